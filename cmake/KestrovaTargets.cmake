@@ -1,0 +1,25 @@
+# One static library per subsystem group: every .cpp in the folder (and its
+# sub-folders) belongs to it, so adding a unit needs no edit here.
+function(kestrova_add_library name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/lib)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# One gtest binary per library; every *Test.cpp in the folder is part of it.
+function(kestrova_add_test name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        KESTROVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        KESTROVA_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

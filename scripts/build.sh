@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds Kestrova into build/ (or $KESTROVA_BUILD_DIR).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTROVA_BUILD_DIR:-$top/build}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+
+if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KESTROVA_BUILD_TYPE:-RelWithDebInfo}" "$@"
+fi
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,157 @@
+#pragma once
+
+// Interfaces and reference counting.
+//
+// Every interface derives virtually from IInterface, so an object that
+// implements several interfaces still has exactly one reference count.
+// Counted objects start with a count of 1 and are adopted by MakeRef, so an
+// object may hand out `this` from its constructor without being freed.
+// Interfaces are queried with Supports/Query, never cast.
+
+#include <QUuid>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// Declares the interface identity beside an interface.
+#define KV_INTERFACE_ID(guidText)                                    \
+public:                                                              \
+    static const QUuid& InterfaceID()                                \
+    {                                                                \
+        static const QUuid id(QStringLiteral(guidText));             \
+        return id;                                                   \
+    }
+
+class IInterface
+{
+public:
+    virtual void AddRef() const noexcept = 0;
+    virtual void Release() const noexcept = 0;
+
+protected:
+    virtual ~IInterface() = default;
+};
+
+// Base of every reference-counted object.
+class TRefCounted : public virtual IInterface
+{
+public:
+    TRefCounted(const TRefCounted&) = delete;
+    TRefCounted& operator=(const TRefCounted&) = delete;
+
+    void AddRef() const noexcept override;
+    void Release() const noexcept override;
+    int RefCount() const noexcept { return fRefCount.load(std::memory_order_acquire); }
+
+protected:
+    TRefCounted() = default;
+    ~TRefCounted() override = default;
+
+private:
+    mutable std::atomic<int> fRefCount{1};
+    static_assert(std::atomic<int>::is_always_lock_free);
+};
+
+// Intrusive smart pointer over IInterface-derived types.
+template <class T>
+class TRef
+{
+public:
+    TRef() noexcept = default;
+    TRef(std::nullptr_t) noexcept {}
+    // Borrowed pointer: takes a reference of its own.
+    TRef(T* iPtr) noexcept : fPtr(iPtr) { if (fPtr) fPtr->AddRef(); }
+    TRef(const TRef& iOther) noexcept : TRef(iOther.fPtr) {}
+    TRef(TRef&& iOther) noexcept : fPtr(std::exchange(iOther.fPtr, nullptr)) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TRef(const TRef<U>& iOther) noexcept : TRef(iOther.Get()) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TRef(TRef<U>&& iOther) noexcept : fPtr(iOther.Detach()) {}
+    ~TRef() { if (fPtr) fPtr->Release(); }
+
+    TRef& operator=(TRef iOther) noexcept
+    {
+        std::swap(fPtr, iOther.fPtr);
+        return *this;
+    }
+
+    // Takes over the reference the caller holds (the count of a new object).
+    static TRef Adopt(T* iPtr) noexcept
+    {
+        TRef result;
+        result.fPtr = iPtr;
+        return result;
+    }
+
+    T* Get() const noexcept { return fPtr; }
+    T* operator->() const noexcept { return fPtr; }
+    T& operator*() const noexcept { return *fPtr; }
+    explicit operator bool() const noexcept { return fPtr != nullptr; }
+    void Reset() noexcept { TRef().Swap(*this); }
+    void Swap(TRef& iOther) noexcept { std::swap(fPtr, iOther.fPtr); }
+    // Gives up the reference without releasing it.
+    T* Detach() noexcept { return std::exchange(fPtr, nullptr); }
+
+private:
+    T* fPtr = nullptr;
+};
+
+template <class T, class U>
+bool operator==(const TRef<T>& a, const TRef<U>& b) noexcept
+{
+    return static_cast<const void*>(a.Get()) == static_cast<const void*>(b.Get());
+}
+template <class T>
+bool operator==(const TRef<T>& a, std::nullptr_t) noexcept { return !a; }
+
+template <class T>
+struct std::hash<TRef<T>>
+{
+    size_t operator()(const TRef<T>& iRef) const noexcept { return std::hash<T*>()(iRef.Get()); }
+};
+
+// Creates a counted object; the object's initial count is the returned reference.
+template <class T, class... Args>
+TRef<T> MakeRef(Args&&... iArgs)
+{
+    return TRef<T>::Adopt(new T(std::forward<Args>(iArgs)...));
+}
+
+// Queries an object for an interface: empty when it does not implement it.
+template <class I, class T>
+TRef<I> Query(const TRef<T>& iObject) noexcept
+{
+    return TRef<I>(dynamic_cast<I*>(iObject.Get()));
+}
+template <class I, class T>
+TRef<I> Query(T* iObject) noexcept
+{
+    return TRef<I>(dynamic_cast<I*>(iObject));
+}
+
+template <class I, class T>
+bool Supports(const T& iObject) noexcept
+{
+    return static_cast<bool>(Query<I>(iObject));
+}
+template <class I, class T>
+bool Supports(const T& iObject, TRef<I>& oResult) noexcept
+{
+    oResult = Query<I>(iObject);
+    return static_cast<bool>(oResult);
+}
+
+// The forcing form: raises EIntfCastError ("Interface not supported").
+[[noreturn]] void RaiseInterfaceNotSupported();
+
+template <class I, class T>
+TRef<I> QueryForced(const T& iObject)
+{
+    TRef<I> result = Query<I>(iObject);
+    if (!result)
+        RaiseInterfaceNotSupported();
+    return result;
+}
