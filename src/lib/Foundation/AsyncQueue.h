@@ -1,0 +1,106 @@
+#pragma once
+
+// Hands records from any number of producer threads to one worker thread
+// that processes them strictly in order. The handler may refuse an item for
+// the moment; it is then retried, and the items behind it wait.
+
+#include "Foundation/SimpleThread.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+template <class T>
+class TAsyncQueue
+{
+public:
+    // Leaving ioProcessed true (its preset) removes the item; false keeps it
+    // at the head to be retried.
+    using TProcessItemEvent = std::function<void(TAsyncQueue& iSender, const T& iItem, bool& ioProcessed)>;
+
+    static constexpr quint32 cIdleWait = 10000;
+    static constexpr quint32 cRetryDelay = 1000;
+
+    // A suspended queue lets the creator set the handler before Start.
+    // iIdleWait and iRetryDelay (ms) bound the worker's sleeps when the FIFO
+    // is empty and after a refusal.
+    TAsyncQueue(bool iCreateSuspended, QString iName, quint32 iIdleWait = cIdleWait,
+                quint32 iRetryDelay = cRetryDelay)
+        : fIdleWait(iIdleWait)
+        , fRetryDelay(iRetryDelay)
+        , fProcessThread(true, [this] { ProcessItems(); }, std::move(iName))
+    {
+        if (!iCreateSuspended)
+            fProcessThread.Start();
+    }
+
+    // Waits for the item in progress; items still queued are dropped.
+    ~TAsyncQueue() = default;
+    TAsyncQueue(const TAsyncQueue&) = delete;
+    TAsyncQueue& operator=(const TAsyncQueue&) = delete;
+
+    void SetOnProcessItem(TProcessItemEvent iHandler)
+    {
+        {
+            std::lock_guard lock(fQueueLock);
+            fOnProcessItem = std::move(iHandler);
+        }
+        fProcessThread.SignalEvent();
+    }
+
+    void Start() { fProcessThread.Start(); }
+
+    // May be called from any thread, the handler included.
+    void Enqueue(T iItem)
+    {
+        {
+            std::lock_guard lock(fQueueLock);
+            fQueue.push_back(std::move(iItem));
+        }
+        fProcessThread.SignalEvent();
+    }
+
+private:
+    void ProcessItems()
+    {
+        while (!fProcessThread.IsTerminated()) {
+            std::optional<T> head;
+            TProcessItemEvent handler;
+            {
+                std::lock_guard lock(fQueueLock);
+                // Without a handler the items wait for one.
+                if (!fQueue.empty() && fOnProcessItem) {
+                    head = fQueue.front();
+                    handler = fOnProcessItem;
+                }
+            }
+            if (!head) {
+                fProcessThread.WaitForEvent(fIdleWait);
+                continue;
+            }
+            // Called without the lock, so the handler may enqueue.
+            bool processed = true;
+            handler(*this, *head, processed);
+            if (!processed) {
+                fProcessThread.WaitForEvent(fRetryDelay);
+                continue;
+            }
+            std::lock_guard lock(fQueueLock);
+            fQueue.pop_front();
+        }
+    }
+
+    const quint32 fIdleWait;
+    const quint32 fRetryDelay;
+    std::mutex fQueueLock;
+    std::deque<T> fQueue;
+    TProcessItemEvent fOnProcessItem;
+    // Declared last, so the worker is stopped before the FIFO and the
+    // handler go.
+    TSimpleThread fProcessThread;
+};
