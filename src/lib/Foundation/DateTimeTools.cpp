@@ -1,0 +1,313 @@
+#include "Foundation/DateTimeTools.h"
+
+#include "Foundation/Exceptions.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr qint64 cMSecsPerDay = 86400000;
+constexpr qint64 cMSecsPerHour = 3600000;
+// Day numbers of 0001-01-01 and 9999-12-31.
+constexpr qint64 cFirstDay = -693593;
+constexpr qint64 cLastDay = 2958465;
+
+qint64 JulianDayOfZero()
+{
+    return QDate(1899, 12, 30).toJulianDay();
+}
+
+// A value split the way it is stored: whole days, negative before
+// 1899-12-30, and the time of day counting forward from midnight.
+struct TDayAndTime
+{
+    qint64 Day = 0;
+    int TimeMSecs = 0;
+};
+
+std::optional<TDayAndTime> Split(double iDays)
+{
+    // Also rejects NaN; the bound keeps llround far from overflow.
+    if (!(std::fabs(iDays) < double(cLastDay + 2)))
+        return std::nullopt;
+    const qint64 msecs = std::llround(iDays * double(cMSecsPerDay));
+    const TDayAndTime split{msecs / cMSecsPerDay, int(std::llabs(msecs) % cMSecsPerDay)};
+    if (split.Day < cFirstDay || split.Day > cLastDay)
+        return std::nullopt;
+    return split;
+}
+
+[[noreturn]] void RaiseInvalidValue(TDateTime iValue)
+{
+    throw EConvertError(QStringLiteral("Invalid date-time value %1").arg(iValue.Value(), 0, 'g', 17));
+}
+
+TDayAndTime SplitOrRaise(TDateTime iValue)
+{
+    const std::optional<TDayAndTime> split = Split(iValue.Value());
+    if (!split)
+        RaiseInvalidValue(iValue);
+    return *split;
+}
+
+QDate DateOrRaise(TDateTime iValue)
+{
+    const QDate date = iValue.ToQDate();
+    if (!date.isValid())
+        RaiseInvalidValue(iValue);
+    return date;
+}
+
+TDateTime Combine(qint64 iDay, int iTimeMSecs)
+{
+    const double time = double(iTimeMSecs) / double(cMSecsPerDay);
+    return TDateTime(iDay < 0 ? double(iDay) - time : double(iDay) + time);
+}
+
+TDateTime Combine(QDate iDate, QTime iTime)
+{
+    return Combine(iDate.toJulianDay() - JulianDayOfZero(), iTime.msecsSinceStartOfDay());
+}
+
+QString ZeroPadded(int iValue, int iDigits)
+{
+    return QString::number(iValue).rightJustified(iDigits, QLatin1Char('0'));
+}
+
+QString DatePartToISO(const TDateTimeParts& iParts)
+{
+    return ZeroPadded(iParts.Year, 4) + QLatin1Char('-') + ZeroPadded(iParts.Month, 2) + QLatin1Char('-')
+        + ZeroPadded(iParts.Day, 2);
+}
+
+QString TimePartToISO(const TDateTimeParts& iParts)
+{
+    return ZeroPadded(iParts.Hour, 2) + QLatin1Char(':') + ZeroPadded(iParts.Minute, 2) + QLatin1Char(':')
+        + ZeroPadded(iParts.Second, 2);
+}
+
+// The groups hold exactly as many ASCII digits as the patterns ask, so they
+// always convert.
+int Group(const QRegularExpressionMatch& iMatch, int iIndex)
+{
+    return iMatch.captured(iIndex).toInt();
+}
+
+} // namespace
+
+TDateTime TDateTime::Now()
+{
+    return FromQDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime TDateTime::FromQDateTime(const QDateTime& iDateTime)
+{
+    if (!iDateTime.isValid())
+        return TDateTime();
+    const QDateTime local = iDateTime.toLocalTime();
+    return Combine(local.date(), local.time());
+}
+
+TDateTime TDateTime::FromDate(QDate iDate)
+{
+    if (!iDate.isValid())
+        return TDateTime();
+    return Combine(iDate, QTime(0, 0));
+}
+
+bool TDateTime::TryEncode(const TDateTimeParts& iParts, TDateTime& oValue)
+{
+    if (iParts.Year < 1 || iParts.Year > 9999)
+        return false;
+    const QDate date(iParts.Year, iParts.Month, iParts.Day);
+    if (!date.isValid() || !QTime::isValid(iParts.Hour, iParts.Minute, iParts.Second, iParts.Millisecond))
+        return false;
+    oValue = Combine(date, QTime(iParts.Hour, iParts.Minute, iParts.Second, iParts.Millisecond));
+    return true;
+}
+
+TDateTime TDateTime::Encode(const TDateTimeParts& iParts)
+{
+    TDateTime result;
+    if (!TryEncode(iParts, result))
+        throw EConvertError(QStringLiteral("Invalid date-time %1-%2-%3 %4:%5:%6.%7")
+                                .arg(iParts.Year).arg(iParts.Month).arg(iParts.Day)
+                                .arg(iParts.Hour).arg(iParts.Minute).arg(iParts.Second).arg(iParts.Millisecond));
+    return result;
+}
+
+bool TDateTime::IsValid() const noexcept
+{
+    return Split(fDays).has_value();
+}
+
+TDateTimeParts TDateTime::Decode() const
+{
+    const TDayAndTime split = SplitOrRaise(*this);
+    const QDate date = QDate::fromJulianDay(JulianDayOfZero() + split.Day);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(split.TimeMSecs);
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec()};
+}
+
+QDate TDateTime::ToQDate() const
+{
+    const std::optional<TDayAndTime> split = Split(fDays);
+    if (!split)
+        return {};
+    return QDate::fromJulianDay(JulianDayOfZero() + split->Day);
+}
+
+QTime TDateTime::ToQTime() const
+{
+    const std::optional<TDayAndTime> split = Split(fDays);
+    if (!split)
+        return {};
+    return QTime::fromMSecsSinceStartOfDay(split->TimeMSecs);
+}
+
+QDateTime TDateTime::ToQDateTime() const
+{
+    const QDate date = ToQDate();
+    if (!date.isValid())
+        return {};
+    const QTime time = ToQTime();
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    // Qt has no local QDateTime for a skipped wall time; gaps are at most a
+    // few hours long, so the day before has the offset in force before it.
+    const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    const qint64 wallClockMSecs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(wallClockMSecs - qint64(offsetBefore) * 1000, Qt::LocalTime);
+}
+
+TDateTime TDateTime::DatePart() const
+{
+    const std::optional<TDayAndTime> split = Split(fDays);
+    if (!split)
+        return TDateTime(std::trunc(fDays));
+    return TDateTime(double(split->Day));
+}
+
+TDateTime TDateTime::TimePart() const
+{
+    const std::optional<TDayAndTime> split = Split(fDays);
+    if (!split)
+        return TDateTime(std::fabs(fDays - std::trunc(fDays)));
+    return TDateTime(double(split->TimeMSecs) / double(cMSecsPerDay));
+}
+
+QString DateTimeToISO(TDateTime iValue, bool iEmptyIfZero, bool iWithMilliseconds)
+{
+    if (iEmptyIfZero && iValue.Value() == 0.0)
+        return {};
+    const TDateTimeParts parts = iValue.Decode();
+    QString result = DatePartToISO(parts) + QLatin1Char('T') + TimePartToISO(parts);
+    if (iWithMilliseconds)
+        result += QLatin1Char('.') + ZeroPadded(parts.Millisecond, 3);
+    return result;
+}
+
+bool TryISOToDateTime(const QString& iText, TDateTime& oValue)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(\\.([0-9]{3}))?")));
+    const QRegularExpressionMatch match = pattern.match(iText);
+    if (!match.hasMatch())
+        return false;
+    const int msecs = match.hasCaptured(8) ? Group(match, 8) : 0;
+    return TDateTime::TryEncode({Group(match, 1), Group(match, 2), Group(match, 3), Group(match, 4),
+                                 Group(match, 5), Group(match, 6), msecs},
+                                oValue);
+}
+
+TDateTime ISOToDateTimeDef(const QString& iText, TDateTime iDefault)
+{
+    TDateTime result;
+    return TryISOToDateTime(iText, result) ? result : iDefault;
+}
+
+QString DateToISO(TDateTime iValue, bool iEmptyIfZero)
+{
+    if (iEmptyIfZero && iValue.Value() == 0.0)
+        return {};
+    return DatePartToISO(iValue.Decode());
+}
+
+bool TryISOToDate(const QString& iText, TDateTime& oValue)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
+    const QRegularExpressionMatch match = pattern.match(iText);
+    if (!match.hasMatch())
+        return false;
+    TDateTimeParts parts;
+    parts.Year = Group(match, 1);
+    parts.Month = Group(match, 2);
+    parts.Day = Group(match, 3);
+    return TDateTime::TryEncode(parts, oValue);
+}
+
+TDateTime ISOToDateDef(const QString& iText, TDateTime iDefault)
+{
+    TDateTime result;
+    return TryISOToDate(iText, result) ? result : iDefault;
+}
+
+QString TimeToISO(TDateTime iValue, bool iEmptyIfZero)
+{
+    if (iEmptyIfZero && iValue.Value() == 0.0)
+        return {};
+    return TimePartToISO(iValue.Decode());
+}
+
+bool TryISOToTime(const QString& iText, TDateTime& oValue)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2}):([0-9]{2}):([0-9]{2})")));
+    const QRegularExpressionMatch match = pattern.match(iText);
+    if (!match.hasMatch())
+        return false;
+    const int hour = Group(match, 1);
+    const int minute = Group(match, 2);
+    const int second = Group(match, 3);
+    if (!QTime::isValid(hour, minute, second))
+        return false;
+    oValue = Combine(0, QTime(hour, minute, second).msecsSinceStartOfDay());
+    return true;
+}
+
+TDateTime ISOToTimeDef(const QString& iText, TDateTime iDefault)
+{
+    TDateTime result;
+    return TryISOToTime(iText, result) ? result : iDefault;
+}
+
+int GetWeekOfYear(TDateTime iDate)
+{
+    return DateOrRaise(iDate).weekNumber();
+}
+
+TDateTime StartOfWeekFrom(int iWeekday, TDateTime iDate)
+{
+    if (iWeekday < 1 || iWeekday > 7)
+        throw EArgumentOutOfRangeException(QStringLiteral("Weekday %1 is outside 1 (Monday) to 7 (Sunday)").arg(iWeekday));
+    const QDate date = DateOrRaise(iDate);
+    const int daysBack = (date.dayOfWeek() - iWeekday + 7) % 7;
+    return TDateTime::FromDate(date.addDays(-daysBack));
+}
+
+TDateTime TruncToHour(TDateTime iValue)
+{
+    const TDayAndTime split = SplitOrRaise(iValue);
+    return Combine(split.Day, int(split.TimeMSecs / cMSecsPerHour * cMSecsPerHour));
+}
+
+TDateTime RoundToHour(TDateTime iValue)
+{
+    return TDateTime(std::round(iValue.Value() * 24.0) / 24.0);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// Fixed local time zone and locale for tests whose results depend on them;
+// both are restored when the scope ends.
+
+#include <QByteArray>
+#include <QLocale>
+#include <QtGlobal>
+
+#include <ctime>
+
+class TScopedTimeZone
+{
+public:
+    explicit TScopedTimeZone(const char* iZone)
+        : fHadZone(qEnvironmentVariableIsSet("TZ")), fOldZone(qgetenv("TZ"))
+    {
+        qputenv("TZ", iZone);
+        tzset();
+    }
+    ~TScopedTimeZone()
+    {
+        if (fHadZone)
+            qputenv("TZ", fOldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TScopedTimeZone(const TScopedTimeZone&) = delete;
+    TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+
+private:
+    bool fHadZone;
+    QByteArray fOldZone;
+};
+
+class TScopedLocale
+{
+public:
+    explicit TScopedLocale(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
+    ~TScopedLocale() { QLocale::setDefault(fOldLocale); }
+    TScopedLocale(const TScopedLocale&) = delete;
+    TScopedLocale& operator=(const TScopedLocale&) = delete;
+
+private:
+    QLocale fOldLocale;
+};
