@@ -197,6 +197,8 @@ bool TryStrToFloatAnySep(const QString& iText, double& oValue)
     const QLocale locale = UserLocaleWithoutGroups();
     bool ok = false;
     const double value = locale.toDouble(WithUserDecimalSeparator(iText, locale), &ok);
+    // QLocale also reads "inf" and "nan"; no stored number means those.
+    ok = ok && std::isfinite(value);
     if (ok)
         oValue = value;
     return ok;
@@ -207,6 +209,7 @@ bool TryStrToFloatAnySep(const QString& iText, float& oValue)
     const QLocale locale = UserLocaleWithoutGroups();
     bool ok = false;
     const float value = locale.toFloat(WithUserDecimalSeparator(iText, locale), &ok);
+    ok = ok && std::isfinite(value);
     if (ok)
         oValue = value;
     return ok;

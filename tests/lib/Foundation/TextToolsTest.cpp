@@ -74,7 +74,8 @@ TEST(TextToolsTest, FloatsAcceptEitherDecimalSeparatorUnderAnyLocale)
             EXPECT_EQ(StrToFloatAnySep<float>(text), 1.5f);
         }
         for (const QString& text : {QStringLiteral("1.000,5"), QStringLiteral("1 000"), QStringLiteral(""),
-                                    QStringLiteral("abc"), QStringLiteral("1.5x")}) {
+                                    QStringLiteral("abc"), QStringLiteral("1.5x"), QStringLiteral("inf"),
+                                    QStringLiteral("nan")}) {
             SCOPED_TRACE(text.toStdString());
             double value = 7;
             EXPECT_FALSE(TryStrToFloatAnySep(text, value));
