@@ -1,5 +1,4 @@
-#include "Version.h"
-
+#include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 
 #include <QCoreApplication>
@@ -7,19 +6,10 @@
 
 namespace {
 
-void PrintVersion()
-{
-    QTextStream(stdout) << "Kestrova " << KESTROVA_VERSION_TEXT << Qt::endl;
-}
-
 int Run()
 {
-    if (CmdLineParser().HasFlag(QStringLiteral("version"), QStringLiteral("version"))) {
-        PrintVersion();
-        return 0;
-    }
-    // No run mode exists yet; until one does, a plain start shows the version too.
-    PrintVersion();
+    // No run mode exists yet; until one does, every start shows the version.
+    QTextStream(stdout) << "Kestrova " << GetProgramVersion().ToString(true, true) << Qt::endl;
     return 0;
 }
 
@@ -29,8 +19,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION_TEXT));
 
+    InitializeProgramIdentity();
     InitializeCmdLineParser(QCoreApplication::arguments());
     const int exitCode = Run();
     FinalizeCmdLineParser();
