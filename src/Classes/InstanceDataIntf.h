@@ -1,0 +1,31 @@
+#pragma once
+
+// The running instance as every program object sees it. Objects hold the
+// instance they were created on and reach everything instance-wide through
+// this interface. It grows as the subsystems behind its members are built.
+
+#include "Foundation/Interface.h"
+
+#include <QString>
+
+class IMessageDispatcher;
+class ISystemLog;
+
+class IInstanceData : public virtual IInterface
+{
+    KV_INTERFACE_ID("{9B3F5E21-7C4A-4D8E-A1F6-2D5C8B0E7A31}")
+public:
+    // "Kestrova".
+    virtual QString GetProductName() const = 0;
+    // With a trailing path delimiter.
+    virtual QString GetRootFolder() const = 0;
+    // The root folder followed by "config", without a trailing delimiter.
+    virtual QString GetConfigFolder() const = 0;
+    virtual QString GetInstanceName() const = 0;
+
+    virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
+    virtual ISystemLog* GetSystemLog() const = 0;
+
+protected:
+    ~IInstanceData() override = default;
+};

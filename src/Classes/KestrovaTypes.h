@@ -1,0 +1,149 @@
+#pragma once
+
+// The message record every notification travels in, the kinds of delivery
+// queue, the typed payload wrapper and the small records shared across the
+// subsystems.
+
+#include "Classes/KestrovaMessages.h"
+#include "Classes/ParameterInfo.h"
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Interface.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <functional>
+#include <typeinfo>
+#include <utility>
+
+class TInstanceObject;
+
+// The random ID of a program object; never negative.
+using TObjectID = qint64;
+// The handle of a message queue on the bus.
+using TMessageHandle = quint32;
+
+// Positional message arguments. Copies share the elements (implicit sharing),
+// so copying a message never copies its data.
+using TVariantArray = QList<QVariant>;
+
+// How an object's messages are delivered: no queue, one of the three shared
+// dispatch threads, a thread of the object's own, or the GUI thread.
+KV_ENUM(TMessageQueueType, quint8, mqtNone, mqtDefault, mqtAudio, mqtLogging, mqtThread, mqtVCL)
+
+// The state of a player. Playout control gives the states their meaning;
+// the cartwall state record only needs the type.
+KV_ENUM(TPlayerState, quint8, psEmpty, psLoading, psLoaded, psPlaying, psFading, psEOF, psError, psPaused,
+        psStopped, psPFL, psFlashEOF, psNext, psPlayed, psSkipped, psOverflow, psRegion, psOffAir)
+
+// One notification. A posted message is treated as immutable by everybody,
+// which is what makes sharing Data and ExtData between copies safe.
+struct TMessageRec
+{
+    // The sending object's ID; 0 when the sender is no object.
+    TObjectID Sender = 0;
+    TMessageType MessageType = MSG_NONE;
+    TVariantArray Data;
+    // Structured payload, as a rule an IDataWrapper<T>.
+    TRef<IInterface> ExtData;
+    // The 64-bit millisecond tick counter when the record came into existence.
+    qint64 Created;
+
+    TMessageRec();
+
+    static TMessageRec Create(TObjectID iSender, TMessageType iMessageType, TRef<IInterface> iExtData);
+    static TMessageRec Create(TObjectID iSender, TMessageType iMessageType, TVariantArray iData,
+                              TRef<IInterface> iExtData);
+};
+
+// What the bus calls to hand a message to a queue.
+using TMessageProc = std::function<void(const TMessageRec& iMessage)>;
+// A queue's plain delivery callback.
+using TMessageEvent = std::function<void(const TMessageRec& iMessage)>;
+// A queue's batch-aware delivery callback: iRemaining messages are still
+// queued after this one; iIsLast ends a delivery batch.
+using TMessageExEvent = std::function<void(const TMessageRec& iMessage, int iRemaining, bool iIsLast)>;
+// Called on the updating thread right after an object's change message went out.
+using TSyncChangeEvent =
+    std::function<void(TInstanceObject* iSender, TObjectID iObjectID, TMessageType iChangeMessage, quint32 iChanges)>;
+
+// A typed record carried in a message's ExtData. Every T makes a distinct
+// interface, so asking a payload for the wrong record type finds nothing.
+template <class T>
+class IDataWrapper : public virtual IInterface
+{
+public:
+    // Derived from the record's type, so each instantiation has its own.
+    static const QUuid& InterfaceID()
+    {
+        static const QUuid id = QUuid::createUuidV5(QUuid(QStringLiteral("{529E21D7-4DED-4469-A7DD-EAB570030409}")),
+                                                    QString::fromLatin1(typeid(T).name()));
+        return id;
+    }
+
+    virtual T GetData() const = 0;
+
+protected:
+    ~IDataWrapper() override = default;
+};
+
+template <class T>
+class TDataWrapper final : public TRefCounted, public IDataWrapper<T>
+{
+public:
+    explicit TDataWrapper(T iData) : fData(std::move(iData)) {}
+
+    static TRef<IDataWrapper<T>> Create(T iData) { return MakeRef<TDataWrapper>(std::move(iData)); }
+
+    T GetData() const override { return fData; }
+
+private:
+    ~TDataWrapper() override = default;
+
+    T fData;
+};
+
+// The level of one channel, linear.
+struct TChannelLevelState
+{
+    float Peak = 0.0f;
+};
+
+using TChannelLevelStateArray = QList<TChannelLevelState>;
+
+// One entry per audio channel.
+struct TLevelState
+{
+    TChannelLevelStateArray ChannelLevels;
+
+    static TLevelState Empty();
+    // iChannelCount channels at peak 0.
+    static TLevelState Silence(int iChannelCount);
+};
+
+struct TCartwallPlayerStateInfo
+{
+    TPlayerState State = psEmpty;
+    QString Artist;
+    QString Title;
+    bool Selected = false;
+};
+
+// A logic parameter's ID and its new value.
+struct TSetLogicParameterInfo
+{
+    QString ID;
+    TParameterValue Value;
+};
+
+// One object's accumulated change bits.
+struct TObjectChanges
+{
+    TObjectID ObjectID = 0;
+    quint32 ChangedDetails = 0;
+};
+
+using TObjectChangesArray = QList<TObjectChanges>;
