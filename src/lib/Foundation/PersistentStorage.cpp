@@ -1,6 +1,7 @@
 #include "Foundation/PersistentStorage.h"
 
 #include "Foundation/JsonText.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -605,6 +606,12 @@ void TPersistentObject::GetNames(QStringList& oNames) const
     oNames.reserve(static_cast<qsizetype>(fEntries.size()));
     for (const TPersistentObjectEntry& entry : fEntries)
         oNames.append(entry.Name);
+}
+
+void TPersistentObject::GetNames(IStrings* oNames) const
+{
+    // Assign clears and fills inside one update bracket of the list.
+    oNames->Assign(MakeRef<TStringsAdapter>(GetNamesArray()).Get());
 }
 
 QStringList TPersistentObject::GetNamesArray() const

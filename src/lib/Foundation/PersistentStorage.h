@@ -23,6 +23,7 @@
 class QIODevice;
 class TDateTime;
 class TJsonTextWriter;
+class IStrings;
 
 class IPersistentNull;
 class IPersistentNumber;
@@ -177,6 +178,8 @@ public:
     virtual int GetCount() const = 0;
     // Clears oNames and fills it with the names in entry order.
     virtual void GetNames(QStringList& oNames) const = 0;
+    // The same for a shared list, cleared and filled as one change of it.
+    virtual void GetNames(IStrings* oNames) const = 0;
     virtual QStringList GetNamesArray() const = 0;
     // EListError "No such item: <name>" when the name is missing.
     virtual TRef<IPersistentStorage> GetValue(const QString& iName) const = 0;
@@ -394,6 +397,7 @@ public:
 
     int GetCount() const override;
     void GetNames(QStringList& oNames) const override;
+    void GetNames(IStrings* oNames) const override;
     QStringList GetNamesArray() const override;
     TRef<IPersistentStorage> GetValue(const QString& iName) const override;
     TRef<IPersistentArray> GetValues() const override;

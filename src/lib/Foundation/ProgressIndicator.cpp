@@ -10,6 +10,11 @@ TRef<IProgressIndicatorAccess> TDummyProgressIndicator::StartProgressWithCount(q
     return TRef<IProgressIndicatorAccess>(this);
 }
 
+TRef<IProgressIndicatorAccess> TDummyProgressIndicator::StartProgressWithItems(IStrings*)
+{
+    return TRef<IProgressIndicatorAccess>(this);
+}
+
 TRef<ISimpleProgressIndicatorAccess> TDummyProgressIndicator::StartSimpleProgress(qint64, TProgressRateMode)
 {
     return TRef<ISimpleProgressIndicatorAccess>(this);

@@ -22,6 +22,7 @@ KV_ENUM(TAbortRetryIgnore, int, ariAbort, ariRetry, ariIgnore)
 KV_ENUM(TAutoClose, int, acAlways, acNoErrors, acNever)
 
 class IProgressIndicator;
+class IStrings;
 
 class IBaseProgressIndicatorAccess : public virtual IInterface
 {
@@ -65,6 +66,8 @@ class IProgressIndicator : public virtual IInterface
 public:
     virtual TRef<IProgressIndicatorAccess> StartProgress() = 0;
     virtual TRef<IProgressIndicatorAccess> StartProgressWithCount(qint64 iCount, TProgressRateMode iRateMode) = 0;
+    // Progress over the lines of a list.
+    virtual TRef<IProgressIndicatorAccess> StartProgressWithItems(IStrings* iItems) = 0;
     virtual TRef<ISimpleProgressIndicatorAccess> StartSimpleProgress(qint64 iMax, TProgressRateMode iRateMode) = 0;
     virtual void SetError(const QString& iValue) = 0;
 
@@ -97,6 +100,7 @@ public:
 
     TRef<IProgressIndicatorAccess> StartProgress() override;
     TRef<IProgressIndicatorAccess> StartProgressWithCount(qint64 iCount, TProgressRateMode iRateMode) override;
+    TRef<IProgressIndicatorAccess> StartProgressWithItems(IStrings* iItems) override;
     TRef<ISimpleProgressIndicatorAccess> StartSimpleProgress(qint64 iMax, TProgressRateMode iRateMode) override;
     TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool iAllowSubIndicator,
                                                      TAutoClose iAutoClose) override;

@@ -1,5 +1,7 @@
 #include "Foundation/RegexTools.h"
 
+#include "Foundation/StringsAdapter.h"
+
 namespace {
 
 QRegularExpression CompiledPattern(const QString& iPattern, QRegularExpression::PatternOptions iOptions)
@@ -37,4 +39,20 @@ bool RegExMatchValues(const QString& iText, const QString& iPattern,
 bool RegexMatches(const QString& iPattern, const QString& iText)
 {
     return CompiledPattern(iPattern, QRegularExpression::NoPatternOption).match(iText).hasMatch();
+}
+
+bool RegexMatchGroups(const QString& iPattern, const QString& iText, TRef<IStrings>& oGroups)
+{
+    oGroups = MakeRef<TStringsAdapter>();
+    TRegExValues values;
+    const bool matched = RegExMatchValues(iText, iPattern, values);
+    oGroups->AddStringArray(values.Strings);
+    return matched;
+}
+
+TRef<IStrings> RegexSplit(const QString& iPattern, const QString& iText)
+{
+    if (iText.isEmpty())
+        return MakeRef<TStringsAdapter>();
+    return MakeRef<TStringsAdapter>(iText.split(CompiledPattern(iPattern, QRegularExpression::NoPatternOption)));
 }

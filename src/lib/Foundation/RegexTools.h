@@ -6,10 +6,13 @@
 // and the fault.
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/Interface.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+class IStrings;
 
 KV_DECLARE_EXCEPTION(ERegularExpressionError, Exception)
 
@@ -30,3 +33,8 @@ bool RegExMatchValues(const QString& iText, const QString& iPattern,
                       QRegularExpression::PatternOptions iOptions, TRegExValues& oValues);
 
 bool RegexMatches(const QString& iPattern, const QString& iText);
+
+// As RegExMatchValues; oGroups is always a new list, holding the group values on a match.
+bool RegexMatchGroups(const QString& iPattern, const QString& iText, TRef<IStrings>& oGroups);
+// A new list of the parts between matches, empty parts included; an empty text gives none.
+TRef<IStrings> RegexSplit(const QString& iPattern, const QString& iText);

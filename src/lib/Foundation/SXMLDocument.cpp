@@ -1,6 +1,7 @@
 #include "Foundation/SXMLDocument.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -636,15 +637,14 @@ void TSXMLNode::SetAttribute(const QString& iName, const QString& iValue)
     CheckCreated(xmlSetProp(fInternalNode, TUtf8(iName), TUtf8(iValue)));
 }
 
-void TSXMLNode::GetAttributes(QStringList& iResultList) const
+void TSXMLNode::GetAttributes(IStrings* iResultList) const
 {
-    iResultList.clear();
+    iResultList->Clear();
     if (fInternalNode->type != XML_ELEMENT_NODE)
         return;
     for (xmlAttrPtr attribute = fInternalNode->properties; attribute; attribute = attribute->next) {
         const QString value = TakeXmlText(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
-        if (!value.isEmpty())
-            iResultList.append(QualifiedName(attribute->name, attribute->ns) + QLatin1Char('=') + value);
+        iResultList->SetValue(QualifiedName(attribute->name, attribute->ns), value);
     }
 }
 

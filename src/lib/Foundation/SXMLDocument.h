@@ -27,6 +27,7 @@ struct _xmlNode;
 
 class ISXMLDocument;
 class ISXMLNodeList;
+class IStrings;
 
 class ISXMLNode : public virtual IInterface
 {
@@ -46,9 +47,9 @@ public:
     // The empty string when the attribute is absent.
     virtual QString GetAttribute(const QString& iName) const = 0;
     virtual void SetAttribute(const QString& iName, const QString& iValue) = 0;
-    // Clears the list and adds "name=value" per attribute in document order;
-    // attributes with empty values are left out.
-    virtual void GetAttributes(QStringList& iResultList) const = 0;
+    // Clears the list and sets "name=value" per attribute in document order
+    // through its name-value setter, which leaves out empty values.
+    virtual void GetAttributes(IStrings* iResultList) const = 0;
     virtual TRef<ISXMLNodeList> GetChildNodes() const = 0;
     // Appends a new element named iName holding the text iValue (an empty
     // text child when iValue is empty) and returns it.
@@ -175,7 +176,7 @@ public:
     bool HasAttribute(const QString& iName) const override;
     QString GetAttribute(const QString& iName) const override;
     void SetAttribute(const QString& iName, const QString& iValue) override;
-    void GetAttributes(QStringList& iResultList) const override;
+    void GetAttributes(IStrings* iResultList) const override;
     TRef<ISXMLNodeList> GetChildNodes() const override;
     TRef<ISXMLNode> AddChild(const QString& iName, const QString& iValue) override;
     void AppendChild(ISXMLNode* iNode) override;

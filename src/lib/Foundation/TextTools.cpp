@@ -1,6 +1,7 @@
 #include "Foundation/TextTools.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
@@ -298,6 +299,24 @@ QString JoinStringList(const QStringList& iList, QChar iSeparator, QChar iQuote)
         result.append(iQuote);
     }
     return result;
+}
+
+QString JoinStringList(const IStrings& iList, QChar iSeparator, QChar iQuote)
+{
+    return JoinStringList(iList.ToStringArray(), iSeparator, iQuote);
+}
+
+void IStringsToStrings(const IStrings* iSource, TStringList& oTarget)
+{
+    MakeRef<TStringsAdapter>(&oTarget, TRef<IMutex>())->Assign(iSource);
+}
+
+void StringsToIStrings(const TStringList& iSource, IStrings* oTarget)
+{
+    const TRef<TStringsAdapter> copy = MakeRef<TStringsAdapter>();
+    for (int i = 0; i < iSource.GetCount(); ++i)
+        copy->AddObject(iSource.Get(i), iSource.GetData(i));
+    oTarget->Assign(copy.Get());
 }
 
 QByteArray StringToAnsiBytes(const QString& iText)

@@ -17,6 +17,9 @@
 #include <QUuid>
 #include <QtGlobal>
 
+class IStrings;
+class TStringList;
+
 // Booleans
 
 QString BoolToOnOff(bool iValue);
@@ -64,6 +67,11 @@ QString IntToStrOrEmpty(qint64 iValue, qint64 iDefault);
 // The strings joined with iSeparator. With a quote character other than
 // U+0000 each string is quoted with it, quote characters inside doubled.
 QString JoinStringList(const QStringList& iList, QChar iSeparator, QChar iQuote = QChar());
+QString JoinStringList(const IStrings& iList, QChar iSeparator, QChar iQuote = QChar());
+
+// Replace the target's lines by the source's, data values included.
+void IStringsToStrings(const IStrings* iSource, TStringList& oTarget);
+void StringsToIStrings(const TStringList& iSource, IStrings* oTarget);
 
 // 8-bit text
 

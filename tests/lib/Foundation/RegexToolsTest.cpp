@@ -1,5 +1,7 @@
 #include "Foundation/RegexTools.h"
 
+#include "Foundation/StringsAdapter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,37 @@ TEST(RegexToolsTest, InvalidPatternRaisesNamingIt)
     }
     TRegExValues values;
     EXPECT_THROW(RegExMatchValues(QStringLiteral("x"), QStringLiteral("[a-"), values), ERegularExpressionError);
+}
+
+TEST(RegexToolsTest, MatchGroupsAlwaysGiveANewList)
+{
+    TRef<IStrings> groups;
+    ASSERT_TRUE(RegexMatchGroups(QStringLiteral("(\\w+)=(\\d+)?"), QStringLiteral("x: gain="), groups));
+    EXPECT_EQ(groups->ToStringArray(), (QStringList{"gain=", "gain", ""}));
+
+    const TRef<IStrings> previous = groups;
+    EXPECT_FALSE(RegexMatchGroups(QStringLiteral("^\\d"), QStringLiteral("x"), groups));
+    ASSERT_TRUE(groups);
+    EXPECT_FALSE(groups == previous);
+    EXPECT_EQ(groups->GetCount(), 0);
+}
+
+TEST(RegexToolsTest, SplitKeepsEmptyPartsButNotForAnEmptyText)
+{
+    struct TRow { const char* Name; QString Text; QStringList Expected; };
+    const TRow rows[] = {
+        {"plain", "a;b", {"a", "b"}},
+        {"empty parts and blanks kept", "a;; b;", {"a", "", " b", ""}},
+        {"no match", "ab", {"ab"}},
+        {"empty text", "", {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(RegexSplit(QStringLiteral(";"), row.Text)->ToStringArray(), row.Expected);
+    }
+    EXPECT_EQ(RegexSplit(QStringLiteral("\\s*,\\s*"), QStringLiteral("1 , 2,3"))->ToStringArray(),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_THROW(RegexSplit(QStringLiteral("("), QStringLiteral("x")), ERegularExpressionError);
 }
 
 } // namespace

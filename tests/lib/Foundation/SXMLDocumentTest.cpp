@@ -1,6 +1,7 @@
 #include "Foundation/SXMLDocument.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,9 +47,9 @@ TEST(SXMLDocumentTest, AttributesSkipEmptyValuesAndMissingOnesAreEmpty)
 {
     TRef<ISXMLDocument> document = CreateXMLDocFromXML(QStringLiteral("<r a=\"1\" b=\"\" c=\"x\"/>"));
     TRef<ISXMLNode> root = document->GetDocumentElement();
-    QStringList attributes{QStringLiteral("stale")};
-    root->GetAttributes(attributes);
-    EXPECT_EQ(attributes, (QStringList{QStringLiteral("a=1"), QStringLiteral("c=x")}));
+    const TRef<IStrings> attributes = MakeRef<TStringsAdapter>(QStringList{QStringLiteral("stale")});
+    root->GetAttributes(attributes.Get());
+    EXPECT_EQ(attributes->ToStringArray(), (QStringList{QStringLiteral("a=1"), QStringLiteral("c=x")}));
     EXPECT_TRUE(root->HasAttribute(QStringLiteral("b")));
     EXPECT_FALSE(root->HasAttribute(QStringLiteral("missing")));
     EXPECT_EQ(root->GetAttribute(QStringLiteral("missing")), QString());
@@ -312,7 +313,7 @@ TEST(SXMLDocumentTest, MovingAndCopyingNodes)
         bool HasAttribute(const QString&) const override { return false; }
         QString GetAttribute(const QString&) const override { return {}; }
         void SetAttribute(const QString&, const QString&) override {}
-        void GetAttributes(QStringList&) const override {}
+        void GetAttributes(IStrings*) const override {}
         TRef<ISXMLNodeList> GetChildNodes() const override { return {}; }
         TRef<ISXMLNode> AddChild(const QString&, const QString&) override { return {}; }
         void AppendChild(ISXMLNode*) override {}

@@ -1,6 +1,7 @@
 #include "Foundation/TextTools.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -164,7 +165,28 @@ TEST(TextToolsTest, JoinStringList)
     EXPECT_EQ(JoinStringList({"a", "b\"c"}, u';', u'"'), "\"a\";\"b\"\"c\"");
     EXPECT_EQ(JoinStringList({""}, u',', u'\''), "''");
     EXPECT_EQ(JoinStringList({""}, u','), "");
-    EXPECT_EQ(JoinStringList({}, u',', u'"'), "");
+    EXPECT_EQ(JoinStringList(QStringList(), u',', u'"'), "");
+    EXPECT_EQ(JoinStringList(*MakeRef<TStringsAdapter>(QStringList{"a", "b\"c"}), u';', u'"'), "\"a\";\"b\"\"c\"");
+    EXPECT_EQ(JoinStringList(*MakeRef<TStringsAdapter>(QStringList{""}), u',', u'\''), "''");
+}
+
+TEST(TextToolsTest, StringListCopiesReplaceLinesAndKeepData)
+{
+    const TRef<IStrings> shared = MakeRef<TStringsAdapter>(QStringList{"stale"});
+    TStringList plain;
+    plain.AddObject("a", 7);
+    plain.AddObject("b=2", -1);
+    StringsToIStrings(plain, shared.Get());
+    EXPECT_EQ(shared->ToStringArray(), (QStringList{"a", "b=2"}));
+    EXPECT_EQ(shared->GetData(0), 7);
+    EXPECT_EQ(shared->GetData(1), -1);
+
+    shared->AddObject("c", 3);
+    TStringList target;
+    target.Add("stale");
+    IStringsToStrings(shared.Get(), target);
+    EXPECT_EQ(target.GetText(), "a\r\nb=2\r\nc\r\n");
+    EXPECT_EQ(target.GetData(2), 3);
 }
 
 TEST(TextToolsTest, AnsiIsWindows1252)
