@@ -1,0 +1,423 @@
+#include "Foundation/SSLEmail.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArrayList>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+enum class TServerSilence { Never, BeforeGreeting, AfterEHLO };
+
+struct TServerBehaviour
+{
+    bool OfferAuth = false;
+    TServerSilence Silence = TServerSilence::Never;
+    QByteArray RejectedRecipient = {}; // answered with 550
+};
+
+// A one-connection SMTP server on 127.0.0.1 that records what the client
+// sends. Read the records only after Join or Stop.
+class TFakeSMTPServer
+{
+public:
+    explicit TFakeSMTPServer(TServerBehaviour iBehaviour = {})
+        : fBehaviour(std::move(iBehaviour))
+    {
+        fListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fListener < 0 || bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || listen(fListener, 1) != 0
+            || getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(fStopPipe) != 0)
+            throw std::runtime_error("fake SMTP server cannot listen");
+        fPort = ntohs(address.sin_port);
+        fThread = std::thread([this] { Serve(); });
+    }
+
+    ~TFakeSMTPServer()
+    {
+        Stop();
+        close(fListener);
+        close(fStopPipe[0]);
+        close(fStopPipe[1]);
+    }
+
+    int Port() const { return fPort; }
+
+    // Waits until the client has closed the connection.
+    void Join()
+    {
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+    void Stop()
+    {
+        if (!fThread.joinable())
+            return;
+        const char stop = 'x';
+        (void)!write(fStopPipe[1], &stop, 1);
+        fThread.join();
+    }
+
+    bool Connected() const { return fConnected; }
+    const QByteArrayList& Commands() const { return fCommands; }
+    const QByteArray& Data() const { return fData; }
+
+    QByteArrayList CommandsStartingWith(const QByteArray& iVerb) const
+    {
+        QByteArrayList found;
+        for (const QByteArray& command : fCommands) {
+            if (command.toUpper().startsWith(iVerb))
+                found.append(command);
+        }
+        return found;
+    }
+
+private:
+    // Waits for fd to become readable; false when stopped or past a deadline
+    // that only guards against a test hanging for ever.
+    bool WaitReadable(int iFd) const
+    {
+        pollfd fds[2] = {{iFd, POLLIN, 0}, {fStopPipe[0], POLLIN, 0}};
+        return poll(fds, 2, 60000) > 0 && !(fds[1].revents & POLLIN);
+    }
+
+    void Serve()
+    {
+        if (!WaitReadable(fListener))
+            return;
+        const int client = accept(fListener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        fConnected = true;
+        if (fBehaviour.Silence != TServerSilence::BeforeGreeting)
+            Send(client, "220 fake.test ESMTP\r\n");
+        QByteArray pending;
+        bool inData = false;
+        bool awaitingCredentials = false;
+        while (WaitReadable(client)) {
+            char buffer[4096];
+            const ssize_t received = recv(client, buffer, sizeof(buffer), 0);
+            if (received <= 0)
+                break;
+            pending.append(buffer, received);
+            qsizetype end;
+            while ((end = pending.indexOf("\r\n")) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 2);
+                if (fBehaviour.Silence == TServerSilence::BeforeGreeting)
+                    continue;
+                if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        Send(client, "250 2.0.0 queued\r\n");
+                    } else {
+                        fData += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
+                    }
+                    continue;
+                }
+                fCommands.append(line);
+                if (awaitingCredentials) {
+                    awaitingCredentials = false;
+                    Send(client, "235 2.7.0 accepted\r\n");
+                    continue;
+                }
+                if (!Answer(client, line.toUpper(), inData, awaitingCredentials))
+                    break;
+            }
+        }
+        close(client);
+    }
+
+    // False when the session is over.
+    bool Answer(int iClient, const QByteArray& iLine, bool& oInData, bool& oAwaitingCredentials)
+    {
+        if (iLine.startsWith("EHLO")) {
+            Send(iClient, QByteArray("250-fake.test\r\n") + (fBehaviour.OfferAuth ? "250-AUTH PLAIN\r\n" : "")
+                              + "250 8BITMIME\r\n");
+        } else if (iLine.startsWith("AUTH")) {
+            oAwaitingCredentials = true;
+            Send(iClient, "334 \r\n");
+        } else if (iLine.startsWith("MAIL")) {
+            if (fBehaviour.Silence != TServerSilence::AfterEHLO)
+                Send(iClient, "250 2.1.0 ok\r\n");
+        } else if (iLine.startsWith("RCPT")) {
+            const bool rejected = !fBehaviour.RejectedRecipient.isEmpty()
+                && iLine.contains(fBehaviour.RejectedRecipient.toUpper());
+            Send(iClient, rejected ? "550 5.1.1 No such user here\r\n" : "250 2.1.5 ok\r\n");
+        } else if (iLine.startsWith("DATA")) {
+            oInData = true;
+            Send(iClient, "354 go ahead\r\n");
+        } else if (iLine.startsWith("QUIT")) {
+            Send(iClient, "221 bye\r\n");
+            return false;
+        } else if (iLine.startsWith("RSET") || iLine.startsWith("NOOP")) {
+            Send(iClient, "250 ok\r\n");
+        } else {
+            Send(iClient, "502 not implemented\r\n");
+        }
+        return true;
+    }
+
+    static void Send(int iClient, const QByteArray& iText)
+    {
+        (void)!send(iClient, iText.constData(), size_t(iText.size()), MSG_NOSIGNAL);
+    }
+
+    TServerBehaviour fBehaviour;
+    int fListener = -1;
+    int fStopPipe[2] = {-1, -1};
+    int fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fConnected = false;
+    QByteArrayList fCommands;
+    QByteArray fData;
+};
+
+TSSLEmail PlainMail(int iPort)
+{
+    TSSLEmail mail(QStringLiteral("127.0.0.1"), iPort, QString(), QString());
+    mail.edSSLConnection = false;
+    mail.edSenderEmail = QStringLiteral("news@kestrova.test");
+    mail.edToEmail = QStringLiteral("desk@kestrova.test");
+    mail.edSubject = QStringLiteral("Log");
+    mail.edBody = {QStringLiteral("Hello")};
+    return mail;
+}
+
+struct TReceivedMail
+{
+    QMap<QByteArray, QByteArray> Headers; // lower-case name -> unfolded value
+    QByteArray Body;
+};
+
+TReceivedMail ParseMail(const QByteArray& iData)
+{
+    TReceivedMail mail;
+    const qsizetype split = iData.indexOf("\r\n\r\n");
+    QByteArray head = iData.left(split);
+    head.replace("\r\n ", " ");
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        mail.Headers.insert(line.left(colon).toLower(), line.mid(colon + 1).trimmed());
+    }
+    mail.Body = iData.mid(split + 4);
+    return mail;
+}
+
+// Decodes the encoded words of a header; each one has to be valid UTF-8 by
+// itself, so a word split inside a character fails here.
+QString DecodeWords(const QByteArray& iValue)
+{
+    static const QRegularExpression cWord(QStringLiteral(R"(=\?UTF-8\?B\?([A-Za-z0-9+/=]*)\?=)"));
+    QString decoded;
+    for (const QRegularExpressionMatch& word : cWord.globalMatch(QString::fromLatin1(iValue))) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        decoded += utf8.decode(QByteArray::fromBase64(word.captured(1).toLatin1()));
+        EXPECT_FALSE(utf8.hasError()) << word.captured(0).toStdString();
+    }
+    return decoded;
+}
+
+TEST(SSLEmailTest, MessageHeadersBodyAndEnvelope)
+{
+    TFakeSMTPServer server;
+    TSSLEmail mail = PlainMail(server.Port());
+    mail.edSenderName = QStringLiteral("Studio Nord – Sendeablauf");
+    mail.edToEmail = QStringLiteral("one@kestrova.test, two@kestrova.test");
+    mail.edCCEmail = QStringLiteral("cc@kestrova.test");
+    mail.edBCCEmail = QStringLiteral("hidden@kestrova.test");
+    mail.edSubject = QStringLiteral("Größere Änderungen im Sendeplan für die Frühsendung am Wochenende, "
+                                    "bitte prüfen €");
+    mail.edBody = {QStringLiteral("Zeile 1"), QStringLiteral("ÄÖÜ €"), QStringLiteral(".")};
+    mail.edPriority = mpHigh;
+    mail.SendEmail();
+    server.Join();
+
+    EXPECT_EQ(server.CommandsStartingWith("MAIL"), QByteArrayList{"MAIL FROM:<news@kestrova.test>"});
+    EXPECT_EQ(server.CommandsStartingWith("RCPT"),
+              (QByteArrayList{"RCPT TO:<one@kestrova.test>", "RCPT TO:<two@kestrova.test>",
+                              "RCPT TO:<cc@kestrova.test>", "RCPT TO:<hidden@kestrova.test>"}));
+    EXPECT_TRUE(server.CommandsStartingWith("AUTH").isEmpty());
+
+    const TReceivedMail received = ParseMail(server.Data());
+    const QByteArray from = received.Headers.value("from");
+    EXPECT_TRUE(from.endsWith(" <news@kestrova.test>")) << from.toStdString();
+    EXPECT_EQ(DecodeWords(from), mail.edSenderName);
+    EXPECT_EQ(received.Headers.value("reply-to"), "news@kestrova.test");
+    EXPECT_EQ(received.Headers.value("to"), "one@kestrova.test, two@kestrova.test");
+    EXPECT_EQ(received.Headers.value("cc"), "cc@kestrova.test");
+    EXPECT_FALSE(received.Headers.contains("bcc"));
+    EXPECT_FALSE(server.Data().contains("hidden"));
+    EXPECT_EQ(DecodeWords(received.Headers.value("subject")), mail.edSubject);
+    EXPECT_FALSE(received.Headers.value("date").isEmpty());
+    EXPECT_EQ(received.Headers.value("mime-version"), "1.0");
+    EXPECT_EQ(received.Headers.value("content-type"), "text/plain; charset=UTF-8");
+    EXPECT_EQ(received.Headers.value("content-transfer-encoding"), "base64");
+    EXPECT_EQ(received.Headers.value("x-priority"), "2");
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(received.Body)), QStringLiteral("Zeile 1\r\nÄÖÜ €\r\n.\r\n"));
+}
+
+TEST(SSLEmailTest, PlainSubjectAndNormalPriority)
+{
+    TFakeSMTPServer server;
+    TSSLEmail mail = PlainMail(server.Port());
+    mail.edSubject = QStringLiteral("Daily \"log\" report");
+    mail.edSenderName = QStringLiteral("Studio \"A\"");
+    mail.SendEmail();
+    server.Join();
+
+    const TReceivedMail received = ParseMail(server.Data());
+    EXPECT_EQ(received.Headers.value("subject"), "Daily \"log\" report");
+    EXPECT_EQ(received.Headers.value("from"), "\"Studio \\\"A\\\"\" <news@kestrova.test>");
+    EXPECT_FALSE(received.Headers.contains("x-priority"));
+    EXPECT_FALSE(received.Headers.contains("importance"));
+}
+
+TEST(SSLEmailTest, MessageIDTakesTheSenderDomain)
+{
+    struct TRow { const char* Sender; const char* Domain; };
+    const TRow rows[] = {
+        {"news@kestrova.test", "kestrova.test"},
+        {"odd@first.test@second.test", "first.test"},
+        {"station", "UNKNOWN"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Sender);
+        TFakeSMTPServer server;
+        TSSLEmail mail = PlainMail(server.Port());
+        mail.edSenderEmail = QString::fromLatin1(row.Sender);
+        mail.SendEmail();
+        server.Join();
+
+        const QRegularExpression expected(
+            QStringLiteral("^<[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}@%1>$")
+                .arg(QRegularExpression::escape(QString::fromLatin1(row.Domain))));
+        const QByteArray messageID = ParseMail(server.Data()).Headers.value("message-id");
+        EXPECT_TRUE(expected.match(QString::fromLatin1(messageID)).hasMatch()) << messageID.toStdString();
+    }
+}
+
+TEST(SSLEmailTest, AuthenticatesOnlyWithCredentials)
+{
+    struct TRow { const char* Name; const char* User; const char* Password; QByteArrayList Credentials; };
+    const TRow rows[] = {
+        {"no credentials", "", "", {}},
+        {"user and password", "studio", "s3cret", {QByteArray("\0studio\0s3cret", 14).toBase64()}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeSMTPServer server({.OfferAuth = true});
+        TSSLEmail mail = PlainMail(server.Port());
+        mail.edUserName = QString::fromLatin1(row.User);
+        mail.edPassword = QString::fromLatin1(row.Password);
+        mail.SendEmail();
+        server.Join();
+
+        const QByteArrayList auth = server.CommandsStartingWith("AUTH");
+        EXPECT_EQ(auth.size(), row.Credentials.size());
+        for (const QByteArray& credentials : row.Credentials)
+            EXPECT_TRUE(server.Commands().contains(credentials));
+    }
+}
+
+TEST(SSLEmailTest, FailuresRaise)
+{
+    struct TRow
+    {
+        const char* Name;
+        TServerBehaviour Behaviour;
+        std::function<void(TSSLEmail&)> Setup;
+        QString ExpectedText;
+    };
+    const TRow rows[] = {
+        {"STARTTLS required but not offered", {},
+         [](TSSLEmail& ioMail) { ioMail.edSSLConnection = ioMail.edRequireTLS = true; }, "STARTTLS"},
+        {"implicit TLS against a plain server", {},
+         [](TSSLEmail& ioMail) { ioMail.edSSLConnection = true; }, "SSL"},
+        {"no greeting", {.Silence = TServerSilence::BeforeGreeting},
+         [](TSSLEmail& ioMail) { ioMail.edConnectTimeoutMs = 300; }, "timed out"},
+        {"no answer after EHLO", {.Silence = TServerSilence::AfterEHLO},
+         [](TSSLEmail& ioMail) { ioMail.edResponseTimeoutMs = 1000; }, "response timeout"},
+        {"rejected recipient", {.RejectedRecipient = "gone@kestrova.test"},
+         [](TSSLEmail& ioMail) { ioMail.edToEmail = "desk@kestrova.test, gone@kestrova.test"; },
+         "550 5.1.1 No such user here"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeSMTPServer server(row.Behaviour);
+        TSSLEmail mail = PlainMail(server.Port());
+        row.Setup(mail);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            mail.SendEmail();
+            ADD_FAILURE() << "no exception";
+        } catch (const ESSLEmailError& e) {
+            EXPECT_TRUE(e.Message().contains(row.ExpectedText, Qt::CaseInsensitive)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("127.0.0.1:%1").arg(server.Port()))) << e.what();
+        }
+        EXPECT_LT(elapsed.elapsed(), 20000);
+        server.Stop();
+        EXPECT_TRUE(server.Data().isEmpty());
+    }
+}
+
+TEST(SSLEmailTest, BadSettingsAreRejectedBeforeConnecting)
+{
+    struct TRow
+    {
+        const char* Name;
+        std::function<void(TSSLEmail&)> Setup;
+        QString ExpectedText;
+    };
+    const TRow rows[] = {
+        {"header in the subject", [](TSSLEmail& ioMail) { ioMail.edSubject = "Hi\r\nBcc: victim@else.test"; },
+         "subject must not contain line breaks"},
+        {"line feed in the sender name", [](TSSLEmail& ioMail) { ioMail.edSenderName = "Studio\nX-Evil: 1"; },
+         "sender name"},
+        {"command in a recipient",
+         [](TSSLEmail& ioMail) { ioMail.edToEmail = "desk@kestrova.test>\r\nRCPT TO:<victim@else.test"; },
+         "recipient list (To)"},
+        {"carriage return in Bcc", [](TSSLEmail& ioMail) { ioMail.edBCCEmail = "a@kestrova.test\r"; },
+         "recipient list (Bcc)"},
+        {"no recipient", [](TSSLEmail& ioMail) { ioMail.edToEmail = " , "; }, "no recipient"},
+        {"no server", [](TSSLEmail& ioMail) { ioMail.edSMTPServer.clear(); }, "No SMTP server"},
+        {"port out of range", [](TSSLEmail& ioMail) { ioMail.edSMTPPort = 70000; }, "port 70000"},
+        {"server name with a path", [](TSSLEmail& ioMail) { ioMail.edSMTPServer = "host/path"; },
+         "server name \"host/path\""},
+    };
+    TFakeSMTPServer server;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TSSLEmail mail = PlainMail(server.Port());
+        row.Setup(mail);
+        try {
+            mail.SendEmail();
+            ADD_FAILURE() << "no exception";
+        } catch (const ESSLEmailError& e) {
+            EXPECT_TRUE(e.Message().contains(row.ExpectedText)) << e.what();
+        }
+    }
+    server.Stop();
+    EXPECT_FALSE(server.Connected());
+}
+
+} // namespace
