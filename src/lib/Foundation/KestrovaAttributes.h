@@ -350,3 +350,44 @@ class ClassColorAttribute : public TSingleAttribute<QString>
 public:
     using TSingleAttribute::TSingleAttribute;
 };
+
+// ---- enumeration attributes ----
+//
+// Attached to an enumeration type when its tables are built at start-up
+// (Foundation/EnumHelpers.h); C++ cannot carry them on the enum itself.
+
+template <class T>
+class TBaseEnumAttribute : public TSingleAttribute<T>
+{
+public:
+    using TSingleAttribute<T>::TSingleAttribute;
+};
+
+// The prefix the value names carry ("pit" for pitFile); a key is the name
+// less as many characters. Only the first of a type counts.
+class EnumPrefixAttribute : public TBaseEnumAttribute<QString>
+{
+public:
+    using TBaseEnumAttribute::TBaseEnumAttribute;
+};
+
+// The next three apply by position: the n-th of a kind attached to a type
+// belongs to the value of ordinal n; values without one keep their key.
+class EnumIDAttribute : public TBaseEnumAttribute<QString>
+{
+public:
+    using TBaseEnumAttribute::TBaseEnumAttribute;
+};
+
+// Shown to users, translated.
+class EnumCaptionAttribute : public TBaseEnumAttribute<QString>
+{
+public:
+    using TBaseEnumAttribute::TBaseEnumAttribute;
+};
+
+class EnumDescriptionAttribute : public TBaseEnumAttribute<QString>
+{
+public:
+    using TBaseEnumAttribute::TBaseEnumAttribute;
+};
