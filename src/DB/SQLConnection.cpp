@@ -1,0 +1,465 @@
+#include "DB/SQLConnection.h"
+
+#include "Foundation/Mutex.h"
+#include "Foundation/SimpleThread.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TSQLiteSettings
+{
+    QString Database;
+    // PRAGMA keywords taken from the tables below, never from the string itself.
+    QString Synchronous;
+    QString LockingMode;
+    bool SharedCache = false;
+};
+
+const QStringList cSynchronousModes = {QStringLiteral("OFF"), QStringLiteral("NORMAL"), QStringLiteral("FULL"),
+                                       QStringLiteral("EXTRA")};
+const QStringList cLockingModes = {QStringLiteral("NORMAL"), QStringLiteral("EXCLUSIVE")};
+
+EDBBackendException InvalidSetting(const QString& iKey, const QString& iValue)
+{
+    return EDBBackendException(
+        QStringLiteral("Invalid value \"%1\" for the connection setting %2").arg(iValue, iKey));
+}
+
+// The keyword of iAllowed that iValue names (ignoring case); empty for an empty value.
+QString PragmaKeyword(const QString& iKey, const QString& iValue, const QStringList& iAllowed)
+{
+    if (iValue.isEmpty())
+        return {};
+    for (const QString& keyword : iAllowed)
+        if (keyword.compare(iValue, Qt::CaseInsensitive) == 0)
+            return keyword;
+    throw InvalidSetting(iKey, iValue);
+}
+
+bool BooleanSetting(const QString& iKey, const QString& iValue)
+{
+    if (iValue.isEmpty() || iValue.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (iValue.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    throw InvalidSetting(iKey, iValue);
+}
+
+// Keys are compared without regard to case; settings that do not apply to
+// SQLite (or only describe storage formats it has anyway) are ignored.
+// Messages never repeat a whole setting: other engines' strings hold passwords.
+TSQLiteSettings ParseConnectionString(const QString& iConnectionString)
+{
+    QHash<QString, QString> values;
+    for (const QString& setting : iConnectionString.split(u';')) {
+        if (setting.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = setting.indexOf(u'=');
+        if (equals < 0)
+            throw EDBBackendException(QStringLiteral("Invalid connection string: a setting has no \"=\""));
+        values.insert(setting.left(equals).trimmed().toLower(), setting.mid(equals + 1));
+    }
+
+    const QString driver = values.value(QStringLiteral("driverid"));
+    if (driver.isEmpty())
+        throw EDBBackendException(QStringLiteral("The connection string names no DriverID"));
+    if (driver.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) != 0)
+        throw EDBBackendException(
+            QStringLiteral("Database driver \"%1\" is not supported: only SQLite databases can be opened").arg(driver));
+
+    TSQLiteSettings settings;
+    settings.Database = values.value(QStringLiteral("database"));
+    if (settings.Database.isEmpty())
+        throw EDBBackendException(QStringLiteral("The connection string names no Database"));
+    settings.Synchronous =
+        PragmaKeyword(QStringLiteral("Synchronous"), values.value(QStringLiteral("synchronous")), cSynchronousModes);
+    settings.LockingMode =
+        PragmaKeyword(QStringLiteral("LockingMode"), values.value(QStringLiteral("lockingmode")), cLockingModes);
+    settings.SharedCache = BooleanSetting(QStringLiteral("SharedCache"), values.value(QStringLiteral("sharedcache")));
+    return settings;
+}
+
+EDBBackendException StatementError(const QSqlQuery& iQuery, const QString& iSQL)
+{
+    return EDBBackendException(
+        QStringLiteral("SQL statement failed: %1\nStatement: %2").arg(iQuery.lastError().text(), iSQL));
+}
+
+QString NewConnectionName()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("SQLConnection%1").arg(++counter);
+}
+
+// Runs closures one at a time on a thread of its own; the caller waits for
+// the result, and an exception reaches the caller.
+class TSQLWorker
+{
+public:
+    explicit TSQLWorker(const QString& iName)
+        : fThread(true, [this] { ProcessJobs(); }, iName)
+    {
+        fThread.Start();
+    }
+    TSQLWorker(const TSQLWorker&) = delete;
+    TSQLWorker& operator=(const TSQLWorker&) = delete;
+
+    void Run(const std::function<void()>& iWork)
+    {
+        if (fThread.CurrentThreadIsThis()) {
+            iWork();
+            return;
+        }
+        std::packaged_task<void()> job([&iWork] { iWork(); });
+        std::future<void> done = job.get_future();
+        {
+            std::lock_guard lock(fJobsLock);
+            fJobs.push_back(std::move(job));
+        }
+        fThread.SignalEvent();
+        done.get();
+    }
+
+private:
+    void ProcessJobs()
+    {
+        while (!fThread.IsTerminated()) {
+            std::packaged_task<void()> job;
+            {
+                std::lock_guard lock(fJobsLock);
+                if (!fJobs.empty()) {
+                    job = std::move(fJobs.front());
+                    fJobs.pop_front();
+                }
+            }
+            if (job.valid())
+                job();
+            else
+                fThread.WaitForEvent(cInfiniteTimeout);
+        }
+    }
+
+    std::mutex fJobsLock;
+    std::deque<std::packaged_task<void()>> fJobs;
+    // Declared last, so it stops before the queue goes.
+    TSimpleThread fThread;
+};
+
+class TQtSQLResultSet final : public TRefCounted, public ISQLResultSet
+{
+public:
+    TQtSQLResultSet(std::vector<QVariantList> iRows, int iColumnCount)
+        : fRows(std::move(iRows))
+        , fColumnCount(iColumnCount)
+    {
+    }
+
+    bool Next() override
+    {
+        if (fRow < static_cast<qsizetype>(fRows.size()))
+            ++fRow;
+        return fRow < static_cast<qsizetype>(fRows.size());
+    }
+
+    bool IsNull(int iColumn) const override { return Value(iColumn).isNull(); }
+
+    qint64 GetInt(int iColumn) const override
+    {
+        const QVariant& value = Value(iColumn);
+        if (value.isNull())
+            return 0;
+        bool ok = false;
+        const qint64 result = value.toLongLong(&ok);
+        if (!ok)
+            throw EDBBackendException(QStringLiteral("Column %1 holds no integer").arg(iColumn));
+        return result;
+    }
+
+    QString GetString(int iColumn) const override
+    {
+        const QVariant& value = Value(iColumn);
+        return value.isNull() ? QString() : value.toString();
+    }
+
+    QDateTime GetDateTime(int iColumn) const override
+    {
+        const QVariant& value = Value(iColumn);
+        if (value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime();
+        if (value.typeId() == QMetaType::QString) {
+            // SQLite keeps timestamps as text, with a blank or a "T" between date and time.
+            QString text = value.toString().trimmed();
+            if (text.size() > 10 && text.at(10) == u' ')
+                text[10] = u'T';
+            const QDateTime result = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (result.isValid())
+                return result;
+        }
+        throw EDBBackendException(QStringLiteral("Column %1 holds no timestamp").arg(iColumn));
+    }
+
+protected:
+    ~TQtSQLResultSet() override = default;
+
+private:
+    const QVariant& Value(int iColumn) const
+    {
+        if (fRow < 0 || fRow >= static_cast<qsizetype>(fRows.size()))
+            throw EDBBackendException(QStringLiteral("The result set has no current row"));
+        if (iColumn < 1 || iColumn > fColumnCount)
+            throw EDBBackendException(
+                QStringLiteral("Column %1 is out of range (1 to %2)").arg(iColumn).arg(fColumnCount));
+        return fRows[fRow][iColumn - 1];
+    }
+
+    const std::vector<QVariantList> fRows;
+    const int fColumnCount;
+    qsizetype fRow = -1;
+};
+
+class TQtSQLConnection final : public TRefCounted, public ISQLConnection
+{
+public:
+    explicit TQtSQLConnection(TSQLiteSettings iSettings)
+        : fSettings(std::move(iSettings))
+        , fConnectionName(NewConnectionName())
+        , fWorker(fConnectionName)
+    {
+        fWorker.Run([this] { Open(); });
+    }
+
+    TSQLEngine GetEngine() const override { return seSQLite; }
+    TRef<ISQLPreparedStatement> PrepareStatement(const QString& iSQL) override;
+    TRef<ISQLInsertStatement> PrepareInsertStatement(const QString& iKeyColumn, const QString& iSQL) override;
+
+    void StartTransaction() override
+    {
+        Run([](QSqlDatabase& iDatabase) {
+            if (!iDatabase.transaction())
+                throw EDBBackendException(
+                    QStringLiteral("Cannot start a transaction: %1").arg(iDatabase.lastError().text()));
+        });
+    }
+
+    void Commit() override
+    {
+        Run([](QSqlDatabase& iDatabase) {
+            if (!iDatabase.commit())
+                throw EDBBackendException(
+                    QStringLiteral("Cannot commit the transaction: %1").arg(iDatabase.lastError().text()));
+        });
+    }
+
+    void Rollback() override
+    {
+        Run([](QSqlDatabase& iDatabase) {
+            if (!iDatabase.rollback())
+                throw EDBBackendException(
+                    QStringLiteral("Cannot roll back the transaction: %1").arg(iDatabase.lastError().text()));
+        });
+    }
+
+    TRef<ISQLConnection> Clone() const override { return MakeRef<TQtSQLConnection>(fSettings); }
+
+    // Runs iWork with the handle on the connection's own thread.
+    void Run(const std::function<void(QSqlDatabase&)>& iWork)
+    {
+        fWorker.Run([this, &iWork] { iWork(fDatabase); });
+    }
+
+protected:
+    ~TQtSQLConnection() override
+    {
+        fWorker.Run([this] { Drop(); });
+    }
+
+private:
+    void Open()
+    {
+        fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
+        if (!fDatabase.isValid()) {
+            Drop();
+            throw EDBBackendException(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
+        }
+        if (fSettings.SharedCache)
+            fDatabase.setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+        fDatabase.setDatabaseName(fSettings.Database);
+        if (!fDatabase.open()) {
+            const QString error = fDatabase.lastError().text();
+            Drop();
+            throw EDBBackendException(QStringLiteral("Cannot open the database %1: %2").arg(fSettings.Database, error));
+        }
+        try {
+            if (!fSettings.Synchronous.isEmpty())
+                ExecuteDirect(QStringLiteral("PRAGMA synchronous = ") + fSettings.Synchronous);
+            if (!fSettings.LockingMode.isEmpty())
+                ExecuteDirect(QStringLiteral("PRAGMA locking_mode = ") + fSettings.LockingMode);
+        } catch (...) {
+            Drop();
+            throw;
+        }
+    }
+
+    void ExecuteDirect(const QString& iSQL)
+    {
+        QSqlQuery query(fDatabase);
+        if (!query.exec(iSQL))
+            throw StatementError(query, iSQL);
+    }
+
+    // Qt refuses to remove a connection while a handle to it is still held.
+    void Drop()
+    {
+        fDatabase.close();
+        fDatabase = QSqlDatabase();
+        QSqlDatabase::removeDatabase(fConnectionName);
+    }
+
+    const TSQLiteSettings fSettings;
+    const QString fConnectionName;
+    QSqlDatabase fDatabase; // used on fWorker's thread only
+    TSQLWorker fWorker;
+};
+
+class TQtSQLStatement : public TRefCounted, public virtual ISQLPreparedStatement
+{
+public:
+    TQtSQLStatement(TRef<TQtSQLConnection> iConnection, QString iSQL)
+        : fConnection(std::move(iConnection))
+        , fSQL(std::move(iSQL))
+    {
+    }
+
+    void SetStringByName(const QString& iName, const QString& iValue) override { fValues.insert(iName, iValue); }
+    void SetIntByName(const QString& iName, qint64 iValue) override { fValues.insert(iName, QVariant::fromValue(iValue)); }
+
+    TRef<ISQLResultSet> ExecuteQueryPrepared() override
+    {
+        std::vector<QVariantList> rows;
+        int columnCount = 0;
+        Execute([&](QSqlQuery& iQuery) {
+            columnCount = iQuery.record().count();
+            while (iQuery.next()) {
+                QVariantList row;
+                row.reserve(columnCount);
+                for (int column = 0; column < columnCount; ++column)
+                    row.append(iQuery.value(column));
+                rows.push_back(std::move(row));
+            }
+        });
+        return MakeRef<TQtSQLResultSet>(std::move(rows), columnCount);
+    }
+
+    int ExecuteUpdatePrepared() override
+    {
+        int changed = 0;
+        Execute([&](QSqlQuery& iQuery) { changed = iQuery.numRowsAffected(); });
+        return changed;
+    }
+
+protected:
+    ~TQtSQLStatement() override = default;
+
+    // Prepares, binds and runs the statement on the connection's thread, then
+    // hands the query to iRead there.
+    void Execute(const std::function<void(QSqlQuery&)>& iRead)
+    {
+        fConnection->Run([&](QSqlDatabase& iDatabase) {
+            QSqlQuery query(iDatabase);
+            query.setForwardOnly(true);
+            if (!query.prepare(fSQL))
+                throw StatementError(query, fSQL);
+            for (auto value = fValues.cbegin(); value != fValues.cend(); ++value)
+                query.bindValue(QLatin1Char(':') + value.key(), value.value());
+            if (!query.exec())
+                throw StatementError(query, fSQL);
+            iRead(query);
+        });
+    }
+
+    const QString& SQL() const { return fSQL; }
+
+private:
+    const TRef<TQtSQLConnection> fConnection;
+    const QString fSQL;
+    QHash<QString, QVariant> fValues;
+};
+
+class TQtSQLInsertStatement final : public TQtSQLStatement, public ISQLInsertStatement
+{
+public:
+    TQtSQLInsertStatement(TRef<TQtSQLConnection> iConnection, QString iKeyColumn, QString iSQL)
+        : TQtSQLStatement(std::move(iConnection), std::move(iSQL))
+        , fKeyColumn(std::move(iKeyColumn))
+    {
+    }
+
+    // SQLite reports the key of the last insert whatever the column's name.
+    qint64 ExecuteInsertPrepared() override
+    {
+        QVariant key;
+        Execute([&](QSqlQuery& iQuery) { key = iQuery.lastInsertId(); });
+        bool ok = false;
+        const qint64 result = key.toLongLong(&ok);
+        if (!ok)
+            throw EDBBackendException(
+                QStringLiteral("The database returned no generated %1 for: %2").arg(fKeyColumn, SQL()));
+        return result;
+    }
+
+protected:
+    ~TQtSQLInsertStatement() override = default;
+
+private:
+    const QString fKeyColumn;
+};
+
+TRef<ISQLPreparedStatement> TQtSQLConnection::PrepareStatement(const QString& iSQL)
+{
+    return MakeRef<TQtSQLStatement>(TRef<TQtSQLConnection>(this), iSQL);
+}
+
+TRef<ISQLInsertStatement> TQtSQLConnection::PrepareInsertStatement(const QString& iKeyColumn, const QString& iSQL)
+{
+    return MakeRef<TQtSQLInsertStatement>(TRef<TQtSQLConnection>(this), iKeyColumn, iSQL);
+}
+
+} // namespace
+
+TRef<ISQLConnection> CreateSQLConnection(const QString& iConnectionString)
+{
+    return MakeRef<TQtSQLConnection>(ParseConnectionString(iConnectionString));
+}
+
+void ExecuteInTransaction(ISQLConnection& iConnection, const std::function<void()>& iProcedure)
+{
+    iConnection.StartTransaction();
+    try {
+        iProcedure();
+        iConnection.Commit();
+    } catch (...) {
+        // The first failure is the one to report; a failing rollback adds nothing to it.
+        try {
+            iConnection.Rollback();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}

@@ -1,0 +1,375 @@
+#include "DB/SimpleAuthManager.h"
+
+#include "Foundation/PersistentStorage.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <random>
+#include <utility>
+
+namespace {
+
+// The resource "simpleauth_authdb". Every id column is "$PKEY$", the
+// auto-increment primary key of the engine in use.
+const char cAuthDBSchema[] = R"sql(
+CREATE TABLE auth_scopes (
+  id $PKEY$,
+  name VARCHAR NOT NULL UNIQUE,
+  description VARCHAR
+);
+CREATE TABLE auth_clients (
+  id $PKEY$,
+  name VARCHAR NOT NULL UNIQUE,
+  identifier VARCHAR NOT NULL UNIQUE,
+  secret VARCHAR,
+  redirect_url VARCHAR
+);
+CREATE TABLE auth_users (
+  id $PKEY$,
+  name VARCHAR NOT NULL UNIQUE,
+  description VARCHAR,
+  pw_salt VARCHAR NOT NULL,
+  pw_hash VARCHAR NOT NULL
+);
+CREATE TABLE auth_user_scopes (
+  user_id INT NOT NULL,
+  scope_id INT NOT NULL,
+  permissions VARCHAR,
+  PRIMARY KEY (user_id, scope_id),
+  FOREIGN KEY (user_id) REFERENCES auth_users (id),
+  FOREIGN KEY (scope_id) REFERENCES auth_scopes (id)
+);
+CREATE TABLE auth_groups (
+  id $PKEY$,
+  name VARCHAR NOT NULL UNIQUE,
+  description VARCHAR
+);
+CREATE TABLE auth_group_scopes (
+  group_id INT NOT NULL,
+  scope_id INT NOT NULL,
+  permissions VARCHAR,
+  PRIMARY KEY (group_id, scope_id),
+  FOREIGN KEY (group_id) REFERENCES auth_groups (id),
+  FOREIGN KEY (scope_id) REFERENCES auth_scopes (id)
+);
+CREATE TABLE auth_group_members (
+  group_id INT NOT NULL,
+  user_id INT NOT NULL,
+  PRIMARY KEY (group_id, user_id),
+  FOREIGN KEY (group_id) REFERENCES auth_groups (id),
+  FOREIGN KEY (user_id) REFERENCES auth_users (id)
+);
+CREATE TABLE auth_tokens (
+  id $PKEY$,
+  user_id INT NOT NULL,
+  scope_id INT NOT NULL,
+  token VARCHAR NOT NULL,
+  refresh_token VARCHAR,
+  auth_code VARCHAR,
+  permissions VARCHAR,
+  created TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  expires TIMESTAMP,
+  FOREIGN KEY (user_id, scope_id) REFERENCES auth_user_scopes (user_id, scope_id)
+);
+CREATE TABLE auth_sessions (
+  id $PKEY$,
+  user_id INT NOT NULL,
+  scope_id INT NOT NULL,
+  sid VARCHAR NOT NULL,
+  expires TIMESTAMP,
+  data VARCHAR,
+  FOREIGN KEY (user_id, scope_id) REFERENCES auth_user_scopes (user_id, scope_id)
+);
+CREATE INDEX auth_users_name_idx ON auth_users (name);
+CREATE INDEX auth_user_scopes_userid_idx ON auth_user_scopes (user_id);
+CREATE INDEX auth_group_members_userid_idx ON auth_group_members (user_id);
+CREATE INDEX auth_tokens_scopeid_token_idx ON auth_tokens (scope_id, token);
+CREATE INDEX auth_tokens_userid_scopeid_idx ON auth_tokens (user_id, scope_id);
+CREATE INDEX auth_tokens_scope_refreshtoken_idx ON auth_tokens (scope_id, refresh_token);
+CREATE INDEX auth_sessions_userid_scopeid_idx ON auth_sessions (user_id, scope_id);
+CREATE INDEX auth_sessions_sid_idx ON auth_sessions (sid);
+)sql";
+
+// No 0, O, I or l: tokens are read and typed by people.
+const char cRandomCharAlphabet[] = "123456789abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr int cRandomCharCount = sizeof(cRandomCharAlphabet) - 1;
+static_assert(cRandomCharCount == 58);
+
+constexpr int cTokenLength = 16;
+
+QString PrimaryKeyDefinition(TSQLEngine iEngine)
+{
+    switch (iEngine) {
+    case seSQLite:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case sePostgreSQL:
+        return QStringLiteral("SERIAL PRIMARY KEY");
+    case seMSSQL:
+        return QStringLiteral("INT PRIMARY KEY IDENTITY");
+    case seMySQL:
+        return QStringLiteral("INT PRIMARY KEY AUTO_INCREMENT");
+    }
+    Q_ASSERT_X(false, "PrimaryKeyDefinition", "unknown engine");
+    return QStringLiteral("INTEGER PRIMARY KEY");
+}
+
+// Every statement creates only what is missing, so an existing database
+// keeps its data.
+QStringList AuthDBStatements(TSQLEngine iEngine)
+{
+    QString schema = QString::fromUtf8(cAuthDBSchema);
+    schema.remove(u'\r');
+    schema.replace(u'\n', u' ');
+    schema.replace(QStringLiteral("$PKEY$"), PrimaryKeyDefinition(iEngine));
+    schema.replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TABLE IF NOT EXISTS"));
+    schema.replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS"));
+    QStringList statements;
+    for (const QString& statement : schema.split(u';'))
+        if (!statement.trimmed().isEmpty())
+            statements.append(statement);
+    return statements;
+}
+
+// Compares every byte whatever the first difference, so the time taken
+// tells nothing about the stored hash.
+bool SameDigest(const QByteArray& iLeft, const QByteArray& iRight)
+{
+    if (iLeft.size() != iRight.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < iLeft.size(); ++i)
+        difference |= static_cast<unsigned char>(iLeft[i] ^ iRight[i]);
+    return difference == 0;
+}
+
+// pw_hash is the hex MD5 of the UTF-8 bytes of the salt followed by the
+// password, in either letter case.
+bool PasswordMatches(const QString& iSalt, const QString& iStoredHash, const QString& iPassword)
+{
+    const QByteArray computed = QCryptographicHash::hash((iSalt + iPassword).toUtf8(), QCryptographicHash::Md5).toHex();
+    return SameDigest(computed, iStoredHash.toLower().toUtf8());
+}
+
+// Our exceptions give their message as UTF-8 here.
+QString ErrorMessage(const std::exception& iError)
+{
+    return QString::fromUtf8(iError.what());
+}
+
+void AnswerInternalError(THTTPResponseInfo& oResponse, const QString& iMessage)
+{
+    oResponse.StatusCode = 500;
+    oResponse.StatusText = QStringLiteral("Internal server error");
+    oResponse.ContentText = iMessage;
+}
+
+void AnswerAccessDenied(THTTPResponseInfo& oResponse)
+{
+    oResponse.StatusCode = 403;
+    oResponse.ContentText = QStringLiteral("Access denied");
+}
+
+} // namespace
+
+TSimpleAuthManager::TSimpleAuthManager(TRef<ISQLConnection> iConnection,
+                                       TRef<ISimpleAuthPermissions> iDefaultPermissions, QString iScope)
+    : fConnection(std::move(iConnection))
+    , fScope(std::move(iScope))
+    , fDefaultPermissions(std::move(iDefaultPermissions))
+{
+    Q_ASSERT(fConnection && fDefaultPermissions);
+    std::lock_guard lock(fDBLock);
+    ExecuteInTransaction(*fConnection, [this] {
+        const TRef<ISQLPreparedStatement> select =
+            fConnection->PrepareStatement(QStringLiteral("SELECT id FROM auth_scopes WHERE name=:name"));
+        select->SetStringByName(QStringLiteral("name"), fScope);
+        const TRef<ISQLResultSet> scope = select->ExecuteQueryPrepared();
+        if (scope->Next()) {
+            fScopeID = scope->GetInt(1);
+            return;
+        }
+        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+            QStringLiteral("id"), QStringLiteral("INSERT INTO auth_scopes (name) VALUES (:name)"));
+        insert->SetStringByName(QStringLiteral("name"), fScope);
+        fScopeID = insert->ExecuteInsertPrepared();
+    });
+}
+
+TRef<ISQLConnection> TSimpleAuthManager::CreateLocalAuthDB(const QString& iFilename)
+{
+    const TRef<ISQLConnection> connection = CreateSQLConnection(
+        QStringLiteral("Database=") + iFilename + QStringLiteral(";") + QStringLiteral("Synchronous=off;")
+        + QStringLiteral("SharedCache=False;") + QStringLiteral("LockingMode=Normal;")
+        + QStringLiteral("DateTimeFormat=String;") + QStringLiteral("StringFormat=Unicode;")
+        + QStringLiteral("DriverID=SQLite"));
+    for (const QString& statement : AuthDBStatements(connection->GetEngine()))
+        connection->PrepareStatement(statement)->ExecuteUpdatePrepared();
+    return connection;
+}
+
+TRef<ISQLConnection> TSimpleAuthManager::CreateDBConnection() const
+{
+    return fConnection->Clone();
+}
+
+void TSimpleAuthManager::RequestToken(const QString& iUser, const QString& iPassword, QString& oRefreshToken,
+                                      QString& oToken)
+{
+    TAuthInfo authInfo;
+    if (!AuthUserEx(iUser, iPassword, authInfo))
+        throw EAccessDenied(QStringLiteral("Access denied"));
+    const QString token = GetRandomChars(cTokenLength);
+    const QString refreshToken = GetRandomChars(cTokenLength);
+
+    std::lock_guard lock(fDBLock);
+    const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
+        QStringLiteral("INSERT INTO auth_tokens (user_id, scope_id, token, refresh_token) "
+                       "VALUES (:user_id, :scope_id, :token, :refresh_token)"));
+    insert->SetIntByName(QStringLiteral("user_id"), authInfo.UserID);
+    insert->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+    insert->SetStringByName(QStringLiteral("token"), token);
+    insert->SetStringByName(QStringLiteral("refresh_token"), refreshToken);
+    insert->ExecuteUpdatePrepared();
+    oToken = token;
+    oRefreshToken = refreshToken;
+}
+
+bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo)
+{
+    std::lock_guard lock(fDBLock);
+    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+        QStringLiteral("SELECT au.id, au.pw_salt, au.pw_hash, us.permissions FROM auth_users au "
+                       "JOIN auth_user_scopes us ON us.user_id=au.id AND us.scope_id=:scope_id "
+                       "WHERE au.name=:name"));
+    select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+    select->SetStringByName(QStringLiteral("name"), iUser);
+    const TRef<ISQLResultSet> user = select->ExecuteQueryPrepared();
+    if (!user->Next())
+        return false;
+    if (!PasswordMatches(user->GetString(2), user->GetString(3), iPassword))
+        return false;
+    oAuthInfo.UserID = user->GetInt(1);
+    oAuthInfo.UserName = iUser;
+    oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, user->GetString(4));
+    return true;
+}
+
+bool TSimpleAuthManager::ValidateUsername(const QString& iUser)
+{
+    Q_UNUSED(iUser);
+    return true;
+}
+
+bool TSimpleAuthManager::AuthToken(const QString& iToken, TAuthInfo& oAuthInfo)
+{
+    std::lock_guard lock(fDBLock);
+    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+        QStringLiteral("SELECT at.permissions, us.permissions, au.id, au.name, at.expires FROM auth_tokens at "
+                       "JOIN auth_user_scopes us ON us.user_id=at.user_id AND us.scope_id=at.scope_id "
+                       "JOIN auth_users au ON au.id=at.user_id "
+                       "WHERE at.token=:token AND at.scope_id=:scope_id"));
+    select->SetStringByName(QStringLiteral("token"), iToken);
+    select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+    const TRef<ISQLResultSet> token = select->ExecuteQueryPrepared();
+    if (!token->Next())
+        return false;
+    // Tokens issued here never expire; one that another tool gave an expiry
+    // stops working when it has passed.
+    if (!token->IsNull(5) && token->GetDateTime(5) <= QDateTime::currentDateTime())
+        return false;
+    oAuthInfo.UserID = token->GetInt(3);
+    oAuthInfo.UserName = token->GetString(4);
+    oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, token->GetString(2));
+    return true;
+}
+
+bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix,
+                                     THTTPResponseInfo& oResponse)
+{
+    if (iRequest.Command != QLatin1String("POST") || iRequest.Document != iAuthPathPrefix + QStringLiteral("/token"))
+        return false;
+    if (iRequest.FormParam(QStringLiteral("grant_type")) != QLatin1String("password")) {
+        AnswerInternalError(oResponse, QStringLiteral("Invalid grant_type"));
+        return true;
+    }
+    try {
+        QString refreshToken;
+        QString token;
+        RequestToken(iRequest.FormParam(QStringLiteral("username")), iRequest.FormParam(QStringLiteral("password")),
+                     refreshToken, token);
+        oResponse.ContentText = CreatePersistentObject()
+                                    ->SetString(QStringLiteral("access_token"), token)
+                                    ->SetString(QStringLiteral("refresh_token"), refreshToken)
+                                    ->SetString(QStringLiteral("token_type"), QStringLiteral("bearer"))
+                                    ->AsJSon(false, false);
+        oResponse.StatusCode = 200;
+        oResponse.ContentType = QStringLiteral("application/json");
+    } catch (const EAccessDenied&) {
+        AnswerAccessDenied(oResponse);
+    } catch (const std::exception& error) {
+        AnswerInternalError(oResponse, ErrorMessage(error));
+    }
+    return true;
+}
+
+bool TSimpleAuthManager::HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& oAuthInfo, TAuthTypes iAllowedAuthTypes,
+                                  THTTPResponseInfo& oResponse)
+{
+    try {
+        bool authenticated = false;
+        if (iRequest.AuthUsername == cBearerAuthUsername && iAllowedAuthTypes.Contains(atToken))
+            authenticated = AuthToken(iRequest.AuthPassword, oAuthInfo);
+        if (!authenticated && !iRequest.AuthUsername.isEmpty() && iAllowedAuthTypes.Contains(atBasic))
+            authenticated = AuthUserEx(iRequest.AuthUsername, iRequest.AuthPassword, oAuthInfo);
+        if (authenticated)
+            return true;
+        if (iAllowedAuthTypes.Contains(atBasic)) {
+            oResponse.StatusCode = 401;
+            oResponse.AuthRealm = fScope;
+        } else {
+            AnswerAccessDenied(oResponse);
+        }
+    } catch (const std::exception& error) {
+        AnswerInternalError(oResponse, ErrorMessage(error));
+    }
+    return false;
+}
+
+QString TSimpleAuthManager::GetRandomChars(int iSize)
+{
+    // libstdc++'s distribution rejects the surplus values, so every
+    // character is exactly as likely.
+    std::uniform_int_distribution<int> pick(0, cRandomCharCount - 1);
+    QRandomGenerator& source = *QRandomGenerator::system();
+    QString result;
+    result.reserve(qMax(iSize, 0));
+    for (int i = 0; i < iSize; ++i)
+        result.append(QLatin1Char(cRandomCharAlphabet[pick(source)]));
+    return result;
+}
+
+TRef<ISimpleAuthPermissions> TSimpleAuthManager::EffectivePermissions(qint64 iUserID, const QString& iUserPermissions)
+{
+    const TRef<ISimpleAuthPermissions> own = fDefaultPermissions->Clone();
+    own->FromString(iUserPermissions);
+
+    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+        QStringLiteral("SELECT gs.permissions FROM auth_groups g "
+                       "JOIN auth_group_scopes gs ON gs.group_id=g.id "
+                       "JOIN auth_group_members gm ON gm.group_id=g.id "
+                       "WHERE gs.scope_id=:scope_id AND gm.user_id=:user_id"));
+    select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+    select->SetIntByName(QStringLiteral("user_id"), iUserID);
+    const TRef<ISQLResultSet> groupRows = select->ExecuteQueryPrepared();
+    TRef<ISimpleAuthPermissions> groups;
+    while (groupRows->Next()) {
+        const TRef<ISimpleAuthPermissions> group = fDefaultPermissions->Clone();
+        group->FromString(groupRows->GetString(1));
+        groups = groups ? groups->Union(*group) : group;
+    }
+    return groups ? own->Union(*groups) : own;
+}

@@ -1,0 +1,196 @@
+#include "DB/SQLConnection.h"
+
+#include "Foundation/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class SQLConnectionTest : public ::testing::Test
+{
+protected:
+    QString DatabasePath() const { return fDir.filePath(QStringLiteral("test.db")); }
+    QString ConnectionString() const
+    {
+        return QStringLiteral("Database=") + DatabasePath()
+               + QStringLiteral(";Synchronous=off;SharedCache=False;LockingMode=Normal;DriverID=SQLite");
+    }
+
+    TRef<ISQLConnection> OpenWithTable()
+    {
+        TRef<ISQLConnection> connection = CreateSQLConnection(ConnectionString());
+        connection
+            ->PrepareStatement(QStringLiteral(
+                "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR, amount INT, stamp TIMESTAMP)"))
+            ->ExecuteUpdatePrepared();
+        return connection;
+    }
+
+    static qint64 Insert(ISQLConnection& iConnection, const QString& iName, qint64 iAmount)
+    {
+        const TRef<ISQLInsertStatement> insert = iConnection.PrepareInsertStatement(
+            QStringLiteral("id"), QStringLiteral("INSERT INTO items (name, amount) VALUES (:name, :amount)"));
+        insert->SetStringByName(QStringLiteral("name"), iName);
+        insert->SetIntByName(QStringLiteral("amount"), iAmount);
+        return insert->ExecuteInsertPrepared();
+    }
+
+    static qint64 Count(ISQLConnection& iConnection)
+    {
+        const TRef<ISQLResultSet> rows =
+            iConnection.PrepareStatement(QStringLiteral("SELECT COUNT(*) FROM items"))->ExecuteQueryPrepared();
+        EXPECT_TRUE(rows->Next());
+        return rows->GetInt(1);
+    }
+
+    QTemporaryDir fDir;
+};
+
+TEST_F(SQLConnectionTest, BoundValuesAreStoredVerbatimAndInsertsReturnTheirKeys)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    EXPECT_EQ(connection->GetEngine(), seSQLite);
+    EXPECT_TRUE(QFile::exists(DatabasePath()));
+
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE items; --");
+    EXPECT_EQ(Insert(*connection, hostile, 5), 1);
+    EXPECT_EQ(Insert(*connection, QStringLiteral("Zoë"), 7), 2);
+
+    const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(
+        QStringLiteral("SELECT id, name, amount, stamp FROM items WHERE amount >= :least ORDER BY id"));
+    select->SetIntByName(QStringLiteral("least"), 0);
+    const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetInt(1), 1);
+    EXPECT_EQ(rows->GetString(2), hostile);
+    EXPECT_EQ(rows->GetInt(3), 5);
+    EXPECT_TRUE(rows->IsNull(4));
+    EXPECT_FALSE(rows->GetDateTime(4).isValid());
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(2), QStringLiteral("Zoë"));
+    EXPECT_FALSE(rows->Next());
+    EXPECT_THROW(rows->GetInt(1), EDBBackendException);
+
+    // A statement keeps its values and may run again.
+    const TRef<ISQLPreparedStatement> update =
+        connection->PrepareStatement(QStringLiteral("UPDATE items SET amount = amount + 1 WHERE amount >= :least"));
+    update->SetIntByName(QStringLiteral("least"), 6);
+    EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
+    update->SetIntByName(QStringLiteral("least"), 0);
+    EXPECT_EQ(update->ExecuteUpdatePrepared(), 2);
+}
+
+TEST_F(SQLConnectionTest, ReaderErrorsRaise)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    Insert(*connection, QStringLiteral("text"), 1);
+    const TRef<ISQLResultSet> rows =
+        connection->PrepareStatement(QStringLiteral("SELECT name, amount FROM items"))->ExecuteQueryPrepared();
+    EXPECT_THROW(rows->GetString(1), EDBBackendException); // before the first row
+    ASSERT_TRUE(rows->Next());
+    EXPECT_THROW(rows->GetString(0), EDBBackendException);
+    EXPECT_THROW(rows->GetString(3), EDBBackendException);
+    EXPECT_THROW(rows->GetInt(1), EDBBackendException);
+    EXPECT_THROW(rows->GetDateTime(1), EDBBackendException);
+
+    try {
+        connection->PrepareStatement(QStringLiteral("SELECT nothing FROM nowhere"))->ExecuteQueryPrepared();
+        FAIL() << "a broken statement ran";
+    } catch (const EDBBackendException& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("SELECT nothing FROM nowhere")));
+    }
+}
+
+TEST_F(SQLConnectionTest, TimestampTextsReadAsLocalTime)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    struct Row
+    {
+        const char* Text;
+        QDateTime Expected;
+    } rows[] = {
+        {"2020-01-02 03:04:05", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))},
+        {"2020-01-02T03:04:05.123", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 123))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Text);
+        const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(QStringLiteral("SELECT :stamp"));
+        select->SetStringByName(QStringLiteral("stamp"), QString::fromUtf8(row.Text));
+        const TRef<ISQLResultSet> result = select->ExecuteQueryPrepared();
+        ASSERT_TRUE(result->Next());
+        EXPECT_EQ(result->GetDateTime(1), row.Expected);
+    }
+}
+
+TEST_F(SQLConnectionTest, TransactionCommitsOrRollsBackAndRaisesAgain)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    ExecuteInTransaction(*connection, [&] { Insert(*connection, QStringLiteral("kept"), 1); });
+    EXPECT_THROW(ExecuteInTransaction(*connection,
+                                      [&] {
+                                          Insert(*connection, QStringLiteral("dropped"), 2);
+                                          throw EMessage(QStringLiteral("failed on purpose"));
+                                      }),
+                 EMessage);
+
+    // A second connection sees only what was committed.
+    const TRef<ISQLConnection> clone = connection->Clone();
+    EXPECT_EQ(clone->GetEngine(), seSQLite);
+    EXPECT_EQ(Count(*clone), 1);
+    EXPECT_EQ(Count(*connection), 1);
+}
+
+TEST_F(SQLConnectionTest, ThreadsShareOneConnection)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    constexpr int cThreads = 4;
+    constexpr int cInsertsPerThread = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t)
+        threads.emplace_back([&connection, t] {
+            for (int i = 0; i < cInsertsPerThread; ++i)
+                Insert(*connection, QStringLiteral("thread %1").arg(t), i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Count(*connection), cThreads * cInsertsPerThread);
+}
+
+TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
+{
+    const QString missingFolder = fDir.filePath(QStringLiteral("missing/test.db"));
+    struct Row
+    {
+        const char* Name;
+        QString ConnectionString;
+        const char* MessagePart;
+    } rows[] = {
+        {"no driver", QStringLiteral("Database=x.db"), "names no DriverID"},
+        {"other engine", QStringLiteral("DriverID=PG;Server=db;User_Name=u;Password=hunter2"), "\"PG\" is not supported"},
+        {"no database", QStringLiteral("DriverID=SQLite"), "names no Database"},
+        {"no equals sign", QStringLiteral("DriverID=SQLite;Database=x.db;hunter2"), "has no \"=\""},
+        {"bad pragma value", QStringLiteral("DriverID=SQLite;Database=x.db;Synchronous=off DROP"), "Synchronous"},
+        {"bad locking mode", QStringLiteral("DriverID=SQLite;Database=x.db;LockingMode=Shared"), "LockingMode"},
+        {"bad boolean", QStringLiteral("DriverID=SQLite;Database=x.db;SharedCache=maybe"), "SharedCache"},
+        {"unopenable file", QStringLiteral("DriverID=SQLite;Database=") + missingFolder, "Cannot open the database"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        try {
+            CreateSQLConnection(row.ConnectionString);
+            ADD_FAILURE() << "opened";
+        } catch (const EDBBackendException& error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(row.MessagePart))) << error.what();
+            EXPECT_FALSE(error.Message().contains(QStringLiteral("hunter2"))) << error.what();
+        }
+    }
+}
+
+} // namespace

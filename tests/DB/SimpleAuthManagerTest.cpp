@@ -1,0 +1,499 @@
+#include "DB/SimpleAuthManager.h"
+
+#include "Foundation/PersistentStorage.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+// Permissions as a set of words, stored as a sorted comma-separated list.
+class TTestPermissions final : public TRefCounted, public ISimpleAuthPermissions
+{
+public:
+    TTestPermissions() = default;
+    explicit TTestPermissions(std::set<QString> iWords) : fWords(std::move(iWords)) {}
+
+    QString GetSummary() const override { return AsString(); }
+    QString AsString() const override { return QStringList(fWords.begin(), fWords.end()).join(u','); }
+    void FromString(const QString& iText) override
+    {
+        const QStringList words = iText.split(u',', Qt::SkipEmptyParts);
+        fWords = std::set<QString>(words.begin(), words.end());
+    }
+    TRef<ISimpleAuthPermissions> Clone() const override { return MakeRef<TTestPermissions>(fWords); }
+    TRef<ISimpleAuthPermissions> Union(const ISimpleAuthPermissions& iOther) const override
+    {
+        std::set<QString> words = fWords;
+        words.merge(Words(iOther));
+        return MakeRef<TTestPermissions>(std::move(words));
+    }
+    TRef<ISimpleAuthPermissions> Intersect(const ISimpleAuthPermissions& iOther) const override
+    {
+        std::set<QString> words;
+        for (const QString& word : Words(iOther))
+            if (fWords.count(word))
+                words.insert(word);
+        return MakeRef<TTestPermissions>(std::move(words));
+    }
+
+protected:
+    ~TTestPermissions() override = default;
+
+private:
+    static std::set<QString> Words(const ISimpleAuthPermissions& iPermissions)
+    {
+        TTestPermissions words;
+        words.FromString(iPermissions.AsString());
+        return words.fWords;
+    }
+
+    std::set<QString> fWords;
+};
+
+// The stored format: hex MD5 of UTF-8 "Zs8k" + "pässword".
+const QString cSalt = QStringLiteral("Zs8k");
+const QString cPassword = QStringLiteral("pässword");
+const QString cPasswordHash = QStringLiteral("6632f32cf6c98b72ec140122f12daf1f");
+const QString cScope = QStringLiteral("rest");
+
+class SimpleAuthManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fDir.isValid());
+        fConnection = TSimpleAuthManager::CreateLocalAuthDB(AuthDBPath());
+        fManager = NewManager(cScope);
+        fScopeID = ScopeID(cScope);
+    }
+
+    QString AuthDBPath() const { return fDir.filePath(QStringLiteral("auth.db")); }
+
+    std::unique_ptr<TSimpleAuthManager> NewManager(const QString& iScope)
+    {
+        return std::make_unique<TSimpleAuthManager>(fConnection, MakeRef<TTestPermissions>(), iScope);
+    }
+
+    TRef<ISQLResultSet> Query(const QString& iSQL, const QString& iText = {})
+    {
+        const TRef<ISQLPreparedStatement> statement = fConnection->PrepareStatement(iSQL);
+        if (iSQL.contains(QStringLiteral(":text")))
+            statement->SetStringByName(QStringLiteral("text"), iText);
+        return statement->ExecuteQueryPrepared();
+    }
+
+    qint64 ScopeID(const QString& iScope)
+    {
+        const TRef<ISQLResultSet> row = Query(QStringLiteral("SELECT id FROM auth_scopes WHERE name=:text"), iScope);
+        EXPECT_TRUE(row->Next());
+        return row->GetInt(1);
+    }
+
+    qint64 InsertNamed(const QString& iTable, const QString& iName)
+    {
+        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+            QStringLiteral("id"), QStringLiteral("INSERT INTO %1 (name) VALUES (:name)").arg(iTable));
+        insert->SetStringByName(QStringLiteral("name"), iName);
+        return insert->ExecuteInsertPrepared();
+    }
+
+    qint64 AddUser(const QString& iName, const QString& iHash = cPasswordHash)
+    {
+        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+            QStringLiteral("id"),
+            QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
+        insert->SetStringByName(QStringLiteral("name"), iName);
+        insert->SetStringByName(QStringLiteral("salt"), cSalt);
+        insert->SetStringByName(QStringLiteral("hash"), iHash);
+        return insert->ExecuteInsertPrepared();
+    }
+
+    void Link(const QString& iTable, const QString& iOwnerColumn, qint64 iOwner, qint64 iScope,
+              const QString& iPermissions)
+    {
+        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
+            QStringLiteral("INSERT INTO %1 (%2, scope_id, permissions) VALUES (:owner, :scope, :permissions)")
+                .arg(iTable, iOwnerColumn));
+        insert->SetIntByName(QStringLiteral("owner"), iOwner);
+        insert->SetIntByName(QStringLiteral("scope"), iScope);
+        insert->SetStringByName(QStringLiteral("permissions"), iPermissions);
+        insert->ExecuteUpdatePrepared();
+    }
+
+    void Grant(qint64 iUser, qint64 iScope, const QString& iPermissions)
+    {
+        Link(QStringLiteral("auth_user_scopes"), QStringLiteral("user_id"), iUser, iScope, iPermissions);
+    }
+
+    qint64 AddGroup(const QString& iName, qint64 iScope, const QString& iPermissions)
+    {
+        const qint64 group = InsertNamed(QStringLiteral("auth_groups"), iName);
+        Link(QStringLiteral("auth_group_scopes"), QStringLiteral("group_id"), group, iScope, iPermissions);
+        return group;
+    }
+
+    void AddMember(qint64 iGroup, qint64 iUser)
+    {
+        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
+            QStringLiteral("INSERT INTO auth_group_members (group_id, user_id) VALUES (:group, :user)"));
+        insert->SetIntByName(QStringLiteral("group"), iGroup);
+        insert->SetIntByName(QStringLiteral("user"), iUser);
+        insert->ExecuteUpdatePrepared();
+    }
+
+    void AddToken(qint64 iUser, const QString& iToken, const QString& iExpires)
+    {
+        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(QStringLiteral(
+            "INSERT INTO auth_tokens (user_id, scope_id, token, expires) VALUES (:user, :scope, :token, :expires)"));
+        insert->SetIntByName(QStringLiteral("user"), iUser);
+        insert->SetIntByName(QStringLiteral("scope"), fScopeID);
+        insert->SetStringByName(QStringLiteral("token"), iToken);
+        insert->SetStringByName(QStringLiteral("expires"), iExpires);
+        insert->ExecuteUpdatePrepared();
+    }
+
+    static THTTPRequestInfo Request(const QString& iCommand, const QString& iDocument,
+                                    QList<std::pair<QString, QString>> iParams = {})
+    {
+        THTTPRequestInfo request;
+        request.Command = iCommand;
+        request.Document = iDocument;
+        request.FormParams = std::move(iParams);
+        return request;
+    }
+
+    static THTTPRequestInfo TokenRequest(const QString& iGrantType, const QString& iUser, const QString& iPassword)
+    {
+        return Request(QStringLiteral("POST"), QStringLiteral("/auth/token"),
+                       {{QStringLiteral("grant_type"), iGrantType},
+                        {QStringLiteral("username"), iUser},
+                        {QStringLiteral("password"), iPassword}});
+    }
+
+    QTemporaryDir fDir;
+    TRef<ISQLConnection> fConnection;
+    std::unique_ptr<TSimpleAuthManager> fManager;
+    qint64 fScopeID = 0;
+};
+
+TEST_F(SimpleAuthManagerTest, ScopeRowIsCreatedOnceAndFoundAgain)
+{
+    const qint64 before = ScopeID(cScope);
+    const std::unique_ptr<TSimpleAuthManager> again = NewManager(cScope);
+    const std::unique_ptr<TSimpleAuthManager> other = NewManager(QStringLiteral("db"));
+    EXPECT_EQ(ScopeID(cScope), before);
+    EXPECT_NE(ScopeID(QStringLiteral("db")), before);
+    const TRef<ISQLResultSet> count = Query(QStringLiteral("SELECT COUNT(*) FROM auth_scopes"));
+    ASSERT_TRUE(count->Next());
+    EXPECT_EQ(count->GetInt(1), 2);
+}
+
+TEST_F(SimpleAuthManagerTest, PasswordsAreCheckedPerUserAndScope)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    const qint64 bob = AddUser(QStringLiteral("bob"), cPasswordHash.toUpper());
+    const qint64 carol = AddUser(QStringLiteral("carol"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    Grant(bob, fScopeID, QStringLiteral("write"));
+    NewManager(QStringLiteral("db"));
+    Grant(carol, ScopeID(QStringLiteral("db")), QStringLiteral("read"));
+
+    struct Row
+    {
+        const char* Name;
+        QString User;
+        QString Password;
+        qint64 ExpectedID; // 0: refused
+        const char* ExpectedPermissions;
+    } rows[] = {
+        {"right password", QStringLiteral("alice"), cPassword, alice, "read"},
+        {"wrong password", QStringLiteral("alice"), QStringLiteral("password"), 0, ""},
+        {"upper-case stored hash", QStringLiteral("bob"), cPassword, bob, "write"},
+        {"no rights in this scope", QStringLiteral("carol"), cPassword, 0, ""},
+        {"unknown user", QStringLiteral("dave"), cPassword, 0, ""},
+        {"empty user", QString(), QString(), 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TAuthInfo info;
+        const bool accepted = fManager->AuthUserEx(row.User, row.Password, info);
+        EXPECT_EQ(accepted, row.ExpectedID != 0);
+        if (!accepted)
+            continue;
+        EXPECT_EQ(info.UserID, row.ExpectedID);
+        EXPECT_EQ(info.UserName, row.User);
+        ASSERT_TRUE(info.Permissions);
+        EXPECT_EQ(info.Permissions->AsString(), QString::fromUtf8(row.ExpectedPermissions));
+    }
+}
+
+TEST_F(SimpleAuthManagerTest, PermissionsUniteOwnAndGroupsOfTheScope)
+{
+    NewManager(QStringLiteral("db"));
+    const qint64 dbScope = ScopeID(QStringLiteral("db"));
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    const qint64 bob = AddUser(QStringLiteral("bob"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    const qint64 editors = AddGroup(QStringLiteral("editors"), fScopeID, QStringLiteral("write"));
+    const qint64 admins = AddGroup(QStringLiteral("admins"), fScopeID, QStringLiteral("admin,read"));
+    const qint64 dbGroup = AddGroup(QStringLiteral("db users"), dbScope, QStringLiteral("dbonly"));
+    const qint64 others = AddGroup(QStringLiteral("others"), fScopeID, QStringLiteral("secret"));
+    AddMember(editors, alice);
+    AddMember(admins, alice);
+    AddMember(dbGroup, alice);
+    AddMember(others, bob);
+
+    TAuthInfo byPassword;
+    ASSERT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, byPassword));
+    EXPECT_EQ(byPassword.Permissions->AsString(), QStringLiteral("admin,read,write"));
+
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
+    TAuthInfo byToken;
+    ASSERT_TRUE(fManager->AuthToken(token, byToken));
+    EXPECT_EQ(byToken.Permissions->AsString(), QStringLiteral("admin,read,write"));
+    // Each result is a fresh object.
+    EXPECT_NE(byPassword.Permissions, byToken.Permissions);
+}
+
+TEST_F(SimpleAuthManagerTest, RequestedTokensAuthenticateInTheirScope)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    const std::unique_ptr<TSimpleAuthManager> dbManager = NewManager(QStringLiteral("db"));
+    Grant(alice, ScopeID(QStringLiteral("db")), QStringLiteral("read"));
+
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
+    EXPECT_EQ(token.size(), 16);
+    EXPECT_EQ(refreshToken.size(), 16);
+    EXPECT_NE(token, refreshToken);
+
+    TAuthInfo info;
+    ASSERT_TRUE(fManager->AuthToken(token, info));
+    EXPECT_EQ(info.UserID, alice);
+    EXPECT_EQ(info.UserName, QStringLiteral("alice"));
+    EXPECT_EQ(info.Permissions->AsString(), QStringLiteral("read"));
+
+    TAuthInfo refused;
+    EXPECT_FALSE(fManager->AuthToken(refreshToken, refused));
+    EXPECT_FALSE(fManager->AuthToken(QStringLiteral("unknown"), refused));
+    EXPECT_FALSE(dbManager->AuthToken(token, refused));
+
+    try {
+        fManager->RequestToken(QStringLiteral("alice"), QStringLiteral("wrong"), refreshToken, token);
+        FAIL() << "a token was issued for a wrong password";
+    } catch (const EAccessDenied& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Access denied"));
+    }
+}
+
+TEST_F(SimpleAuthManagerTest, TokensPastTheirExpiryAreRefused)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    const QDateTime now = QDateTime::currentDateTime();
+    AddToken(alice, QStringLiteral("expired"), now.addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    AddToken(alice, QStringLiteral("valid"), now.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    TAuthInfo info;
+    EXPECT_FALSE(fManager->AuthToken(QStringLiteral("expired"), info));
+    EXPECT_TRUE(fManager->AuthToken(QStringLiteral("valid"), info));
+}
+
+TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+
+    struct Row
+    {
+        const char* Name;
+        THTTPRequestInfo Request;
+        bool Handled;
+        int StatusCode;
+        const char* StatusText;
+        const char* Content;
+    } rows[] = {
+        {"a GET", Request(QStringLiteral("GET"), QStringLiteral("/auth/token")), false, 200, "", ""},
+        {"another path", Request(QStringLiteral("POST"), QStringLiteral("/auth/tokens")), false, 200, "", ""},
+        {"no prefix", Request(QStringLiteral("POST"), QStringLiteral("/token")), false, 200, "", ""},
+        {"other grant", TokenRequest(QStringLiteral("client_credentials"), QStringLiteral("alice"), cPassword), true,
+         500, "Internal server error", "Invalid grant_type"},
+        {"no grant", Request(QStringLiteral("POST"), QStringLiteral("/auth/token")), true, 500,
+         "Internal server error", "Invalid grant_type"},
+        {"wrong password", TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), QStringLiteral("x")),
+         true, 403, "", "Access denied"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        THTTPResponseInfo response;
+        EXPECT_EQ(fManager->HandleOAuth(row.Request, QStringLiteral("/auth"), response), row.Handled);
+        EXPECT_EQ(response.StatusCode, row.StatusCode);
+        EXPECT_EQ(response.StatusText, QString::fromUtf8(row.StatusText));
+        EXPECT_EQ(response.ContentText, QString::fromUtf8(row.Content));
+    }
+
+    THTTPResponseInfo response;
+    ASSERT_TRUE(fManager->HandleOAuth(TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), cPassword),
+                                      QStringLiteral("/auth"), response));
+    EXPECT_EQ(response.StatusCode, 200);
+    EXPECT_EQ(response.ContentType, QStringLiteral("application/json"));
+    const TRef<IPersistentObject> json = JSONToPersistentStorage(response.ContentText)->AsObject();
+    EXPECT_EQ(json->GetNamesArray(),
+              QStringList({QStringLiteral("access_token"), QStringLiteral("refresh_token"), QStringLiteral("token_type")}));
+    EXPECT_EQ(json->FindString(QStringLiteral("token_type"), QString()), QStringLiteral("bearer"));
+    EXPECT_EQ(json->FindString(QStringLiteral("refresh_token"), QString()).size(), 16);
+    TAuthInfo info;
+    EXPECT_TRUE(fManager->AuthToken(json->FindString(QStringLiteral("access_token"), QString()), info));
+}
+
+TEST_F(SimpleAuthManagerTest, HTTPAuthTriesOnlyTheAllowedKinds)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
+    const QString bearer = QString(cBearerAuthUsername);
+    const TAuthTypes both{atToken, atBasic};
+
+    struct Row
+    {
+        const char* Name;
+        QString User;
+        QString Password;
+        TAuthTypes Allowed;
+        bool Accepted;
+        int StatusCode;
+        const char* Content;
+        QString Realm;
+    } rows[] = {
+        {"bearer token", bearer, token, both, true, 200, "", {}},
+        {"bearer token, tokens only", bearer, token, {atToken}, true, 200, "", {}},
+        {"bearer token, basic only", bearer, token, {atBasic}, false, 401, "", cScope},
+        {"unknown bearer token, tokens only", bearer, QStringLiteral("unknown"), {atToken}, false, 403,
+         "Access denied", {}},
+        {"no credentials", QString(), QString(), both, false, 401, "", cScope},
+        {"basic", QStringLiteral("alice"), cPassword, {atBasic}, true, 200, "", {}},
+        {"basic, wrong password", QStringLiteral("alice"), QStringLiteral("x"), both, false, 401, "", cScope},
+        {"basic, tokens only", QStringLiteral("alice"), cPassword, {atToken}, false, 403, "Access denied", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        THTTPRequestInfo request = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+        request.AuthUsername = row.User;
+        request.AuthPassword = row.Password;
+        THTTPResponseInfo response;
+        TAuthInfo info;
+        EXPECT_EQ(fManager->HTTPAuth(request, info, row.Allowed, response), row.Accepted);
+        EXPECT_EQ(response.StatusCode, row.StatusCode);
+        EXPECT_EQ(response.ContentText, QString::fromUtf8(row.Content));
+        EXPECT_EQ(response.AuthRealm, row.Realm);
+        if (row.Accepted) {
+            EXPECT_EQ(info.UserName, QStringLiteral("alice"));
+        }
+    }
+}
+
+TEST_F(SimpleAuthManagerTest, DatabaseErrorsAnswerInternalServerError)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    fConnection->PrepareStatement(QStringLiteral("DROP TABLE auth_tokens"))->ExecuteUpdatePrepared();
+
+    THTTPRequestInfo request = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+    request.AuthUsername = QString(cBearerAuthUsername);
+    request.AuthPassword = QStringLiteral("some token");
+    THTTPResponseInfo authResponse;
+    TAuthInfo info;
+    EXPECT_FALSE(fManager->HTTPAuth(request, info, TAuthTypes{atToken}, authResponse));
+    EXPECT_EQ(authResponse.StatusCode, 500);
+    EXPECT_EQ(authResponse.StatusText, QStringLiteral("Internal server error"));
+    EXPECT_TRUE(authResponse.ContentText.contains(QStringLiteral("auth_tokens"))) << qPrintable(authResponse.ContentText);
+    EXPECT_FALSE(authResponse.ContentText.contains(QStringLiteral("some token")));
+
+    THTTPResponseInfo tokenResponse;
+    EXPECT_TRUE(fManager->HandleOAuth(TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), cPassword),
+                                      QStringLiteral("/auth"), tokenResponse));
+    EXPECT_EQ(tokenResponse.StatusCode, 500);
+    EXPECT_EQ(tokenResponse.StatusText, QStringLiteral("Internal server error"));
+    EXPECT_FALSE(tokenResponse.ContentText.contains(cPassword));
+}
+
+TEST_F(SimpleAuthManagerTest, LocalDatabaseHasTheSchemaAndKeepsItsDataWhenOpenedAgain)
+{
+    const std::pair<const char*, const char*> tables[] = {
+        {"auth_scopes", "id,name,description"},
+        {"auth_clients", "id,name,identifier,secret,redirect_url"},
+        {"auth_users", "id,name,description,pw_salt,pw_hash"},
+        {"auth_user_scopes", "user_id,scope_id,permissions"},
+        {"auth_groups", "id,name,description"},
+        {"auth_group_scopes", "group_id,scope_id,permissions"},
+        {"auth_group_members", "group_id,user_id"},
+        {"auth_tokens", "id,user_id,scope_id,token,refresh_token,auth_code,permissions,created,expires"},
+        {"auth_sessions", "id,user_id,scope_id,sid,expires,data"},
+    };
+    for (const auto& [table, columns] : tables) {
+        SCOPED_TRACE(table);
+        const TRef<ISQLResultSet> rows =
+            Query(QStringLiteral("SELECT name FROM pragma_table_info(:text)"), QString::fromUtf8(table));
+        QStringList names;
+        while (rows->Next())
+            names.append(rows->GetString(1));
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(columns));
+    }
+
+    auto schemaObjects = [this] {
+        const TRef<ISQLResultSet> rows =
+            Query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name LIKE 'auth%' ORDER BY type, name"));
+        QStringList objects;
+        while (rows->Next())
+            objects.append(rows->GetString(1) + u' ' + rows->GetString(2));
+        return objects;
+    };
+    const QStringList before = schemaObjects();
+    for (const char* index : {"auth_users_name_idx", "auth_user_scopes_userid_idx", "auth_group_members_userid_idx",
+                              "auth_tokens_scopeid_token_idx", "auth_tokens_userid_scopeid_idx",
+                              "auth_tokens_scope_refreshtoken_idx", "auth_sessions_userid_scopeid_idx",
+                              "auth_sessions_sid_idx"})
+        EXPECT_TRUE(before.contains(QStringLiteral("index ") + QString::fromUtf8(index))) << index;
+
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    fManager.reset();
+    fConnection = TSimpleAuthManager::CreateLocalAuthDB(AuthDBPath());
+    fManager = NewManager(cScope);
+
+    EXPECT_EQ(schemaObjects(), before);
+    EXPECT_EQ(ScopeID(cScope), fScopeID);
+    TAuthInfo info;
+    EXPECT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
+}
+
+TEST(SimpleAuthManagerRandomChars, DrawsEveryCharacterOfTheAlphabetAndNoOther)
+{
+    const QString alphabet = QStringLiteral("123456789abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ");
+    EXPECT_TRUE(TSimpleAuthManager::GetRandomChars(0).isEmpty());
+    // 5800 draws miss one of 58 characters with a chance of about 1e-42.
+    const QString text = TSimpleAuthManager::GetRandomChars(5800);
+    ASSERT_EQ(text.size(), 5800);
+    QSet<QChar> seen;
+    for (QChar c : text) {
+        EXPECT_TRUE(alphabet.contains(c)) << c.toLatin1();
+        seen.insert(c);
+    }
+    EXPECT_EQ(seen.size(), 58);
+}
+
+} // namespace
