@@ -1,0 +1,166 @@
+#include "Foundation/FileTools.h"
+
+#include "Foundation/StringList.h"
+#include "Foundation/StringsAdapter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <deque>
+
+namespace {
+
+constexpr qint64 cCopyChunkSize = 1024 * 1024;
+
+[[noreturn]] void RaiseCopyError(const QString& iSource, const QString& iTarget, const QString& iReason)
+{
+    throw EInOutError(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(iSource, iTarget, iReason));
+}
+
+// QFile::copy never replaces a file, not even one that appears while it
+// copies, but its own texts lose the system's reason; the caller opens the
+// source first so that failure carries it.
+void CopyNew(QFile& ioSource, const QString& iTarget)
+{
+    if (QFileInfo::exists(iTarget) || QFileInfo(iTarget).isSymLink())
+        RaiseCopyError(ioSource.fileName(), iTarget, qt_error_string(EEXIST));
+    if (!ioSource.copy(iTarget))
+        RaiseCopyError(ioSource.fileName(), iTarget, ioSource.errorString());
+}
+
+void CopyReplacing(QFile& ioSource, const QString& iTarget)
+{
+    QSaveFile target(iTarget);
+    if (!target.open(QIODevice::WriteOnly))
+        RaiseCopyError(ioSource.fileName(), iTarget, target.errorString());
+    QByteArray chunk;
+    while (!(chunk = ioSource.read(cCopyChunkSize)).isEmpty()) {
+        if (target.write(chunk) != chunk.size())
+            RaiseCopyError(ioSource.fileName(), iTarget, target.errorString());
+    }
+    if (ioSource.error() != QFileDevice::NoError)
+        RaiseCopyError(ioSource.fileName(), iTarget, ioSource.errorString());
+    if (!target.commit())
+        RaiseCopyError(ioSource.fileName(), iTarget, target.errorString());
+    QFile::setPermissions(iTarget, ioSource.permissions());
+}
+
+// The mask's name part as a QDir name filter: "*.*" means every name, as on
+// the systems the masks come from, and "[" is literal in file names
+// ("Song [Live].mp3"), not the start of a character set.
+QString NameFilterOf(const QString& iNamePart)
+{
+    if (iNamePart == QLatin1String("*.*"))
+        return QStringLiteral("*");
+    QString filter = iNamePart;
+    filter.replace(QLatin1String("["), QLatin1String("[[]"));
+    return filter;
+}
+
+bool IsSkippedFolder(const QString& iName)
+{
+    const QString name = iName.toLower();
+    return name == QLatin1String(".appledouble") || name == QLatin1String("$recycle.bin");
+}
+
+} // namespace
+
+void CopyFileOrRaise(const QString& iSource, const QString& iTarget, bool iOverwrite)
+{
+    QFile source(iSource);
+    if (!source.open(QIODevice::ReadOnly))
+        RaiseCopyError(iSource, iTarget, source.errorString());
+    if (iOverwrite)
+        CopyReplacing(source, iTarget);
+    else
+        CopyNew(source, iTarget);
+}
+
+bool TryGetFileSize(const QString& iPath, qint64& oSize)
+{
+    const QFileInfo info(iPath);
+    if (!info.exists())
+        return false;
+    oSize = info.size();
+    return true;
+}
+
+QByteArray ReadFileBytes(const QString& iPath)
+{
+    QFile file(iPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(iPath, file.errorString()));
+    return bytes;
+}
+
+QStringList ReadTextFileLines(const QString& iPath)
+{
+    TStringList lines;
+    lines.LoadFromFile(iPath);
+    QStringList result;
+    result.reserve(lines.GetCount());
+    for (int i = 0; i < lines.GetCount(); ++i)
+        result.append(lines.Get(i));
+    return result;
+}
+
+TRef<IStrings> FindFiles(const QString& iMask, bool iRecursive)
+{
+    const qsizetype nameStart = iMask.lastIndexOf(u'/') + 1;
+    const QString startFolder = iMask.left(nameStart);
+    const QStringList nameFilters{NameFilterOf(iMask.mid(nameStart))};
+    constexpr QDir::SortFlags cOrder = QDir::Name | QDir::IgnoreCase;
+
+    QStringList found;
+    std::deque<QString> folders{startFolder};
+    QSet<QString> searched{QFileInfo(startFolder.isEmpty() ? QStringLiteral(".") : startFolder).canonicalFilePath()};
+    while (!folders.empty()) {
+        const QString folder = folders.front();
+        folders.pop_front();
+        QDir dir(folder);
+        dir.setNameFilters(nameFilters);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, cOrder))
+            found.append(folder + name);
+        if (!iRecursive)
+            continue;
+        // AllDirs: subfolders are entered whatever the name filter says.
+        for (const QString& name : dir.entryList(QDir::AllDirs | QDir::NoDotAndDotDot, cOrder)) {
+            if (IsSkippedFolder(name))
+                continue;
+            const QString subfolder = folder + name + u'/';
+            const QString canonical = QFileInfo(subfolder).canonicalFilePath();
+            if (canonical.isEmpty() || searched.contains(canonical))
+                continue;
+            searched.insert(canonical);
+            folders.push_back(subfolder);
+        }
+    }
+    return MakeRef<TStringsAdapter>(found);
+}
+
+QByteArray LoadResourceBytes(const QString& iName, const QString& iType)
+{
+    QFile resource(QStringLiteral(":/%1/%2").arg(iType, iName));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(iName));
+    return resource.readAll();
+}
+
+QString LoadResourceString(const QString& iName, QStringConverter::Encoding iEncoding, const QString& iType)
+{
+    QStringDecoder decoder(iEncoding);
+    return decoder.decode(LoadResourceBytes(iName, iType));
+}
+
+QString LoadResourceStringUTF8(const QString& iName, const QString& iType)
+{
+    return LoadResourceString(iName, QStringConverter::Utf8, iType);
+}

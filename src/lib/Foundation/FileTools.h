@@ -1,0 +1,52 @@
+#pragma once
+
+// File routines: copy, size, whole-file reads, the recursive file search and
+// the program's built-in resources. Safe on any thread.
+
+#include "Foundation/Exceptions.h"
+#include "Foundation/Interface.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+class IStrings;
+
+// A built-in resource that the program does not have.
+KV_DECLARE_EXCEPTION(EResNotFound, Exception)
+
+// Copies iSource to iTarget. Without iOverwrite an existing target is an
+// error (and is never replaced, even when it appears during the copy); with
+// it the target is replaced atomically, so a failed copy leaves the old one.
+// The target gets the source's permissions. Raises EInOutError naming both
+// files with the system's text of the failure.
+void CopyFileOrRaise(const QString& iSource, const QString& iTarget, bool iOverwrite);
+
+// The size in bytes; false when nothing exists at iPath.
+bool TryGetFileSize(const QString& iPath, qint64& oSize);
+
+// The whole file. Raises EFOpenError or EInOutError naming the file.
+QByteArray ReadFileBytes(const QString& iPath);
+// The lines of a text file, split at CR LF, CR or LF: UTF-8 and UTF-16 by
+// their byte-order mark (never part of the first line), any other file as
+// Windows-1252. Raises as ReadFileBytes.
+QStringList ReadTextFileLines(const QString& iPath);
+
+// The full paths (mask folder + name) of the files matching the mask's name
+// part in the mask's folder ("" for the current one) and, when iRecursive,
+// breadth-first in its subfolders: a folder's files come before any file of
+// its subfolders. Within a folder, files and subfolders go in name order,
+// letter case ignored. Names match without regard to case; "*" and "?" are
+// the wildcards, and "*.*" matches every name. Hidden files are listed;
+// FIFOs, sockets, devices and broken links are not. Hidden folders (".name")
+// and those named ".appledouble" or "$recycle.bin" (any letter case) are not
+// entered; a folder reached twice through symbolic links is searched once;
+// folders that cannot be listed are skipped.
+TRef<IStrings> FindFiles(const QString& iMask, bool iRecursive);
+
+// Built-in resources are the Qt resources ":/<type>/<name>", as "TEXT"
+// resources are ":/TEXT/<name>". Raise EResNotFound "Resource <name> not found".
+QByteArray LoadResourceBytes(const QString& iName, const QString& iType);
+QString LoadResourceString(const QString& iName, QStringConverter::Encoding iEncoding, const QString& iType);
+QString LoadResourceStringUTF8(const QString& iName, const QString& iType);
