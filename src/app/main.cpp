@@ -1,5 +1,7 @@
+#include "KestrovaUnits.h"
+
+#include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
-#include "Foundation/SimpleCmdLineParser.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,9 +22,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
 
-    InitializeProgramIdentity();
-    InitializeCmdLineParser(QCoreApplication::arguments());
-    const int exitCode = Run();
-    FinalizeCmdLineParser();
-    return exitCode;
+    TUnitTable units(KestrovaUnits(QCoreApplication::arguments()));
+    try {
+        units.Startup();
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << e.what() << Qt::endl;
+        return 1;
+    }
+    return Run();
 }

@@ -1,0 +1,23 @@
+#include "KestrovaUnits.h"
+
+#include "Classes/EnumerationTables.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/LocalSettings.h"
+#include "Foundation/ProgramIdentity.h"
+#include "Foundation/SimpleCmdLineParser.h"
+
+std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
+{
+    // Order matters where one unit uses another's result: the version and
+    // machine names before the local settings, the local settings before
+    // everything after them, the dispatch threads before any program object.
+    return {
+        {QStringLiteral("ProgramIdentity"), InitializeProgramIdentity, nullptr},
+        {QStringLiteral("LocalSettings"), InitializeLocalSettings, FinalizeLocalSettings},
+        {QStringLiteral("EnumerationTables"), BuildEnumerationTables, nullptr},
+        {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
+         FinalizeSharedMessageDispatchers},
+        {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },
+         FinalizeCmdLineParser},
+    };
+}
