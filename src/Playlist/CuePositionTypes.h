@@ -1,0 +1,14 @@
+#pragma once
+
+// The cue positions an item can carry. Their keys ("CueIn") are how a
+// position is written in XML and JSON; the order is the stored ordinal.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Set.h"
+
+#include <QtGlobal>
+
+KV_ENUM(TCuePositionType, quint8, ptCueIn, ptFadeIn, ptRamp1, ptRamp2, ptRamp3, ptHookIn, ptHookFade, ptHookOut,
+        ptLoopIn, ptLoopOut, ptOutro, ptStartNext, ptFadeOut, ptFadeEnd, ptCueOut, ptPreroll, ptAnchor)
+
+using TCuePositionTypes = TSet<TCuePositionType>;
