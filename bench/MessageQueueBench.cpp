@@ -23,6 +23,8 @@ public:
     QString GetRootFolder() const override { return {}; }
     QString GetConfigFolder() const override { return {}; }
     QString GetInstanceName() const override { return {}; }
+    IConfiguration* GetConfig() const override { return nullptr; }
+    ILogicEngine* GetLogicEngine() const override { return nullptr; }
     IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
     ISystemLog* GetSystemLog() const override { return nullptr; }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class IConfiguration;
+class ILogicEngine;
 class IMessageDispatcher;
 class ISystemLog;
 
@@ -23,6 +25,10 @@ public:
     virtual QString GetConfigFolder() const = 0;
     virtual QString GetInstanceName() const = 0;
 
+    // The configuration store; null while the instance has none.
+    virtual IConfiguration* GetConfig() const = 0;
+    // The board of logic parameters; null while the instance has none.
+    virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
 

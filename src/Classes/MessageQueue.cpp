@@ -3,6 +3,7 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDebugText.h"
 #include "Classes/MessageDispatcher.h"
+#include "Classes/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "logging/SystemLogIntf.h"
@@ -128,6 +129,18 @@ void TMessageQueue::Shutdown()
 void TMessageQueue::SubscribeToMessage(TMessageType iMessage)
 {
     fInstance->GetMessageDispatcher()->SubscribeToMessage(fHandle, iMessage);
+}
+
+void TMessageQueue::BeginObserve(IObservable* iObject)
+{
+    if (iObject)
+        iObject->AddObserver(fHandle);
+}
+
+void TMessageQueue::EndObserve(IObservable* iObject)
+{
+    if (iObject)
+        iObject->RemoveObserver(fHandle);
 }
 
 void TMessageQueue::EnqueueMessage(const TMessageRec& iMessage)

@@ -33,6 +33,7 @@
 #include <vector>
 
 class IInstanceData;
+class IObservable;
 class TSharedMessageDispatcher;
 class TSharedMessageQueue;
 
@@ -52,6 +53,12 @@ public:
     bool DeliverNextMessage(bool iHandleExceptions);
 
     void SubscribeToMessage(TMessageType iMessage);
+    // Registers the queue as an observer of iObject (nothing for null), so
+    // the messages iObject sends its observers reach this queue's owner.
+    // Observations are not ended when the queue goes: the observed object
+    // drops the dead handle at its next failed post.
+    void BeginObserve(IObservable* iObject);
+    void EndObserve(IObservable* iObject);
 
 protected:
     // iOwnerClassName names the owner in thread names and log lines. The

@@ -1,7 +1,8 @@
 #pragma once
 
-// A running instance reduced to what the message bus and queues need: a real
-// dispatcher and a recording system log.
+// A running instance reduced to what the message bus, queues and program
+// objects need: a real dispatcher, a recording system log, and the
+// configuration and logic engine a test hands it (none by default).
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
@@ -21,13 +22,26 @@ public:
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
     QString GetInstanceName() const override { return QStringLiteral("Test"); }
 
-    IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
+    IConfiguration* GetConfig() const override { return fConfig; }
+    ILogicEngine* GetLogicEngine() const override { return fLogicEngine; }
+    IMessageDispatcher* GetMessageDispatcher() const override
+    {
+        return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
+    }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
 
     TMessageDispatcher& Dispatcher() const { return fDispatcher; }
     TFakeSystemLog& SystemLog() const { return fSystemLog; }
+    // Not owned: the test keeps them alive while the instance uses them.
+    void SetConfig(IConfiguration* iConfig) { fConfig = iConfig; }
+    void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
+    // Objects then use iDispatcher as the bus (a test wrapping Dispatcher()).
+    void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
 
 private:
+    IConfiguration* fConfig = nullptr;
+    ILogicEngine* fLogicEngine = nullptr;
+    IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;
     // Declared last: its delay thread stops before the log goes.
     mutable TMessageDispatcher fDispatcher;

@@ -1,0 +1,351 @@
+#include "Classes/UpdateObject.h"
+
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/MessageDispatcher.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Handlers wait for the object lock in slices, looking at the deleting flag in between.
+constexpr quint32 cMessageLockSlice = 100;
+// Relative tolerance of SetFloatField when the caller gives none.
+constexpr double cDefaultFloatResolution = 1e-15;
+
+double RoundToThreeDecimals(double iValue)
+{
+    return std::round(iValue * 1000.0) / 1000.0;
+}
+
+bool SameFloat(double iA, double iB, double iTolerance)
+{
+    if (iTolerance == 0.0)
+        iTolerance = std::max(std::min(std::abs(iA), std::abs(iB)) * cDefaultFloatResolution, cDefaultFloatResolution);
+    return std::abs(iA - iB) <= iTolerance;
+}
+
+} // namespace
+
+// ---- TUpdateObjectClassConfig ----
+
+KV_DEFINE_CLASS(TUpdateObjectClassConfig, [](TClassInfoBuilder<TUpdateObjectClassConfig>&) {})
+
+TUpdateObjectClassConfig::TUpdateObjectClassConfig(TClass iClass)
+    : TInstanceObjectClassConfig(iClass)
+{
+}
+
+void TUpdateObjectClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* changeMessage = AttributeAs<ChangeMessageAttribute>(iAttribute))
+        fChangeMessage = changeMessage->Value();
+}
+
+// ---- TUpdateObject ----
+
+KV_DEFINE_CLASS(TUpdateObject, [](TClassInfoBuilder<TUpdateObject>& b) {
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TUpdateObjectClassConfig>()));
+})
+
+TUpdateObject::TUpdateObject(IInstanceData* iInstance)
+    : TInstanceObject(iInstance)
+{
+}
+
+TUpdateObject::~TUpdateObject() = default;
+
+void TUpdateObject::AddObserver(TMessageHandle iHandle)
+{
+    std::lock_guard lock(fObserversLock);
+    if (std::find(fObservers.begin(), fObservers.end(), iHandle) == fObservers.end())
+        fObservers.push_back(iHandle);
+}
+
+void TUpdateObject::RemoveObserver(TMessageHandle iHandle)
+{
+    std::lock_guard lock(fObserversLock);
+    std::erase(fObservers, iHandle);
+}
+
+void TUpdateObject::BeginRead()
+{
+    ObjectLock().Lock();
+}
+
+void TUpdateObject::EndRead()
+{
+    ObjectLock().Unlock();
+}
+
+void TUpdateObject::BeginUpdate()
+{
+    BeginUpdateWithTimeout(cInfiniteTimeout);
+}
+
+bool TUpdateObject::BeginUpdateWithTimeout(quint32 iTimeout)
+{
+    if (!ObjectLock().LockWithTimeout(iTimeout))
+        return false;
+    if (++fUpdateCount == 1) {
+        try {
+            DoBeginUpdate();
+        } catch (...) {
+            --fUpdateCount;
+            ObjectLock().Unlock();
+            throw;
+        }
+    }
+    return true;
+}
+
+void TUpdateObject::EndUpdate()
+{
+    // The counters belong to the lock's holder: a thread that holds no
+    // update here must not touch them. Taking the lock once more succeeds
+    // only for the holder, or when nobody holds it (and so no update runs).
+    if (!ObjectLock().TryLock())
+        throw EAssertionFailed(QStringLiteral("EndUpdate of %1 on a thread that holds no update of it")
+                                   .arg(ClassInfo().ClassName()));
+    const bool inUpdate = fUpdateCount > 0;
+    ObjectLock().Unlock();
+    if (!inUpdate)
+        throw EAssertionFailed(QStringLiteral("EndUpdate of %1 without BeginUpdate").arg(ClassInfo().ClassName()));
+
+    try {
+        if (fUpdateCount == 1 && !fInUpdateLoop && !IsDeleting()) {
+            fInUpdateLoop = true;
+            try {
+                RunOutermostEnd();
+            } catch (...) {
+                fInUpdateLoop = false;
+                throw;
+            }
+            fInUpdateLoop = false;
+        }
+    } catch (...) {
+        --fUpdateCount;
+        ObjectLock().Unlock();
+        throw;
+    }
+    --fUpdateCount;
+    ObjectLock().Unlock();
+}
+
+// The bits stay set when a step raises, so the next outermost EndUpdate
+// announces them again.
+void TUpdateObject::RunOutermostEnd()
+{
+    DoEndUpdate();
+    if (fLastMessageReceived) {
+        fChanged |= fDeferChanged;
+        fDeferChanged = 0;
+        fLastMessageReceived = false;
+    }
+    bool modified = (fChanged & cdForceUpdate) != 0;
+    CheckModified(modified);
+    if (modified)
+        IncrementUpdateState();
+    NotifyChange();
+    fChanged = 0;
+}
+
+void TUpdateObject::Invalidate()
+{
+    InvalidateEx(cdForceUpdate);
+}
+
+void TUpdateObject::InvalidateEx(quint32 iChanges)
+{
+    RunInUpdate([&] { fChanged |= iChanges; });
+}
+
+void TUpdateObject::SetSharedLock(TRef<IMutex> iValue)
+{
+    SetMutex(std::move(iValue));
+}
+
+qint32 TUpdateObject::GetUpdateState() const
+{
+    return LockedRead(fUpdateState);
+}
+
+TRef<IStrings> TUpdateObject::GetTempData()
+{
+    TRef<IStrings> result;
+    RunInUpdate([&] {
+        if (!fTempData)
+            fTempData = MakeRef<TStringsAdapter>();
+        result = fTempData;
+    });
+    return result;
+}
+
+IInterface* TUpdateObject::GetOwner() const
+{
+    return LockedRead(fOwner);
+}
+
+void TUpdateObject::SetOwner(IInterface* iOwner)
+{
+    RunInUpdate([&] {
+        if (fOwner == iOwner)
+            return;
+        if (fAutoObserveOwner) {
+            if (TMessageQueue* queue = MessageQueue()) {
+                queue->EndObserve(Query<IObservable>(fOwner).Get());
+                queue->BeginObserve(Query<IObservable>(iOwner).Get());
+            }
+        }
+        fOwner = iOwner;
+        fChanged |= cdOwner;
+    });
+}
+
+TSyncChangeEvent TUpdateObject::GetOnSyncChange() const
+{
+    return LockedRead(fOnSyncChange);
+}
+
+void TUpdateObject::SetOnSyncChange(TSyncChangeEvent iValue)
+{
+    // Marks no change: the callback is no state others watch.
+    RunInRead([&] { fOnSyncChange = std::move(iValue); });
+}
+
+bool TUpdateObject::LockForMessage()
+{
+    return BeginUpdateWithTimeout(cMessageLockSlice);
+}
+
+void TUpdateObject::UnlockAfterMessage()
+{
+    EndUpdate();
+}
+
+void TUpdateObject::DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast)
+{
+    TInstanceObject::DoProcessMessageEx(iMessage, iRemaining, iIsLast);
+    fLastMessageReceived = iIsLast;
+}
+
+void TUpdateObject::ApplyClassConfig(const TInstanceObjectClassConfig& iConfig)
+{
+    TInstanceObject::ApplyClassConfig(iConfig);
+    fChangeMessage = ::GetClassConfig<TUpdateObjectClassConfig>(iConfig.Class()).ChangeMessage();
+}
+
+void TUpdateObject::SetMutex(TRef<IMutex> iMutex)
+{
+    ObjectLock().Replace(std::move(iMutex));
+}
+
+void TUpdateObject::CheckModified(bool& ioModified)
+{
+    if (fChanged != 0)
+        ioModified = true;
+}
+
+void TUpdateObject::NotifyChange()
+{
+    if (fChanged == 0 || fChangeMessage == MSG_NONE)
+        return;
+    NotifyObservers(fChangeMessage, TVariantArray{QVariant(static_cast<qint32>(fChanged))}, nullptr);
+    if (fOnSyncChange)
+        fOnSyncChange(this, GetObjectID(), fChangeMessage, fChanged);
+}
+
+void TUpdateObject::IncrementUpdateState()
+{
+    fUpdateState = fUpdateState == std::numeric_limits<qint32>::max() ? 0 : fUpdateState + 1;
+}
+
+void TUpdateObject::DoBeginUpdate()
+{
+}
+
+void TUpdateObject::DoEndUpdate()
+{
+}
+
+void TUpdateObject::MarkDeleting()
+{
+    RunInRead([&] { SetDeleting(); });
+}
+
+void TUpdateObject::NotifyObservers(TMessageType iMessageType, const TRef<IInterface>& iExtData)
+{
+    NotifyObservers(TMessageRec::Create(GetObjectID(), iMessageType, iExtData));
+}
+
+void TUpdateObject::NotifyObservers(TMessageType iMessageType, const TVariantArray& iData,
+                                    const TRef<IInterface>& iExtData)
+{
+    NotifyObservers(TMessageRec::Create(GetObjectID(), iMessageType, iData, iExtData));
+}
+
+void TUpdateObject::NotifyObservers(const TMessageRec& iMessage)
+{
+    IMessageDispatcher* bus = Instance()->GetMessageDispatcher();
+    {
+        std::lock_guard lock(fObserversLock);
+        for (auto observer = fObservers.begin(); observer != fObservers.end();) {
+            if (bus->PostMessage(*observer, iMessage))
+                ++observer;
+            else
+                observer = fObservers.erase(observer);
+        }
+    }
+    bus->BroadcastMessage(iMessage);
+}
+
+bool TUpdateObject::PostToHandle(TMessageHandle iHandle, const TMessageRec& iMessage)
+{
+    return Instance()->GetMessageDispatcher()->PostMessage(iHandle, iMessage);
+}
+
+bool TUpdateObject::PostMessageTo(TMessageHandle iHandle, TMessageType iMessageType, const TVariantArray& iData,
+                                  const TRef<IInterface>& iExtData)
+{
+    return Instance()->GetMessageDispatcher()->PostMessage(iHandle, GetObjectID(), iMessageType, iData, iExtData);
+}
+
+void TUpdateObject::PostDelayed(TMessageHandle iHandle, qint32 iDelay, const TMessageRec& iMessage)
+{
+    Instance()->GetMessageDispatcher()->PostMessageDelayed(iHandle, iDelay, iMessage);
+}
+
+void TUpdateObject::PostMessageDelayedEx(TMessageHandle iHandle, qint32 iDelay, TMessageType iMessageType,
+                                         const TVariantArray& iData, const TRef<IInterface>& iExtData)
+{
+    Instance()->GetMessageDispatcher()->PostMessageDelayed(iHandle, GetObjectID(), iDelay, iMessageType, iData,
+                                                           iExtData);
+}
+
+void TUpdateObject::PostMessageDelayedIntf(TMessageHandle iHandle, qint32 iDelay, TMessageType iMessageType,
+                                           const TRef<IInterface>& iExtData)
+{
+    Instance()->GetMessageDispatcher()->PostMessageDelayed(iHandle, GetObjectID(), iDelay, iMessageType, iExtData);
+}
+
+void TUpdateObject::SetFloatField(double& ioField, quint32 iChanges, double iValue, double iTolerance)
+{
+    // Compared after rounding, so storing a value twice changes nothing the second time.
+    const double rounded = RoundToThreeDecimals(iValue);
+    RunInUpdate([&] {
+        if (SameFloat(ioField, rounded, iTolerance))
+            return;
+        ioField = rounded;
+        fChanged |= iChanges;
+    });
+}
+
+void TUpdateObject::SetFloatFieldDefault(double& ioField, double iValue, double iTolerance)
+{
+    SetFloatField(ioField, fDefaultChangedDetails, iValue, iTolerance);
+}
