@@ -90,11 +90,9 @@ QString TIniFileConfiguration::ReadString(const QString& iCategory, const QStrin
 QString TIniFileConfiguration::ReadStringEx(const QString& iCategory, const QStringList& iSections,
                                             const QString& iKey, const QString& iDefault)
 {
-    TMutexLocker lock(*fMutex);
-    QString result = iDefault;
-    for (const QString& section : iSections)
-        result = ReadString(iCategory, section, iKey, result);
-    return result;
+    return ReadOverlay(iSections, QString(iDefault), [&](const QString& iSection, const QString& iValue) {
+        return ReadString(iCategory, iSection, iKey, iValue);
+    });
 }
 
 QString TIniFileConfiguration::ReadStringSafe(const QString& iCategory, const QString& iSection,
@@ -122,11 +120,9 @@ int TIniFileConfiguration::ReadInteger(const QString& iCategory, const QString& 
 int TIniFileConfiguration::ReadIntegerEx(const QString& iCategory, const QStringList& iSections,
                                          const QString& iKey, int iDefault)
 {
-    TMutexLocker lock(*fMutex);
-    int result = iDefault;
-    for (const QString& section : iSections)
-        result = ReadInteger(iCategory, section, iKey, result);
-    return result;
+    return ReadOverlay(iSections, iDefault, [&](const QString& iSection, int iValue) {
+        return ReadInteger(iCategory, iSection, iKey, iValue);
+    });
 }
 
 void TIniFileConfiguration::WriteInteger(const QString& iCategory, const QString& iSection, const QString& iKey,
@@ -156,11 +152,9 @@ double TIniFileConfiguration::ReadFloat(const QString& iCategory, const QString&
 double TIniFileConfiguration::ReadFloatEx(const QString& iCategory, const QStringList& iSections,
                                           const QString& iKey, double iDefault)
 {
-    TMutexLocker lock(*fMutex);
-    double result = iDefault;
-    for (const QString& section : iSections)
-        result = ReadFloat(iCategory, section, iKey, result);
-    return result;
+    return ReadOverlay(iSections, iDefault, [&](const QString& iSection, double iValue) {
+        return ReadFloat(iCategory, iSection, iKey, iValue);
+    });
 }
 
 void TIniFileConfiguration::WriteFloat(const QString& iCategory, const QString& iSection, const QString& iKey,
@@ -178,11 +172,9 @@ bool TIniFileConfiguration::ReadOnOff(const QString& iCategory, const QString& i
 bool TIniFileConfiguration::ReadOnOffEx(const QString& iCategory, const QStringList& iSections,
                                         const QString& iKey, bool iDefault)
 {
-    TMutexLocker lock(*fMutex);
-    bool result = iDefault;
-    for (const QString& section : iSections)
-        result = ReadOnOff(iCategory, section, iKey, result);
-    return result;
+    return ReadOverlay(iSections, iDefault, [&](const QString& iSection, bool iValue) {
+        return ReadOnOff(iCategory, iSection, iKey, iValue);
+    });
 }
 
 void TIniFileConfiguration::WriteOnOff(const QString& iCategory, const QString& iSection, const QString& iKey,
@@ -200,11 +192,9 @@ TColor TIniFileConfiguration::ReadColor(const QString& iCategory, const QString&
 TColor TIniFileConfiguration::ReadColorEx(const QString& iCategory, const QStringList& iSections,
                                           const QString& iKey, TColor iDefault)
 {
-    TMutexLocker lock(*fMutex);
-    TColor result = iDefault;
-    for (const QString& section : iSections)
-        result = ReadColor(iCategory, section, iKey, result);
-    return result;
+    return ReadOverlay(iSections, iDefault, [&](const QString& iSection, TColor iValue) {
+        return ReadColor(iCategory, iSection, iKey, iValue);
+    });
 }
 
 void TIniFileConfiguration::WriteColor(const QString& iCategory, const QString& iSection, const QString& iKey,

@@ -98,6 +98,17 @@ private:
     void SaveAndDrop(TIniFiles::iterator iFile);
     void WriteSectionLines(TAutoSaveMemIniFile& ioFile, const QString& iSection, const QStringList& iLines);
 
+    // The overlay of the Ex reads: each section in turn may override the
+    // value found so far, all as one step under the lock.
+    template <class T, class TReadOne>
+    T ReadOverlay(const QStringList& iSections, T iValue, TReadOne iReadOne)
+    {
+        TMutexLocker lock(*fMutex);
+        for (const QString& section : iSections)
+            iValue = iReadOne(section, iValue);
+        return iValue;
+    }
+
     TRef<IMutex> fMutex;
     // With a trailing "/".
     QString fDirectory;
