@@ -24,9 +24,13 @@ public:
     QString GetConfigFolder() const override { return {}; }
     QString GetInstanceName() const override { return {}; }
     IConfiguration* GetConfig() const override { return nullptr; }
+    IFactory* GetFactory() const override { return nullptr; }
     ILogicEngine* GetLogicEngine() const override { return nullptr; }
     IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
     ISystemLog* GetSystemLog() const override { return nullptr; }
+    IDatabaseList* GetDatabases() const override { return nullptr; }
+    TPlaylistItemTypes GetRoutableItemTypes() const override { return {}; }
+    int GetSystemSampleRate() const override { return 44100; }
 
 private:
     mutable TMessageDispatcher fDispatcher;

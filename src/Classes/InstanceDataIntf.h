@@ -5,10 +5,13 @@
 // this interface. It grows as the subsystems behind its members are built.
 
 #include "Foundation/Interface.h"
+#include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
 
 class IConfiguration;
+class IDatabaseList;
+class IFactory;
 class ILogicEngine;
 class IMessageDispatcher;
 class ISystemLog;
@@ -27,10 +30,18 @@ public:
 
     // The configuration store; null while the instance has none.
     virtual IConfiguration* GetConfig() const = 0;
+    // The object factory; null while the instance has none.
+    virtual IFactory* GetFactory() const = 0;
     // The board of logic parameters; null while the instance has none.
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
+    // The configured databases; null while the instance has none.
+    virtual IDatabaseList* GetDatabases() const = 0;
+    // The item types that have audio routing nodes of their own.
+    virtual TPlaylistItemTypes GetRoutableItemTypes() const = 0;
+    // Hz.
+    virtual int GetSystemSampleRate() const = 0;
 
 protected:
     ~IInstanceData() override = default;

@@ -259,6 +259,10 @@ void TInstanceObject::AfterConstruction()
 {
 }
 
+void TInstanceObject::BeforeDestroy()
+{
+}
+
 void TInstanceObject::Complete(std::optional<bool> iExpectRefCounted)
 {
     const TInstanceObjectClassConfig& config = GetClassConfig(&ClassInfo());
@@ -389,6 +393,11 @@ void TInstanceObjectAccess::Complete(TInstanceObject* iObject, std::optional<boo
 void TInstanceObjectAccess::Destroy(TInstanceObject* iObject) noexcept
 {
     iObject->fIsRefCounted.store(false, std::memory_order_relaxed);
+    try {
+        iObject->BeforeDestroy();
+    } catch (...) {
+        // A destructor cannot report it; the object goes all the same.
+    }
     iObject->BeforeDestruction();
     delete iObject;
 }

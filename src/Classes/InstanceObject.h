@@ -23,10 +23,11 @@
 // messages (every update object) handle them once the creation is complete.
 //
 // Destruction. The last Release of a counted object, or the owner's
-// TOwnedInstanceObject, first sets the deleting flag and frees the queue
-// (which waits for a delivery in progress), and only then runs the
-// destructors: no handler runs in a half-destroyed object. An object must not
-// be destroyed on its own delivery thread (the queue asserts).
+// TOwnedInstanceObject, first runs BeforeDestroy on the complete object,
+// then sets the deleting flag and frees the queue (which waits for a
+// delivery in progress), and only then runs the destructors: no handler runs
+// in a half-destroyed object. An object must not be destroyed on its own
+// delivery thread (the queue asserts).
 
 #include "Classes/FactoryClassAdapter.h"
 #include "Classes/KestrovaTypes.h"
@@ -217,6 +218,11 @@ protected:
     // The object is complete and its queue (if any) exists: subscribe and
     // observe here. Runs under the object lock; may switch to a shared lock.
     virtual void AfterConstruction();
+    // Runs first when the object goes, while it is still complete (its queue
+    // and every derived part exist): the place to stop work that needs the
+    // derived classes, whose parts are gone by the time a base destructor
+    // runs. An exception from it is dropped; the destruction goes on.
+    virtual void BeforeDestroy();
 
     // Read without a lock as a stop flag.
     bool IsDeleting() const { return fDeleting.load(std::memory_order_acquire); }

@@ -35,6 +35,8 @@ TEST_F(EnumerationTablesTest, TheStartUpEnumerationsHaveTheirKeysAndCaptions)
          QStringLiteral("Information")},
         {"last log category", EnumTypeInfo<TLogCategory>(), 7, lcUnknown, QStringLiteral("Unknown"),
          QStringLiteral("Unknown")},
+        {"debug log category with caption", EnumTypeInfo<TDebugLogCategory>(), 7, dlcPlaylistSync,
+         QStringLiteral("PlaylistSync"), QStringLiteral("Playlist synchronization")},
         {"player state without captions", EnumTypeInfo<TPlayerState>(), 17, psFlashEOF, QStringLiteral("FlashEOF"),
          QStringLiteral("FlashEOF")},
         {"fader curve", EnumTypeInfo<TFaderCurve>(), 3, fcRodecaster, QStringLiteral("Rodecaster"),

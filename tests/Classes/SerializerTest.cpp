@@ -2,7 +2,9 @@
 
 #include "Classes/ConfigObjectIntf.h"
 #include "Classes/ConfigStringList.h"
+#include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/IniFileConfiguration.h"
+#include "Classes/SerializableObject.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"
@@ -80,63 +82,47 @@ TSample WorkedExample()
 
 // ---- A nested serializable and configuration object ----
 
-class TFakeNested final : public TRefCounted, public IBaseConfigObject
+// The instance the nested objects live on; one serves the whole run.
+TFakeInstanceData& NestedInstance()
 {
-    KV_ROOT_CLASS(TFakeNested)
+    static TFakeInstanceData instance;
+    return instance;
+}
+
+// Stored by the serializable object's own rules; its configuration form is
+// its fields as keys.
+class TFakeNested final : public TSerializableObject, public IBaseConfigObject
+{
+    KV_CLASS(TFakeNested, TSerializableObject)
 
 public:
-    TFakeNested() = default;
+    explicit TFakeNested(IInstanceData* iInstance) : TSerializableObject(iInstance) {}
+
+    static TRef<TFakeNested> Create() { return MakeInstanceObject<TFakeNested>(&NestedInstance()); }
 
     bool IsEmpty() const override { return fName.isEmpty(); }
-    void Load(IPersistentStorage* iSource) override
-    {
-        LoadFieldsFromPersistentObject(iSource->AsObject().Get(), AddressOf(*this), Fields());
-    }
-    TRef<IPersistentObject> Save(quint32 iFilter) const override
-    {
-        TRef<IPersistentObject> result = CreatePersistentObject();
-        SaveFieldsToPersistentObject(result.Get(), AddressOf(*this), Fields(), iFilter);
-        result->SetString(QStringLiteral("Class"), QStringLiteral("Fake"));
-        return result;
-    }
-    TRef<ISXMLNode> SaveAsXMLRenamed(ISXMLDocument* iDocument, const QString& iTagName,
-                                     quint32 iFilter) const override
-    {
-        TRef<ISXMLNode> element = iDocument->CreateElement(iTagName);
-        element->SetAttribute(QStringLiteral("Class"), QStringLiteral("Fake"));
-        SaveFieldsToXML(element.Get(), AddressOf(*this), Fields(), iFilter);
-        return element;
-    }
-    void LoadFromXML(ISXMLNode* iXML) override { LoadFieldsFromXML(iXML, AddressOf(*this), Fields()); }
-    QString GetXML(bool iIndent) const override
-    {
-        const TRef<ISXMLDocument> document = CreateXMLDoc();
-        document->SetDocumentElement(SaveAsXMLRenamed(document.Get(), QStringLiteral("Fake"), 0).Get());
-        return document->GetXML(iIndent);
-    }
-    void Clear() override { fName.clear(); }
     TRef<IConfigValues> GetConfig() const override
     {
         TRef<IConfigValues> result = MakeRef<TConfigStringList>();
-        SaveFieldsToConfigValues(result.Get(), AddressOf(*this), Fields());
+        SaveFieldsToConfigValues(result.Get(), AddressOf(*this), PersistentFields());
         return result;
     }
-    void SetConfig(IConfigValues* iConfig) override { LoadFieldsFromConfigValues(iConfig, AddressOf(*this), Fields()); }
+    void SetConfig(IConfigValues* iConfig) override
+    {
+        LoadFieldsFromConfigValues(iConfig, AddressOf(*this), PersistentFields());
+    }
 
     QString fName;
 
 protected:
     ~TFakeNested() override = default;
 
-private:
-    static const TFieldInfoList& Fields()
-    {
-        static const TFieldInfoList fields = GetPersistentFields(ClassOf<TFakeNested>());
-        return fields;
-    }
+    void DoClear() override { fName.clear(); }
 };
 
 KV_DEFINE_CLASS(TFakeNested, [](TClassInfoBuilder<TFakeNested>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("Fake")));
+    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("Fake")));
     b.Field("fName", &TFakeNested::fName, PersistentStringAttribute(QStringLiteral("Name"), QString()));
 })
 
@@ -169,8 +155,8 @@ struct TAllKinds
     QByteArray fData;
     TRef<IStrings> fLines = MakeRef<TStringsAdapter>();
     TRef<IStrings> fMap = MakeRef<TStringsAdapter>();
-    TRef<TFakeNested> fNested = MakeRef<TFakeNested>();
-    TRef<TFakeNested> fConfig = MakeRef<TFakeNested>();
+    TRef<TFakeNested> fNested = TFakeNested::Create();
+    TRef<TFakeNested> fConfig = TFakeNested::Create();
 };
 
 KV_DEFINE_CLASS(TAllKinds, [](TClassInfoBuilder<TAllKinds>& b) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// System-log entries as one text line (viewers, mails) and as a value-tree
-// object (the JSON lines of the daily log files). The level's key and
-// caption need the start-up tables of TLogCategory.
+// System-log entries as one text line (viewers, mails), as a value-tree
+// object and as the JSON text of one line of the daily log files. The
+// level's key and caption need the start-up tables of TLogCategory.
 
 #include "Foundation/Interface.h"
 #include "logging/SystemLogEntry.h"
@@ -19,3 +19,8 @@ TRef<IPersistentObject> LogEntryToPersistentStorage(const TSystemLogEntry& iEntr
 // parse gives 0, an unknown level lcUnknown; "Data" is taken when it holds
 // an object. SeqNo stays 0.
 TSystemLogEntry LogEntryFromPersistentStorage(const IPersistentObject& iObject);
+// LogEntryToPersistentStorage as compact JSON in pure ASCII: every character
+// below U+0020 or above U+007F is a \u escape with four hexadecimal digits,
+// so the text never holds a line break and its code page never matters.
+// Without the line end.
+QString LogEntryToJSONText(const TSystemLogEntry& iEntry);

@@ -2,7 +2,8 @@
 
 // A running instance reduced to what the message bus, queues and program
 // objects need: a real dispatcher, a recording system log, and the
-// configuration and logic engine a test hands it (none by default).
+// configuration, factory, logic engine and databases a test hands it (none
+// by default).
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
@@ -18,28 +19,43 @@ public:
     void Release() const noexcept override {}
 
     QString GetProductName() const override { return QStringLiteral("Kestrova"); }
-    QString GetRootFolder() const override { return QStringLiteral("/nonexistent/kestrova/"); }
+    QString GetRootFolder() const override { return fRootFolder; }
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
     QString GetInstanceName() const override { return QStringLiteral("Test"); }
 
     IConfiguration* GetConfig() const override { return fConfig; }
+    IFactory* GetFactory() const override { return fFactory; }
     ILogicEngine* GetLogicEngine() const override { return fLogicEngine; }
     IMessageDispatcher* GetMessageDispatcher() const override
     {
         return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
+    IDatabaseList* GetDatabases() const override { return fDatabases; }
+    TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
+    int GetSystemSampleRate() const override { return fSystemSampleRate; }
 
     TMessageDispatcher& Dispatcher() const { return fDispatcher; }
     TFakeSystemLog& SystemLog() const { return fSystemLog; }
     // Not owned: the test keeps them alive while the instance uses them.
     void SetConfig(IConfiguration* iConfig) { fConfig = iConfig; }
+    // With a trailing path delimiter.
+    void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
+    void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
+    void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
     // Objects then use iDispatcher as the bus (a test wrapping Dispatcher()).
     void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
+    void SetRoutableItemTypes(TPlaylistItemTypes iValue) { fRoutableItemTypes = iValue; }
+    void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
 
 private:
+    QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
     IConfiguration* fConfig = nullptr;
+    IFactory* fFactory = nullptr;
+    IDatabaseList* fDatabases = nullptr;
+    TPlaylistItemTypes fRoutableItemTypes;
+    int fSystemSampleRate = 44100;
     ILogicEngine* fLogicEngine = nullptr;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;

@@ -1,8 +1,10 @@
 #pragma once
 
 // A system log that keeps every entry in memory, for tests that check what
-// was logged. Safe to write from any thread.
+// was logged. Safe to write from any thread. Every debug category passes;
+// the update-object part does nothing.
 
+#include "Foundation/StringsAdapter.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QList>
@@ -36,6 +38,58 @@ public:
         }
         fChanged.notify_all();
     }
+
+    void LogFmt(TLogCategory iCategory, const QString& iMessage, const QVariantList& iArgs,
+                IPersistentObject* iData = nullptr, bool iLocalOnly = false) override
+    {
+        QString text = iMessage;
+        for (const QVariant& arg : iArgs)
+            text = text.arg(arg.toString());
+        Log(iCategory, text, iData, iLocalOnly);
+    }
+
+    void DebugLog(TDebugLogCategory /*iCategory*/, const QString& iMessage, IPersistentObject* iData = nullptr,
+                  bool iLocalOnly = false) override
+    {
+        Log(lcDebug, iMessage, iData, iLocalOnly);
+    }
+
+    void DebugLogFmt(TDebugLogCategory /*iCategory*/, const QString& iMessage, const QVariantList& iArgs,
+                     IPersistentObject* iData = nullptr, bool iLocalOnly = false) override
+    {
+        LogFmt(lcDebug, iMessage, iArgs, iData, iLocalOnly);
+    }
+
+    TSystemLogSettings GetSettings() const override { return {}; }
+    void SetSettings(const TSystemLogSettings& /*iSettings*/) override {}
+    QString GetDefaultFileLogFolder() const override { return {}; }
+    QString GetEffectiveFileLogFolder() const override { return {}; }
+    TSystemLogEntryArray GetEntries(qint64 /*iStartSeq*/) const override { return {}; }
+    qint64 GetFirstSeqNo() const override { return -1; }
+    qint64 GetLastSeqNo() const override { return -1; }
+
+    void AddObserver(TMessageHandle /*iHandle*/) override {}
+    void RemoveObserver(TMessageHandle /*iHandle*/) override {}
+    TObjectID GetObjectID() const override { return 0; }
+    void BeginRead() override {}
+    void EndRead() override {}
+    void BeginUpdate() override {}
+    bool BeginUpdateWithTimeout(quint32 /*iTimeout*/) override { return true; }
+    void EndUpdate() override {}
+    void Invalidate() override {}
+    void InvalidateEx(quint32 /*iChanges*/) override {}
+    void SetSharedLock(TRef<IMutex> /*iValue*/) override {}
+    qint32 GetUpdateState() const override { return 0; }
+    TMessageHandle GetMessageHandle() const override { return 0; }
+    TRef<IStrings> GetTempData() override { return MakeRef<TStringsAdapter>(); }
+    IInterface* GetOwner() const override { return nullptr; }
+    void SetOwner(IInterface* /*iOwner*/) override {}
+    QString GetObjectClassID() const override { return QStringLiteral("TFakeSystemLog"); }
+    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
+    QString GetObjectClassColor() const override { return {}; }
+    TMessageType GetChangeMessage() const override { return MSG_NONE; }
+    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
+    void SetOnSyncChange(TSyncChangeEvent /*iValue*/) override {}
 
     QList<TFakeLogEntry> Entries() const
     {

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,42 @@ TEST_F(LogEntryFormatsTest, UnreadableMembersGiveDefaults)
     EXPECT_EQ(entry.LogLevel, lcUnknown);
     EXPECT_EQ(entry.LogMessage, QString());
     EXPECT_FALSE(entry.Data);
+}
+
+TEST_F(LogEntryFormatsTest, JSONTextIsOneCompactASCIILine)
+{
+    struct TRow
+    {
+        const char* Name;
+        QString Message;
+        std::string MessageJSON;
+    };
+    const TRow rows[] = {
+        {"plain", QStringLiteral("Loading module Core..."), R"("Loading module Core...")"},
+        {"line break and tab", QStringLiteral("a\r\nb\tc"), R"("a\u000D\u000Ab\u0009c")"},
+        {"other controls", QStringLiteral("\b\f\x01\x1F"), R"("\u0008\u000C\u0001\u001F")"},
+        {"beyond ASCII", QStringLiteral("caf\u00E9 \u20AC"), R"("caf\u00E9 \u20AC")"},
+        // An escaped backslash followed by a letter is no control escape.
+        {"backslash and quote", QStringLiteral(R"(C:\new "x")"), R"("C:\\new \"x\"")"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TSystemLogEntry entry;
+        entry.Timestamp = TDateTime::Encode({2024, 3, 7, 14, 5, 9, 120});
+        entry.LogLevel = lcStatus;
+        entry.LogMessage = row.Message;
+        EXPECT_EQ(LogEntryToJSONText(entry).toStdString(),
+                  R"({"Timestamp":"2024-03-07T14:05:09.120","Level":"Status","Message":)" + row.MessageJSON + "}");
+    }
+}
+
+TEST_F(LogEntryFormatsTest, JSONTextNestsTheDataLast)
+{
+    TSystemLogEntry entry = Entry(true);
+    entry.Data->SetString(QStringLiteral("Note"), QStringLiteral("\n"));
+    EXPECT_EQ(LogEntryToJSONText(entry).toStdString(),
+              R"({"Timestamp":"2024-03-05T14:07:09.250","Level":"Warning","Message":"Disk low",)"
+              R"("Data":{"Free":5.0,"Note":"\u000A"}})");
 }
 
 } // namespace

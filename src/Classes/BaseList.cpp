@@ -1,0 +1,474 @@
+#include "Classes/BaseList.h"
+
+#include "Classes/ListLCS.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ProcessRandom.h"
+#include "Foundation/Exceptions.h"
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void RaiseOutOfRange(int iIndex)
+{
+    throw EArgumentOutOfRangeException(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
+}
+
+struct TListEntry
+{
+    TRef<IInterface> Item;
+    TRef<IInterface> Metadata;
+};
+
+// Taken before inserting, so a list can be added to itself.
+QList<TListEntry> EntriesOf(const IBaseList* iList, bool iWithMetadata)
+{
+    QList<TListEntry> result;
+    const int count = iList->GetCount();
+    for (int index = 0; index < count; ++index)
+        result.append({iList->GetListItem(index), iWithMetadata ? iList->GetListItemMetadata(index) : nullptr});
+    return result;
+}
+
+} // namespace
+
+// ---- TBaseListClassConfig ----
+
+KV_DEFINE_CLASS(TBaseListClassConfig, [](TClassInfoBuilder<TBaseListClassConfig>&) {})
+
+TBaseListClassConfig::TBaseListClassConfig(TClass iClass)
+    : TSerializableObjectClassConfig(iClass)
+{
+}
+
+// ---- TBaseList ----
+
+KV_DEFINE_CLASS(TBaseList, [](TClassInfoBuilder<TBaseList>& b) {
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseListClassConfig>()));
+    b.Attribute(ChangeMessageAttribute(MSG_LIST_CHANGE));
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+})
+
+TBaseList::TBaseList(IInstanceData* iInstance)
+    : TSerializableObject(iInstance)
+{
+}
+
+TBaseList::~TBaseList() = default;
+
+bool TBaseList::IsEmpty() const
+{
+    return GetCount() == 0;
+}
+
+TRef<IBaseList> TBaseList::CreateEmpty() const
+{
+    return QueryForced<IBaseList>(TInstanceObject::CreateInstance(&ClassInfo(), Instance()));
+}
+
+int TBaseList::GetCount() const
+{
+    return RunInRead([&] { return ItemCount(); });
+}
+
+int TBaseList::Add(IInterface* iItem)
+{
+    return AddWithMetadata(iItem, nullptr);
+}
+
+int TBaseList::AddWithMetadata(IInterface* iItem, IInterface* iMetadata)
+{
+    int index = 0;
+    RunInUpdate([&] {
+        index = ItemCount();
+        InsertWithMetadata(index, iItem, iMetadata);
+    });
+    return index;
+}
+
+void TBaseList::Insert(int iIndex, IInterface* iItem)
+{
+    InsertWithMetadata(iIndex, iItem, nullptr);
+}
+
+void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)
+{
+    RunInUpdate([&] {
+        const TRef<IInterface> metadata = CreateMetadata(iItem);
+        AssignMetadata(iMetadata, metadata.Get());
+        CheckInsert(iItem, metadata.Get(), iIndex);
+        if (iIndex < 0 || iIndex > ItemCount())
+            RaiseOutOfRange(iIndex);
+        fItems.insert(fItems.begin() + iIndex, TRef<IInterface>(iItem));
+        fMetadata.insert(fMetadata.begin() + iIndex, metadata);
+        ItemAdded(iItem, metadata.Get(), iIndex);
+        MarkChanged(cdListMembership);
+    });
+}
+
+void TBaseList::Move(int iOldIndex, int iNewIndex)
+{
+    RunInUpdate([&] {
+        CheckIndex(iOldIndex);
+        const TRef<IInterface> item = fItems[static_cast<size_t>(iOldIndex)];
+        const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(iOldIndex)];
+        BeforeMove(item.Get(), metadata.Get(), iOldIndex, iNewIndex);
+        fItems.erase(fItems.begin() + iOldIndex);
+        fMetadata.erase(fMetadata.begin() + iOldIndex);
+        const int newIndex = std::clamp(iNewIndex, 0, ItemCount());
+        fItems.insert(fItems.begin() + newIndex, item);
+        fMetadata.insert(fMetadata.begin() + newIndex, metadata);
+        ItemMoved(item.Get(), metadata.Get(), iOldIndex, newIndex);
+        MarkChanged(cdListMembership);
+    });
+}
+
+bool TBaseList::Delete(int iIndex)
+{
+    bool deleted = false;
+    RunInUpdate([&] { deleted = DoDelete(iIndex); });
+    return deleted;
+}
+
+bool TBaseList::DoDelete(int iIndex)
+{
+    CheckIndex(iIndex);
+    if (IsDeleting())
+        return false;
+    const TRef<IInterface> item = fItems[static_cast<size_t>(iIndex)];
+    const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(iIndex)];
+    const bool allowed = CanDelete(item.Get(), metadata.Get(), iIndex);
+    if (allowed) {
+        BeforeDelete(item.Get(), metadata.Get(), iIndex);
+        fItems.erase(fItems.begin() + iIndex);
+        fMetadata.erase(fMetadata.begin() + iIndex);
+        ItemRemoved(item.Get(), metadata.Get(), iIndex);
+    }
+    // Also when refused: views reread the list either way.
+    MarkChanged(cdListMembership);
+    return allowed;
+}
+
+void TBaseList::DeleteRange(int iStartIndex, int iEndIndex)
+{
+    if (iEndIndex < iStartIndex)
+        return;
+    RunInUpdate([&] {
+        // Checked first, so a range past the end changes nothing.
+        CheckIndex(iStartIndex);
+        CheckIndex(iEndIndex);
+        int position = iStartIndex;
+        for (int remaining = iEndIndex - iStartIndex + 1; remaining > 0; --remaining) {
+            if (!DoDelete(position))
+                ++position;
+        }
+    });
+}
+
+void TBaseList::Remove(IInterface* iItem)
+{
+    RunInUpdate([&] {
+        for (;;) {
+            const auto found = std::find(fItems.begin(), fItems.end(), TRef<IInterface>(iItem));
+            if (found == fItems.end() || !DoDelete(static_cast<int>(found - fItems.begin())))
+                return;
+        }
+    });
+}
+
+void TBaseList::DoClear()
+{
+    const int countBefore = ItemCount();
+    int index = 0;
+    while (index < ItemCount()) {
+        const TRef<IInterface> item = fItems[static_cast<size_t>(index)];
+        const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(index)];
+        if (IsDeleting() || !CanDelete(item.Get(), metadata.Get(), index)) {
+            ++index;
+            continue;
+        }
+        BeforeDelete(item.Get(), metadata.Get(), index);
+        fItems.erase(fItems.begin() + index);
+        fMetadata.erase(fMetadata.begin() + index);
+        ItemRemoved(item.Get(), metadata.Get(), index);
+    }
+    if (ItemCount() != countBefore)
+        MarkChanged(cdListMembership);
+}
+
+void TBaseList::Append(const IBaseList* iValue, bool iWithMetadata)
+{
+    RunInUpdate([&] {
+        TListReadLock lock(iValue);
+        for (const TListEntry& entry : EntriesOf(iValue, iWithMetadata))
+            AddWithMetadata(entry.Item.Get(), entry.Metadata.Get());
+    });
+}
+
+void TBaseList::InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata)
+{
+    RunInUpdate([&] {
+        if (iIndex >= ItemCount()) {
+            Append(iValue, iWithMetadata);
+            return;
+        }
+        TListReadLock lock(iValue);
+        int index = iIndex;
+        for (const TListEntry& entry : EntriesOf(iValue, iWithMetadata))
+            InsertWithMetadata(index++, entry.Item.Get(), entry.Metadata.Get());
+    });
+}
+
+void TBaseList::Sync(const IBaseList* iValue, bool iWithMetadata)
+{
+    RunInUpdate([&] {
+        TListReadLock lock(iValue);
+        QList<IInterface*> current;
+        for (const TRef<IInterface>& item : fItems)
+            current.append(item.Get());
+        QList<IInterface*> wanted;
+        const int count = iValue->GetCount();
+        for (int index = 0; index < count; ++index)
+            wanted.append(iValue->GetListItem(index).Get());
+        QList<IInterface*> common;
+        ListLCS(current, wanted, common);
+        ApplyCommonSubsequence(0, CommonEntryFlags(current, common), CommonEntryFlags(wanted, common), iValue,
+                               iWithMetadata);
+    });
+}
+
+void TBaseList::ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& iKeep,
+                                       const std::vector<bool>& iMatched, const IBaseList* iSource, bool iWithMetadata)
+{
+    // What stays from iFromIndex on, in order: true for a refused deletion.
+    std::vector<bool> refused;
+    int position = iFromIndex;
+    for (const bool keep : iKeep) {
+        if (keep) {
+            refused.push_back(false);
+            ++position;
+        } else if (!DoDelete(position)) {
+            refused.push_back(true);
+            ++position;
+        }
+    }
+
+    position = iFromIndex;
+    size_t entry = 0;
+    for (size_t sourceIndex = 0; sourceIndex < iMatched.size(); ++sourceIndex) {
+        if (iMatched[sourceIndex]) {
+            for (; entry < refused.size() && refused[entry]; ++entry)
+                ++position;
+            ++entry;
+            ++position;
+            continue;
+        }
+        const int index = static_cast<int>(sourceIndex);
+        const TRef<IInterface> item = iSource->GetListItem(index);
+        const TRef<IInterface> metadata = iWithMetadata ? iSource->GetListItemMetadata(index) : nullptr;
+        InsertWithMetadata(position, item.Get(), metadata.Get());
+        ++position;
+    }
+}
+
+int TBaseList::IndexOf(IInterface* iItem) const
+{
+    return RunInRead([&] {
+        if (fUseItemsIndex) {
+            if (!fIndexValid) {
+                fItemsIndex.clear();
+                for (int index = 0; index < ItemCount(); ++index)
+                    fItemsIndex.insert(fItems[static_cast<size_t>(index)].Get(), index);
+                fIndexValid = true;
+            }
+            return fItemsIndex.value(iItem, -1);
+        }
+        const auto found = std::find(fItems.begin(), fItems.end(), TRef<IInterface>(iItem));
+        return found == fItems.end() ? -1 : static_cast<int>(found - fItems.begin());
+    });
+}
+
+bool TBaseList::Contains(IInterface* iItem) const
+{
+    return IndexOf(iItem) >= 0;
+}
+
+TRef<IInterface> TBaseList::GetListItem(int iIndex) const
+{
+    return RunInRead([&] { return TRef<IInterface>(ItemAt(iIndex)); });
+}
+
+TRef<IInterface> TBaseList::GetListItemMetadata(int iIndex) const
+{
+    return RunInRead([&] { return TRef<IInterface>(MetadataAt(iIndex)); });
+}
+
+TRef<IInterface> TBaseList::FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const
+{
+    return RunInRead([&] {
+        int remaining = iIndex;
+        for (const TRef<IInterface>& item : fItems) {
+            if (!iMatches(item.Get()))
+                continue;
+            if (remaining == 0)
+                return item;
+            --remaining;
+        }
+        throw EListError(QStringLiteral("No such item"));
+    });
+}
+
+void TBaseList::Shuffle()
+{
+    ShuffleFrom(0);
+}
+
+void TBaseList::ShuffleFrom(int iStart)
+{
+    if (iStart < 0)
+        RaiseOutOfRange(iStart);
+    RunInUpdate([&] {
+        // Each item goes to a uniform place among those before it: every
+        // order is equally likely.
+        for (int offset = 1; offset < ItemCount() - iStart; ++offset)
+            Move(iStart + offset, iStart + ProcessRandom(offset + 1));
+    });
+}
+
+TRef<IBaseList> TBaseList::Slice(int iStartIndex, int iEndIndex) const
+{
+    if (iStartIndex < 0)
+        RaiseOutOfRange(iStartIndex);
+    return RunInRead([&] {
+        TRef<IBaseList> result = CreateEmpty();
+        const int last = std::min(iEndIndex, ItemCount() - 1);
+        for (int index = iStartIndex; index <= last; ++index)
+            result->AddWithMetadata(ItemAt(index), MetadataAt(index));
+        return result;
+    });
+}
+
+TRef<IBaseListEnumerator> TBaseList::GetEnumerator() const
+{
+    return MakeRef<TBaseListEnumerator>(ToArray());
+}
+
+QList<TRef<IInterface>> TBaseList::ToArray() const
+{
+    return RunInRead([&] { return QList<TRef<IInterface>>(fItems.begin(), fItems.end()); });
+}
+
+void TBaseList::CheckInsert(IInterface* iItem, IInterface*, int)
+{
+    if (fUnique && Contains(iItem))
+        throw EListError(QStringLiteral("Item is not unique"));
+}
+
+void TBaseList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int)
+{
+    if (TMessageQueue* queue = MessageQueue()) {
+        queue->BeginObserve(Query<IObservable>(iItem).Get());
+        if (fObserveMetadata)
+            queue->BeginObserve(Query<IObservable>(iMetadata).Get());
+    }
+    fIndexValid = false;
+}
+
+bool TBaseList::CanDelete(IInterface*, IInterface*, int)
+{
+    return true;
+}
+
+void TBaseList::BeforeDelete(IInterface*, IInterface*, int)
+{
+}
+
+void TBaseList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int)
+{
+    if (TMessageQueue* queue = MessageQueue()) {
+        queue->EndObserve(Query<IObservable>(iItem).Get());
+        if (fObserveMetadata)
+            queue->EndObserve(Query<IObservable>(iMetadata).Get());
+    }
+    fIndexValid = false;
+}
+
+void TBaseList::BeforeMove(IInterface*, IInterface*, int, int)
+{
+}
+
+void TBaseList::ItemMoved(IInterface*, IInterface*, int, int)
+{
+    fIndexValid = false;
+}
+
+void TBaseList::AssignItems(const ISerializable* iSource, bool)
+{
+    const TRef<const IBaseList> source = QueryForced<const IBaseList>(iSource);
+    TListReadLock lock(source.Get());
+    for (const TListEntry& entry : EntriesOf(source.Get(), true))
+        AddWithMetadata(entry.Item.Get(), entry.Metadata.Get());
+}
+
+TRef<IInterface> TBaseList::CreateMetadata(IInterface*)
+{
+    return nullptr;
+}
+
+void TBaseList::AssignMetadata(IInterface*, IInterface*)
+{
+}
+
+void TBaseList::AssignFields(const ISerializable* iSource, bool iCopy)
+{
+    TSerializableObject::AssignFields(iSource, iCopy);
+    Clear();
+    AssignItems(iSource, iCopy);
+}
+
+IInterface* TBaseList::ItemAt(int iIndex) const
+{
+    CheckIndex(iIndex);
+    return fItems[static_cast<size_t>(iIndex)].Get();
+}
+
+IInterface* TBaseList::MetadataAt(int iIndex) const
+{
+    CheckIndex(iIndex);
+    return fMetadata[static_cast<size_t>(iIndex)].Get();
+}
+
+void TBaseList::CheckIndex(int iIndex) const
+{
+    if (iIndex < 0 || iIndex >= ItemCount())
+        RaiseOutOfRange(iIndex);
+}
+
+// ---- TBaseListEnumerator ----
+
+TRef<IInterface> TBaseListEnumerator::GetCurrent() const
+{
+    if (fIndex < 0 || fIndex >= fItems.size())
+        RaiseOutOfRange(fIndex);
+    return fItems[fIndex];
+}
+
+bool TBaseListEnumerator::MoveNext()
+{
+    ++fIndex;
+    return fIndex < fItems.size();
+}
+
+// ---- TListReadLock ----
+
+// Reading another list only takes its lock, which is no change of it.
+TListReadLock::TListReadLock(const IInterface* iList)
+    : fList(QueryForced<IUpdateObject>(const_cast<IInterface*>(iList)))
+{
+    fList->BeginRead();
+}
+
+TListReadLock::~TListReadLock()
+{
+    fList->EndRead();
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+// TBaseList: the ordered collection every list of program objects is built
+// on (playlists, cartwall pages, event and action lists, configuration
+// object lists, device lists). It is itself a program object, so it has an
+// ID, the recursive lock and update transactions of the update object, and
+// a change message (MSG_LIST_CHANGE, bit cdListMembership) to its observers.
+//
+// Beside each item the list keeps one metadata object that belongs to the
+// item's place in this list (a playlist keeps start times there). The list
+// never stores the metadata a caller passes in: CreateMetadata makes a fresh
+// one for every insertion (none in this class) and AssignMetadata copies the
+// caller's into it.
+//
+// Items are compared by identity (the object's IInterface), never by value.
+// Queries take the read lock; changes run in an update transaction, so a
+// caller's own BeginUpdate/EndUpdate around several operations gives one
+// change message. Operations that read another list take this list's update
+// lock before the other's read lock.
+
+#include "Classes/SerializableObject.h"
+#include "Foundation/Interface.h"
+
+#include <QHash>
+#include <QList>
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+// Membership or order changed.
+inline constexpr quint32 cdListMembership = 0x1;
+
+class IBaseList;
+
+// Walks a snapshot of a list's items, taken when it was created.
+class IBaseListEnumerator : public virtual IInterface
+{
+    KV_INTERFACE_ID("{8E1A5C3F-6B27-4D90-A3E4-1F5D7C2B9A60}")
+public:
+    // Raises EArgumentOutOfRangeException before the first MoveNext and after the last.
+    virtual TRef<IInterface> GetCurrent() const = 0;
+    virtual bool MoveNext() = 0;
+
+protected:
+    ~IBaseListEnumerator() override = default;
+};
+
+// Whether an item is of the kind a search looks for.
+using TListItemMatcher = std::function<bool(IInterface* iItem)>;
+
+class IBaseList : public virtual ISerializable
+{
+    KV_INTERFACE_ID("{4C7B2E90-1D3A-4F58-B6E2-9A0C8D5F3E71}")
+public:
+    // A new empty list of the same class on the same instance.
+    virtual TRef<IBaseList> CreateEmpty() const = 0;
+    virtual int GetCount() const = 0;
+    // Returns the new index.
+    virtual int Add(IInterface* iItem) = 0;
+    virtual int AddWithMetadata(IInterface* iItem, IInterface* iMetadata) = 0;
+    // 0 to GetCount (append); outside raises EArgumentOutOfRangeException
+    // and changes nothing. A unique list raises EListError "Item is not
+    // unique" for an item it holds.
+    virtual void Insert(int iIndex, IInterface* iItem) = 0;
+    virtual void InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata) = 0;
+    // iNewIndex is clamped to the list.
+    virtual void Move(int iOldIndex, int iNewIndex) = 0;
+    // False when the list refused to let the item go.
+    virtual bool Delete(int iIndex) = 0;
+    // Inclusive; refused items are stepped over.
+    virtual void DeleteRange(int iStartIndex, int iEndIndex) = 0;
+    // Every occurrence; stops at the first refused one.
+    virtual void Remove(IInterface* iItem) = 0;
+    // The items are shared, not copied.
+    virtual void Append(const IBaseList* iValue, bool iWithMetadata) = 0;
+    virtual void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) = 0;
+    // Makes this list hold exactly iValue's items in its order with as few
+    // deletions and insertions as possible; items in both keep their place,
+    // metadata and observers.
+    virtual void Sync(const IBaseList* iValue, bool iWithMetadata) = 0;
+    // -1 when absent.
+    virtual int IndexOf(IInterface* iItem) const = 0;
+    virtual bool Contains(IInterface* iItem) const = 0;
+    virtual TRef<IInterface> GetListItem(int iIndex) const = 0;
+    // May be null.
+    virtual TRef<IInterface> GetListItemMetadata(int iIndex) const = 0;
+    // The iIndex-th item (from 0) that iMatches accepts; raises EListError
+    // "No such item" when there are fewer. FindItemByGUID below asks by interface.
+    virtual TRef<IInterface> FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const = 0;
+    virtual void Shuffle() = 0;
+    // Items before iStart stay.
+    virtual void ShuffleFrom(int iStart) = 0;
+    // A new list of the same class sharing the items (with metadata) of the
+    // range, cut at the end of the list.
+    virtual TRef<IBaseList> Slice(int iStartIndex, int iEndIndex) const = 0;
+    virtual TRef<IBaseListEnumerator> GetEnumerator() const = 0;
+
+protected:
+    ~IBaseList() override = default;
+};
+
+// The iIndex-th item of iList that implements I.
+template <class I>
+TRef<I> FindItemByGUID(const IBaseList& iList, int iIndex)
+{
+    return Query<I>(iList.FindMatchingItem([](IInterface* iItem) { return Supports<I>(iItem); }, iIndex));
+}
+
+class TBaseListClassConfig : public TSerializableObjectClassConfig
+{
+    KV_CLASS(TBaseListClassConfig, TSerializableObjectClassConfig)
+
+public:
+    explicit TBaseListClassConfig(TClass iClass);
+};
+
+class TBaseList : public TSerializableObject, public virtual IBaseList
+{
+    KV_CLASS(TBaseList, TSerializableObject)
+
+public:
+    explicit TBaseList(IInstanceData* iInstance);
+
+    bool IsEmpty() const override;
+
+    TRef<IBaseList> CreateEmpty() const override;
+    int GetCount() const override;
+    int Add(IInterface* iItem) override;
+    int AddWithMetadata(IInterface* iItem, IInterface* iMetadata) override;
+    void Insert(int iIndex, IInterface* iItem) override;
+    void InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata) override;
+    void Move(int iOldIndex, int iNewIndex) override;
+    bool Delete(int iIndex) override;
+    void DeleteRange(int iStartIndex, int iEndIndex) override;
+    void Remove(IInterface* iItem) override;
+    void Append(const IBaseList* iValue, bool iWithMetadata) override;
+    void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) override;
+    void Sync(const IBaseList* iValue, bool iWithMetadata) override;
+    int IndexOf(IInterface* iItem) const override;
+    bool Contains(IInterface* iItem) const override;
+    TRef<IInterface> GetListItem(int iIndex) const override;
+    TRef<IInterface> GetListItemMetadata(int iIndex) const override;
+    TRef<IInterface> FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const override;
+    void Shuffle() override;
+    void ShuffleFrom(int iStart) override;
+    TRef<IBaseList> Slice(int iStartIndex, int iEndIndex) const override;
+    TRef<IBaseListEnumerator> GetEnumerator() const override;
+
+    // A copy of the item references, taken under the read lock.
+    QList<TRef<IInterface>> ToArray() const;
+
+protected:
+    ~TBaseList() override;
+
+    // ---- hooks, called inside the list's update transaction ----
+
+    // Raises EListError "Item is not unique" in a unique list that holds the item.
+    virtual void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // Observes the item (and with SetObserveMetadata its metadata) when the list has a queue.
+    virtual void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // False keeps the item in the list (a page with active players, an item loaded in a player).
+    virtual bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    virtual void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // The entries are gone; the item is still alive for the call.
+    virtual void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    virtual void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
+    // iNewIndex is the clamped one.
+    virtual void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
+    // Appends iSource's items with their metadata, sharing them (iClone is
+    // for lists that can copy items).
+    virtual void AssignItems(const ISerializable* iSource, bool iClone);
+    // The metadata of a newly inserted item; none here.
+    virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
+    // Copies the caller's metadata into the list's new one; nothing here.
+    virtual void AssignMetadata(IInterface* iSource, IInterface* iTarget);
+
+    void DoClear() override;
+    // The list's own fields, then the items (AssignItems).
+    void AssignFields(const ISerializable* iSource, bool iCopy) override;
+
+    // Set by subclasses in their constructors. A unique list refuses an item
+    // it holds; the items index (only with unique) answers IndexOf from a
+    // dictionary rebuilt after changes.
+    void SetUnique(bool iValue) { fUnique = iValue; }
+    void SetUseItemsIndex(bool iValue) { fUseItemsIndex = iValue; }
+    void SetObserveMetadata(bool iValue) { fObserveMetadata = iValue; }
+
+    // Without locking; raise EArgumentOutOfRangeException outside the list.
+    IInterface* ItemAt(int iIndex) const;
+    IInterface* MetadataAt(int iIndex) const;
+    int ItemCount() const { return static_cast<int>(fItems.size()); }
+
+    // The second half of Sync, shared with range synchronisations: the
+    // entries from iFromIndex on, one iKeep flag each (false: delete), are
+    // made to hold iSource's items, where iMatched flags the items that are
+    // the kept entries (in order) and the others are inserted, with their
+    // metadata when iWithMetadata. A refused deletion leaves that item in
+    // place; new items go before it.
+    void ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& iKeep, const std::vector<bool>& iMatched,
+                                const IBaseList* iSource, bool iWithMetadata);
+    // Flags the entries of iList that are, in order, the entries of iCommon
+    // (a subsequence of it).
+    template <class T>
+    static std::vector<bool> CommonEntryFlags(const QList<T>& iList, const QList<T>& iCommon);
+
+private:
+    // Deletes the entry unless refused; marks cdListMembership either way.
+    bool DoDelete(int iIndex);
+    void CheckIndex(int iIndex) const;
+
+    std::vector<TRef<IInterface>> fItems;
+    std::vector<TRef<IInterface>> fMetadata;
+    bool fObserveMetadata = false;
+    bool fUnique = false;
+    bool fUseItemsIndex = false;
+    mutable bool fIndexValid = false;
+    mutable QHash<IInterface*, int> fItemsIndex;
+};
+
+class TBaseListEnumerator final : public TRefCounted, public IBaseListEnumerator
+{
+public:
+    explicit TBaseListEnumerator(QList<TRef<IInterface>> iItems) : fItems(std::move(iItems)) {}
+
+    TRef<IInterface> GetCurrent() const override;
+    bool MoveNext() override;
+
+private:
+    ~TBaseListEnumerator() override = default;
+
+    QList<TRef<IInterface>> fItems;
+    int fIndex = -1;
+};
+
+// The other list's read lock for a scope (this list's update lock is taken first).
+class TListReadLock
+{
+public:
+    explicit TListReadLock(const IInterface* iList);
+    ~TListReadLock();
+    TListReadLock(const TListReadLock&) = delete;
+    TListReadLock& operator=(const TListReadLock&) = delete;
+
+private:
+    TRef<IUpdateObject> fList;
+};
+
+// ---- templates ----
+
+template <class T>
+std::vector<bool> TBaseList::CommonEntryFlags(const QList<T>& iList, const QList<T>& iCommon)
+{
+    std::vector<bool> result;
+    result.reserve(static_cast<size_t>(iList.size()));
+    qsizetype common = 0;
+    for (const T& entry : iList) {
+        const bool matched = common < iCommon.size() && entry == iCommon[common];
+        if (matched)
+            ++common;
+        result.push_back(matched);
+    }
+    return result;
+}

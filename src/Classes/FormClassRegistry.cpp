@@ -1,0 +1,7 @@
+#include "Classes/FormClassRegistry.h"
+
+TClassRegistry& FormClassRegistry()
+{
+    static TClassRegistry registry;
+    return registry;
+}

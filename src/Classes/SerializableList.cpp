@@ -1,0 +1,400 @@
+#include "Classes/SerializableList.h"
+
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/LCS.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/PersistentStorage.h"
+#include "Foundation/SXMLDocument.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+namespace {
+
+const QString cClassKey = QStringLiteral("Class");
+const QString cItemsKey = QStringLiteral("Items");
+
+void Require(bool iCondition, int iLine)
+{
+    if (!iCondition)
+        throw EAssertionFailed(QStringLiteral("Assertion failure (Classes/SerializableList, line %1)").arg(iLine));
+}
+
+// Text and comments have names starting with "#"; only elements hold items.
+bool IsElement(ISXMLNode* iNode)
+{
+    return !iNode->GetNodeName().startsWith(u'#');
+}
+
+} // namespace
+
+// ---- TSerializableListClassConfig ----
+
+KV_DEFINE_CLASS(TSerializableListClassConfig, [](TClassInfoBuilder<TSerializableListClassConfig>&) {})
+
+TSerializableListClassConfig::TSerializableListClassConfig(TClass iClass)
+    : TObservableListClassConfig(iClass)
+{
+}
+
+void TSerializableListClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* listGUID = AttributeAs<ListGUIDAttribute>(iAttribute))
+        fListGUID = listGUID->Value();
+    else if (const auto* itemGUID = AttributeAs<ItemGUIDAttribute>(iAttribute))
+        fItemGUID = itemGUID->Value();
+}
+
+// ---- TSerializableList ----
+
+KV_DEFINE_CLASS(TSerializableList, [](TClassInfoBuilder<TSerializableList>& b) {
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TSerializableListClassConfig>()));
+    b.Attribute(PersistencyUseClassNameAttribute(false));
+})
+
+TSerializableList::TSerializableList(IInstanceData* iInstance)
+    : TObservableList(iInstance)
+{
+}
+
+TSerializableList::TSerializableList(IInstanceData* iInstance, bool iOwnsObjects)
+    : TObservableList(iInstance)
+    , fOwnsObjects(iOwnsObjects)
+    , fSerializeMetadata(true)
+{
+}
+
+TSerializableList::~TSerializableList()
+{
+    for (int index = 0; index < ItemCount(); ++index) {
+        if (fOwnsObjects) {
+            const TRef<IUpdateObject> item = Query<IUpdateObject>(ItemAt(index));
+            if (item && item->GetOwner() == AsOwner())
+                item->SetOwner(nullptr);
+        }
+        if (ISerializableListMetadata* metadata = DoGetSerializableListMetadata(index))
+            metadata->ReleaseOwner();
+    }
+}
+
+void TSerializableList::ApplyClassConfig(const TInstanceObjectClassConfig& iConfig)
+{
+    TObservableList::ApplyClassConfig(iConfig);
+    fSerializableListClassConfig = &::GetClassConfig<TSerializableListClassConfig>(iConfig.Class());
+}
+
+TRef<ISerializable> TSerializableList::GetSerializableListItem(int iIndex) const
+{
+    return RunInRead([&] { return TRef<ISerializable>(DoGetSerializableListItem(iIndex)); });
+}
+
+TRef<ISerializableListMetadata> TSerializableList::GetSerializableListMetadata(int iIndex) const
+{
+    return RunInRead([&] { return TRef<ISerializableListMetadata>(DoGetSerializableListMetadata(iIndex)); });
+}
+
+ISerializable* TSerializableList::DoGetSerializableListItem(int iIndex) const
+{
+    return QueryForced<ISerializable>(ItemAt(iIndex)).Get();
+}
+
+ISerializableListMetadata* TSerializableList::DoGetSerializableListMetadata(int iIndex) const
+{
+    return Query<ISerializableListMetadata>(MetadataAt(iIndex)).Get();
+}
+
+QString TSerializableList::GetItemHash(int iIndex, quint32 iFilter, bool iWithMetadata) const
+{
+    return RunInRead([&] {
+        const QString json = SaveItem(iIndex, iFilter, iWithMetadata)->AsJSon(false, true);
+        return QString::fromLatin1(QCryptographicHash::hash(json.toUtf8(), QCryptographicHash::Md5).toHex());
+    });
+}
+
+TRef<IPersistentObject> TSerializableList::SaveItem(int iIndex, quint32 iFilter, bool iWithMetadata) const
+{
+    TRef<IPersistentObject> result = DoGetSerializableListItem(iIndex)->Save(iFilter);
+    if (iWithMetadata) {
+        if (ISerializableListMetadata* metadata = DoGetSerializableListMetadata(iIndex))
+            result->Merge(*metadata->Save(iFilter));
+    }
+    return result;
+}
+
+void TSerializableList::Copy(const ISerializableList* iValue)
+{
+    RunInUpdate([&] {
+        Clear();
+        AssignFields(iValue, true);
+    });
+}
+
+TRef<ISerializableList> TSerializableList::CloneList() const
+{
+    const TRef<ISerializableList> result = QueryForced<ISerializableList>(CreateEmpty());
+    result->Copy(this);
+    return result;
+}
+
+void TSerializableList::LoadFromFile(const QString& iFilename)
+{
+    const TRef<ISXMLDocument> document = CreateXMLDocFromFile(iFilename);
+    const TRef<ISXMLNode> root = document->GetDocumentElement();
+    if (!root)
+        throw EXMLDocError(QStringLiteral("%1 holds no XML element").arg(iFilename));
+    LoadFromXML(root.Get());
+}
+
+void TSerializableList::SaveToFile(const QString& iFilename) const
+{
+    RunInRead([&] {
+        const TRef<ISXMLDocument> document = CreateXMLDoc();
+        document->SetDocumentElement(SaveAsXML(document.Get(), 0).Get());
+        document->SaveToFile(iFilename, true);
+    });
+}
+
+void TSerializableList::SyncPart(int iFromIndex, int iToIndex, const ISerializableList* iOtherList)
+{
+    RunInUpdate([&] {
+        TListReadLock lock(iOtherList);
+        Require(iFromIndex >= 0 && iFromIndex < ItemCount(), 412);
+        Require(iToIndex >= 0 && iToIndex < ItemCount(), 413);
+        Require(iFromIndex <= iToIndex, 414);
+        const int otherCount = iOtherList->GetCount();
+        if (otherCount == 0) {
+            DeleteRange(iFromIndex, iToIndex);
+            return;
+        }
+        QStringList current;
+        for (int index = iFromIndex; index <= iToIndex; ++index)
+            current.append(GetItemHash(index, 0, true));
+        QStringList wanted;
+        for (int index = 0; index < otherCount; ++index)
+            wanted.append(iOtherList->GetItemHash(index, 0, true));
+        const QStringList common = TLCS<QString>::LongestCommonSubsequenceArray(current, wanted);
+        if (common.size() == current.size() && common.size() == wanted.size())
+            return;
+        ApplyCommonSubsequence(iFromIndex, CommonEntryFlags(current, common), CommonEntryFlags(wanted, common),
+                               iOtherList, true);
+    });
+}
+
+QUuid TSerializableList::GetListGUID() const
+{
+    return fSerializableListClassConfig->ListGUID();
+}
+
+QUuid TSerializableList::GetItemGUID() const
+{
+    return fSerializableListClassConfig->ItemGUID();
+}
+
+void TSerializableList::MetadataChange(ISerializableListMetadata* iSender, quint32 iDetails)
+{
+    RunInUpdate([&] { MetadataChanged(iDetails, true, iSender->GetObjectID()); });
+}
+
+void TSerializableList::ItemLoaded(ISerializable*, ISerializableListMetadata*)
+{
+}
+
+void TSerializableList::SetMutex(TRef<IMutex> iMutex)
+{
+    TObservableList::SetMutex(std::move(iMutex));
+    const TRef<IMutex> mutex = ObjectLock().Get();
+    for (const TRef<IInterface>& item : ToArray()) {
+        if (const TRef<IUpdateObject> updateObject = Query<IUpdateObject>(item))
+            updateObject->SetSharedLock(mutex);
+    }
+}
+
+void TSerializableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TObservableList::CheckInsert(iItem, iMetadata, iIndex);
+    QueryForced<ISerializable>(iItem);
+}
+
+void TSerializableList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TObservableList::ItemAdded(iItem, iMetadata, iIndex);
+    if (!fOwnsObjects)
+        return;
+    const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
+    item->SetOwner(AsOwner());
+    item->SetSharedLock(ObjectLock().Get());
+}
+
+void TSerializableList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TObservableList::BeforeDelete(iItem, iMetadata, iIndex);
+    if (fOwnsObjects)
+        QueryForced<IUpdateObject>(iItem)->SetOwner(nullptr);
+    if (const TRef<ISerializableListMetadata> metadata = Query<ISerializableListMetadata>(iMetadata))
+        metadata->ReleaseOwner();
+}
+
+void TSerializableList::AssignItems(const ISerializable* iSource, bool iClone)
+{
+    const TRef<const ISerializableList> source = QueryForced<const ISerializableList>(iSource);
+    TListReadLock lock(source.Get());
+    const int count = source->GetCount();
+    for (int index = 0; index < count; ++index) {
+        const TRef<ISerializable> item = source->GetSerializableListItem(index);
+        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : TRef<IInterface>(item);
+        AddWithMetadata(copy.Get(), source->GetListItemMetadata(index).Get());
+    }
+}
+
+void TSerializableList::AssignMetadata(IInterface* iSource, IInterface* iTarget)
+{
+    TObservableList::AssignMetadata(iSource, iTarget);
+    const TRef<ISerializableListMetadata> source = Query<ISerializableListMetadata>(iSource);
+    const TRef<ISerializableListMetadata> target = Query<ISerializableListMetadata>(iTarget);
+    if (source && target)
+        target->Assign(source.Get());
+}
+
+void TSerializableList::SaveFieldsToXML(ISXMLNode* iNode, quint32 iFilter) const
+{
+    TObservableList::SaveFieldsToXML(iNode, iFilter);
+    const TRef<ISXMLDocument> document = iNode->GetOwnerDocument();
+    for (int index = 0; index < ItemCount(); ++index) {
+        const TRef<ISXMLNode> element = DoGetSerializableListItem(index)->SaveAsXML(document.Get(), iFilter);
+        if (fSerializeMetadata) {
+            if (ISerializableListMetadata* metadata = DoGetSerializableListMetadata(index))
+                metadata->SaveXMLData(element.Get(), iFilter);
+        }
+        iNode->AppendChild(element.Get());
+    }
+}
+
+void TSerializableList::LoadFieldsFromXML(ISXMLNode* iNode)
+{
+    TObservableList::LoadFieldsFromXML(iNode);
+    Clear();
+    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
+    const int count = children->GetCount();
+    for (int index = 0; index < count; ++index) {
+        const TRef<ISXMLNode> element = children->GetItem(index);
+        // The list's own fields may be child elements too; they are no items.
+        if (!IsElement(element.Get()) || GetClassConfig().Fields().contains(element->GetNodeName()))
+            continue;
+        const TRef<ISerializable> item = CreateItem(element->GetAttribute(cClassKey));
+        if (!item)
+            continue;
+        item->LoadFromXML(element.Get());
+        const int itemIndex = Add(item.Get());
+        ISerializableListMetadata* metadata = DoGetSerializableListMetadata(itemIndex);
+        if (metadata)
+            metadata->LoadFromXML(element.Get());
+        ItemLoaded(item.Get(), metadata);
+    }
+}
+
+TRef<IPersistentObject> TSerializableList::SaveFields(quint32 iFilter) const
+{
+    TRef<IPersistentObject> result = TObservableList::SaveFields(iFilter);
+    const TRef<IPersistentArray> items = result->CreateArray(cItemsKey);
+    for (int index = 0; index < ItemCount(); ++index)
+        items->Add(SaveItem(index, iFilter, fSerializeMetadata));
+    return result;
+}
+
+void TSerializableList::LoadFields(const IPersistentObject* iObject)
+{
+    TObservableList::LoadFields(iObject);
+    Clear();
+    TRef<IPersistentArray> items;
+    if (!iObject->FindArray(cItemsKey, items))
+        return;
+    const int count = items->GetCount();
+    for (int index = 0; index < count; ++index) {
+        const TRef<IPersistentObject> element = Query<IPersistentObject>(items->GetItem(index));
+        if (!element) {
+            LogSkippedItem(QStringLiteral("entry %1 is no object").arg(index));
+            continue;
+        }
+        const TRef<ISerializable> item = CreateItem(element->FindString(cClassKey, QString()));
+        if (!item)
+            continue;
+        item->Load(element.Get());
+        const int itemIndex = Add(item.Get());
+        ISerializableListMetadata* metadata = DoGetSerializableListMetadata(itemIndex);
+        if (metadata)
+            metadata->Load(element.Get());
+        ItemLoaded(item.Get(), metadata);
+    }
+}
+
+TRef<ISerializable> TSerializableList::CreateItem(const QString& iClassID)
+{
+    IFactory* factory = Instance()->GetFactory();
+    if (!factory)
+        throw EAssertionFailed(QStringLiteral("%1 cannot load items: the instance has no factory")
+                                   .arg(ClassInfo().ClassName()));
+    TRef<IInterface> object;
+    if (factory->TryCreateObjectByClassID(GetItemGUID(), iClassID, object)) {
+        if (TRef<ISerializable> item = Query<ISerializable>(object))
+            return item;
+    }
+    LogSkippedItem(QStringLiteral("unknown class \"%1\"").arg(iClassID));
+    return nullptr;
+}
+
+void TSerializableList::LogSkippedItem(const QString& iReason) const
+{
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(lcWarning, QStringLiteral("%1 %2: item skipped while loading, %3")
+                                .arg(ClassInfo().ClassName())
+                                .arg(GetObjectID())
+                                .arg(iReason));
+}
+
+IInterface* TSerializableList::AsOwner() const
+{
+    return const_cast<IInterface*>(static_cast<const IInterface*>(static_cast<const ISerializableList*>(this)));
+}
+
+// ---- TSerializableListMetadata ----
+
+KV_DEFINE_CLASS(TSerializableListMetadata, [](TClassInfoBuilder<TSerializableListMetadata>& b) {
+    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("Metadata")));
+    b.Attribute(PersistencyUseClassNameAttribute(false));
+    b.Attribute(ChangeMessageAttribute(MSG_METADATA_CHANGE));
+})
+
+TSerializableListMetadata::TSerializableListMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
+    : TSerializableObject(iInstance)
+    , fOwner(iOwner)
+{
+    if (iOwner)
+        SetSharedLock(iOwner->ObjectLock().Get());
+}
+
+TSerializableListMetadata::~TSerializableListMetadata() = default;
+
+qint32 TSerializableListMetadata::GetTag() const
+{
+    return LockedRead(fTag);
+}
+
+void TSerializableListMetadata::SetTag(qint32 iValue)
+{
+    LockedWrite(fTag, iValue);
+}
+
+void TSerializableListMetadata::ReleaseOwner()
+{
+    RunInRead([&] { fOwner = nullptr; });
+}
+
+void TSerializableListMetadata::NotifyChange()
+{
+    TSerializableObject::NotifyChange();
+    if (fOwner && Changes() != 0)
+        fOwner->MetadataChange(this, Changes());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The instance's databases as the object layer uses them.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Interface.h"
+#include "Foundation/Set.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class IPlaylistItem;
+
+KV_ENUM(TDatabaseCapability, quint8, dcUpdateItem, dcReverseLookup)
+
+using TDatabaseCapabilities = TSet<TDatabaseCapability>;
+
+class IDatabase : public virtual IInterface
+{
+    KV_INTERFACE_ID("{66386898-74FF-40C7-AC37-95C3034B9214}")
+public:
+    virtual bool GetEnabled() const = 0;
+    // Connects and returns when the connection is made or has failed.
+    virtual void SetActiveSync() = 0;
+    virtual QString GetUniqueID() const = 0;
+    virtual TDatabaseCapabilities GetCapabilities() const = 0;
+    // The database's item for the file, or none. May raise.
+    virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) = 0;
+
+protected:
+    ~IDatabase() override = default;
+};
+
+// The configured databases in list order.
+class IDatabaseList : public virtual IInterface
+{
+    KV_INTERFACE_ID("{3CB43F40-31DC-4DE8-8FD3-150C428AD0E0}")
+public:
+    virtual int GetCount() const = 0;
+    // Raises EArgumentOutOfRangeException outside the list.
+    virtual TRef<IDatabase> GetItem(int iIndex) const = 0;
+
+protected:
+    ~IDatabaseList() override = default;
+};

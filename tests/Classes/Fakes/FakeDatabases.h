@@ -1,0 +1,71 @@
+#pragma once
+
+// Databases that answer reverse lookups from a table a test fills, or fail
+// on every lookup.
+
+#include "DB/DatabaseIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Playlist/PlaylistItemIntf.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class TFakeDatabase final : public TRefCounted, public IDatabase
+{
+public:
+    TFakeDatabase(QString iUniqueID, TDatabaseCapabilities iCapabilities)
+        : fUniqueID(std::move(iUniqueID))
+        , fCapabilities(iCapabilities)
+    {
+    }
+
+    bool GetEnabled() const override { return true; }
+    void SetActiveSync() override {}
+    QString GetUniqueID() const override { return fUniqueID; }
+    TDatabaseCapabilities GetCapabilities() const override { return fCapabilities; }
+    TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) override
+    {
+        fLookedUp.append(iFilename);
+        if (fFailing)
+            throw EMessage(QStringLiteral("Not connected."));
+        return fItems.value(iFilename);
+    }
+
+    void AddItem(const QString& iFilename, TRef<IPlaylistItem> iItem) { fItems.insert(iFilename, std::move(iItem)); }
+    void SetFailing(bool iValue) { fFailing = iValue; }
+    // The file names asked for, in order.
+    const QList<QString>& LookedUp() const { return fLookedUp; }
+
+private:
+    ~TFakeDatabase() override = default;
+
+    QString fUniqueID;
+    TDatabaseCapabilities fCapabilities;
+    QHash<QString, TRef<IPlaylistItem>> fItems;
+    bool fFailing = false;
+    QList<QString> fLookedUp;
+};
+
+// Owned by the test, not counted.
+class TFakeDatabaseList final : public IDatabaseList
+{
+public:
+    void AddRef() const noexcept override {}
+    void Release() const noexcept override {}
+
+    int GetCount() const override { return static_cast<int>(fDatabases.size()); }
+    TRef<IDatabase> GetItem(int iIndex) const override
+    {
+        if (iIndex < 0 || iIndex >= fDatabases.size())
+            throw EArgumentOutOfRangeException(QStringLiteral("Index out of range (%1)").arg(iIndex));
+        return fDatabases.at(iIndex);
+    }
+
+    void Add(TRef<IDatabase> iDatabase) { fDatabases.append(std::move(iDatabase)); }
+
+private:
+    QList<TRef<IDatabase>> fDatabases;
+};

@@ -1,0 +1,140 @@
+#include "Classes/Fakes/FakePlaylistItems.h"
+
+#include "Classes/InstanceObject.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/StringsAdapter.h"
+
+// ---- TFakePlaylist ----
+
+TRef<IPlaylistItem> TFakePlaylist::GetItem(int iIndex) const
+{
+    if (iIndex < 0 || iIndex >= fItems.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
+    return fItems.at(iIndex);
+}
+
+int TFakePlaylist::IndexOf(const IPlaylistItem* iItem) const
+{
+    for (int i = 0; i < fItems.size(); ++i) {
+        if (fItems.at(i).Get() == iItem)
+            return i;
+    }
+    return -1;
+}
+
+void TFakePlaylist::Copy(IPlaylist* iSource)
+{
+    fItems.clear();
+    for (int i = 0; i < iSource->GetCount(); ++i)
+        fItems.append(iSource->GetItem(i));
+}
+
+// ---- items ----
+
+KV_DEFINE_CLASS(TFakePlaylistItem, [](TClassInfoBuilder<TFakePlaylistItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeItem")));
+    b.Attribute(OtherClassIDAttribute(QStringLiteral("OldFakeItem")));
+    b.Field("fTitle", &TFakePlaylistItem::fTitle, PersistentStringAttribute(QStringLiteral("Title"), QString(), true));
+    b.Field("fArtist", &TFakePlaylistItem::fArtist,
+            PersistentStringAttribute(QStringLiteral("Artist"), QString(), true));
+})
+
+TFakePlaylistItem::TFakePlaylistItem(IInstanceData* iInstance, TPlaylistItemCapabilities iCapabilities)
+    : TSerializableObject(iInstance)
+    , fAttributes(MakeRef<TStringsAdapter>())
+    , fCapabilities(iCapabilities)
+    , fCueData(MakeRef<TFakeCueData>())
+{
+}
+
+KV_DEFINE_CLASS(TFakeFilePlaylistItem, [](TClassInfoBuilder<TFakeFilePlaylistItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeFile")));
+})
+
+TFakeFilePlaylistItem::TFakeFilePlaylistItem(IInstanceData* iInstance)
+    : TFakePlaylistItem(iInstance, {picPlayable, picCueable, picEditDuration, picAutoCue})
+{
+}
+
+TRef<IFileData> TFakeFilePlaylistItem::CreateFileData(TAudioPurpose iPurpose)
+{
+    fFileDataPurposes.append(iPurpose);
+    return MakeRef<TFakeFileData>(GetFilename());
+}
+
+void TFakeFilePlaylistItem::Normalize(TNormalizationMethod iMethod, IProgressIndicator* /*iProgress*/)
+{
+    fNormalizations.append(iMethod);
+}
+
+KV_DEFINE_CLASS(TFakeContainerPlaylistItem, [](TClassInfoBuilder<TFakeContainerPlaylistItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeContainer")));
+})
+
+TFakeContainerPlaylistItem::TFakeContainerPlaylistItem(IInstanceData* iInstance)
+    : TFakePlaylistItem(iInstance)
+    , fPlaylist(MakeInstanceObject<TFakePlaylist>(iInstance))
+{
+}
+
+TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetMultiPlaylist(IPlaylist* /*iBlacklist*/, int& oErrorCount)
+{
+    oErrorCount = 0;
+    return MakeInstanceObject<TFakeMultiPlaylist>(Instance());
+}
+
+KV_DEFINE_CLASS(TFakeSilencePlaylistItem, [](TClassInfoBuilder<TFakeSilencePlaylistItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeSilence")));
+})
+
+KV_DEFINE_CLASS(TFakeCartwallPagePlaylistItem, [](TClassInfoBuilder<TFakeCartwallPagePlaylistItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeCartwallPage")));
+})
+
+TFakeCartwallPagePlaylistItem::TFakeCartwallPagePlaylistItem(IInstanceData* iInstance, QString iFilename)
+    : TFakePlaylistItem(iInstance)
+    , fFilename(std::move(iFilename))
+{
+}
+
+// ---- constructors ----
+
+namespace {
+
+template <class T, class I = T>
+TFactoryConstructors::TConstructor<I> Make()
+{
+    return [](IInstanceData* iInstance) -> TRef<I> { return MakeInstanceObject<T>(iInstance); };
+}
+
+} // namespace
+
+TFactoryConstructors FakePlaylistConstructors()
+{
+    TFactoryConstructors c;
+    c.Playlist = Make<TFakePlaylist, IPlaylist>();
+    c.TemporaryPlaylist = Make<TFakePlaylist, IPlaylist>();
+    c.MultiPlaylist = Make<TFakeMultiPlaylist, IMultiPlaylist>();
+    c.FilePlaylistItem = Make<TFakeFilePlaylistItem, IFilePlaylistItem>();
+    c.DummyPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
+    c.BreakPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
+    c.CommandPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
+    c.StreamPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
+    c.SilencePlaylistItem = Make<TFakeSilencePlaylistItem, ISilencePlaylistItem>();
+    c.ContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.RegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.AdContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.AdRegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.NewsContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.HookContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
+    c.EmbeddedPlaylistPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerLikePlaylistItem>();
+    c.CartwallPagePlaylistItem = [](IInstanceData* iInstance, const QString& iFilename,
+                                    const QString& iTitle) -> TRef<IPlaylistItem> {
+        const TRef<TFakeCartwallPagePlaylistItem> item =
+            MakeInstanceObject<TFakeCartwallPagePlaylistItem>(iInstance, iFilename);
+        item->SetTitle(iTitle);
+        return item;
+    };
+    return c;
+}
