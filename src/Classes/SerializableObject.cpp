@@ -94,6 +94,16 @@ qint32 IntegerOfText(const QString& iText)
     return result;
 }
 
+// Text becomes a Boolean only when it is on/off, true/false or 1/0 (the
+// variant conversion would take any other text as true).
+bool BooleanOfText(const QString& iText)
+{
+    const bool value = StrToBoolDef(iText, false);
+    if (value != StrToBoolDef(iText, true))
+        throw EConvertError(QStringLiteral("'%1' is not a valid Boolean value").arg(iText));
+    return value;
+}
+
 TDateTime DateTimeOf(const TClassField& iField, const QVariant& iValue)
 {
     if (iValue.metaType() == QMetaType::fromType<TDateTime>())
@@ -112,8 +122,8 @@ int OrdinalOf(const TClassField& iField, const QVariant& iValue)
     return static_cast<int>(ordinal);
 }
 
-// iValue in the field's stored form; a text for an integer field must be a
-// number. Nested objects and controls are never replaced.
+// iValue in the field's stored form; a text for an integer or Boolean field
+// must be one. Nested objects and controls are never replaced.
 QVariant ToStoredValue(const TClassField& iField, const QVariant& iValue)
 {
     switch (iField.Type()) {
@@ -126,6 +136,8 @@ QVariant ToStoredValue(const TClassField& iField, const QVariant& iValue)
     case ftFloat:
         return ConvertedValue<double>(iField, iValue);
     case ftBoolean:
+        if (iValue.metaType() == QMetaType::fromType<QString>())
+            return BooleanOfText(iValue.toString());
         return ConvertedValue<bool>(iField, iValue);
     case ftDateTime:
         return QVariant::fromValue(DateTimeOf(iField, iValue));

@@ -326,8 +326,13 @@ TEST_F(SerializableObjectTest, FieldsByName)
     EXPECT_EQ(sample->fMode, smOff);
     sample->SetField(QStringLiteral("Title"), 42);
     EXPECT_EQ(sample->fTitle, QStringLiteral("42"));
+    sample->SetField(QStringLiteral("Enabled"), QStringLiteral("on"));
+    EXPECT_TRUE(sample->fEnabled);
+    sample->SetField(QStringLiteral("Enabled"), QStringLiteral("off"));
+    EXPECT_FALSE(sample->fEnabled);
 
     EXPECT_THROW(sample->SetField(QStringLiteral("Count"), QStringLiteral("12a")), EConvertError);
+    EXPECT_THROW(sample->SetField(QStringLiteral("Enabled"), QStringLiteral("maybe")), EConvertError);
     EXPECT_THROW(sample->SetField(QStringLiteral("Mode"), 7), EArgumentOutOfRangeException);
     EXPECT_THROW(sample->SetField(QStringLiteral("Lines"), 1), EConvertError);
     try {
