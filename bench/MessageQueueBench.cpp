@@ -31,6 +31,10 @@ public:
     IDatabaseList* GetDatabases() const override { return nullptr; }
     TPlaylistItemTypes GetRoutableItemTypes() const override { return {}; }
     int GetSystemSampleRate() const override { return 44100; }
+    IModuleList* GetModules() const override { return nullptr; }
+    TAllRegionConfigArray GetAllRegionConfig() const override { return {}; }
+    QString GetRuntimeData(const QString&) const override { return {}; }
+    TDateTime FakeNow() const override { return TDateTime::Now(); }
 
 private:
     mutable TMessageDispatcher fDispatcher;

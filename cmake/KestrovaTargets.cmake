@@ -10,10 +10,18 @@ function(kestrova_add_library name)
 endfunction()
 
 # One gtest binary per library; every *Test.cpp in the folder is part of it.
+# QT_MAIN: the binary runs under one QApplication (tests/Support/QtTestMain.cpp)
+# instead of gtest's own main.
 function(kestrova_add_test name)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "QT_MAIN" "" "LINK" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(ARG_QT_MAIN)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/Support/QtTestMain.cpp)
+        list(APPEND ARG_LINK Qt6::Widgets Qt6::Test)
+    else()
+        list(APPEND ARG_LINK GTest::gtest_main)
+    endif()
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)

@@ -4,17 +4,30 @@
 // instance they were created on and reach everything instance-wide through
 // this interface. It grows as the subsystems behind its members are built.
 
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
+
+#include <array>
 
 class IConfiguration;
 class IDatabaseList;
 class IFactory;
 class ILogicEngine;
 class IMessageDispatcher;
+class IModuleList;
 class ISystemLog;
+
+struct TRegionConfig
+{
+    QString Code;
+    QString Name;
+};
+
+// Entry 0 is the common region, entries 1..255 the configured ones.
+using TAllRegionConfigArray = std::array<TRegionConfig, 256>;
 
 class IInstanceData : public virtual IInterface
 {
@@ -42,6 +55,14 @@ public:
     virtual TPlaylistItemTypes GetRoutableItemTypes() const = 0;
     // Hz.
     virtual int GetSystemSampleRate() const = 0;
+    // The loaded modules; null while the instance has none.
+    virtual IModuleList* GetModules() const = 0;
+    // A copy.
+    virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
+    // The runtime value of iKey; empty when absent.
+    virtual QString GetRuntimeData(const QString& iKey) const = 0;
+    // The instance's clock: the local time plus the instance's time correction.
+    virtual TDateTime FakeNow() const = 0;
 
 protected:
     ~IInstanceData() override = default;

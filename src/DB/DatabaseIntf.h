@@ -39,6 +39,16 @@ public:
     virtual int GetCount() const = 0;
     // Raises EArgumentOutOfRangeException outside the list.
     virtual TRef<IDatabase> GetItem(int iIndex) const = 0;
+    // Connects every enabled database in order, waiting for each, then
+    // switches the list active.
+    virtual void ConnectAllSync() = 0;
+    // The first database with exactly this ID (case counts), or none.
+    virtual TRef<IDatabase> FindByUniqueID(const QString& iUniqueID) const = 0;
+    // The same from the snapshot of the last completed change, without the
+    // list lock: for threads that must not wait for it. An empty ID matches
+    // every database; iExcept is never returned. iUseDefault changes nothing.
+    virtual TRef<IDatabase> FindByUniqueIDCached(const QString& iUniqueID, bool iUseDefault,
+                                                 const IDatabase* iExcept) const = 0;
 
 protected:
     ~IDatabaseList() override = default;

@@ -5,6 +5,7 @@
 // playlist importer classes the factory keeps.
 
 #include "Classes/UpdateObject.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 
 #include <QString>
@@ -28,6 +29,18 @@ protected:
     ~IItemLookup() override = default;
 };
 
+// What a playlist keeps beside each item.
+class IPlaylistItemMetadata : public virtual IInterface
+{
+    KV_INTERFACE_ID("{2F6C81D4-3B57-4E9A-8C12-D7A4E05B9F63}")
+public:
+    // The start time the playlist calculated for the item.
+    virtual TDateTime GetStartTime() const = 0;
+
+protected:
+    ~IPlaylistItemMetadata() override = default;
+};
+
 // An ordered list of items; BeginUpdate/EndUpdate bracket a change.
 class IPlaylist : public virtual IUpdateObject
 {
@@ -36,6 +49,9 @@ public:
     virtual int GetCount() const = 0;
     // Raises EListError outside the list.
     virtual TRef<IPlaylistItem> GetItem(int iIndex) const = 0;
+    // The metadata at an index (an IPlaylistItemMetadata; may be null).
+    // Raises EListError outside the list.
+    virtual TRef<IInterface> GetListItemMetadata(int iIndex) const = 0;
     // -1 when absent.
     virtual int IndexOf(const IPlaylistItem* iItem) const = 0;
     virtual void Add(TRef<IPlaylistItem> iItem) = 0;

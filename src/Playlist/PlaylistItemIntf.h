@@ -71,6 +71,11 @@ public:
     virtual void SetIconFilename(const QString& iValue) = 0;
     virtual QByteArray GetIconData() const = 0;
     virtual void SetIconData(const QByteArray& iValue) = 0;
+    // The text of how the item ends.
+    virtual QString GetEndType() const = 0;
+    virtual QString GetDatabaseID() const = 0;
+    // Seconds the item plays for with its cue positions applied.
+    virtual double GetEffectivePlaybackDuration() const = 0;
 
 protected:
     ~IPlaylistItem() override = default;
@@ -82,6 +87,8 @@ class IFilePlaylistItem : public virtual IPlaylistItem
 public:
     virtual QString GetFilename() const = 0;
     virtual void SetFilename(const QString& iValue) = 0;
+    // The file's tag value for iKey; empty when absent.
+    virtual QString GetFileTagData(const QString& iKey) const = 0;
     // cUnknownLevel until measured.
     virtual double GetLevel(TLevelType iType) const = 0;
     virtual void SetLevel(TLevelType iType, double iValue) = 0;

@@ -1,6 +1,7 @@
 #include "KestrovaUnits.h"
 
 #include "Classes/EnumerationTables.h"
+#include "Classes/InstanceData.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/ProgramIdentity.h"
@@ -15,6 +16,7 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("ProgramIdentity"), InitializeProgramIdentity, nullptr},
         {QStringLiteral("LocalSettings"), InitializeLocalSettings, FinalizeLocalSettings},
         {QStringLiteral("EnumerationTables"), BuildEnumerationTables, nullptr},
+        {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },

@@ -1,21 +1,10 @@
 #include "KestrovaUnits.h"
-
-#include "Foundation/Exceptions.h"
-#include "Foundation/ProgramIdentity.h"
+#include "ProgramInstance.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-namespace {
-
-int Run()
-{
-    // No run mode exists yet; until one does, every start shows the version.
-    QTextStream(stdout) << "Kestrova " << GetProgramVersion().ToString(true, true) << Qt::endl;
-    return 0;
-}
-
-} // namespace
+#include <exception>
 
 int main(int argc, char* argv[])
 {
@@ -25,9 +14,9 @@ int main(int argc, char* argv[])
     TUnitTable units(KestrovaUnits(QCoreApplication::arguments()));
     try {
         units.Startup();
+        return RunProgram();
     } catch (const std::exception& e) {
         QTextStream(stderr) << e.what() << Qt::endl;
         return 1;
     }
-    return Run();
 }

@@ -1,4 +1,5 @@
 #include "Classes/AttributeValueFormat.h"
+#include "Support/ScopedLocale.h"
 
 #include <QLocale>
 
@@ -6,22 +7,10 @@
 
 namespace {
 
-class TScopedDefaultLocale
-{
-public:
-    explicit TScopedDefaultLocale(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TScopedDefaultLocale() { QLocale::setDefault(fOld); }
-    TScopedDefaultLocale(const TScopedDefaultLocale&) = delete;
-    TScopedDefaultLocale& operator=(const TScopedDefaultLocale&) = delete;
-
-private:
-    QLocale fOld;
-};
-
 TEST(AttributeValueFormatTest, DatesAndDateTimesInTheUsersLocale)
 {
     // Short date "dd/MM/yyyy", long time "HH:mm:ss".
-    const TScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const TScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     struct TRow
     {
         TAttributeKind Kind;
@@ -52,7 +41,7 @@ TEST(AttributeValueFormatTest, DatesAndDateTimesInTheUsersLocale)
 TEST(AttributeValueFormatTest, FieldOrderFollowsTheLocale)
 {
     // Short date "M/d/yy": month first.
-    const TScopedDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(FormatAttributeValue(akDate, QStringLiteral("3/5/2024")), QStringLiteral("3/5/24"));
     EXPECT_EQ(FormatAttributeValue(akDate, QStringLiteral("13/5/2024")), QStringLiteral("13/5/2024"));
 }

@@ -2,6 +2,7 @@
 
 #include "Classes/ConfigStringListList.h"
 #include "Foundation/Exceptions.h"
+#include "Support/ScopedLocale.h"
 
 #include <QLocale>
 
@@ -88,16 +89,16 @@ TEST(ConfigStringListTest, OnOffReadsTrueOnlyForOnAndTrue)
 
 TEST(ConfigStringListTest, TypedValuesRoundTripInTheirStoredForms)
 {
-    QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TRef<TConfigStringList> list = MakeRef<TConfigStringList>();
-    list->WriteInteger(QStringLiteral("Int"), -42);
-    list->WriteFloat(QStringLiteral("Float"), 0.5);
-    list->WriteOnOff(QStringLiteral("Flag"), true);
-    list->WriteColor(QStringLiteral("Color"), 0x3412FF);
-    list->WriteColor(QStringLiteral("NoColor"), clNone);
-    list->WritePassword(QStringLiteral("Password"), QStringLiteral("secret"));
-    QLocale::setDefault(previous);
+    {
+        const TScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        list->WriteInteger(QStringLiteral("Int"), -42);
+        list->WriteFloat(QStringLiteral("Float"), 0.5);
+        list->WriteOnOff(QStringLiteral("Flag"), true);
+        list->WriteColor(QStringLiteral("Color"), 0x3412FF);
+        list->WriteColor(QStringLiteral("NoColor"), clNone);
+        list->WritePassword(QStringLiteral("Password"), QStringLiteral("secret"));
+    }
     EXPECT_EQ(Lines(*list),
               (QStringList{QStringLiteral("Int=-42"), QStringLiteral("Float=0.5"), QStringLiteral("Flag=on"),
                            QStringLiteral("Color=#FF1234"), QStringLiteral("NoColor="),

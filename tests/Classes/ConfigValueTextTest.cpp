@@ -1,4 +1,5 @@
 #include "Classes/ConfigValueText.h"
+#include "Support/ScopedLocale.h"
 
 #include <QLocale>
 
@@ -7,16 +8,6 @@
 #include <limits>
 
 namespace {
-
-class TLocaleGuard
-{
-public:
-    explicit TLocaleGuard(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TLocaleGuard() { QLocale::setDefault(fPrevious); }
-
-private:
-    QLocale fPrevious;
-};
 
 TEST(ConfigValueTextTest, IntegersReadInTheStoredForms)
 {
@@ -43,7 +34,7 @@ TEST(ConfigValueTextTest, IntegersReadInTheStoredForms)
 
 TEST(ConfigValueTextTest, FloatsUseTheGeneralFormWithADotWhateverTheLocale)
 {
-    const TLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const TScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Row
     {
         double Value;

@@ -9,6 +9,7 @@
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ const QString cCategory = QStringLiteral("Kestrova");
 
 constexpr TMetadataParts cAllParts = TMetadataParts::FromMask(0xFF);
 constexpr TCuePositionTypes cAllCues = TCuePositionTypes::FromMask(0x1FFFF);
-
-void WriteFile(const QString& iFilename, const QByteArray& iBytes)
-{
-    QFile file(iFilename);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << iFilename.toStdString();
-    file.write(iBytes);
-}
 
 template <class I>
 TRef<TFakeFactoryClass> ClassOfObject(const QString& iClassID, TRef<I> iObject)
@@ -187,7 +181,7 @@ TEST_F(FileItemImportTest, TildeAndBracketNumbersPlaceMarkersFromTheEnd)
 TEST_F(FileItemImportTest, ATextNoteBecomesADummyItem)
 {
     const QString note = Path(QStringLiteral("Bulletin.TXT"));
-    WriteFile(note, "#TITLE News\n#ARTIST Desk\n#DURATION 1:30\nRead slowly.\n");
+    WriteTestFile(note, "#TITLE News\n#ARTIST Desk\n#DURATION 1:30\nRead slowly.\n");
     const TRef<IPlaylistItem> item = Factory().CreatePlaylistItemFromFile(note, {}, nullptr);
     EXPECT_FALSE(Supports<IFilePlaylistItem>(item));
     EXPECT_EQ(item->GetTitle(), QStringLiteral("News"));
@@ -199,7 +193,7 @@ TEST_F(FileItemImportTest, ATextNoteBecomesADummyItem)
 TEST_F(FileItemImportTest, CartwallPagesAndPlaylistFilesBecomeTheirItems)
 {
     const QString page = Path(QStringLiteral("Jingles.kcp"));
-    WriteFile(page, "<CartwallPage><Caption>Morning Jingles</Caption></CartwallPage>");
+    WriteTestFile(page, "<CartwallPage><Caption>Morning Jingles</Caption></CartwallPage>");
     const TRef<TFakeCartwallPagePlaylistItem> pageItem =
         Query<TFakeCartwallPagePlaylistItem>(Factory().CreatePlaylistItemFromFile(page, {}, nullptr));
     ASSERT_TRUE(pageItem);
@@ -342,8 +336,8 @@ TEST_F(FileItemImportTest, AutoCueAsksForTheMarkersStillWanted)
 TEST_F(FileItemImportTest, CueSheetsBesideTheFileAreRead)
 {
     const QString audio = Path(QStringLiteral("Show.mp3"));
-    WriteFile(audio + QStringLiteral(".cue"), "FILE \"Show.mp3\" MP3\n");
-    WriteFile(audio + QStringLiteral(".csv"), "Name\tStart\n");
+    WriteTestFile(audio + QStringLiteral(".cue"), "FILE \"Show.mp3\" MP3\n");
+    WriteTestFile(audio + QStringLiteral(".csv"), "Name\tStart\n");
     EXPECT_EQ(Import(audio, {})->CueData().Loaded(),
               QStringList({QStringLiteral("cue ") + audio + ".cue", QStringLiteral("csv ") + audio + ".csv"}));
     fSource.KMD.Parts = {mpCueData};

@@ -7,6 +7,7 @@
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/Set.h"
+#include "Support/ScopedLocale.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -358,18 +359,6 @@ KV_DEFINE_CLASS(TSampleItem, [](TClassInfoBuilder<TSampleItem>& b) {
 })
 
 // Restores the default locale when the test ends, also on failure.
-class TLocaleScope
-{
-public:
-    explicit TLocaleScope(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TLocaleScope() { QLocale::setDefault(fPrevious); }
-    TLocaleScope(const TLocaleScope&) = delete;
-    TLocaleScope& operator=(const TLocaleScope&) = delete;
-
-private:
-    const QLocale fPrevious;
-};
-
 } // namespace
 
 TEST(FormControlBindingTest, LoadingFillsEveryKindOfControlAndLeavesUnboundOnesAlone)
@@ -525,7 +514,7 @@ TEST(FormControlBindingTest, DefaultValueTextsShowAsEmptyBoxes)
 
 TEST(FormControlBindingTest, FloatTextsUseAPointAndReadEitherSeparatorWhateverTheLocale)
 {
-    const TLocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    const TScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     TAllKindsForm form;
     TSampleRecord record = FilledRecord();
 

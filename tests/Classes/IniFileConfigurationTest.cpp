@@ -4,6 +4,8 @@
 #include "Classes/ConfigStringListList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
+#include "Support/ScopedLocale.h"
+#include "Support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,24 +16,11 @@
 
 #include <thread>
 #include <vector>
+#include <optional>
 
 namespace {
 
 const QString cCategory = QStringLiteral("preferences");
-
-QByteArray ReadFile(const QString& iFilename)
-{
-    QFile file(iFilename);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << iFilename.toStdString();
-    return file.readAll();
-}
-
-void WriteFile(const QString& iFilename, const QByteArray& iBytes)
-{
-    QFile file(iFilename);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
 
 QStringList Lines(const IStrings& iList)
 {
@@ -80,9 +69,8 @@ TEST_F(IniFileConfigurationTest, WritesTheGoldenFileAndReadsItBack)
     const QString text = QStringLiteral("first\r\nsecond line\r\n\r\n");
     const TFontData font{QStringLiteral("Sans"), 10, fsBold, 0x00FF00};
     {
-        QLocale previous;
         // Floats are written with "." whatever the locale.
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        std::optional<TScopedLocale> german(std::in_place, QLocale(QLocale::German, QLocale::Germany));
         TRef<IConfiguration> store = NewStore();
         store->WriteString(cCategory, general, QStringLiteral("Name"), QStringLiteral("Studio A"));
         store->WriteString(cCategory, general, QStringLiteral("Padded"), QStringLiteral(" two spaces  "));
@@ -95,10 +83,10 @@ TEST_F(IniFileConfigurationTest, WritesTheGoldenFileAndReadsItBack)
         store->WritePassword(cCategory, general, QStringLiteral("Password"), QStringLiteral("secret"));
         store->WriteString(cCategory, QStringLiteral("Notes"), QStringLiteral("Text"), text);
         store->WriteFont(cCategory, QStringLiteral("Notes"), QStringLiteral("Title"), font, false);
-        QLocale::setDefault(previous);
+        german.reset();
         EXPECT_FALSE(QFile::exists(FileOf(cCategory))) << "nothing is written before the flush";
         store->Flush();
-        EXPECT_EQ(ReadFile(FileOf(cCategory)), golden);
+        EXPECT_EQ(ReadTestFile(FileOf(cCategory)), golden);
     }
 
     TRef<IConfiguration> store = NewStore();
@@ -121,7 +109,7 @@ TEST_F(IniFileConfigurationTest, WritesTheGoldenFileAndReadsItBack)
 
 TEST_F(IniFileConfigurationTest, OnOffReadingTable)
 {
-    WriteFile(FileOf(cCategory), "[S]\non=on\ntrue=true\nCapOn=On\nCapTrue=TRUE\nOne=1\nOff=off\nEmpty=\nQuoted=\"on\"\n");
+    WriteTestFile(FileOf(cCategory), "[S]\non=on\ntrue=true\nCapOn=On\nCapTrue=TRUE\nOne=1\nOff=off\nEmpty=\nQuoted=\"on\"\n");
     TRef<IConfiguration> store = NewStore();
     struct Row
     {
@@ -166,7 +154,7 @@ TEST_F(IniFileConfigurationTest, ALineFeedInAValueCannotAddKeysOrSections)
         store->WriteString(cCategory, QStringLiteral("S"), QStringLiteral("Title"),
                            QStringLiteral("Song\n[Admin]\nPassword=x"));
     }
-    EXPECT_EQ(ReadFile(FileOf(cCategory)),
+    EXPECT_EQ(ReadTestFile(FileOf(cCategory)),
               QByteArray("\xEF\xBB\xBF[S]\r\nTitle=**multiline**Song,[Admin],Password=x\r\n\r\n"));
     TRef<IConfiguration> store = NewStore();
     EXPECT_FALSE(store->SectionExists(cCategory, QStringLiteral("Admin")));
@@ -176,7 +164,7 @@ TEST_F(IniFileConfigurationTest, ALineFeedInAValueCannotAddKeysOrSections)
 
 TEST_F(IniFileConfigurationTest, SectionOverlaysLetTheLastSectionWithTheKeyDecide)
 {
-    WriteFile(FileOf(cCategory), "[A]\nKey=a\nGain=1,5\nOnly=a\n[B]\nKey=b\n[C]\nOther=c\nKey=\n");
+    WriteTestFile(FileOf(cCategory), "[A]\nKey=a\nGain=1,5\nOnly=a\n[B]\nKey=b\n[C]\nOther=c\nKey=\n");
     TRef<IConfiguration> store = NewStore();
     const QStringList sections{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Missing")};
     EXPECT_EQ(store->ReadStringEx(cCategory, sections, QStringLiteral("Key"), QStringLiteral("-")), QStringLiteral("b"));
@@ -193,7 +181,7 @@ TEST_F(IniFileConfigurationTest, SectionOverlaysLetTheLastSectionWithTheKeyDecid
 
 TEST_F(IniFileConfigurationTest, NumberedSectionsStopAtTheFirstGap)
 {
-    WriteFile(FileOf(cCategory), "[X0]\nA=0\n[X1]\nA=1\n[X3]\nA=3\n[x5]\nA=5\n[XY0]\nA=y\n[X]\nA=x\n");
+    WriteTestFile(FileOf(cCategory), "[X0]\nA=0\n[X1]\nA=1\n[X3]\nA=3\n[x5]\nA=5\n[XY0]\nA=y\n[X]\nA=x\n");
     TRef<IConfiguration> store = NewStore();
     TRef<IConfigValuesList> read = store->ReadMultiSectionValues(cCategory, QStringLiteral("X"));
     ASSERT_EQ(read->GetCount(), 2);
@@ -210,7 +198,7 @@ TEST_F(IniFileConfigurationTest, NumberedSectionsStopAtTheFirstGap)
 
 TEST_F(IniFileConfigurationTest, SectionItemsAndSectionValues)
 {
-    WriteFile(FileOf(cCategory), "[Items]\nItem0=first\nItem2=third\n[Values]\nA=1\nB=2\n");
+    WriteTestFile(FileOf(cCategory), "[Items]\nItem0=first\nItem2=third\n[Values]\nA=1\nB=2\n");
     TRef<IConfiguration> store = NewStore();
     EXPECT_EQ(Lines(*store->ReadSectionItems(cCategory, QStringLiteral("Items"))), (QStringList{QStringLiteral("first")}));
     store->WriteSectionItems(cCategory, QStringLiteral("Items"),
@@ -236,22 +224,22 @@ TEST_F(IniFileConfigurationTest, SectionItemsAndSectionValues)
 TEST_F(IniFileConfigurationTest, CachedCategoriesAreSavedOnlyWhenFlushedOrReleased)
 {
     const QString filename = FileOf(cCategory);
-    WriteFile(filename, "[S]\nA=1\nB=2\n");
+    WriteTestFile(filename, "[S]\nA=1\nB=2\n");
     TRef<IConfiguration> store = NewStore();
     EXPECT_EQ(store->ReadString(cCategory, QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
 
     // An edit by another program is not seen while the category is cached,
     // and an unchanged document is not written back.
-    WriteFile(filename, "[S]\nA=edited\n");
+    WriteTestFile(filename, "[S]\nA=edited\n");
     EXPECT_EQ(store->ReadString(cCategory, QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
     store->Flush();
-    EXPECT_EQ(ReadFile(filename), QByteArray("[S]\nA=edited\n"));
+    EXPECT_EQ(ReadTestFile(filename), QByteArray("[S]\nA=edited\n"));
 
     store->DeleteKey(cCategory, QStringLiteral("S"), QStringLiteral("B"));
     store->Flush();
-    EXPECT_EQ(ReadFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nA=1\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nA=1\r\n\r\n"));
 
-    WriteFile(filename, "[S]\nA=edited\n");
+    WriteTestFile(filename, "[S]\nA=edited\n");
     store->ReleaseFile(cCategory);
     EXPECT_EQ(store->ReadString(cCategory, QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("edited"));
 
@@ -276,7 +264,7 @@ TEST_F(IniFileConfigurationTest, AFailedFlushRaisesAndKeepsTheChanges)
     EXPECT_THROW(store->ReleaseFile(cCategory), EInOutError);
     ASSERT_TRUE(QDir().mkpath(folder));
     store->Flush();
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/preferences.ini")), QByteArray("\xEF\xBB\xBF[S]\r\nA=1\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/preferences.ini")), QByteArray("\xEF\xBB\xBF[S]\r\nA=1\r\n\r\n"));
 }
 
 TEST_F(IniFileConfigurationTest, LocalSettingsRedirectAndAliasCategoryFiles)
@@ -284,7 +272,7 @@ TEST_F(IniFileConfigurationTest, LocalSettingsRedirectAndAliasCategoryFiles)
     QTemporaryDir programFolder;
     const QString redirected = Folder() + QStringLiteral("elsewhere/gui-settings.ini");
     ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("elsewhere")));
-    WriteFile(programFolder.filePath(QStringLiteral("LocalSettings.ini")),
+    WriteTestFile(programFolder.filePath(QStringLiteral("LocalSettings.ini")),
               (QStringLiteral("[Default]\nConfigRedirect_gui=%1\nConfigAlias_database=db-$MAJORRELEASE\n"
                               "ConfigAlias_db2=db-$MAJORRELEASE\n")
                    .arg(redirected))
@@ -305,8 +293,8 @@ TEST_F(IniFileConfigurationTest, LocalSettingsRedirectAndAliasCategoryFiles)
     store->ReleaseFile(QStringLiteral("database"));
     store->ReleaseFile(QStringLiteral("db2"));
     store->Flush();
-    EXPECT_EQ(ReadFile(redirected), QByteArray("\xEF\xBB\xBF[General]\r\nLocale=de\r\n\r\n"));
-    EXPECT_EQ(ReadFile(Folder() + QStringLiteral("db-8.ini")), QByteArray("\xEF\xBB\xBF[S]\r\nFrom=db2\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(redirected), QByteArray("\xEF\xBB\xBF[General]\r\nLocale=de\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(Folder() + QStringLiteral("db-8.ini")), QByteArray("\xEF\xBB\xBF[S]\r\nFrom=db2\r\n\r\n"));
 }
 
 TEST_F(IniFileConfigurationTest, ThreadsShareTheStoreAndDestructionSavesEverything)

@@ -2,6 +2,7 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageTestSupport.h"
+#include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
 
 #include <QCoreApplication>
@@ -37,42 +38,6 @@ int TagOf(const TMessageRec& iMessage)
 {
     return iMessage.Data.value(0).toInt();
 }
-
-// Holds a handler until the test lets it through (at most 10 s, so a broken
-// test fails instead of hanging).
-class TGate
-{
-public:
-    // In the handler.
-    void Pass()
-    {
-        std::unique_lock lock(fLock);
-        fEntered = true;
-        fChanged.notify_all();
-        fChanged.wait_for(lock, 10s, [&] { return fOpen; });
-    }
-
-    bool WaitUntilEntered()
-    {
-        std::unique_lock lock(fLock);
-        return fChanged.wait_for(lock, 10s, [&] { return fEntered; });
-    }
-
-    void Open()
-    {
-        {
-            std::lock_guard lock(fLock);
-            fOpen = true;
-        }
-        fChanged.notify_all();
-    }
-
-private:
-    std::mutex fLock;
-    std::condition_variable fChanged;
-    bool fEntered = false;
-    bool fOpen = false;
-};
 
 class MessageQueueTest : public ::testing::Test
 {
@@ -136,7 +101,7 @@ TEST_F(MessageQueueTest, ThreadQueueDeliversPlainThenBatchCallbackOnItsOwnThread
 
 TEST_F(MessageQueueTest, ThreadQueueEndsABatchAfter1000MessagesInARow)
 {
-    TGate gate;
+    TTestGate gate;
     const TMessageExEvent record = Recording(QStringLiteral("q"));
     TThreadMessageQueue queue(&fInstance, QStringLiteral("TOwner"), false, nullptr,
                               [&](const TMessageRec& iMessage, int iRemaining, bool iIsLast) {
@@ -201,7 +166,7 @@ TEST_F(MessageQueueTest, ThreadQueueServesConcurrentPostersOneHandlerAtATime)
 TEST_F(MessageQueueTest, SharedQueuesOfOneTypeAreServedInArrivalOrder)
 {
     TSharedMessageDispatcher* dispatcher = GetSharedMessageDispatcher(mqtDefault);
-    TGate gate;
+    TTestGate gate;
     TSharedMessageQueue held(&fInstance, dispatcher, QStringLiteral("THeld"), false,
                              [&](const TMessageRec&) { gate.Pass(); }, nullptr);
     TSharedMessageQueue a(&fInstance, dispatcher, QStringLiteral("TA"), false, nullptr, Recording(QStringLiteral("a")));
@@ -267,7 +232,7 @@ TEST_F(MessageQueueTest, HandlerExceptionsAreLoggedAndDeliveryGoesOn)
 
 TEST_F(MessageQueueTest, DestroyingASharedQueueWaitsForTheDeliveryInProgress)
 {
-    TGate gate;
+    TTestGate gate;
     TRecorder<QString> events;
     auto queue = std::make_unique<TSharedMessageQueue>(
         &fInstance, GetSharedMessageDispatcher(mqtAudio), QStringLiteral("TSlowOwner"), false,
@@ -326,41 +291,12 @@ TEST(MessageQueueDeathTest, ThreadQueueDestroyedByItsOwnHandlerIsAnAssertionFail
 
 namespace {
 
-// The GUI queue needs the application object; one serves the whole test run.
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "ClassesTests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt objects must not outlive it at exit.
-    new QCoreApplication(argc, argv);
-}
-
-// Runs the event loop until iDone or the deadline.
-bool RunEventLoopUntil(const std::function<bool()>& iDone, std::chrono::milliseconds iTimeout = 10s)
-{
-    if (iDone())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (iDone())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(iTimeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return iDone();
-}
-
 class VCLMessageQueueTest : public MessageQueueTest
 {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
+        EnsureTestApplication();
         MessageQueueTest::SetUp();
     }
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
+#include "Support/ScopedLocale.h"
 
 #include <QLocale>
 
@@ -37,19 +38,9 @@ std::string Describe(const TParameterValue& iValue)
 }
 
 // Numbers must not follow the user's locale.
-class TGermanLocale
-{
-public:
-    TGermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    ~TGermanLocale() { QLocale::setDefault(fPrevious); }
-
-private:
-    QLocale fPrevious;
-};
-
 TEST(ParameterInfoTest, AssignConvertsIntoTheTargetType)
 {
-    const TGermanLocale locale;
+    const TScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
     const struct
     {
         const char* Name;

@@ -11,6 +11,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/ScopedLocale.h"
 
 #include <QFile>
 #include <QLocale>
@@ -301,16 +302,6 @@ const std::vector<TForm>& AllForms()
 }
 
 // Restores the process's default locale when a test changed it.
-class TLocaleGuard
-{
-public:
-    explicit TLocaleGuard(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TLocaleGuard() { QLocale::setDefault(fPrevious); }
-
-private:
-    QLocale fPrevious;
-};
-
 class SerializerTest : public ::testing::Test
 {
 protected:
@@ -707,7 +698,7 @@ TEST_F(SerializerTest, StoredFormsDoNotDependOnTheLocale)
     value.fStart = TDateTime::Encode({2024, 5, 6, 7, 8, 9, 0});
     std::vector<QString> written;
     {
-        const TLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+        const TScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
         for (const TForm& form : AllForms())
             written.push_back(form.Save(value));
         for (std::size_t index = 0; index < written.size(); ++index) {
@@ -718,7 +709,7 @@ TEST_F(SerializerTest, StoredFormsDoNotDependOnTheLocale)
         }
     }
     {
-        const TLocaleGuard american(QLocale(QLocale::English, QLocale::UnitedStates));
+        const TScopedLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
         for (std::size_t index = 0; index < written.size(); ++index) {
             SCOPED_TRACE(AllForms()[index].Name);
             EXPECT_EQ(AllForms()[index].Save(value), written[index]);

@@ -63,6 +63,24 @@ public:
             throw EArgumentOutOfRangeException(QStringLiteral("Index out of range (%1)").arg(iIndex));
         return fDatabases.at(iIndex);
     }
+    void ConnectAllSync() override {}
+    TRef<IDatabase> FindByUniqueID(const QString& iUniqueID) const override
+    {
+        for (const TRef<IDatabase>& database : fDatabases) {
+            if (database->GetUniqueID() == iUniqueID)
+                return database;
+        }
+        return {};
+    }
+    TRef<IDatabase> FindByUniqueIDCached(const QString& iUniqueID, bool /*iUseDefault*/,
+                                         const IDatabase* iExcept) const override
+    {
+        for (const TRef<IDatabase>& database : fDatabases) {
+            if (database.Get() != iExcept && (iUniqueID.isEmpty() || database->GetUniqueID() == iUniqueID))
+                return database;
+        }
+        return {};
+    }
 
     void Add(TRef<IDatabase> iDatabase) { fDatabases.append(std::move(iDatabase)); }
 

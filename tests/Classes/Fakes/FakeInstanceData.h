@@ -2,14 +2,17 @@
 
 // A running instance reduced to what the message bus, queues and program
 // objects need: a real dispatcher, a recording system log, and the
-// configuration, factory, logic engine and databases a test hands it (none
-// by default).
+// configuration, factory, logic engine, databases and modules a test hands
+// it (none by default), and a clock, regions and runtime data it sets.
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 class TFakeInstanceData final : public IInstanceData
 {
@@ -34,6 +37,11 @@ public:
     IDatabaseList* GetDatabases() const override { return fDatabases; }
     TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
     int GetSystemSampleRate() const override { return fSystemSampleRate; }
+    IModuleList* GetModules() const override { return fModules; }
+    TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
+    QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
+    // The system time until a test fixes it.
+    TDateTime FakeNow() const override { return fNow ? *fNow : TDateTime::Now(); }
 
     TMessageDispatcher& Dispatcher() const { return fDispatcher; }
     TFakeSystemLog& SystemLog() const { return fSystemLog; }
@@ -48,6 +56,10 @@ public:
     void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
     void SetRoutableItemTypes(TPlaylistItemTypes iValue) { fRoutableItemTypes = iValue; }
     void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
+    void SetModules(IModuleList* iModules) { fModules = iModules; }
+    void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
+    void SetRuntimeData(const QString& iKey, const QString& iValue) { fRuntimeData.insert(iKey, iValue); }
+    void SetNow(TDateTime iValue) { fNow = iValue; }
 
 private:
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
@@ -57,6 +69,10 @@ private:
     TPlaylistItemTypes fRoutableItemTypes;
     int fSystemSampleRate = 44100;
     ILogicEngine* fLogicEngine = nullptr;
+    IModuleList* fModules = nullptr;
+    TAllRegionConfigArray fAllRegionConfig;
+    QHash<QString, QString> fRuntimeData;
+    std::optional<TDateTime> fNow;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;
     // Declared last: its delay thread stops before the log goes.

@@ -9,9 +9,32 @@
 
 TRef<IPlaylistItem> TFakePlaylist::GetItem(int iIndex) const
 {
+    CheckIndex(iIndex);
+    return fItems.at(iIndex);
+}
+
+TRef<IInterface> TFakePlaylist::GetListItemMetadata(int iIndex) const
+{
+    CheckIndex(iIndex);
+    return fMetadata.at(iIndex);
+}
+
+void TFakePlaylist::Add(TRef<IPlaylistItem> iItem)
+{
+    fItems.append(std::move(iItem));
+    fMetadata.append(TRef<IInterface>());
+}
+
+void TFakePlaylist::AddWithStartTime(TRef<IPlaylistItem> iItem, TDateTime iStartTime)
+{
+    fItems.append(std::move(iItem));
+    fMetadata.append(MakeRef<TFakePlaylistItemMetadata>(iStartTime));
+}
+
+void TFakePlaylist::CheckIndex(int iIndex) const
+{
     if (iIndex < 0 || iIndex >= fItems.size())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-    return fItems.at(iIndex);
 }
 
 int TFakePlaylist::IndexOf(const IPlaylistItem* iItem) const
@@ -26,8 +49,9 @@ int TFakePlaylist::IndexOf(const IPlaylistItem* iItem) const
 void TFakePlaylist::Copy(IPlaylist* iSource)
 {
     fItems.clear();
+    fMetadata.clear();
     for (int i = 0; i < iSource->GetCount(); ++i)
-        fItems.append(iSource->GetItem(i));
+        Add(iSource->GetItem(i));
 }
 
 // ---- items ----
@@ -55,6 +79,16 @@ KV_DEFINE_CLASS(TFakeFilePlaylistItem, [](TClassInfoBuilder<TFakeFilePlaylistIte
 TFakeFilePlaylistItem::TFakeFilePlaylistItem(IInstanceData* iInstance)
     : TFakePlaylistItem(iInstance, {picPlayable, picCueable, picEditDuration, picAutoCue})
 {
+}
+
+QString TFakeFilePlaylistItem::GetFileTagData(const QString& iKey) const
+{
+    return RunInRead([&] { return fFileTags.value(iKey); });
+}
+
+void TFakeFilePlaylistItem::SetFileTag(const QString& iKey, const QString& iValue)
+{
+    RunInUpdate([&] { fFileTags.insert(iKey, iValue); });
 }
 
 TRef<IFileData> TFakeFilePlaylistItem::CreateFileData(TAudioPurpose iPurpose)

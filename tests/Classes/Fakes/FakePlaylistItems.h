@@ -14,6 +14,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,22 @@ private:
     QString fFilename;
 };
 
+class TFakePlaylistItemMetadata final : public TRefCounted, public IPlaylistItemMetadata
+{
+public:
+    explicit TFakePlaylistItemMetadata(TDateTime iStartTime)
+        : fStartTime(iStartTime)
+    {
+    }
+
+    TDateTime GetStartTime() const override { return fStartTime; }
+
+private:
+    ~TFakePlaylistItemMetadata() override = default;
+
+    TDateTime fStartTime;
+};
+
 class TFakePlaylist : public TUpdateObject, public virtual IPlaylist
 {
 public:
@@ -62,8 +79,12 @@ public:
 
     int GetCount() const override { return static_cast<int>(fItems.size()); }
     TRef<IPlaylistItem> GetItem(int iIndex) const override;
+    TRef<IInterface> GetListItemMetadata(int iIndex) const override;
     int IndexOf(const IPlaylistItem* iItem) const override;
-    void Add(TRef<IPlaylistItem> iItem) override { fItems.append(std::move(iItem)); }
+    // Without metadata.
+    void Add(TRef<IPlaylistItem> iItem) override;
+    // Appends with a metadata object holding iStartTime.
+    void AddWithStartTime(TRef<IPlaylistItem> iItem, TDateTime iStartTime);
     // Shares the source's items: enough for a test that counts them.
     void Copy(IPlaylist* iSource) override;
     void Assign(IPlaylist* iSource) override { Copy(iSource); }
@@ -81,7 +102,11 @@ protected:
     ~TFakePlaylist() override = default;
 
 private:
+    void CheckIndex(int iIndex) const;
+
     QList<TRef<IPlaylistItem>> fItems;
+    // Beside fItems, index by index.
+    QList<TRef<IInterface>> fMetadata;
     QString fLoadedFile;
     IItemLookup* fLookup = nullptr;
 };
@@ -123,8 +148,14 @@ public:
     void SetIconFilename(const QString& iValue) override { LockedWrite(fIconFilename, iValue); }
     QByteArray GetIconData() const override { return LockedRead(fIconData); }
     void SetIconData(const QByteArray& iValue) override { LockedWrite(fIconData, iValue); }
+    QString GetEndType() const override { return LockedRead(fEndType); }
+    QString GetDatabaseID() const override { return LockedRead(fDatabaseID); }
+    double GetEffectivePlaybackDuration() const override { return LockedRead(fEffectivePlaybackDuration); }
 
     TFakeCueData& CueData() const { return *fCueData; }
+    void SetEndType(const QString& iValue) { LockedWrite(fEndType, iValue); }
+    void SetDatabaseID(const QString& iValue) { LockedWrite(fDatabaseID, iValue); }
+    void SetEffectivePlaybackDuration(double iValue) { LockedWrite(fEffectivePlaybackDuration, iValue); }
     // Every cue position; 0 for those not set.
     std::array<double, ptAnchor + 1> CuePositions() const { return LockedRead(fCuePositions); }
 
@@ -144,6 +175,9 @@ private:
     TRef<TFakeCueData> fCueData;
     QString fIconFilename;
     QByteArray fIconData;
+    QString fEndType;
+    QString fDatabaseID;
+    double fEffectivePlaybackDuration = 0.0;
 };
 
 class TFakeFilePlaylistItem final : public TFakePlaylistItem, public virtual IFilePlaylistItem
@@ -155,6 +189,7 @@ public:
 
     QString GetFilename() const override { return LockedRead(fFilename); }
     void SetFilename(const QString& iValue) override { LockedWrite(fFilename, iValue); }
+    QString GetFileTagData(const QString& iKey) const override;
     double GetLevel(TLevelType iType) const override { return LockedRead(fLevels[iType]); }
     void SetLevel(TLevelType iType, double iValue) override { LockedWrite(fLevels[iType], iValue); }
     TRef<IFileData> CreateFileData(TAudioPurpose iPurpose) override;
@@ -169,6 +204,7 @@ public:
     // The purposes the audio was opened for.
     QList<TAudioPurpose> FileDataPurposes() const { return fFileDataPurposes; }
     QList<TNormalizationMethod> Normalizations() const { return fNormalizations; }
+    void SetFileTag(const QString& iKey, const QString& iValue);
 
 private:
     ~TFakeFilePlaylistItem() override = default;
@@ -180,6 +216,7 @@ private:
     int fSaveKMDCount = 0;
     QList<TAudioPurpose> fFileDataPurposes;
     QList<TNormalizationMethod> fNormalizations;
+    QHash<QString, QString> fFileTags;
 };
 
 // A container with an inner playlist; its content as a multi-playlist is a new empty one.

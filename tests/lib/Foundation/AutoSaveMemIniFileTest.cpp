@@ -1,6 +1,7 @@
 #include "Foundation/AutoSaveMemIniFile.h"
 
 #include "Foundation/Exceptions.h"
+#include "Support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,20 +14,6 @@
 namespace {
 
 using TValues = QList<std::pair<QString, QString>>;
-
-QByteArray ReadFile(const QString& iFilename)
-{
-    QFile file(iFilename);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << iFilename.toStdString();
-    return file.readAll();
-}
-
-void WriteFile(const QString& iFilename, const QByteArray& iBytes)
-{
-    QFile file(iFilename);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
 
 QByteArray Utf16(const QString& iText, bool iLittleEndian)
 {
@@ -70,7 +57,7 @@ TEST_F(AutoSaveMemIniFileTest, SavesTheGoldenLayoutAndReadsItBack)
         ini.Save();
         EXPECT_FALSE(ini.GetChanged());
     }
-    EXPECT_EQ(ReadFile(filename), golden);
+    EXPECT_EQ(ReadTestFile(filename), golden);
 
     TAutoSaveMemIniFile reread(filename);
     EXPECT_FALSE(reread.GetChanged());
@@ -103,7 +90,7 @@ TEST_F(AutoSaveMemIniFileTest, ReadingDetectsTheEncodingFromTheByteOrderMark)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         const QString filename = PathOf("encoded.ini");
-        WriteFile(filename, row.Bytes);
+        WriteTestFile(filename, row.Bytes);
         TAutoSaveMemIniFile ini(filename);
         EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Key"), QString()), row.Expected);
     }
@@ -112,7 +99,7 @@ TEST_F(AutoSaveMemIniFileTest, ReadingDetectsTheEncodingFromTheByteOrderMark)
 TEST_F(AutoSaveMemIniFileTest, ReadingFollowsTheLineRules)
 {
     const QString filename = PathOf("hand-written.ini");
-    WriteFile(filename,
+    WriteTestFile(filename,
               "Orphan=before any section\n"
               "  [ First ]  \r\n"
               "  Key  =  value with inner  spaces \t\r"
@@ -170,14 +157,14 @@ TEST_F(AutoSaveMemIniFileTest, LongAndShortSectionsFindTheFirstLineOfAKeyWithout
 TEST_F(AutoSaveMemIniFileTest, AHandWrittenFileIsUtf8WithMarkAfterItsFirstSave)
 {
     const QString filename = PathOf("ansi.ini");
-    WriteFile(filename, "[S]\nBare\nA=caf\xE9\nA=ignored\n[s]\nB=dropped\n");
+    WriteTestFile(filename, "[S]\nBare\nA=caf\xE9\nA=ignored\n[s]\nB=dropped\n");
     {
         TAutoSaveMemIniFile ini(filename);
         ini.WriteString(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("th\u00E9"));
         ini.WriteString(QStringLiteral("New"), QStringLiteral("C"), QStringLiteral("1"));
     }
     // The first line of a key is replaced in place; the bare key stays bare.
-    EXPECT_EQ(ReadFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nBare\r\nA=th\xC3\xA9\r\nA=ignored\r\n\r\n"
+    EXPECT_EQ(ReadTestFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nBare\r\nA=th\xC3\xA9\r\nA=ignored\r\n\r\n"
                                              "[New]\r\nC=1\r\n\r\n"));
 }
 
@@ -210,7 +197,7 @@ TEST_F(AutoSaveMemIniFileTest, ChangesAreTrackedAndSavedOnDestruction)
         EXPECT_TRUE(ini.GetChanged());
         EXPECT_FALSE(ini.SectionExists(QStringLiteral("T")));
     }
-    EXPECT_EQ(ReadFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nB=2\r\n\r\n"));
+    EXPECT_EQ(ReadTestFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nB=2\r\n\r\n"));
 }
 
 TEST_F(AutoSaveMemIniFileTest, AFailedSaveRaisesNamingTheFileAndKeepsTheChanges)

@@ -1,4 +1,5 @@
 #include "Foundation/ClassConfig.h"
+#include "Support/MarkingTranslator.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -197,27 +198,6 @@ TEST(ClassConfigTest, ClassWithoutConfigurationClassFails)
 
 // ---- translated texts ----
 
-class TMarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* iSourceText, const char*, int) const override
-    {
-        return QStringLiteral("xx:") + QString::fromUtf8(iSourceText);
-    }
-};
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "FoundationTests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt objects must not outlive it at exit.
-    new QCoreApplication(argc, argv);
-}
-
 class TTranslated : public TConfigRoot
 {
     KV_CLASS(TTranslated, TConfigRoot)
@@ -233,7 +213,6 @@ KV_DEFINE_CLASS(TTranslated, [](TClassInfoBuilder<TTranslated>& b) {
 
 TEST(ClassConfigTest, DescriptiveTextsAreTranslatedWhenBuilt)
 {
-    EnsureApplication();
     TMarkingTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     const TDefaultClassConfig& config = DefaultConfigOf(ClassOf<TTranslated>());

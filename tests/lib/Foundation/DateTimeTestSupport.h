@@ -3,6 +3,8 @@
 // Fixed local time zone and locale for tests whose results depend on them;
 // both are restored when the scope ends.
 
+#include "Support/ScopedLocale.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QtGlobal>
@@ -34,14 +36,3 @@ private:
     QByteArray fOldZone;
 };
 
-class TScopedLocale
-{
-public:
-    explicit TScopedLocale(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TScopedLocale() { QLocale::setDefault(fOldLocale); }
-    TScopedLocale(const TScopedLocale&) = delete;
-    TScopedLocale& operator=(const TScopedLocale&) = delete;
-
-private:
-    QLocale fOldLocale;
-};

@@ -1,4 +1,5 @@
 #include "Foundation/EnumHelpers.h"
+#include "Support/MarkingTranslator.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -186,30 +187,8 @@ TEST_F(EnumHelpersTest, OrdinalsOutsideTheTypeRaise)
 
 // ---- captions ----
 
-class TMarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* iSourceText, const char*, int) const override
-    {
-        return QStringLiteral("xx:") + QString::fromUtf8(iSourceText);
-    }
-};
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "FoundationTests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt objects must not outlive it at exit.
-    new QCoreApplication(argc, argv);
-}
-
 TEST_F(EnumHelpersTest, CaptionsAreTranslatedOnEveryCallAndCustomCaptionsGoByPosition)
 {
-    EnsureApplication();
     using TItems = TEnum<TSampleItemType>;
     const QStringList custom{QString(), QStringLiteral("Live")};
     EXPECT_EQ(TItems::GetCaptions(custom),

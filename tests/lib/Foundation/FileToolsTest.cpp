@@ -1,6 +1,7 @@
 #include "Foundation/FileTools.h"
 
 #include "Foundation/StringsAdapter.h"
+#include "Support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,21 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void WriteFile(const QString& iPath, const QByteArray& iBytes)
-{
-    QDir().mkpath(QFileInfo(iPath).absolutePath());
-    QFile file(iPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << iPath.toStdString();
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
-
-QByteArray ReadFile(const QString& iPath)
-{
-    QFile file(iPath);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << iPath.toStdString();
-    return file.readAll();
-}
 
 template <class E>
 QString MessageOf(const std::function<void()>& iAction)
@@ -57,28 +43,28 @@ TEST_F(FileToolsTest, CopyFileOrRaiseKeepsOrReplacesTheTarget)
 {
     const QString source = PathOf(QStringLiteral("source.mp3"));
     const QString target = PathOf(QStringLiteral("target.mp3"));
-    WriteFile(source, "new contents");
+    WriteTestFile(source, "new contents");
     ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
     CopyFileOrRaise(source, target, false);
-    EXPECT_EQ(ReadFile(target), "new contents");
+    EXPECT_EQ(ReadTestFile(target), "new contents");
     EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(source).permissions());
 
-    WriteFile(target, "old");
+    WriteTestFile(target, "old");
     const QString message = MessageOf<EInOutError>([&] { CopyFileOrRaise(source, target, false); });
     EXPECT_TRUE(message.contains(qt_error_string(EEXIST))) << message.toStdString();
     EXPECT_TRUE(message.contains(source) && message.contains(target)) << message.toStdString();
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadTestFile(target), "old");
 
     CopyFileOrRaise(source, target, true);
-    EXPECT_EQ(ReadFile(target), "new contents");
+    EXPECT_EQ(ReadTestFile(target), "new contents");
     EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(source).permissions());
 }
 
 TEST_F(FileToolsTest, CopyFileOrRaiseReportsTheSystemsReason)
 {
     const QString source = PathOf(QStringLiteral("source.mp3"));
-    WriteFile(source, "x");
+    WriteTestFile(source, "x");
     const struct
     {
         const char* Name;
@@ -106,7 +92,7 @@ TEST_F(FileToolsTest, CopyFileOrRaiseReportsTheSystemsReason)
 TEST_F(FileToolsTest, SizeAndBytes)
 {
     const QString path = PathOf(QStringLiteral("a.bin"));
-    WriteFile(path, QByteArray("\x00\x01\x02\xFF\x0A", 5));
+    WriteTestFile(path, QByteArray("\x00\x01\x02\xFF\x0A", 5));
     qint64 size = -1;
     EXPECT_TRUE(TryGetFileSize(path, size));
     EXPECT_EQ(size, 5);
@@ -137,7 +123,7 @@ TEST_F(FileToolsTest, ReadTextFileLinesByByteOrderMark)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         const QString path = PathOf(QString::fromLatin1(row.Name));
-        WriteFile(path, row.Bytes);
+        WriteTestFile(path, row.Bytes);
         EXPECT_EQ(ReadTextFileLines(path), row.Lines);
     }
     EXPECT_THROW(ReadTextFileLines(PathOf(QStringLiteral("missing"))), EFOpenError);
@@ -149,7 +135,7 @@ TEST_F(FileToolsTest, FindFilesIsBreadthFirstAndSkipsRecycleBins)
     for (const char* name : {"b.mp3", "A.MP3", ".hidden.mp3", "[Live] f.mp3", "notes.txt", "README", "sub1/c.mp3",
                              "sub1/deeper/d.mp3", "sub2/e.mp3", "$Recycle.Bin/r1.mp3", "$RECYCLE.BIN/r2.mp3",
                              "$recycle.bin/r3.mp3", ".AppleDouble/x.mp3", ".hiddendir/h.mp3"})
-        WriteFile(root + QString::fromUtf8(name), "x");
+        WriteTestFile(root + QString::fromUtf8(name), "x");
     ASSERT_TRUE(QFile::link(root, root + QStringLiteral("sub2/loop")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("gone.mp3"), root + QStringLiteral("broken.mp3")));
     ASSERT_EQ(mkfifo((root + QStringLiteral("pipe.mp3")).toLocal8Bit().constData(), 0600), 0);
@@ -179,8 +165,8 @@ TEST_F(FileToolsTest, ResourcesByTypeAndName)
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
     if (!QFileInfo(rcc).isExecutable())
         GTEST_SKIP() << "no rcc at " << rcc.toStdString();
-    WriteFile(PathOf(QStringLiteral("greeting.txt")), "Gr\xC3\xBC\xC3\x9F" "e");
-    WriteFile(PathOf(QStringLiteral("test.qrc")),
+    WriteTestFile(PathOf(QStringLiteral("greeting.txt")), "Gr\xC3\xBC\xC3\x9F" "e");
+    WriteTestFile(PathOf(QStringLiteral("test.qrc")),
               "<RCC><qresource prefix=\"/KVTEST\"><file>greeting.txt</file></qresource></RCC>");
     const QString binary = PathOf(QStringLiteral("test.rcc"));
     QProcess process;

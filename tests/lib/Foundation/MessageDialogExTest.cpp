@@ -1,4 +1,5 @@
 #include "Foundation/MessageDialogEx.h"
+#include "Support/MarkingTranslator.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -76,16 +77,6 @@ TBoxLook LookOf(QWidget& iDialog)
     return {box->windowTitle(), box->icon(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
 }
 
-class TPrefixTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* iSourceText, const char*, int) const override
-    {
-        return QStringLiteral("xx:") + QString::fromUtf8(iSourceText);
-    }
-};
-
 } // namespace
 
 TEST(MessageDialogExTest, ConfirmBoxesAnswerEnterWithTheirDefaultButton)
@@ -150,7 +141,7 @@ TEST(MessageDialogExTest, ConfirmYesNoCancelReturnsThePressedButton)
 
 TEST(MessageDialogExTest, AskAbortRetryIgnoreIsCaptionedWarningUnlessGivenACaption)
 {
-    TPrefixTranslator translator;
+    TMarkingTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     const struct
     {

@@ -1,6 +1,7 @@
 #include "Foundation/PersistentStorage.h"
 
 #include "Foundation/Exceptions.h"
+#include "Support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,6 @@ QString Name(int iNumber)
 {
     return QStringLiteral("k%1").arg(iNumber);
 }
-
-class TLocaleGuard
-{
-public:
-    explicit TLocaleGuard(const QLocale& iLocale) { QLocale::setDefault(iLocale); }
-    ~TLocaleGuard() { QLocale::setDefault(fPrevious); }
-
-private:
-    QLocale fPrevious;
-};
 
 TEST(PersistentStorageTest, KindsAnswerOnlyTheirOwnInterface)
 {
@@ -229,7 +220,7 @@ TEST(PersistentStorageTest, IntegersRoundHalvesToEven)
 
 TEST(PersistentStorageTest, FindStringFormatsNumbersInTheUserLocale)
 {
-    const TLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const TScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     const TRef<IPersistentObject> object = CreatePersistentObject();
     object->SetNumber(QStringLiteral("n"), 1234.5)->SetNumber(QStringLiteral("i"), 5)->SetNumber(QStringLiteral("e"), 0.00001);
     EXPECT_EQ(object->FindString(QStringLiteral("n"), QString()), QStringLiteral("1234,5"));

@@ -2,6 +2,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,20 +19,6 @@
 namespace {
 
 const QByteArray cDeclaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-
-QByteArray ReadFile(const QString& iFilename)
-{
-    QFile file(iFilename);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void WriteFile(const QString& iFilename, const QByteArray& iBytes)
-{
-    QFile file(iFilename);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
 
 QString ErrorOf(const std::function<void()>& iAction)
 {
@@ -147,13 +134,13 @@ TEST(SXMLDocumentTest, SavingAnIso88591FileWritesUtf8WithUtf8Declaration)
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("latin1.xml"));
     const QString target = dir.filePath(QStringLiteral("saved.xml"));
-    WriteFile(source, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"caf\xe9\">na\xefve</r>"));
+    WriteTestFile(source, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"caf\xe9\">na\xefve</r>"));
 
     TRef<ISXMLDocument> document = CreateXMLDocFromFile(source);
     EXPECT_EQ(document->GetDocumentElement()->GetNodeText(), QStringLiteral("na\u00efve"));
     document->SaveToFile(target, true);
 
-    const QByteArray saved = ReadFile(target);
+    const QByteArray saved = ReadTestFile(target);
     EXPECT_EQ(saved, cDeclaration + "<r a=\"caf\xc3\xa9\">na\xc3\xafve</r>\n");
     EXPECT_EQ(CreateXMLDocFromFile(target)->GetDocumentElement()->GetAttribute(QStringLiteral("a")),
               QStringLiteral("caf\u00e9"));
@@ -172,7 +159,7 @@ TEST(SXMLDocumentTest, ExternalEntitiesAreNeverLoaded)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString secret = dir.filePath(QStringLiteral("secret.txt"));
-    WriteFile(secret, "SECRET-CONTENT");
+    WriteTestFile(secret, "SECRET-CONTENT");
     const QString secretUrl = QUrl::fromLocalFile(secret).toString();
 
     const QStringList texts{
@@ -220,7 +207,7 @@ TEST(SXMLDocumentTest, ParseErrorsNameReasonAndPositionAndKeepTheContent)
 
     QTemporaryDir dir;
     const QString broken = dir.filePath(QStringLiteral("broken.xml"));
-    WriteFile(broken, "<a>");
+    WriteTestFile(broken, "<a>");
     EXPECT_TRUE(ErrorOf([&] { document->LoadFromFile(broken); }).startsWith(QStringLiteral("Cannot parse XML file \"%1\"").arg(broken)));
     EXPECT_THROW(document->LoadFromFile(dir.filePath(QStringLiteral("missing.xml"))), EFOpenError);
 }

@@ -1,6 +1,7 @@
 #include "Foundation/StringList.h"
 
 #include "Foundation/Exceptions.h"
+#include "Support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,20 +34,6 @@ QString ListErrorOf(const std::function<void()>& iAction)
         return e.Message();
     }
     return QStringLiteral("(no EStringListError)");
-}
-
-QByteArray ReadFile(const QString& iFilename)
-{
-    QFile file(iFilename);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void WriteFile(const QString& iFilename, const QByteArray& iBytes)
-{
-    QFile file(iFilename);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
 }
 
 const QString cSortedError = QStringLiteral("Operation not allowed on sorted list");
@@ -215,19 +202,19 @@ TEST(StringListTest, FilesKeepTheEncodingTheyWereLoadedWith)
         SCOPED_TRACE(row.Name);
         const QString source = dir.filePath(QStringLiteral("source.txt"));
         const QString target = dir.filePath(QStringLiteral("target.txt"));
-        WriteFile(source, row.Bytes);
+        WriteTestFile(source, row.Bytes);
         TStringList list;
         list.LoadFromFile(source);
         EXPECT_EQ(Lines(list), expected);
         list.SaveToFile(target);
-        EXPECT_EQ(ReadFile(target), row.Bytes);
+        EXPECT_EQ(ReadTestFile(target), row.Bytes);
     }
 
     TStringList fresh;
     Fill(fresh, {QStringLiteral("\u00E4"), QStringLiteral("\u03A9")});
     const QString target = dir.filePath(QStringLiteral("fresh.txt"));
     fresh.SaveToFile(target);
-    EXPECT_EQ(ReadFile(target), QByteArray("\xE4\r\n?\r\n"));
+    EXPECT_EQ(ReadTestFile(target), QByteArray("\xE4\r\n?\r\n"));
     EXPECT_THROW(fresh.LoadFromFile(dir.filePath(QStringLiteral("missing.txt"))), EFOpenError);
     EXPECT_EQ(fresh.GetCount(), 2);
 }

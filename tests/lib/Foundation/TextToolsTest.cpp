@@ -2,6 +2,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/ScopedLocale.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -15,16 +16,6 @@
 namespace {
 
 // Sets the user's locale for one test and puts the previous one back.
-class TDefaultLocale
-{
-public:
-    explicit TDefaultLocale(QLocale::Language iLanguage) { QLocale::setDefault(QLocale(iLanguage)); }
-    ~TDefaultLocale() { QLocale::setDefault(fPrevious); }
-
-private:
-    QLocale fPrevious;
-};
-
 QByteArray Bytes(std::initializer_list<unsigned char> iCodes)
 {
     QByteArray bytes;
@@ -62,7 +53,7 @@ TEST(TextToolsTest, BooleanTexts)
 TEST(TextToolsTest, FloatsAcceptEitherDecimalSeparatorUnderAnyLocale)
 {
     for (const QLocale::Language language : {QLocale::German, QLocale::English}) {
-        const TDefaultLocale locale(language);
+        const TScopedLocale locale{QLocale(language)};
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         for (const QString& text : {QStringLiteral("1,5"), QStringLiteral("1.5")}) {
             double value = 0;
@@ -112,7 +103,7 @@ TEST(TextToolsTest, StrToFloatAnySepRaisesWithTheText)
 TEST(TextToolsTest, FloatToStrDotIgnoresTheLocale)
 {
     for (const QLocale::Language language : {QLocale::German, QLocale::English, QLocale::French}) {
-        const TDefaultLocale locale(language);
+        const TScopedLocale locale{QLocale(language)};
         EXPECT_EQ(FloatToStrDot(2, 3.14159), "3.14");
         EXPECT_EQ(FloatToStrDot(1, 1234567.25), "1234567.3");
         EXPECT_EQ(FloatToStrDot(0, 2.5), "3");

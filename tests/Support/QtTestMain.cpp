@@ -1,6 +1,6 @@
-// One QApplication for the whole binary: the clipboard needs a GUI
-// application, and a plain QCoreApplication made first by another test
-// could never offer one.
+// One QApplication for the whole test binary: widget and clipboard tests need
+// it, and a plain QCoreApplication made first by another test could never
+// offer a GUI.
 
 #include <QApplication>
 

@@ -1,0 +1,219 @@
+#pragma once
+
+// TInstanceData: the running instance. Every run mode's main window creates
+// one on its root folder, which builds the members in a fixed order
+// (configuration, bus, factory, logic engine, modules, logs, lists), then
+// calls Initialize once (modules loaded, configuration sections handed out)
+// and at the end Finalize once, which releases the members and so breaks
+// the cycles between them and the instance. After Finalize the accessors
+// return null.
+//
+// The members whose classes live in libraries above this one (the system
+// log, the observe adapter, the factory's object kinds) are made by the
+// constructors in TInstanceServices, which the program body fills.
+
+#include "Classes/Factory.h"
+#include "Classes/FactoryConstructors.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/InstanceObject.h"
+#include "Classes/KestrovaTypes.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/MessageDispatcher.h"
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Interface.h"
+#include "Foundation/Mutex.h"
+#include "Foundation/Set.h"
+#include "Foundation/ValueFormats.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class IModuleList;
+class IObserveAdapter;
+class IRecycleBinPlaylist;
+class IStandardAttributeList;
+class IStrings;
+class TDatabaseList;
+class TMessageQueue;
+class TModuleList;
+
+KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
+// The parts of the configuration a run mode uses.
+KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
+using TInstanceConfigParts = TSet<TInstanceConfigPart>;
+
+KV_ENUM(TGlobalOption, quint8, goStartNextEffectiveEnd, goFadeOutEffectiveEnd, goFadeOutToCueOut, goOutroEOFWarning,
+        goStartOnAir, goOnAirConfirmation, goRemotesForTagging, goDebugMode, goSimulationMode, goFailsafeContainers,
+        goReverseHookContainers, goControlPanelAutoSave, goSinglePropertiesDialog, goNoEventsDuringTimeSwitch,
+        goHandleGrowingFiles, goRTLText, goDisableSchedulingTab, goDisableHistoryTab)
+using TGlobalOptions = TSet<TGlobalOption>;
+
+KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
+using TRegionalizationOptions = TSet<TRegionalizationOption>;
+
+// The tables of the enumerations above (prefixes for their configuration
+// keys). Once per process, at start-up; later calls return at once.
+void RegisterInstanceEnumerations();
+
+struct TInstanceConfig
+{
+    TInstanceRunMode RunMode = rmOther;
+    TInstanceConfigParts ConfigParts{icpAudio, icpEncoder, icpRemotes};
+    TSystemLogConfig SystemLogConfig;
+};
+
+// What a run mode asks of its instance.
+struct TInstanceSettings
+{
+    QString RootFolder;
+    TInstanceConfig Config;
+    // From the command line; empty takes the configured value.
+    QString InstanceName;
+    QString IconText;
+};
+
+inline constexpr int cMaxPlaylistCount = 32;
+
+struct TPlayoutConfig
+{
+    // 0..32.
+    int PlaybackControlCount = 0;
+    // Players of each playlist, 1..8.
+    std::array<int, cMaxPlaylistCount> PlayerCount{};
+    int CartPlayerCount = 0;
+};
+
+inline constexpr int cRegionCount = 255;
+
+// The constructors of members from the libraries above this one. Filled by
+// the program body before any instance exists; an empty one leaves its
+// member null.
+struct TInstanceServices
+{
+    std::function<TRef<ISystemLog>(IInstanceData* iInstance, const TSystemLogConfig& iConfig)> SystemLog;
+    std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
+    TFactoryConstructors FactoryConstructors;
+};
+
+// The program's services, read by every instance it creates.
+TInstanceServices& ProgramInstanceServices();
+
+class TInstanceData : public TRefCounted, public IInstanceData
+{
+public:
+    // Builds every member (see above). Raises EArgumentOutOfRangeException
+    // for a negative "DispatchThreadPriority".
+    TInstanceData(const TInstanceSettings& iSettings, const TInstanceServices& iServices);
+    TInstanceData(const TInstanceData&) = delete;
+    TInstanceData& operator=(const TInstanceData&) = delete;
+
+    // Creates the program's registered modules in registration order, runs
+    // InitializeClasses on all, then Initialize on all, and hands the
+    // configuration sections to their owners. An exception of a module
+    // reaches the caller.
+    virtual void Initialize();
+    // Finalizes the modules in reverse order and releases every member.
+    virtual void Finalize();
+
+    QString GetProductName() const override;
+    QString GetRootFolder() const override;
+    QString GetConfigFolder() const override;
+    QString GetInstanceName() const override;
+    IConfiguration* GetConfig() const override;
+    IFactory* GetFactory() const override;
+    ILogicEngine* GetLogicEngine() const override;
+    IMessageDispatcher* GetMessageDispatcher() const override;
+    ISystemLog* GetSystemLog() const override;
+    IDatabaseList* GetDatabases() const override;
+    TPlaylistItemTypes GetRoutableItemTypes() const override;
+    int GetSystemSampleRate() const override;
+    IModuleList* GetModules() const override;
+    TAllRegionConfigArray GetAllRegionConfig() const override;
+    QString GetRuntimeData(const QString& iKey) const override;
+    TDateTime FakeNow() const override;
+
+    const TInstanceSettings& GetSettings() const { return fSettings; }
+    QString GetIconText() const { return fSettings.IconText; }
+    QString GetDescription() const;
+    virtual TPlayoutConfig GetPlayoutConfig() const;
+    TGlobalOptions GetOptions() const;
+    // Seconds.
+    double GetDefaultFadeDuration() const;
+    double GetEndMonDuration() const;
+    // Days.
+    double GetTimeCorrection() const;
+    IObserveAdapter* GetObserveAdapter() const;
+    IRecycleBinPlaylist* GetRecycleBin() const;
+    IStandardAttributeList* GetStandardAttributes() const;
+    // One line per region 1..N, N = 255 with iAll, else the active count;
+    // an unnamed region reads "Region %d".
+    TRef<IStrings> GetEffectiveRegionNames(bool iAll) const;
+    // Regions 1 to the highest named one.
+    TRef<IStrings> GetDefinedRegionNames() const;
+
+protected:
+    ~TInstanceData() override;
+
+    // On the shared "Default" dispatch thread.
+    virtual void DoProcessMessage(const TMessageRec& iMessage);
+
+private:
+    // Creation steps; not virtual, since the constructor runs them.
+    void CreateConfiguration();
+    void CreateMessageQueue();
+    void ApplyProcessPriority();
+    void ReadOptions();
+    void ReadPlayoutConfig();
+    void ReadRuntimeData();
+    void ReadRegions();
+    void RegisterExtraFileExtensions();
+    void DeclareLogicParameters();
+
+    TInstanceSettings fSettings;
+    QString fConfigFolder;
+
+    TRef<IConfiguration> fConfig;
+    TRef<IMutex> fMutex;
+    std::unique_ptr<TMessageDispatcher> fMessageDispatcher;
+    std::unique_ptr<TMessageQueue> fMessageQueue;
+    TRef<IObserveAdapter> fObserveAdapter;
+
+    // Under fMutex.
+    QString fName;
+    QString fDescription;
+    TGlobalOptions fOptions;
+    QString fIconFolder;
+    int fSystemSampleRate = 48000;
+    double fDefaultFadeDuration = 0;
+    double fEndMonDuration = 0;
+    QString fTempDir;
+    TPlaylistItemTypes fRoutableItemTypes;
+    TPlayoutConfig fPlayoutConfig;
+    bool fOnAir = false;
+    TRef<IStrings> fRuntimeData;
+
+    // Guarded by fTimeCorrectionMutex alone, so the clock never waits for fMutex.
+    mutable std::mutex fTimeCorrectionMutex;
+    double fTimeCorrection = 0;
+
+    std::unique_ptr<TFactory> fFactory;
+    TOwnedInstanceObject<TLogicEngine> fLogicEngine;
+    TRef<TModuleList> fModules;
+    TRef<ISystemLog> fSystemLog;
+    TRef<TDatabaseList> fDatabases;
+    TRef<IRecycleBinPlaylist> fRecycleBin;
+    TRef<IStandardAttributeList> fStandardAttributes;
+
+    int fActiveRegionCount = 0;
+    TByteMap fRegionMapping{};
+    TRegionalizationOptions fRegionalizationOptions;
+    // Index 0 is region 1.
+    std::array<TRegionConfig, cRegionCount> fRegionConfig;
+    TAllRegionConfigArray fAllRegionConfig;
+};

@@ -1,0 +1,72 @@
+#include "ProgramInstance.h"
+
+#include "Classes/InstanceObject.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/LocalSettings.h"
+#include "Foundation/PathTools.h"
+#include "Foundation/ProgramIdentity.h"
+#include "Foundation/SimpleCmdLineParser.h"
+#include "Foundation/StringsAdapter.h"
+#include "logging/ObserveAdapter.h"
+#include "logging/SystemLog.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+KV_DEFINE_CLASS(TVersionMainWindow, [](TClassInfoBuilder<TVersionMainWindow>&) {})
+
+QString ChooseRootFolder(const QString& iCommandLineFolder, const QString& iLocalSettingFolder,
+                         const QString& iUserDataFolder)
+{
+    for (const QString& folder : {iCommandLineFolder, iLocalSettingFolder}) {
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return iUserDataFolder;
+}
+
+QString ResolveRootFolder()
+{
+    return ChooseRootFolder(
+        CmdLineParser().GetFlagValue(QStringLiteral("rootfolder"), QStringLiteral("rootfolder")),
+        GetLocalSetting(QStringLiteral("RootFolder")),
+        GetSpecialFolder(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"));
+}
+
+void CreateRootFolder(const QString& iRootFolder)
+{
+    if (!QDir().mkpath(iRootFolder))
+        throw EMessage(QStringLiteral("Fatal: Unable to create root folder %1").arg(iRootFolder));
+    const QString configFolder = IncludeTrailingPathDelimiterOrEmpty(iRootFolder) + QStringLiteral("config");
+    if (!QDir().mkpath(configFolder))
+        throw EMessage(QStringLiteral("Fatal: Unable to create config folder %1").arg(configFolder));
+}
+
+void FillProgramInstanceServices()
+{
+    TInstanceServices& services = ProgramInstanceServices();
+    services.SystemLog = [](IInstanceData* iInstance, const TSystemLogConfig& iConfig) -> TRef<ISystemLog> {
+        return MakeInstanceObject<TSystemLog>(iInstance, iConfig);
+    };
+    services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
+        return MakeInstanceObject<TObserveAdapter>(iInstance);
+    };
+}
+
+void TVersionMainWindow::Run(const IStrings*)
+{
+    QTextStream(stdout) << "Kestrova " << GetProgramVersion().ToString(true, true) << Qt::endl;
+}
+
+int RunProgram()
+{
+    const QString rootFolder = ResolveRootFolder();
+    CreateRootFolder(rootFolder);
+    FillProgramInstanceServices();
+    const std::unique_ptr<TBaseMainWindow> window =
+        TBaseMainWindow::Create(ClassOf<TVersionMainWindow>(), rootFolder, QString(), QString(), QString());
+    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
+    window->Run(parameters.Get());
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// How the executable gets its running instance: the root folder it runs on,
+// the members the instance takes from the libraries above the object model,
+// and the plain main window that runs until a run mode of its own exists.
+
+#include "Classes/BaseMainWindow.h"
+
+#include <QString>
+
+// The first non-empty of the "-rootfolder" switch, the "RootFolder" local
+// setting and the per-user data folder.
+QString ChooseRootFolder(const QString& iCommandLineFolder, const QString& iLocalSettingFolder,
+                         const QString& iUserDataFolder);
+// ChooseRootFolder from the command line, the local settings and the system's folders.
+QString ResolveRootFolder();
+// Creates the root folder and its "config" folder where missing. Raises
+// EMessage "Fatal: Unable to create root folder %s" or "Fatal: Unable to
+// create config folder %s".
+void CreateRootFolder(const QString& iRootFolder);
+
+// Gives every instance of the program the system log and observe adapter
+// of the logging library.
+void FillProgramInstanceServices();
+
+// The main window of a start without a run mode: its run prints the version.
+class TVersionMainWindow : public TBaseMainWindow
+{
+    KV_CLASS(TVersionMainWindow, TBaseMainWindow)
+
+public:
+    using TBaseMainWindow::TBaseMainWindow;
+
+    void Run(const IStrings* iParameters) override;
+};
+
+// The program body after the unit start-up: the root folder, the instance
+// through the main window, its run. The exit code.
+int RunProgram();
