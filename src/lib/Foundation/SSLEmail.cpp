@@ -241,6 +241,14 @@ TCurlUrl BuildUrl(const TSSLEmail& iMail)
     return url;
 }
 
+// Mail to a relay on this machine never crosses a network.
+bool IsLoopbackHost(const QString& iHost)
+{
+    const QString host = iHost.trimmed().toLower();
+    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127."))
+        || host == QLatin1String("::1") || host == QLatin1String("[::1]");
+}
+
 void CheckSettings(const TSSLEmail& iMail, const QStringList& iRecipients)
 {
     if (iMail.edSMTPServer.trimmed().isEmpty())
@@ -255,6 +263,11 @@ void CheckSettings(const TSSLEmail& iMail, const QStringList& iRecipients)
     RequireSingleLine(iMail.edBCCEmail, QStringLiteral("recipient list (Bcc)"));
     if (iRecipients.isEmpty())
         throw ESSLEmailError(QStringLiteral("The e-mail has no recipient"));
+    const bool hasCredentials = !iMail.edUserName.isEmpty() || !iMail.edPassword.isEmpty();
+    if (hasCredentials && !iMail.edSSLConnection && !IsLoopbackHost(iMail.edSMTPServer))
+        throw ESSLEmailError(QStringLiteral("The SMTP user name and password are sent only over an encrypted "
+                                            "connection: choose STARTTLS or SSL for %1")
+                                 .arg(iMail.edSMTPServer));
 }
 
 template <class V>

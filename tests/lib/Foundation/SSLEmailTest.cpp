@@ -226,6 +226,13 @@ TEST(SSLEmailTest, BadSettingsAreRejectedBeforeConnecting)
         {"port out of range", [](TSSLEmail& ioMail) { ioMail.edSMTPPort = 70000; }, "port 70000"},
         {"server name with a path", [](TSSLEmail& ioMail) { ioMail.edSMTPServer = "host/path"; },
          "server name \"host/path\""},
+        {"credentials in the clear to another host",
+         [](TSSLEmail& ioMail) {
+             ioMail.edSMTPServer = "mail.kestrova.test";
+             ioMail.edUserName = "studio";
+             ioMail.edPassword = "s3cret";
+         },
+         "only over an encrypted connection"},
     };
     TFakeSMTPServer server;
     for (const TRow& row : rows) {
