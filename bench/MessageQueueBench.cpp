@@ -1,6 +1,7 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/MessageQueue.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,9 @@ public:
     QString GetRootFolder() const override { return {}; }
     QString GetConfigFolder() const override { return {}; }
     QString GetInstanceName() const override { return {}; }
+    void SetName(const QString&) override {}
+    QString GetDescription() const override { return {}; }
+    void SetDescription(const QString&) override {}
     IConfiguration* GetConfig() const override { return nullptr; }
     IFactory* GetFactory() const override { return nullptr; }
     ILogicEngine* GetLogicEngine() const override { return nullptr; }
@@ -34,7 +38,27 @@ public:
     IModuleList* GetModules() const override { return nullptr; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return {}; }
     QString GetRuntimeData(const QString&) const override { return {}; }
+    void SetRuntimeData(const QString&, const QString&) override {}
     TDateTime FakeNow() const override { return TDateTime::Now(); }
+    double GetTimeCorrection() const override { return 0; }
+    void SetTimeCorrection(double) override {}
+    bool GetOnAir() const override { return false; }
+    void SetOnAir(bool) override {}
+    void SetOnAirEx(bool, const QString&) override {}
+    int IncPFLCount() override { return 0; }
+    int DecPFLCount() override { return 0; }
+    int GetPFLCount() const override { return 0; }
+    int IncExtPFLCount() override { return 0; }
+    int DecExtPFLCount() override { return 0; }
+    int GetExtPFLCount() const override { return 0; }
+    TUserLevel GetUserLevel() const override { return ulNone; }
+    QString GetUserName() const override { return {}; }
+    void UserLogin(const QString&, const QString&) override {}
+    void UserLogout() override {}
+    bool UserCanPerformTask(TUserTask) const override { return false; }
+    void Startup() override {}
+    void Shutdown() override {}
+    TRef<IStrings> GetCommandList() const override { return {}; }
 
 private:
     mutable TMessageDispatcher fDispatcher;

@@ -23,6 +23,11 @@ struct THTTPRequestInfo
     // cBearerAuthUsername and the token); empty without one.
     QString AuthUsername;
     QString AuthPassword;
+    // Whether the request came over TLS, and the client's address as text
+    // ("127.0.0.1", "::1"); credentials over plain HTTP are only taken from
+    // this machine.
+    bool IsSecure = false;
+    QString PeerAddress;
 
     // The first value of a parameter, or the empty string.
     QString FormParam(const QString& iName) const

@@ -101,7 +101,15 @@ void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iM
             RaiseOutOfRange(iIndex);
         fItems.insert(fItems.begin() + iIndex, TRef<IInterface>(iItem));
         fMetadata.insert(fMetadata.begin() + iIndex, metadata);
-        ItemAdded(iItem, metadata.Get(), iIndex);
+        try {
+            ItemAdded(iItem, metadata.Get(), iIndex);
+        } catch (...) {
+            // A hook that rejects the item leaves no entry behind.
+            fItems.erase(fItems.begin() + iIndex);
+            fMetadata.erase(fMetadata.begin() + iIndex);
+            fIndexValid = false;
+            throw;
+        }
         MarkChanged(cdListMembership);
     });
 }
@@ -138,15 +146,21 @@ bool TBaseList::DoDelete(int iIndex)
     const TRef<IInterface> item = fItems[static_cast<size_t>(iIndex)];
     const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(iIndex)];
     const bool allowed = CanDelete(item.Get(), metadata.Get(), iIndex);
-    if (allowed) {
-        BeforeDelete(item.Get(), metadata.Get(), iIndex);
-        fItems.erase(fItems.begin() + iIndex);
-        fMetadata.erase(fMetadata.begin() + iIndex);
-        ItemRemoved(item.Get(), metadata.Get(), iIndex);
-    }
+    if (allowed)
+        RemoveEntry(iIndex);
     // Also when refused: views reread the list either way.
     MarkChanged(cdListMembership);
     return allowed;
+}
+
+void TBaseList::RemoveEntry(int iIndex)
+{
+    const TRef<IInterface> item = fItems[static_cast<size_t>(iIndex)];
+    const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(iIndex)];
+    BeforeDelete(item.Get(), metadata.Get(), iIndex);
+    fItems.erase(fItems.begin() + iIndex);
+    fMetadata.erase(fMetadata.begin() + iIndex);
+    ItemRemoved(item.Get(), metadata.Get(), iIndex);
 }
 
 void TBaseList::DeleteRange(int iStartIndex, int iEndIndex)
@@ -183,14 +197,10 @@ void TBaseList::DoClear()
     while (index < ItemCount()) {
         const TRef<IInterface> item = fItems[static_cast<size_t>(index)];
         const TRef<IInterface> metadata = fMetadata[static_cast<size_t>(index)];
-        if (IsDeleting() || !CanDelete(item.Get(), metadata.Get(), index)) {
+        if (IsDeleting() || !CanDelete(item.Get(), metadata.Get(), index))
             ++index;
-            continue;
-        }
-        BeforeDelete(item.Get(), metadata.Get(), index);
-        fItems.erase(fItems.begin() + index);
-        fMetadata.erase(fMetadata.begin() + index);
-        ItemRemoved(item.Get(), metadata.Get(), index);
+        else
+            RemoveEntry(index);
     }
     if (ItemCount() != countBefore)
         MarkChanged(cdListMembership);
@@ -200,8 +210,7 @@ void TBaseList::Append(const IBaseList* iValue, bool iWithMetadata)
 {
     RunInUpdate([&] {
         TListReadLock lock(iValue);
-        for (const TListEntry& entry : EntriesOf(iValue, iWithMetadata))
-            AddWithMetadata(entry.Item.Get(), entry.Metadata.Get());
+        InsertEntries(ItemCount(), iValue, iWithMetadata);
     });
 }
 
@@ -213,10 +222,23 @@ void TBaseList::InsertList(int iIndex, const IBaseList* iValue, bool iWithMetada
             return;
         }
         TListReadLock lock(iValue);
-        int index = iIndex;
-        for (const TListEntry& entry : EntriesOf(iValue, iWithMetadata))
-            InsertWithMetadata(index++, entry.Item.Get(), entry.Metadata.Get());
+        InsertEntries(iIndex, iValue, iWithMetadata);
     });
+}
+
+void TBaseList::InsertEntries(int iIndex, const IBaseList* iSource, bool iWithMetadata)
+{
+    int inserted = 0;
+    try {
+        for (const TListEntry& entry : EntriesOf(iSource, iWithMetadata)) {
+            InsertWithMetadata(iIndex + inserted, ItemFromOtherList(entry.Item.Get()).Get(), entry.Metadata.Get());
+            ++inserted;
+        }
+    } catch (...) {
+        while (inserted > 0)
+            RemoveEntry(iIndex + --inserted);
+        throw;
+    }
 }
 
 void TBaseList::Sync(const IBaseList* iValue, bool iWithMetadata)
@@ -264,7 +286,7 @@ void TBaseList::ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& 
             continue;
         }
         const int index = static_cast<int>(sourceIndex);
-        const TRef<IInterface> item = iSource->GetListItem(index);
+        const TRef<IInterface> item = ItemFromOtherList(iSource->GetListItem(index).Get());
         const TRef<IInterface> metadata = iWithMetadata ? iSource->GetListItemMetadata(index) : nullptr;
         InsertWithMetadata(position, item.Get(), metadata.Get());
         ++position;
@@ -407,12 +429,17 @@ void TBaseList::AssignItems(const ISerializable* iSource, bool)
     const TRef<const IBaseList> source = QueryForced<const IBaseList>(iSource);
     TListReadLock lock(source.Get());
     for (const TListEntry& entry : EntriesOf(source.Get(), true))
-        AddWithMetadata(entry.Item.Get(), entry.Metadata.Get());
+        AddWithMetadata(ItemFromOtherList(entry.Item.Get()).Get(), entry.Metadata.Get());
 }
 
 TRef<IInterface> TBaseList::CreateMetadata(IInterface*)
 {
     return nullptr;
+}
+
+TRef<IInterface> TBaseList::ItemFromOtherList(IInterface* iItem)
+{
+    return TRef<IInterface>(iItem);
 }
 
 void TBaseList::AssignMetadata(IInterface*, IInterface*)

@@ -174,6 +174,10 @@ protected:
     virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
     // Copies the caller's metadata into the list's new one; nothing here.
     virtual void AssignMetadata(IInterface* iSource, IInterface* iTarget);
+    // What this list stores for an item taken from another list: the item
+    // itself here. A list that owns its items stores a clone, so the other
+    // list's item keeps its owner and lock.
+    virtual TRef<IInterface> ItemFromOtherList(IInterface* iItem);
 
     void DoClear() override;
     // The list's own fields, then the items (AssignItems).
@@ -207,6 +211,11 @@ protected:
 private:
     // Deletes the entry unless refused; marks cdListMembership either way.
     bool DoDelete(int iIndex);
+    // Takes the entry out with its hooks, asking nobody.
+    void RemoveEntry(int iIndex);
+    // Inserts other lists' items from iIndex on, all or none: when one is
+    // rejected, those already inserted are taken out again.
+    void InsertEntries(int iIndex, const IBaseList* iSource, bool iWithMetadata);
     void CheckIndex(int iIndex) const;
 
     std::vector<TRef<IInterface>> fItems;

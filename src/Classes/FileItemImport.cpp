@@ -20,7 +20,6 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioAnalysisIntf.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -316,8 +315,9 @@ void TFileItemImport::FillFromFilename(IFilePlaylistItem& iItem, const QString& 
             continue;
         iItem.SetArtist(values.GetString(1));
         iItem.SetTitle(values.GetString(2));
+        // The stored key is fixed whatever the user's language; only its caption is translated.
         if (const QString year = values.GetString(3); !year.isEmpty())
-            iItem.GetAttributes()->SetValue(QCoreApplication::translate("Kestrova", "Year"), year);
+            iItem.GetAttributes()->SetValue(QStringLiteral("Year"), year);
         return;
     }
     if (RegExMatchValues(title, QStringLiteral("^(\\d+\\s+)?\\((.*)\\)\\s+(\\d\\d\\?\\s+)?(.*)"), values)) {

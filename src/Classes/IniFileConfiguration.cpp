@@ -63,7 +63,10 @@ TAutoSaveMemIniFile& TIniFileConfiguration::GetIniFile(const QString& iCategory)
     const auto found = fIniFiles.find(iCategory);
     if (found != fIniFiles.end())
         return *found->second;
-    auto file = std::make_unique<TAutoSaveMemIniFile>(GetIniFileName(iCategory));
+    // Every file is saved for its owner only: passwords reach the files not
+    // only through WritePassword but as the encoded values of section lines
+    // (configuration objects), so no file can be told to hold none.
+    auto file = std::make_unique<TAutoSaveMemIniFile>(GetIniFileName(iCategory), ifaOwnerOnly);
     return *fIniFiles.emplace(iCategory, std::move(file)).first->second;
 }
 

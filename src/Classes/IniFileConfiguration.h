@@ -6,6 +6,7 @@
 // are cache keys compared with case. Changes reach the disk only through
 // Flush, ReleaseFile, ReleaseAllFiles, EraseCategory and the store's
 // destruction; while a category is loaded its file is not read again.
+// Saved files are readable by their owner only (they may hold passwords).
 //
 // Every operation that uses the loaded documents holds the store's recursive
 // lock for its whole run, composed ones (overlays, fonts, section values)

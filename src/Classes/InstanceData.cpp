@@ -1,5 +1,6 @@
 #include "Classes/InstanceData.h"
 
+#include "Actions/ActionListIntf.h"
 #include "Classes/DatabaseList.h"
 #include "Classes/EnumSetConfig.h"
 #include "Classes/IniFileConfiguration.h"
@@ -15,9 +16,14 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SystemTools.h"
+#include "Foundation/Vocabularies.h"
+#include "Playout/PlaybackControlOptionTypes.h"
+#include "Playout/PlayerControlOptionTypes.h"
 #include "logging/ObserveAdapter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtDebug>
 
 #include <algorithm>
@@ -45,6 +51,85 @@ QString RegionName(const TRegionConfig& iRegion, int iNumber)
     return iRegion.Name.isEmpty() ? Translated("Region %1").arg(iNumber) : iRegion.Name;
 }
 
+const QString cPasswords = QStringLiteral("passwords");
+
+[[noreturn]] void RaiseAssertion(const QString& iWhat)
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failure (Classes/InstanceData): %1").arg(iWhat));
+}
+
+// Nobody logged in may only do what anyone may do: an unconfigured login
+// must not open the tasks a station restricted to its managers.
+bool LevelAllows(TUserLevel iUser, TUserTasklevel iTask)
+{
+    switch (iTask) {
+    case utlAnyone:
+        return true;
+    case utlManager:
+        return iUser == ulManager || iUser == ulAdmin;
+    case utlAdmin:
+        return iUser == ulAdmin;
+    case utlDisabled:
+        break;
+    }
+    return false;
+}
+
+void AddPlayerCommands(IStrings& ioList, int iPlaylist, int iPlayer)
+{
+    const QString prefix = QStringLiteral("PLAYER %1-%2 ").arg(iPlaylist).arg(iPlayer);
+    for (int command = pcStart; command <= pcClose; ++command) {
+        if (command != pcPausePauseStop)
+            ioList.Add(prefix + PlayerCommandToStr(static_cast<TPlayerCommand>(command)));
+    }
+    ioList.Add(prefix + QStringLiteral("VOLUME"));
+    for (const QString& option : TEnum<TPlayerControlOption>::GetKeys()) {
+        for (const char* state : {"ON", "OFF", "ON/OFF"})
+            ioList.Add(prefix + QStringLiteral("OPTION %1 %2").arg(option, QLatin1String(state)));
+    }
+}
+
+void AddAutomationCommands(IStrings& ioList, int iPlaylist)
+{
+    for (const char* command : {"ON", "OFF", "ON/OFF", "PLAY", "NEXT", "FORCENEXT", "STOP", "BREAK"})
+        ioList.Add(QStringLiteral("AUTOMATION %1 %2").arg(iPlaylist).arg(QLatin1String(command)));
+}
+
+void AddPFLCommands(IStrings& ioList)
+{
+    for (const char* command : {"PLAY", "PAUSE", "PLAY/PAUSE", "0", "END MON"})
+        ioList.Add(QStringLiteral("PFL %1").arg(QLatin1String(command)));
+    for (int type = ptCueIn; type <= ptAnchor; ++type) {
+        const QString cue = CuePositionTypeToStr(static_cast<TCuePositionType>(type));
+        for (const char* command : {"PLUS", "MINUS", "SET", "TEST", "DELETE"})
+            ioList.Add(QStringLiteral("PFL %1 %2").arg(cue, QLatin1String(command)));
+    }
+    for (const char* command : {"SAVE", "SAVE DATABASE", "SAVE TAG", "SAVE KMD", "CLOSE"})
+        ioList.Add(QStringLiteral("EXTRAPFL %1").arg(QLatin1String(command)));
+}
+
+void AddPlaylistCommands(IStrings& ioList, int iPlaylist, int iPlayerCount)
+{
+    const QString prefix = QStringLiteral("PLAYLIST %1 ").arg(iPlaylist);
+    for (const char* command : {"NEXT", "CURSOR UP", "CURSOR DOWN", "CURSOR CURRENT", "CURSOR CLEAR", "MOVE UP",
+                                "MOVE DOWN", "MOVE NEXT", "EXTRAPFL ON", "EXTRAPFL OFF", "EXTRAPFL ON/OFF", "EDIT",
+                                "DELETE", "CHECK"})
+        ioList.Add(prefix + QLatin1String(command));
+    for (int i = 1; i <= iPlayerCount; ++i) {
+        for (int j = i + 1; j <= iPlayerCount; ++j)
+            ioList.Add(prefix + QStringLiteral("SWAP %1 %2").arg(i).arg(j));
+    }
+    for (const char* command : {"RECYCLE", "RECYCLE ALL", "MARKASPLAYED", "SKIPTOHERE", "RECYCLEFROMHERE",
+                                "MIXEDITOR SELECTION", "MIXEDITOR PREVIOUS", "MIXEDITOR NEXT"})
+        ioList.Add(prefix + QLatin1String(command));
+    // Automation itself is switched by the AUTOMATION commands.
+    const QStringList options = TEnum<TPlaybackControlOption>::GetKeys().mid(1);
+    for (const QString& option : options) {
+        for (const char* state : {"ON", "OFF", "ON/OFF"})
+            ioList.Add(prefix + QStringLiteral("OPTION %1 %2").arg(option, QLatin1String(state)));
+    }
+}
+
 } // namespace
 
 void RegisterInstanceEnumerations()
@@ -55,6 +140,15 @@ void RegisterInstanceEnumerations()
         RegisterEnum<TInstanceConfigPart>(QStringLiteral("icp"));
         RegisterEnum<TGlobalOption>(QStringLiteral("go"));
         RegisterEnum<TRegionalizationOption>(QStringLiteral("ro"));
+        RegisterEnum<TUserLevel>(QStringLiteral("ul"), {QStringLiteral("Anyone (not logged in)"),
+                                                       QStringLiteral("Manager"), QStringLiteral("Administrator")});
+        RegisterEnum<TUserTask>(QStringLiteral("ut"));
+        RegisterEnum<TUserTasklevel>(QStringLiteral("utl"),
+                                     {QStringLiteral("Anyone (not logged in)"), QStringLiteral("Manager"),
+                                      QStringLiteral("Administrator"), QStringLiteral("Noone (disabled)")});
+        // The keys of the OPTION text commands.
+        RegisterEnum<TPlayerControlOption>(QStringLiteral("po"));
+        RegisterEnum<TPlaybackControlOption>(QStringLiteral("plco"));
     });
 }
 
@@ -128,10 +222,82 @@ void TInstanceData::CreateMessageQueue()
         [this](const TMessageRec& iMessage) { DoProcessMessage(iMessage); }, TMessageExEvent());
 }
 
-void TInstanceData::DoProcessMessage(const TMessageRec&)
+void TInstanceData::DoProcessMessage(const TMessageRec& iMessage)
 {
-    // The instance itself reacts to no message kind so far; the queue exists
-    // so that it observes the logic engine from Initialize on.
+    switch (iMessage.MessageType) {
+    case MSG_EXECUTE:
+        ExecuteCommand(iMessage.Data.value(0).toString());
+        break;
+    case MSG_LOGICENGINE_UPDATEPARAMETER:
+        ApplyParameterUpdate(iMessage);
+        break;
+    default:
+        break;
+    }
+}
+
+void TInstanceData::ExecuteCommand(const QString& iCommand)
+{
+    if (iCommand == QLatin1String("ON AIR")) {
+        SetOnAir(true);
+        return;
+    }
+    if (iCommand == QLatin1String("OFF AIR")) {
+        SetOnAir(false);
+        return;
+    }
+    if (iCommand == QLatin1String("ON/OFF AIR")) {
+        SetOnAir(!GetOnAir());
+        return;
+    }
+    static const QRegularExpression systemLog(QStringLiteral("^SYSTEMLOG\\s+(.*)"));
+    static const QRegularExpression runActionList(QStringLiteral("^RUNACTIONLIST\\s+(.*)"));
+    static const QRegularExpression freezeTimeout(QStringLiteral("^FREEZETIMEOUT\\s+(\\d+)"));
+    if (const QRegularExpressionMatch match = systemLog.match(iCommand); match.hasMatch()) {
+        if (fSystemLog)
+            fSystemLog->Log(lcInfo, match.captured(1));
+    } else if (const QRegularExpressionMatch match = runActionList.match(iCommand); match.hasMatch()) {
+        RunActionListFile(match.captured(1).trimmed());
+    } else if (const QRegularExpressionMatch match = freezeTimeout.match(iCommand); match.hasMatch()) {
+        // There is no crash reporter with freeze detection on this platform.
+        if (fSystemLog)
+            fSystemLog->LogFmt(lcInfo, QStringLiteral("FreezeTimeout set to %1"), {match.captured(1).toInt()});
+    }
+}
+
+// A text command may name any file; only action lists inside the root
+// folder run, so a remote cannot start lists planted elsewhere on the
+// machine. The check is on the canonical path, so neither "../" nor a
+// symbolic link leads out.
+void TInstanceData::RunActionListFile(const QString& iFilename)
+{
+    QString filename = DecodeDataFolderPath(GetRootFolder(), iFilename);
+    if (QFileInfo(filename).isRelative())
+        filename = GetRootFolder() + filename;
+    const QString canonical = QFileInfo(filename).canonicalFilePath();
+    const QString root = QFileInfo(GetRootFolder()).canonicalFilePath() + QLatin1Char('/');
+    if (canonical.isEmpty() || !canonical.startsWith(root)) {
+        if (fSystemLog)
+            fSystemLog->Log(lcError, QStringLiteral("Action list %1 not run: only action lists inside the root "
+                                                    "folder can be run").arg(iFilename));
+        return;
+    }
+    if (fSystemLog)
+        fSystemLog->Log(lcInfo, QStringLiteral("Running action list %1").arg(canonical));
+    const TRef<IActionList> actions = fFactory->CreateActionList();
+    actions->LoadFromFile(canonical);
+    actions->Execute(0, 0);
+}
+
+void TInstanceData::ApplyParameterUpdate(const TMessageRec& iMessage)
+{
+    const TRef<IDataWrapper<TSetLogicParameterInfo>> payload =
+        Query<IDataWrapper<TSetLogicParameterInfo>>(iMessage.ExtData.Get());
+    if (!payload)
+        return;
+    const TSetLogicParameterInfo update = payload->GetData();
+    if (update.ID == QLatin1String("State/On Air"))
+        SetOnAir(update.Value.ToBoolean());
 }
 
 void TInstanceData::ApplyProcessPriority()
@@ -305,6 +471,25 @@ QString TInstanceData::GetInstanceName() const
     return fName;
 }
 
+void TInstanceData::SetText(QString& ioField, const QString& iValue)
+{
+    TMutexLocker lock(*fMutex);
+    if (ioField == iValue)
+        return;
+    ioField = iValue;
+    Broadcast(MSG_INSTANCE_CHANGE);
+}
+
+void TInstanceData::SetName(const QString& iValue)
+{
+    SetText(fName, iValue);
+}
+
+void TInstanceData::SetDescription(const QString& iValue)
+{
+    SetText(fDescription, iValue);
+}
+
 IConfiguration* TInstanceData::GetConfig() const
 {
     return fConfig.Get();
@@ -380,6 +565,13 @@ double TInstanceData::GetTimeCorrection() const
     return fTimeCorrection;
 }
 
+void TInstanceData::SetTimeCorrection(double iDays)
+{
+    std::lock_guard lock(fTimeCorrectionMutex);
+    fTimeCorrection = iDays;
+    Broadcast(MSG_INSTANCE_TIMECORRECTION_CHANGE);
+}
+
 IModuleList* TInstanceData::GetModules() const
 {
     return fModules.Get();
@@ -394,6 +586,15 @@ QString TInstanceData::GetRuntimeData(const QString& iKey) const
 {
     TMutexLocker lock(*fMutex);
     return fRuntimeData ? fRuntimeData->GetValue(iKey) : QString();
+}
+
+void TInstanceData::SetRuntimeData(const QString& iKey, const QString& iValue)
+{
+    TMutexLocker lock(*fMutex);
+    if (fRuntimeData->GetValue(iKey) == iValue)
+        return;
+    fRuntimeData->SetValue(iKey, iValue);
+    Broadcast(MSG_RUNTIMEDATA_CHANGE, {iKey, iValue});
 }
 
 TDateTime TInstanceData::FakeNow() const
@@ -436,4 +637,188 @@ TRef<IStrings> TInstanceData::GetDefinedRegionNames() const
     for (int n = 1; n <= highest; ++n)
         names->Add(RegionName(fRegionConfig[n - 1], n));
     return names;
+}
+
+void TInstanceData::Broadcast(TMessageType iType, TVariantArray iData) const
+{
+    if (fObserveAdapter)
+        fObserveAdapter->BroadcastMessage(TMessageRec::Create(0, iType, std::move(iData), {}));
+}
+
+void TInstanceData::SetLogicParameter(const QString& iID, bool iValue)
+{
+    if (fLogicEngine)
+        fLogicEngine->SetParameterValue(iID, TParameterValue(iValue));
+}
+
+bool TInstanceData::GetOnAir() const
+{
+    TMutexLocker lock(*fMutex);
+    return fOnAir;
+}
+
+void TInstanceData::SetOnAir(bool iValue)
+{
+    SetOnAirEx(iValue, QString());
+}
+
+void TInstanceData::SetOnAirEx(bool iValue, const QString& iSource)
+{
+    TMutexLocker lock(*fMutex);
+    if (iValue == fOnAir)
+        return;
+    fOnAir = iValue;
+    Broadcast(MSG_INSTANCE_ONAIRCHANGE, {iValue, iSource});
+    SetLogicParameter(QStringLiteral("State/On Air"), iValue);
+    RunStandardActionList(iValue ? salOnAir : salOffAir);
+}
+
+void TInstanceData::RunStandardActionList(TStandardActionList iKind)
+{
+    LoadStandardActionList(this, iKind)->ExecuteAsync(0, 0);
+}
+
+int TInstanceData::IncCounter(TPFLCounter& ioCounter)
+{
+    TMutexLocker lock(*fMutex);
+    if (ioCounter.Count++ == 0) {
+        Broadcast(ioCounter.OnMessage);
+        SetLogicParameter(QLatin1String(ioCounter.ParameterID), true);
+        RunStandardActionList(ioCounter.OnActions);
+    }
+    return ioCounter.Count;
+}
+
+int TInstanceData::DecCounter(TPFLCounter& ioCounter)
+{
+    TMutexLocker lock(*fMutex);
+    if (ioCounter.Count < 1)
+        RaiseAssertion(QStringLiteral("%1 count below zero").arg(QLatin1String(ioCounter.ParameterID)));
+    if (--ioCounter.Count == 0) {
+        Broadcast(ioCounter.OffMessage);
+        SetLogicParameter(QLatin1String(ioCounter.ParameterID), false);
+        RunStandardActionList(ioCounter.OffActions);
+    }
+    return ioCounter.Count;
+}
+
+int TInstanceData::IncPFLCount()
+{
+    return IncCounter(fPFL);
+}
+
+int TInstanceData::DecPFLCount()
+{
+    return DecCounter(fPFL);
+}
+
+int TInstanceData::GetPFLCount() const
+{
+    TMutexLocker lock(*fMutex);
+    return fPFL.Count;
+}
+
+int TInstanceData::IncExtPFLCount()
+{
+    return IncCounter(fExtPFL);
+}
+
+int TInstanceData::DecExtPFLCount()
+{
+    return DecCounter(fExtPFL);
+}
+
+int TInstanceData::GetExtPFLCount() const
+{
+    TMutexLocker lock(*fMutex);
+    return fExtPFL.Count;
+}
+
+TUserLevel TInstanceData::GetUserLevel() const
+{
+    TMutexLocker lock(*fMutex);
+    return fUserLevel;
+}
+
+QString TInstanceData::GetUserName() const
+{
+    TMutexLocker lock(*fMutex);
+    return fUserName;
+}
+
+QString TInstanceData::LocalPassword(TUserLevel iLevel) const
+{
+    return fConfig->ReadPassword(cPasswords, QStringLiteral("LocalPasswords"), TEnum<TUserLevel>::ToKey(iLevel), {});
+}
+
+void TInstanceData::SetUser(TUserLevel iLevel, const QString& iName)
+{
+    fUserLevel = iLevel;
+    fUserName = iName;
+    Broadcast(MSG_INSTANCE_USERLOGIN, {static_cast<int>(iLevel), iName});
+}
+
+void TInstanceData::UserLogin(const QString& iUser, const QString& iPassword)
+{
+    TMutexLocker lock(*fMutex);
+    if (iUser.isEmpty()) {
+        for (const TUserLevel level : {ulAdmin, ulManager}) {
+            const QString password = LocalPassword(level);
+            if (!password.isEmpty() && password == iPassword) {
+                SetUser(level, TEnum<TUserLevel>::ToCaption(level) + QStringLiteral(" (local)"));
+                return;
+            }
+        }
+    }
+    throw EMessage(Translated("Access denied."));
+}
+
+void TInstanceData::UserLogout()
+{
+    TMutexLocker lock(*fMutex);
+    SetUser(ulNone, QString());
+}
+
+bool TInstanceData::UserCanPerformTask(TUserTask iTask) const
+{
+    const QString text =
+        fConfig->ReadString(cPasswords, QStringLiteral("UserTaskLevels"), TEnum<TUserTask>::ToKey(iTask), {});
+    return LevelAllows(GetUserLevel(), TEnum<TUserTasklevel>::FromKeyDef(text, utlAnyone));
+}
+
+void TInstanceData::Startup()
+{
+    Broadcast(MSG_INSTANCE_STARTUP);
+}
+
+void TInstanceData::Shutdown()
+{
+    Broadcast(MSG_INSTANCE_SHUTDOWN);
+}
+
+TRef<IStrings> TInstanceData::GetCommandList() const
+{
+    TMutexLocker lock(*fMutex);
+    TRef<IStrings> list = MakeRef<TStringsAdapter>();
+    const int playlists = fPlayoutConfig.PlaybackControlCount;
+    for (int p = 1; p <= playlists; ++p) {
+        for (int n = 1; n <= fPlayoutConfig.PlayerCount[p - 1]; ++n)
+            AddPlayerCommands(*list, p, n);
+    }
+    list->Add(QStringLiteral("ALL PLAYERS START"));
+    list->Add(QStringLiteral("ALL PLAYERS STOP"));
+    for (int p = 1; p <= playlists; ++p)
+        AddAutomationCommands(*list, p);
+    AddPFLCommands(*list);
+    for (int p = 1; p <= playlists; ++p)
+        AddPlaylistCommands(*list, p, fPlayoutConfig.PlayerCount[p - 1]);
+    list->Add(QStringLiteral("ON AIR"));
+    list->Add(QStringLiteral("OFF AIR"));
+    list->Add(QStringLiteral("ON/OFF AIR"));
+    if (fModules) {
+        for (qint32 i = 0; i < fModules->GetCount(); ++i)
+            list->AddStrings(fModules->GetItem(i)->GetCommandList().Get());
+    }
+    list->SortNatural();
+    return list;
 }

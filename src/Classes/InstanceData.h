@@ -16,6 +16,8 @@
 #include "Classes/FactoryConstructors.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/InstanceObject.h"
+#include "Classes/ItemRoutines.h"
+#include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
 #include "Classes/LogicEngine.h"
 #include "Classes/MessageDispatcher.h"
@@ -125,6 +127,9 @@ public:
     QString GetRootFolder() const override;
     QString GetConfigFolder() const override;
     QString GetInstanceName() const override;
+    void SetName(const QString& iValue) override;
+    QString GetDescription() const override;
+    void SetDescription(const QString& iValue) override;
     IConfiguration* GetConfig() const override;
     IFactory* GetFactory() const override;
     ILogicEngine* GetLogicEngine() const override;
@@ -136,18 +141,35 @@ public:
     IModuleList* GetModules() const override;
     TAllRegionConfigArray GetAllRegionConfig() const override;
     QString GetRuntimeData(const QString& iKey) const override;
+    void SetRuntimeData(const QString& iKey, const QString& iValue) override;
     TDateTime FakeNow() const override;
+    double GetTimeCorrection() const override;
+    void SetTimeCorrection(double iDays) override;
+    bool GetOnAir() const override;
+    void SetOnAir(bool iValue) override;
+    void SetOnAirEx(bool iValue, const QString& iSource) override;
+    int IncPFLCount() override;
+    int DecPFLCount() override;
+    int GetPFLCount() const override;
+    int IncExtPFLCount() override;
+    int DecExtPFLCount() override;
+    int GetExtPFLCount() const override;
+    TUserLevel GetUserLevel() const override;
+    QString GetUserName() const override;
+    void UserLogin(const QString& iUser, const QString& iPassword) override;
+    void UserLogout() override;
+    bool UserCanPerformTask(TUserTask iTask) const override;
+    void Startup() override;
+    void Shutdown() override;
+    TRef<IStrings> GetCommandList() const override;
 
     const TInstanceSettings& GetSettings() const { return fSettings; }
     QString GetIconText() const { return fSettings.IconText; }
-    QString GetDescription() const;
     virtual TPlayoutConfig GetPlayoutConfig() const;
     TGlobalOptions GetOptions() const;
     // Seconds.
     double GetDefaultFadeDuration() const;
     double GetEndMonDuration() const;
-    // Days.
-    double GetTimeCorrection() const;
     IObserveAdapter* GetObserveAdapter() const;
     IRecycleBinPlaylist* GetRecycleBin() const;
     IStandardAttributeList* GetStandardAttributes() const;
@@ -160,10 +182,35 @@ public:
 protected:
     ~TInstanceData() override;
 
-    // On the shared "Default" dispatch thread.
+    // On the shared "Default" dispatch thread: the instance's own text
+    // commands and the writes to its logic parameters.
     virtual void DoProcessMessage(const TMessageRec& iMessage);
 
 private:
+    // One PFL counter with what announces its first and last user.
+    struct TPFLCounter
+    {
+        int Count = 0;
+        TMessageType OnMessage;
+        TMessageType OffMessage;
+        const char* ParameterID;
+        TStandardActionList OnActions;
+        TStandardActionList OffActions;
+    };
+
+    int IncCounter(TPFLCounter& ioCounter);
+    int DecCounter(TPFLCounter& ioCounter);
+    void Broadcast(TMessageType iType, TVariantArray iData = {}) const;
+    void SetLogicParameter(const QString& iID, bool iValue);
+    void RunStandardActionList(TStandardActionList iKind);
+    // The local password of iLevel; empty when none is set.
+    QString LocalPassword(TUserLevel iLevel) const;
+    void SetUser(TUserLevel iLevel, const QString& iName);
+    void SetText(QString& ioField, const QString& iValue);
+    void ExecuteCommand(const QString& iCommand);
+    void RunActionListFile(const QString& iFilename);
+    void ApplyParameterUpdate(const TMessageRec& iMessage);
+
     // Creation steps; not virtual, since the constructor runs them.
     void CreateConfiguration();
     void CreateMessageQueue();
@@ -196,6 +243,10 @@ private:
     TPlaylistItemTypes fRoutableItemTypes;
     TPlayoutConfig fPlayoutConfig;
     bool fOnAir = false;
+    TPFLCounter fPFL{0, MSG_INSTANCE_PFLON, MSG_INSTANCE_PFLOFF, "State/PFL", salPFLOn, salPFLOff};
+    TPFLCounter fExtPFL{0, MSG_INSTANCE_EXTPFLON, MSG_INSTANCE_EXTPFLOFF, "State/ExtPFL", salExtPFLOn, salExtPFLOff};
+    TUserLevel fUserLevel = ulNone;
+    QString fUserName;
     TRef<IStrings> fRuntimeData;
 
     // Guarded by fTimeCorrectionMutex alone, so the clock never waits for fMutex.

@@ -5,6 +5,7 @@
 // this interface. It grows as the subsystems behind its members are built.
 
 #include "Foundation/DateTimeTools.h"
+#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemTypes.h"
 
@@ -18,7 +19,14 @@ class IFactory;
 class ILogicEngine;
 class IMessageDispatcher;
 class IModuleList;
+class IStrings;
 class ISystemLog;
+
+KV_ENUM(TUserLevel, quint8, ulNone, ulManager, ulAdmin)
+KV_ENUM(TUserTask, quint8, utNone, utConfig, utSkinEditor, utShutdown, utMixdown, utItemProperties, utSaveToTag,
+        utSaveToKMD, utSaveToDatabase, utRuntimePlaylistOptions, utRuntimePlayerOptions, utPadding)
+// Who may perform a task (configured per task).
+KV_ENUM(TUserTasklevel, quint8, utlAnyone, utlManager, utlAdmin, utlDisabled)
 
 struct TRegionConfig
 {
@@ -40,6 +48,11 @@ public:
     // The root folder followed by "config", without a trailing delimiter.
     virtual QString GetConfigFolder() const = 0;
     virtual QString GetInstanceName() const = 0;
+    // Changing the name or the description sends MSG_INSTANCE_CHANGE; the
+    // configuration is not written.
+    virtual void SetName(const QString& iValue) = 0;
+    virtual QString GetDescription() const = 0;
+    virtual void SetDescription(const QString& iValue) = 0;
 
     // The configuration store; null while the instance has none.
     virtual IConfiguration* GetConfig() const = 0;
@@ -61,8 +74,48 @@ public:
     virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
     // The runtime value of iKey; empty when absent.
     virtual QString GetRuntimeData(const QString& iKey) const = 0;
+    // Sends MSG_RUNTIMEDATA_CHANGE [key, value] when the value changes; an
+    // empty value removes the key. Not written to the configuration.
+    virtual void SetRuntimeData(const QString& iKey, const QString& iValue) = 0;
     // The instance's clock: the local time plus the instance's time correction.
     virtual TDateTime FakeNow() const = 0;
+    // Days.
+    virtual double GetTimeCorrection() const = 0;
+    // Always sends MSG_INSTANCE_TIMECORRECTION_CHANGE, also for an unchanged value.
+    virtual void SetTimeCorrection(double iDays) = 0;
+
+    virtual bool GetOnAir() const = 0;
+    virtual void SetOnAir(bool iValue) = 0;
+    // iSource names who switched (a remote, a script); it travels in
+    // MSG_INSTANCE_ONAIRCHANGE [on air, source].
+    virtual void SetOnAirEx(bool iValue, const QString& iSource) = 0;
+
+    // Players in PFL; every Inc is paired with one Dec. Both return the new
+    // count; a Dec below zero raises EAssertionFailed and changes nothing.
+    virtual int IncPFLCount() = 0;
+    virtual int DecPFLCount() = 0;
+    virtual int GetPFLCount() const = 0;
+    // The same for PFL outside the players.
+    virtual int IncExtPFLCount() = 0;
+    virtual int DecExtPFLCount() = 0;
+    virtual int GetExtPFLCount() const = 0;
+
+    virtual TUserLevel GetUserLevel() const = 0;
+    virtual QString GetUserName() const = 0;
+    // An empty iUser checks iPassword against the local passwords. Raises
+    // EMessage "Access denied." and keeps the previous login on failure.
+    virtual void UserLogin(const QString& iUser, const QString& iPassword) = 0;
+    virtual void UserLogout() = 0;
+    // Whether the logged-in user may do iTask at its configured level.
+    virtual bool UserCanPerformTask(TUserTask iTask) const = 0;
+
+    // Announce the start (the run mode's main form is up) and the end of
+    // the instance's working life.
+    virtual void Startup() = 0;
+    virtual void Shutdown() = 0;
+
+    // A new list, in natural order, of every text command this instance understands.
+    virtual TRef<IStrings> GetCommandList() const = 0;
 
 protected:
     ~IInstanceData() override = default;

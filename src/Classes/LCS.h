@@ -1,9 +1,17 @@
 #pragma once
 
 // A longest common subsequence of two lists, the elements taken from the
-// first. The common prefix and suffix are taken off first, so the quadratic
-// table only covers the part in between, which for list synchronisation is
-// usually small.
+// first. The common prefix and suffix are taken off first; the part in
+// between is solved in linear memory, so two long lists that differ
+// throughout never need a table of n * m counts.
+//
+// The result is the one the classic table walk gives: over the counts
+// L[i][j] (the LCS length of the first i and j elements), walk back from the
+// end; equal elements are taken, otherwise i moves when L[i][j-1] is below
+// L[i-1][j] and j moves on a tie. The walk is reproduced by divide and
+// conquer: a forward pass over a block of rows finds where the walk crosses
+// the block's middle row, and both halves are solved the same way with the
+// counts along their edges as boundaries.
 
 #include <QList>
 
@@ -39,8 +47,11 @@ public:
             --end2;
             ++suffixLength;
         }
-        if (first1 < end1 && first2 < end2)
-            AppendMiddle(iList1, first1, end1, iList2, first2, end2, equal, result);
+        if (first1 < end1 && first2 < end2) {
+            const TMiddle solver{iList1, first1, iList2, first2, equal, result};
+            solver.Solve({0, end1 - first1, 0, end2 - first2}, TCounts(size_t(end2 - first2 + 1), 0),
+                         TCounts(size_t(end1 - first1 + 1), 0));
+        }
         result.append(iList1.mid(end1, suffixLength));
         return result;
     }
@@ -53,40 +64,154 @@ public:
     }
 
 private:
-    // The classic table over [first1, end1) x [first2, end2), walked back from
-    // the end; on a tie the second list's position moves.
-    static void AppendMiddle(const QList<T>& iList1, qsizetype iFirst1, qsizetype iEnd1,
-                             const QList<T>& iList2, qsizetype iFirst2, qsizetype iEnd2,
-                             const TComparer& iEqual, QList<T>& ioResult)
+    using TCounts = std::vector<qsizetype>;
+
+    // Rows Top..Bottom of the first list's elements and columns Left..Right
+    // of the second's (1-based inside the middle part, 0 being the edge).
+    struct TBlock
     {
-        const size_t n = static_cast<size_t>(iEnd1 - iFirst1);
-        const size_t m = static_cast<size_t>(iEnd2 - iFirst2);
-        const size_t stride = m + 1;
-        std::vector<qsizetype> lengths((n + 1) * stride, 0);
-        const auto at = [&](size_t i, size_t j) -> qsizetype& { return lengths[i * stride + j]; };
-        const auto elementsEqual = [&](size_t i, size_t j) {
-            return iEqual(iList1[iFirst1 + qsizetype(i) - 1], iList2[iFirst2 + qsizetype(j) - 1]);
-        };
+        qsizetype Top, Bottom, Left, Right;
+    };
 
-        for (size_t i = 1; i <= n; ++i) {
-            for (size_t j = 1; j <= m; ++j)
-                at(i, j) = elementsEqual(i, j) ? at(i - 1, j - 1) + 1 : std::max(at(i, j - 1), at(i - 1, j));
-        }
+    // Blocks small enough to walk with a table of their own.
+    static constexpr qsizetype cTableCells = 4096;
 
-        const qsizetype middleStart = ioResult.size();
-        size_t i = n;
-        size_t j = m;
-        while (i > 0 && j > 0) {
-            if (elementsEqual(i, j)) {
-                ioResult.append(iList1[iFirst1 + qsizetype(i) - 1]);
-                --i;
-                --j;
-            } else if (at(i, j - 1) < at(i - 1, j)) {
-                --i;
-            } else {
-                --j;
+    class TMiddle
+    {
+    public:
+        const QList<T>& List1;
+        qsizetype First1;
+        const QList<T>& List2;
+        qsizetype First2;
+        const TComparer& Equal;
+        QList<T>& Result;
+
+        // Appends, in order, what the walk from (Bottom, Right) takes until it
+        // reaches row Top or column Left. iTopRow holds L[Top][Left..Right],
+        // iLeftColumn L[Top..Bottom][Left].
+        void Solve(const TBlock& iBlock, TCounts iTopRow, TCounts iLeftColumn) const
+        {
+            const qsizetype rows = iBlock.Bottom - iBlock.Top;
+            const qsizetype columns = iBlock.Right - iBlock.Left;
+            if (rows == 0 || columns == 0)
+                return;
+            if (rows == 1 || (rows + 1) * (columns + 1) <= cTableCells) {
+                WalkTable(iBlock, iTopRow, iLeftColumn);
+                return;
             }
+            const qsizetype middle = iBlock.Top + rows / 2;
+            TCounts middleRow;
+            const qsizetype crossing = FindCrossing(iBlock, middle, iTopRow, iLeftColumn, middleRow);
+            TCounts crossingColumn = ColumnBelow(iBlock, middle, crossing, middleRow, iLeftColumn);
+
+            // The parent's edges are freed before going down, so the memory in
+            // use stays linear in the lengths.
+            TCounts upperTop(iTopRow.begin(), iTopRow.begin() + (crossing - iBlock.Left + 1));
+            TCounts upperLeft(iLeftColumn.begin(), iLeftColumn.begin() + (middle - iBlock.Top + 1));
+            TCounts().swap(iTopRow);
+            TCounts().swap(iLeftColumn);
+            TCounts lowerTop(middleRow.begin() + (crossing - iBlock.Left), middleRow.end());
+            TCounts().swap(middleRow);
+
+            Solve({iBlock.Top, middle, iBlock.Left, crossing}, std::move(upperTop), std::move(upperLeft));
+            Solve({middle, iBlock.Bottom, crossing, iBlock.Right}, std::move(lowerTop), std::move(crossingColumn));
         }
-        std::reverse(ioResult.begin() + middleStart, ioResult.end());
-    }
+
+    private:
+        bool Same(qsizetype iRow, qsizetype iColumn) const
+        {
+            return Equal(List1[First1 + iRow - 1], List2[First2 + iColumn - 1]);
+        }
+
+        // Row iRow of the counts over Left..Right from the row above.
+        void NextRow(const TBlock& iBlock, qsizetype iRow, qsizetype iLeftCount, const qsizetype* iAbove,
+                     qsizetype* oRow) const
+        {
+            oRow[0] = iLeftCount;
+            for (qsizetype j = 1; j <= iBlock.Right - iBlock.Left; ++j)
+                oRow[j] = Same(iRow, iBlock.Left + j) ? iAbove[j - 1] + 1 : std::max(oRow[j - 1], iAbove[j]);
+        }
+
+        // The column at which the walk from (Bottom, Right) first reaches row
+        // iMiddle; that row's counts go to oMiddleRow. Each cell below the
+        // middle row carries the crossing of the walk that starts there,
+        // taken from the cell the walk goes to next.
+        qsizetype FindCrossing(const TBlock& iBlock, qsizetype iMiddle, const TCounts& iTopRow,
+                               const TCounts& iLeftColumn, TCounts& oMiddleRow) const
+        {
+            const size_t width = size_t(iBlock.Right - iBlock.Left + 1);
+            TCounts above = iTopRow;
+            TCounts row(width);
+            TCounts crossingAbove(width);
+            TCounts crossing(width);
+            for (qsizetype i = iBlock.Top + 1; i <= iBlock.Bottom; ++i) {
+                NextRow(iBlock, i, iLeftColumn[size_t(i - iBlock.Top)], above.data(), row.data());
+                if (i == iMiddle) {
+                    oMiddleRow = row;
+                    for (size_t c = 0; c < width; ++c)
+                        crossingAbove[c] = iBlock.Left + qsizetype(c);
+                } else if (i > iMiddle) {
+                    crossing[0] = iBlock.Left;
+                    for (size_t c = 1; c < width; ++c) {
+                        if (Same(i, iBlock.Left + qsizetype(c)))
+                            crossing[c] = crossingAbove[c - 1];
+                        else if (row[c - 1] < above[c])
+                            crossing[c] = crossingAbove[c];
+                        else
+                            crossing[c] = crossing[c - 1];
+                    }
+                    std::swap(crossing, crossingAbove);
+                }
+                std::swap(row, above);
+            }
+            return crossingAbove[width - 1];
+        }
+
+        // L[iMiddle..Bottom][iColumn], computed again from the middle row over
+        // the columns up to iColumn.
+        TCounts ColumnBelow(const TBlock& iBlock, qsizetype iMiddle, qsizetype iColumn, const TCounts& iMiddleRow,
+                            const TCounts& iLeftColumn) const
+        {
+            const TBlock left{iMiddle, iBlock.Bottom, iBlock.Left, iColumn};
+            const size_t last = size_t(iColumn - iBlock.Left);
+            TCounts above(iMiddleRow.begin(), iMiddleRow.begin() + qsizetype(last) + 1);
+            TCounts row(last + 1);
+            TCounts result{above[last]};
+            for (qsizetype i = iMiddle + 1; i <= iBlock.Bottom; ++i) {
+                NextRow(left, i, iLeftColumn[size_t(i - iBlock.Top)], above.data(), row.data());
+                result.push_back(row[last]);
+                std::swap(row, above);
+            }
+            return result;
+        }
+
+        // The walk over a table of the whole block.
+        void WalkTable(const TBlock& iBlock, const TCounts& iTopRow, const TCounts& iLeftColumn) const
+        {
+            const size_t width = size_t(iBlock.Right - iBlock.Left + 1);
+            const size_t height = size_t(iBlock.Bottom - iBlock.Top + 1);
+            TCounts table(width * height);
+            std::copy(iTopRow.begin(), iTopRow.end(), table.begin());
+            for (size_t r = 1; r < height; ++r)
+                NextRow(iBlock, iBlock.Top + qsizetype(r), iLeftColumn[r], &table[(r - 1) * width], &table[r * width]);
+            const auto at = [&](size_t r, size_t c) { return table[r * width + c]; };
+
+            const qsizetype start = Result.size();
+            size_t r = height - 1;
+            size_t c = width - 1;
+            while (r > 0 && c > 0) {
+                const qsizetype i = iBlock.Top + qsizetype(r);
+                if (Same(i, iBlock.Left + qsizetype(c))) {
+                    Result.append(List1[First1 + i - 1]);
+                    --r;
+                    --c;
+                } else if (at(r, c - 1) < at(r - 1, c)) {
+                    --r;
+                } else {
+                    --c;
+                }
+            }
+            std::reverse(Result.begin() + start, Result.end());
+        }
+    };
 };

@@ -244,9 +244,16 @@ void TSerializableList::AssignItems(const ISerializable* iSource, bool iClone)
     const int count = source->GetCount();
     for (int index = 0; index < count; ++index) {
         const TRef<ISerializable> item = source->GetSerializableListItem(index);
-        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : TRef<IInterface>(item);
+        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : ItemFromOtherList(item.Get());
         AddWithMetadata(copy.Get(), source->GetListItemMetadata(index).Get());
     }
+}
+
+TRef<IInterface> TSerializableList::ItemFromOtherList(IInterface* iItem)
+{
+    if (!fOwnsObjects)
+        return TObservableList::ItemFromOtherList(iItem);
+    return TRef<IInterface>(QueryForced<ISerializable>(iItem)->Clone());
 }
 
 void TSerializableList::AssignMetadata(IInterface* iSource, IInterface* iTarget)

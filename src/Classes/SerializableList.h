@@ -150,6 +150,8 @@ protected:
     void AssignItems(const ISerializable* iSource, bool iClone) override;
     // List metadata takes the field values of the caller's.
     void AssignMetadata(IInterface* iSource, IInterface* iTarget) override;
+    // A clone when the list owns its items.
+    TRef<IInterface> ItemFromOtherList(IInterface* iItem) override;
     void LoadFieldsFromXML(ISXMLNode* iNode) override;
     void SaveFieldsToXML(ISXMLNode* iNode, quint32 iFilter) const override;
     void LoadFields(const IPersistentObject* iObject) override;

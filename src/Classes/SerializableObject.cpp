@@ -522,6 +522,9 @@ QString TSerializableObject::GetClipboardFormatName() const
 
 void TSerializableObject::CopyToClipboard() const
 {
+    // Any program may read the clipboard, and the stored password form is
+    // only an encoding.
+    const TPasswordsLeftOutScope passwordsLeftOut;
     RunInRead([&] {
         const TOpenedClipboard clipboard;
         if (!clipboard.IsOpen())
@@ -540,6 +543,8 @@ bool TSerializableObject::CanPasteFromClipboard() const
 bool TSerializableObject::PasteFromClipboard(IProgressIndicator* iProgressIndicator)
 {
     bool result = false;
+    // The clipboard carries no passwords: pasting keeps this object's.
+    const TPasswordsLeftOutScope passwordsLeftOut;
     RunInUpdate([&] {
         const TOpenedClipboard clipboard;
         if (clipboard.IsOpen())

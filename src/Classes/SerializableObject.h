@@ -11,6 +11,10 @@
 // field; a value-tree object with one member per field and "Class" last.
 // Fields equal to their default are left out of both.
 //
+// Clipboard: copying writes the forms without password fields, and pasting
+// keeps the object's passwords where the pasted form has none (see
+// TPasswordsLeftOutScope), so no password leaves the program that way.
+//
 // Defaults: the persistent fields take their declared defaults when the
 // object is completed (after every constructor, before AfterConstruction),
 // so a constructor's own starting value for a persistent field is replaced;

@@ -24,6 +24,8 @@
 
 namespace {
 
+thread_local bool tPasswordsLeftOut = false;
+
 // ---- Attributes ----
 
 TPersistentFieldKind KindOf(const PersistentAttribute& iAttribute)
@@ -109,9 +111,20 @@ bool UsesXMLAttribute(const TFieldInfo& iFieldInfo)
     }
 }
 
+bool IsPasswordLeftOut(const TFieldInfo& iFieldInfo)
+{
+    return iFieldInfo.Kind == pfkPassword && tPasswordsLeftOut;
+}
+
 bool IsFilteredOut(const TFieldInfo& iFieldInfo, quint32 iMask)
 {
-    return (iFieldInfo.Attribute->Filter() & iMask) != 0;
+    return (iFieldInfo.Attribute->Filter() & iMask) != 0 || IsPasswordLeftOut(iFieldInfo);
+}
+
+// What a password field becomes when its stored form has none.
+QString AbsentPassword(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstance)
+{
+    return tPasswordsLeftOut ? iFieldInfo.Field->GetString(iInstance) : DefaultOf<QString>(iFieldInfo);
 }
 
 // ---- Nested objects ----
@@ -438,7 +451,7 @@ void LoadXMLScalar(TObjectAddress iInstance, const TFieldInfo& iFieldInfo, const
                                           : DefaultOf<TColor>(iFieldInfo));
         break;
     case pfkPassword:
-        field.SetString(iInstance, iText ? ConfigStrToPassword(*iText) : DefaultOf<QString>(iFieldInfo));
+        field.SetString(iInstance, iText ? ConfigStrToPassword(*iText) : AbsentPassword(iFieldInfo, iInstance));
         break;
     default:
         Q_ASSERT_X(false, "Serializer", "LoadXMLScalar called for a structured kind");
@@ -539,6 +552,17 @@ bool HasKey(const IConfigValues* iValues, const QString& iKey)
 }
 
 } // namespace
+
+TPasswordsLeftOutScope::TPasswordsLeftOutScope()
+    : fOuter(tPasswordsLeftOut)
+{
+    tPasswordsLeftOut = true;
+}
+
+TPasswordsLeftOutScope::~TPasswordsLeftOutScope()
+{
+    tPasswordsLeftOut = fOuter;
+}
 
 TFieldInfoList GetPersistentFields(TClass iType)
 {
@@ -853,7 +877,9 @@ void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddr
                                                         DefaultOf<TColor>(iFieldInfo)));
         break;
     case pfkPassword:
-        field.SetString(iInstance, ConfigStrToPassword(iObject->FindString(key, DefaultOf<QString>(iFieldInfo))));
+        field.SetString(iInstance, iObject->FindValue(key)
+                                       ? ConfigStrToPassword(iObject->FindString(key, DefaultOf<QString>(iFieldInfo)))
+                                       : AbsentPassword(iFieldInfo, iInstance));
         break;
     case pfkBytes:
         field.SetBytes(iInstance, DecodeBase64Bytes(iObject->FindString(key, QString())));
@@ -898,6 +924,8 @@ void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddr
 
 void SaveFieldToConfigValues(IConfigValues* iValues, TConstObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
+    if (IsPasswordLeftOut(iFieldInfo))
+        return;
     const TClassField& field = *iFieldInfo.Field;
     const QString& key = iFieldInfo.Attribute->Key();
     switch (iFieldInfo.Kind) {

@@ -53,6 +53,23 @@ struct TFieldInfo
 
 using TFieldInfoList = QList<TFieldInfo>;
 
+// While one lives, the routines below leave password fields out of what
+// they write on this thread (XML, value tree and configuration alike, nested
+// objects included), and a password field whose stored form is absent keeps
+// its value instead of taking the default. For the forms that leave the
+// program's own files, as the clipboard's. Scopes nest.
+class TPasswordsLeftOutScope
+{
+public:
+    TPasswordsLeftOutScope();
+    ~TPasswordsLeftOutScope();
+    TPasswordsLeftOutScope(const TPasswordsLeftOutScope&) = delete;
+    TPasswordsLeftOutScope& operator=(const TPasswordsLeftOutScope&) = delete;
+
+private:
+    bool fOuter;
+};
+
 // The type's fields in its storage order (own fields first, then each
 // ancestor's, unless the class chose otherwise); each persistence attribute
 // of a field gives one entry, in attribute order. Fields without one are left out.
@@ -72,7 +89,8 @@ void SaveFieldToPersistentObject(IPersistentObject* iObject, TConstObjectAddress
 void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddress iInstance,
                                    const TFieldInfo& iFieldInfo);
 
-// Writes every field, whatever its value and Filter.
+// Writes every field, whatever its value and Filter (passwords but inside a
+// TPasswordsLeftOutScope).
 void SaveFieldToConfigValues(IConfigValues* iValues, TConstObjectAddress iInstance, const TFieldInfo& iFieldInfo);
 void LoadFieldFromConfigValues(const IConfigValues* iValues, TObjectAddress iInstance, const TFieldInfo& iFieldInfo);
 

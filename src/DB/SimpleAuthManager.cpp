@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHostAddress>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <random>
@@ -99,7 +102,18 @@ const char cRandomCharAlphabet[] = "123456789abcdefghijkmnopqrstuvwxyzABCDEFGHJK
 constexpr int cRandomCharCount = sizeof(cRandomCharAlphabet) - 1;
 static_assert(cRandomCharCount == 58);
 
-constexpr int cTokenLength = 16;
+// 58^22 > 2^128.
+constexpr int cTokenLength = 22;
+constexpr int cSaltLength = 22;
+constexpr int cPbkdf2KeyLength = 32;
+const QLatin1String cPbkdf2Scheme("pbkdf2-sha256");
+
+// Five failed logins of one name within a minute block it for a minute.
+constexpr int cMaxLoginFailures = 5;
+constexpr double cLoginFailureWindow = 60;
+constexpr double cLoginLockout = 60;
+
+const QString cTimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString PrimaryKeyDefinition(TSQLEngine iEngine)
 {
@@ -146,12 +160,62 @@ bool SameDigest(const QByteArray& iLeft, const QByteArray& iRight)
     return difference == 0;
 }
 
-// pw_hash is the hex MD5 of the UTF-8 bytes of the salt followed by the
-// password, in either letter case.
-bool PasswordMatches(const QString& iSalt, const QString& iStoredHash, const QString& iPassword)
+QByteArray Pbkdf2Hex(const QString& iSalt, const QString& iPassword, int iIterations)
 {
-    const QByteArray computed = QCryptographicHash::hash((iSalt + iPassword).toUtf8(), QCryptographicHash::Md5).toHex();
-    return SameDigest(computed, iStoredHash.toLower().toUtf8());
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, iPassword.toUtf8(), iSalt.toUtf8(),
+                                              iIterations, cPbkdf2KeyLength)
+        .toHex();
+}
+
+QString Pbkdf2StoredHash(const QString& iSalt, const QString& iPassword, int iIterations)
+{
+    return QString(cPbkdf2Scheme) + u'$' + QString::number(iIterations) + u'$'
+           + QString::fromLatin1(Pbkdf2Hex(iSalt, iPassword, iIterations));
+}
+
+// Files of older versions keep the hex MD5 of salt and password, in either
+// letter case.
+bool IsMD5Hash(const QString& iStoredHash)
+{
+    static const QRegularExpression md5(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return md5.match(iStoredHash).hasMatch();
+}
+
+enum class TPasswordCheck { pcWrong, pcRight, pcRightButMD5 };
+
+// pw_hash is "pbkdf2-sha256$<iterations>$<hex>" with pw_salt as salt, or an
+// older MD5 hash. Anything else matches no password.
+TPasswordCheck CheckPassword(const QString& iSalt, const QString& iStoredHash, const QString& iPassword)
+{
+    if (IsMD5Hash(iStoredHash)) {
+        const QByteArray computed =
+            QCryptographicHash::hash((iSalt + iPassword).toUtf8(), QCryptographicHash::Md5).toHex();
+        return SameDigest(computed, iStoredHash.toLower().toLatin1()) ? TPasswordCheck::pcRightButMD5
+                                                                      : TPasswordCheck::pcWrong;
+    }
+    const QStringList parts = iStoredHash.split(u'$');
+    if (parts.size() != 3 || parts[0] != cPbkdf2Scheme)
+        return TPasswordCheck::pcWrong;
+    bool isNumber = false;
+    const int iterations = parts[1].toInt(&isNumber);
+    if (!isNumber || iterations < 1)
+        return TPasswordCheck::pcWrong;
+    return SameDigest(Pbkdf2Hex(iSalt, iPassword, iterations), parts[2].toLower().toLatin1())
+               ? TPasswordCheck::pcRight
+               : TPasswordCheck::pcWrong;
+}
+
+// Tokens are kept only as their hash, so a copy of the database lets no one in.
+QString TokenHash(const QString& iToken)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(iToken.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Over plain HTTP a password or token could be read on the way; only the
+// own machine is trusted with that.
+bool CredentialsMayPass(const THTTPRequestInfo& iRequest)
+{
+    return iRequest.IsSecure || QHostAddress(iRequest.PeerAddress).isLoopback();
 }
 
 // Our exceptions give their message as UTF-8 here.
@@ -160,11 +224,12 @@ QString ErrorMessage(const std::exception& iError)
     return QString::fromUtf8(iError.what());
 }
 
-void AnswerInternalError(THTTPResponseInfo& oResponse, const QString& iMessage)
+// The client learns nothing of the cause; it goes to the error report.
+void AnswerInternalError(THTTPResponseInfo& oResponse)
 {
     oResponse.StatusCode = 500;
     oResponse.StatusText = QStringLiteral("Internal server error");
-    oResponse.ContentText = iMessage;
+    oResponse.ContentText = QStringLiteral("Internal server error");
 }
 
 void AnswerAccessDenied(THTTPResponseInfo& oResponse)
@@ -176,10 +241,15 @@ void AnswerAccessDenied(THTTPResponseInfo& oResponse)
 } // namespace
 
 TSimpleAuthManager::TSimpleAuthManager(TRef<ISQLConnection> iConnection,
-                                       TRef<ISimpleAuthPermissions> iDefaultPermissions, QString iScope)
+                                       TRef<ISimpleAuthPermissions> iDefaultPermissions, QString iScope,
+                                       double iTokenLifetime, TAuthErrorReporter iReportError, TAuthClock iClock)
     : fConnection(std::move(iConnection))
     , fScope(std::move(iScope))
     , fDefaultPermissions(std::move(iDefaultPermissions))
+    , fTokenLifetime(iTokenLifetime)
+    , fReportError(std::move(iReportError))
+    , fClock(std::move(iClock))
+    , fLoginThrottle(cMaxLoginFailures, cLoginFailureWindow, cLoginLockout)
 {
     Q_ASSERT(fConnection && fDefaultPermissions);
     std::lock_guard lock(fDBLock);
@@ -224,15 +294,17 @@ void TSimpleAuthManager::RequestToken(const QString& iUser, const QString& iPass
         throw EAccessDenied(QStringLiteral("Access denied"));
     const QString token = GetRandomChars(cTokenLength);
     const QString refreshToken = GetRandomChars(cTokenLength);
+    const QDateTime expires = Now().addMSecs(qRound64(fTokenLifetime * 1000));
 
     std::lock_guard lock(fDBLock);
     const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
-        QStringLiteral("INSERT INTO auth_tokens (user_id, scope_id, token, refresh_token) "
-                       "VALUES (:user_id, :scope_id, :token, :refresh_token)"));
+        QStringLiteral("INSERT INTO auth_tokens (user_id, scope_id, token, refresh_token, expires) "
+                       "VALUES (:user_id, :scope_id, :token, :refresh_token, :expires)"));
     insert->SetIntByName(QStringLiteral("user_id"), authInfo.UserID);
     insert->SetIntByName(QStringLiteral("scope_id"), fScopeID);
-    insert->SetStringByName(QStringLiteral("token"), token);
-    insert->SetStringByName(QStringLiteral("refresh_token"), refreshToken);
+    insert->SetStringByName(QStringLiteral("token"), TokenHash(token));
+    insert->SetStringByName(QStringLiteral("refresh_token"), TokenHash(refreshToken));
+    insert->SetStringByName(QStringLiteral("expires"), expires.toString(cTimestampFormat));
     insert->ExecuteUpdatePrepared();
     oToken = token;
     oRefreshToken = refreshToken;
@@ -240,6 +312,8 @@ void TSimpleAuthManager::RequestToken(const QString& iUser, const QString& iPass
 
 bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo)
 {
+    if (fLoginThrottle.IsBlocked(iUser, Now()))
+        return false;
     std::lock_guard lock(fDBLock);
     const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
         QStringLiteral("SELECT au.id, au.pw_salt, au.pw_hash, us.permissions FROM auth_users au "
@@ -248,10 +322,15 @@ bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPasswo
     select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
     select->SetStringByName(QStringLiteral("name"), iUser);
     const TRef<ISQLResultSet> user = select->ExecuteQueryPrepared();
-    if (!user->Next())
+    const TPasswordCheck check =
+        user->Next() ? CheckPassword(user->GetString(2), user->GetString(3), iPassword) : TPasswordCheck::pcWrong;
+    if (check == TPasswordCheck::pcWrong) {
+        fLoginThrottle.RecordFailure(iUser, Now());
         return false;
-    if (!PasswordMatches(user->GetString(2), user->GetString(3), iPassword))
-        return false;
+    }
+    fLoginThrottle.RecordSuccess(iUser);
+    if (check == TPasswordCheck::pcRightButMD5)
+        RehashPassword(user->GetInt(1), iPassword);
     oAuthInfo.UserID = user->GetInt(1);
     oAuthInfo.UserName = iUser;
     oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, user->GetString(4));
@@ -272,14 +351,13 @@ bool TSimpleAuthManager::AuthToken(const QString& iToken, TAuthInfo& oAuthInfo)
                        "JOIN auth_user_scopes us ON us.user_id=at.user_id AND us.scope_id=at.scope_id "
                        "JOIN auth_users au ON au.id=at.user_id "
                        "WHERE at.token=:token AND at.scope_id=:scope_id"));
-    select->SetStringByName(QStringLiteral("token"), iToken);
+    select->SetStringByName(QStringLiteral("token"), TokenHash(iToken));
     select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
     const TRef<ISQLResultSet> token = select->ExecuteQueryPrepared();
     if (!token->Next())
         return false;
-    // Tokens issued here never expire; one that another tool gave an expiry
-    // stops working when it has passed.
-    if (!token->IsNull(5) && token->GetDateTime(5) <= QDateTime::currentDateTime())
+    // Rows of older versions have no expiry and stay valid until deleted.
+    if (!token->IsNull(5) && token->GetDateTime(5) <= Now())
         return false;
     oAuthInfo.UserID = token->GetInt(3);
     oAuthInfo.UserName = token->GetString(4);
@@ -292,8 +370,14 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
 {
     if (iRequest.Command != QLatin1String("POST") || iRequest.Document != iAuthPathPrefix + QStringLiteral("/token"))
         return false;
+    if (!CredentialsMayPass(iRequest)) {
+        AnswerAccessDenied(oResponse);
+        return true;
+    }
     if (iRequest.FormParam(QStringLiteral("grant_type")) != QLatin1String("password")) {
-        AnswerInternalError(oResponse, QStringLiteral("Invalid grant_type"));
+        // The one cause the client is told: it is its own mistake.
+        AnswerInternalError(oResponse);
+        oResponse.ContentText = QStringLiteral("Invalid grant_type");
         return true;
     }
     try {
@@ -311,7 +395,8 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
     } catch (const EAccessDenied&) {
         AnswerAccessDenied(oResponse);
     } catch (const std::exception& error) {
-        AnswerInternalError(oResponse, ErrorMessage(error));
+        ReportError(ErrorMessage(error));
+        AnswerInternalError(oResponse);
     }
     return true;
 }
@@ -323,8 +408,13 @@ bool TSimpleAuthManager::HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& o
         bool authenticated = false;
         if (iRequest.AuthUsername == cBearerAuthUsername && iAllowedAuthTypes.Contains(atToken))
             authenticated = AuthToken(iRequest.AuthPassword, oAuthInfo);
-        if (!authenticated && !iRequest.AuthUsername.isEmpty() && iAllowedAuthTypes.Contains(atBasic))
+        if (!authenticated && !iRequest.AuthUsername.isEmpty() && iAllowedAuthTypes.Contains(atBasic)) {
+            if (!CredentialsMayPass(iRequest)) {
+                AnswerAccessDenied(oResponse);
+                return false;
+            }
             authenticated = AuthUserEx(iRequest.AuthUsername, iRequest.AuthPassword, oAuthInfo);
+        }
         if (authenticated)
             return true;
         if (iAllowedAuthTypes.Contains(atBasic)) {
@@ -334,7 +424,8 @@ bool TSimpleAuthManager::HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& o
             AnswerAccessDenied(oResponse);
         }
     } catch (const std::exception& error) {
-        AnswerInternalError(oResponse, ErrorMessage(error));
+        ReportError(ErrorMessage(error));
+        AnswerInternalError(oResponse);
     }
     return false;
 }
@@ -350,6 +441,37 @@ QString TSimpleAuthManager::GetRandomChars(int iSize)
     for (int i = 0; i < iSize; ++i)
         result.append(QLatin1Char(cRandomCharAlphabet[pick(source)]));
     return result;
+}
+
+TStoredPassword TSimpleAuthManager::StorePassword(const QString& iPassword, int iIterations)
+{
+    Q_ASSERT(iIterations > 0);
+    TStoredPassword stored;
+    stored.Salt = GetRandomChars(cSaltLength);
+    stored.Hash = Pbkdf2StoredHash(stored.Salt, iPassword, iIterations);
+    return stored;
+}
+
+void TSimpleAuthManager::RehashPassword(qint64 iUserID, const QString& iPassword)
+{
+    const TStoredPassword stored = StorePassword(iPassword);
+    const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
+        QStringLiteral("UPDATE auth_users SET pw_salt=:salt, pw_hash=:hash WHERE id=:id"));
+    update->SetStringByName(QStringLiteral("salt"), stored.Salt);
+    update->SetStringByName(QStringLiteral("hash"), stored.Hash);
+    update->SetIntByName(QStringLiteral("id"), iUserID);
+    update->ExecuteUpdatePrepared();
+}
+
+QDateTime TSimpleAuthManager::Now() const
+{
+    return fClock ? fClock() : QDateTime::currentDateTime();
+}
+
+void TSimpleAuthManager::ReportError(const QString& iMessage) const
+{
+    if (fReportError)
+        fReportError(iMessage);
 }
 
 TRef<ISimpleAuthPermissions> TSimpleAuthManager::EffectivePermissions(qint64 iUserID, const QString& iUserPermissions)

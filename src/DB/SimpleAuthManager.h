@@ -7,14 +7,17 @@
 
 #include "Actions/HTTPServerTypes.h"
 #include "DB/DBExceptions.h"
+#include "DB/LoginThrottle.h"
 #include "DB/SQLConnection.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <mutex>
 
 // A service's permissions. Union and Intersect leave both operands as they are.
@@ -45,15 +48,36 @@ struct TAuthInfo
 KV_ENUM(TAuthType, int, atToken, atBasic)
 using TAuthTypes = TSet<TAuthType>;
 
+// A password as kept in auth_users: pw_salt and pw_hash.
+struct TStoredPassword
+{
+    QString Salt;
+    QString Hash;
+};
+
+// Receives what went wrong behind a 500 answer, which itself tells the
+// client nothing more.
+using TAuthErrorReporter = std::function<void(const QString& iMessage)>;
+// The current local time.
+using TAuthClock = std::function<QDateTime()>;
+
+// Seconds a requested token stays valid.
+inline constexpr double cDefaultTokenLifetime = 24 * 60 * 60;
+// PBKDF2 rounds for new password hashes; stored hashes keep their own count.
+inline constexpr int cPasswordHashIterations = 100000;
+
 // All statements of one manager run under its lock, so one manager serves
 // many HTTP server threads over one connection.
 class TSimpleAuthManager
 {
 public:
     // Finds the scope row of iScope, creating it when missing. Raises on
-    // database errors.
+    // database errors. Tokens issued here expire after iTokenLifetime
+    // seconds. iReportError (may be empty) gets the details of internal
+    // errors; iClock (empty: the system clock) serves expiry and throttling.
     TSimpleAuthManager(TRef<ISQLConnection> iConnection, TRef<ISimpleAuthPermissions> iDefaultPermissions,
-                       QString iScope);
+                       QString iScope, double iTokenLifetime = cDefaultTokenLifetime,
+                       TAuthErrorReporter iReportError = {}, TAuthClock iClock = {});
     virtual ~TSimpleAuthManager() = default;
     TSimpleAuthManager(const TSimpleAuthManager&) = delete;
     TSimpleAuthManager& operator=(const TSimpleAuthManager&) = delete;
@@ -69,20 +93,25 @@ public:
     virtual void RequestToken(const QString& iUser, const QString& iPassword, QString& oRefreshToken,
                               QString& oToken);
     // False for a wrong password, an unknown user and a user without rights
-    // in this scope; database errors raise.
+    // in this scope, and without a check while the name is blocked after
+    // repeated failures; database errors raise. A password still kept as
+    // MD5 is stored anew as PBKDF2 at its first successful check.
     virtual bool AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo);
     // The base accepts every name.
     virtual bool ValidateUsername(const QString& iUser);
 
-    // False for an unknown token and for one whose expiry has passed.
+    // False for an unknown token and for one whose expiry has passed; a
+    // token without expiry stays valid.
     bool AuthToken(const QString& iToken, TAuthInfo& oAuthInfo);
 
     // Answers a POST to iAuthPathPrefix + "/token" (OAuth 2 password grant)
-    // and returns true; any other request is left alone (false).
+    // and returns true; any other request is left alone (false). Over plain
+    // HTTP only requests from this machine get a token.
     bool HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix, THTTPResponseInfo& oResponse);
     // True when the request carries accepted credentials of an allowed kind;
     // otherwise the response holds the refusal (401 asks for Basic
-    // credentials, 403, or 500 on errors).
+    // credentials, 403, or 500 on errors). Basic credentials over plain HTTP
+    // are refused (403) unless the request comes from this machine.
     bool HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& oAuthInfo, TAuthTypes iAllowedAuthTypes,
                   THTTPResponseInfo& oResponse);
 
@@ -90,15 +119,26 @@ public:
     // cannot be mistaken for one another.
     static QString GetRandomChars(int iSize);
 
+    // The salt and PBKDF2-HMAC-SHA256 hash to keep for a new password.
+    static TStoredPassword StorePassword(const QString& iPassword, int iIterations = cPasswordHashIterations);
+
 protected:
     // The user's own permissions text united with those of their groups in
     // this scope. Called under fDBLock.
     TRef<ISimpleAuthPermissions> EffectivePermissions(qint64 iUserID, const QString& iUserPermissions);
+    // Called under fDBLock.
+    void RehashPassword(qint64 iUserID, const QString& iPassword);
+    QDateTime Now() const;
+    void ReportError(const QString& iMessage) const;
 
     const TRef<ISQLConnection> fConnection;
     const QString fScope;
     // The template every result is cloned from.
     const TRef<ISimpleAuthPermissions> fDefaultPermissions;
+    const double fTokenLifetime;
+    const TAuthErrorReporter fReportError;
+    const TAuthClock fClock;
     qint64 fScopeID = 0;
     std::recursive_mutex fDBLock;
+    TLoginThrottle fLoginThrottle;
 };

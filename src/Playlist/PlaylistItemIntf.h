@@ -74,8 +74,12 @@ public:
     // The text of how the item ends.
     virtual QString GetEndType() const = 0;
     virtual QString GetDatabaseID() const = 0;
+    // Empty detaches the item from its database record.
+    virtual void SetDatabaseID(const QString& iValue) = 0;
     // Seconds the item plays for with its cue positions applied.
     virtual double GetEffectivePlaybackDuration() const = 0;
+    // Seconds: where the item's displays count down to.
+    virtual double GetEffectiveDisplayEnd() const = 0;
 
 protected:
     ~IPlaylistItem() override = default;

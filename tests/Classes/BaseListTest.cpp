@@ -209,6 +209,9 @@ TEST_F(BaseListTest, SyncKeepsTheCommonItemsInPlace)
         {"reordered", {0, 1, 2, 3}, {0, 2, 1, 3}, {}, QStringLiteral("ACBD"), 1},
         {"into an empty list", {}, {2, 0}, {}, QStringLiteral("CA"), 1},
         {"a refused deletion stays", {0, 1, 2, 3}, {1, 3, 4}, {2}, QStringLiteral("BCDE"), 1},
+        {"the first item refused", {0, 1, 2}, {1, 2, 3}, {0}, QStringLiteral("ABCD"), 1},
+        {"refused and reordered", {0, 1, 2, 3}, {3, 2, 4, 0}, {1, 3}, QStringLiteral("BDCEA"), 1},
+        {"every deletion refused", {0, 1}, {2}, {0, 1}, QStringLiteral("CAB"), 1},
     };
     // Each title is one object: equal titles mean the same items.
     for (const TRow& row : rows) {
@@ -226,6 +229,41 @@ TEST_F(BaseListTest, SyncKeepsTheCommonItemsInPlace)
         list->Sync(source.Get(), false);
         EXPECT_EQ(Titles(*list), row.Titles);
         EXPECT_EQ(observer.Messages().size(), row.Messages);
+        // The list stays sound: every item is found where it is, and
+        // syncing again changes nothing.
+        for (int index = 0; index < list->GetCount(); ++index)
+            EXPECT_EQ(list->IndexOf(list->GetListItem(index).Get()), index);
+        list->Sync(source.Get(), false);
+        EXPECT_EQ(Titles(*list), row.Titles);
+    }
+}
+
+TEST_F(BaseListTest, ARejectedInsertionLeavesNothingBehind)
+{
+    const auto list = MakeInstanceObject<TTestBaseList>(&fInstance);
+    list->MakeUnique();
+    list->Add(Item(0));
+    list->Add(Item(1));
+    const struct
+    {
+        const char* Name;
+        QList<int> Source;
+        std::function<void(TTestBaseList&, const IBaseList*)> Insert;
+    } rows[] = {
+        {"append with a held item", {2, 0}, [](TTestBaseList& l, const IBaseList* s) { l.Append(s, false); }},
+        {"append with an item twice", {3, 3}, [](TTestBaseList& l, const IBaseList* s) { l.Append(s, true); }},
+        {"insert list", {2, 3, 1}, [](TTestBaseList& l, const IBaseList* s) { l.InsertList(1, s, false); }},
+        {"one item", {1}, [](TTestBaseList& l, const IBaseList* s) { l.Add(s->GetListItem(0).Get()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const auto source = MakeInstanceObject<TTestBaseList>(&fInstance);
+        for (const int index : row.Source)
+            source->Add(Item(index));
+        EXPECT_ANY_THROW(row.Insert(*list, source.Get()));
+        EXPECT_EQ(Titles(*list), QStringLiteral("AB"));
+        for (int index = 0; index < 5; ++index)
+            EXPECT_EQ(list->IndexOf(Item(index)), index < 2 ? index : -1);
     }
 }
 

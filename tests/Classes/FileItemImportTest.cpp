@@ -9,8 +9,10 @@
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/MarkingTranslator.h"
 #include "Support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,6 +102,15 @@ TEST_F(FileItemImportTest, AYearAfterTheTitleBecomesTheYearAttribute)
     EXPECT_EQ(item->GetArtist(), QStringLiteral("Artist"));
     EXPECT_EQ(item->GetTitle(), QStringLiteral("Title"));
     EXPECT_EQ(item->GetAttributes()->GetValue(QStringLiteral("Year")), QStringLiteral("1999"));
+
+    // The key is stored as it is under any user language.
+    TMarkingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    const TRef<TFakeFilePlaylistItem> translated = Import(QStringLiteral("/srv/music/Artist - Title - 2001.mp3"), {});
+    QCoreApplication::removeTranslator(&translator);
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->GetAttributes()->GetValue(QStringLiteral("Year")), QStringLiteral("2001"));
+    EXPECT_EQ(translated->GetAttributes()->GetCount(), 1);
 }
 
 TEST_F(FileItemImportTest, TheFileNameGivesTitleArtistAndExternalID)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -319,6 +320,34 @@ TEST_F(IniFileConfigurationTest, ThreadsShareTheStoreAndDestructionSavesEverythi
         ASSERT_EQ(values->GetCount(), 200);
         EXPECT_EQ(values->ReadInteger(QStringLiteral("Key199"), -1), 199 * t);
     }
+}
+
+TEST_F(IniFileConfigurationTest, EveryFileIsSavedReadableByItsOwnerOnly)
+{
+    const QString gui = QStringLiteral("gui");
+    WriteTestFile(FileOf(gui), QByteArray("[Window]\r\nWidth=800\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(FileOf(gui), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        TRef<IConfiguration> store = NewStore();
+        store->WritePassword(QStringLiteral("passwords"), QStringLiteral("LocalPasswords"), QStringLiteral("Admin"),
+                             QStringLiteral("secret"));
+        // A configuration object hands its password over already encoded.
+        store->WriteSectionValues(QStringLiteral("remote"), QStringLiteral("Remote0"),
+                                  ValuesOf({QStringLiteral("Password=base64:c2VjcmV0")}).Get());
+        store->WriteInteger(gui, QStringLiteral("Window"), QStringLiteral("Width"), 1024);
+        store->Flush();
+    }
+    const QFileDevice::Permissions groupAndOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char* category : {"passwords", "remote", "gui"}) {
+        SCOPED_TRACE(category);
+        const QFileDevice::Permissions permissions = QFileInfo(FileOf(QString::fromLatin1(category))).permissions();
+        EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_FALSE(permissions & groupAndOthers);
+    }
+    EXPECT_EQ(NewStore()->ReadInteger(gui, QStringLiteral("Window"), QStringLiteral("Width"), 0), 1024);
 }
 
 } // namespace

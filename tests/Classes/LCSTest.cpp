@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 using TStringLCS = TLCS<QString>;
@@ -14,6 +18,44 @@ QStringList Letters(const char* iLetters)
     for (const char* c = iLetters; *c; ++c)
         list.append(QString(QChar::fromLatin1(*c)));
     return list;
+}
+
+// The classic full-table form, kept here as the reference the linear-memory
+// one must agree with element for element.
+QList<int> TableLCS(const QList<int>& iList1, const QList<int>& iList2)
+{
+    qsizetype first = 0;
+    qsizetype end1 = iList1.size();
+    qsizetype end2 = iList2.size();
+    while (first < end1 && first < end2 && iList1[first] == iList2[first])
+        ++first;
+    qsizetype suffix = 0;
+    while (first < end1 && first < end2 && iList1[end1 - 1] == iList2[end2 - 1]) {
+        --end1;
+        --end2;
+        ++suffix;
+    }
+    const qsizetype n = end1 - first;
+    const qsizetype m = end2 - first;
+    std::vector<std::vector<int>> table(size_t(n + 1), std::vector<int>(size_t(m + 1), 0));
+    const auto same = [&](qsizetype i, qsizetype j) { return iList1[first + i - 1] == iList2[first + j - 1]; };
+    for (qsizetype i = 1; i <= n; ++i) {
+        for (qsizetype j = 1; j <= m; ++j)
+            table[i][j] = same(i, j) ? table[i - 1][j - 1] + 1 : std::max(table[i][j - 1], table[i - 1][j]);
+    }
+    QList<int> middle;
+    for (qsizetype i = n, j = m; i > 0 && j > 0;) {
+        if (same(i, j)) {
+            middle.prepend(iList1[first + i - 1]);
+            --i;
+            --j;
+        } else if (table[i][j - 1] < table[i - 1][j]) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return iList1.mid(0, first) + middle + iList1.mid(end1, suffix);
 }
 
 TEST(LCSTest, DefaultComparer)
@@ -36,6 +78,29 @@ TEST(LCSTest, DefaultComparer)
         SCOPED_TRACE(std::string(row.List1) + " / " + row.List2);
         EXPECT_EQ(TStringLCS::LongestCommonSubsequenceArray(Letters(row.List1), Letters(row.List2)),
                   Letters(row.Expected));
+    }
+}
+
+TEST(LCSTest, GivesTheSameSubsequenceAsTheFullTable)
+{
+    // Lengths up to 220 over a few values: long runs of ties, and blocks well
+    // past the size that is walked with a table of its own.
+    std::mt19937 random(20261231);
+    const auto randomList = [&](int iMaxLength, int iAlphabet) {
+        QList<int> list(std::uniform_int_distribution<int>(0, iMaxLength)(random));
+        for (int& value : list)
+            value = std::uniform_int_distribution<int>(0, iAlphabet - 1)(random);
+        return list;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int alphabet = 2 + round % 4;
+        const int maxLength = round % 10 == 0 ? 220 : 90;
+        QList<int> list1 = randomList(maxLength, alphabet);
+        QList<int> list2 = round % 3 == 0 ? randomList(3, alphabet) : randomList(maxLength, alphabet);
+        if (round % 2 == 1)
+            std::swap(list1, list2);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << list1.size() << " x " << list2.size());
+        ASSERT_EQ(TLCS<int>::LongestCommonSubsequenceArray(list1, list2), TableLCS(list1, list2));
     }
 }
 

@@ -216,7 +216,40 @@ TEST_F(SerializableListTest, SyncPartReplacesOnlyTheChangedItemsOfTheRange)
             EXPECT_EQ(list->ItemAt(static_cast<int>(row.Other.size()) + 1), kept);
         }
         if (row.Other == QStringLiteral("2X4")) {
-            EXPECT_EQ(list->ItemAt(3), other->ItemAt(1));
+            // The owning list takes a copy: the other list's item keeps its place and lock.
+            EXPECT_NE(list->ItemAt(3), other->ItemAt(1));
+            EXPECT_EQ(other->ItemAt(1)->GetOwner(), nullptr);
+        }
+    }
+}
+
+TEST_F(SerializableListTest, AnOwningListCopiesTheItemsItTakesFromAnotherList)
+{
+    const TRef<TTestList> source = MakeList({{QStringLiteral("A"), 1, 10}, {QStringLiteral("B"), 2, 20}});
+    const struct
+    {
+        const char* Name;
+        std::function<void(TTestList&)> Take;
+    } rows[] = {
+        {"append", [&](TTestList& l) { l.Append(source.Get(), true); }},
+        {"insert list", [&](TTestList& l) { l.InsertList(0, source.Get(), true); }},
+        {"sync", [&](TTestList& l) { l.Sync(source.Get(), true); }},
+        {"assign", [&](TTestList& l) { l.Assign(source.Get()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        for (const bool owning : {true, false}) {
+            SCOPED_TRACE(owning ? "owning" : "not owning");
+            const TRef<TTestList> list = MakeList({}, owning);
+            row.Take(*list);
+            ASSERT_EQ(Contents(*list), Contents(*source));
+            for (int index = 0; index < 2; ++index) {
+                EXPECT_EQ(list->ItemAt(index) == source->ItemAt(index), !owning);
+                EXPECT_EQ(source->ItemAt(index)->GetOwner(), static_cast<IInterface*>(source.Get()));
+                if (owning) {
+                    EXPECT_EQ(list->ItemAt(index)->GetOwner(), static_cast<IInterface*>(list.Get()));
+                }
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Classes/SerializableObject.h"
 
 #include "Classes/ClipboardAccess.h"
+#include "Classes/ConfigObject.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/EnumHelpers.h"
@@ -175,6 +176,48 @@ public:
 KV_DEFINE_CLASS(TDuplicateKeys, [](TClassInfoBuilder<TDuplicateKeys>& b) {
     b.Field("fFirst", &TDuplicateKeys::fFirst, PersistentStringAttribute(QStringLiteral("Key"), QString()));
     b.Field("fSecond", &TDuplicateKeys::fSecond, PersistentStringAttribute(QStringLiteral("Key"), QString()));
+})
+
+// A configuration object with a password, as remotes and connections keep theirs.
+class TServerConfig final : public TBaseConfigObject
+{
+    KV_CLASS(TServerConfig, TBaseConfigObject)
+
+public:
+    using TBaseConfigObject::TBaseConfigObject;
+
+    QString fHost;
+    QString fPassword;
+};
+
+KV_DEFINE_CLASS(TServerConfig, [](TClassInfoBuilder<TServerConfig>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ServerConfig")));
+    b.Field("fHost", &TServerConfig::fHost, PersistentStringAttribute(QStringLiteral("Host"), QString()));
+    b.Field("fPassword", &TServerConfig::fPassword, PersistentPasswordAttribute(QStringLiteral("Password"), QString()));
+})
+
+class TLogin final : public TSerializableObject
+{
+    KV_CLASS(TLogin, TSerializableObject)
+
+public:
+    explicit TLogin(IInstanceData* iInstance)
+        : TSerializableObject(iInstance), fServer(MakeInstanceObject<TServerConfig>(iInstance))
+    {
+    }
+
+    QString fUser;
+    QString fPassword;
+    TRef<TServerConfig> fServer;
+};
+
+KV_DEFINE_CLASS(TLogin, [](TClassInfoBuilder<TLogin>& b) {
+    using S = QString;
+    b.Attribute(ClassIDAttribute(S("Login")));
+    b.Attribute(PersistentXMLNodeNameAttribute(S("Login")));
+    b.Field("fUser", &TLogin::fUser, PersistentStringAttribute(S("User"), S()));
+    b.Field("fPassword", &TLogin::fPassword, PersistentPasswordAttribute(S("Password"), S(), true));
+    b.Field("fServer", &TLogin::fServer, PersistentBaseConfigObjectAttribute(S("Server")));
 })
 
 class SerializableObjectTest : public testing::Test
@@ -509,6 +552,61 @@ TEST_F(SerializableObjectTest, PlainTextAloneIsNotPasted)
     EXPECT_FALSE(target->PasteFromClipboard(nullptr));
     EXPECT_TRUE(target->Equals(Make().Get(), 0));
     EXPECT_TRUE(ChangeBits(recorder).isEmpty());
+}
+
+TEST_F(SerializableObjectTest, TheClipboardCarriesNoPasswordsAndPastingKeepsTheTargets)
+{
+    const QStringList secrets = {QStringLiteral("top-secret"), QStringLiteral("inner-secret")};
+    const TRef<TLogin> source = Make<TLogin>();
+    source->fUser = QStringLiteral("alice");
+    source->fPassword = secrets[0];
+    source->fServer->fHost = QStringLiteral("db1");
+    source->fServer->fPassword = secrets[1];
+    const auto& config = source->GetClassConfig();
+
+    for (const bool jsonOnly : {false, true}) {
+        SCOPED_TRACE(jsonOnly ? "JSON only" : "every format");
+        source->CopyToClipboard();
+        {
+            const TOpenedClipboard clipboard;
+            ASSERT_TRUE(clipboard.IsOpen());
+            const QString json = ClipboardGetText(config.GetClipboardFormatJSON());
+            for (const QString& text :
+                 {ClipboardGetText(ClipboardTextFormat()), ClipboardGetText(config.GetClipboardFormatXML()), json}) {
+                EXPECT_TRUE(text.contains(QStringLiteral("alice")) && text.contains(QStringLiteral("db1")))
+                    << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("base64:"))) << text.toStdString();
+                for (const QString& secret : secrets)
+                    EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+            }
+            if (jsonOnly) {
+                ClipboardEmpty();
+                ClipboardSetText(config.GetClipboardFormatJSON(), json);
+            }
+        }
+        const TRef<TLogin> target = Make<TLogin>();
+        target->fUser = QStringLiteral("bob");
+        target->fPassword = QStringLiteral("own");
+        target->fServer->fPassword = QStringLiteral("own-inner");
+        EXPECT_TRUE(target->PasteFromClipboard(nullptr));
+        EXPECT_EQ(target->fUser, QStringLiteral("alice"));
+        EXPECT_EQ(target->fServer->fHost, QStringLiteral("db1"));
+        EXPECT_EQ(target->fPassword, QStringLiteral("own"));
+        EXPECT_EQ(target->fServer->fPassword, QStringLiteral("own-inner"));
+    }
+
+    // Only the clipboard leaves them out: the stored forms still hold them.
+    const QString xml = source->GetXML(false);
+    const QString json = source->Save(0)->AsJSon(false, true);
+    for (const QString& secret : secrets) {
+        EXPECT_TRUE(xml.contains(EncodeBase64Prefixed(secret))) << xml.toStdString();
+        EXPECT_TRUE(json.contains(EncodeBase64Prefixed(secret))) << json.toStdString();
+    }
+    const TRef<TLogin> loaded = Make<TLogin>();
+    loaded->fPassword = QStringLiteral("own");
+    loaded->LoadFromXML(CreateXMLDocFromXML(xml)->GetDocumentElement().Get());
+    EXPECT_EQ(loaded->fPassword, secrets[0]);
+    EXPECT_EQ(loaded->fServer->fPassword, secrets[1]);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Foundation/PersistentStorage.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSet>
 #include <QStringList>
@@ -63,6 +64,14 @@ const QString cSalt = QStringLiteral("Zs8k");
 const QString cPassword = QStringLiteral("pässword");
 const QString cPasswordHash = QStringLiteral("6632f32cf6c98b72ec140122f12daf1f");
 const QString cScope = QStringLiteral("rest");
+const QString cTimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr double cTestTokenLifetime = 3600;
+
+// auth_tokens keeps the hex SHA-256 of a token.
+QString TokenHash(const QString& iToken)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(iToken.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 class SimpleAuthManagerTest : public ::testing::Test
 {
@@ -70,6 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
+        fNow = QDateTime::currentDateTime();
         fConnection = TSimpleAuthManager::CreateLocalAuthDB(AuthDBPath());
         fManager = NewManager(cScope);
         fScopeID = ScopeID(cScope);
@@ -79,7 +89,17 @@ protected:
 
     std::unique_ptr<TSimpleAuthManager> NewManager(const QString& iScope)
     {
-        return std::make_unique<TSimpleAuthManager>(fConnection, MakeRef<TTestPermissions>(), iScope);
+        return std::make_unique<TSimpleAuthManager>(
+            fConnection, MakeRef<TTestPermissions>(), iScope, cTestTokenLifetime,
+            [this](const QString& iMessage) { fReportedErrors.append(iMessage); }, [this] { return fNow; });
+    }
+
+    QString StoredHash(const QString& iUser)
+    {
+        const TRef<ISQLResultSet> row =
+            Query(QStringLiteral("SELECT pw_hash FROM auth_users WHERE name=:text"), iUser);
+        EXPECT_TRUE(row->Next());
+        return row->GetString(1);
     }
 
     TRef<ISQLResultSet> Query(const QString& iSQL, const QString& iText = {})
@@ -105,13 +125,13 @@ protected:
         return insert->ExecuteInsertPrepared();
     }
 
-    qint64 AddUser(const QString& iName, const QString& iHash = cPasswordHash)
+    qint64 AddUser(const QString& iName, const QString& iHash = cPasswordHash, const QString& iSalt = cSalt)
     {
         const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
             QStringLiteral("id"),
             QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
         insert->SetStringByName(QStringLiteral("name"), iName);
-        insert->SetStringByName(QStringLiteral("salt"), cSalt);
+        insert->SetStringByName(QStringLiteral("salt"), iSalt);
         insert->SetStringByName(QStringLiteral("hash"), iHash);
         return insert->ExecuteInsertPrepared();
     }
@@ -149,15 +169,19 @@ protected:
         insert->ExecuteUpdatePrepared();
     }
 
+    // An empty iExpires leaves the expiry NULL.
     void AddToken(qint64 iUser, const QString& iToken, const QString& iExpires)
     {
         const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(QStringLiteral(
             "INSERT INTO auth_tokens (user_id, scope_id, token, expires) VALUES (:user, :scope, :token, :expires)"));
         insert->SetIntByName(QStringLiteral("user"), iUser);
         insert->SetIntByName(QStringLiteral("scope"), fScopeID);
-        insert->SetStringByName(QStringLiteral("token"), iToken);
+        insert->SetStringByName(QStringLiteral("token"), TokenHash(iToken));
         insert->SetStringByName(QStringLiteral("expires"), iExpires);
         insert->ExecuteUpdatePrepared();
+        if (iExpires.isEmpty())
+            fConnection->PrepareStatement(QStringLiteral("UPDATE auth_tokens SET expires=NULL WHERE expires=''"))
+                ->ExecuteUpdatePrepared();
     }
 
     static THTTPRequestInfo Request(const QString& iCommand, const QString& iDocument,
@@ -167,6 +191,7 @@ protected:
         request.Command = iCommand;
         request.Document = iDocument;
         request.FormParams = std::move(iParams);
+        request.PeerAddress = QStringLiteral("127.0.0.1");
         return request;
     }
 
@@ -182,6 +207,8 @@ protected:
     TRef<ISQLConnection> fConnection;
     std::unique_ptr<TSimpleAuthManager> fManager;
     qint64 fScopeID = 0;
+    QDateTime fNow;
+    QStringList fReportedErrors;
 };
 
 TEST_F(SimpleAuthManagerTest, ScopeRowIsCreatedOnceAndFoundAgain)
@@ -235,6 +262,88 @@ TEST_F(SimpleAuthManagerTest, PasswordsAreCheckedPerUserAndScope)
     }
 }
 
+TEST_F(SimpleAuthManagerTest, MD5PasswordsAreStoredAnewAsPBKDF2AtTheirFirstLogin)
+{
+    for (const QString& md5 : {cPasswordHash, cPasswordHash.toUpper()}) {
+        SCOPED_TRACE(qPrintable(md5));
+        fConnection->PrepareStatement(QStringLiteral("DELETE FROM auth_user_scopes"))->ExecuteUpdatePrepared();
+        fConnection->PrepareStatement(QStringLiteral("DELETE FROM auth_users"))->ExecuteUpdatePrepared();
+        const qint64 alice = AddUser(QStringLiteral("alice"), md5);
+        Grant(alice, fScopeID, QStringLiteral("read"));
+        TAuthInfo info;
+
+        EXPECT_FALSE(fManager->AuthUserEx(QStringLiteral("alice"), QStringLiteral("wrong"), info));
+        EXPECT_EQ(StoredHash(QStringLiteral("alice")), md5);
+
+        ASSERT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
+        const QString rehashed = StoredHash(QStringLiteral("alice"));
+        EXPECT_TRUE(rehashed.startsWith(QStringLiteral("pbkdf2-sha256$100000$"))) << qPrintable(rehashed);
+        EXPECT_EQ(rehashed.section(u'$', 2).size(), 64);
+
+        EXPECT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
+        EXPECT_FALSE(fManager->AuthUserEx(QStringLiteral("alice"), QStringLiteral("wrong"), info));
+        EXPECT_EQ(StoredHash(QStringLiteral("alice")), rehashed);
+    }
+}
+
+TEST_F(SimpleAuthManagerTest, StoredPasswordsVerifyWithTheirOwnSaltAndIterations)
+{
+    const TStoredPassword first = TSimpleAuthManager::StorePassword(cPassword, 10);
+    const TStoredPassword second = TSimpleAuthManager::StorePassword(cPassword, 10);
+    EXPECT_TRUE(first.Hash.startsWith(QStringLiteral("pbkdf2-sha256$10$")));
+    EXPECT_NE(first.Salt, second.Salt);
+    EXPECT_NE(first.Hash, second.Hash);
+
+    const qint64 alice = AddUser(QStringLiteral("alice"), first.Hash, first.Salt);
+    // Another salt makes the same hash worthless.
+    const qint64 bob = AddUser(QStringLiteral("bob"), first.Hash, second.Salt);
+    const qint64 carol = AddUser(QStringLiteral("carol"), QStringLiteral("pbkdf2-sha256$x$") + first.Hash.section(u'$', 2),
+                                 first.Salt);
+    for (const qint64 user : {alice, bob, carol})
+        Grant(user, fScopeID, QStringLiteral("read"));
+
+    struct Row
+    {
+        const char* Name;
+        QString User;
+        QString Password;
+        bool Accepted;
+    } rows[] = {
+        {"right password", QStringLiteral("alice"), cPassword, true},
+        {"wrong password", QStringLiteral("alice"), QStringLiteral("password"), false},
+        {"other salt", QStringLiteral("bob"), cPassword, false},
+        {"unreadable iteration count", QStringLiteral("carol"), cPassword, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TAuthInfo info;
+        EXPECT_EQ(fManager->AuthUserEx(row.User, row.Password, info), row.Accepted);
+    }
+    EXPECT_EQ(StoredHash(QStringLiteral("alice")), first.Hash);
+}
+
+TEST_F(SimpleAuthManagerTest, RepeatedFailuresBlockTheNameForAWhile)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    const qint64 bob = AddUser(QStringLiteral("bob"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    Grant(bob, fScopeID, QStringLiteral("read"));
+    TAuthInfo info;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(fManager->AuthUserEx(QStringLiteral("alice"), QStringLiteral("guess"), info));
+
+    // Blocked: even the right password is not checked, so nothing is rehashed.
+    EXPECT_FALSE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
+    EXPECT_EQ(StoredHash(QStringLiteral("alice")), cPasswordHash);
+    QString refreshToken;
+    QString token;
+    EXPECT_THROW(fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token), EAccessDenied);
+    EXPECT_TRUE(fManager->AuthUserEx(QStringLiteral("bob"), cPassword, info));
+
+    fNow = fNow.addSecs(61);
+    EXPECT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
+}
+
 TEST_F(SimpleAuthManagerTest, PermissionsUniteOwnAndGroupsOfTheScope)
 {
     NewManager(QStringLiteral("db"));
@@ -275,9 +384,14 @@ TEST_F(SimpleAuthManagerTest, RequestedTokensAuthenticateInTheirScope)
     QString refreshToken;
     QString token;
     fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
-    EXPECT_EQ(token.size(), 16);
-    EXPECT_EQ(refreshToken.size(), 16);
+    EXPECT_EQ(token.size(), 22);
+    EXPECT_EQ(refreshToken.size(), 22);
     EXPECT_NE(token, refreshToken);
+    const TRef<ISQLResultSet> stored = Query(QStringLiteral("SELECT token, refresh_token, expires FROM auth_tokens"));
+    ASSERT_TRUE(stored->Next());
+    EXPECT_EQ(stored->GetString(1), TokenHash(token));
+    EXPECT_EQ(stored->GetString(2), TokenHash(refreshToken));
+    EXPECT_EQ(stored->GetString(3), fNow.addSecs(3600).toString(cTimestampFormat));
 
     TAuthInfo info;
     ASSERT_TRUE(fManager->AuthToken(token, info));
@@ -302,13 +416,22 @@ TEST_F(SimpleAuthManagerTest, TokensPastTheirExpiryAreRefused)
 {
     const qint64 alice = AddUser(QStringLiteral("alice"));
     Grant(alice, fScopeID, QStringLiteral("read"));
-    const QDateTime now = QDateTime::currentDateTime();
-    AddToken(alice, QStringLiteral("expired"), now.addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    AddToken(alice, QStringLiteral("valid"), now.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    AddToken(alice, QStringLiteral("expired"), fNow.addSecs(-3600).toString(cTimestampFormat));
+    AddToken(alice, QStringLiteral("valid"), fNow.addDays(1).toString(cTimestampFormat));
+    AddToken(alice, QStringLiteral("without expiry"), QString());
+    QString refreshToken;
+    QString requested;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, requested);
 
     TAuthInfo info;
     EXPECT_FALSE(fManager->AuthToken(QStringLiteral("expired"), info));
     EXPECT_TRUE(fManager->AuthToken(QStringLiteral("valid"), info));
+    EXPECT_TRUE(fManager->AuthToken(QStringLiteral("without expiry"), info));
+    EXPECT_TRUE(fManager->AuthToken(requested, info));
+
+    fNow = fNow.addSecs(3601);
+    EXPECT_FALSE(fManager->AuthToken(requested, info));
+    EXPECT_TRUE(fManager->AuthToken(QStringLiteral("without expiry"), info));
 }
 
 TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
@@ -353,7 +476,7 @@ TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
     EXPECT_EQ(json->GetNamesArray(),
               QStringList({QStringLiteral("access_token"), QStringLiteral("refresh_token"), QStringLiteral("token_type")}));
     EXPECT_EQ(json->FindString(QStringLiteral("token_type"), QString()), QStringLiteral("bearer"));
-    EXPECT_EQ(json->FindString(QStringLiteral("refresh_token"), QString()).size(), 16);
+    EXPECT_EQ(json->FindString(QStringLiteral("refresh_token"), QString()).size(), 22);
     TAuthInfo info;
     EXPECT_TRUE(fManager->AuthToken(json->FindString(QStringLiteral("access_token"), QString()), info));
 }
@@ -406,6 +529,51 @@ TEST_F(SimpleAuthManagerTest, HTTPAuthTriesOnlyTheAllowedKinds)
     }
 }
 
+TEST_F(SimpleAuthManagerTest, CredentialsOverPlainHTTPAreTakenOnlyFromThisMachine)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+
+    struct Row
+    {
+        const char* Name;
+        bool IsSecure;
+        QString PeerAddress;
+        bool Accepted;
+    } rows[] = {
+        {"plain, IPv4 loopback", false, QStringLiteral("127.0.0.1"), true},
+        {"plain, IPv6 loopback", false, QStringLiteral("::1"), true},
+        {"plain, remote", false, QStringLiteral("192.168.1.20"), false},
+        {"plain, no address", false, QString(), false},
+        {"TLS, remote", true, QStringLiteral("192.168.1.20"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        THTTPRequestInfo login = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+        login.AuthUsername = QStringLiteral("alice");
+        login.AuthPassword = cPassword;
+        THTTPRequestInfo tokenRequest = TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), cPassword);
+        for (THTTPRequestInfo* request : {&login, &tokenRequest}) {
+            request->IsSecure = row.IsSecure;
+            request->PeerAddress = row.PeerAddress;
+        }
+
+        THTTPResponseInfo loginResponse;
+        TAuthInfo info;
+        EXPECT_EQ(fManager->HTTPAuth(login, info, TAuthTypes{atToken, atBasic}, loginResponse), row.Accepted);
+        THTTPResponseInfo tokenResponse;
+        EXPECT_TRUE(fManager->HandleOAuth(tokenRequest, QStringLiteral("/auth"), tokenResponse));
+        if (row.Accepted) {
+            EXPECT_EQ(tokenResponse.StatusCode, 200);
+            continue;
+        }
+        for (const THTTPResponseInfo* response : {&loginResponse, &tokenResponse}) {
+            EXPECT_EQ(response->StatusCode, 403);
+            EXPECT_EQ(response->ContentText, QStringLiteral("Access denied"));
+        }
+    }
+}
+
 TEST_F(SimpleAuthManagerTest, DatabaseErrorsAnswerInternalServerError)
 {
     const qint64 alice = AddUser(QStringLiteral("alice"));
@@ -420,15 +588,18 @@ TEST_F(SimpleAuthManagerTest, DatabaseErrorsAnswerInternalServerError)
     EXPECT_FALSE(fManager->HTTPAuth(request, info, TAuthTypes{atToken}, authResponse));
     EXPECT_EQ(authResponse.StatusCode, 500);
     EXPECT_EQ(authResponse.StatusText, QStringLiteral("Internal server error"));
-    EXPECT_TRUE(authResponse.ContentText.contains(QStringLiteral("auth_tokens"))) << qPrintable(authResponse.ContentText);
-    EXPECT_FALSE(authResponse.ContentText.contains(QStringLiteral("some token")));
+    EXPECT_EQ(authResponse.ContentText, QStringLiteral("Internal server error"));
+    ASSERT_EQ(fReportedErrors.size(), 1);
+    EXPECT_TRUE(fReportedErrors[0].contains(QStringLiteral("auth_tokens"))) << qPrintable(fReportedErrors[0]);
+    EXPECT_FALSE(fReportedErrors[0].contains(QStringLiteral("some token")));
 
     THTTPResponseInfo tokenResponse;
     EXPECT_TRUE(fManager->HandleOAuth(TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), cPassword),
                                       QStringLiteral("/auth"), tokenResponse));
     EXPECT_EQ(tokenResponse.StatusCode, 500);
     EXPECT_EQ(tokenResponse.StatusText, QStringLiteral("Internal server error"));
-    EXPECT_FALSE(tokenResponse.ContentText.contains(cPassword));
+    EXPECT_EQ(tokenResponse.ContentText, QStringLiteral("Internal server error"));
+    EXPECT_EQ(fReportedErrors.size(), 2);
 }
 
 TEST_F(SimpleAuthManagerTest, LocalDatabaseHasTheSchemaAndKeepsItsDataWhenOpenedAgain)

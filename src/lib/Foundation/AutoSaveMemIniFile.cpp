@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -16,6 +17,9 @@ namespace {
 const QByteArray cUtf8Bom("\xEF\xBB\xBF");
 const QByteArray cUtf16LEBom("\xFF\xFE");
 const QByteArray cUtf16BEBom("\xFE\xFF");
+
+const QFileDevice::Permissions cOwnerPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Up to this many lines a section is scanned; beyond, its keys are indexed.
 constexpr qsizetype cLinearLookupLimit = 16;
@@ -65,6 +69,16 @@ QString DecodeFileText(const QByteArray& iBytes)
         return decoder(QByteArrayView(iBytes).sliced(cUtf16BEBom.size()));
     }
     return AnsiBytesToString(iBytes);
+}
+
+// The owner's bits of the file to be replaced (a new file: read and write),
+// read from that file: the one being written is always the owner's to write.
+QFileDevice::Permissions OwnerOnlyPermissions(const QString& iFilename)
+{
+    const QFileInfo existing(iFilename);
+    if (!existing.exists())
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return existing.permissions() & cOwnerPermissions;
 }
 
 QString ShownFileName(const QString& iFilename)
@@ -150,8 +164,8 @@ void TAutoSaveMemIniFile::TSection::Reindex()
     }
 }
 
-TAutoSaveMemIniFile::TAutoSaveMemIniFile(const QString& iFilename)
-    : fFilename(iFilename)
+TAutoSaveMemIniFile::TAutoSaveMemIniFile(const QString& iFilename, TIniFileAccess iAccess)
+    : fFilename(iFilename), fAccess(iAccess)
 {
     Load();
 }
@@ -248,6 +262,9 @@ void TAutoSaveMemIniFile::Save()
     QSaveFile file(fFilename);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(ShownFileName(fFilename), file.errorString()));
+    if (fAccess == ifaOwnerOnly && !file.setPermissions(OwnerOnlyPermissions(fFilename)))
+        throw EFCreateError(QStringLiteral("Cannot restrict the permissions of file \"%1\". %2")
+                                .arg(ShownFileName(fFilename), file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(ShownFileName(fFilename), file.errorString()));
     fChanged = false;

@@ -21,6 +21,11 @@
 // first line of a key is the one that reads and writes address. The stored
 // texts are kept as they stand: value encodings belong to the caller.
 //
+// Permissions: a save keeps those of the file it replaces (a new file gets
+// the process's defaults). With ifaOwnerOnly it takes away every bit of
+// group and others and keeps the owner's (a new file: read and write), so a
+// file that may hold secrets is readable by its owner only.
+//
 // Not thread-safe: the owner serialises access.
 
 #include <QList>
@@ -33,11 +38,17 @@
 #include <utility>
 #include <vector>
 
+enum TIniFileAccess
+{
+    ifaKeepPermissions,
+    ifaOwnerOnly
+};
+
 class TAutoSaveMemIniFile
 {
 public:
     // Reads the file; raises EFOpenError when it exists but cannot be read.
-    explicit TAutoSaveMemIniFile(const QString& iFilename);
+    explicit TAutoSaveMemIniFile(const QString& iFilename, TIniFileAccess iAccess = ifaKeepPermissions);
     // Saves when changed; a failure is written with qWarning, as a destructor
     // cannot raise. Owners that must see save errors call Save first.
     ~TAutoSaveMemIniFile();
@@ -120,6 +131,7 @@ private:
     QByteArray ToBytes() const;
 
     QString fFilename;
+    TIniFileAccess fAccess;
     // A list keeps iterators valid when sections in the middle are erased.
     TSectionList fSections;
     TFoldedMap<TSectionList::iterator> fSectionOfName;

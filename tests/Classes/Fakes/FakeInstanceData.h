@@ -3,11 +3,13 @@
 // A running instance reduced to what the message bus, queues and program
 // objects need: a real dispatcher, a recording system log, and the
 // configuration, factory, logic engine, databases and modules a test hands
-// it (none by default), and a clock, regions and runtime data it sets.
+// it (none by default), and a clock, regions, runtime data and a user it
+// sets. The state operations only store; they send no message.
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QHash>
 #include <QString>
@@ -24,7 +26,10 @@ public:
     QString GetProductName() const override { return QStringLiteral("Kestrova"); }
     QString GetRootFolder() const override { return fRootFolder; }
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
-    QString GetInstanceName() const override { return QStringLiteral("Test"); }
+    QString GetInstanceName() const override { return fName; }
+    void SetName(const QString& iValue) override { fName = iValue; }
+    QString GetDescription() const override { return fDescription; }
+    void SetDescription(const QString& iValue) override { fDescription = iValue; }
 
     IConfiguration* GetConfig() const override { return fConfig; }
     IFactory* GetFactory() const override { return fFactory; }
@@ -40,8 +45,29 @@ public:
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
+    void SetRuntimeData(const QString& iKey, const QString& iValue) override { fRuntimeData.insert(iKey, iValue); }
     // The system time until a test fixes it.
     TDateTime FakeNow() const override { return fNow ? *fNow : TDateTime::Now(); }
+    double GetTimeCorrection() const override { return fTimeCorrection; }
+    void SetTimeCorrection(double iDays) override { fTimeCorrection = iDays; }
+    bool GetOnAir() const override { return fOnAir; }
+    void SetOnAir(bool iValue) override { fOnAir = iValue; }
+    void SetOnAirEx(bool iValue, const QString&) override { fOnAir = iValue; }
+    int IncPFLCount() override { return ++fPFLCount; }
+    int DecPFLCount() override { return --fPFLCount; }
+    int GetPFLCount() const override { return fPFLCount; }
+    int IncExtPFLCount() override { return ++fExtPFLCount; }
+    int DecExtPFLCount() override { return --fExtPFLCount; }
+    int GetExtPFLCount() const override { return fExtPFLCount; }
+    TUserLevel GetUserLevel() const override { return fUserLevel; }
+    QString GetUserName() const override { return fUserName; }
+    // Accepts anyone, as a manager.
+    void UserLogin(const QString& iUser, const QString&) override { SetUser(ulManager, iUser); }
+    void UserLogout() override { SetUser(ulNone, QString()); }
+    bool UserCanPerformTask(TUserTask) const override { return fTasksAllowed; }
+    void Startup() override {}
+    void Shutdown() override {}
+    TRef<IStrings> GetCommandList() const override { return MakeRef<TStringsAdapter>(); }
 
     TMessageDispatcher& Dispatcher() const { return fDispatcher; }
     TFakeSystemLog& SystemLog() const { return fSystemLog; }
@@ -58,11 +84,18 @@ public:
     void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
-    void SetRuntimeData(const QString& iKey, const QString& iValue) { fRuntimeData.insert(iKey, iValue); }
     void SetNow(TDateTime iValue) { fNow = iValue; }
+    void SetUser(TUserLevel iLevel, const QString& iName)
+    {
+        fUserLevel = iLevel;
+        fUserName = iName;
+    }
+    void SetTasksAllowed(bool iValue) { fTasksAllowed = iValue; }
 
 private:
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
+    QString fName = QStringLiteral("Test");
+    QString fDescription;
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
     IDatabaseList* fDatabases = nullptr;
@@ -73,6 +106,13 @@ private:
     TAllRegionConfigArray fAllRegionConfig;
     QHash<QString, QString> fRuntimeData;
     std::optional<TDateTime> fNow;
+    double fTimeCorrection = 0;
+    bool fOnAir = false;
+    int fPFLCount = 0;
+    int fExtPFLCount = 0;
+    TUserLevel fUserLevel = ulNone;
+    QString fUserName;
+    bool fTasksAllowed = true;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;
     // Declared last: its delay thread stops before the log goes.

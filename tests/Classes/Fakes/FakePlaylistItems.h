@@ -150,12 +150,14 @@ public:
     void SetIconData(const QByteArray& iValue) override { LockedWrite(fIconData, iValue); }
     QString GetEndType() const override { return LockedRead(fEndType); }
     QString GetDatabaseID() const override { return LockedRead(fDatabaseID); }
+    void SetDatabaseID(const QString& iValue) override { LockedWrite(fDatabaseID, iValue); }
     double GetEffectivePlaybackDuration() const override { return LockedRead(fEffectivePlaybackDuration); }
+    double GetEffectiveDisplayEnd() const override { return LockedRead(fEffectiveDisplayEnd); }
 
     TFakeCueData& CueData() const { return *fCueData; }
     void SetEndType(const QString& iValue) { LockedWrite(fEndType, iValue); }
-    void SetDatabaseID(const QString& iValue) { LockedWrite(fDatabaseID, iValue); }
     void SetEffectivePlaybackDuration(double iValue) { LockedWrite(fEffectivePlaybackDuration, iValue); }
+    void SetEffectiveDisplayEnd(double iValue) { LockedWrite(fEffectiveDisplayEnd, iValue); }
     // Every cue position; 0 for those not set.
     std::array<double, ptAnchor + 1> CuePositions() const { return LockedRead(fCuePositions); }
 
@@ -178,6 +180,7 @@ private:
     QString fEndType;
     QString fDatabaseID;
     double fEffectivePlaybackDuration = 0.0;
+    double fEffectiveDisplayEnd = 0.0;
 };
 
 class TFakeFilePlaylistItem final : public TFakePlaylistItem, public virtual IFilePlaylistItem

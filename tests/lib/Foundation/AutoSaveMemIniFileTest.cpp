@@ -4,6 +4,7 @@
 #include "Support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,19 @@ QByteArray Utf16(const QString& iText, bool iLittleEndian)
         bytes.append(iLittleEndian ? high : low);
     }
     return bytes;
+}
+
+// The owner, group and others bits of a file as an octal mode (Qt keeps
+// them in three nibbles, with the current user's bits in between).
+int ModeOf(const QString& iFilename)
+{
+    const int flags = QFileInfo(iFilename).permissions().toInt();
+    return ((flags >> 12) & 7) << 6 | ((flags >> 4) & 7) << 3 | (flags & 7);
+}
+
+QFileDevice::Permissions PermissionsOfMode(int iMode)
+{
+    return QFileDevice::Permissions::fromInt((iMode >> 6 & 7) << 12 | (iMode >> 3 & 7) << 4 | (iMode & 7));
 }
 
 class AutoSaveMemIniFileTest : public ::testing::Test
@@ -215,6 +229,37 @@ TEST_F(AutoSaveMemIniFileTest, AFailedSaveRaisesNamingTheFileAndKeepsTheChanges)
     // Destruction tries once more and only warns.
     ini.reset();
     EXPECT_FALSE(QFile::exists(filename));
+}
+
+TEST_F(AutoSaveMemIniFileTest, OwnerOnlySavesTakeAwayGroupAndOthersAndKeepTheOwnersBits)
+{
+    struct TCase
+    {
+        const char* Name;
+        TIniFileAccess Access;
+        int ExistingMode; // -1: no file yet
+        int ExpectedMode;
+    };
+    const TCase cases[] = {
+        {"new.ini", ifaOwnerOnly, -1, 0600},
+        {"shared.ini", ifaOwnerOnly, 0644, 0600},
+        // The owner's own bits stay as they were.
+        {"executable.ini", ifaOwnerOnly, 0740, 0700},
+        {"kept.ini", ifaKeepPermissions, 0644, 0644},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString filename = PathOf(c.Name);
+        if (c.ExistingMode >= 0) {
+            WriteTestFile(filename, QByteArray("[S]\r\n"));
+            ASSERT_TRUE(QFile::setPermissions(filename, PermissionsOfMode(c.ExistingMode)));
+        }
+        TAutoSaveMemIniFile ini(filename, c.Access);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Password"), QStringLiteral("base64:c2VjcmV0"));
+        ini.Save();
+        EXPECT_EQ(ModeOf(filename), c.ExpectedMode);
+        EXPECT_EQ(ReadTestFile(filename), QByteArray("\xEF\xBB\xBF[S]\r\nPassword=base64:c2VjcmV0\r\n\r\n"));
+    }
 }
 
 } // namespace

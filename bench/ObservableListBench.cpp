@@ -1,0 +1,181 @@
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/MessageDispatcher.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ObservableList.h"
+#include "Classes/SerializableObject.h"
+#include "Foundation/StringsAdapter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+
+namespace {
+
+// Only the bus is needed: nothing here logs.
+class TBenchInstance final : public IInstanceData
+{
+public:
+    void AddRef() const noexcept override {}
+    void Release() const noexcept override {}
+    QString GetProductName() const override { return QStringLiteral("Kestrova"); }
+    QString GetRootFolder() const override { return {}; }
+    QString GetConfigFolder() const override { return {}; }
+    QString GetInstanceName() const override { return {}; }
+    void SetName(const QString&) override {}
+    QString GetDescription() const override { return {}; }
+    void SetDescription(const QString&) override {}
+    IConfiguration* GetConfig() const override { return nullptr; }
+    IFactory* GetFactory() const override { return nullptr; }
+    ILogicEngine* GetLogicEngine() const override { return nullptr; }
+    IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
+    ISystemLog* GetSystemLog() const override { return nullptr; }
+    IDatabaseList* GetDatabases() const override { return nullptr; }
+    TPlaylistItemTypes GetRoutableItemTypes() const override { return {}; }
+    int GetSystemSampleRate() const override { return 44100; }
+    IModuleList* GetModules() const override { return nullptr; }
+    TAllRegionConfigArray GetAllRegionConfig() const override { return {}; }
+    QString GetRuntimeData(const QString&) const override { return {}; }
+    void SetRuntimeData(const QString&, const QString&) override {}
+    TDateTime FakeNow() const override { return TDateTime::Now(); }
+    double GetTimeCorrection() const override { return 0; }
+    void SetTimeCorrection(double) override {}
+    bool GetOnAir() const override { return false; }
+    void SetOnAir(bool) override {}
+    void SetOnAirEx(bool, const QString&) override {}
+    int IncPFLCount() override { return 0; }
+    int DecPFLCount() override { return 0; }
+    int GetPFLCount() const override { return 0; }
+    int IncExtPFLCount() override { return 0; }
+    int DecExtPFLCount() override { return 0; }
+    int GetExtPFLCount() const override { return 0; }
+    TUserLevel GetUserLevel() const override { return ulNone; }
+    QString GetUserName() const override { return {}; }
+    void UserLogin(const QString&, const QString&) override {}
+    void UserLogout() override {}
+    bool UserCanPerformTask(TUserTask) const override { return false; }
+    void Startup() override {}
+    void Shutdown() override {}
+    TRef<IStrings> GetCommandList() const override { return {}; }
+
+private:
+    mutable TMessageDispatcher fDispatcher;
+};
+
+class TBenchItem final : public TSerializableObject
+{
+    KV_CLASS(TBenchItem, TSerializableObject)
+
+public:
+    using TSerializableObject::TSerializableObject;
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TBenchItem, [](TClassInfoBuilder<TBenchItem>&) {})
+
+namespace {
+
+constexpr int cListSize = 10000;
+constexpr int cBatch = 1000;
+
+// A list of cListSize items with a view's queue observing it, on a running bus.
+class TBenchList
+{
+public:
+    TBenchList()
+    {
+        InitializeSharedMessageDispatchers();
+        fList = MakeInstanceObject<TObservableList>(&fInstance);
+        fObserver = std::make_unique<TThreadMessageQueue>(&fInstance, QStringLiteral("TBenchView"), false, nullptr,
+                                                          [](const TMessageRec&, int, bool) {});
+        fList->AddObserver(fObserver->GetHandle());
+        for (int index = 0; index < cListSize; ++index)
+            fList->Add(NewItem().Get());
+    }
+    ~TBenchList()
+    {
+        fList.Reset();
+        fObserver.reset();
+        FinalizeSharedMessageDispatchers();
+    }
+
+    TRef<IInterface> NewItem() { return TRef<IInterface>(MakeInstanceObject<TBenchItem>(&fInstance)); }
+    TObservableList& List() { return *fList; }
+    IInstanceData* Instance() { return &fInstance; }
+
+private:
+    TBenchInstance fInstance;
+    TRef<TObservableList> fList;
+    std::unique_ptr<TThreadMessageQueue> fObserver;
+};
+
+void BM_InsertIntoTheMiddle(benchmark::State& state)
+{
+    TBenchList bench;
+    QList<TRef<IInterface>> items;
+    for (int index = 0; index < cBatch; ++index)
+        items.append(bench.NewItem());
+    for (auto _ : state) {
+        for (const TRef<IInterface>& item : items)
+            bench.List().Insert(cListSize / 2, item.Get());
+        state.PauseTiming();
+        bench.List().DeleteRange(cListSize / 2, cListSize / 2 + cBatch - 1);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * cBatch);
+}
+BENCHMARK(BM_InsertIntoTheMiddle)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveFromTheFrontToTheBack(benchmark::State& state)
+{
+    TBenchList bench;
+    for (auto _ : state) {
+        for (int index = 0; index < cBatch; ++index)
+            bench.List().Move(0, cListSize - 1);
+    }
+    state.SetItemsProcessed(state.iterations() * cBatch);
+}
+BENCHMARK(BM_MoveFromTheFrontToTheBack)->Unit(benchmark::kMicrosecond);
+
+void BM_DeleteFromTheMiddle(benchmark::State& state)
+{
+    TBenchList bench;
+    QList<TRef<IInterface>> items;
+    for (int index = 0; index < cBatch; ++index)
+        items.append(bench.NewItem());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const TRef<IInterface>& item : items)
+            bench.List().Insert(cListSize / 2, item.Get());
+        state.ResumeTiming();
+        for (int index = 0; index < cBatch; ++index)
+            bench.List().Delete(cListSize / 2);
+    }
+    state.SetItemsProcessed(state.iterations() * cBatch);
+}
+BENCHMARK(BM_DeleteFromTheMiddle)->Unit(benchmark::kMicrosecond);
+
+// Syncs the 10,000-item list to another 10,000-item list: range(0) is the
+// number of items replaced by new ones, spread evenly over the list (0: the
+// same items).
+void BM_SyncTwoLists(benchmark::State& state)
+{
+    TBenchList bench;
+    const TRef<IBaseList> original = bench.List().Slice(0, cListSize - 1);
+    const TRef<IBaseList> changed = bench.List().Slice(0, cListSize - 1);
+    const int replaced = static_cast<int>(state.range(0));
+    for (int n = 0; n < replaced; ++n) {
+        const int index = (n * 2 + 1) * cListSize / (replaced * 2);
+        changed->Delete(index);
+        changed->Insert(index, bench.NewItem().Get());
+    }
+    for (auto _ : state) {
+        bench.List().Sync(changed.Get(), true);
+        state.PauseTiming();
+        bench.List().Sync(original.Get(), true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SyncTwoLists)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace

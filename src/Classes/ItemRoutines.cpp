@@ -1,0 +1,432 @@
+#include "Classes/ItemRoutines.h"
+
+#include "Actions/ActionListIntf.h"
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/ExpandVariables.h"
+#include "Classes/FactoryClassAdapter.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ModuleList.h"
+#include "DB/DBClientDatabaseIntf.h"
+#include "DB/DatabaseIntf.h"
+#include "Foundation/DateTimeFormat.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/PathTools.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/Scripting/ScriptingModuleIntf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
+
+namespace {
+
+const QString cMainCategory = QStringLiteral("Kestrova");
+const QString cOptionsSection = QStringLiteral("Options");
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+bool IsForbiddenInFileName(QChar iChar)
+{
+    return QStringLiteral("\t\n\r \"*/:<>?\\|").contains(iChar);
+}
+
+struct THookSettings
+{
+    double Start = 60.0;
+    double Duration = 10.0;
+    double FadeIn = 0.5;
+    double FadeOut = 1.0;
+};
+
+THookSettings ReadHookSettings(IInstanceData* iInstance)
+{
+    THookSettings settings;
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    if (!config)
+        return settings;
+    settings.Start =
+        config->ReadFloat(cMainCategory, cOptionsSection, QStringLiteral("DefaultHookStart"), settings.Start);
+    settings.Duration =
+        config->ReadFloat(cMainCategory, cOptionsSection, QStringLiteral("DefaultHookDuration"), settings.Duration);
+    settings.FadeIn =
+        config->ReadInteger(cMainCategory, cOptionsSection, QStringLiteral("DefaultFadeIn"), 500) / 1000.0;
+    settings.FadeOut =
+        config->ReadInteger(cMainCategory, cOptionsSection, QStringLiteral("DefaultFadeOut"), 1000) / 1000.0;
+    return settings;
+}
+
+struct THookRange
+{
+    double CueIn = 0.0;
+    double FadeOut = 0.0;
+    double CueOut = 0.0;
+};
+
+THookRange HookRangeOf(const IPlaylistItem& iItem, const THookSettings& iSettings)
+{
+    const double hookIn = iItem.GetCuePosition(ptHookIn);
+    const double hookFade = iItem.GetCuePosition(ptHookFade);
+    const double hookOut = iItem.GetCuePosition(ptHookOut);
+    if (hookIn <= 0.0)
+    {
+        const double fadeOut = iSettings.Start + iSettings.Duration;
+        return {iSettings.Start, fadeOut, fadeOut + iSettings.FadeOut};
+    }
+    if (hookFade > 0.0 && hookOut > 0.0)
+        return {hookIn, hookFade, hookOut};
+    if (hookFade > 0.0)
+        return {hookIn, hookFade, hookFade + iSettings.FadeOut};
+    if (hookOut > 0.0)
+        return {hookIn, hookOut - iSettings.FadeOut, hookOut};
+    const double fadeOut = hookIn + iSettings.Duration;
+    return {hookIn, fadeOut, fadeOut + iSettings.FadeOut};
+}
+
+} // namespace
+
+QString FormatTitleArtist(const IPlaylistItem& iItem)
+{
+    const QString title = iItem.GetTitle();
+    const QString artist = iItem.GetArtist();
+    return artist.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, artist);
+}
+
+QString FormatArtistTitle(const IPlaylistItem& iItem)
+{
+    const QString title = iItem.GetTitle();
+    const QString artist = iItem.GetArtist();
+    return artist.isEmpty() ? title : QStringLiteral("%1 - %2").arg(artist, title);
+}
+
+QString SanitizeFileName(const QString& iText)
+{
+    // A marked character after a blank or another mark becomes '*' and is
+    // dropped below, so a whole run collapses into the one space before it.
+    QString text = iText;
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        if (!IsForbiddenInFileName(text[i]))
+            continue;
+        const bool startsRun = i == 0 || (text[i - 1] != u' ' && text[i - 1] != u'*');
+        text[i] = startsRun ? u' ' : u'*';
+    }
+    text.remove(u'*');
+    text = text.trimmed();
+    if (text.isEmpty())
+        throw EMessage(QStringLiteral("Resulting FileName was empty Input string was: ") + iText);
+    return text;
+}
+
+QString GetExportFileName(IInstanceData* iInstance, IFilePlaylistItem* iItem, int iNumber)
+{
+    const QFileInfo file(iItem->GetFilename());
+    IConfiguration* config = iInstance->GetConfig();
+    const QString format =
+        config ? config->ReadString(cMainCategory, cOptionsSection, QStringLiteral("ExportFilenameFormat"), {})
+               : QString();
+    if (format.isEmpty())
+        return file.fileName();
+    TExpandVariablesContext context = TExpandVariablesContext::Default();
+    context.Index = iNumber;
+    const QString name = SanitizeFileName(ExpandVariablesEx(iInstance, context, iItem, format));
+    const QString suffix = file.suffix();
+    return suffix.isEmpty() ? name : name + u'.' + suffix;
+}
+
+void BuildExportFileList(IInstanceData* iInstance, IPlaylist* iPlaylist, QStringList& oFileNames,
+                         QStringList& oExportNames)
+{
+    int number = 0;
+    for (int i = 0; i < iPlaylist->GetCount(); ++i)
+    {
+        TRef<IFilePlaylistItem> item;
+        if (!Supports<IFilePlaylistItem>(iPlaylist->GetItem(i), item))
+            continue;
+        const QString fileName = item->GetFilename();
+        if (ClassifyFileName(fileName) != fnkLocal)
+            continue;
+        oFileNames.append(fileName);
+        oExportNames.append(GetExportFileName(iInstance, item.Get(), ++number));
+    }
+}
+
+TCuePositions SanitizeCuePositions(const TCuePositions& iPositions, double iDuration)
+{
+    // The bounds themselves first, so that a cleared one bounds nothing.
+    const auto inFile = [iDuration](double iPosition) { return iPosition >= 0.0 && iPosition <= iDuration; };
+    const double cueIn = inFile(iPositions[ptCueIn]) ? iPositions[ptCueIn] : 0.0;
+    const double cueOut = inFile(iPositions[ptCueOut]) && iPositions[ptCueOut] >= cueIn ? iPositions[ptCueOut] : 0.0;
+    TCuePositions result = iPositions;
+    for (std::size_t i = 0; i < result.size(); ++i)
+    {
+        const double position = result[i];
+        const bool outside = !inFile(position);
+        const bool beforeCueIn = i != ptCueIn && position < cueIn;
+        const bool afterCueOut = cueOut > 0.0 && i != ptCueOut && position > cueOut;
+        if (outside || beforeCueIn || afterCueOut)
+            result[i] = 0.0;
+    }
+    return result;
+}
+
+double GetEffectiveFadeEnd(const TFadeEndSettings& iSettings, const TCuePositions& iPositions, double iFadeLength,
+                           double iDuration)
+{
+    const TCuePositions positions = SanitizeCuePositions(iPositions, iDuration);
+    const double fadeOut = positions[ptFadeOut];
+    const double fadeEnd = positions[ptFadeEnd];
+    const double cueOut = positions[ptCueOut];
+    if (fadeOut <= 0.0)
+        return cueOut > 0.0 ? cueOut : iDuration;
+    if (fadeOut < fadeEnd)
+    {
+        const double result = std::min(iDuration, fadeEnd);
+        return cueOut > 0.0 ? std::min(result, cueOut) : result;
+    }
+    if (iSettings.FadeOutToCueOut && cueOut > fadeOut)
+        return cueOut;
+    const double fadeLength = iFadeLength > 0.0 ? iFadeLength : iSettings.DefaultFadeDuration;
+    const double result = std::min(iDuration, fadeOut + fadeLength);
+    if (cueOut <= 0.0)
+        return result;
+    return cueOut <= fadeOut ? fadeOut : std::min(result, cueOut);
+}
+
+TRef<IPlaylistItem> CreateHookItem(IInstanceData* iInstance, IPlaylistItem* iItem)
+{
+    if (!iItem->GetCapabilities().Contains(picCueable))
+        throw EMessage(Tr("The item %1 is not cueable for this operation.").arg(iItem->GetTitle()));
+    const THookSettings settings = ReadHookSettings(iInstance);
+    const THookRange range = HookRangeOf(*iItem, settings);
+
+    TRef<IPlaylistItem> hook = QueryForced<IPlaylistItem>(iItem->Clone());
+    hook->BeginUpdate();
+    try
+    {
+        hook->SetDatabaseID(QString());
+        hook->GetCueData()->Clear();
+        hook->SetItemType(pitUnknown);
+        for (int type = ptCueIn; type <= ptAnchor; ++type)
+            hook->SetCuePosition(static_cast<TCuePositionType>(type), 0.0);
+        hook->SetTitle(QStringLiteral("[HOOK] %1").arg(iItem->GetTitle()));
+        hook->SetCuePosition(ptCueIn, range.CueIn);
+        hook->SetCuePosition(ptFadeOut, range.FadeOut);
+        hook->SetCuePosition(ptCueOut, range.CueOut);
+        // A hook near the start would otherwise fade in from before the file.
+        hook->SetCuePosition(ptFadeIn, std::max(0.0, range.CueIn - settings.FadeIn));
+    }
+    catch (...)
+    {
+        hook->EndUpdate();
+        throw;
+    }
+    hook->EndUpdate();
+    return hook;
+}
+
+TRef<IContainerPlaylistItem> CreateContainerItem(IInstanceData* iInstance, IPlaylist* iPlaylist, bool iCopy)
+{
+    TRef<IContainerPlaylistItem> container = iInstance->GetFactory()->CreateContainerPlaylistItem();
+    container->SetTitle(Tr("Container"));
+    const TRef<IPlaylist> inner = container->GetPlaylist();
+    if (iCopy)
+        inner->Copy(iPlaylist);
+    else
+        inner->Assign(iPlaylist);
+    return container;
+}
+
+void NormalizeFileItem(IInstanceData* iInstance, IPlaylistItem* iItem, IProgressIndicator* iProgress)
+{
+    TRef<IFilePlaylistItem> fileItem;
+    if (!Supports<IFilePlaylistItem>(iItem, fileItem))
+        throw EMessage(Tr("not a file"));
+    TNormalizationMethod method = nmTruePeak;
+    if (IConfiguration* config = iInstance->GetConfig())
+        method = TEnum<TNormalizationMethod>::FromKeyDef(
+            config->ReadString(cMainCategory, QStringLiteral("Normalization"), QStringLiteral("Method"),
+                               TEnum<TNormalizationMethod>::ToKey(nmTruePeak)),
+            nmTruePeak);
+    fileItem->Normalize(method, iProgress);
+}
+
+bool TryGetPlayoutEngine(IInstanceData* iInstance, TRef<IPlayoutEngine>& oEngine)
+{
+    oEngine = {};
+    IModuleList* modules = iInstance->GetModules();
+    if (!modules)
+        return false;
+    const TRef<IPlayoutModule> module = modules->Find<IPlayoutModule>(false);
+    if (module)
+        oEngine = module->GetEngine();
+    return static_cast<bool>(oEngine);
+}
+
+TRef<IPlayoutEngine> GetPlayoutEngine(IInstanceData* iInstance)
+{
+    TRef<IPlayoutEngine> engine;
+    if (!TryGetPlayoutEngine(iInstance, engine))
+        throw EMessage(QStringLiteral("Engine not found"));
+    return engine;
+}
+
+void RunScriptFile(IInstanceData* iInstance, const QString& iFilename, const QStringList& iParameters)
+{
+    IModuleList* modules = iInstance->GetModules();
+    if (!modules)
+        throw EMessage(QStringLiteral("Module not found"));
+    modules->Find<IScriptingModule>(true)->RunScript(iFilename, iParameters, nullptr);
+}
+
+bool ResolveDBServerURL(IInstanceData* iInstance, const QString& iURL, TAudioPurpose iPurpose, QString& oResolvedURL)
+{
+    IDatabaseList* databases = iInstance->GetDatabases();
+    if (!databases)
+        return false;
+    const int count = databases->GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        TRef<IDBClientDatabase> client;
+        if (Supports<IDBClientDatabase>(databases->GetItem(i), client) &&
+            client->ResolveDBServerURL(iURL, iPurpose, oResolvedURL))
+            return true;
+    }
+    return false;
+}
+
+QString GetStandardActionListFileName(IInstanceData* iInstance, TStandardActionList iKind)
+{
+    // The key is the value's name less its "sal" prefix.
+    const QString key = EnumName(iKind).mid(3);
+    return QDir(iInstance->GetConfigFolder()).filePath(key + QStringLiteral("Actions.kva"));
+}
+
+TRef<IActionList> LoadStandardActionList(IInstanceData* iInstance, TStandardActionList iKind)
+{
+    TRef<IActionList> list = iInstance->GetFactory()->CreateActionList();
+    const QString fileName = GetStandardActionListFileName(iInstance, iKind);
+    if (!QFileInfo::exists(fileName))
+        return list;
+    try
+    {
+        list->LoadFromFile(fileName);
+    }
+    catch (const Exception& e)
+    {
+        if (ISystemLog* log = iInstance->GetSystemLog())
+            log->Log(lcWarning, Tr("Error loading %1: %2").arg(fileName, e.Message()));
+    }
+    return list;
+}
+
+void SaveStandardActionList(IInstanceData* iInstance, TStandardActionList iKind, const IActionList* iList)
+{
+    iList->SaveToFile(GetStandardActionListFileName(iInstance, iKind));
+}
+
+QString GetPlaylistImportFilter(IInstanceData* iInstance, QList<TRef<IFactoryClass>>& oClasses)
+{
+    oClasses.clear();
+    // Sorted without regard to case; an extension two importers share is listed once.
+    QMap<QString, QString> allExtensions;
+    QString parts;
+    for (const TRef<IFactoryClass>& cls : iInstance->GetFactory()->GetClasses(IPlaylistImporter::InterfaceID()))
+    {
+        TRef<IFileStorageClass> storage;
+        if (!Supports<IFileStorageClass>(cls, storage))
+            continue;
+        const QStringList extensions = storage->GetExtensions()->ToStringArray();
+        if (extensions.isEmpty())
+            continue;
+        oClasses.append(cls);
+        for (const QString& extension : extensions)
+            allExtensions.insert(extension.toLower(), allExtensions.value(extension.toLower(), extension));
+        parts += QStringLiteral("%1|*.%2|").arg(cls->GetClassDescription(), extensions.join(QStringLiteral(";*.")));
+    }
+    return Tr("All supported files") + QStringLiteral("|*.") + allExtensions.values().join(QStringLiteral(";*.")) +
+           u'|' + parts + Tr("All files") + QStringLiteral("|*.*");
+}
+
+QString GetPlaylistImportFilterText(IInstanceData* iInstance)
+{
+    QList<TRef<IFactoryClass>> classes;
+    return GetPlaylistImportFilter(iInstance, classes);
+}
+
+TRef<IPlaylistImporter> CreatePlaylistImporterForFile(IInstanceData* iInstance, const QString& iFilename)
+{
+    const QString extension = QFileInfo(iFilename).suffix();
+    for (const TRef<IFactoryClass>& cls : iInstance->GetFactory()->GetClasses(IPlaylistImporter::InterfaceID()))
+    {
+        TRef<IFileStorageClass> storage;
+        if (Supports<IFileStorageClass>(cls, storage) && storage->SupportsExtension(extension))
+            return QueryForced<IPlaylistImporter>(cls->CreateInstance(iInstance));
+    }
+    throw EMessage(Tr("Unknown file extension: %1").arg(extension.isEmpty() ? QString() : u'.' + extension));
+}
+
+TRef<IInterface> CreateObjectByClassID(IInstanceData* iInstance, const QList<TRef<IFactoryClass>>& iClasses,
+                                       const QString& iClassID)
+{
+    for (const TRef<IFactoryClass>& cls : iClasses)
+    {
+        if (cls->SupportsClassID(iClassID))
+            return cls->CreateInstance(iInstance);
+    }
+    throw EMessage(QStringLiteral("Unknown class: %1").arg(iClassID));
+}
+
+void FormatCueCountdownsEx(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
+                           double& oSeconds, const QString& iSeparator, double iPosition)
+{
+    const double displayEnd = iItem.GetEffectiveDisplayEnd();
+    const double cueIn = iItem.GetCuePosition(ptCueIn);
+    const auto format = [&iFormat](double iSeconds) {
+        return FormatDateTimeEx(iFormat, false, TDateTime(iSeconds / 86400.0));
+    };
+    oText.clear();
+    oSeconds = 0.0;
+    double nearestRamp = 0.0;
+    QStringList texts;
+    for (const TCuePositionType type : {ptRamp1, ptRamp2, ptRamp3})
+    {
+        const double ramp = iItem.GetCuePosition(type);
+        if (ramp <= 0.0 || ramp <= iPosition)
+            continue;
+        const double countdown = std::max(std::min(ramp, displayEnd), cueIn) - iPosition;
+        if (iSingle)
+        {
+            if (nearestRamp == 0.0 || ramp < nearestRamp)
+            {
+                nearestRamp = ramp;
+                oSeconds = countdown;
+            }
+            continue;
+        }
+        texts.append(format(countdown));
+        oSeconds = std::max(oSeconds, countdown);
+    }
+    if (iSingle)
+        oText = nearestRamp > 0.0 ? format(oSeconds) : QString();
+    else
+        oText = texts.join(iSeparator);
+}
+
+void FormatCueCountdowns(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
+                         const QString& iSeparator, double iPosition)
+{
+    double seconds = 0.0;
+    FormatCueCountdownsEx(iItem, iSingle, iFormat, oText, seconds, iSeparator, iPosition);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// A database served by a database server, as the rest of the program asks it.
+
+#include "Foundation/Interface.h"
+#include "Playlist/PlaylistItemTypes.h"
+
+#include <QString>
+
+// Found on the databases of the instance's database list.
+class IDBClientDatabase : public virtual IInterface
+{
+    KV_INTERFACE_ID("{4A8D2F61-C3B7-4E05-9A1E-B6F0D7C5829E}")
+public:
+    // Turns a "dbserver:" URL of this server into a download URL for
+    // iPurpose; false when the URL is not this server's.
+    virtual bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) = 0;
+
+protected:
+    ~IDBClientDatabase() override = default;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// The playout engine as the rest of the program asks it: the playback
+// controls, one per configured playlist, and what each will play next.
+
+#include "Foundation/Interface.h"
+#include "Playlist/PlaylistItemTypes.h"
+
+class IPlaylist;
+class IPlaylistItem;
+
+class IPlaybackControl : public virtual IInterface
+{
+    KV_INTERFACE_ID("{3C9A5E17-6B2D-4F80-A4E1-8D7C2B09F653}")
+public:
+    // A new playlist of the items of iIncludeItemTypes that will play after
+    // iItem, their calculated start times in their metadata.
+    virtual TRef<IPlaylist> GetNextItems(IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes) = 0;
+
+protected:
+    ~IPlaybackControl() override = default;
+};
+
+class IPlayoutEngine : public virtual IInterface
+{
+    KV_INTERFACE_ID("{8E14B6D2-0A7F-4C39-9B58-E2F1D3A6C704}")
+public:
+    virtual int GetPlaybackControlCount() const = 0;
+    // Index 0 first; raises EListError for an index out of range.
+    virtual TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const = 0;
+
+protected:
+    ~IPlayoutEngine() override = default;
+};
+
+// Found in the instance's module list.
+class IPlayoutModule : public virtual IInterface
+{
+    KV_INTERFACE_ID("{D05F7A3C-92E8-4B16-8C4D-5A1B7E6F2093}")
+public:
+    virtual TRef<IPlayoutEngine> GetEngine() const = 0;
+
+protected:
+    ~IPlayoutModule() override = default;
+};
