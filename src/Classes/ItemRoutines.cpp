@@ -10,6 +10,7 @@
 #include "DB/DBClientDatabaseIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/DateTimeFormat.h"
+#include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
@@ -18,6 +19,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/Scripting/ScriptingModuleIntf.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -92,6 +95,47 @@ THookRange HookRangeOf(const IPlaylistItem& iItem, const THookSettings& iSetting
         return {hookIn, hookOut - iSettings.FadeOut, hookOut};
     const double fadeOut = hookIn + iSettings.Duration;
     return {hookIn, fadeOut, fadeOut + iSettings.FadeOut};
+}
+
+struct TRampCountdown
+{
+    double Ramp;
+    double Seconds;
+};
+
+// By ramp marker; empty for a marker that is not set or not ahead of iPosition.
+using TRampCountdowns = std::array<std::optional<TRampCountdown>, 3>;
+
+TRampCountdowns RampCountdownsOf(const IPlaylistItem& iItem, double iPosition)
+{
+    const double displayEnd = iItem.GetEffectiveDisplayEnd();
+    const double cueIn = iItem.GetCuePosition(ptCueIn);
+    TRampCountdowns result;
+    const TCuePositionType ramps[] = {ptRamp1, ptRamp2, ptRamp3};
+    for (std::size_t i = 0; i < result.size(); ++i)
+    {
+        const double ramp = iItem.GetCuePosition(ramps[i]);
+        if (ramp > 0.0 && ramp > iPosition)
+            result[i] = TRampCountdown{ramp, std::max(std::min(ramp, displayEnd), cueIn) - iPosition};
+    }
+    return result;
+}
+
+// The countdown to the nearest ramp ahead.
+std::optional<TRampCountdown> NearestOf(const TRampCountdowns& iCountdowns)
+{
+    std::optional<TRampCountdown> nearest;
+    for (const std::optional<TRampCountdown>& countdown : iCountdowns)
+    {
+        if (countdown && (!nearest || countdown->Ramp < nearest->Ramp))
+            nearest = countdown;
+    }
+    return nearest;
+}
+
+double CountdownStart(const IPlaylistItem& iItem, const IAudioSource* iSource)
+{
+    return iSource && iSource->IsCueable() ? iSource->GetPosition() : iItem.GetCuePosition(ptCueIn);
 }
 
 } // namespace
@@ -391,37 +435,30 @@ TRef<IInterface> CreateObjectByClassID(IInstanceData* iInstance, const QList<TRe
 void FormatCueCountdownsEx(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
                            double& oSeconds, const QString& iSeparator, double iPosition)
 {
-    const double displayEnd = iItem.GetEffectiveDisplayEnd();
-    const double cueIn = iItem.GetCuePosition(ptCueIn);
     const auto format = [&iFormat](double iSeconds) {
         return FormatDateTimeEx(iFormat, false, TDateTime(iSeconds / 86400.0));
     };
+    const TRampCountdowns countdowns = RampCountdownsOf(iItem, iPosition);
     oText.clear();
     oSeconds = 0.0;
-    double nearestRamp = 0.0;
-    QStringList texts;
-    for (const TCuePositionType type : {ptRamp1, ptRamp2, ptRamp3})
-    {
-        const double ramp = iItem.GetCuePosition(type);
-        if (ramp <= 0.0 || ramp <= iPosition)
-            continue;
-        const double countdown = std::max(std::min(ramp, displayEnd), cueIn) - iPosition;
-        if (iSingle)
-        {
-            if (nearestRamp == 0.0 || ramp < nearestRamp)
-            {
-                nearestRamp = ramp;
-                oSeconds = countdown;
-            }
-            continue;
-        }
-        texts.append(format(countdown));
-        oSeconds = std::max(oSeconds, countdown);
-    }
     if (iSingle)
-        oText = nearestRamp > 0.0 ? format(oSeconds) : QString();
-    else
-        oText = texts.join(iSeparator);
+    {
+        if (const std::optional<TRampCountdown> nearest = NearestOf(countdowns))
+        {
+            oSeconds = nearest->Seconds;
+            oText = format(oSeconds);
+        }
+        return;
+    }
+    QStringList texts;
+    for (const std::optional<TRampCountdown>& countdown : countdowns)
+    {
+        if (!countdown)
+            continue;
+        texts.append(format(countdown->Seconds));
+        oSeconds = std::max(oSeconds, countdown->Seconds);
+    }
+    oText = texts.join(iSeparator);
 }
 
 void FormatCueCountdowns(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
@@ -429,4 +466,32 @@ void FormatCueCountdowns(const IPlaylistItem& iItem, bool iSingle, const QString
 {
     double seconds = 0.0;
     FormatCueCountdownsEx(iItem, iSingle, iFormat, oText, seconds, iSeparator, iPosition);
+}
+
+void FormatCueCountdowns(const IPlaylistItem& iItem, const IAudioSource* iSource, bool iSingle, QString& oText,
+                         double& oSeconds, const QString& iSeparator, const QString& iFormat)
+{
+    FormatCueCountdownsEx(iItem, iSingle, iFormat, oText, oSeconds, iSeparator, CountdownStart(iItem, iSource));
+}
+
+QString FormatCueCountdownDurations(const IPlaylistItem& iItem, const IAudioSource* iSource, const QString& iFormat,
+                                    const QString& iSeparator, bool iIncludeZero, bool iStrip, bool iSingle)
+{
+    if (!iItem.GetCapabilities().Contains(picCueable))
+        return {};
+    const TRampCountdowns countdowns = RampCountdownsOf(iItem, CountdownStart(iItem, iSource));
+    if (iSingle)
+    {
+        const std::optional<TRampCountdown> nearest = NearestOf(countdowns);
+        if (!nearest && !iIncludeZero)
+            return {};
+        return FormatDuration(iFormat, iStrip, nearest ? nearest->Seconds : 0.0);
+    }
+    QStringList texts;
+    for (const std::optional<TRampCountdown>& countdown : countdowns)
+    {
+        if (countdown || iIncludeZero)
+            texts.append(FormatDuration(iFormat, iStrip, countdown ? countdown->Seconds : 0.0));
+    }
+    return texts.join(iSeparator);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Routines on items that windows, remotes and logs share: display names,
-// file names for export, cue position clean-up, the end of an item's
-// playback, container and hook items, and shortcuts to the modules.
+// Routines on items and playlists that windows, remotes and logs share:
+// display names, export file names, countdowns to ramp markers, cue position
+// clean-up, the end of an item's playback, container and hook items, the
+// standard action lists, playlist importers and shortcuts to the modules.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
@@ -16,6 +17,7 @@
 #include <array>
 
 class IActionList;
+class IAudioSource;
 class IContainerPlaylistItem;
 class IFactoryClass;
 class IFilePlaylistItem;
@@ -130,3 +132,12 @@ void FormatCueCountdownsEx(const IPlaylistItem& iItem, bool iSingle, const QStri
                            double& oSeconds, const QString& iSeparator, double iPosition);
 void FormatCueCountdowns(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
                          const QString& iSeparator, double iPosition);
+
+// From the source's position when a cueable source is given, else from the item's cue-in.
+void FormatCueCountdowns(const IPlaylistItem& iItem, const IAudioSource* iSource, bool iSingle, QString& oText,
+                         double& oSeconds, const QString& iSeparator, const QString& iFormat);
+// The countdowns as FormatDuration shows them, from the same position; empty
+// for an item that is not cueable. With iIncludeZero a ramp that is not
+// ahead shows a zero duration (single mode: when none is ahead).
+QString FormatCueCountdownDurations(const IPlaylistItem& iItem, const IAudioSource* iSource, const QString& iFormat,
+                                    const QString& iSeparator, bool iIncludeZero, bool iStrip, bool iSingle);

@@ -29,7 +29,24 @@ public:
     static QList<T> LongestCommonSubsequenceArray(const QList<T>& iList1, const QList<T>& iList2,
                                                   const TComparer& iComparer = {})
     {
-        const TComparer equal = iComparer ? iComparer : TComparer(std::equal_to<T>());
+        // operator== is called directly: the middle part compares n * m pairs
+        // several times over.
+        if (iComparer)
+            return Compute(iList1, iList2, iComparer);
+        return Compute(iList1, iList2, std::equal_to<T>());
+    }
+
+    // The same into oList, which is cleared first.
+    static void LongestCommonSubsequence(const QList<T>& iList1, const QList<T>& iList2,
+                                         const TComparer& iComparer, QList<T>& oList)
+    {
+        oList = LongestCommonSubsequenceArray(iList1, iList2, iComparer);
+    }
+
+private:
+    template <class TEqual>
+    static QList<T> Compute(const QList<T>& iList1, const QList<T>& iList2, const TEqual& equal)
+    {
         QList<T> result;
         qsizetype first1 = 0;
         qsizetype first2 = 0;
@@ -48,7 +65,7 @@ public:
             ++suffixLength;
         }
         if (first1 < end1 && first2 < end2) {
-            const TMiddle solver{iList1, first1, iList2, first2, equal, result};
+            const TMiddle<TEqual> solver{iList1, first1, iList2, first2, equal, result};
             solver.Solve({0, end1 - first1, 0, end2 - first2}, TCounts(size_t(end2 - first2 + 1), 0),
                          TCounts(size_t(end1 - first1 + 1), 0));
         }
@@ -56,14 +73,6 @@ public:
         return result;
     }
 
-    // The same into oList, which is cleared first.
-    static void LongestCommonSubsequence(const QList<T>& iList1, const QList<T>& iList2,
-                                         const TComparer& iComparer, QList<T>& oList)
-    {
-        oList = LongestCommonSubsequenceArray(iList1, iList2, iComparer);
-    }
-
-private:
     using TCounts = std::vector<qsizetype>;
 
     // Rows Top..Bottom of the first list's elements and columns Left..Right
@@ -76,6 +85,7 @@ private:
     // Blocks small enough to walk with a table of their own.
     static constexpr qsizetype cTableCells = 4096;
 
+    template <class TEqual>
     class TMiddle
     {
     public:
@@ -83,7 +93,7 @@ private:
         qsizetype First1;
         const QList<T>& List2;
         qsizetype First2;
-        const TComparer& Equal;
+        const TEqual& Equal;
         QList<T>& Result;
 
         // Appends, in order, what the walk from (Bottom, Right) takes until it

@@ -14,6 +14,7 @@
 #include "DB/DBClientDatabaseIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Playout/PlayoutEngineIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/Scripting/ScriptingModuleIntf.h"
 
 #include <QDir>
@@ -218,6 +219,25 @@ private:
     ~TFakeImporterClass() override = default;
 
     QStringList fExtensions;
+};
+
+class TFakeAudioSource final : public TRefCounted, public IAudioSource
+{
+public:
+    TFakeAudioSource(bool iCueable, double iPosition)
+        : fCueable(iCueable)
+        , fPosition(iPosition)
+    {
+    }
+
+    bool IsCueable() const override { return fCueable; }
+    double GetPosition() const override { return fPosition; }
+
+private:
+    ~TFakeAudioSource() override = default;
+
+    bool fCueable;
+    double fPosition;
 };
 
 class ItemRoutinesTest : public ::testing::Test
@@ -790,6 +810,59 @@ TEST_F(ItemRoutinesTest, CueCountdownsCountToTheRampsAhead)
         FormatCueCountdowns(*item, c.Single, QStringLiteral("sss"), plain, QStringLiteral(" / "), c.Position);
         EXPECT_EQ(plain, c.Text);
     }
+}
+
+TEST_F(ItemRoutinesTest, CueCountdownsStartAtACueableSourceOrTheCueIn)
+{
+    const TRef<TFakePlaylistItem> item = NewItem(QStringLiteral("Song"));
+    item->SetEffectiveDisplayEnd(100.0);
+    item->SetCuePosition(ptCueIn, 4.0);
+    item->SetCuePosition(ptRamp1, 20.0);
+    item->SetCuePosition(ptRamp3, 30.0);
+    const TRef<TFakeAudioSource> playing = MakeRef<TFakeAudioSource>(true, 25.0);
+    const TRef<TFakeAudioSource> stream = MakeRef<TFakeAudioSource>(false, 25.0);
+    const struct
+    {
+        const char* Name;
+        const IAudioSource* Source;
+        QString Text;
+    } cases[] = {
+        {"no source", nullptr, QStringLiteral("16 26")},
+        {"cueable source", playing.Get(), QStringLiteral("5")},
+        {"source that is not cueable", stream.Get(), QStringLiteral("16 26")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        QString text;
+        double seconds = 0.0;
+        FormatCueCountdowns(*item, c.Source, false, text, seconds, QStringLiteral(" "), QStringLiteral("sss"));
+        EXPECT_EQ(text, c.Text);
+    }
+}
+
+TEST_F(ItemRoutinesTest, CueCountdownDurationsShowZeroForRampsBehindOnlyWhenAsked)
+{
+    const TRef<TFakePlaylistItem> item = NewItem(QStringLiteral("Song"));
+    item->SetEffectiveDisplayEnd(100.0);
+    item->SetCuePosition(ptRamp1, 20.0);
+    item->SetCuePosition(ptRamp2, 35.0);
+    const TRef<TFakeAudioSource> at30 = MakeRef<TFakeAudioSource>(true, 30.0);
+    const TRef<TFakeAudioSource> at40 = MakeRef<TFakeAudioSource>(true, 40.0);
+    const QString format = QStringLiteral("nn:ss");
+    const QString sep = QStringLiteral(" | ");
+    EXPECT_EQ(FormatCueCountdownDurations(*item, at30.Get(), format, sep, false, false, false),
+              QStringLiteral("00:05"));
+    EXPECT_EQ(FormatCueCountdownDurations(*item, at30.Get(), format, sep, true, false, false),
+              QStringLiteral("00:00 | 00:05 | 00:00"));
+    EXPECT_EQ(FormatCueCountdownDurations(*item, at30.Get(), format, sep, false, true, true), QStringLiteral("0:05"));
+    EXPECT_EQ(FormatCueCountdownDurations(*item, at40.Get(), format, sep, false, false, true), QString());
+    EXPECT_EQ(FormatCueCountdownDurations(*item, at40.Get(), format, sep, true, false, true), QStringLiteral("00:00"));
+    EXPECT_EQ(FormatCueCountdownDurations(*item, nullptr, format, sep, false, false, true), QStringLiteral("00:20"));
+
+    const TRef<TFakePlaylistItem> stream = NewItem(QStringLiteral("Stream"), {picPlayable});
+    stream->SetCuePosition(ptRamp1, 20.0);
+    EXPECT_EQ(FormatCueCountdownDurations(*stream, nullptr, format, sep, true, false, true), QString());
 }
 
 } // namespace

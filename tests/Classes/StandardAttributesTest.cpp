@@ -77,6 +77,33 @@ TEST_F(StandardAttributesTest, AFileRoundTripsAndLeavesDefaultsOut)
     EXPECT_TRUE(loaded->GetItem(1)->GetValues()->ToStringArray().isEmpty());
 }
 
+TEST_F(StandardAttributesTest, AStoredFileLoadsAsWritten)
+{
+    // The file as a station's configuration holds it, written by hand here.
+    QFile file(ConfigFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<StandardAttributes>\n"
+               "  <StandardAttribute Name=\"Mood\" Kind=\"DropDown\">\n"
+               "    <Values>\n"
+               "      <Value>calm</Value>\n"
+               "      <Value>wild</Value>\n"
+               "    </Values>\n"
+               "  </StandardAttribute>\n"
+               "  <StandardAttribute Name=\"Notes\"/>\n"
+               "</StandardAttributes>\n");
+    file.close();
+
+    const TRef<TStandardAttributeList> loaded = NewList();
+    LoadInstanceStandardAttributes(&fInstance, loaded.Get());
+    ASSERT_EQ(loaded->GetCount(), 2);
+    EXPECT_EQ(NamesOf(*loaded), (QStringList{QStringLiteral("Mood"), QStringLiteral("Notes")}));
+    EXPECT_EQ(loaded->GetItem(0)->GetKind(), akDropDown);
+    EXPECT_EQ(loaded->GetItem(0)->GetValues()->ToStringArray(),
+              (QStringList{QStringLiteral("calm"), QStringLiteral("wild")}));
+    EXPECT_EQ(loaded->GetItem(1)->GetKind(), akSingleLine);
+}
+
 TEST_F(StandardAttributesTest, ADamagedFileIsIgnoredAtStartUp)
 {
     QFile file(ConfigFile());
