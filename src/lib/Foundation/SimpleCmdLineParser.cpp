@@ -1,5 +1,10 @@
 #include "Foundation/SimpleCmdLineParser.h"
 
+#include "Foundation/Exceptions.h"
+
+#include <QFile>
+#include <QtGlobal>
+
 #include <memory>
 
 namespace {
@@ -12,6 +17,25 @@ bool IsBlank(QChar iChar)
 }
 
 } // namespace
+
+QString GetDatabasePasswordSetting(const TSimpleCmdLineParser& iParser)
+{
+    if (iParser.HasFlag(QStringLiteral("P"), QStringLiteral("dbpassword")))
+        return iParser.GetFlagValue(QStringLiteral("P"), QStringLiteral("dbpassword"));
+    // The file and the environment keep the password out of the process list.
+    if (iParser.HasFlag(QString(), QStringLiteral("dbpasswordfile"))) {
+        const QString fileName = iParser.GetFlagValue(QString(), QStringLiteral("dbpasswordfile"));
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot read the database password file \"%1\". %2")
+                                  .arg(fileName, file.errorString()));
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return QString::fromUtf8(line);
+    }
+    return qEnvironmentVariable("KESTROVA_DB_PASSWORD");
+}
 
 TSimpleCmdLineParser::TSimpleCmdLineParser(const QStringList& iArguments)
 {

@@ -34,6 +34,10 @@ private:
     QStringList fPlainArguments;
 };
 
+// The database password: "-P"/"--dbpassword", else the first line of the file
+// named by "--dbpasswordfile" (EFOpenError naming it), else $KESTROVA_DB_PASSWORD.
+QString GetDatabasePasswordSetting(const TSimpleCmdLineParser& iParser);
+
 // Splits a whole command line by the Windows rules (those of
 // CommandLineToArgvW), for command lines handed over as one text:
 // - blanks (space, tab) separate elements unless inside double quotes; the

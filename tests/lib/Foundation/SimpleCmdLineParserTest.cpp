@@ -1,6 +1,14 @@
 #include "Foundation/SimpleCmdLineParser.h"
 
+#include "Foundation/Exceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -115,6 +123,75 @@ TEST(SimpleCmdLineParserTest, ProcessWideParser)
     EXPECT_EQ(CmdLineParser().GetFlagValue("db", "db", "none"), "none");
     EXPECT_EQ(CmdLineParser().PlainArguments(), QStringList{"plain"});
     FinalizeCmdLineParser();
+}
+
+// Sets or clears an environment variable for one scope.
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment(const char* iName, const std::optional<QByteArray>& iValue) : fName(iName)
+    {
+        if (qEnvironmentVariableIsSet(fName))
+            fSaved = qgetenv(fName);
+        Apply(iValue);
+    }
+    ~TScopedEnvironment() { Apply(fSaved); }
+    TScopedEnvironment(const TScopedEnvironment&) = delete;
+    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+    void Apply(const std::optional<QByteArray>& iValue)
+    {
+        if (iValue)
+            qputenv(fName, *iValue);
+        else
+            qunsetenv(fName);
+    }
+
+    const char* fName;
+    std::optional<QByteArray> fSaved;
+};
+
+TEST(SimpleCmdLineParserTest, DatabasePasswordSources)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString passwordFile = dir.filePath("db-password");
+    struct TRow { const char* Name; QStringList Arguments; std::optional<QByteArray> File; std::optional<QByteArray> Environment; QString Expected; };
+    const TRow rows[] = {
+        {"short switch first", {"k", "-P", "switch", "--dbpasswordfile", passwordFile}, "file", "env", "switch"},
+        {"long switch", {"k", "--dbpassword", "switch"}, {}, "env", "switch"},
+        {"switch given empty", {"k", "-P"}, {}, "env", ""},
+        {"file before environment", {"k", "--dbpasswordfile", passwordFile}, "file pässword\r\nsecond\n", "env", "file pässword"},
+        {"file without line end", {"k", "--dbpasswordfile", passwordFile}, " blanks kept ", {}, " blanks kept "},
+        {"environment", {"k", "-db", "main"}, {}, "env pass", "env pass"},
+        {"nothing given", {"k"}, {}, {}, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QFile::remove(passwordFile);
+        if (row.File) {
+            QFile file(passwordFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*row.File);
+        }
+        const TScopedEnvironment environment("KESTROVA_DB_PASSWORD", row.Environment);
+        EXPECT_EQ(GetDatabasePasswordSetting(TSimpleCmdLineParser(row.Arguments)), row.Expected);
+    }
+}
+
+TEST(SimpleCmdLineParserTest, UnreadablePasswordFileIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("missing-password");
+    const TScopedEnvironment environment("KESTROVA_DB_PASSWORD", QByteArray("env"));
+    try {
+        GetDatabasePasswordSetting(TSimpleCmdLineParser({"k", "--dbpasswordfile", missing}));
+        FAIL() << "no error for a missing password file";
+    } catch (const EFOpenError& error) {
+        EXPECT_TRUE(error.Message().contains(missing)) << error.what();
+    }
 }
 
 } // namespace
