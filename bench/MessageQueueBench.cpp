@@ -1,4 +1,4 @@
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/StringsAdapter.h"
@@ -13,56 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Only the bus is needed: no handler here raises, so nothing is logged.
-class TBenchInstance final : public IInstanceData
-{
-public:
-    void AddRef() const noexcept override {}
-    void Release() const noexcept override {}
-    QString GetProductName() const override { return QStringLiteral("Kestrova"); }
-    QString GetRootFolder() const override { return {}; }
-    QString GetConfigFolder() const override { return {}; }
-    QString GetInstanceName() const override { return {}; }
-    void SetName(const QString&) override {}
-    QString GetDescription() const override { return {}; }
-    void SetDescription(const QString&) override {}
-    IConfiguration* GetConfig() const override { return nullptr; }
-    IFactory* GetFactory() const override { return nullptr; }
-    ILogicEngine* GetLogicEngine() const override { return nullptr; }
-    IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
-    ISystemLog* GetSystemLog() const override { return nullptr; }
-    IDatabaseList* GetDatabases() const override { return nullptr; }
-    TPlaylistItemTypes GetRoutableItemTypes() const override { return {}; }
-    int GetSystemSampleRate() const override { return 44100; }
-    IModuleList* GetModules() const override { return nullptr; }
-    TAllRegionConfigArray GetAllRegionConfig() const override { return {}; }
-    QString GetRuntimeData(const QString&) const override { return {}; }
-    void SetRuntimeData(const QString&, const QString&) override {}
-    TDateTime FakeNow() const override { return TDateTime::Now(); }
-    double GetTimeCorrection() const override { return 0; }
-    void SetTimeCorrection(double) override {}
-    bool GetOnAir() const override { return false; }
-    void SetOnAir(bool) override {}
-    void SetOnAirEx(bool, const QString&) override {}
-    int IncPFLCount() override { return 0; }
-    int DecPFLCount() override { return 0; }
-    int GetPFLCount() const override { return 0; }
-    int IncExtPFLCount() override { return 0; }
-    int DecExtPFLCount() override { return 0; }
-    int GetExtPFLCount() const override { return 0; }
-    TUserLevel GetUserLevel() const override { return ulNone; }
-    QString GetUserName() const override { return {}; }
-    void UserLogin(const QString&, const QString&) override {}
-    void UserLogout() override {}
-    bool UserCanPerformTask(TUserTask) const override { return false; }
-    void Startup() override {}
-    void Shutdown() override {}
-    TRef<IStrings> GetCommandList() const override { return {}; }
-
-private:
-    mutable TMessageDispatcher fDispatcher;
-};
 
 // A thread queue whose handler only counts; lets the poster wait for the count.
 class TCountingQueue
@@ -103,7 +53,7 @@ void PostBatch(IMessageDispatcher& iDispatcher, TMessageHandle iHandle)
 // One poster, one thread queue: posted and delivered per second.
 void BM_MessageQueue_OnePosterOneQueue(benchmark::State& ioState)
 {
-    TBenchInstance instance;
+    TFakeInstanceData instance;
     TCountingQueue queue(&instance);
     qint64 posted = 0;
     for (auto _ : ioState) {
@@ -119,7 +69,7 @@ BENCHMARK(BM_MessageQueue_OnePosterOneQueue)->Unit(benchmark::kMillisecond)->Use
 void BM_MessageQueue_PostersToOwnQueues(benchmark::State& ioState)
 {
     const int cPairs = static_cast<int>(ioState.range(0));
-    TBenchInstance instance;
+    TFakeInstanceData instance;
     std::vector<std::unique_ptr<TCountingQueue>> queues;
     for (int i = 0; i < cPairs; ++i)
         queues.push_back(std::make_unique<TCountingQueue>(&instance));
@@ -144,7 +94,7 @@ BENCHMARK(BM_MessageQueue_PostersToOwnQueues)->Arg(2)->Arg(4)->Arg(8)->Unit(benc
 void BM_MessageQueue_IdleLatency(benchmark::State& ioState)
 {
     using TClock = std::chrono::steady_clock;
-    TBenchInstance instance;
+    TFakeInstanceData instance;
     std::atomic<qint64> delivered{0};
     std::atomic<TClock::rep> handledAt{0};
     TThreadMessageQueue queue(&instance, QStringLiteral("TBenchOwner"), false, nullptr,

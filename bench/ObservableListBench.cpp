@@ -1,4 +1,4 @@
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/ObservableList.h"
@@ -10,56 +10,6 @@
 #include <QList>
 
 namespace {
-
-// Only the bus is needed: nothing here logs.
-class TBenchInstance final : public IInstanceData
-{
-public:
-    void AddRef() const noexcept override {}
-    void Release() const noexcept override {}
-    QString GetProductName() const override { return QStringLiteral("Kestrova"); }
-    QString GetRootFolder() const override { return {}; }
-    QString GetConfigFolder() const override { return {}; }
-    QString GetInstanceName() const override { return {}; }
-    void SetName(const QString&) override {}
-    QString GetDescription() const override { return {}; }
-    void SetDescription(const QString&) override {}
-    IConfiguration* GetConfig() const override { return nullptr; }
-    IFactory* GetFactory() const override { return nullptr; }
-    ILogicEngine* GetLogicEngine() const override { return nullptr; }
-    IMessageDispatcher* GetMessageDispatcher() const override { return &fDispatcher; }
-    ISystemLog* GetSystemLog() const override { return nullptr; }
-    IDatabaseList* GetDatabases() const override { return nullptr; }
-    TPlaylistItemTypes GetRoutableItemTypes() const override { return {}; }
-    int GetSystemSampleRate() const override { return 44100; }
-    IModuleList* GetModules() const override { return nullptr; }
-    TAllRegionConfigArray GetAllRegionConfig() const override { return {}; }
-    QString GetRuntimeData(const QString&) const override { return {}; }
-    void SetRuntimeData(const QString&, const QString&) override {}
-    TDateTime FakeNow() const override { return TDateTime::Now(); }
-    double GetTimeCorrection() const override { return 0; }
-    void SetTimeCorrection(double) override {}
-    bool GetOnAir() const override { return false; }
-    void SetOnAir(bool) override {}
-    void SetOnAirEx(bool, const QString&) override {}
-    int IncPFLCount() override { return 0; }
-    int DecPFLCount() override { return 0; }
-    int GetPFLCount() const override { return 0; }
-    int IncExtPFLCount() override { return 0; }
-    int DecExtPFLCount() override { return 0; }
-    int GetExtPFLCount() const override { return 0; }
-    TUserLevel GetUserLevel() const override { return ulNone; }
-    QString GetUserName() const override { return {}; }
-    void UserLogin(const QString&, const QString&) override {}
-    void UserLogout() override {}
-    bool UserCanPerformTask(TUserTask) const override { return false; }
-    void Startup() override {}
-    void Shutdown() override {}
-    TRef<IStrings> GetCommandList() const override { return {}; }
-
-private:
-    mutable TMessageDispatcher fDispatcher;
-};
 
 class TBenchItem final : public TSerializableObject
 {
@@ -104,7 +54,7 @@ public:
     IInstanceData* Instance() { return &fInstance; }
 
 private:
-    TBenchInstance fInstance;
+    TFakeInstanceData fInstance;
     TRef<TObservableList> fList;
     std::unique_ptr<TThreadMessageQueue> fObserver;
 };
