@@ -14,6 +14,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
+#include "Classes/Fakes/JournalModule.h"
 
 #include <QDir>
 #include <QStringList>
@@ -37,57 +38,32 @@ enum class EFailPoint
 };
 EFailPoint gFailPoint = EFailPoint::None;
 
-class TInstanceJournalModule : public TModule
+class TFirstModule : public TJournalModule
 {
-    KV_CLASS(TInstanceJournalModule, TModule)
+    KV_CLASS(TFirstModule, TJournalModule)
 
 public:
-    TInstanceJournalModule(IInstanceData* iInstance, QString iName) : TModule(iInstance), fName(std::move(iName))
-    {
-        Record(QStringLiteral("Create"));
-    }
-
-    void InitializeClasses() override
-    {
-        TModule::InitializeClasses();
-        Record(QStringLiteral("InitializeClasses"));
-    }
-    void Initialize() override { Record(QStringLiteral("Initialize")); }
-    void Finalize() override { Record(QStringLiteral("Finalize")); }
-
-private:
-    void Record(const QString& iStep) const { gJournal.append(iStep + u' ' + fName); }
-
-    QString fName;
-};
-KV_DEFINE_CLASS(TInstanceJournalModule, [](TClassInfoBuilder<TInstanceJournalModule>&) {})
-
-class TFirstModule : public TInstanceJournalModule
-{
-    KV_CLASS(TFirstModule, TInstanceJournalModule)
-
-public:
-    explicit TFirstModule(IInstanceData* iInstance) : TInstanceJournalModule(iInstance, QStringLiteral("First")) {}
+    explicit TFirstModule(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("First"), gJournal) {}
 };
 KV_DEFINE_CLASS(TFirstModule, [](TClassInfoBuilder<TFirstModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FirstModule")));
 })
 
-class TSecondModule : public TInstanceJournalModule
+class TSecondModule : public TJournalModule
 {
-    KV_CLASS(TSecondModule, TInstanceJournalModule)
+    KV_CLASS(TSecondModule, TJournalModule)
 
 public:
-    explicit TSecondModule(IInstanceData* iInstance) : TInstanceJournalModule(iInstance, QStringLiteral("Second")) {}
+    explicit TSecondModule(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("Second"), gJournal) {}
 
     void Initialize() override
     {
-        TInstanceJournalModule::Initialize();
+        TJournalModule::Initialize();
         FailAt(EFailPoint::Initialize);
     }
     void Finalize() override
     {
-        TInstanceJournalModule::Finalize();
+        TJournalModule::Finalize();
         FailAt(EFailPoint::Finalize);
     }
 

@@ -4,6 +4,7 @@
 #include "Classes/ModuleRegistry.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Classes/Fakes/JournalModule.h"
 
 #include <QStringList>
 
@@ -26,38 +27,12 @@ enum class EFailPoint
 };
 EFailPoint gFailPoint = EFailPoint::None;
 
-class TJournalModule : public TModule
-{
-    KV_CLASS(TJournalModule, TModule)
-
-public:
-    TJournalModule(IInstanceData* iInstance, QString iName) : TModule(iInstance), fName(std::move(iName))
-    {
-        Record(QStringLiteral("Create"));
-    }
-
-    void InitializeClasses() override
-    {
-        TModule::InitializeClasses();
-        Record(QStringLiteral("InitializeClasses"));
-    }
-    void Initialize() override { Record(QStringLiteral("Initialize")); }
-    void Finalize() override { Record(QStringLiteral("Finalize")); }
-
-protected:
-    void Record(const QString& iStep) const { gJournal.append(iStep + u' ' + fName); }
-
-private:
-    QString fName;
-};
-KV_DEFINE_CLASS(TJournalModule, [](TClassInfoBuilder<TJournalModule>&) {})
-
 class TModuleA : public TJournalModule
 {
     KV_CLASS(TModuleA, TJournalModule)
 
 public:
-    explicit TModuleA(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("A")) {}
+    explicit TModuleA(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("A"), gJournal) {}
 };
 KV_DEFINE_CLASS(TModuleA, [](TClassInfoBuilder<TModuleA>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Alpha")));
@@ -68,7 +43,7 @@ class TModuleB : public TJournalModule
     KV_CLASS(TModuleB, TJournalModule)
 
 public:
-    explicit TModuleB(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("B")) {}
+    explicit TModuleB(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("B"), gJournal) {}
 };
 KV_DEFINE_CLASS(TModuleB, [](TClassInfoBuilder<TModuleB>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Beta")));
@@ -79,7 +54,7 @@ class TModuleBActions : public TJournalModule
     KV_CLASS(TModuleBActions, TJournalModule)
 
 public:
-    explicit TModuleBActions(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("BActions")) {}
+    explicit TModuleBActions(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("BActions"), gJournal) {}
 };
 KV_DEFINE_CLASS(TModuleBActions, [](TClassInfoBuilder<TModuleBActions>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BetaActions")));
@@ -98,7 +73,7 @@ class TModuleC : public TJournalModule, public virtual ISampleService
     KV_CLASS(TModuleC, TJournalModule)
 
 public:
-    explicit TModuleC(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("C")) {}
+    explicit TModuleC(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("C"), gJournal) {}
 };
 KV_DEFINE_CLASS(TModuleC, [](TClassInfoBuilder<TModuleC>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Gamma")));
@@ -109,7 +84,7 @@ class TFailingModule : public TJournalModule
     KV_CLASS(TFailingModule, TJournalModule)
 
 public:
-    explicit TFailingModule(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("F"))
+    explicit TFailingModule(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("F"), gJournal)
     {
         FailAt(EFailPoint::Constructor);
     }
