@@ -384,62 +384,52 @@ void TFactory::RegisterClass(const QUuid& iGUID, TRef<IFactoryClass> iClass, qin
 
 TFileImportOptions TFactory::GetFileImportOptions()
 {
-    TMutexLocker lock(*fMutex);
-    return fFileImportOptions;
+    return ReadLocked(fFileImportOptions);
 }
 
 void TFactory::SetFileImportOptions(TFileImportOptions iValue)
 {
-    TMutexLocker lock(*fMutex);
-    fFileImportOptions = iValue;
+    WriteLocked(fFileImportOptions, iValue);
 }
 
 TFileImportTasks TFactory::GetDefaultImportTasks()
 {
-    TMutexLocker lock(*fMutex);
-    return fDefaultImportTasks;
+    return ReadLocked(fDefaultImportTasks);
 }
 
 void TFactory::SetDefaultImportTasks(TFileImportTasks iValue)
 {
-    TMutexLocker lock(*fMutex);
-    fDefaultImportTasks = iValue;
+    WriteLocked(fDefaultImportTasks, iValue);
 }
 
 TPlaylistItemType TFactory::GetDefaultItemType()
 {
-    TMutexLocker lock(*fMutex);
-    return fDefaultItemType;
+    return ReadLocked(fDefaultItemType);
 }
 
 void TFactory::SetDefaultItemType(TPlaylistItemType iValue)
 {
-    TMutexLocker lock(*fMutex);
-    fDefaultItemType = iValue;
+    WriteLocked(fDefaultItemType, iValue);
 }
 
 TPlaylistItemType TFactory::GetDefaultTrackCueDataItemType()
 {
-    TMutexLocker lock(*fMutex);
-    return fDefaultTrackCueDataItemType;
+    return ReadLocked(fDefaultTrackCueDataItemType);
 }
 
 void TFactory::SetDefaultTrackCueDataItemType(TPlaylistItemType iValue)
 {
-    TMutexLocker lock(*fMutex);
-    fDefaultTrackCueDataItemType = iValue;
+    WriteLocked(fDefaultTrackCueDataItemType, iValue);
 }
 
 QString TFactory::GetKMDFolder()
 {
-    TMutexLocker lock(*fMutex);
-    return fKMDFolder;
+    return ReadLocked(fKMDFolder);
 }
 
 void TFactory::SetKMDFolder(const QString& iValue)
 {
-    TMutexLocker lock(*fMutex);
-    fKMDFolder = iValue;
+    WriteLocked(fKMDFolder, iValue);
 }
 
 // ---- file kinds ----

@@ -25,6 +25,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <utility>
 
 class TFactory : public TSemiInterfacedObject, public IFactory
 {
@@ -117,6 +118,20 @@ public:
     TRef<IItemSearchQuery> CreateItemSearchQuery(const QString& iTerm) override;
 
 private:
+    // The import settings are plain values read and written under the lock.
+    template <class T>
+    T ReadLocked(const T& iField) const
+    {
+        TMutexLocker lock(*fMutex);
+        return iField;
+    }
+    template <class T, class V>
+    void WriteLocked(T& ioField, V&& iValue)
+    {
+        TMutexLocker lock(*fMutex);
+        ioField = std::forward<V>(iValue);
+    }
+
     struct TClassInfo
     {
         TRef<IFactoryClass> TheClass;
