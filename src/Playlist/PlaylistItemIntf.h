@@ -8,7 +8,9 @@
 #include "Classes/SerializableIntf.h"
 #include "Classes/UpdateObject.h"
 #include "Foundation/Interface.h"
+#include "Playlist/CueDataIntf.h"
 #include "Playlist/CuePositionTypes.h"
+#include "Playlist/FileDataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QByteArray>
@@ -18,29 +20,6 @@ class IMultiPlaylist;
 class IPlaylist;
 class IProgressIndicator;
 class IStrings;
-
-// An opened audio file (a local or network file, a cached or in-memory copy)
-// from which audio sources and analysers read.
-class IFileData : public virtual IInterface
-{
-    KV_INTERFACE_ID("{A3182931-58EF-47C5-B750-ECAABA8AAFC3}")
-protected:
-    ~IFileData() override = default;
-};
-
-// The markers and tracks of an item beyond its cue positions.
-class ICueData : public virtual IInterface
-{
-    KV_INTERFACE_ID("{0405F30A-E58A-44AE-A0CE-92BF01D98F3F}")
-public:
-    virtual void Clear() = 0;
-    // Both raise when the file cannot be read or parsed.
-    virtual void LoadFromCueSheet(const QString& iFilename) = 0;
-    virtual void LoadFromAuditionCSV(const QString& iFilename) = 0;
-
-protected:
-    ~ICueData() override = default;
-};
 
 class IPlaylistItem : public virtual IUpdateObject, public virtual ISerializable
 {
