@@ -9,6 +9,7 @@
 #include "Classes/ModuleRegistry.h"
 #include "Classes/ParameterInfo.h"
 #include "Classes/RecycleBin.h"
+#include "Classes/AutoMixRuleList.h"
 #include "Classes/StandardAttributes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -194,6 +195,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
     fDatabases = MakeInstanceObject<TDatabaseList>(this, false);
     fRecycleBin = MakeInstanceObject<TRecycleBinPlaylist>(this, true);
     fStandardAttributes = MakeInstanceObject<TStandardAttributeList>(this, true);
+    // The rules are not owned: the list neither frees nor switches them.
+    fAutoMixRules = MakeInstanceObject<TAutoMixRuleList>(this);
 
     ReadRuntimeData();
     ReadRegions();
@@ -412,6 +415,8 @@ void TInstanceData::Initialize()
     fDatabases->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("database"), QStringLiteral("Database")).Get());
     LoadInstanceStandardAttributes(this, fStandardAttributes.Get());
+    fAutoMixRules->SetConfig(
+        fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
 }
 
@@ -440,6 +445,7 @@ void TInstanceData::Finalize()
         fDatabases.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
+        fAutoMixRules.Reset();
         fFactory.reset();
         fLogicEngine.reset();
         fConfig.Reset();
@@ -615,6 +621,11 @@ IRecycleBinPlaylist* TInstanceData::GetRecycleBin() const
 IStandardAttributeList* TInstanceData::GetStandardAttributes() const
 {
     return fStandardAttributes.Get();
+}
+
+IAutoMixRuleList* TInstanceData::GetAutoMixRules() const
+{
+    return fAutoMixRules.Get();
 }
 
 TRef<IStrings> TInstanceData::GetEffectiveRegionNames(bool iAll) const

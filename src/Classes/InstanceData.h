@@ -172,7 +172,8 @@ public:
     double GetEndMonDuration() const;
     IObserveAdapter* GetObserveAdapter() const;
     IRecycleBinPlaylist* GetRecycleBin() const;
-    IStandardAttributeList* GetStandardAttributes() const;
+    IStandardAttributeList* GetStandardAttributes() const override;
+    IAutoMixRuleList* GetAutoMixRules() const override;
     // One line per region 1..N, N = 255 with iAll, else the active count;
     // an unnamed region reads "Region %d".
     TRef<IStrings> GetEffectiveRegionNames(bool iAll) const;
@@ -260,6 +261,7 @@ private:
     TRef<TDatabaseList> fDatabases;
     TRef<IRecycleBinPlaylist> fRecycleBin;
     TRef<IStandardAttributeList> fStandardAttributes;
+    TRef<IAutoMixRuleList> fAutoMixRules;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

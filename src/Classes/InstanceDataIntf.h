@@ -13,12 +13,14 @@
 
 #include <array>
 
+class IAutoMixRuleList;
 class IConfiguration;
 class IDatabaseList;
 class IFactory;
 class ILogicEngine;
 class IMessageDispatcher;
 class IModuleList;
+class IStandardAttributeList;
 class IStrings;
 class ISystemLog;
 
@@ -64,6 +66,10 @@ public:
     virtual ISystemLog* GetSystemLog() const = 0;
     // The configured databases; null while the instance has none.
     virtual IDatabaseList* GetDatabases() const = 0;
+    // The instance's own standard attributes and automix rules; null while
+    // the instance has none.
+    virtual IStandardAttributeList* GetStandardAttributes() const = 0;
+    virtual IAutoMixRuleList* GetAutoMixRules() const = 0;
     // The item types that have audio routing nodes of their own.
     virtual TPlaylistItemTypes GetRoutableItemTypes() const = 0;
     // Hz.

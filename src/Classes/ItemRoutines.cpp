@@ -1,12 +1,14 @@
 #include "Classes/ItemRoutines.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Classes/AutoMixRuleList.h"
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/ExpandVariables.h"
 #include "Classes/FactoryClassAdapter.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/ModuleList.h"
+#include "Classes/StandardAttributes.h"
 #include "DB/DBClientDatabaseIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/DateTimeFormat.h"
@@ -348,6 +350,51 @@ bool ResolveDBServerURL(IInstanceData* iInstance, const QString& iURL, TAudioPur
             return true;
     }
     return false;
+}
+
+namespace
+{
+
+// Hands each database's list to iVisit, in list order.
+template <typename TVisit> void ForEachDatabase(IInstanceData* iInstance, TVisit&& iVisit)
+{
+    IDatabaseList* databases = iInstance->GetDatabases();
+    if (!databases)
+        return;
+    const int count = databases->GetCount();
+    for (int i = 0; i < count; ++i)
+        iVisit(databases->GetItem(i).Get());
+}
+
+// A copy of iList, or a new empty list of TEmpty when the instance has none.
+template <typename TEmpty, typename TList, typename... TArgs>
+TRef<TList> CloneOrCreate(IInstanceData* iInstance, TList* iList, TArgs... iArgs)
+{
+    if (iList)
+        return QueryForced<TList>(iList->CloneList());
+    return MakeInstanceObject<TEmpty>(iInstance, iArgs...);
+}
+
+} // namespace
+
+TRef<IStandardAttributeList> GetAllStandardAttributes(IInstanceData* iInstance)
+{
+    TRef<IStandardAttributeList> result = CloneOrCreate<TStandardAttributeList>(iInstance, iInstance->GetStandardAttributes(), true);
+    ForEachDatabase(iInstance, [&](IDatabase* iDatabase) {
+        if (const TRef<IStandardAttributeList> own = iDatabase->GetStandardAttributes())
+            result->Merge(own.Get());
+    });
+    return result;
+}
+
+TRef<IAutoMixRuleList> GetAllAutoMixRules(IInstanceData* iInstance)
+{
+    TRef<IAutoMixRuleList> result = CloneOrCreate<TAutoMixRuleList>(iInstance, iInstance->GetAutoMixRules());
+    ForEachDatabase(iInstance, [&](IDatabase* iDatabase) {
+        if (const TRef<IAutoMixRuleList> own = iDatabase->GetAutoMixRules())
+            result->Append(own.Get(), true);
+    });
+    return result;
 }
 
 QString GetStandardActionListFileName(IInstanceData* iInstance, TStandardActionList iKind)

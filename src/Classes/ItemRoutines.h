@@ -16,6 +16,8 @@
 
 #include <array>
 
+class IAutoMixRuleList;
+class IStandardAttributeList;
 class IActionList;
 class IAudioSource;
 class IContainerPlaylistItem;
@@ -96,6 +98,13 @@ void RunScriptFile(IInstanceData* iInstance, const QString& iFilename, const QSt
 // order, to turn a "dbserver:" URL into a download URL for iPurpose; false
 // when none does (or the instance has no databases).
 bool ResolveDBServerURL(IInstanceData* iInstance, const QString& iURL, TAudioPurpose iPurpose, QString& oResolvedURL);
+
+// A copy of the instance's standard attributes with each database's merged
+// in, in database-list order.
+TRef<IStandardAttributeList> GetAllStandardAttributes(IInstanceData* iInstance);
+// A copy of the instance's automix rules followed by each database's rules,
+// in database-list order.
+TRef<IAutoMixRuleList> GetAllAutoMixRules(IInstanceData* iInstance);
 
 // The action lists the program runs on its own occasions; each is stored in
 // the configuration folder as its key followed by "Actions.kva" ("MenuActions.kva").

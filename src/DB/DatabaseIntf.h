@@ -9,7 +9,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class IAutoMixRuleList;
 class IPlaylistItem;
+class IStandardAttributeList;
 
 KV_ENUM(TDatabaseCapability, quint8, dcUpdateItem, dcReverseLookup)
 
@@ -26,6 +28,10 @@ public:
     virtual TDatabaseCapabilities GetCapabilities() const = 0;
     // The database's item for the file, or none. May raise.
     virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) = 0;
+    // The database's own standard attributes and automix rules (empty lists
+    // when it has none).
+    virtual TRef<IStandardAttributeList> GetStandardAttributes() = 0;
+    virtual TRef<IAutoMixRuleList> GetAutoMixRules() = 0;
 
 protected:
     ~IDatabase() override = default;

@@ -1,7 +1,9 @@
 #include "Classes/DatabaseList.h"
 
+#include "Classes/AutoMixRuleList.h"
 #include "Classes/ConfigObject.h"
 #include "Classes/ListTestSupport.h"
+#include "Classes/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/PlaylistItemIntf.h"
 
@@ -29,6 +31,8 @@ public:
     QString GetUniqueID() const override { return fUniqueID; }
     TDatabaseCapabilities GetCapabilities() const override { return {}; }
     TRef<IPlaylistItem> ReverseLookup(const QString& /*iFilename*/) override { return {}; }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
+    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
 
 private:
     QString fUniqueID;

@@ -130,6 +130,8 @@ public:
     QString GetUniqueID() const override { return fPrefix; }
     TDatabaseCapabilities GetCapabilities() const override { return {}; }
     TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
+    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
     bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) override
     {
         fAsked.append(iPurpose);

@@ -3,6 +3,8 @@
 // Databases that answer reverse lookups from a table a test fills, or fail
 // on every lookup.
 
+#include "Classes/AutoMixRuleList.h"
+#include "Classes/StandardAttributes.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/PlaylistItemIntf.h"
@@ -33,9 +35,13 @@ public:
             throw EMessage(QStringLiteral("Not connected."));
         return fItems.value(iFilename);
     }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return fStandardAttributes; }
+    TRef<IAutoMixRuleList> GetAutoMixRules() override { return fAutoMixRules; }
 
     void AddItem(const QString& iFilename, TRef<IPlaylistItem> iItem) { fItems.insert(iFilename, std::move(iItem)); }
     void SetFailing(bool iValue) { fFailing = iValue; }
+    void SetStandardAttributes(TRef<IStandardAttributeList> iValue) { fStandardAttributes = std::move(iValue); }
+    void SetAutoMixRules(TRef<IAutoMixRuleList> iValue) { fAutoMixRules = std::move(iValue); }
     // The file names asked for, in order.
     const QList<QString>& LookedUp() const { return fLookedUp; }
 
@@ -47,6 +53,8 @@ private:
     QHash<QString, TRef<IPlaylistItem>> fItems;
     bool fFailing = false;
     QList<QString> fLookedUp;
+    TRef<IStandardAttributeList> fStandardAttributes;
+    TRef<IAutoMixRuleList> fAutoMixRules;
 };
 
 // Owned by the test, not counted.

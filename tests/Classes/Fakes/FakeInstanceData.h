@@ -40,6 +40,8 @@ public:
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
     IDatabaseList* GetDatabases() const override { return fDatabases; }
+    IStandardAttributeList* GetStandardAttributes() const override { return fStandardAttributes; }
+    IAutoMixRuleList* GetAutoMixRules() const override { return fAutoMixRules; }
     TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
     int GetSystemSampleRate() const override { return fSystemSampleRate; }
     IModuleList* GetModules() const override { return fModules; }
@@ -77,6 +79,8 @@ public:
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
+    void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
+    void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
     // Objects then use iDispatcher as the bus (a test wrapping Dispatcher()).
     void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
@@ -99,6 +103,8 @@ private:
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
     IDatabaseList* fDatabases = nullptr;
+    IStandardAttributeList* fStandardAttributes = nullptr;
+    IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;
     int fSystemSampleRate = 44100;
     ILogicEngine* fLogicEngine = nullptr;
