@@ -301,6 +301,10 @@ void TInstanceData::ApplyParameterUpdate(const TMessageRec& iMessage)
     const TSetLogicParameterInfo update = payload->GetData();
     if (update.ID == QLatin1String("State/On Air"))
         SetOnAir(update.Value.ToBoolean());
+    // The instance runs the commands it knows itself, with the same checks
+    // as its own text commands (RUNACTIONLIST only inside the root folder).
+    else if (update.ID == QLatin1String("Execute"))
+        ExecuteCommand(update.Value.ToString());
 }
 
 void TInstanceData::ApplyProcessPriority()

@@ -434,6 +434,18 @@ TEST_F(InstanceStateTest, OnAirParameterWrittenFromOutsideSwitches)
     EXPECT_TRUE(instance.GetOnAir());
     update("State/On Air", TParameterValue(false));
     EXPECT_FALSE(instance.GetOnAir());
+
+    // "Execute" runs its text as a command, action lists only from inside the root folder.
+    update("Execute", TParameterValue(QStringLiteral("ON AIR")));
+    EXPECT_TRUE(instance.GetOnAir());
+    QTemporaryDir elsewhere;
+    QFile foreign(elsewhere.filePath(QStringLiteral("Foreign.kva")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    const qsizetype started = fActions.Names().size();
+    const qsizetype logged = gStateLog.Entries().size();
+    update("Execute", TParameterValue(QStringLiteral("RUNACTIONLIST ") + foreign.fileName()));
+    EXPECT_EQ(fActions.Names().size(), started);
+    EXPECT_EQ(LoggedSince(logged).size(), 1);
 }
 
 TEST_F(InstanceStateTest, CommandListOfOnePlaylistWithThreePlayers)
