@@ -1,6 +1,9 @@
 #include "Classes/Module.h"
 
+#include "Classes/FactoryIntf.h"
 #include "Classes/FormClassRegistry.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/InstanceObject.h"
 #include "Foundation/StringsAdapter.h"
 
 KV_DEFINE_CLASS(TModule, [](TClassInfoBuilder<TModule>&) {})
@@ -16,10 +19,28 @@ TRef<IStrings> TModule::GetCommandList()
     return MakeRef<TStringsAdapter>();
 }
 
+namespace
+{
+
+void ProvideClass(IFactory* iFactory, const ProvidesClassAttribute& iProvides)
+{
+    const TRef<IFactoryClass> adapter = TInstanceObject::CreateAdapter(iProvides.FactoryClassType());
+    for (TClass level = iProvides.FactoryClassType(); level; level = level->Parent()) {
+        for (const QUuid& interfaceID : level->Interfaces())
+            iFactory->RegisterClass(interfaceID, adapter, iProvides.Priority());
+    }
+}
+
+} // namespace
+
 void TModule::InitializeClasses()
 {
-    for (const ProvidesFormAttribute* form : ClassInfo().Attributes<ProvidesFormAttribute>())
-        FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
+    for (const TCustomAttribute* attribute : ClassInfo().Attributes()) {
+        if (const auto* provides = dynamic_cast<const ProvidesClassAttribute*>(attribute))
+            ProvideClass(Instance()->GetFactory(), *provides);
+        else if (const auto* form = dynamic_cast<const ProvidesFormAttribute*>(attribute))
+            FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
+    }
 }
 
 void TModule::Initialize()

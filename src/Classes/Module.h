@@ -31,6 +31,25 @@ public:
     HiddenModuleAttribute() = default;
 };
 
+// The module provides iFactoryClassType to the instance's factory, with
+// iPriority, under every interface the class and its ancestors declare
+// (b.Implements<...>() in their descriptions).
+class ProvidesClassAttribute : public TCustomAttribute
+{
+public:
+    ProvidesClassAttribute(TClass iFactoryClassType, qint32 iPriority)
+        : fFactoryClassType(iFactoryClassType), fPriority(iPriority)
+    {
+    }
+
+    TClass FactoryClassType() const { return fFactoryClassType; }
+    qint32 Priority() const { return fPriority; }
+
+private:
+    TClass fFactoryClassType;
+    qint32 fPriority;
+};
+
 // The module provides the window class iFormClassType, with iPriority, to the
 // GUI framework's form registry (FormClassRegistry.h).
 class ProvidesFormAttribute : public TCustomAttribute

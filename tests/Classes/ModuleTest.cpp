@@ -1,7 +1,9 @@
 #include "Classes/Module.h"
 
+#include "Classes/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/FormClassRegistry.h"
+#include "Classes/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,52 @@ KV_DEFINE_CLASS(TBelowHiddenModule, [](TClassInfoBuilder<TBelowHiddenModule>& b)
     b.Attribute(ProvidesFormAttribute(ClassOf<THighForm>(), 10));
 })
 
+// A small class tree whose levels each add an interface.
+class ISampleBase : public virtual IInterface
+{
+    KV_INTERFACE_ID("{0B7A1B52-6C55-4E7E-9E3C-1D1C3E0F5A01}")
+};
+class ISampleKind : public virtual IInterface
+{
+    KV_INTERFACE_ID("{0B7A1B52-6C55-4E7E-9E3C-1D1C3E0F5A02}")
+};
+class IUnlisted : public virtual IInterface
+{
+    KV_INTERFACE_ID("{0B7A1B52-6C55-4E7E-9E3C-1D1C3E0F5A03}")
+};
+
+class TSampleBase : public TUpdateObject, public virtual ISampleBase
+{
+    KV_CLASS(TSampleBase, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+};
+KV_DEFINE_CLASS(TSampleBase, [](TClassInfoBuilder<TSampleBase>& b) { b.Implements<ISampleBase>(); })
+
+class TSampleKind : public TSampleBase, public virtual ISampleKind, public virtual IUnlisted
+{
+    KV_CLASS(TSampleKind, TSampleBase)
+
+public:
+    using TSampleBase::TSampleBase;
+};
+KV_DEFINE_CLASS(TSampleKind, [](TClassInfoBuilder<TSampleKind>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("SampleKind")));
+    b.Implements<ISampleKind>();
+})
+
+class TProvidingModule : public TModule
+{
+    KV_CLASS(TProvidingModule, TModule)
+
+public:
+    using TModule::TModule;
+};
+KV_DEFINE_CLASS(TProvidingModule, [](TClassInfoBuilder<TProvidingModule>& b) {
+    b.Attribute(ProvidesClassAttribute(ClassOf<TSampleKind>(), 7));
+})
+
 class ModuleTest : public ::testing::Test
 {
 protected:
@@ -94,6 +142,22 @@ TEST_F(ModuleTest, InitializeClassesRegistersTheFormsOfTheOwnClass)
     Create<TBelowHiddenModule>()->InitializeClasses();
     EXPECT_EQ(FormClassRegistry().GetClassesByClassType(ClassOf<TSampleForm>()),
               (QList<TClass>{ClassOf<THighForm>(), ClassOf<TLowForm>()}));
+}
+
+TEST_F(ModuleTest, AProvidedClassIsFoundUnderEveryInterfaceItOrAnAncestorDeclares)
+{
+    TFactory factory(&fInstance, TFactoryConstructors());
+    fInstance.SetFactory(&factory);
+    Create<TProvidingModule>()->InitializeClasses();
+
+    for (const QUuid& id : {ISampleKind::InterfaceID(), ISampleBase::InterfaceID()}) {
+        const QList<TRef<IFactoryClass>> classes = factory.GetClasses(id);
+        ASSERT_EQ(classes.size(), 1);
+        EXPECT_EQ(classes.first()->GetClassID(), QStringLiteral("SampleKind"));
+    }
+    EXPECT_TRUE(factory.GetClasses(IUnlisted::InterfaceID()).isEmpty()) << "only declared interfaces count";
+    EXPECT_TRUE(Supports<ISampleKind>(factory.CreateObjectByClassID(ISampleBase::InterfaceID(), "SampleKind")));
+    fInstance.SetFactory(nullptr);
 }
 
 TEST_F(ModuleTest, TheBaseCommandListIsNewAndEmpty)

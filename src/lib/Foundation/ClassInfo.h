@@ -14,6 +14,7 @@
 //   ...
 //   KV_DEFINE_CLASS(TSample, [](TClassInfoBuilder<TSample>& b) {
 //       b.Attribute(ClassIDAttribute(QStringLiteral("Sample")));
+//       b.Implements<ISample>();
 //       b.Field("fTitle", &TSample::fTitle, PersistentStringAttribute(QStringLiteral("Title"), QString()));
 //   })
 //
@@ -37,6 +38,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <any>
@@ -216,6 +218,10 @@ public:
         return fAttributes.All<A>();
     }
 
+    // The interfaces the class itself declares it implements (not those of
+    // its ancestors), in declaration order.
+    const QList<QUuid>& Interfaces() const { return fInterfaces; }
+
     // The fields the class itself declares, in declaration order.
     const std::vector<TClassField>& Fields() const { return fFields; }
     TFieldOrder FieldOrder() const { return fFieldOrder; }
@@ -248,6 +254,7 @@ private:
     // Converts an address as this class into one as the parent.
     const void* (*fToParent)(const void* iAddress) = nullptr;
     TAttributeList fAttributes;
+    QList<QUuid> fInterfaces;
     std::vector<TClassField> fFields;
     TFieldOrder fFieldOrder = foOwnFirst;
     QList<const TClassField*> fStorageFields;
@@ -265,6 +272,16 @@ public:
     TClassInfoBuilder& Attribute(A iAttribute)
     {
         fInfo.fAttributes.Add(std::move(iAttribute));
+        return *this;
+    }
+
+    // The interfaces the class adds to those of its ancestors; the factory
+    // finds the class under each (ProvidesClassAttribute).
+    template <class... I>
+    TClassInfoBuilder& Implements()
+    {
+        static_assert((std::is_base_of_v<I, T> && ...), "the class implements the interface");
+        (fInfo.fInterfaces.append(I::InterfaceID()), ...);
         return *this;
     }
 
