@@ -1,12 +1,61 @@
 #pragma once
 
+// The file-data layer: random-access audio bytes wherever they are (a local
+// or network file, a cached or in-memory copy, generated audio), which may
+// still be arriving, and the program's read stream over them.
+
+#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 
-// An opened audio file (a local or network file, a cached or in-memory copy)
-// from which audio sources and analysers read.
+#include <QString>
+#include <QtGlobal>
+
+// An opened audio file from which audio sources and analysers read. Any
+// thread may call any operation.
+//
+// The operations answer as empty, complete data unless an implementation
+// overrides them, so that stand-ins that are only passed around need none.
 class IFileData : public virtual IInterface
 {
     KV_INTERFACE_ID("{A3182931-58EF-47C5-B750-ECAABA8AAFC3}")
+public:
+    // Bytes in total; -1 while the total is not yet known (a download).
+    virtual qint64 GetSize() const { return 0; }
+    // Bytes available now from the start; the size for complete data.
+    virtual qint64 GetDownloadPosition() const { return GetSize(); }
+    // Blocks until iPosition bytes are available or no more will come;
+    // returns at once for complete data.
+    virtual void WaitForPosition(qint64 /*iPosition*/) {}
+    // Copies up to iCount bytes from iOffset and returns how many it copied:
+    // fewer at the end, 0 at or past it.
+    virtual qint32 Read(qint64 /*iOffset*/, void* /*iBuffer*/, qint32 /*iCount*/) { return 0; }
+    // True while more bytes may still arrive (a download in progress).
+    virtual bool IsIncomplete() const { return false; }
+    // One line for diagnostics.
+    virtual QString GetSummary() const { return QString(); }
+
 protected:
     ~IFileData() override = default;
+};
+
+KV_ENUM(TSeekOrigin, quint8, soBeginning, soCurrent, soEnd)
+
+// The program's own read stream (not the operating system's). One reader
+// at a time moves the position; Lock/Unlock make several calls one step.
+class IStream : public virtual IInterface
+{
+    KV_INTERFACE_ID("{85E3537C-6C56-4E08-951A-11F095A77F7A}")
+public:
+    // Re-entrant.
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+    // The new position, clamped to 0..size. From soEnd a positive offset
+    // counts back from the end.
+    virtual qint64 Seek(qint64 iOffset, TSeekOrigin iOrigin) = 0;
+    // Bytes read at the position, which advances by as many.
+    virtual qint32 Read(void* iBuffer, qint32 iCount) = 0;
+    virtual qint64 GetSize() const = 0;
+
+protected:
+    ~IStream() override = default;
 };
