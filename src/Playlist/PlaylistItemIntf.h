@@ -1,67 +1,283 @@
 #pragma once
 
-// Playlist items as the object layer uses them: the common item, the file
-// item, containers and the item's cue data. Every setter runs inside the
-// item's update (BeginUpdate/EndUpdate of IUpdateObject) and announces the
-// change with the item's change message.
+// Playlist items as the rest of the system sees them: the common item, the
+// kinds code asks for by interface (dummy, error, break, command, file,
+// containers), the walk callbacks. Every setter runs inside the item's
+// update (BeginUpdate/EndUpdate of IUpdateObject) and announces the change
+// with the item's change message, MSG_PLAYLISTITEM_CHANGE.
 
 #include "Classes/SerializableIntf.h"
 #include "Classes/UpdateObject.h"
+#include "Foundation/ColorTools.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
+#include "Foundation/ValueFormats.h"
 #include "Playlist/CueDataIntf.h"
 #include "Playlist/CuePositionTypes.h"
 #include "Playlist/FileDataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <functional>
+
+class IActionList;
+class IAudioSource;
+class IEnvelope;
+class IFilePlaylistItem;
 class IMultiPlaylist;
 class IPlaylist;
+class IPlaylistItem;
 class IProgressIndicator;
 class IStrings;
 
+// The items around an item in a walk, from the outside in.
+using TPlaylistItemPath = QList<TRef<IPlaylistItem>>;
+using TItemCallback = std::function<void(IPlaylistItem* iItem)>;
+// iPlaylist holds iItem at iIndex (null and -1 for the item the walk started
+// from). A playlist walk sets ioStep to 1 before the call and then advances
+// by it, so a callback that removes the current item sets it to 0; the walk
+// inside one item ignores it.
+using TItemCallbackEx = std::function<void(IPlaylist* iPlaylist, int iIndex, IPlaylistItem* iItem,
+                                           const TPlaylistItemPath& iPath, int& ioStep)>;
+
+// An entry of a playlist, cartwall or event list. Field getters read under the
+// item's read lock; setters compare and set inside one update and mark the
+// change bits (cdPI...) named beside them, so setting the stored value again
+// announces nothing. Times, positions and durations are seconds from the
+// start of the item's audio; gains are dB.
+//
+// Playback, cue, tempo, pitch and envelope operations raise EMessage "Item is
+// not playable" or "Item is not cueable" on items without that capability:
+// ask IsPlayable or IsCueable first.
 class IPlaylistItem : public virtual IUpdateObject, public virtual ISerializable
 {
     KV_INTERFACE_ID("{A7DE25FF-45B2-4E15-AA1F-EF1FCD019977}")
 public:
+    // cdPIItemData.
     virtual QString GetTitle() const = 0;
     virtual void SetTitle(const QString& iValue) = 0;
+    // cdPIItemData.
     virtual QString GetArtist() const = 0;
     virtual void SetArtist(const QString& iValue) = 0;
+    // cdPIComment.
     virtual QString GetComment() const = 0;
     virtual void SetComment(const QString& iValue) = 0;
+    // cdPIItemType.
     virtual TPlaylistItemType GetItemType() const = 0;
     virtual void SetItemType(TPlaylistItemType iValue) = 0;
-    virtual QString GetExternalID() const = 0;
-    virtual void SetExternalID(const QString& iValue) = 0;
-    // Seconds.
+    // Within 0.001 s of the stored value changes nothing; stored rounded to
+    // 0.001 s; cdPIDuration.
     virtual double GetDuration() const = 0;
     virtual void SetDuration(double iValue) = 0;
-    // Seconds; 0 when the position is not set.
-    virtual double GetCuePosition(TCuePositionType iType) const = 0;
-    virtual void SetCuePosition(TCuePositionType iType, double iValue) = 0;
-    // The item's name=value attributes; changes to the list change the item.
+
+    // ---- effective timing: the item as it will play, cue positions applied ----
+    // iIgnoreCuePositions: positions whose effect the caller leaves out. The
+    // forms without it ignore none.
+    virtual double GetEffectivePlaybackDuration() const = 0;
+    virtual double GetEffectivePlaybackDurationEx(TCuePositionTypes iIgnoreCuePositions) const = 0;
+    // Where playback ends.
+    virtual double GetEffectivePlaybackEnd() const = 0;
+    virtual double GetEffectivePlaybackEndEx(TCuePositionTypes iIgnoreCuePositions) const = 0;
+    // What views and countdowns count down to.
+    virtual double GetEffectiveDisplayDuration() const = 0;
+    virtual double GetEffectiveDisplayEnd() const = 0;
+    // The stretch after cue-in that plays ahead of the item's start.
+    virtual double GetEffectivePreroll() const = 0;
+    // From cue-in to the end of the fade-out.
+    virtual double GetAudibleDuration() const = 0;
+
+    // cdPIItemData for the end type, database link and external ID;
+    // cdPIColor for the colour (clNone: none set).
+    virtual QString GetEndType() const = 0;
+    virtual void SetEndType(const QString& iValue) = 0;
+    virtual TColor GetColor() const = 0;
+    virtual void SetColor(TColor iValue) = 0;
+    virtual QString GetDatabase() const = 0;
+    virtual void SetDatabase(const QString& iValue) = 0;
+    virtual QString GetDatabaseID() const = 0;
+    // Empty detaches the item from its database record.
+    virtual void SetDatabaseID(const QString& iValue) = 0;
+    virtual QString GetExternalID() const = 0;
+    virtual void SetExternalID(const QString& iValue) = 0;
+    // The live name=value list (case-sensitive names), not a copy, valid
+    // while the item lives: a change of its text marks cdPIItemData. Each
+    // call takes the item's lock; a caller making several calls as one step
+    // holds the item's lock (BeginRead/BeginUpdate) around them.
     virtual TRef<IStrings> GetAttributes() = 0;
+    // Fixed per class; no lock.
     virtual TPlaylistItemCapabilities GetCapabilities() const = 0;
-    virtual TRef<ICueData> GetCueData() = 0;
-    // The picture shown with the item and the file name it is known by.
+    // cdPIItemData.
+    virtual TPlaylistItemOptions GetOptions() const = 0;
+    virtual void SetOptions(TPlaylistItemOptions iValue) = 0;
+    // The item was edited away from its library entry; cdPIOther.
+    virtual bool GetCustomized() const = 0;
+    virtual void SetCustomized(bool iValue) = 0;
+    // cdPIItemData.
+    virtual TTiming GetTiming() const = 0;
+    virtual void SetTiming(TTiming iValue) = 0;
+    // A time of day; every change bit.
+    virtual TDateTime GetFixTime() const = 0;
+    virtual void SetFixTime(TDateTime iValue) = 0;
+    // Whole seconds of tolerance around a soft fixed time; 0 or less: none.
+    // Every change bit.
+    virtual qint32 GetFixTimeFrame() const = 0;
+    virtual void SetFixTimeFrame(qint32 iValue) = 0;
+    // The item's XML text without the data groups (pid...) in iFilter.
+    virtual QString GetFilteredXML(quint32 iFilter) const = 0;
+    // Empty when the item is fine; otherwise what is wrong with it. May
+    // update the duration from the item's audio.
+    virtual QString ErrorCheck() = 0;
+    // A new list of warnings about the item's settings, one per line.
+    virtual TRef<IStrings> ConsistencyCheck() const = 0;
+    // cdPIIcon.
     virtual QString GetIconFilename() const = 0;
     virtual void SetIconFilename(const QString& iValue) = 0;
     virtual QByteArray GetIconData() const = 0;
     virtual void SetIconData(const QByteArray& iValue) = 0;
-    // The text of how the item ends.
-    virtual QString GetEndType() const = 0;
-    virtual QString GetDatabaseID() const = 0;
-    // Empty detaches the item from its database record.
-    virtual void SetDatabaseID(const QString& iValue) = 0;
-    // Seconds the item plays for with its cue positions applied.
-    virtual double GetEffectivePlaybackDuration() const = 0;
-    // Seconds: where the item's displays count down to.
-    virtual double GetEffectiveDisplayEnd() const = 0;
+    // "description (title)" that names the item in messages.
+    virtual QString GetSummary() const = 0;
+    // Raises EMaxAge when the item is too old to play; nothing for most kinds.
+    virtual void CheckMaxAge() = 0;
+    // Depth first under the item's read lock: before-callbacks parents
+    // first, after-callbacks children first. iIncludeCurrent calls them for
+    // the item itself too. Traverse walks every region with no path.
+    virtual void Traverse(const TItemCallback& iCallback, bool iIncludeCurrent) = 0;
+    virtual void TraverseEx(const TItemCallbackEx& iBeforeCallback, const TItemCallbackEx& iAfterCallback,
+                            const TSetOfByte& iRegions, bool iIncludeCurrent, const TPlaylistItemPath& iPath) = 0;
+    // With pioExpandVariables, expands the placeholders of the item and of
+    // its nested items for iTime; sets oChanged when something changed and
+    // never clears it.
+    virtual void ExpandVariables(TDateTime iTime, bool& oChanged) = 0;
+    virtual TPlaylistItemCategory GetItemCategory() const = 0;
+    // picPlayable / picCueable in GetCapabilities; no lock.
+    virtual bool IsPlayable() const = 0;
+    virtual bool IsCueable() const = 0;
+    virtual bool IsFile() const = 0;
+    // Raises EIntfCastError for an item that is no file item.
+    virtual TRef<IFilePlaylistItem> AsFile() = 0;
+    virtual bool IsContentEmpty(bool iUseRegionMapping) const = 0;
+    // The length of the item's audio may change while it waits in a playlist.
+    virtual bool IsDynamicContent() const = 0;
+    // Reads the durations of the file items in and below the item again;
+    // true when one changed. Failures of single items are skipped.
+    virtual bool UpdateDynamicContent() = 0;
+    // The regions the item plays in; iDefault is the region of a plain item.
+    virtual TSetOfByte GetRegions(quint8 iDefault) const = 0;
+    // Never null, never replaced; no lock.
+    virtual TRef<IActionList> GetStartActions() const = 0;
+    virtual TRef<IActionList> GetStopActions() const = 0;
+
+    // ---- playable items ----
+    // 0 = the instance's default fade duration; cdPIItemData.
+    virtual double GetFadeDuration() const = 0;
+    virtual void SetFadeDuration(double iValue) = 0;
+    // cdPIItemData.
+    virtual double GetAmplification() const = 0;
+    virtual void SetAmplification(double iValue) = 0;
+    // 0 for items that are not playable; cdPIPositionValue.
+    virtual double GetPadding() const = 0;
+    virtual void SetPadding(double iValue) = 0;
+    virtual TRef<IAudioSource> BuildSource(TAudioPurpose iPurpose) = 0;
+
+    // ---- cueable items ----
+    // 0 when the position is not set; a negative one counts back from the
+    // end. Within 0.001 s of the stored value changes nothing; stored rounded
+    // to 0.001 s; cdPIPositionValue.
+    virtual double GetCuePosition(TCuePositionType iType) const = 0;
+    virtual void SetCuePosition(TCuePositionType iType, double iValue) = 0;
+    // Negative positions resolved against the duration.
+    virtual double GetEffectiveCuePosition(TCuePositionType iType) const = 0;
+    virtual TCuePositions GetEffectiveCuePositions() const = 0;
+    // Owned by the item, never replaced.
+    virtual TRef<ICueData> GetCueData() = 0;
+    // Semitones; cdPIPitch.
+    virtual double GetPitch() const = 0;
+    virtual void SetPitch(double iValue) = 0;
+    // Percent; cdPITempo.
+    virtual double GetTempo() const = 0;
+    virtual void SetTempo(double iValue) = 0;
+    // Where the fade-out is over.
+    virtual double GetFadeEnd() const = 0;
+    // The live envelope, owned by the item and never replaced.
+    virtual TRef<IEnvelope> GetVolumeEnvelope() = 0;
+    // Raise EMessage "Item does not support auto cue" on items without it.
+    virtual void AutoSearchPosition(TCuePositionType iType) = 0;
+    virtual void AutoSearchPositions(TCuePositionTypes iTypes) = 0;
+
+    // ---- snapshot of cue positions, padding and envelope ----
+    virtual bool HasSnapshot() const = 0;
+    // Keeps an existing snapshot unless iForce.
+    virtual void CreateSnapshot(bool iForce) = 0;
+    // Both do nothing without a snapshot; RevertSnapshot restores it.
+    virtual void DeleteSnapshot() = 0;
+    virtual void RevertSnapshot() = 0;
+    virtual double GetSnapshotCuePosition(TCuePositionType iType) const = 0;
+    virtual double GetSnapshotPadding() const = 0;
+    virtual TRef<IEnvelope> GetSnapshotVolumeEnvelope() = 0;
+    // Automatic mixing leaves the item alone; every change bit.
+    virtual bool GetAutoMixLocked() const = 0;
+    virtual void SetAutoMixLocked(bool iValue) = 0;
 
 protected:
     ~IPlaylistItem() override = default;
+};
+
+// ---- marker interfaces: what kind an item is, for menus and counts ----
+
+// Offered by the playout window's Insert menu.
+class IAddablePlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{3F5DF551-53B5-4394-ACC5-D4E4FFC4EECE}")
+protected:
+    ~IAddablePlaylistItem() override = default;
+};
+
+// Offered by the database window's item menus.
+class IDBAddablePlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{55FB9C87-D26C-42D3-96E9-CCC58617F3E0}")
+protected:
+    ~IDBAddablePlaylistItem() override = default;
+};
+
+// A placeholder that takes up time.
+class IDummyPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{3BD6495E-A4C3-439B-93C2-F24D202E04FD}")
+protected:
+    ~IDummyPlaylistItem() override = default;
+};
+
+// Stands in for an item whose making failed; counted in a playlist's errors.
+class IErrorPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{AEECA037-B63E-4741-8222-A84F5A4B83EA}")
+protected:
+    ~IErrorPlaylistItem() override = default;
+};
+
+// Automatic playback halts here.
+class IBreakPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{7B2B7FEA-B3F3-4BC9-9937-F0386EC732A5}")
+protected:
+    ~IBreakPlaylistItem() override = default;
+};
+
+// A text command run when automatic playback reaches the item.
+class ICommandPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{C739E83E-A03B-4878-80CD-8B45218CBAE0}")
+public:
+    virtual QString GetCommand() const = 0;
+    // cdPIItemData.
+    virtual void SetCommand(const QString& iValue) = 0;
+
+protected:
+    ~ICommandPlaylistItem() override = default;
 };
 
 class IFilePlaylistItem : public virtual IPlaylistItem

@@ -430,8 +430,8 @@ TEST_F(FactoryTest, CoreKindsComeFromTheConstructorTable)
     TFactory factory(&fInstance, FakePlaylistConstructors());
     const TRef<IPlaylist> items = factory.CreatePlaylistFromFile(QStringLiteral("/lists/hour.m3u"));
     EXPECT_EQ(Query<TFakePlaylist>(items)->LoadedFile(), QStringLiteral("/lists/hour.m3u"));
-    items->Add(factory.CreateDummyPlaylistItem());
-    items->Add(factory.CreateBreakPlaylistItem());
+    items->Add(factory.CreateDummyPlaylistItem().Get());
+    items->Add(factory.CreateBreakPlaylistItem().Get());
 
     EXPECT_EQ(factory.CreateHookContainer(items.Get())->GetPlaylist()->GetCount(), 2);
     EXPECT_EQ(factory.CreateHookContainer(nullptr)->GetPlaylist()->GetCount(), 0);

@@ -193,6 +193,8 @@ public:
     }
 
     const QString& Format() const { return fFormat; }
+    void SetItemLookup(IItemLookup*) override {}
+    TRef<IPlaylist> LoadPlaylist(const QString&, IProgressIndicator*) override { return {}; }
 
 private:
     ~TFakeImporter() override = default;

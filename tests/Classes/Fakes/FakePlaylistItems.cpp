@@ -1,60 +1,17 @@
 #include "Classes/Fakes/FakePlaylistItems.h"
 
+#include "Actions/ActionListIntf.h"
 #include "Classes/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-
-// ---- TFakePlaylist ----
-
-TRef<IPlaylistItem> TFakePlaylist::GetItem(int iIndex) const
-{
-    CheckIndex(iIndex);
-    return fItems.at(iIndex);
-}
-
-TRef<IInterface> TFakePlaylist::GetListItemMetadata(int iIndex) const
-{
-    CheckIndex(iIndex);
-    return fMetadata.at(iIndex);
-}
-
-void TFakePlaylist::Add(TRef<IPlaylistItem> iItem)
-{
-    fItems.append(std::move(iItem));
-    fMetadata.append(TRef<IInterface>());
-}
-
-void TFakePlaylist::AddWithStartTime(TRef<IPlaylistItem> iItem, TDateTime iStartTime)
-{
-    fItems.append(std::move(iItem));
-    fMetadata.append(MakeRef<TFakePlaylistItemMetadata>(iStartTime));
-}
-
-void TFakePlaylist::CheckIndex(int iIndex) const
-{
-    if (iIndex < 0 || iIndex >= fItems.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-}
-
-int TFakePlaylist::IndexOf(const IPlaylistItem* iItem) const
-{
-    for (int i = 0; i < fItems.size(); ++i) {
-        if (fItems.at(i).Get() == iItem)
-            return i;
-    }
-    return -1;
-}
-
-void TFakePlaylist::Copy(IPlaylist* iSource)
-{
-    fItems.clear();
-    fMetadata.clear();
-    for (int i = 0; i < iSource->GetCount(); ++i)
-        Add(iSource->GetItem(i));
-}
+#include "Playlist/EnvelopeIntf.h"
 
 // ---- items ----
+
+KV_DEFINE_CLASS(TFakeCueData, [](TClassInfoBuilder<TFakeCueData>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtNone));
+})
 
 KV_DEFINE_CLASS(TFakePlaylistItem, [](TClassInfoBuilder<TFakePlaylistItem>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FakeItem")));
@@ -68,8 +25,54 @@ TFakePlaylistItem::TFakePlaylistItem(IInstanceData* iInstance, TPlaylistItemCapa
     : TSerializableObject(iInstance)
     , fAttributes(MakeRef<TStringsAdapter>())
     , fCapabilities(iCapabilities)
-    , fCueData(MakeRef<TFakeCueData>())
+    , fCueData(MakeInstanceObject<TFakeCueData>(iInstance))
 {
+}
+
+TRef<IStrings> TFakePlaylistItem::ConsistencyCheck() const
+{
+    return MakeRef<TStringsAdapter>();
+}
+
+void TFakePlaylistItem::Traverse(const TItemCallback& iCallback, bool iIncludeCurrent)
+{
+    if (iCallback && iIncludeCurrent)
+        iCallback(this);
+}
+
+bool TFakePlaylistItem::IsFile() const
+{
+    return Supports<const IFilePlaylistItem>(this);
+}
+
+TRef<IActionList> TFakePlaylistItem::GetStartActions() const
+{
+    return nullptr;
+}
+
+TRef<IActionList> TFakePlaylistItem::GetStopActions() const
+{
+    return nullptr;
+}
+
+TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
+{
+    throw EMessage(QStringLiteral("Item is not playable"));
+}
+
+TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
+{
+    throw EMessage(QStringLiteral("Item is not cueable"));
+}
+
+TRef<IEnvelope> TFakePlaylistItem::GetSnapshotVolumeEnvelope()
+{
+    return GetVolumeEnvelope();
+}
+
+void TFakePlaylistItem::AutoSearchPositions(TCuePositionTypes)
+{
+    throw EMessage(QStringLiteral("Item does not support auto cue"));
 }
 
 KV_DEFINE_CLASS(TFakeFilePlaylistItem, [](TClassInfoBuilder<TFakeFilePlaylistItem>& b) {

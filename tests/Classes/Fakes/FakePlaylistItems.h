@@ -8,6 +8,7 @@
 // "OldFakeItem"), so it can be created and loaded by class ID.
 
 #include "Classes/FactoryConstructors.h"
+#include "Classes/Fakes/FakePlaylist.h"
 #include "Classes/SerializableObject.h"
 #include "Classes/UpdateObject.h"
 #include "Playlist/PlaylistIntf.h"
@@ -24,9 +25,16 @@
 class IInstanceData;
 class IStrings;
 
-class TFakeCueData final : public TRefCounted, public ICueData
+// An empty list without a message queue that only records what it was asked to load.
+class TFakeCueData final : public TSerializableList, public virtual ICueData
 {
+    KV_CLASS(TFakeCueData, TSerializableList)
+
 public:
+    using TSerializableList::TSerializableList;
+
+    TRef<ICueDataItem> GetItem(int iIndex) const override { return QueryForced<ICueDataItem>(GetListItem(iIndex)); }
+    TRef<ICueDataEnumerator> GetCueDataEnumerator() const override { return nullptr; }
     void Clear() override { fLoaded.clear(); }
     void LoadFromCueSheet(const QString& iFilename) override { fLoaded.append(QStringLiteral("cue ") + iFilename); }
     void LoadFromAuditionCSV(const QString& iFilename) override { fLoaded.append(QStringLiteral("csv ") + iFilename); }
@@ -56,68 +64,117 @@ private:
     QString fFilename;
 };
 
+// Plain values for the metadata operations, made with a calculated start
+// time. Copies take every value; the update-object and storage parts do
+// nothing (saving gives an empty object, the XML forms raise).
 class TFakePlaylistItemMetadata final : public TRefCounted, public IPlaylistItemMetadata
 {
 public:
     explicit TFakePlaylistItemMetadata(TDateTime iStartTime)
-        : fStartTime(iStartTime)
     {
+        fStartTimes.fill(cNoStartTime);
+        fStartTimes[sttCalculated] = iStartTime;
     }
 
-    TDateTime GetStartTime() const override { return fStartTime; }
+    TPlaylistItemStatusFlags GetStatusFlags() const override { return fStatusFlags; }
+    void SetStatusFlags(TPlaylistItemStatusFlags iValue) override { fStatusFlags = iValue; }
+    TDateTime GetStartTime(TStartTimeType iType) const override { return fStartTimes[iType]; }
+    void SetStartTime(TStartTimeType iType, TDateTime iValue) override { fStartTimes[iType] = iValue; }
+    double GetCalculatedDuration(TCalculatedDurationType iType) const override { return fDurations[iType]; }
+    void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override { fDurations[iType] = iValue; }
+    QString GetUniqueID() const override { return fUniqueID; }
+    void SetUniqueID(const QString& iValue) override { fUniqueID = iValue; }
+    TPlaylistItemState GetState() const override { return fState; }
+    void SetState(TPlaylistItemState iValue) override { fState = iValue; }
+    TPlaylistItemFlags GetFlags() const override { return fFlags; }
+    void SetFlags(TPlaylistItemFlags iValue) override { fFlags = iValue; }
+    qint32 GetTag() const override { return fTag; }
+    void SetTag(qint32 iValue) override { fTag = iValue; }
+    void ReleaseOwner() override {}
+
+    bool IsEmpty() const override { return false; }
+    void Load(const IPersistentStorage*) override {}
+    TRef<IPersistentObject> Save(quint32) const override { return CreatePersistentObject(); }
+    void SaveXMLData(ISXMLNode*, quint32) const override {}
+    TRef<ISXMLNode> SaveAsXML(ISXMLDocument*, quint32) const override { NotStored(); }
+    TRef<ISXMLNode> SaveAsXMLRenamed(ISXMLDocument*, const QString&, quint32) const override { NotStored(); }
+    void LoadFromXML(ISXMLNode*) override {}
+    TRef<ISXMLDocument> GetXMLDoc() const override { NotStored(); }
+    QString GetXML(bool) const override { return {}; }
+    QVariant GetField(const QString&) const override { return {}; }
+    void SetField(const QString&, const QVariant&) override {}
+    QVariant GetFieldValue(const QString&) const override { return {}; }
+    void SetFieldValue(const QString&, const QVariant&) override {}
+    void Clear() override {}
+    void Assign(const ISerializable* iSource) override { CopyFrom(iSource); }
+    void AssignCopy(const ISerializable* iSource) override { CopyFrom(iSource); }
+    TRef<ISerializable> Clone() const override
+    {
+        const auto clone = MakeRef<TFakePlaylistItemMetadata>(cNoStartTime);
+        clone->CopyFrom(this);
+        return clone;
+    }
+    TSerializableObject* GetImplementor() override { return nullptr; }
+    const TSerializableObject* GetImplementor() const override { return nullptr; }
+    QString GetHash(quint32) const override { return {}; }
+    bool Equals(const ISerializable* iOther, quint32) const override { return iOther == this; }
+    QString GetClipboardFormatName() const override { return {}; }
+    void CopyToClipboard() const override {}
+    bool CanPasteFromClipboard() const override { return false; }
+    bool PasteFromClipboard(IProgressIndicator*) override { return false; }
+
+    void AddObserver(TMessageHandle) override {}
+    void RemoveObserver(TMessageHandle) override {}
+    TObjectID GetObjectID() const override { return 0; }
+    void BeginRead() override {}
+    void EndRead() override {}
+    void BeginUpdate() override {}
+    bool BeginUpdateWithTimeout(quint32) override { return true; }
+    void EndUpdate() override {}
+    void Invalidate() override {}
+    void InvalidateEx(quint32) override {}
+    void SetSharedLock(TRef<IMutex>) override {}
+    qint32 GetUpdateState() const override { return 0; }
+    TMessageHandle GetMessageHandle() const override { return 0; }
+    TRef<IStrings> GetTempData() override { return {}; }
+    IInterface* GetOwner() const override { return nullptr; }
+    void SetOwner(IInterface*) override {}
+    QString GetObjectClassID() const override { return QStringLiteral("TFakePlaylistItemMetadata"); }
+    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
+    QString GetObjectClassColor() const override { return {}; }
+    TMessageType GetChangeMessage() const override { return MSG_NONE; }
+    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
+    void SetOnSyncChange(TSyncChangeEvent) override {}
 
 private:
     ~TFakePlaylistItemMetadata() override = default;
 
-    TDateTime fStartTime;
-};
-
-class TFakePlaylist : public TUpdateObject, public virtual IPlaylist
-{
-public:
-    using TUpdateObject::TUpdateObject;
-
-    int GetCount() const override { return static_cast<int>(fItems.size()); }
-    TRef<IPlaylistItem> GetItem(int iIndex) const override;
-    TRef<IInterface> GetListItemMetadata(int iIndex) const override;
-    int IndexOf(const IPlaylistItem* iItem) const override;
-    // Without metadata.
-    void Add(TRef<IPlaylistItem> iItem) override;
-    // Appends with a metadata object holding iStartTime.
-    void AddWithStartTime(TRef<IPlaylistItem> iItem, TDateTime iStartTime);
-    // Shares the source's items: enough for a test that counts them.
-    void Copy(IPlaylist* iSource) override;
-    void Assign(IPlaylist* iSource) override { Copy(iSource); }
-    void LoadFromFile(const QString& iFilename) override { fLoadedFile = iFilename; }
-    void LoadFromFileEx(const QString& iFilename, IItemLookup* iLookup, IProgressIndicator*) override
+    [[noreturn]] static void NotStored()
     {
-        fLoadedFile = iFilename;
-        fLookup = iLookup;
+        throw EAssertionFailed(QStringLiteral("The fake metadata has no XML form"));
+    }
+    void CopyFrom(const ISerializable* iSource)
+    {
+        const TRef<const IPlaylistItemMetadata> source = Query<const IPlaylistItemMetadata>(iSource);
+        if (!source)
+            return;
+        for (int type = 0; type < cStartTimeTypeCount; ++type)
+            fStartTimes[type] = source->GetStartTime(static_cast<TStartTimeType>(type));
+        for (int type = 0; type < cCalculatedDurationTypeCount; ++type)
+            fDurations[type] = source->GetCalculatedDuration(static_cast<TCalculatedDurationType>(type));
+        fStatusFlags = source->GetStatusFlags();
+        fUniqueID = source->GetUniqueID();
+        fState = source->GetState();
+        fFlags = source->GetFlags();
     }
 
-    const QString& LoadedFile() const { return fLoadedFile; }
-    IItemLookup* Lookup() const { return fLookup; }
-
-protected:
-    ~TFakePlaylist() override = default;
-
-private:
-    void CheckIndex(int iIndex) const;
-
-    QList<TRef<IPlaylistItem>> fItems;
-    // Beside fItems, index by index.
-    QList<TRef<IInterface>> fMetadata;
-    QString fLoadedFile;
-    IItemLookup* fLookup = nullptr;
-};
-
-class TFakeMultiPlaylist final : public TFakePlaylist, public IMultiPlaylist
-{
-public:
-    using TFakePlaylist::TFakePlaylist;
-
-private:
-    ~TFakeMultiPlaylist() override = default;
+    std::array<TDateTime, cStartTimeTypeCount> fStartTimes;
+    std::array<double, cCalculatedDurationTypeCount> fDurations{};
+    TPlaylistItemStatusFlags fStatusFlags;
+    QString fUniqueID;
+    TPlaylistItemState fState = pisNormal;
+    TPlaylistItemFlags fFlags;
+    qint32 fTag = 0;
 };
 
 class TFakePlaylistItem : public TSerializableObject, public virtual IPlaylistItem
@@ -153,13 +210,84 @@ public:
     void SetDatabaseID(const QString& iValue) override { LockedWrite(fDatabaseID, iValue); }
     double GetEffectivePlaybackDuration() const override { return LockedRead(fEffectivePlaybackDuration); }
     double GetEffectiveDisplayEnd() const override { return LockedRead(fEffectiveDisplayEnd); }
+    void SetEndType(const QString& iValue) override { LockedWrite(fEndType, iValue); }
+
+    // The rest of the item: plain values where the tests above need none;
+    // playback and cue operations the fake does not model raise.
+    double GetEffectivePlaybackDurationEx(TCuePositionTypes) const override { return GetEffectivePlaybackDuration(); }
+    double GetEffectivePlaybackEnd() const override { return GetDuration(); }
+    double GetEffectivePlaybackEndEx(TCuePositionTypes) const override { return GetDuration(); }
+    double GetEffectiveDisplayDuration() const override { return GetEffectiveDisplayEnd(); }
+    double GetEffectivePreroll() const override { return 0.0; }
+    double GetAudibleDuration() const override { return GetDuration(); }
+    TColor GetColor() const override { return LockedRead(fColor); }
+    void SetColor(TColor iValue) override { LockedWrite(fColor, iValue); }
+    QString GetDatabase() const override { return LockedRead(fDatabase); }
+    void SetDatabase(const QString& iValue) override { LockedWrite(fDatabase, iValue); }
+    TPlaylistItemOptions GetOptions() const override { return LockedRead(fOptions); }
+    void SetOptions(TPlaylistItemOptions iValue) override { LockedWrite(fOptions, iValue); }
+    bool GetCustomized() const override { return LockedRead(fCustomized); }
+    void SetCustomized(bool iValue) override { LockedWrite(fCustomized, iValue); }
+    TTiming GetTiming() const override { return LockedRead(fTiming); }
+    void SetTiming(TTiming iValue) override { LockedWrite(fTiming, iValue); }
+    TDateTime GetFixTime() const override { return LockedRead(fFixTime); }
+    void SetFixTime(TDateTime iValue) override { LockedWrite(fFixTime, iValue); }
+    qint32 GetFixTimeFrame() const override { return LockedRead(fFixTimeFrame); }
+    void SetFixTimeFrame(qint32 iValue) override { LockedWrite(fFixTimeFrame, iValue); }
+    QString GetFilteredXML(quint32) const override { return GetXML(false); }
+    QString ErrorCheck() override { return QString(); }
+    TRef<IStrings> ConsistencyCheck() const override;
+    QString GetSummary() const override { return GetTitle(); }
+    void CheckMaxAge() override {}
+    void Traverse(const TItemCallback& iCallback, bool iIncludeCurrent) override;
+    void TraverseEx(const TItemCallbackEx&, const TItemCallbackEx&, const TSetOfByte&, bool,
+                    const TPlaylistItemPath&) override
+    {
+    }
+    void ExpandVariables(TDateTime, bool&) override {}
+    TPlaylistItemCategory GetItemCategory() const override { return picOther; }
+    bool IsPlayable() const override { return GetCapabilities().Contains(picPlayable); }
+    bool IsCueable() const override { return GetCapabilities().Contains(picCueable); }
+    bool IsFile() const override;
+    TRef<IFilePlaylistItem> AsFile() override { return QueryForced<IFilePlaylistItem>(this); }
+    bool IsContentEmpty(bool) const override { return false; }
+    bool IsDynamicContent() const override { return false; }
+    bool UpdateDynamicContent() override { return false; }
+    TSetOfByte GetRegions(quint8) const override { return {}; }
+    TRef<IActionList> GetStartActions() const override;
+    TRef<IActionList> GetStopActions() const override;
+    double GetFadeDuration() const override { return LockedRead(fFadeDuration); }
+    void SetFadeDuration(double iValue) override { LockedWrite(fFadeDuration, iValue); }
+    double GetAmplification() const override { return LockedRead(fAmplification); }
+    void SetAmplification(double iValue) override { LockedWrite(fAmplification, iValue); }
+    double GetPadding() const override { return LockedRead(fPadding); }
+    void SetPadding(double iValue) override { LockedWrite(fPadding, iValue); }
+    TRef<IAudioSource> BuildSource(TAudioPurpose) override;
+    double GetEffectiveCuePosition(TCuePositionType iType) const override { return GetCuePosition(iType); }
+    TCuePositions GetEffectiveCuePositions() const override { return CuePositions(); }
+    double GetPitch() const override { return 0.0; }
+    void SetPitch(double) override {}
+    double GetTempo() const override { return 0.0; }
+    void SetTempo(double) override {}
+    double GetFadeEnd() const override { return GetDuration(); }
+    TRef<IEnvelope> GetVolumeEnvelope() override;
+    void AutoSearchPosition(TCuePositionType iType) override { AutoSearchPositions({iType}); }
+    void AutoSearchPositions(TCuePositionTypes) override;
+    bool HasSnapshot() const override { return false; }
+    void CreateSnapshot(bool) override {}
+    void DeleteSnapshot() override {}
+    void RevertSnapshot() override {}
+    double GetSnapshotCuePosition(TCuePositionType) const override { return 0.0; }
+    double GetSnapshotPadding() const override { return 0.0; }
+    TRef<IEnvelope> GetSnapshotVolumeEnvelope() override;
+    bool GetAutoMixLocked() const override { return false; }
+    void SetAutoMixLocked(bool) override {}
 
     TFakeCueData& CueData() const { return *fCueData; }
-    void SetEndType(const QString& iValue) { LockedWrite(fEndType, iValue); }
     void SetEffectivePlaybackDuration(double iValue) { LockedWrite(fEffectivePlaybackDuration, iValue); }
     void SetEffectiveDisplayEnd(double iValue) { LockedWrite(fEffectiveDisplayEnd, iValue); }
     // Every cue position; 0 for those not set.
-    std::array<double, ptAnchor + 1> CuePositions() const { return LockedRead(fCuePositions); }
+    TCuePositions CuePositions() const { return LockedRead(fCuePositions); }
 
 protected:
     ~TFakePlaylistItem() override = default;
@@ -171,7 +299,7 @@ private:
     TPlaylistItemType fItemType = pitUnknown;
     QString fExternalID;
     double fDuration = 0.0;
-    std::array<double, ptAnchor + 1> fCuePositions{};
+    TCuePositions fCuePositions{};
     TRef<IStrings> fAttributes;
     TPlaylistItemCapabilities fCapabilities;
     TRef<TFakeCueData> fCueData;
@@ -181,6 +309,16 @@ private:
     QString fDatabaseID;
     double fEffectivePlaybackDuration = 0.0;
     double fEffectiveDisplayEnd = 0.0;
+    TColor fColor = clNone;
+    QString fDatabase;
+    TPlaylistItemOptions fOptions;
+    bool fCustomized = false;
+    TTiming fTiming = timNormal;
+    TDateTime fFixTime;
+    qint32 fFixTimeFrame = 0;
+    double fFadeDuration = 0.0;
+    double fAmplification = 0.0;
+    double fPadding = 0.0;
 };
 
 class TFakeFilePlaylistItem final : public TFakePlaylistItem, public virtual IFilePlaylistItem

@@ -1,0 +1,879 @@
+#include "Playlist/Playlist.h"
+
+#include "Classes/AutoMixRuleList.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ItemRoutines.h"
+#include "Classes/KestrovaMessages.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/ProgressIndicator.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/ClipboardFileList.h"
+#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/PlaylistTimeCalculation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+const QString cSlotAttribute = QStringLiteral("$PLAYLISTSLOT");
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+bool IsPlayedOrSkipped(TPlaylistItemState iState)
+{
+    return iState == pisPlayed || iState == pisSkipped;
+}
+
+TSetOfByte AllRegions()
+{
+    return TSetOfByte().set();
+}
+
+// The audio files below a folder, breadth-first, in the order found.
+QStringList AudioFilesBelow(IFactory& iFactory, const QString& iFolder)
+{
+    QStringList result;
+    for (const QString& file : FindFiles(QDir(iFolder).filePath(QStringLiteral("*.*")), true)->ToStringArray()) {
+        if (iFactory.IsAudioFile(file))
+            result.append(file);
+    }
+    return result;
+}
+
+// A GUID in its usual text form: braces, upper-case hexadecimal digits.
+QString NewUniqueID()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+IFactory& FactoryOf(IInstanceData* iInstance)
+{
+    IFactory* factory = iInstance->GetFactory();
+    if (!factory)
+        throw EAssertionFailed(QStringLiteral("The playlist's instance has no factory"));
+    return *factory;
+}
+
+} // namespace
+
+// ---- TPlaylist ----
+
+KV_DEFINE_CLASS(TPlaylist, [](TClassInfoBuilder<TPlaylist>& b) {
+    b.Attribute(ListGUIDAttribute(IPlaylist::InterfaceID()));
+    b.Attribute(ItemGUIDAttribute(IPlaylistItem::InterfaceID()));
+    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("Playlist")));
+    b.Attribute(ChangeMessageAttribute(MSG_PLAYLIST_CHANGE));
+    b.Attribute(ReceivedItemChangeMessageAttribute(MSG_PLAYLISTITEM_CHANGE));
+    b.Attribute(ForwardedItemChangeMessageAttribute(MSG_PLAYLIST_ITEMCHANGE));
+    b.Attribute(ForwardedMetadataChangeMessageAttribute(MSG_PLAYLIST_METADATACHANGE));
+    b.Field("fTitle", &TPlaylist::fTitle, PersistentStringAttribute(QStringLiteral("Title"), QString(), true));
+    b.Field("fBaseTime", &TPlaylist::fBaseTime,
+            PersistentDateTimeAttribute(QStringLiteral("BaseTime"), TDateTime(), true));
+})
+
+TPlaylist::TPlaylist(IInstanceData* iInstance)
+    : TSerializableList(iInstance)
+{
+}
+
+TPlaylist::TPlaylist(IInstanceData* iInstance, bool iOwnsObjects)
+    : TSerializableList(iInstance, iOwnsObjects)
+{
+}
+
+TPlaylist::~TPlaylist() = default;
+
+IPlaylistItem* TPlaylist::DoGetPlaylistItem(int iIndex) const
+{
+    return QueryForced<IPlaylistItem>(ItemAt(iIndex)).Get();
+}
+
+IPlaylistItemMetadata* TPlaylist::DoGetPlaylistItemMetadata(int iIndex) const
+{
+    return QueryForced<IPlaylistItemMetadata>(MetadataAt(iIndex)).Get();
+}
+
+TPlaylist::TPlaylistEntry& TPlaylist::DoGetEntry(int iIndex) const
+{
+    IInterface* item = ItemAt(iIndex);
+    IInterface* metadata = MetadataAt(iIndex);
+    // Entries past the end hold items the list let go of: dropped here.
+    fEntries.resize(static_cast<size_t>(ItemCount()));
+    TPlaylistEntry& entry = fEntries[static_cast<size_t>(iIndex)];
+    if (entry.Item.Get() != item || entry.Metadata.Get() != metadata) {
+        TPlaylistEntry fresh;
+        fresh.Item = TRef<IInterface>(item);
+        fresh.Metadata = TRef<IInterface>(metadata);
+        fresh.PlaylistItem = QueryForced<IPlaylistItem>(item).Get();
+        fresh.ItemMetadata = QueryForced<IPlaylistItemMetadata>(metadata).Get();
+        fresh.IsBreak = Supports<IBreakPlaylistItem>(item);
+        fresh.IsError = Supports<IErrorPlaylistItem>(item);
+        entry = std::move(fresh);
+    }
+    return entry;
+}
+
+TRef<IPlaylistItem> TPlaylist::GetItem(int iIndex) const
+{
+    return RunInRead([&] { return TRef<IPlaylistItem>(DoGetPlaylistItem(iIndex)); });
+}
+
+TRef<IPlaylistItemMetadata> TPlaylist::GetMetadata(int iIndex) const
+{
+    return GetPlaylistItemMetadata(iIndex);
+}
+
+TRef<IPlaylistItemMetadata> TPlaylist::GetPlaylistItemMetadata(int iIndex) const
+{
+    return RunInRead([&] { return TRef<IPlaylistItemMetadata>(DoGetPlaylistItemMetadata(iIndex)); });
+}
+
+TRef<IPlaylistItemMetadata> TPlaylist::GetMetadataOfItem(const IPlaylistItem* iItem) const
+{
+    return RunInRead([&] {
+        const int index = IndexOf(const_cast<IPlaylistItem*>(iItem));
+        return index < 0 ? TRef<IPlaylistItemMetadata>() : TRef<IPlaylistItemMetadata>(DoGetPlaylistItemMetadata(index));
+    });
+}
+
+TItemPlaybackInfo TPlaylist::GetItemPlaybackInfo(int iIndex) const
+{
+    return RunInRead([&] {
+        ItemAt(iIndex);
+        return DoGetItemPlaybackInfo(iIndex);
+    });
+}
+
+int TPlaylist::GetHistoryCount() const
+{
+    return RunInRead([&] {
+        int count = 0;
+        while (count < ItemCount() && IsPlayedOrSkipped(DoGetPlaylistItemMetadata(count)->GetState()))
+            ++count;
+        return count;
+    });
+}
+
+int TPlaylist::GetTotalHistoryCount() const
+{
+    return RunInRead([&] {
+        int count = 0;
+        for (int index = 0; index < ItemCount(); ++index) {
+            if (IsPlayedOrSkipped(DoGetPlaylistItemMetadata(index)->GetState()))
+                ++count;
+        }
+        return count;
+    });
+}
+
+double TPlaylist::GetDuration() const
+{
+    return LockedRead(fTimes.Duration);
+}
+
+double TPlaylist::GetEffectiveDuration() const
+{
+    return LockedRead(fTimes.EffectiveDuration);
+}
+
+double TPlaylist::GetActiveDuration() const
+{
+    return LockedRead(fTimes.ActiveDuration);
+}
+
+int TPlaylist::InsertFile(int iIndex, const QString& iFilename, TFileImportTasks iTasks)
+{
+    IFactory& factory = FactoryOf(Instance());
+    if (iTasks.Contains(fitUnpackPlaylists) && factory.IsPlaylistFile(iFilename)) {
+        const TRef<IPlaylist> loaded = factory.CreatePlaylist();
+        loaded->LoadFromFile(iFilename);
+        InsertPlaylist(iIndex, loaded.Get());
+        return loaded->GetCount();
+    }
+    const TRef<IPlaylistItem> item = factory.CreateFilePlaylistItem(iFilename, iTasks);
+    Insert(iIndex, item.Get());
+    return 1;
+}
+
+void TPlaylist::InsertPlaylist(int iIndex, IPlaylist* iSource)
+{
+    InsertList(iIndex, iSource, true);
+}
+
+int TPlaylist::InsertDirectory(int iIndex, const QString& iDirectory, TFileImportTasks iTasks)
+{
+    IFactory& factory = FactoryOf(Instance());
+    QStringList files;
+    for (const QString& file : FindFiles(QDir(iDirectory).filePath(QStringLiteral("*.*")), false)->ToStringArray()) {
+        // Metadata sidecars sit beside the audio files they describe.
+        if (factory.IsAudioFile(file) && !file.endsWith(QStringLiteral(".kmd"), Qt::CaseInsensitive))
+            files.append(file);
+    }
+    files.sort(Qt::CaseInsensitive);
+    return InsertFiles(iIndex, files, iTasks);
+}
+
+int TPlaylist::InsertFiles(int iIndex, const QStringList& iFiles, TFileImportTasks iTasks)
+{
+    return InsertFilesEx(iIndex, iFiles, iTasks, nullptr);
+}
+
+int TPlaylist::InsertFilesEx(int iIndex, const QStringList& iFiles, TFileImportTasks iTasks,
+                             IProgressIndicator* iProgress)
+{
+    TRef<IProgressIndicator> progress(iProgress);
+    EnsureProgressIndicator(progress);
+    IFactory& factory = FactoryOf(Instance());
+    QStringList names;
+    for (const QString& name : iFiles) {
+        if (QFileInfo(name).isDir())
+            names.append(AudioFilesBelow(factory, name));
+        else
+            names.append(name);
+    }
+
+    // Built apart and inserted in one step: one change, one calculation, and
+    // this playlist stays readable while the files are read.
+    const TRef<IPlaylist> built = factory.CreatePlaylist();
+    const TRef<ISimpleProgressIndicatorAccess> access = progress->StartSimpleProgress(names.size(), rmNumber);
+    built->BeginUpdate();
+    try {
+        for (const QString& name : names) {
+            access->SetCurrentItem(name);
+            built->InsertFile(built->GetCount(), name, iTasks);
+            access->StepIt();
+        }
+    } catch (...) {
+        built->EndUpdate();
+        throw;
+    }
+    built->EndUpdate();
+    InsertPlaylist(iIndex, built.Get());
+    return static_cast<int>(names.size());
+}
+
+QString TPlaylist::ErrorCheckItem(int iIndex)
+{
+    QString result;
+    RunInUpdate([&] {
+        IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(iIndex);
+        result = DoGetPlaylistItem(iIndex)->ErrorCheck();
+        TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
+        if (result.isEmpty())
+            flags.Exclude(pisfError);
+        else
+            flags.Include(pisfError);
+        metadata->SetStatusFlags(flags);
+    });
+    return result;
+}
+
+int TPlaylist::ErrorCheck(IStrings* iMessages, IProgressIndicator* iProgress)
+{
+    TRef<IProgressIndicator> progress(iProgress);
+    EnsureProgressIndicator(progress);
+    return RunInRead([&] {
+        const TRef<ISimpleProgressIndicatorAccess> access = progress->StartSimpleProgress(ItemCount(), rmNumber);
+        int errors = 0;
+        for (int index = 0; index < ItemCount(); ++index) {
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(index);
+            const QString summary = item->GetSummary();
+            access->SetCurrentItem(summary);
+            const QString error = item->ErrorCheck();
+            TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
+            if (error.isEmpty()) {
+                flags.Exclude(pisfError);
+            } else {
+                flags.Include(pisfError);
+                if (iMessages)
+                    iMessages->Add(QStringLiteral("%1: %2").arg(summary, error));
+                ++errors;
+            }
+            metadata->SetStatusFlags(flags);
+            access->StepIt();
+        }
+        return errors;
+    });
+}
+
+void TPlaylist::SkipToTime(TDateTime iTime)
+{
+    RunInUpdate([&] {
+        CalculateTimes(GetCalculationBaseTime());
+        int index = ItemCount() - 1;
+        while (index >= 0 && iTime < DoGetPlaylistItemMetadata(index)->GetStartTime(sttCalculated))
+            --index;
+        if (index < 0)
+            return;
+        const TDateTime start = DoGetPlaylistItemMetadata(index)->GetStartTime(sttCalculated);
+        const TRef<IPlaylistItem> item(DoGetPlaylistItem(index));
+        if (index > 0)
+            DeleteRange(0, index - 1);
+        if (item->IsCueable())
+            item->SetCuePosition(ptCueIn, item->GetEffectiveCuePosition(ptCueIn) + DateTimeToSeconds(TDateTime(iTime - start)));
+    });
+}
+
+TRef<IPlaylistItem> TPlaylist::GetNext(const IPlaylistItem* iItem) const
+{
+    return RunInRead([&] {
+        const int index = IndexOf(const_cast<IPlaylistItem*>(iItem));
+        if (index < 0 || index + 1 >= ItemCount())
+            return TRef<IPlaylistItem>();
+        return TRef<IPlaylistItem>(DoGetPlaylistItem(index + 1));
+    });
+}
+
+TDateTime TPlaylist::GetStartTime(int iIndex, TStartTimeType iType) const
+{
+    return RunInRead([&] { return DoGetPlaylistItemMetadata(iIndex)->GetStartTime(iType); });
+}
+
+TDateTime TPlaylist::GetBaseTime() const
+{
+    return LockedRead(fBaseTime);
+}
+
+void TPlaylist::SetBaseTime(TDateTime iValue)
+{
+    LockedWrite(fBaseTime, iValue);
+}
+
+TDateTime TPlaylist::GetBacktimingBaseTime() const
+{
+    return LockedRead(fTimes.BacktimingBaseTime);
+}
+
+TDateTime TPlaylist::GetEndTime() const
+{
+    return LockedRead(fTimes.EndTime);
+}
+
+double TPlaylist::GetRemainingDuration() const
+{
+    return LockedRead(fTimes.RemainingDuration);
+}
+
+int TPlaylist::GetErrorCount() const
+{
+    return LockedRead(fErrorCount);
+}
+
+int TPlaylist::GetUnderrunCount() const
+{
+    return LockedRead(fUnderrunCount);
+}
+
+int TPlaylist::IndexOfUniqueID(const QString& iID) const
+{
+    return RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index) {
+            if (DoGetPlaylistItemMetadata(index)->GetUniqueID() == iID)
+                return index;
+        }
+        return -1;
+    });
+}
+
+QString TPlaylist::GetTitle() const
+{
+    return LockedRead(fTitle);
+}
+
+void TPlaylist::SetTitle(const QString& iValue)
+{
+    LockedWrite(fTitle, iValue);
+}
+
+bool TPlaylist::ContainsSlot(TDateTime iSlot) const
+{
+    const QString slot = DateTimeToISO(iSlot);
+    return RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index) {
+            if (DoGetPlaylistItem(index)->GetAttributes()->GetValue(cSlotAttribute) == slot)
+                return true;
+        }
+        return false;
+    });
+}
+
+bool TPlaylist::GetAutoAutoMix() const
+{
+    return LockedRead(fAutoAutoMix);
+}
+
+void TPlaylist::SetAutoAutoMix(bool iValue)
+{
+    LockedWrite(fAutoAutoMix, iValue, cdPLAutoAutoMix);
+}
+
+void TPlaylist::AutoMix()
+{
+    RunInUpdate([&] { AutoMixWithRules(DoGetAutoMixRules().Get()); });
+}
+
+void TPlaylist::AutoMixWithRules(IAutoMixRuleList* iRules)
+{
+    RunInUpdate([&] {
+        const int count = ItemCount();
+        for (int index = 0; index < count; ++index) {
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            if (!item->GetAutoMixLocked())
+                item->RevertSnapshot();
+        }
+        if (!iRules)
+            return;
+        for (int index = 0; index + 1 < count; ++index) {
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            IPlaylistItem* next = DoGetPlaylistItem(index + 1);
+            if (!item->GetAutoMixLocked() && !next->GetAutoMixLocked())
+                iRules->Execute(item, next);
+        }
+    });
+}
+
+bool TPlaylist::HandleDynamicContent(bool iAllItems)
+{
+    QList<TRef<IPlaylistItem>> candidates;
+    RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index) {
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            if (iAllItems || item->IsDynamicContent())
+                candidates.append(TRef<IPlaylistItem>(item));
+        }
+    });
+    // Updating may read files or the network: the playlist stays unlocked.
+    QList<TRef<IPlaylistItem>> changed;
+    for (const TRef<IPlaylistItem>& item : candidates) {
+        if (item->UpdateDynamicContent())
+            changed.append(item);
+    }
+    if (changed.isEmpty())
+        return false;
+    RunInUpdate([&] {
+        for (const TRef<IPlaylistItem>& item : changed) {
+            const int index = IndexOf(item.Get());
+            if (index >= 0)
+                DynamicContentUpdated(index);
+        }
+        if (IsAutoAutoMixActive())
+            AutoMix();
+    });
+    return true;
+}
+
+int TPlaylist::GetRemainingCount() const
+{
+    return LockedRead(fTimes.RemainingCount);
+}
+
+TSetOfByte TPlaylist::GetRegions(quint8 iDefault) const
+{
+    return RunInRead([&] {
+        TSetOfByte result;
+        for (int index = 0; index < ItemCount(); ++index)
+            result |= DoGetPlaylistItem(index)->GetRegions(iDefault);
+        return result;
+    });
+}
+
+bool TPlaylist::IsContentEmpty(bool iUseRegionMapping) const
+{
+    return RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index) {
+            if (!DoGetPlaylistItem(index)->IsContentEmpty(iUseRegionMapping))
+                return false;
+        }
+        return true;
+    });
+}
+
+void TPlaylist::LoadFromFileEx(const QString& iFilename, IItemLookup* iLookup, IProgressIndicator* iProgress)
+{
+    const TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
+    importer->SetItemLookup(iLookup);
+    const TRef<IPlaylist> loaded = importer->LoadPlaylist(iFilename, iProgress);
+    // Last, so a failed load leaves the playlist as it was.
+    Assign(loaded.Get());
+}
+
+void TPlaylist::LoadFromFile(const QString& iFilename)
+{
+    LoadFromFileEx(iFilename, nullptr, nullptr);
+}
+
+void TPlaylist::SaveToFileWithFilter(const QString& iFilename, const QString& iFilter) const
+{
+    try {
+        const TRef<IPlaylist> copy = QueryForced<IPlaylist>(CloneList());
+        const QString extension = QFileInfo(iFilename).suffix();
+        TRef<IFactoryClass> exporterClass;
+        for (const TRef<IFactoryClass>& cls : FactoryOf(Instance()).GetClasses(IPlaylistExporter::InterfaceID())) {
+            TRef<IFileStorageClass> storage;
+            const bool fits = iFilter.isEmpty()
+                                  ? Supports<IFileStorageClass>(cls, storage) && storage->SupportsExtension(extension)
+                                  : cls->GetClassID() == iFilter;
+            if (fits) {
+                exporterClass = cls;
+                break;
+            }
+        }
+        if (!exporterClass) {
+            if (!iFilter.isEmpty())
+                throw EMessage(Tr("Unknown file filter: %1").arg(iFilter));
+            throw EMessage(Tr("Unknown file extension: %1").arg(extension.isEmpty() ? QString() : u'.' + extension));
+        }
+        const TRef<IPlaylistExporter> exporter = QueryForced<IPlaylistExporter>(exporterClass->CreateInstance(Instance()));
+        exporter->SavePlaylist(copy.Get(), iFilename, MakeRef<TDummyProgressIndicator>().Get());
+    } catch (const Exception& e) {
+        throw Exception(Tr("Error saving playlist: %1").arg(e.Message()));
+    }
+}
+
+void TPlaylist::SaveToFile(const QString& iFilename) const
+{
+    SaveToFileWithFilter(iFilename, QString());
+}
+
+void TPlaylist::CopyToClipboard() const
+{
+    TSerializableList::CopyToClipboard();
+    QStringList filenames;
+    QStringList exportNames;
+    RunInRead([&] { BuildExportFileList(Instance(), const_cast<TPlaylist*>(this), filenames, exportNames); });
+    // The file list's setters open the clipboard themselves: after the
+    // inherited formats, once the clipboard is closed again.
+    SetClipboardFiles(MakeRef<TStringsAdapter>(filenames).Get());
+    SetClipboardFileNameMap(MakeRef<TStringsAdapter>(exportNames).Get());
+}
+
+bool TPlaylist::CanPasteFromClipboard() const
+{
+    return TSerializableList::CanPasteFromClipboard() || ClipboardHasFiles();
+}
+
+bool TPlaylist::ReadClipboardFormats(IProgressIndicator* iProgressIndicator)
+{
+    if (TSerializableList::ReadClipboardFormats(iProgressIndicator))
+        return true;
+    if (!ClipboardHasFiles())
+        return false;
+    TRef<IStrings> files;
+    GetClipboardFiles(files);
+    IFactory& factory = FactoryOf(Instance());
+    const TRef<IPlaylist> pasted = factory.CreatePlaylist();
+    pasted->InsertFilesEx(0, files->ToStringArray(), factory.GetDefaultImportTasks(), iProgressIndicator);
+    Assign(pasted.Get());
+    return true;
+}
+
+void TPlaylist::UpdateBacktiming()
+{
+    RunInUpdate([&] { CalculateTimes(GetCalculationBaseTime()); });
+}
+
+void TPlaylist::BalanceFixTimes()
+{
+    RunInUpdate([&] {
+        for (;;) {
+            CalculateTimes(GetCalculationBaseTime());
+            if (!PullUpFloatingItem() && !PushDownOverflowItem())
+                break;
+        }
+    });
+}
+
+bool TPlaylist::PullUpFloatingItem()
+{
+    const int count = ItemCount();
+    for (int index = 0; index < count; ++index) {
+        IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(index);
+        if (metadata->GetState() != pisNormal || metadata->GetCalculatedDuration(cdtUnderrun) <= 0.0)
+            continue;
+        for (int candidate = index + 1; candidate < count; ++candidate) {
+            IPlaylistItem* item = DoGetPlaylistItem(candidate);
+            if (item->GetOptions().Contains(pioPreventFloat))
+                break;
+            if (DoGetPlaylistItemMetadata(candidate)->GetState() != pisNormal || item->GetTiming() != timNormal)
+                continue;
+            Move(candidate, index);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TPlaylist::PushDownOverflowItem()
+{
+    const int count = ItemCount();
+    for (int index = count - 1; index >= 0; --index) {
+        IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(index);
+        if (DoGetPlaylistItem(index)->GetTiming() != timNormal || metadata->GetState() != pisNormal ||
+            !metadata->GetStatusFlags().Contains(pisfOverflow))
+            continue;
+        for (int below = index + 1; below <= count; ++below) {
+            if (below == count) {
+                Move(index, count);
+                return true;
+            }
+            IPlaylistItem* item = DoGetPlaylistItem(below);
+            if (item->GetOptions().Contains(pioPreventFloat))
+                break;
+            IPlaylistItemMetadata* belowMetadata = DoGetPlaylistItemMetadata(below);
+            if (belowMetadata->GetStatusFlags().Contains(pisfOverflow) || belowMetadata->GetState() != pisNormal ||
+                item->GetTiming() != timNormal)
+                continue;
+            // Just after item "below", which moves up by one when the item leaves.
+            Move(index, below);
+            return true;
+        }
+    }
+    return false;
+}
+
+TDateTime TPlaylist::GetNextFixedTime() const
+{
+    return LockedRead(fTimes.NextFixedTime);
+}
+
+TRef<IPlaylistItem> TPlaylist::GetNextFixedTimeItem() const
+{
+    return LockedRead(fTimes.NextFixedTimeItem);
+}
+
+void TPlaylist::Traverse(const TItemCallback& iCallback)
+{
+    const TItemCallbackEx before = [&iCallback](IPlaylist*, int, IPlaylistItem* iItem, const TPlaylistItemPath&,
+                                                int&) { iCallback(iItem); };
+    TraverseEx(before, nullptr, TPlaylistItemPath(), AllRegions());
+}
+
+void TPlaylist::TraverseEx(const TItemCallbackEx& iBeforeCallback, const TItemCallbackEx& iAfterCallback,
+                           const TPlaylistItemPath& iPath, const TSetOfByte& iRegions)
+{
+    RunInRead([&] {
+        int index = 0;
+        while (index < ItemCount()) {
+            // Held here: a callback may take the item out of the list.
+            const TRef<IPlaylistItem> item(DoGetPlaylistItem(index));
+            int step = 1;
+            item->BeginRead();
+            try {
+                if (iBeforeCallback)
+                    iBeforeCallback(this, index, item.Get(), iPath, step);
+                item->TraverseEx(iBeforeCallback, iAfterCallback, iRegions, false, iPath);
+                if (iAfterCallback)
+                    iAfterCallback(this, index, item.Get(), iPath, step);
+            } catch (...) {
+                item->EndRead();
+                throw;
+            }
+            item->EndRead();
+            index += step;
+        }
+    });
+}
+
+TRef<IPlaylistEnumerator> TPlaylist::GetPlaylistEnumerator() const
+{
+    QList<TRef<IPlaylistItem>> items;
+    RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index)
+            items.append(TRef<IPlaylistItem>(DoGetPlaylistItem(index)));
+    });
+    return MakeRef<TPlaylistEnumerator>(std::move(items));
+}
+
+void TPlaylist::IncrementUpdateState()
+{
+    TSerializableList::IncrementUpdateState();
+    if (IsAutoAutoMixActive() && (Changes() & (cdListMembership | cdPLAutoAutoMix)) != 0)
+        AutoMix();
+    CalculateTimes(GetCalculationBaseTime());
+    int errors = 0;
+    int underruns = 0;
+    for (int index = 0; index < ItemCount(); ++index) {
+        const TPlaylistEntry& entry = DoGetEntry(index);
+        if (entry.IsError)
+            ++errors;
+        const double underrun =
+            entry.HasWritten ? entry.Written.Underrun : entry.ItemMetadata->GetCalculatedDuration(cdtUnderrun);
+        if (underrun > 0.0)
+            ++underruns;
+    }
+    fErrorCount = errors;
+    fUnderrunCount = underruns;
+}
+
+void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
+    if (!fLoading)
+        EnsureUniqueID(iIndex);
+}
+
+template <class F>
+void TPlaylist::LoadWithUniqueIDs(F&& iLoad)
+{
+    RunInUpdate([&] {
+        fLoading = true;
+        try {
+            iLoad();
+        } catch (...) {
+            fLoading = false;
+            EnsureUniqueIDs();
+            throw;
+        }
+        fLoading = false;
+        EnsureUniqueIDs();
+    });
+}
+
+void TPlaylist::LoadFieldsFromXML(ISXMLNode* iNode)
+{
+    LoadWithUniqueIDs([&] { TSerializableList::LoadFieldsFromXML(iNode); });
+}
+
+void TPlaylist::LoadFields(const IPersistentObject* iObject)
+{
+    LoadWithUniqueIDs([&] { TSerializableList::LoadFields(iObject); });
+}
+
+void TPlaylist::EnsureUniqueIDs()
+{
+    QSet<QString> seen;
+    for (int index = 0; index < ItemCount(); ++index) {
+        IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
+        QString id = metadata->GetUniqueID();
+        if (id.isEmpty() || seen.contains(id)) {
+            id = NewUniqueID();
+            metadata->SetUniqueID(id);
+        }
+        seen.insert(id);
+    }
+}
+
+TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
+{
+    return MakeInstanceObject<TPlaylistItemMetadata>(Instance(), this);
+}
+
+void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
+{
+    quint32 changes = iChanges;
+    if ((changes & cdMDBacktiming) != 0) {
+        MarkChanged(cdPLBacktiming);
+        changes &= ~cdMDBacktiming;
+    }
+    if (changes == 0)
+        return;
+    TSerializableList::MetadataChanged(changes, iBroadcast, iMetadataID);
+    // State, flags and timing decide the times: recalculate at the end of the update.
+    if ((changes & (cdMDState | cdMDFlags | cdMDTiming)) != 0)
+        MarkChanged(cdForceUpdate);
+}
+
+void TPlaylist::EnsureUniqueID(int iIndex)
+{
+    IPlaylistItemMetadata* metadata = DoGetEntry(iIndex).ItemMetadata;
+    const QString id = metadata->GetUniqueID();
+    bool unique = !id.isEmpty();
+    for (int index = 0; unique && index < ItemCount(); ++index) {
+        if (index != iIndex && DoGetEntry(index).ItemMetadata->GetUniqueID() == id)
+            unique = false;
+    }
+    if (!unique)
+        metadata->SetUniqueID(NewUniqueID());
+}
+
+TItemPlaybackInfo TPlaylist::DoGetItemPlaybackInfo(int /*iIndex*/) const
+{
+    return {};
+}
+
+void TPlaylist::CalculateTimes(TDateTime iBaseTime)
+{
+    TPlaylistTimeCalculation(*this).Run(iBaseTime);
+}
+
+void TPlaylist::SetTimes(TPlaylistTimes iTimes)
+{
+    fTimes = std::move(iTimes);
+    MarkChanged(cdPLBacktiming);
+}
+
+TBacktimingOptions TPlaylist::DoGetBacktimingOptions() const
+{
+    return {btoWaitHard};
+}
+
+TDateTime TPlaylist::GetCalculationBaseTime() const
+{
+    return fBaseTime;
+}
+
+bool TPlaylist::IsExcludedFromTiming(IPlaylistItem* /*iItem*/) const
+{
+    return false;
+}
+
+TRef<IAutoMixRuleList> TPlaylist::DoGetAutoMixRules() const
+{
+    return TRef<IAutoMixRuleList>(Instance()->GetAutoMixRules());
+}
+
+bool TPlaylist::IsAutoAutoMixActive() const
+{
+    return fAutoAutoMix;
+}
+
+void TPlaylist::DynamicContentUpdated(int /*iIndex*/)
+{
+}
+
+// ---- TTemporaryPlaylist ----
+
+KV_DEFINE_CLASS(TTemporaryPlaylist, [](TClassInfoBuilder<TTemporaryPlaylist>&) {})
+
+TTemporaryPlaylist::~TTemporaryPlaylist() = default;
+
+void TTemporaryPlaylist::CalculateTimes(TDateTime /*iBaseTime*/)
+{
+}
+
+// ---- TPlaylistEnumerator ----
+
+TPlaylistEnumerator::TPlaylistEnumerator(QList<TRef<IPlaylistItem>> iItems)
+    : fItems(std::move(iItems))
+{
+}
+
+TRef<IInterface> TPlaylistEnumerator::GetCurrent() const
+{
+    return GetCurrentItem();
+}
+
+bool TPlaylistEnumerator::MoveNext()
+{
+    if (fIndex < fItems.size())
+        ++fIndex;
+    return fIndex < fItems.size();
+}
+
+TRef<IPlaylistItem> TPlaylistEnumerator::GetCurrentItem() const
+{
+    if (fIndex < 0 || fIndex >= fItems.size())
+        throw EArgumentOutOfRangeException(QStringLiteral("Enumerator position out of range (%1)").arg(fIndex));
+    return fItems.at(fIndex);
+}

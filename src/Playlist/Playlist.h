@@ -1,0 +1,259 @@
+#pragma once
+
+// TPlaylist: the ordered list of playlist items every playlist of the system
+// is built on (see PlaylistIntf.h). Beside each item it keeps a
+// TPlaylistItemMetadata with the item's state and the results of the time
+// calculation, which every outermost EndUpdate runs (PlaylistTimeCalculation.h).
+//
+// What the calculation and the automix read from outside the list (base
+// time, backtiming options, the playing state of items, exclusions, automix
+// rules) comes through virtual operations, so the playback controls and the
+// container playlists derived from it supply their own.
+//
+// TTemporaryPlaylist never calculates: its items keep whatever times they
+// carry (lists used on the way between two playlists).
+
+#include "Classes/SerializableList.h"
+#include "Foundation/DateTimeTools.h"
+#include "Foundation/Interface.h"
+#include "Playlist/PlaylistIntf.h"
+
+#include <QString>
+
+#include <vector>
+
+class IAutoMixRuleList;
+class IInstanceData;
+class TPlaylistTimeCalculation;
+
+// Change bits of a playlist, beside those of every list.
+// The calculated times changed (every time calculation marks it).
+inline constexpr quint32 cdPLBacktiming = 0x8;
+inline constexpr quint32 cdPLAutoAutoMix = 0x400;
+
+// What the time calculation leaves in the playlist.
+struct TPlaylistTimes
+{
+    double Duration = 0.0;
+    double ActiveDuration = 0.0;
+    double EffectiveDuration = 0.0;
+    TDateTime BacktimingBaseTime;
+    TDateTime EndTime;
+    int RemainingCount = 0;
+    double RemainingDuration = 0.0;
+    TDateTime NextFixedTime;
+    TRef<IPlaylistItem> NextFixedTimeItem;
+};
+
+// What the time calculation writes into an item's metadata besides flags.
+struct TCalculatedItemTimes
+{
+    TDateTime Calculated;
+    TDateTime SinceLastBreak;
+    double Remaining = 0.0;
+    double Underrun = 0.0;
+    double Offset = 0.0;
+
+    friend bool operator==(const TCalculatedItemTimes&, const TCalculatedItemTimes&) = default;
+};
+
+class TPlaylist : public TSerializableList, public virtual IPlaylist
+{
+    KV_CLASS(TPlaylist, TSerializableList)
+
+public:
+    // Neither owns its items nor stores their metadata (how the factory and
+    // CreateEmpty make playlists).
+    explicit TPlaylist(IInstanceData* iInstance);
+    // Stores the metadata with the items; an owned item shares the list's lock.
+    TPlaylist(IInstanceData* iInstance, bool iOwnsObjects);
+
+    TRef<IPlaylistItem> GetItem(int iIndex) const override;
+    TRef<IPlaylistItemMetadata> GetMetadata(int iIndex) const override;
+    TRef<IPlaylistItemMetadata> GetMetadataOfItem(const IPlaylistItem* iItem) const override;
+    TItemPlaybackInfo GetItemPlaybackInfo(int iIndex) const override;
+    int GetHistoryCount() const override;
+    double GetDuration() const override;
+    double GetEffectiveDuration() const override;
+    double GetActiveDuration() const override;
+    int InsertFile(int iIndex, const QString& iFilename, TFileImportTasks iTasks) override;
+    int InsertDirectory(int iIndex, const QString& iDirectory, TFileImportTasks iTasks) override;
+    int InsertFiles(int iIndex, const QStringList& iFiles, TFileImportTasks iTasks) override;
+    int InsertFilesEx(int iIndex, const QStringList& iFiles, TFileImportTasks iTasks,
+                      IProgressIndicator* iProgress) override;
+    QString ErrorCheckItem(int iIndex) override;
+    int ErrorCheck(IStrings* iMessages, IProgressIndicator* iProgress) override;
+    void SkipToTime(TDateTime iTime) override;
+    TRef<IPlaylistItem> GetNext(const IPlaylistItem* iItem) const override;
+    TDateTime GetStartTime(int iIndex, TStartTimeType iType) const override;
+    TDateTime GetBaseTime() const override;
+    void SetBaseTime(TDateTime iValue) override;
+    TDateTime GetBacktimingBaseTime() const override;
+    TDateTime GetEndTime() const override;
+    int GetErrorCount() const override;
+    int GetUnderrunCount() const override;
+    int IndexOfUniqueID(const QString& iID) const override;
+    QString GetTitle() const override;
+    void SetTitle(const QString& iValue) override;
+    bool ContainsSlot(TDateTime iSlot) const override;
+    bool GetAutoAutoMix() const override;
+    void SetAutoAutoMix(bool iValue) override;
+    void AutoMix() override;
+    void AutoMixWithRules(IAutoMixRuleList* iRules) override;
+    bool HandleDynamicContent(bool iAllItems) override;
+    int GetRemainingCount() const override;
+    TSetOfByte GetRegions(quint8 iDefault) const override;
+    bool IsContentEmpty(bool iUseRegionMapping) const override;
+    void LoadFromFileEx(const QString& iFilename, IItemLookup* iLookup, IProgressIndicator* iProgress) override;
+    void SaveToFileWithFilter(const QString& iFilename, const QString& iFilter) const override;
+    void UpdateBacktiming() override;
+    void BalanceFixTimes() override;
+    TDateTime GetNextFixedTime() const override;
+    TRef<IPlaylistItem> GetNextFixedTimeItem() const override;
+    void Traverse(const TItemCallback& iCallback) override;
+    void TraverseEx(const TItemCallbackEx& iBeforeCallback, const TItemCallbackEx& iAfterCallback,
+                    const TPlaylistItemPath& iPath, const TSetOfByte& iRegions) override;
+    TRef<IPlaylistEnumerator> GetPlaylistEnumerator() const override;
+
+    // Then the local files of the file items as a file list, with the names
+    // they are to be exported under (see ClipboardFileList.h).
+    void CopyToClipboard() const override;
+    // Also when the clipboard holds a file list.
+    bool CanPasteFromClipboard() const override;
+
+    // Through the importer of the file's extension, without lookup or progress.
+    void LoadFromFile(const QString& iFilename) override;
+    // Through the exporter of the file's extension.
+    void SaveToFile(const QString& iFilename) const override;
+
+    // Seconds from now (or from the backtiming base) to the end time; -1
+    // when the end cannot be calculated.
+    double GetRemainingDuration() const;
+    // Every item played or skipped, wherever it stands.
+    int GetTotalHistoryCount() const;
+    // Under the read lock.
+    TRef<IPlaylistItemMetadata> GetPlaylistItemMetadata(int iIndex) const;
+    // Without locking: the caller holds the lock.
+    IPlaylistItem* DoGetPlaylistItem(int iIndex) const;
+    IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
+
+protected:
+    ~TPlaylist() override;
+
+    // Then automix (when active and the membership, order or the automix
+    // switch changed), the time calculation and the error and underrun counts.
+    void IncrementUpdateState() override;
+    // Then EnsureUniqueID (once for all items after a load).
+    void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    // The stored IDs replace those given on insertion: checked in one pass at
+    // the end, as checking each against all the others would take long on
+    // long lists.
+    void LoadFieldsFromXML(ISXMLNode* iNode) override;
+    void LoadFields(const IPersistentObject* iObject) override;
+    // A TPlaylistItemMetadata sharing the list's lock.
+    TRef<IInterface> CreateMetadata(IInterface* iItem) override;
+    // A backtiming change of an item's metadata is one of the playlist's;
+    // state, flags and timing changes recalculate the times.
+    void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    // The inherited formats, else a file list: its files (with the factory's
+    // default import tasks) become the playlist's content.
+    bool ReadClipboardFormats(IProgressIndicator* iProgressIndicator) override;
+
+    // ---- what the time calculation and the automix read ----
+    // A plain playlist knows no player: IsPlaying false, all else 0.
+    virtual TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const;
+    // Runs the time calculation (PlaylistTimeCalculation.h) from iBaseTime
+    // (0: none).
+    virtual void CalculateTimes(TDateTime iBaseTime);
+    // [btoWaitHard].
+    virtual TBacktimingOptions DoGetBacktimingOptions() const;
+    // The base time.
+    virtual TDateTime GetCalculationBaseTime() const;
+    // False for every item.
+    virtual bool IsExcludedFromTiming(IPlaylistItem* iItem) const;
+    // The instance's automix rules; null without them.
+    virtual TRef<IAutoMixRuleList> DoGetAutoMixRules() const;
+    // The AutoAutoMix switch.
+    virtual bool IsAutoAutoMixActive() const;
+    // For each item whose dynamic content changed, by its current index; nothing here.
+    virtual void DynamicContentUpdated(int iIndex);
+
+    // Inside an update: the calculated values for the fields.
+    void SetTimes(TPlaylistTimes iTimes);
+
+    // An entry as the calculations read it: the item and its metadata by
+    // their interfaces and the kinds counted, found once per entry.
+    struct TPlaylistEntry
+    {
+        // Held so that the cached pointers stay valid.
+        TRef<IInterface> Item;
+        TRef<IInterface> Metadata;
+        IPlaylistItem* PlaylistItem = nullptr;
+        IPlaylistItemMetadata* ItemMetadata = nullptr;
+        bool IsBreak = false;
+        bool IsError = false;
+        // What the time calculation last wrote into the metadata, which no one
+        // else writes: an unchanged result is not read back nor written again.
+        bool HasWritten = false;
+        TCalculatedItemTimes Written;
+    };
+    // Without locking: the caller holds the lock. Looking up an item's
+    // interfaces is the costly part of reading a long list, so each entry is
+    // looked up again only when the list holds another item or metadata there.
+    TPlaylistEntry& DoGetEntry(int iIndex) const;
+
+private:
+    friend class TPlaylistTimeCalculation;
+
+    // A new GUID when the ID is empty or another item's metadata has it.
+    void EnsureUniqueID(int iIndex);
+    // The same for every item, in list order.
+    void EnsureUniqueIDs();
+    // Runs iLoad with the check held back for the end.
+    template <class F>
+    void LoadWithUniqueIDs(F&& iLoad);
+    // The items of iSource (a playlist) inserted at iIndex with their metadata.
+    void InsertPlaylist(int iIndex, IPlaylist* iSource);
+    // One pass of BalanceFixTimes; true when it moved an item.
+    bool PullUpFloatingItem();
+    bool PushDownOverflowItem();
+
+    QString fTitle;
+    TDateTime fBaseTime;
+    TPlaylistTimes fTimes;
+    int fErrorCount = 0;
+    int fUnderrunCount = 0;
+    bool fAutoAutoMix = false;
+    bool fLoading = false;
+    mutable std::vector<TPlaylistEntry> fEntries;
+};
+
+class TTemporaryPlaylist : public TPlaylist
+{
+    KV_CLASS(TTemporaryPlaylist, TPlaylist)
+
+public:
+    using TPlaylist::TPlaylist;
+
+protected:
+    ~TTemporaryPlaylist() override;
+
+    // Nothing: the items keep the times they carry.
+    void CalculateTimes(TDateTime iBaseTime) override;
+};
+
+class TPlaylistEnumerator final : public TRefCounted, public IPlaylistEnumerator
+{
+public:
+    explicit TPlaylistEnumerator(QList<TRef<IPlaylistItem>> iItems);
+
+    TRef<IInterface> GetCurrent() const override;
+    bool MoveNext() override;
+    TRef<IPlaylistItem> GetCurrentItem() const override;
+
+private:
+    ~TPlaylistEnumerator() override = default;
+
+    QList<TRef<IPlaylistItem>> fItems;
+    int fIndex = -1;
+};

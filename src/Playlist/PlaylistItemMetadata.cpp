@@ -1,0 +1,166 @@
+#include "Playlist/PlaylistItemMetadata.h"
+
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Interface.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Playlist/PlaylistItemTypes.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Equal within the relative resolution of a double, as the update object
+// compares its float fields.
+bool SameDuration(double iA, double iB)
+{
+    constexpr double cResolution = 1e-15;
+    const double tolerance = std::max(std::min(std::abs(iA), std::abs(iB)) * cResolution, cResolution);
+    return std::abs(iA - iB) <= tolerance;
+}
+
+void RegisterEnumerations()
+{
+    RegisterEnum<TPlaylistItemState>(QStringLiteral("pis"), {QStringLiteral("Normal"), QStringLiteral("Played"),
+                                                             QStringLiteral("Skipped"), QStringLiteral("Playing")});
+    RegisterEnum<TPlaylistItemFlag>(QStringLiteral("pif"));
+}
+
+} // namespace
+
+// ---- TPersistentPlaylistItemMetadata ----
+
+KV_DEFINE_CLASS(TPersistentPlaylistItemMetadata, [](TClassInfoBuilder<TPersistentPlaylistItemMetadata>& b) {
+    b.Field("fUniqueID", &TPersistentPlaylistItemMetadata::fUniqueID,
+            PersistentStringAttribute(QStringLiteral("ID"), QString(), true, pidMetadata, cdMDGeneral));
+    // No value's key is empty, so the state is always written.
+    b.Field("fState", &TPersistentPlaylistItemMetadata::fState,
+            PersistentEnumAttribute(QStringLiteral("State"), QString(), true, pidMetadata, cdMDState));
+    b.Field("fFlags", &TPersistentPlaylistItemMetadata::fFlags,
+            PersistentEnumSetAttribute(QStringLiteral("Flags"), QStringLiteral("Flag"), QString(), false, pidMetadata,
+                                       cdMDFlags));
+})
+
+TPersistentPlaylistItemMetadata::TPersistentPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
+    : TSerializableListMetadata(iInstance, iOwner)
+{
+}
+
+TPersistentPlaylistItemMetadata::TPersistentPlaylistItemMetadata(IInstanceData* iInstance)
+    : TPersistentPlaylistItemMetadata(iInstance, nullptr)
+{
+}
+
+TPersistentPlaylistItemMetadata::~TPersistentPlaylistItemMetadata() = default;
+
+QString TPersistentPlaylistItemMetadata::GetUniqueID() const
+{
+    return LockedRead(fUniqueID);
+}
+
+void TPersistentPlaylistItemMetadata::SetUniqueID(const QString& iValue)
+{
+    LockedWrite(fUniqueID, iValue, cdMDGeneral);
+}
+
+TPlaylistItemState TPersistentPlaylistItemMetadata::GetState() const
+{
+    return LockedRead(fState);
+}
+
+void TPersistentPlaylistItemMetadata::SetState(TPlaylistItemState iValue)
+{
+    LockedWrite(fState, iValue, cdMDState);
+}
+
+TPlaylistItemFlags TPersistentPlaylistItemMetadata::GetFlags() const
+{
+    return LockedRead(fFlags);
+}
+
+void TPersistentPlaylistItemMetadata::SetFlags(TPlaylistItemFlags iValue)
+{
+    LockedWrite(fFlags, iValue, cdMDFlags);
+}
+
+// ---- TPlaylistItemMetadata ----
+
+KV_DEFINE_CLASS(TPlaylistItemMetadata, [](TClassInfoBuilder<TPlaylistItemMetadata>&) {})
+
+TPlaylistItemMetadata::TPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
+    : TPersistentPlaylistItemMetadata(iInstance, iOwner)
+{
+    fStartTimes.fill(cNoStartTime);
+}
+
+TPlaylistItemMetadata::TPlaylistItemMetadata(IInstanceData* iInstance)
+    : TPlaylistItemMetadata(iInstance, nullptr)
+{
+}
+
+TPlaylistItemMetadata::~TPlaylistItemMetadata() = default;
+
+TPlaylistItemStatusFlags TPlaylistItemMetadata::GetStatusFlags() const
+{
+    return LockedRead(fStatusFlags);
+}
+
+void TPlaylistItemMetadata::SetStatusFlags(TPlaylistItemStatusFlags iValue)
+{
+    LockedWrite(fStatusFlags, iValue, 0);
+}
+
+TDateTime TPlaylistItemMetadata::GetStartTime(TStartTimeType iType) const
+{
+    return LockedRead(fStartTimes.at(iType));
+}
+
+void TPlaylistItemMetadata::SetStartTime(TStartTimeType iType, TDateTime iValue)
+{
+    LockedWrite(fStartTimes.at(iType), iValue, 0);
+}
+
+double TPlaylistItemMetadata::GetCalculatedDuration(TCalculatedDurationType iType) const
+{
+    return LockedRead(fCalculatedDurations.at(iType));
+}
+
+void TPlaylistItemMetadata::SetCalculatedDuration(TCalculatedDurationType iType, double iValue)
+{
+    LockedWrite(fCalculatedDurations.at(iType), iValue, 0);
+}
+
+void TPlaylistItemMetadata::DoBeginUpdate()
+{
+    TPersistentPlaylistItemMetadata::DoBeginUpdate();
+    fLastStatusFlags = fStatusFlags;
+    fLastCalculatedDurations = fCalculatedDurations;
+}
+
+// Start times are not compared: the time calculation moves them on every run
+// while the clock runs, and the playlist announces each run itself; a
+// message per item and run would flood every view.
+void TPlaylistItemMetadata::DoEndUpdate()
+{
+    TPersistentPlaylistItemMetadata::DoEndUpdate();
+    const bool durationsChanged = !std::equal(fCalculatedDurations.begin(), fCalculatedDurations.end(),
+                                              fLastCalculatedDurations.begin(), SameDuration);
+    if (fStatusFlags != fLastStatusFlags || durationsChanged)
+        MarkChanged(cdMDStatus);
+}
+
+void TPlaylistItemMetadata::AssignFields(const ISerializable* iSource, bool iCopy)
+{
+    TPersistentPlaylistItemMetadata::AssignFields(iSource, iCopy);
+    if (const TRef<const IPlaylistItemMetadata> source = Query<const IPlaylistItemMetadata>(iSource))
+        fStartTimes[sttStarted] = source->GetStartTime(sttStarted);
+}
+
+void RegisterPlaylistItemMetadataEnumerations()
+{
+    // A registration that raised is not marked done: later calls raise too.
+    static const bool registered = (RegisterEnumerations(), true);
+    Q_UNUSED(registered);
+}

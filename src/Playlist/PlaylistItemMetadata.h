@@ -1,0 +1,94 @@
+#pragma once
+
+// The metadata classes of playlists (see PlaylistItemMetadataIntf.h).
+//
+// Stored form: a list that saves its metadata writes it into the item's own
+// element: the XML attributes "ID" (left out while empty) and "State" (always
+// written), and, unless the flags are empty, a child "Flags" holding one
+// <Flag Name="Dummy" Value="on"/> per member; in JSON the members "ID",
+// "State" and "Flags" merged into the item's object. A filter with
+// pidMetadata leaves all three out.
+//
+// Copies (Assign, AssignCopy, Clone) take the ID, the state, the flags and
+// the time the item started (sttStarted); the other start times, the
+// calculated durations and the status flags are results of the target
+// list's own calculation and are not copied.
+
+#include "Classes/SerializableList.h"
+#include "Foundation/DateTimeTools.h"
+#include "Playlist/PlaylistItemMetadataIntf.h"
+
+#include <QString>
+
+#include <array>
+
+class IInstanceData;
+
+class TPersistentPlaylistItemMetadata : public TSerializableListMetadata, public virtual IPersistentPlaylistItemMetadata
+{
+    KV_CLASS(TPersistentPlaylistItemMetadata, TSerializableListMetadata)
+
+public:
+    // Shares iOwner's lock and reports its changes to it; none when null.
+    TPersistentPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner);
+    // Without an owner: how clones are made.
+    explicit TPersistentPlaylistItemMetadata(IInstanceData* iInstance);
+
+    QString GetUniqueID() const override;
+    void SetUniqueID(const QString& iValue) override;
+    TPlaylistItemState GetState() const override;
+    void SetState(TPlaylistItemState iValue) override;
+    TPlaylistItemFlags GetFlags() const override;
+    void SetFlags(TPlaylistItemFlags iValue) override;
+
+protected:
+    ~TPersistentPlaylistItemMetadata() override;
+
+private:
+    QString fUniqueID;
+    TPlaylistItemState fState = pisNormal;
+    TPlaylistItemFlags fFlags;
+};
+
+// Playback controls, views and the playlist generator derive their own
+// metadata from it.
+class TPlaylistItemMetadata : public TPersistentPlaylistItemMetadata, public virtual IPlaylistItemMetadata
+{
+    KV_CLASS(TPlaylistItemMetadata, TPersistentPlaylistItemMetadata)
+
+public:
+    TPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner);
+    explicit TPlaylistItemMetadata(IInstanceData* iInstance);
+
+    TPlaylistItemStatusFlags GetStatusFlags() const override;
+    void SetStatusFlags(TPlaylistItemStatusFlags iValue) override;
+    using IPlaylistItemMetadata::GetStartTime;
+    TDateTime GetStartTime(TStartTimeType iType) const override;
+    void SetStartTime(TStartTimeType iType, TDateTime iValue) override;
+    double GetCalculatedDuration(TCalculatedDurationType iType) const override;
+    void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override;
+
+protected:
+    ~TPlaylistItemMetadata() override;
+
+    // Remember the run-time values the update began with, and mark
+    // cdMDStatus at its end when they changed.
+    void DoBeginUpdate() override;
+    void DoEndUpdate() override;
+    void AssignFields(const ISerializable* iSource, bool iCopy) override;
+
+private:
+    using TStartTimes = std::array<TDateTime, cStartTimeTypeCount>;
+    using TCalculatedDurations = std::array<double, cCalculatedDurationTypeCount>;
+
+    TPlaylistItemStatusFlags fStatusFlags;
+    TStartTimes fStartTimes;
+    TCalculatedDurations fCalculatedDurations{};
+    TPlaylistItemStatusFlags fLastStatusFlags;
+    TCalculatedDurations fLastCalculatedDurations{};
+};
+
+// Attaches the prefixes and captions of TPlaylistItemState ("pis": Normal,
+// Played, Skipped, Playing) and TPlaylistItemFlag ("pif"), which the stored
+// form needs. Once per process; later calls return at once.
+void RegisterPlaylistItemMetadataEnumerations();

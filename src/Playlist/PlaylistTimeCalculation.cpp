@@ -1,0 +1,334 @@
+#include "Playlist/PlaylistTimeCalculation.h"
+
+#include "Classes/InstanceDataIntf.h"
+#include "Playlist/FixTimeRules.h"
+#include "Playlist/Playlist.h"
+
+#include <algorithm>
+
+namespace {
+
+const TDateTime cNone = TDateTime(-1.0);
+
+double Days(double iSeconds)
+{
+    return iSeconds / cSecondsPerDay;
+}
+
+double Seconds(double iDays)
+{
+    return iDays * cSecondsPerDay;
+}
+
+// Times are sums of seconds turned into days, so two times that should meet
+// may miss each other by a rounding error: below half a millisecond (what a
+// time is shown and stored to) they count as the same.
+bool IsLater(TDateTime iTime, TDateTime iThan)
+{
+    return iTime - iThan > 0.0005 / cSecondsPerDay;
+}
+
+bool IsPlayedOrSkipped(TPlaylistItemState iState)
+{
+    return iState == pisPlayed || iState == pisSkipped;
+}
+
+} // namespace
+
+TPlaylistTimeCalculation::TPlaylistTimeCalculation(TPlaylist& iPlaylist)
+    : fPlaylist(iPlaylist)
+    , fLastBreak(cNone)
+{
+}
+
+void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
+{
+    fOptions = fPlaylist.DoGetBacktimingOptions();
+    fNow = fPlaylist.Instance()->FakeNow();
+    TPlaylistTimes times;
+    if (iBaseTime.Value() > 0.0) {
+        fBacktimingBaseTime = NearestDailyOccurrence(iBaseTime.TimePart(), fNow);
+        fTime = fBacktimingBaseTime;
+        fKnown = true;
+    }
+    times.BacktimingBaseTime = fBacktimingBaseTime;
+    times.NextFixedTime = cNone;
+    ReadInputs();
+
+    const int count = static_cast<int>(fInputs.size());
+    for (int index = 0; index < count; ++index) {
+        const TInput& input = fInputs[index];
+        times.EffectiveDuration += input.PlaybackDuration;
+        times.Duration += index == count - 1 ? input.Item->GetAudibleDuration() : input.PlaybackDuration;
+        if (input.State == pisNormal || input.State == pisPlaying) {
+            ++times.RemainingCount;
+            times.ActiveDuration += input.PlaybackDuration;
+        }
+        CalculateItem(index);
+    }
+
+    for (int index = 0; index < count; ++index) {
+        if (fOutputs[index].Flags.Contains(pisfFixedStart)) {
+            times.NextFixedTime = fOutputs[index].Calculated;
+            times.NextFixedTimeItem = fInputs[index].Item;
+            break;
+        }
+    }
+    if (!fCalculable) {
+        times.EndTime = cNone;
+        times.RemainingDuration = -1.0;
+    } else {
+        times.EndTime = fTime;
+        times.RemainingDuration = Seconds(fTime - (fKnown ? fNow : times.BacktimingBaseTime));
+    }
+    WriteOutputs();
+    fPlaylist.SetTimes(std::move(times));
+}
+
+void TPlaylistTimeCalculation::ReadInputs()
+{
+    const int count = fPlaylist.ItemCount();
+    fInputs.resize(static_cast<size_t>(count));
+    fOutputs.assign(static_cast<size_t>(count), TOutput());
+    for (int index = 0; index < count; ++index) {
+        TInput& input = fInputs[index];
+        const TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
+        IPlaylistItem* item = entry.PlaylistItem;
+        IPlaylistItemMetadata* metadata = entry.ItemMetadata;
+        input.Item = item;
+        input.Metadata = metadata;
+        input.PlaybackDuration = item->GetEffectivePlaybackDuration();
+        input.Duration = item->GetDuration();
+        input.Padding = item->GetPadding();
+        input.Timing = item->GetTiming();
+        if (input.Timing == timHard || input.Timing == timSoft) {
+            input.FixTime = item->GetFixTime();
+            input.FixTimeFrame = item->GetFixTimeFrame();
+            input.HourlyFixTime = item->GetOptions().Contains(pioHourlyFixTime);
+        }
+        const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
+        input.Playable = capabilities.Contains(picPlayable);
+        input.Cueable = capabilities.Contains(picCueable);
+        input.Break = entry.IsBreak;
+        input.Excluded = fPlaylist.IsExcludedFromTiming(item);
+        input.Playback = fPlaylist.DoGetItemPlaybackInfo(index);
+        input.State = metadata->GetState();
+        if (input.State != pisNormal)
+            input.Started = metadata->GetStartTime(sttStarted);
+        // Flags the calculation does not own stay as they are.
+        input.Flags = metadata->GetStatusFlags();
+        fOutputs[index].Flags = input.Flags;
+    }
+}
+
+void TPlaylistTimeCalculation::CalculateItem(int iIndex)
+{
+    const TInput& input = fInputs[iIndex];
+    TOutput& output = fOutputs[iIndex];
+    output.Offset = input.Padding + fOffset;
+    // Padded items share the offset of the item they are laid over.
+    if (input.Padding == 0.0)
+        fOffset += input.PlaybackDuration;
+    output.Underrun = 0.0;
+    output.Remaining = input.Duration;
+    output.Flags.Exclude(pisfFixedStart).Exclude(pisfFixedStartWait).Exclude(pisfOverflow);
+    output.SinceLastBreak = fLastBreak == cNone ? cNone : TDateTime(fTime - fLastBreak);
+    if (input.Break)
+        fLastBreak = fTime;
+    if (input.Timing == timHard || input.Timing == timSoft || (input.Playback.IsPlaying && input.Cueable))
+        fCalculable = true;
+
+    if (input.State == pisPlaying) {
+        PlacePlayingItem(iIndex);
+    } else if (IsPlayedOrSkipped(input.State)) {
+        output.Calculated = input.Started;
+        output.Flags.Exclude(pisfFixedStart);
+    } else if (!fCalculable) {
+        output.Calculated = cNone;
+        output.Flags.Exclude(pisfFixedStart);
+    } else {
+        const TTiming timing = input.Padding > 0.0 || input.Excluded ? timExcluded : input.Timing;
+        switch (timing) {
+        case timNormal:
+        case timBacktimed:
+        case timFixed:
+            output.Calculated = fTime;
+            fTime += Days(input.PlaybackDuration);
+            output.Flags.Exclude(pisfFixedStart).Exclude(pisfOverflow);
+            break;
+        case timExcluded:
+            output.Calculated = cNone;
+            output.Flags.Exclude(pisfFixedStart);
+            break;
+        case timHard:
+        case timSoft:
+            PlaceFixedItem(iIndex);
+            break;
+        }
+    }
+    if (fKnown)
+        output.Flags.Include(pisfRealtime);
+    else
+        output.Flags.Exclude(pisfRealtime);
+    // An item of open length (a live feed): nothing after it can be timed
+    // until a fixed time or a playing cueable item.
+    if (input.Playable && !input.Cueable && !IsPlayedOrSkipped(input.State))
+        fCalculable = false;
+}
+
+void TPlaylistTimeCalculation::PlacePlayingItem(int iIndex)
+{
+    const TInput& input = fInputs[iIndex];
+    TOutput& output = fOutputs[iIndex];
+    output.Calculated = input.Started;
+    output.Flags.Exclude(pisfFixedStart);
+    const double playbackEnd = input.Item->GetEffectivePlaybackEnd();
+    fTime = input.Started + Days(playbackEnd - input.Playback.StartPosition);
+    fKnown = true;
+    if (fOptions.Contains(btoLiveRemaining))
+        output.Remaining = playbackEnd - input.Playback.StartPosition;
+    for (int earlier = 0; earlier < iIndex; ++earlier) {
+        if (fInputs[earlier].State == pisNormal) {
+            fOutputs[earlier].Flags.Include(pisfOverflow);
+            fOutputs[earlier].Underrun = 0.0;
+        }
+    }
+}
+
+void TPlaylistTimeCalculation::PlaceFixedItem(int iIndex)
+{
+    const TInput& input = fInputs[iIndex];
+    const TDateTime reference = fKnown ? fTime : fNow + fTime.Value();
+    TDateTime fix = input.HourlyFixTime ? NearestHourlyOccurrence(input.FixTime, reference)
+                                        : NearestDailyOccurrence(input.FixTime, reference);
+    // The anchor point falls on the fixed time.
+    if (input.Cueable)
+        fix -= Days(input.Item->GetEffectiveCuePosition(ptAnchor));
+    const bool wait = (input.Timing == timHard && fOptions.Contains(btoWaitHard)) ||
+                      (input.Timing == timSoft && fOptions.Contains(btoWaitSoft));
+
+    // Of several consecutive items with one fixed time only the last is placed at it.
+    int above = iIndex - 1;
+    while (above >= 0) {
+        const TInput& other = fInputs[above];
+        if (other.Timing != input.Timing || other.FixTime != input.FixTime ||
+            (input.Timing == timSoft && other.FixTimeFrame != input.FixTimeFrame))
+            break;
+        MarkOverflow(above);
+        --above;
+    }
+
+    bool chain = true;
+    TDateTime runStart = fix;
+    int first = iIndex;
+    for (int j = above;; --j) {
+        if (j == -1) {
+            if (fKnown)
+                fOutputs[first].Underrun =
+                    IsLater(runStart, fBacktimingBaseTime) ? Seconds(runStart - fBacktimingBaseTime) : 0.0;
+            break;
+        }
+        const TInput& other = fInputs[j];
+        TOutput& otherOutput = fOutputs[j];
+        if (IsPlayedOrSkipped(other.State))
+            continue;
+        if (!otherOutput.Flags.Contains(pisfRealtime))
+            break;
+        // Backtimed items directly above the fixed item join its run and end
+        // exactly where the next begins.
+        if (!other.Playback.IsPlaying && chain && other.Timing == timBacktimed && (other.Cueable || !other.Playable)) {
+            runStart -= Days(other.PlaybackDuration);
+            first = j;
+            continue;
+        }
+        chain = false;
+        // It cannot play before the run.
+        if (!other.Playback.IsPlaying && (otherOutput.Calculated == cNone || IsLater(otherOutput.Calculated, runStart))) {
+            MarkOverflow(j);
+            continue;
+        }
+        if (other.Playable && !other.Cueable) {
+            fOutputs[first].Underrun = 0.0;
+            break;
+        }
+        const TDateTime end = otherOutput.Calculated + Days(other.PlaybackDuration);
+        if (fKnown && IsLater(runStart, end)) {
+            fOutputs[first].Underrun = Seconds(runStart - end);
+            if (!wait)
+                runStart = end;
+            break;
+        }
+        // No gap: a hard item cuts item j, a soft one waits for it, at most
+        // its frame past its time.
+        if (input.Timing == timSoft) {
+            if (fKnown && input.FixTimeFrame > 0)
+                runStart = std::min(end, runStart + Days(input.FixTimeFrame));
+            else
+                runStart = end;
+        }
+        break;
+    }
+
+    for (int member = first; member <= iIndex; ++member) {
+        TOutput& output = fOutputs[member];
+        output.Calculated = runStart;
+        if (member > first) {
+            output.Flags.Include(pisfFixedStartWait);
+        } else {
+            output.Flags.Include(pisfFixedStart).Exclude(pisfOverflow);
+            if (wait)
+                output.Flags.Include(pisfFixedStartWait);
+            else
+                output.Flags.Exclude(pisfFixedStartWait);
+        }
+        runStart += Days(fInputs[member].PlaybackDuration);
+    }
+    fTime = fOutputs[iIndex].Calculated + Days(input.PlaybackDuration);
+    fKnown = true;
+}
+
+void TPlaylistTimeCalculation::MarkOverflow(int iIndex)
+{
+    TOutput& output = fOutputs[iIndex];
+    output.Flags.Include(pisfOverflow).Exclude(pisfFixedStart);
+    output.Underrun = 0.0;
+}
+
+void TPlaylistTimeCalculation::WriteOutputs()
+{
+    const int count = static_cast<int>(fInputs.size());
+    for (int index = 0; index < count; ++index) {
+        TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
+        IPlaylistItemMetadata* metadata = entry.ItemMetadata;
+        if (!entry.HasWritten) {
+            entry.Written.Calculated = metadata->GetStartTime(sttCalculated);
+            entry.Written.SinceLastBreak = metadata->GetStartTime(sttSinceLastBreak);
+            entry.Written.Remaining = metadata->GetCalculatedDuration(cdtRemaining);
+            entry.Written.Underrun = metadata->GetCalculatedDuration(cdtUnderrun);
+            entry.Written.Offset = metadata->GetCalculatedDuration(cdtOffset);
+            entry.HasWritten = true;
+        }
+        const TOutput& output = fOutputs[index];
+        const TCalculatedItemTimes& times = output;
+        TCalculatedItemTimes& written = entry.Written;
+        const bool flagsChanged = fInputs[index].Flags != output.Flags;
+        if (!flagsChanged && written == times)
+            continue;
+        // One update: at most one change message per item.
+        metadata->BeginUpdate();
+        if (flagsChanged)
+            metadata->SetStatusFlags(output.Flags);
+        if (written.Calculated != times.Calculated)
+            metadata->SetStartTime(sttCalculated, times.Calculated);
+        if (written.SinceLastBreak != times.SinceLastBreak)
+            metadata->SetStartTime(sttSinceLastBreak, times.SinceLastBreak);
+        if (written.Remaining != times.Remaining)
+            metadata->SetCalculatedDuration(cdtRemaining, times.Remaining);
+        if (written.Underrun != times.Underrun)
+            metadata->SetCalculatedDuration(cdtUnderrun, times.Underrun);
+        if (written.Offset != times.Offset)
+            metadata->SetCalculatedDuration(cdtOffset, times.Offset);
+        written = times;
+        metadata->EndUpdate();
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The time calculation of a playlist: from the items and their metadata it
+// derives the playlist's durations, remaining count and duration, end time
+// and next fixed time, and per item its calculated start, the time since
+// the last break, its offset, remaining duration and underrun and the
+// status flags FixedStart, FixedStartWait, Overflow and Realtime.
+//
+// Fixed-time items (hard or soft) pull the items before them into line:
+// backtimed items directly above one end exactly at its time, earlier items
+// that cannot fit are marked as overflow, and gaps are recorded as underruns.
+// Without a base time (and nothing playing, no fixed item) times are spans
+// from 0.
+//
+// A run reads every input once into plain records, works on those, and
+// writes the results into the metadata at the end, each metadata inside one
+// update, so each sends at most one change message and none when its values
+// stayed the same. Nothing is kept between runs.
+
+#include "Foundation/DateTimeTools.h"
+#include "Playlist/Playlist.h"
+#include "Playlist/PlaylistIntf.h"
+
+#include <vector>
+
+class TPlaylistTimeCalculation
+{
+public:
+    // Runs inside an update of iPlaylist, which holds its lock.
+    explicit TPlaylistTimeCalculation(TPlaylist& iPlaylist);
+
+    // iBaseTime 0: no base time.
+    void Run(TDateTime iBaseTime);
+
+private:
+    // What the calculation reads of one item.
+    struct TInput
+    {
+        IPlaylistItem* Item = nullptr;
+        IPlaylistItemMetadata* Metadata = nullptr;
+        double PlaybackDuration = 0.0;
+        double Duration = 0.0;
+        double Padding = 0.0;
+        TTiming Timing = timNormal;
+        TDateTime FixTime;
+        qint32 FixTimeFrame = 0;
+        bool HourlyFixTime = false;
+        bool Playable = false;
+        bool Cueable = false;
+        bool Break = false;
+        bool Excluded = false;
+        TItemPlaybackInfo Playback;
+        TPlaylistItemState State = pisNormal;
+        TDateTime Started;
+        TPlaylistItemStatusFlags Flags;
+    };
+
+    // What it writes.
+    struct TOutput : TCalculatedItemTimes
+    {
+        TPlaylistItemStatusFlags Flags;
+    };
+
+    void ReadInputs();
+    void CalculateItem(int iIndex);
+    void PlacePlayingItem(int iIndex);
+    // The fixed-time step of a hard or soft item.
+    void PlaceFixedItem(int iIndex);
+    void WriteOutputs();
+    void MarkOverflow(int iIndex);
+
+    TPlaylist& fPlaylist;
+    TBacktimingOptions fOptions;
+    TDateTime fNow;
+    TDateTime fBacktimingBaseTime;
+    std::vector<TInput> fInputs;
+    std::vector<TOutput> fOutputs;
+
+    // The running time, and whether it is an absolute time.
+    TDateTime fTime;
+    bool fKnown = false;
+    // Whether start times can be calculated at this point.
+    bool fCalculable = true;
+    double fOffset = 0.0;
+    TDateTime fLastBreak;
+};

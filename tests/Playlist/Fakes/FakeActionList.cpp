@@ -1,0 +1,30 @@
+#include "Playlist/Fakes/FakeActionList.h"
+
+#include "Classes/InstanceObject.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/SXMLDocument.h"
+#include "Playlist/PlaylistItemClasses.h"
+
+KV_DEFINE_CLASS(TFakeActionList, [](TClassInfoBuilder<TFakeActionList>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("FakeActionList")));
+    b.Field("fName", &TFakeActionList::fName, PersistentStringAttribute(QStringLiteral("Name"), QString(), true));
+})
+
+TRef<ISXMLNode> TFakeActionList::SaveAsXMLRenamed(ISXMLDocument* iDocument, const QString& iTagName,
+                                                  quint32 iFilter) const
+{
+    if (fFailSaving)
+        throw EMessage(QStringLiteral("Action list cannot be written"));
+    return TSerializableObject::SaveAsXMLRenamed(iDocument, iTagName, iFilter);
+}
+
+TFactoryConstructors FakeItemFactoryConstructors()
+{
+    TFactoryConstructors result;
+    result.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+        return MakeInstanceObject<TFakeActionList>(iInstance);
+    };
+    AddPlaylistItemConstructors(result);
+    return result;
+}

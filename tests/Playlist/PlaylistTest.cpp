@@ -1,0 +1,278 @@
+#include "Playlist/Playlist.h"
+
+#include "Classes/KestrovaMessages.h"
+#include "Classes/ObjectTestSupport.h"
+#include "Foundation/SXMLDocument.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/ClipboardFileList.h"
+#include "Playlist/PlaylistTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class PlaylistTest : public testing::Test
+{
+protected:
+    TRef<TPlaylist> NewPlaylist() { return MakeInstanceObject<TPlaylist>(&fEnvironment.Instance(), true); }
+
+    // Items "A", "B", ... of iDuration seconds each.
+    TRef<TPlaylist> NewPlaylistOf(int iCount, double iDuration)
+    {
+        const TRef<TPlaylist> playlist = NewPlaylist();
+        playlist->BeginUpdate();
+        for (int index = 0; index < iCount; ++index)
+            playlist->Add(fEnvironment.NewItem(QString(QChar(u'A' + index)), iDuration).Get());
+        playlist->EndUpdate();
+        return playlist;
+    }
+
+    static QStringList TitlesOf(const IPlaylist& iPlaylist)
+    {
+        QStringList result;
+        for (int index = 0; index < iPlaylist.GetCount(); ++index)
+            result.append(iPlaylist.GetItem(index)->GetTitle());
+        return result;
+    }
+
+    static void Touch(const QString& iFilename)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(iFilename).absolutePath()));
+        QFile file(iFilename);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    template <class F>
+    static QString MessageOf(F&& iAction)
+    {
+        try {
+            iAction();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(nothing raised)");
+    }
+
+    TPlaylistTestEnvironment fEnvironment;
+};
+
+TEST_F(PlaylistTest, HistoryNeighboursAndAnEmptyList)
+{
+    const TRef<TPlaylist> empty = NewPlaylist();
+    EXPECT_EQ(empty->GetHistoryCount(), 0);
+    EXPECT_TRUE(empty->GetRegions(0).none());
+    EXPECT_TRUE(empty->IsContentEmpty(false));
+    EXPECT_EQ(empty->GetEndTime(), TDateTime(0.0));
+
+    const TRef<TPlaylist> playlist = NewPlaylistOf(3, 60.0);
+    playlist->BeginUpdate();
+    playlist->GetMetadata(0)->SetState(pisPlayed);
+    playlist->GetMetadata(2)->SetState(pisSkipped);
+    playlist->EndUpdate();
+    EXPECT_EQ(playlist->GetHistoryCount(), 1);
+    EXPECT_EQ(playlist->GetTotalHistoryCount(), 2);
+    EXPECT_EQ(playlist->GetNext(playlist->GetItem(0).Get()), playlist->GetItem(1));
+    EXPECT_EQ(playlist->GetNext(playlist->GetItem(2).Get()), nullptr);
+    EXPECT_EQ(playlist->GetNext(fEnvironment.NewItem(QStringLiteral("X"), 1.0).Get()), nullptr);
+    EXPECT_EQ(playlist->GetMetadataOfItem(fEnvironment.NewItem(QStringLiteral("X"), 1.0).Get()), nullptr);
+}
+
+// A state set from outside the playlist's update is a change of the times too.
+TEST_F(PlaylistTest, AStateChangeRecalculatesAtOnce)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(3, 60.0);
+    EXPECT_EQ(playlist->GetRemainingCount(), 3);
+    EXPECT_DOUBLE_EQ(playlist->GetActiveDuration(), 180.0);
+    playlist->GetMetadata(0)->SetState(pisPlayed);
+    EXPECT_EQ(playlist->GetRemainingCount(), 2);
+    EXPECT_DOUBLE_EQ(playlist->GetActiveDuration(), 120.0);
+    EXPECT_DOUBLE_EQ(playlist->GetDuration(), 180.0);
+}
+
+TEST_F(PlaylistTest, SkipToTimeDropsWhatWouldHavePlayed)
+{
+    fEnvironment.Instance().SetNow(ISOToDateTimeDef(QStringLiteral("2026-06-01T10:00:00"), TDateTime()));
+    const TDateTime elevenOClock = ISOToDateTimeDef(QStringLiteral("2026-06-01T11:00:00"), TDateTime());
+    const TRef<TPlaylist> playlist = NewPlaylistOf(4, 60.0);
+    playlist->SetBaseTime(elevenOClock.TimePart());
+
+    playlist->SkipToTime(elevenOClock - 1.0 / 1440.0);
+    EXPECT_EQ(TitlesOf(*playlist), (QStringList{"A", "B", "C", "D"}));
+
+    playlist->SkipToTime(elevenOClock + 150.0 / 86400.0);
+    EXPECT_EQ(TitlesOf(*playlist), (QStringList{"C", "D"}));
+    EXPECT_NEAR(playlist->GetItem(0)->GetCuePosition(ptCueIn), 30.0, 0.001);
+    EXPECT_EQ(DateTimeToISO(playlist->GetStartTime(0, sttCalculated)), QStringLiteral("2026-06-01T11:00:00"));
+}
+
+TEST_F(PlaylistTest, InsertedFilesArriveInOneChange)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Touch(folder.filePath(QStringLiteral("one.mp3")));
+    Touch(folder.filePath(QStringLiteral("show/b.wav")));
+    Touch(folder.filePath(QStringLiteral("show/a.mp3")));
+    Touch(folder.filePath(QStringLiteral("show/notes.txt")));
+    Touch(folder.filePath(QStringLiteral("show/deep/c.mp3")));
+
+    const TRef<TPlaylist> playlist = NewPlaylistOf(1, 60.0);
+    TPostRecorder recorder(fEnvironment.Instance().Dispatcher());
+    playlist->AddObserver(recorder.Handle());
+    const int count = playlist->InsertFiles(
+        0, {folder.filePath(QStringLiteral("one.mp3")), folder.filePath(QStringLiteral("show"))}, {});
+    playlist->RemoveObserver(recorder.Handle());
+
+    EXPECT_EQ(count, 4);
+    QStringList files;
+    for (int index = 0; index < 4; ++index)
+        files.append(QDir(folder.path()).relativeFilePath(playlist->GetItem(index)->AsFile()->GetFilename()));
+    EXPECT_EQ(files, (QStringList{"one.mp3", "show/a.mp3", "show/b.wav", "show/deep/c.mp3"}));
+    EXPECT_EQ(playlist->GetItem(4)->GetTitle(), QStringLiteral("A"));
+    // The items' own changes (their new owner) may follow as item changes.
+    int membershipChanges = 0;
+    for (const TMessageRec& message : recorder.MessagesOf(MSG_PLAYLIST_CHANGE)) {
+        if ((message.Data.value(0).toUInt() & cdListMembership) != 0)
+            ++membershipChanges;
+    }
+    EXPECT_EQ(membershipChanges, 1);
+}
+
+TEST_F(PlaylistTest, InsertDirectoryTakesTheFolderAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Even when the sidecars' extension counts as audio, they are left out.
+    fEnvironment.Factory().RegisterAudioFileExtension(QStringLiteral("kmd"));
+    for (const char* name : {"b.mp3", "A.wav", "a.mp3.kmd", "notes.txt", "sub/c.mp3"})
+        Touch(folder.filePath(QString::fromLatin1(name)));
+
+    const TRef<TPlaylist> playlist = NewPlaylist();
+    EXPECT_EQ(playlist->InsertDirectory(0, folder.path(), {}), 2);
+    ASSERT_EQ(playlist->GetCount(), 2);
+    EXPECT_EQ(QFileInfo(playlist->GetItem(0)->AsFile()->GetFilename()).fileName(), QStringLiteral("A.wav"));
+    EXPECT_EQ(QFileInfo(playlist->GetItem(1)->AsFile()->GetFilename()).fileName(), QStringLiteral("b.mp3"));
+}
+
+TEST_F(PlaylistTest, EveryItemGetsAUniqueID)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    const QString first = playlist->GetMetadata(0)->GetUniqueID();
+    EXPECT_TRUE(guid.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(playlist->GetMetadata(1)->GetUniqueID(), first);
+
+    // Pasted twice: the second copy gets an ID of its own.
+    const TRef<TPlaylist> pasted = NewPlaylistOf(2, 30.0);
+    pasted->GetMetadata(0)->SetUniqueID(QStringLiteral("show-1"));
+    pasted->GetMetadata(1)->SetUniqueID(QStringLiteral("show-1"));
+    playlist->InsertList(1, pasted.Get(), true);
+    ASSERT_EQ(playlist->GetCount(), 4);
+    EXPECT_EQ(playlist->GetMetadata(1)->GetUniqueID(), QStringLiteral("show-1"));
+    EXPECT_TRUE(guid.match(playlist->GetMetadata(2)->GetUniqueID()).hasMatch());
+    EXPECT_EQ(playlist->IndexOfUniqueID(QStringLiteral("show-1")), 1);
+    EXPECT_EQ(playlist->IndexOfUniqueID(QStringLiteral("SHOW-1")), -1);
+}
+
+// Stored IDs are kept unless empty or taken by an item before.
+TEST_F(PlaylistTest, LoadingKeepsStoredIDsThatAreUnique)
+{
+    const TRef<TPlaylist> playlist = NewPlaylist();
+    playlist->LoadFromXML(CreateXMLDocFromXML(QStringLiteral(
+                              "<Playlist Title=\"Morning\"><PlaylistItem Class=\"Dummy\" ID=\"one\"/>"
+                              "<PlaylistItem Class=\"Dummy\" ID=\"one\"/><PlaylistItem Class=\"Dummy\"/>"
+                              "<PlaylistItem Class=\"Break\" ID=\"two\"/></Playlist>"))
+                              ->GetDocumentElement()
+                              .Get());
+    ASSERT_EQ(playlist->GetCount(), 4);
+    EXPECT_EQ(playlist->GetTitle(), QStringLiteral("Morning"));
+    EXPECT_EQ(playlist->GetMetadata(0)->GetUniqueID(), QStringLiteral("one"));
+    EXPECT_NE(playlist->GetMetadata(1)->GetUniqueID(), QStringLiteral("one"));
+    EXPECT_FALSE(playlist->GetMetadata(2)->GetUniqueID().isEmpty());
+    EXPECT_EQ(playlist->GetMetadata(3)->GetUniqueID(), QStringLiteral("two"));
+}
+
+TEST_F(PlaylistTest, TraversalStepsAsTheCallbackSays)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(4, 60.0);
+    QStringList visited;
+    playlist->TraverseEx(
+        [&](IPlaylist* iPlaylist, int iIndex, IPlaylistItem* iItem, const TPlaylistItemPath&, int& ioStep) {
+            visited.append(QStringLiteral("%1@%2").arg(iItem->GetTitle()).arg(iIndex));
+            // B leaves the list: its place is visited again; C skips D.
+            if (iItem->GetTitle() == QStringLiteral("B")) {
+                iPlaylist->Delete(iIndex);
+                ioStep = 0;
+            } else if (iItem->GetTitle() == QStringLiteral("C")) {
+                ioStep = 2;
+            }
+        },
+        nullptr, TPlaylistItemPath(), TSetOfByte().set());
+    EXPECT_EQ(visited, (QStringList{"A@0", "B@1", "C@1"}));
+    EXPECT_EQ(TitlesOf(*playlist), (QStringList{"A", "C", "D"}));
+}
+
+TEST_F(PlaylistTest, SlotsMatchToTheSecond)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    playlist->GetItem(1)->GetAttributes()->SetValue(QStringLiteral("$PLAYLISTSLOT"),
+                                                    QStringLiteral("2026-06-01T07:00:00"));
+    const TDateTime slot = ISOToDateTimeDef(QStringLiteral("2026-06-01T07:00:00"), TDateTime());
+    EXPECT_TRUE(playlist->ContainsSlot(slot));
+    EXPECT_TRUE(playlist->ContainsSlot(slot + 0.4 / 86400.0));
+    EXPECT_FALSE(playlist->ContainsSlot(slot + 1.0 / 86400.0));
+}
+
+TEST_F(PlaylistTest, ErrorItemsAreCounted)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    playlist->Add(MakeInstanceObject<TTestErrorItem>(&fEnvironment.Instance()).Get());
+    EXPECT_EQ(playlist->GetErrorCount(), 1);
+}
+
+TEST_F(PlaylistTest, FilesOfUnknownFormatsAreRefused)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    EXPECT_EQ(MessageOf([&] { playlist->SaveToFileWithFilter(QStringLiteral("/tmp/x.kvp"), QStringLiteral("XYZ")); }),
+              QStringLiteral("Error saving playlist: Unknown file filter: XYZ"));
+    EXPECT_EQ(MessageOf([&] { playlist->SaveToFile(QStringLiteral("/tmp/x.kvp")); }),
+              QStringLiteral("Error saving playlist: Unknown file extension: .kvp"));
+    EXPECT_EQ(MessageOf([&] { playlist->LoadFromFile(QStringLiteral("/tmp/x.xyz")); }),
+              QStringLiteral("Unknown file extension: .xyz"));
+    EXPECT_EQ(playlist->GetCount(), 2);
+}
+
+// Copied, a playlist offers its local files to file windows; files copied
+// there paste into a playlist as items.
+TEST_F(PlaylistTest, TheClipboardCarriesFileLists)
+{
+    const TRef<TPlaylist> copied = NewPlaylist();
+    for (const char* name : {"/audio/one.mp3", "http://radio.example/live.mp3", "/audio/two.wav"}) {
+        const TRef<TTestFileItem> item = MakeInstanceObject<TTestFileItem>(&fEnvironment.Instance());
+        item->SetFilename(QString::fromLatin1(name));
+        copied->Add(item.Get());
+    }
+    copied->Add(fEnvironment.NewItem(QStringLiteral("Jingle"), 5.0).Get());
+    copied->CopyToClipboard();
+    TRef<IStrings> files;
+    GetClipboardFiles(files);
+    EXPECT_EQ(files->ToStringArray(), (QStringList{"/audio/one.mp3", "/audio/two.wav"}));
+
+    QGuiApplication::clipboard()->clear();
+    const TRef<TPlaylist> pasted = NewPlaylistOf(1, 60.0);
+    EXPECT_FALSE(pasted->CanPasteFromClipboard());
+    SetClipboardFiles(MakeRef<TStringsAdapter>(QStringList{"/audio/three.mp3", "/audio/four.mp3"}).Get());
+    EXPECT_TRUE(pasted->CanPasteFromClipboard());
+    EXPECT_TRUE(pasted->PasteFromClipboard(nullptr));
+    ASSERT_EQ(pasted->GetCount(), 2);
+    EXPECT_EQ(pasted->GetItem(0)->AsFile()->GetFilename(), QStringLiteral("/audio/three.mp3"));
+    EXPECT_EQ(pasted->GetItem(1)->AsFile()->GetFilename(), QStringLiteral("/audio/four.mp3"));
+}
+
+} // namespace

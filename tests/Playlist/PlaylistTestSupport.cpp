@@ -1,0 +1,89 @@
+#include "Playlist/PlaylistTestSupport.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "Playlist/CueData.h"
+#include "Playlist/Fakes/FakeActionList.h"
+#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlist.h"
+#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/PlaylistItemMetadata.h"
+
+KV_DEFINE_CLASS(TTestTimingItem, [](TClassInfoBuilder<TTestTimingItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestTimingItem")));
+})
+
+KV_DEFINE_CLASS(TTestBreakItem, [](TClassInfoBuilder<TTestBreakItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestBreakItem")));
+})
+
+KV_DEFINE_CLASS(TTestErrorItem, [](TClassInfoBuilder<TTestErrorItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestErrorItem")));
+})
+
+// The file name is stored, so the clone an owning playlist makes keeps it.
+KV_DEFINE_CLASS(TTestFileItem, [](TClassInfoBuilder<TTestFileItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestFileItem")));
+    b.Field("fFilename", &TTestFileItem::fFilename,
+            PersistentStringAttribute(QStringLiteral("Filename"), QString(), true));
+})
+
+TTestTimingItem::TTestTimingItem(IInstanceData* iInstance)
+    : TPlaylistItem(iInstance)
+    , fCueData(MakeInstanceObject<TCueData>(iInstance, true))
+{
+}
+
+TTestTimingItem::~TTestTimingItem() = default;
+
+double TTestTimingItem::GetEffectivePlaybackDurationEx(TCuePositionTypes) const
+{
+    return GetDuration() - GetCuePosition(ptCueIn);
+}
+
+TRef<IFileData> TTestFileItem::CreateFileData(TAudioPurpose)
+{
+    throw EMessage(QStringLiteral("Test items have no audio"));
+}
+
+namespace {
+
+template <class T, class I>
+TFactoryConstructors::TConstructor<I> Make()
+{
+    return [](IInstanceData* iInstance) -> TRef<I> { return MakeInstanceObject<T>(iInstance); };
+}
+
+} // namespace
+
+TPlaylistTestEnvironment::TPlaylistTestEnvironment()
+{
+    BuildEnumerationTables();
+    RegisterPlaylistItemEnumerations();
+    RegisterPlaylistItemMetadataEnumerations();
+    InitializeSharedMessageDispatchers();
+    TFactoryConstructors constructors = FakeItemFactoryConstructors();
+    constructors.Playlist = Make<TPlaylist, IPlaylist>();
+    constructors.TemporaryPlaylist = Make<TTemporaryPlaylist, IPlaylist>();
+    constructors.MultiPlaylist = Make<TMultiPlaylist, IMultiPlaylist>();
+    constructors.FilePlaylistItem = Make<TTestFileItem, IFilePlaylistItem>();
+    fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
+    fInstance.SetFactory(fFactory.get());
+    RegisterPlaylistItemClasses(*fFactory);
+    fFactory->RegisterAudioFileExtension(QStringLiteral("mp3"));
+    fFactory->RegisterAudioFileExtension(QStringLiteral("wav"));
+}
+
+TPlaylistTestEnvironment::~TPlaylistTestEnvironment()
+{
+    fInstance.SetFactory(nullptr);
+    fFactory.reset();
+    FinalizeSharedMessageDispatchers();
+}
+
+TRef<TTestTimingItem> TPlaylistTestEnvironment::NewItem(const QString& iTitle, double iDuration)
+{
+    const TRef<TTestTimingItem> item = MakeInstanceObject<TTestTimingItem>(&fInstance);
+    item->SetTitle(iTitle);
+    item->SetDuration(iDuration);
+    return item;
+}

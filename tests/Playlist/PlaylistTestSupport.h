@@ -1,0 +1,127 @@
+#pragma once
+
+// What playlist tests share: an instance whose real factory makes playlists,
+// multi-playlists, the simple item kinds and file items of its own kind,
+// and an item whose timing a test sets directly (duration, cue-in, anchor,
+// preroll, padding, capabilities), so the time calculation and the
+// multi-playlist can be driven without audio files.
+
+#include "Classes/EnumerationTables.h"
+#include "Classes/Factory.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/MessageQueue.h"
+#include "Playlist/PlaylistIntf.h"
+#include "Playlist/PlaylistItem.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <ostream>
+
+// Readable QString values in gtest's failure messages.
+inline void PrintTo(const QString& iValue, std::ostream* oStream)
+{
+    *oStream << '"' << iValue.toStdString() << '"';
+}
+
+class TTestTimingItem : public TPlaylistItem
+{
+    KV_CLASS(TTestTimingItem, TPlaylistItem)
+
+public:
+    // Playable and cueable.
+    explicit TTestTimingItem(IInstanceData* iInstance);
+
+    TPlaylistItemCapabilities GetCapabilities() const override { return fCapabilities; }
+    void SetCapabilities(TPlaylistItemCapabilities iValue) { fCapabilities = iValue; }
+    double GetPadding() const override { return LockedRead(fPadding); }
+    void SetPadding(double iValue) override { LockedWrite(fPadding, iValue); }
+    // Effective positions are the set ones.
+    double GetCuePosition(TCuePositionType iType) const override { return LockedRead(fCuePositions[iType]); }
+    void SetCuePosition(TCuePositionType iType, double iValue) override { LockedWrite(fCuePositions[iType], iValue); }
+    double GetEffectiveCuePosition(TCuePositionType iType) const override { return GetCuePosition(iType); }
+    // From cue-in to the end of the file.
+    double GetEffectivePlaybackDurationEx(TCuePositionTypes) const override;
+    double GetEffectivePlaybackEndEx(TCuePositionTypes) const override { return GetDuration(); }
+    double GetEffectivePreroll() const override { return GetCuePosition(ptPreroll); }
+    double GetAudibleDuration() const override { return GetEffectivePlaybackDuration(); }
+    double GetFadeEnd() const override { return GetDuration(); }
+    TRef<ICueData> GetCueData() override { return fCueData; }
+
+protected:
+    ~TTestTimingItem() override;
+
+private:
+    TPlaylistItemCapabilities fCapabilities{picPlayable, picCueable};
+    double fPadding = 0.0;
+    std::array<double, cCuePositionCount> fCuePositions{};
+    TRef<ICueData> fCueData;
+};
+
+class TTestBreakItem final : public TTestTimingItem, public virtual IBreakPlaylistItem
+{
+    KV_CLASS(TTestBreakItem, TTestTimingItem)
+
+public:
+    using TTestTimingItem::TTestTimingItem;
+
+private:
+    ~TTestBreakItem() override = default;
+};
+
+class TTestErrorItem final : public TTestTimingItem, public virtual IErrorPlaylistItem
+{
+    KV_CLASS(TTestErrorItem, TTestTimingItem)
+
+public:
+    using TTestTimingItem::TTestTimingItem;
+
+private:
+    ~TTestErrorItem() override = default;
+};
+
+// What the file import makes: a timing item that knows its file name.
+class TTestFileItem final : public TTestTimingItem, public virtual IFilePlaylistItem
+{
+    KV_CLASS(TTestFileItem, TTestTimingItem)
+
+public:
+    using TTestTimingItem::TTestTimingItem;
+
+    QString GetFilename() const override { return LockedRead(fFilename); }
+    void SetFilename(const QString& iValue) override { LockedWrite(fFilename, iValue); }
+    QString GetFileTagData(const QString&) const override { return QString(); }
+    double GetLevel(TLevelType) const override { return cUnknownLevel; }
+    void SetLevel(TLevelType, double) override {}
+    TRef<IFileData> CreateFileData(TAudioPurpose) override;
+    void SaveKMD() override {}
+    void SetBackupFilename(const QString&) override {}
+    void SetCacheFilename(const QString&) override {}
+    void Normalize(TNormalizationMethod, IProgressIndicator*) override {}
+
+private:
+    ~TTestFileItem() override = default;
+
+    QString fFilename;
+};
+
+class TPlaylistTestEnvironment
+{
+public:
+    // "mp3" and "wav" are audio files.
+    TPlaylistTestEnvironment();
+    ~TPlaylistTestEnvironment();
+    TPlaylistTestEnvironment(const TPlaylistTestEnvironment&) = delete;
+    TPlaylistTestEnvironment& operator=(const TPlaylistTestEnvironment&) = delete;
+
+    TFakeInstanceData& Instance() { return fInstance; }
+    TFactory& Factory() { return *fFactory; }
+
+    // A timing item titled iTitle of iDuration seconds.
+    TRef<TTestTimingItem> NewItem(const QString& iTitle, double iDuration);
+
+private:
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+};

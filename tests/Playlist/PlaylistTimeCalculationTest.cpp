@@ -1,0 +1,321 @@
+#include "Playlist/PlaylistTimeCalculation.h"
+
+#include "Playlist/Playlist.h"
+#include "Playlist/PlaylistTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A playlist whose backtiming options a test chooses.
+class TOptionsPlaylist final : public TPlaylist
+{
+public:
+    TOptionsPlaylist(IInstanceData* iInstance, TBacktimingOptions iOptions)
+        : TPlaylist(iInstance, true)
+        , fOptions(iOptions)
+    {
+    }
+
+protected:
+    ~TOptionsPlaylist() override = default;
+
+    TBacktimingOptions DoGetBacktimingOptions() const override { return fOptions; }
+
+private:
+    TBacktimingOptions fOptions;
+};
+
+enum TKind { kCueable, kLive, kBreak };
+
+struct TItemRow
+{
+    const char* Title;
+    double Duration;
+    TTiming Timing = timNormal;
+    // "hh:mm[:ss]"; the hour is ignored with Hourly.
+    const char* FixTime = nullptr;
+    int Frame = 0;
+    bool Hourly = false;
+    bool PreventFloat = false;
+    double Padding = 0.0;
+    TKind Kind = kCueable;
+};
+
+struct TCaseRow
+{
+    const char* Name;
+    const char* Now;
+    // "hh:mm"; none: no base time.
+    const char* BaseTime;
+    std::vector<TItemRow> Items;
+    // Per item, in list order after the operation: title, calculated start
+    // ("-" when none), the flags F(ixed start) W(ait) O(verflow) R(eal time),
+    // " u" underrun and, with ShowOffsets, " o" offset, in seconds.
+    QStringList Expected;
+    // "base=<backtiming base> end=<end time> next=<next fixed item>".
+    const char* Summary;
+    bool Balance = false;
+    bool ShowOffsets = false;
+    TBacktimingOptions Options{btoWaitHard};
+};
+
+TDateTime At(const char* iText)
+{
+    return ISOToDateTimeDef(QString::fromLatin1(iText), TDateTime());
+}
+
+TDateTime TimeOfDay(const char* iText)
+{
+    const QTime time = QTime::fromString(QString::fromLatin1(iText), QString::fromLatin1(iText).size() > 5
+                                                                         ? QStringLiteral("hh:mm:ss")
+                                                                         : QStringLiteral("hh:mm"));
+    return TDateTime(time.msecsSinceStartOfDay() / 86400000.0);
+}
+
+QString Clock(TDateTime iValue)
+{
+    if (iValue.Value() == -1.0)
+        return QStringLiteral("-");
+    return QTime::fromMSecsSinceStartOfDay(int(std::llround(iValue.TimePart().Value() * 86400000.0)) % 86400000)
+        .toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString Seconds(double iValue)
+{
+    return QString::number(std::round(iValue * 1000.0) / 1000.0);
+}
+
+QString Describe(const TPlaylist& iPlaylist, int iIndex, bool iShowOffset)
+{
+    const TRef<IPlaylistItemMetadata> metadata = iPlaylist.GetMetadata(iIndex);
+    const TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
+    QString result = iPlaylist.GetItem(iIndex)->GetTitle() + u' ' + Clock(metadata->GetStartTime(sttCalculated));
+    QString letters;
+    const std::pair<TPlaylistItemStatusFlag, QChar> names[] = {
+        {pisfFixedStart, u'F'}, {pisfFixedStartWait, u'W'}, {pisfOverflow, u'O'}, {pisfRealtime, u'R'}};
+    for (const auto& [flag, letter] : names) {
+        if (flags.Contains(flag))
+            letters += letter;
+    }
+    if (!letters.isEmpty())
+        result += u' ' + letters;
+    if (metadata->GetCalculatedDuration(cdtUnderrun) > 0.0)
+        result += QStringLiteral(" u") + Seconds(metadata->GetCalculatedDuration(cdtUnderrun));
+    if (iShowOffset)
+        result += QStringLiteral(" o") + Seconds(metadata->GetCalculatedDuration(cdtOffset));
+    return result;
+}
+
+QString Summary(const TPlaylist& iPlaylist)
+{
+    const TDateTime base = iPlaylist.GetBacktimingBaseTime();
+    const TRef<IPlaylistItem> next = iPlaylist.GetNextFixedTimeItem();
+    return QStringLiteral("base=%1 end=%2 next=%3")
+        .arg(base.Value() == 0.0 ? QStringLiteral("0") : DateTimeToISO(base), Clock(iPlaylist.GetEndTime()),
+             next ? next->GetTitle() : QStringLiteral("-"));
+}
+
+class PlaylistTimeCalculationTest : public testing::Test
+{
+protected:
+    TRef<TPlaylist> Build(const TCaseRow& iRow)
+    {
+        fEnvironment.Instance().SetNow(At(iRow.Now));
+        const TRef<TPlaylist> playlist = MakeInstanceObject<TOptionsPlaylist>(&fEnvironment.Instance(), iRow.Options);
+        playlist->BeginUpdate();
+        if (iRow.BaseTime)
+            playlist->SetBaseTime(TimeOfDay(iRow.BaseTime));
+        for (const TItemRow& row : iRow.Items) {
+            TRef<TTestTimingItem> item = row.Kind == kBreak ? MakeInstanceObject<TTestBreakItem>(&fEnvironment.Instance())
+                                                            : fEnvironment.NewItem(QString(), 0.0);
+            item->SetTitle(QString::fromLatin1(row.Title));
+            item->SetDuration(row.Duration);
+            item->SetTiming(row.Timing);
+            if (row.FixTime)
+                item->SetFixTime(TimeOfDay(row.FixTime));
+            item->SetFixTimeFrame(row.Frame);
+            TPlaylistItemOptions options;
+            if (row.Hourly)
+                options.Include(pioHourlyFixTime);
+            if (row.PreventFloat)
+                options.Include(pioPreventFloat);
+            item->SetOptions(options);
+            item->SetPadding(row.Padding);
+            if (row.Kind == kLive)
+                item->SetCapabilities({picPlayable});
+            playlist->Add(item.Get());
+        }
+        playlist->EndUpdate();
+        return playlist;
+    }
+
+    TPlaylistTestEnvironment fEnvironment;
+};
+
+TEST_F(PlaylistTimeCalculationTest, CalculatesStartsFlagsAndUnderruns)
+{
+    const TCaseRow cases[] = {
+        {"no base time: spans from 0",
+         "2026-06-01T09:00:00",
+         nullptr,
+         {{"A", 60}, {"B", 120}, {"C", 30}},
+         {"A 00:00:00", "B 00:01:00", "C 00:03:00"},
+         "base=0 end=00:03:30 next=-"},
+        {"base 14:00 at 20:30: the same day",
+         "2026-06-01T20:30:00",
+         "14:00",
+         {{"A", 60}},
+         {"A 14:00:00 R"},
+         "base=2026-06-01T14:00:00 end=14:01:00 next=-"},
+        {"base 14:00 at 01:00: the day before",
+         "2026-06-01T01:00:00",
+         "14:00",
+         {{"A", 60}},
+         {"A 14:00:00 R"},
+         "base=2026-05-31T14:00:00 end=14:01:00 next=-"},
+        {"base 14:00 at 02:00: twelve hours either way go forward",
+         "2026-06-01T02:00:00",
+         "14:00",
+         {{"A", 60}},
+         {"A 14:00:00 R"},
+         "base=2026-06-01T14:00:00 end=14:01:00 next=-"},
+        {"hourly fixed time at 10:45: the next full hour",
+         "2026-06-01T10:45:00",
+         "10:45",
+         {{"H", 60, timHard, "07:00", 0, true}},
+         {"H 11:00:00 FWR u900"},
+         "base=2026-06-01T10:45:00 end=11:01:00 next=H"},
+        {"hourly fixed time at 10:20: the hour begun",
+         "2026-06-01T10:20:00",
+         "10:20",
+         {{"H", 60, timHard, "07:00", 0, true}},
+         {"H 10:00:00 FWR"},
+         "base=2026-06-01T10:20:00 end=10:01:00 next=H"},
+        {"hourly fixed time at 10:30: half an hour either way goes forward",
+         "2026-06-01T10:30:00",
+         "10:30",
+         {{"H", 60, timHard, "07:00", 0, true}},
+         {"H 11:00:00 FWR u1800"},
+         "base=2026-06-01T10:30:00 end=11:01:00 next=H"},
+        {"hard 12:00 after an item ending 11:58 waits",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 58 * 60}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "H 12:00:00 FWR u120"},
+         "base=2026-06-01T11:00:00 end=12:01:00 next=H"},
+        {"hard 12:00 after an item ending 11:58 follows it without waiting",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 58 * 60}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "H 11:58:00 FR u120"},
+         "base=2026-06-01T11:00:00 end=11:59:00 next=H",
+         false,
+         false,
+         {}},
+        {"hard 12:00 cuts an item ending 12:01",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 61 * 60}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "H 12:00:00 FWR"},
+         "base=2026-06-01T11:00:00 end=12:01:00 next=H"},
+        {"soft 12:00 with frame 30 waits at most 30 s",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 61 * 60}, {"S", 60, timSoft, "12:00", 30}},
+         {"A 11:00:00 R", "S 12:00:30 FR"},
+         "base=2026-06-01T11:00:00 end=12:01:30 next=S"},
+        {"soft 12:00 without frame waits for the item before",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 61 * 60}, {"S", 60, timSoft, "12:00", 0}},
+         {"A 11:00:00 R", "S 12:01:00 FR"},
+         "base=2026-06-01T11:00:00 end=12:02:00 next=S"},
+        {"backtimed items end at the fixed time; the first starts the run",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 600}, {"B", 60, timBacktimed}, {"C", 60, timBacktimed}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "B 11:58:00 FWR u2880", "C 11:59:00 WR", "H 12:00:00 WR"},
+         "base=2026-06-01T11:00:00 end=12:01:00 next=B"},
+        {"an item that cannot start before the run overflows",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 65 * 60}, {"X", 300}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "X 12:05:00 OR", "H 12:00:00 FWR"},
+         "base=2026-06-01T11:00:00 end=12:01:00 next=H"},
+        {"without an absolute time backtimed items stay where they are",
+         "2026-06-01T11:00:00",
+         nullptr,
+         {{"A", 60}, {"B", 60, timBacktimed}, {"H", 60, timHard, "12:00"}},
+         {"A 00:00:00", "B 00:01:00", "H 12:00:00 FWR"},
+         "base=0 end=12:01:00 next=H"},
+        {"a live item leaves the following items untimed",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"L", 60, timNormal, nullptr, 0, false, false, 0, kLive}, {"B", 60}, {"C", 60}},
+         {"L 11:00:00 R", "B - R", "C - R"},
+         "base=2026-06-01T11:00:00 end=- next=-"},
+        {"a fixed item after a live one is timed again",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"L", 60, timNormal, nullptr, 0, false, false, 0, kLive}, {"B", 60}, {"H", 60, timHard, "12:00"}},
+         {"L 11:00:00 R", "B - OR", "H 12:00:00 FWR"},
+         "base=2026-06-01T11:00:00 end=12:01:00 next=H"},
+        {"a padded item lies over its predecessor",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 60}, {"P", 10, timNormal, nullptr, 0, false, false, 5}, {"C", 60}},
+         {"A 11:00:00 R o0", "P - R o65", "C 11:01:00 R o60"},
+         "base=2026-06-01T11:00:00 end=11:02:00 next=-",
+         false,
+         true},
+        {"balancing pulls floating items up into a gap",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 50 * 60}, {"H", 600, timHard, "12:00"}, {"N", 300}, {"M", 300}},
+         {"A 11:00:00 R", "N 11:50:00 R", "M 11:55:00 R", "H 12:00:00 FWR"},
+         "base=2026-06-01T11:00:00 end=12:10:00 next=H",
+         true},
+        {"balancing never pulls an item across a prevent-float item",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 50 * 60}, {"H", 600, timHard, "12:00"}, {"P", 300, timNormal, nullptr, 0, false, true}, {"N", 300}},
+         {"A 11:00:00 R", "H 12:00:00 FWR u600", "P 12:10:00 R", "N 12:15:00 R"},
+         "base=2026-06-01T11:00:00 end=12:20:00 next=H",
+         true},
+        {"balancing pushes an overflowing item down behind the fixed time",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 65 * 60}, {"X", 300}, {"H", 60, timHard, "12:00"}, {"N", 300}},
+         {"A 11:00:00 R", "H 12:00:00 FWR", "N 12:01:00 R", "X 12:06:00 R"},
+         "base=2026-06-01T11:00:00 end=12:11:00 next=H",
+         true},
+        {"balancing never pushes an item across a prevent-float item",
+         "2026-06-01T10:00:00",
+         "11:00",
+         {{"A", 65 * 60}, {"X", 300}, {"P", 60, timNormal, nullptr, 0, false, true}, {"H", 60, timHard, "12:00"}},
+         {"A 11:00:00 R", "X 12:05:00 OR", "H 12:00:00 FWR", "P 12:01:00 R"},
+         "base=2026-06-01T11:00:00 end=12:02:00 next=H",
+         true},
+    };
+    for (const TCaseRow& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const TRef<TPlaylist> playlist = Build(row);
+        if (row.Balance)
+            playlist->BalanceFixTimes();
+        QStringList described;
+        for (int index = 0; index < playlist->GetCount(); ++index)
+            described.append(Describe(*playlist, index, row.ShowOffsets));
+        EXPECT_EQ(described.join(QStringLiteral(" | ")).toStdString(),
+                  row.Expected.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(Summary(*playlist).toStdString(), row.Summary);
+    }
+}
+
+} // namespace
