@@ -50,12 +50,6 @@ KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
 
-KV_ENUM(TGlobalOption, quint8, goStartNextEffectiveEnd, goFadeOutEffectiveEnd, goFadeOutToCueOut, goOutroEOFWarning,
-        goStartOnAir, goOnAirConfirmation, goRemotesForTagging, goDebugMode, goSimulationMode, goFailsafeContainers,
-        goReverseHookContainers, goControlPanelAutoSave, goSinglePropertiesDialog, goNoEventsDuringTimeSwitch,
-        goHandleGrowingFiles, goRTLText, goDisableSchedulingTab, goDisableHistoryTab)
-using TGlobalOptions = TSet<TGlobalOption>;
-
 KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
 using TRegionalizationOptions = TSet<TRegionalizationOption>;
 
@@ -166,9 +160,8 @@ public:
     const TInstanceSettings& GetSettings() const { return fSettings; }
     QString GetIconText() const { return fSettings.IconText; }
     virtual TPlayoutConfig GetPlayoutConfig() const;
-    TGlobalOptions GetOptions() const;
-    // Seconds.
-    double GetDefaultFadeDuration() const;
+    TGlobalOptions GetOptions() const override;
+    double GetDefaultFadeDuration() const override;
     double GetEndMonDuration() const;
     IObserveAdapter* GetObserveAdapter() const;
     IRecycleBinPlaylist* GetRecycleBin() const;

@@ -7,6 +7,7 @@
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
+#include "Foundation/Set.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
@@ -27,6 +28,12 @@ class ISystemLog;
 KV_ENUM(TUserLevel, quint8, ulNone, ulManager, ulAdmin)
 KV_ENUM(TUserTask, quint8, utNone, utConfig, utSkinEditor, utShutdown, utMixdown, utItemProperties, utSaveToTag,
         utSaveToKMD, utSaveToDatabase, utRuntimePlaylistOptions, utRuntimePlayerOptions, utPadding)
+KV_ENUM(TGlobalOption, quint8, goStartNextEffectiveEnd, goFadeOutEffectiveEnd, goFadeOutToCueOut, goOutroEOFWarning,
+        goStartOnAir, goOnAirConfirmation, goRemotesForTagging, goDebugMode, goSimulationMode, goFailsafeContainers,
+        goReverseHookContainers, goControlPanelAutoSave, goSinglePropertiesDialog, goNoEventsDuringTimeSwitch,
+        goHandleGrowingFiles, goRTLText, goDisableSchedulingTab, goDisableHistoryTab)
+using TGlobalOptions = TSet<TGlobalOption>;
+
 // Who may perform a task (configured per task).
 KV_ENUM(TUserTasklevel, quint8, utlAnyone, utlManager, utlAdmin, utlDisabled)
 
@@ -74,6 +81,9 @@ public:
     virtual TPlaylistItemTypes GetRoutableItemTypes() const = 0;
     // Hz.
     virtual int GetSystemSampleRate() const = 0;
+    virtual TGlobalOptions GetOptions() const = 0;
+    // Seconds: how long a fade-out lasts when nothing else says.
+    virtual double GetDefaultFadeDuration() const = 0;
     // The loaded modules; null while the instance has none.
     virtual IModuleList* GetModules() const = 0;
     // A copy.

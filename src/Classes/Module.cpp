@@ -19,25 +19,20 @@ TRef<IStrings> TModule::GetCommandList()
     return MakeRef<TStringsAdapter>();
 }
 
-namespace
+void ProvideClass(IFactory* iFactory, TClass iClass, qint32 iPriority)
 {
-
-void ProvideClass(IFactory* iFactory, const ProvidesClassAttribute& iProvides)
-{
-    const TRef<IFactoryClass> adapter = TInstanceObject::CreateAdapter(iProvides.FactoryClassType());
-    for (TClass level = iProvides.FactoryClassType(); level; level = level->Parent()) {
+    const TRef<IFactoryClass> adapter = TInstanceObject::CreateAdapter(iClass);
+    for (TClass level = iClass; level; level = level->Parent()) {
         for (const QUuid& interfaceID : level->Interfaces())
-            iFactory->RegisterClass(interfaceID, adapter, iProvides.Priority());
+            iFactory->RegisterClass(interfaceID, adapter, iPriority);
     }
 }
-
-} // namespace
 
 void TModule::InitializeClasses()
 {
     for (const TCustomAttribute* attribute : ClassInfo().Attributes()) {
         if (const auto* provides = dynamic_cast<const ProvidesClassAttribute*>(attribute))
-            ProvideClass(Instance()->GetFactory(), *provides);
+            ProvideClass(Instance()->GetFactory(), provides->FactoryClassType(), provides->Priority());
         else if (const auto* form = dynamic_cast<const ProvidesFormAttribute*>(attribute))
             FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
     }

@@ -20,6 +20,7 @@
 
 #include <utility>
 
+class IFactory;
 class IStrings;
 
 // ---- class attributes of module classes ----
@@ -49,6 +50,10 @@ private:
     TClass fFactoryClassType;
     qint32 fPriority;
 };
+
+// Lists iClass with the factory, at iPriority, under every interface it and
+// its ancestors declare: what a module does for each ProvidesClassAttribute.
+void ProvideClass(IFactory* iFactory, TClass iClass, qint32 iPriority);
 
 // The module provides the window class iFormClassType, with iPriority, to the
 // GUI framework's form registry (FormClassRegistry.h).

@@ -3,6 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TBaseCueDataItem, [](TClassInfoBuilder<TBaseCueDataItem>& b) {
+    b.Implements<ICueDataItem>();
     b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Cue data item")));
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("CueDataItem")));
     b.Field("fPosition", &TBaseCueDataItem::fPosition,

@@ -3,6 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TBreakPlaylistItem, [](TClassInfoBuilder<TBreakPlaylistItem>& b) {
+    b.Implements<IDBAddablePlaylistItem, IAddablePlaylistItem, IBreakPlaylistItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Break")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Automation Break Point")));
     b.Attribute(ItemCategoryAttribute(picBreak));

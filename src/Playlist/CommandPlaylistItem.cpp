@@ -3,6 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TCommandPlaylistItem, [](TClassInfoBuilder<TCommandPlaylistItem>& b) {
+    b.Implements<IDBAddablePlaylistItem, IAddablePlaylistItem, ICommandPlaylistItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Command")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Command")));
     b.Attribute(ItemCategoryAttribute(picCommand));

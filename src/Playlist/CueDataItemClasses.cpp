@@ -1,14 +1,9 @@
 #include "Playlist/CueDataItemClasses.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceObject.h"
-#include "Playlist/CueDataIntf.h"
+#include "Classes/Module.h"
 #include "Playlist/TrackCueDataItem.h"
 
 void RegisterCueDataItemClasses(IFactory& iFactory)
 {
-    const TClass track = ClassOf<TTrackCueDataItem>();
-    for (const QUuid& identity :
-         {ICueDataItem::InterfaceID(), IAddableCueDataItem::InterfaceID(), ITrackCueDataItem::InterfaceID()})
-        iFactory.RegisterClass(identity, TInstanceObject::CreateAdapter(track), 0);
+    ProvideClass(&iFactory, ClassOf<TTrackCueDataItem>(), 0);
 }

@@ -3,6 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TDummyPlaylistItem, [](TClassInfoBuilder<TDummyPlaylistItem>& b) {
+    b.Implements<IDBAddablePlaylistItem, IAddablePlaylistItem, IDummyPlaylistItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Dummy")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Dummy")));
     b.Attribute(ItemCategoryAttribute(picDummy));

@@ -67,6 +67,7 @@ TPointData DataOf(const IEnvelopePoint& iPoint)
 // ---- TEnvelopePoint ----
 
 KV_DEFINE_CLASS(TEnvelopePoint, [](TClassInfoBuilder<TEnvelopePoint>& b) {
+    b.Implements<IEnvelopePoint>();
     b.Attribute(FactoryClassGUIDAttribute(IEnvelopePoint::InterfaceID()));
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("EnvelopePoint")));
     b.Attribute(PersistencyUseClassNameAttribute(false));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 KV_DEFINE_CLASS(TErrorPlaylistItem, [](TClassInfoBuilder<TErrorPlaylistItem>& b) {
+    b.Implements<IErrorPlaylistItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Error")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Error")));
 })

@@ -1,13 +1,6 @@
 #include "Playlist/ItemTimingSettings.h"
 
-#include "Classes/InstanceDataIntf.h"
-
-TItemTimingSettings ReadItemTimingSettings(IInstanceData* iInstance)
+TItemTimingSettings ReadItemTimingSettings(const IInstanceData* iInstance)
 {
-    TItemTimingSettings result;
-    if (const TRef<IItemTimingSettings> settings = Query<IItemTimingSettings>(iInstance)) {
-        result.Options = settings->GetOptions();
-        result.DefaultFadeDuration = settings->GetDefaultFadeDuration();
-    }
-    return result;
+    return {iInstance->GetOptions(), iInstance->GetDefaultFadeDuration()};
 }

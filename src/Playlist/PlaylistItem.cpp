@@ -103,6 +103,7 @@ void TPlaylistItemClassConfig::HandleAttribute(const TCustomAttribute& iAttribut
 // ---- TPlaylistItem ----
 
 KV_DEFINE_CLASS(TPlaylistItem, [](TClassInfoBuilder<TPlaylistItem>& b) {
+    b.Implements<IPlaylistItem>();
     b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Playlist item")));
     b.Attribute(ClassConfigClassAttribute(ClassOf<TPlaylistItemClassConfig>()));
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("PlaylistItem")));

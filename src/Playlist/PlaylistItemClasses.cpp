@@ -1,17 +1,15 @@
 #include "Playlist/PlaylistItemClasses.h"
 
 #include "Classes/FactoryConstructors.h"
-#include "Classes/FactoryIntf.h"
 #include "Classes/InstanceObject.h"
+#include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
 #include "Playlist/BreakPlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
 #include "Playlist/DummyPlaylistItem.h"
+#include "Playlist/Envelope.h"
 #include "Playlist/ErrorPlaylistItem.h"
-
-#include <QUuid>
-
-#include <initializer_list>
+#include "Playlist/TrackCueDataItem.h"
 
 namespace {
 
@@ -47,13 +45,6 @@ void RegisterEnumerations()
     RegisterEnum<TAudioPurpose>(QStringLiteral("ap"));
 }
 
-void Register(IFactory& iFactory, TClass iClass, std::initializer_list<QUuid> iInterfaces)
-{
-    iFactory.RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(iClass), 0);
-    for (const QUuid& interfaceID : iInterfaces)
-        iFactory.RegisterClass(interfaceID, TInstanceObject::CreateAdapter(iClass), 0);
-}
-
 template <class T>
 TFactoryConstructors::TConstructor<IPlaylistItem> ConstructorOf()
 {
@@ -69,18 +60,16 @@ void RegisterPlaylistItemEnumerations()
     Q_UNUSED(registered);
 }
 
+QList<TClass> ItemModelClasses()
+{
+    return {ClassOf<TDummyPlaylistItem>(), ClassOf<TErrorPlaylistItem>(), ClassOf<TBreakPlaylistItem>(),
+            ClassOf<TCommandPlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
+}
+
 void RegisterPlaylistItemClasses(IFactory& iFactory)
 {
-    Register(iFactory, ClassOf<TDummyPlaylistItem>(),
-             {IDBAddablePlaylistItem::InterfaceID(), IAddablePlaylistItem::InterfaceID(),
-              IDummyPlaylistItem::InterfaceID()});
-    Register(iFactory, ClassOf<TErrorPlaylistItem>(), {IErrorPlaylistItem::InterfaceID()});
-    Register(iFactory, ClassOf<TBreakPlaylistItem>(),
-             {IDBAddablePlaylistItem::InterfaceID(), IAddablePlaylistItem::InterfaceID(),
-              IBreakPlaylistItem::InterfaceID()});
-    Register(iFactory, ClassOf<TCommandPlaylistItem>(),
-             {IDBAddablePlaylistItem::InterfaceID(), IAddablePlaylistItem::InterfaceID(),
-              ICommandPlaylistItem::InterfaceID()});
+    for (const TClass itemClass : ItemModelClasses())
+        ProvideClass(&iFactory, itemClass, 0);
 }
 
 void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)

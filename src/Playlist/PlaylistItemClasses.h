@@ -1,8 +1,12 @@
 #pragma once
 
-// How the program gets its simple item kinds (dummy, error, break, command):
-// the tables of the item enumerations, the factory's classes by class ID,
+// How the program gets the classes of the item model: the tables of the
+// item enumerations, the classes the core module provides to the factory,
 // and the factory's direct constructors.
+
+#include "Foundation/ClassInfo.h"
+
+#include <QList>
 
 class IFactory;
 struct TFactoryConstructors;
@@ -13,8 +17,11 @@ struct TFactoryConstructors;
 // or loaded; later calls return at once.
 void RegisterPlaylistItemEnumerations();
 
-// Each simple kind at priority 0, under IPlaylistItem and each item
-// interface it implements, so stored items of every kind load by "Class".
+// The item kinds, cue data items and envelope points, which the core module
+// provides at priority 0, so stored objects of every kind load by "Class".
+QList<TClass> ItemModelClasses();
+
+// Provides ItemModelClasses() to iFactory as the core module does.
 void RegisterPlaylistItemClasses(IFactory& iFactory);
 
 // Fills the dummy, break and command item entries.

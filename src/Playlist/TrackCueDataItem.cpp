@@ -6,6 +6,7 @@
 #include "Foundation/StringsAdapter.h"
 
 KV_DEFINE_CLASS(TTrackCueDataItem, [](TClassInfoBuilder<TTrackCueDataItem>& b) {
+    b.Implements<IAddableCueDataItem, ITrackCueDataItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Track")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Track Marker")));
     b.Field("fTitle", &TTrackCueDataItem::fTitle, PersistentStringAttribute(QStringLiteral("Title"), QString()));

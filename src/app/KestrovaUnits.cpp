@@ -6,6 +6,8 @@
 #include "Foundation/LocalSettings.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
+#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/PlaylistItemMetadata.h"
 
 std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
 {
@@ -17,6 +19,8 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("LocalSettings"), InitializeLocalSettings, FinalizeLocalSettings},
         {QStringLiteral("EnumerationTables"), BuildEnumerationTables, nullptr},
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
+        {QStringLiteral("PlaylistItemEnumerations"), RegisterPlaylistItemEnumerations, nullptr},
+        {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },

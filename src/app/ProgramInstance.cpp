@@ -1,12 +1,15 @@
 #include "ProgramInstance.h"
 
 #include "Classes/InstanceObject.h"
+#include "Classes/ModuleRegistry.h"
+#include "CoreModule.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistItemClasses.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 
@@ -52,6 +55,12 @@ void FillProgramInstanceServices()
     services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
         return MakeInstanceObject<TObserveAdapter>(iInstance);
     };
+    AddPlaylistItemConstructors(services.FactoryConstructors);
+}
+
+void RegisterProgramModules()
+{
+    ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
@@ -64,6 +73,7 @@ int RunProgram()
     const QString rootFolder = ResolveRootFolder();
     CreateRootFolder(rootFolder);
     FillProgramInstanceServices();
+    RegisterProgramModules();
     const std::unique_ptr<TBaseMainWindow> window =
         TBaseMainWindow::Create(ClassOf<TVersionMainWindow>(), rootFolder, QString(), QString(), QString());
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());

@@ -23,6 +23,10 @@ void CreateRootFolder(const QString& iRootFolder);
 // of the logging library.
 void FillProgramInstanceServices();
 
+// Registers the program's module classes in their fixed order; once, before
+// the first instance exists.
+void RegisterProgramModules();
+
 // The main window of a start without a run mode: its run prints the version.
 class TVersionMainWindow : public TBaseMainWindow
 {

@@ -110,11 +110,13 @@ TEST_F(PlayablePlaylistItemTest, TheErrorCheckReportsAFailingSourceAndLetsOtherF
     EXPECT_EQ(item->ErrorCheck(), QString());
 }
 
-TEST_F(PlayablePlaylistItemTest, AnInstanceWithoutTimingSettingsGivesNoOptionsAndTwoSecondFades)
+TEST_F(PlayablePlaylistItemTest, TimingSettingsAreTheInstancesOptionsAndFadeLength)
 {
+    fEnvironment.Instance().SetOptions({goFadeOutToCueOut});
+    fEnvironment.Instance().SetDefaultFadeDuration(3.5);
     const TItemTimingSettings settings = ReadItemTimingSettings(&fEnvironment.Instance());
-    EXPECT_EQ(settings.Options, TGlobalOptions());
-    EXPECT_EQ(settings.DefaultFadeDuration, 2.0);
+    EXPECT_EQ(settings.Options, TGlobalOptions({goFadeOutToCueOut}));
+    EXPECT_EQ(settings.DefaultFadeDuration, 3.5);
 }
 
 } // namespace

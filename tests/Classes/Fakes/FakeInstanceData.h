@@ -44,6 +44,8 @@ public:
     IAutoMixRuleList* GetAutoMixRules() const override { return fAutoMixRules; }
     TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
     int GetSystemSampleRate() const override { return fSystemSampleRate; }
+    TGlobalOptions GetOptions() const override { return fOptions; }
+    double GetDefaultFadeDuration() const override { return fDefaultFadeDuration; }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
@@ -86,6 +88,8 @@ public:
     void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
     void SetRoutableItemTypes(TPlaylistItemTypes iValue) { fRoutableItemTypes = iValue; }
     void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
+    void SetOptions(TGlobalOptions iValue) { fOptions = iValue; }
+    void SetDefaultFadeDuration(double iSeconds) { fDefaultFadeDuration = iSeconds; }
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
     void SetNow(TDateTime iValue) { fNow = iValue; }
@@ -107,6 +111,8 @@ private:
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;
     int fSystemSampleRate = 44100;
+    TGlobalOptions fOptions;
+    double fDefaultFadeDuration = 2.0;
     ILogicEngine* fLogicEngine = nullptr;
     IModuleList* fModules = nullptr;
     TAllRegionConfigArray fAllRegionConfig;
