@@ -20,15 +20,17 @@
 
 namespace {
 
-class TBenchActionList final : public TSerializableObject, public virtual IActionList
+class TBenchActionList final : public TSerializableList, public virtual IActionList
 {
-    KV_CLASS(TBenchActionList, TSerializableObject)
+    KV_CLASS(TBenchActionList, TSerializableList)
 
 public:
-    using TSerializableObject::TSerializableObject;
+    using TSerializableList::TSerializableList;
 
     void LoadFromFile(const QString&) override {}
     void SaveToFile(const QString&) const override {}
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return {}; }
     void Execute(int, double) override {}
     void ExecuteAsync(int, double) override {}
 
@@ -65,7 +67,9 @@ private:
 
 } // namespace
 
-KV_DEFINE_CLASS(TBenchActionList, [](TClassInfoBuilder<TBenchActionList>&) {})
+KV_DEFINE_CLASS(TBenchActionList, [](TClassInfoBuilder<TBenchActionList>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtNone));
+})
 KV_DEFINE_CLASS(TBenchItem, [](TClassInfoBuilder<TBenchItem>&) {})
 KV_DEFINE_CLASS(TBenchPlaylist, [](TClassInfoBuilder<TBenchPlaylist>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtNone));
@@ -155,5 +159,19 @@ void BM_PlaylistTimeCalculation_SingleItemChange(benchmark::State& ioState)
     item->SetDuration(cItemDuration);
 }
 BENCHMARK(BM_PlaylistTimeCalculation_SingleItemChange)->Arg(10)->Arg(5000)->Arg(9990)->Unit(benchmark::kMillisecond);
+
+// An item inserted at the top and taken out again: two changes of
+// membership, each with its recalculation, moving every time below.
+void BM_PlaylistTimeCalculation_InsertAndRemoveAtTop(benchmark::State& ioState)
+{
+    TPlaylist& playlist = Setup().Playlist();
+    const TRef<IPlaylistItem> item = playlist.GetItem(0);
+    const TRef<IInterface> extra = TRef<IInterface>(item->Clone());
+    for (auto _ : ioState) {
+        playlist.Insert(0, extra.Get());
+        playlist.Delete(0);
+    }
+}
+BENCHMARK(BM_PlaylistTimeCalculation_InsertAndRemoveAtTop)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -95,12 +95,12 @@ TPlaylist::~TPlaylist() = default;
 
 IPlaylistItem* TPlaylist::DoGetPlaylistItem(int iIndex) const
 {
-    return QueryForced<IPlaylistItem>(ItemAt(iIndex)).Get();
+    return DoGetEntry(iIndex).PlaylistItem;
 }
 
 IPlaylistItemMetadata* TPlaylist::DoGetPlaylistItemMetadata(int iIndex) const
 {
-    return QueryForced<IPlaylistItemMetadata>(MetadataAt(iIndex)).Get();
+    return DoGetEntry(iIndex).ItemMetadata;
 }
 
 TPlaylist::TPlaylistEntry& TPlaylist::DoGetEntry(int iIndex) const
@@ -149,7 +149,8 @@ TRef<IPlaylistItemMetadata> TPlaylist::GetMetadataOfItem(const IPlaylistItem* iI
 TItemPlaybackInfo TPlaylist::GetItemPlaybackInfo(int iIndex) const
 {
     return RunInRead([&] {
-        ItemAt(iIndex);
+        // Raises outside the list.
+        DoGetEntry(iIndex);
         return DoGetItemPlaybackInfo(iIndex);
     });
 }
@@ -719,8 +720,29 @@ void TPlaylist::IncrementUpdateState()
 void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
+    if (static_cast<size_t>(iIndex) <= fEntries.size())
+        fEntries.insert(fEntries.begin() + iIndex, TPlaylistEntry());
     if (!fLoading)
         EnsureUniqueID(iIndex);
+}
+
+void TPlaylist::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
+    if (static_cast<size_t>(iIndex) < fEntries.size())
+        fEntries.erase(fEntries.begin() + iIndex);
+}
+
+void TPlaylist::ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex)
+{
+    TSerializableList::ItemMoved(iItem, iMetadata, iOldIndex, iNewIndex);
+    const size_t oldIndex = static_cast<size_t>(iOldIndex);
+    const size_t newIndex = static_cast<size_t>(iNewIndex);
+    if (oldIndex >= fEntries.size() || newIndex >= fEntries.size())
+        return;
+    TPlaylistEntry moved = std::move(fEntries[oldIndex]);
+    fEntries.erase(fEntries.begin() + iOldIndex);
+    fEntries.insert(fEntries.begin() + iNewIndex, std::move(moved));
 }
 
 template <class F>

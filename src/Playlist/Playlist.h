@@ -145,6 +145,9 @@ protected:
     void IncrementUpdateState() override;
     // Then EnsureUniqueID (once for all items after a load).
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    // Keep the entries' cached interfaces in step with the list.
+    void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     // The stored IDs replace those given on insertion: checked in one pass at
     // the end, as checking each against all the others would take long on
     // long lists.

@@ -15,7 +15,9 @@
 // A run reads every input once into plain records, works on those, and
 // writes the results into the metadata at the end, each metadata inside one
 // update, so each sends at most one change message and none when its values
-// stayed the same. Nothing is kept between runs.
+// stayed the same. A run that fails (an item raising) writes nothing, so
+// readers never see half a run. Nothing of the calculation is kept between
+// runs; the playlist only remembers what it wrote, to skip unchanged results.
 
 #include "Foundation/DateTimeTools.h"
 #include "Playlist/Playlist.h"

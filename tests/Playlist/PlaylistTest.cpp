@@ -1,6 +1,7 @@
 #include "Playlist/Playlist.h"
 
 #include "Classes/KestrovaMessages.h"
+#include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
@@ -94,6 +95,20 @@ TEST_F(PlaylistTest, AStateChangeRecalculatesAtOnce)
     EXPECT_EQ(playlist->GetRemainingCount(), 2);
     EXPECT_DOUBLE_EQ(playlist->GetActiveDuration(), 120.0);
     EXPECT_DOUBLE_EQ(playlist->GetDuration(), 180.0);
+}
+
+TEST_F(PlaylistTest, TemporaryPlaylistsKeepTheTimesTheirItemsCarry)
+{
+    const TRef<IPlaylist> temporary = fEnvironment.Factory().CreateTemporaryPlaylist();
+    const TRef<IPlaylist> plain = fEnvironment.Factory().CreatePlaylist();
+    for (const TRef<IPlaylist>& playlist : {temporary, plain}) {
+        playlist->Add(fEnvironment.NewItem(QStringLiteral("A"), 60.0).Get());
+        playlist->Add(fEnvironment.NewItem(QStringLiteral("B"), 60.0).Get());
+    }
+    EXPECT_EQ(temporary->GetStartTime(1, sttCalculated), cNoStartTime);
+    EXPECT_DOUBLE_EQ(temporary->GetDuration(), 0.0);
+    EXPECT_DOUBLE_EQ(DateTimeToSeconds(plain->GetStartTime(1, sttCalculated)), 60.0);
+    EXPECT_DOUBLE_EQ(plain->GetDuration(), 120.0);
 }
 
 TEST_F(PlaylistTest, SkipToTimeDropsWhatWouldHavePlayed)
@@ -229,11 +244,91 @@ TEST_F(PlaylistTest, SlotsMatchToTheSecond)
     EXPECT_FALSE(playlist->ContainsSlot(slot + 1.0 / 86400.0));
 }
 
-TEST_F(PlaylistTest, ErrorItemsAreCounted)
+TEST_F(PlaylistTest, ErrorsAreCheckedCountedAndFlagged)
 {
-    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    const TRef<TPlaylist> playlist = NewPlaylistOf(3, 60.0);
     playlist->Add(MakeInstanceObject<TTestErrorItem>(&fEnvironment.Instance()).Get());
     EXPECT_EQ(playlist->GetErrorCount(), 1);
+
+    const TRef<TTestTimingItem> broken = fEnvironment.NewItem(QStringLiteral("Broken"), 10.0);
+    broken->SetErrorText(QStringLiteral("File not found"));
+    playlist->Insert(1, broken.Get());
+    const TRef<IStrings> messages = MakeRef<TStringsAdapter>();
+    EXPECT_EQ(playlist->ErrorCheck(messages.Get(), nullptr), 1);
+    EXPECT_EQ(messages->ToStringArray(), QStringList{broken->GetSummary() + QStringLiteral(": File not found")});
+    EXPECT_TRUE(playlist->GetMetadata(1)->GetStatusFlags().Contains(pisfError));
+
+    broken->SetErrorText(QString());
+    EXPECT_EQ(playlist->ErrorCheckItem(1), QString());
+    EXPECT_FALSE(playlist->GetMetadata(1)->GetStatusFlags().Contains(pisfError));
+}
+
+TEST_F(PlaylistTest, DynamicContentIsAskedForOutsideTheLock)
+{
+    const TRef<TPlaylist> playlist = NewPlaylistOf(2, 60.0);
+    const TRef<TTestTimingItem> dynamic = fEnvironment.NewItem(QStringLiteral("Dynamic"), 10.0);
+    dynamic->SetOptions({pioDynamicContent});
+    playlist->Add(dynamic.Get());
+    EXPECT_FALSE(playlist->HandleDynamicContent(false));
+    EXPECT_EQ(dynamic->UpdateCount(), 1);
+    dynamic->SetContentChanges(true);
+    EXPECT_TRUE(playlist->HandleDynamicContent(false));
+    EXPECT_EQ(dynamic->UpdateCount(), 2);
+}
+
+// Playlist files among inserted files are unpacked into their items when asked.
+TEST_F(PlaylistTest, PlaylistFilesAreUnpackedOnRequest)
+{
+    class TImporter final : public TRefCounted, public IPlaylistImporter
+    {
+    public:
+        explicit TImporter(IInstanceData* iInstance)
+            : fInstance(iInstance)
+        {
+        }
+        void SetItemLookup(IItemLookup*) override {}
+        TRef<IPlaylist> LoadPlaylist(const QString&, IProgressIndicator*) override
+        {
+            const TRef<TPlaylist> result = MakeInstanceObject<TPlaylist>(fInstance, true);
+            for (int count = 0; count < 3; ++count)
+                result->Add(fInstance->GetFactory()->CreateDummyPlaylistItem().Get());
+            result->GetItem(0)->SetTitle(QStringLiteral("First of the file"));
+            return result;
+        }
+
+    private:
+        ~TImporter() override = default;
+        IInstanceData* fInstance;
+    };
+    class TImporterClass final : public TFakeFactoryClass, public IFileStorageClass
+    {
+    public:
+        TImporterClass()
+            : TFakeFactoryClass(QStringLiteral("M3U"), [](IInstanceData* iInstance) {
+                return TRef<IInterface>(MakeRef<TImporter>(iInstance));
+            })
+        {
+        }
+        TRef<IStrings> GetExtensions() const override { return MakeRef<TStringsAdapter>(QStringList{"m3u"}); }
+        bool SupportsExtension(const QString& iExtension) const override
+        {
+            return iExtension.compare(QStringLiteral("m3u"), Qt::CaseInsensitive) == 0;
+        }
+
+    private:
+        ~TImporterClass() override = default;
+    };
+    fEnvironment.Factory().RegisterClass(IPlaylistImporter::InterfaceID(), MakeRef<TImporterClass>(), 0);
+
+    const TRef<TPlaylist> playlist = NewPlaylistOf(1, 60.0);
+    EXPECT_EQ(playlist->InsertFile(0, QStringLiteral("/lists/hour.m3u"), {fitUnpackPlaylists}), 3);
+    ASSERT_EQ(playlist->GetCount(), 4);
+    EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("First of the file"));
+    EXPECT_EQ(playlist->InsertFile(4, QStringLiteral("/lists/hour.m3u"), {}), 1);
+    EXPECT_EQ(playlist->GetItem(4)->AsFile()->GetFilename(), QStringLiteral("/lists/hour.m3u"));
+
+    playlist->LoadFromFile(QStringLiteral("/lists/other.M3U"));
+    EXPECT_EQ(playlist->GetCount(), 3);
 }
 
 TEST_F(PlaylistTest, FilesOfUnknownFormatsAreRefused)

@@ -3,8 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/CueData.h"
 #include "Playlist/Fakes/FakeActionList.h"
-#include "Playlist/MultiPlaylist.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemMetadata.h"
 
@@ -40,6 +39,12 @@ double TTestTimingItem::GetEffectivePlaybackDurationEx(TCuePositionTypes) const
     return GetDuration() - GetCuePosition(ptCueIn);
 }
 
+bool TTestTimingItem::UpdateDynamicContent()
+{
+    ++fUpdateCount;
+    return fContentChanges;
+}
+
 TRef<IFileData> TTestFileItem::CreateFileData(TAudioPurpose)
 {
     throw EMessage(QStringLiteral("Test items have no audio"));
@@ -62,9 +67,7 @@ TPlaylistTestEnvironment::TPlaylistTestEnvironment()
     RegisterPlaylistItemMetadataEnumerations();
     InitializeSharedMessageDispatchers();
     TFactoryConstructors constructors = FakeItemFactoryConstructors();
-    constructors.Playlist = Make<TPlaylist, IPlaylist>();
-    constructors.TemporaryPlaylist = Make<TTemporaryPlaylist, IPlaylist>();
-    constructors.MultiPlaylist = Make<TMultiPlaylist, IMultiPlaylist>();
+    AddPlaylistConstructors(constructors);
     constructors.FilePlaylistItem = Make<TTestFileItem, IFilePlaylistItem>();
     fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
     fInstance.SetFactory(fFactory.get());

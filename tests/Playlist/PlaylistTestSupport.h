@@ -48,15 +48,26 @@ public:
     double GetAudibleDuration() const override { return GetEffectivePlaybackDuration(); }
     double GetFadeEnd() const override { return GetDuration(); }
     TRef<ICueData> GetCueData() override { return fCueData; }
+    // What the error check reports; empty: fine.
+    void SetErrorText(const QString& iValue) { fErrorText = iValue; }
+    // Whether its content changes when it is asked to update it.
+    void SetContentChanges(bool iValue) { fContentChanges = iValue; }
+    bool UpdateDynamicContent() override;
+    int UpdateCount() const { return fUpdateCount; }
 
 protected:
     ~TTestTimingItem() override;
+
+    void DoErrorCheck(QString& oResult) override { oResult = fErrorText; }
 
 private:
     TPlaylistItemCapabilities fCapabilities{picPlayable, picCueable};
     double fPadding = 0.0;
     std::array<double, cCuePositionCount> fCuePositions{};
     TRef<ICueData> fCueData;
+    QString fErrorText;
+    bool fContentChanges = false;
+    int fUpdateCount = 0;
 };
 
 class TTestBreakItem final : public TTestTimingItem, public virtual IBreakPlaylistItem
