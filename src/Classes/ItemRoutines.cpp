@@ -377,6 +377,34 @@ TRef<TList> CloneOrCreate(IInstanceData* iInstance, TList* iList, TArgs... iArgs
 
 } // namespace
 
+TRef<IPlaylist> GetUpcomingItems(IInstanceData* iInstance, IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes)
+{
+    // A temporary playlist keeps the start times given to it; a plain one
+    // would calculate its own from 0 and lose them.
+    TRef<IPlaylist> result = iInstance->GetFactory()->CreateTemporaryPlaylist();
+    TRef<IPlayoutEngine> engine;
+    const bool hasControl = TryGetPlayoutEngine(iInstance, engine) && engine->GetPlaybackControlCount() > 0;
+    const TRef<IPlaylist> next =
+        hasControl ? engine->GetPlaybackControl(0)->GetNextItems(iItem, iIncludeItemTypes) : TRef<IPlaylist>();
+    result->BeginUpdate();
+    try {
+        result->Add(iItem);
+        const int found = next ? next->IndexOf(iItem) : -1;
+        for (int index = found + 1; found >= 0 && index < next->GetCount(); ++index) {
+            const TRef<IPlaylistItem> upcoming = next->GetItem(index);
+            if (!iIncludeItemTypes.Contains(upcoming->GetItemType()))
+                continue;
+            const int added = result->Add(upcoming.Get());
+            result->GetMetadata(added)->SetStartTime(sttCalculated, next->GetStartTime(index, sttCalculated));
+        }
+    } catch (...) {
+        result->EndUpdate();
+        throw;
+    }
+    result->EndUpdate();
+    return result;
+}
+
 TRef<IStandardAttributeList> GetAllStandardAttributes(IInstanceData* iInstance)
 {
     TRef<IStandardAttributeList> result = CloneOrCreate<TStandardAttributeList>(iInstance, iInstance->GetStandardAttributes(), true);

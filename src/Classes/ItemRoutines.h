@@ -99,6 +99,12 @@ void RunScriptFile(IInstanceData* iInstance, const QString& iFilename, const QSt
 // when none does (or the instance has no databases).
 bool ResolveDBServerURL(IInstanceData* iInstance, const QString& iURL, TAudioPurpose iPurpose, QString& oResolvedURL);
 
+// A new playlist: iItem first, then the items of iIncludeItemTypes that the
+// first playback control will play after it, in order, each with its
+// calculated start time. Only iItem when there is no playout or the item is
+// not coming up.
+TRef<IPlaylist> GetUpcomingItems(IInstanceData* iInstance, IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes);
+
 // A copy of the instance's standard attributes with each database's merged
 // in, in database-list order.
 TRef<IStandardAttributeList> GetAllStandardAttributes(IInstanceData* iInstance);
