@@ -29,6 +29,8 @@ public:
 
     void LoadFromFile(const QString&) override {}
     void SaveToFile(const QString&) const override {}
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return {}; }
     void Execute(int, double) override {}
     void ExecuteAsync(int, double) override {}
 

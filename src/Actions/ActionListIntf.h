@@ -1,21 +1,81 @@
 #pragma once
 
-// Action lists and the event scheduler's lists as the object layer uses them.
+// Actions and action lists as the rest of the program uses them, with the
+// event scheduler's lists.
+//
+// An action is one stored, configurable step (play a file, send a command
+// ...); an action list runs its actions one after the other. Both are
+// serializable: a list is stored as an "ActionList" element (or the "Items"
+// of a JSON object) holding one "Action" per action, and as ".kva" files.
+//
+// Time offsets are seconds added to the time at which the actions' variables
+// are evaluated; the default playlist (0-based) is the one an action set to
+// "Playlist" -1 addresses.
 
+#include "Classes/SerializableIntf.h"
+#include "Classes/SerializableList.h"
+#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
+#include "Foundation/Set.h"
 
 #include <QString>
 
-class IActionList : public virtual IInterface
+KV_ENUM(TActionOption, quint8, aoUseVariables, aoConfirmationDialog, aoIgnoreErrors)
+
+using TActionOptions = TSet<TActionOption>;
+
+class IAction : public virtual ISerializable
+{
+    KV_INTERFACE_ID("{9FDB3EC8-58DA-4D24-A47A-988BFC19956D}")
+public:
+    // The kind's description with its main settings.
+    virtual QString GetCaption() const = 0;
+    // Runs on the calling thread, retrying as configured; the last failure
+    // reaches the caller.
+    virtual void Execute(int iDefaultPlaylist, double iTimeOffset) = 0;
+    // Runs a copy on a thread of its own and returns at once.
+    virtual void ExecuteAsync(int iDefaultPlaylist, double iTimeOffset) = 0;
+
+    virtual QString GetTitle() const = 0;
+    virtual void SetTitle(const QString& iValue) = 0;
+    // Whole seconds.
+    virtual qint32 GetTimeOffset() const = 0;
+    virtual void SetTimeOffset(qint32 iValue) = 0;
+    // -1: the caller's default playlist.
+    virtual qint32 GetPlaylist() const = 0;
+    virtual void SetPlaylist(qint32 iValue) = 0;
+    virtual TActionOptions GetOptions() const = 0;
+    virtual void SetOptions(TActionOptions iValue) = 0;
+
+    // An independent copy.
+    virtual TRef<IAction> CloneAsAction() const = 0;
+
+protected:
+    ~IAction() override = default;
+};
+
+// A marker: an emergency action runs only once another action of its list
+// has failed.
+class IEmergencyAction : public virtual IAction
+{
+    KV_INTERFACE_ID("{3EF64C67-1A70-4091-ADBD-9CD89E65BF04}")
+protected:
+    ~IEmergencyAction() override = default;
+};
+
+class IActionList : public virtual ISerializableList
 {
     KV_INTERFACE_ID("{FDD7B23F-0839-4704-AB91-C696B9624FB1}")
 public:
-    // Raises on a missing or malformed file.
-    virtual void LoadFromFile(const QString& iFilename) = 0;
-    virtual void SaveToFile(const QString& iFilename) const = 0;
-    // Runs the actions in the calling thread.
-    virtual void Execute(int iPlaylist, double iTimeOffset) = 0;
-    // Runs them in the background and returns at once.
+    // Raises EArgumentOutOfRangeException outside 0 .. count - 1.
+    virtual TRef<IAction> GetItem(int iIndex) const = 0;
+    // The actions' captions joined by ", "; empty for an empty list.
+    virtual QString GetCaptions() const = 0;
+    // Runs the actions in the calling thread. A failing action is logged and
+    // never raises out of the list; after a failure that is not ignored only
+    // the emergency actions run.
+    virtual void Execute(int iDefaultPlaylist, double iTimeOffset) = 0;
+    // Runs a copy of the list in the background and returns at once.
     virtual void ExecuteAsync(int iDefaultPlaylist, double iTimeOffset) = 0;
 
 protected:

@@ -1,5 +1,6 @@
 #include "KestrovaUnits.h"
 
+#include "Actions/BaseAction.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/InstanceData.h"
 #include "Classes/MessageQueue.h"
@@ -21,6 +22,7 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
         {QStringLiteral("PlaylistItemEnumerations"), RegisterPlaylistItemEnumerations, nullptr},
         {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
+        {QStringLiteral("ActionEnumerations"), RegisterActionEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },

@@ -1,5 +1,6 @@
 #include "ProgramInstance.h"
 
+#include "Actions/ActionList.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
 #include "CoreModule.h"
@@ -9,6 +10,7 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
@@ -55,7 +57,11 @@ void FillProgramInstanceServices()
     services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
         return MakeInstanceObject<TObserveAdapter>(iInstance);
     };
+    services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+        return MakeInstanceObject<TActionList>(iInstance);
+    };
     AddPlaylistItemConstructors(services.FactoryConstructors);
+    AddPlaylistConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()

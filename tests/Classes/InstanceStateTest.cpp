@@ -77,13 +77,21 @@ private:
     QStringList fNames;
 };
 
-class TJournalActionList final : public TRefCounted, public IActionList
+class TJournalActionList final : public TSerializableList, public virtual IActionList
 {
+    KV_CLASS(TJournalActionList, TSerializableList)
+
 public:
-    explicit TJournalActionList(TActionJournal& ioJournal) : fJournal(ioJournal) {}
+    TJournalActionList(IInstanceData* iInstance, TActionJournal& ioJournal)
+        : TSerializableList(iInstance)
+        , fJournal(ioJournal)
+    {
+    }
 
     void LoadFromFile(const QString& iFilename) override { fName = QFileInfo(iFilename).fileName(); }
     void SaveToFile(const QString&) const override {}
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return {}; }
     void Execute(int, double) override { fJournal.Append(fName + QStringLiteral(" now")); }
     void ExecuteAsync(int, double) override { fJournal.Append(fName); }
 
@@ -93,6 +101,10 @@ private:
     TActionJournal& fJournal;
     QString fName;
 };
+
+KV_DEFINE_CLASS(TJournalActionList, [](TClassInfoBuilder<TJournalActionList>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtNone));
+})
 
 // Lets a test hand messages to the instance's handler directly.
 class TProbeInstance : public TInstanceData
@@ -123,8 +135,8 @@ protected:
         ASSERT_TRUE(QDir(fRoot.path()).mkdir(QStringLiteral("config")));
         fServices.SystemLog = [](IInstanceData*, const TSystemLogConfig&) { return TRef<ISystemLog>(&gStateLog); };
         fServices.ObserveAdapter = [this](IInstanceData*) { return TRef<IObserveAdapter>(fAdapter.Get()); };
-        fServices.FactoryConstructors.ActionList = [this](IInstanceData*) {
-            return TRef<IActionList>(MakeRef<TJournalActionList>(fActions));
+        fServices.FactoryConstructors.ActionList = [this](IInstanceData* iInstance) {
+            return TRef<IActionList>(MakeInstanceObject<TJournalActionList>(iInstance, fActions));
         };
         for (const char* name : {"OnAir", "OffAir", "PFLOn", "PFLOff", "ExtPFLOn", "ExtPFLOff"}) {
             QFile file(fRoot.filePath(QStringLiteral("config/%1Actions.kva").arg(QLatin1String(name))));

@@ -151,9 +151,13 @@ private:
 };
 
 // Holds its file's text; a file reading "broken" fails after loading "half".
-class TFakeActionList final : public TRefCounted, public IActionList
+class TFakeActionList final : public TSerializableList, public virtual IActionList
 {
+    KV_CLASS(TFakeActionList, TSerializableList)
+
 public:
+    using TSerializableList::TSerializableList;
+
     void LoadFromFile(const QString& iFilename) override
     {
         QFile file(iFilename);
@@ -172,6 +176,8 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(fText.toUtf8()) < 0)
             throw EMessage(QStringLiteral("Cannot write"));
     }
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return {}; }
     void Execute(int, double) override {}
     void ExecuteAsync(int, double) override {}
 
@@ -183,6 +189,10 @@ private:
 
     QString fText;
 };
+
+KV_DEFINE_CLASS(TFakeActionList, [](TClassInfoBuilder<TFakeActionList>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtNone));
+})
 
 class TFakeImporter final : public TRefCounted, public IPlaylistImporter
 {
@@ -655,7 +665,9 @@ TEST_F(ItemRoutinesTest, StandardActionListsLiveInTheConfigFolder)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("config")));
     fInstance.SetRootFolder(dir.path() + u'/');
     TFactoryConstructors constructors;
-    constructors.ActionList = [](IInstanceData*) -> TRef<IActionList> { return MakeRef<TFakeActionList>(); };
+    constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+        return MakeInstanceObject<TFakeActionList>(iInstance);
+    };
     TFactory factory(&fInstance, constructors);
     fInstance.SetFactory(&factory);
     const QString startupFile = dir.filePath(QStringLiteral("config/StartupActions.kva"));
@@ -667,7 +679,7 @@ TEST_F(ItemRoutinesTest, StandardActionListsLiveInTheConfigFolder)
     const TRef<IActionList> empty = LoadStandardActionList(&fInstance, salStartup);
     EXPECT_TRUE(Query<TFakeActionList>(empty)->Text().isEmpty());
 
-    const TRef<TFakeActionList> saved = MakeRef<TFakeActionList>();
+    const TRef<TFakeActionList> saved = MakeInstanceObject<TFakeActionList>(&fInstance);
     saved->SetText(QStringLiteral("PLAY 1"));
     SaveStandardActionList(&fInstance, salStartup, saved.Get());
     EXPECT_EQ(Query<TFakeActionList>(LoadStandardActionList(&fInstance, salStartup))->Text(), QStringLiteral("PLAY 1"));

@@ -1,8 +1,14 @@
 #include "ProgramInstance.h"
 
 #include "Classes/EnumerationTables.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/ModuleRegistry.h"
+#include "CoreModule.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/Exceptions.h"
+#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/PlaylistItemMetadata.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QDir>
@@ -130,6 +136,32 @@ TEST(ProgramInstanceTest, PersistentSystemLogWritesTheStartToItsDailyFile)
         const QJsonDocument entry = QJsonDocument::fromJson(lines.first().toUtf8());
         ASSERT_TRUE(entry.isObject()) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(QStringLiteral("is starting...")));
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    RegisterPlaylistItemEnumerations();
+    RegisterPlaylistItemMetadataEnumerations();
+    FillProgramInstanceServices();
+    ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IFactory* factory = window->Instance()->GetFactory();
+        const TRef<IPlaylistItem> item = factory->CreatePlaylistItemFromXMLString(
+            QStringLiteral("<PlaylistItem Class=\"Break\"><Title>Top of the hour</Title></PlaylistItem>"));
+        EXPECT_TRUE(Supports<IBreakPlaylistItem>(item));
+        EXPECT_EQ(item->GetTitle(), QStringLiteral("Top of the hour"));
+        EXPECT_THROW(factory->CreatePlaylistItemFromXMLString(QStringLiteral("<PlaylistItem Class=\"Nope\"/>")),
+                     EFactoryError);
     }
     FinalizeSharedMessageDispatchers();
 }

@@ -8,6 +8,8 @@
 
 KV_DEFINE_CLASS(TFakeActionList, [](TClassInfoBuilder<TFakeActionList>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FakeActionList")));
+    b.Attribute(PersistencyUseClassNameAttribute(true));
+    b.Attribute(MessageQueueTypeAttribute(mqtNone));
     b.Field("fName", &TFakeActionList::fName, PersistentStringAttribute(QStringLiteral("Name"), QString(), true));
 })
 
@@ -16,7 +18,7 @@ TRef<ISXMLNode> TFakeActionList::SaveAsXMLRenamed(ISXMLDocument* iDocument, cons
 {
     if (fFailSaving)
         throw EMessage(QStringLiteral("Action list cannot be written"));
-    return TSerializableObject::SaveAsXMLRenamed(iDocument, iTagName, iFilter);
+    return TSerializableList::SaveAsXMLRenamed(iDocument, iTagName, iFilter);
 }
 
 TFactoryConstructors FakeItemFactoryConstructors()

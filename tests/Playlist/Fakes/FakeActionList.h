@@ -2,25 +2,27 @@
 
 // An action list reduced to one stored text, "Name" (an XML attribute), so
 // that the items' nested start and stop lists can be seen in their stored
-// forms; empty while the name is empty. Running it only counts; it can be
-// told to fail when written as XML.
+// forms; empty while the name is empty. It holds no actions: running it only
+// counts; it can be told to fail when written as XML.
 
 #include "Actions/ActionListIntf.h"
 #include "Classes/FactoryConstructors.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/SerializableList.h"
 
 #include <QString>
 
-class TFakeActionList final : public TSerializableObject, public virtual IActionList
+class TFakeActionList final : public TSerializableList, public virtual IActionList
 {
-    KV_CLASS(TFakeActionList, TSerializableObject)
+    KV_CLASS(TFakeActionList, TSerializableList)
 
 public:
-    using TSerializableObject::TSerializableObject;
+    using TSerializableList::TSerializableList;
 
     bool IsEmpty() const override { return GetName().isEmpty(); }
     void LoadFromFile(const QString&) override {}
     void SaveToFile(const QString&) const override {}
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return {}; }
     void Execute(int, double) override { ++fRunCount; }
     void ExecuteAsync(int, double) override { ++fRunCount; }
 
