@@ -8,7 +8,6 @@
 #include "Classes/ModuleList.h"
 #include "Classes/ModuleRegistry.h"
 #include "Classes/ParameterInfo.h"
-#include "Classes/RecycleBin.h"
 #include "Classes/AutoMixRuleList.h"
 #include "Classes/StandardAttributes.h"
 #include "Foundation/EnumHelpers.h"
@@ -18,6 +17,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SystemTools.h"
 #include "Foundation/Vocabularies.h"
+#include "Playlist/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
 #include "logging/ObserveAdapter.h"
@@ -193,7 +193,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
     if (iServices.SystemLog)
         fSystemLog = iServices.SystemLog(this, fSettings.Config.SystemLogConfig);
     fDatabases = MakeInstanceObject<TDatabaseList>(this, false);
-    fRecycleBin = MakeInstanceObject<TRecycleBinPlaylist>(this, true);
+    if (iServices.RecycleBin)
+        fRecycleBin = iServices.RecycleBin(this);
     fStandardAttributes = MakeInstanceObject<TStandardAttributeList>(this, true);
     // The rules are not owned: the list neither frees nor switches them.
     fAutoMixRules = MakeInstanceObject<TAutoMixRuleList>(this);

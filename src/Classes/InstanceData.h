@@ -9,8 +9,9 @@
 // return null.
 //
 // The members whose classes live in libraries above this one (the system
-// log, the observe adapter, the factory's object kinds) are made by the
-// constructors in TInstanceServices, which the program body fills.
+// log, the observe adapter, the recycle bin, the factory's object kinds)
+// are made by the constructors in TInstanceServices, which the program body
+// fills.
 
 #include "Classes/Factory.h"
 #include "Classes/FactoryConstructors.h"
@@ -94,6 +95,7 @@ struct TInstanceServices
 {
     std::function<TRef<ISystemLog>(IInstanceData* iInstance, const TSystemLogConfig& iConfig)> SystemLog;
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
+    std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     TFactoryConstructors FactoryConstructors;
 };
 

@@ -12,6 +12,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/RecycleBinPlaylist.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 
@@ -56,6 +57,10 @@ void FillProgramInstanceServices()
     };
     services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
         return MakeInstanceObject<TObserveAdapter>(iInstance);
+    };
+    // The bin holds items other playlists let go of: it does not own them.
+    services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {
+        return MakeInstanceObject<TRecycleBinPlaylist>(iInstance, false);
     };
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);

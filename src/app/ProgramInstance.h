@@ -19,8 +19,9 @@ QString ResolveRootFolder();
 // create config folder %s".
 void CreateRootFolder(const QString& iRootFolder);
 
-// Gives every instance of the program the system log and observe adapter
-// of the logging library.
+// Gives every instance of the program what the libraries above the object
+// model make: the system log, the observe adapter, the recycle bin and the
+// factory's constructors of items, playlists and action lists.
 void FillProgramInstanceServices();
 
 // Registers the program's module classes in their fixed order; once, before

@@ -9,7 +9,6 @@
 #include "Classes/Module.h"
 #include "Classes/ModuleList.h"
 #include "Classes/ModuleRegistry.h"
-#include "Classes/RecycleBin.h"
 #include "Classes/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -364,11 +363,9 @@ TEST_F(InstanceDataTest, InitializeBuildsStandardAttributesFromTheOlderGuiSectio
     EXPECT_EQ(genre->GetValues()->ToStringArray(), (QStringList{"Pop", "Rock"}));
     EXPECT_EQ(mood->GetKind(), akSingleLine);
     EXPECT_EQ(live->GetKind(), akCheck);
-    EXPECT_NE(instance->GetRecycleBin(), nullptr);
 
     instance->Finalize();
     EXPECT_EQ(instance->GetStandardAttributes(), nullptr);
-    EXPECT_EQ(instance->GetRecycleBin(), nullptr);
 }
 
 TEST_F(InstanceDataTest, NegativeDispatchThreadPriorityFailsCreation)

@@ -1,8 +1,7 @@
-#include "Classes/RecycleBin.h"
+#include "Playlist/RecycleBinPlaylist.h"
 
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/InstanceDataIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
 
 namespace {
 
@@ -21,17 +20,16 @@ qint32 ConfiguredMaxSize(IInstanceData* iInstance)
 
 KV_DEFINE_CLASS(TRecycleBinPlaylist, [](TClassInfoBuilder<TRecycleBinPlaylist>& b) {
     b.Attribute(ListGUIDAttribute(IRecycleBinPlaylist::InterfaceID()));
-    b.Attribute(ItemGUIDAttribute(IPlaylistItem::InterfaceID()));
 })
 
 TRecycleBinPlaylist::TRecycleBinPlaylist(IInstanceData* iInstance)
-    : TSerializableList(iInstance)
+    : TPlaylist(iInstance)
     , fMaxSize(ConfiguredMaxSize(iInstance))
 {
 }
 
 TRecycleBinPlaylist::TRecycleBinPlaylist(IInstanceData* iInstance, bool iOwnsObjects)
-    : TSerializableList(iInstance, iOwnsObjects)
+    : TPlaylist(iInstance, iOwnsObjects)
     , fMaxSize(ConfiguredMaxSize(iInstance))
 {
 }
@@ -53,11 +51,11 @@ void TRecycleBinPlaylist::IncrementUpdateState()
     // A list being destroyed refuses deletions; trimming would never end.
     if (IsDeleting())
         return;
-    TSerializableList::IncrementUpdateState();
-    if (fMaxSize <= 0)
-        return;
-    while (ItemCount() > fMaxSize) {
-        if (!Delete(ItemCount() - 1))
-            break;
+    if (fMaxSize > 0) {
+        while (ItemCount() > fMaxSize) {
+            if (!Delete(ItemCount() - 1))
+                break;
+        }
     }
+    TPlaylist::IncrementUpdateState();
 }
