@@ -211,8 +211,14 @@ void TBaseAudioSource::Attach(IAudioSink* iSink)
         if (fAttachedSink)
             DoDetach(fAttachedSink.Get());
         fAttachedSink = TRef<IAudioSink>(iSink);
-        if (iSink)
+        if (!iSink)
+            return;
+        try {
             DoAttach(iSink);
+        } catch (...) {
+            fAttachedSink = nullptr;
+            throw;
+        }
     });
 }
 

@@ -61,7 +61,8 @@ public:
     TAudioSourceOptions GetOptions() const;
     void SetOptions(TAudioSourceOptions iValue);
 
-    // The old sink is detached first; null only detaches.
+    // The old sink is detached first; null only detaches. A sink that cannot
+    // be attached raises and leaves the source detached.
     void Attach(IAudioSink* iSink);
     TRef<IAudioSink> GetAttachedSink() const;
     // Null removes the envelope.

@@ -15,6 +15,7 @@
 #include "Playlist/RecycleBinPlaylist.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
+#include "modules/BassAudio/BassAudioModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -72,6 +73,7 @@ void FillProgramInstanceServices()
 void RegisterProgramModules()
 {
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

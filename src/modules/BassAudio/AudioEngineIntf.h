@@ -5,6 +5,7 @@
 // analysers that draw waveforms.
 
 #include "Foundation/Interface.h"
+#include "Playlist/AudioSourceIntf.h"
 
 #include <QString>
 
@@ -22,19 +23,6 @@ public:
 
 protected:
     ~IStreamData() override = default;
-};
-
-// Plays one item (or a multi-playlist) into a sink.
-class IAudioSource : public virtual IInterface
-{
-    KV_INTERFACE_ID("{7FAC23EA-330F-4A85-95DA-E5A69B0EE436}")
-public:
-    virtual bool IsCueable() const = 0;
-    // Seconds.
-    virtual double GetPosition() const = 0;
-
-protected:
-    ~IAudioSource() override = default;
 };
 
 // Where sources play to: a mixer on an audio routing ID.

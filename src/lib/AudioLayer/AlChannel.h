@@ -1,0 +1,192 @@
+#pragma once
+
+// The channel: anything that renders frames when pulled. The render path
+// (Pull, MixGains) reads immutable snapshots and atomics only; the control
+// side (everything else) runs under the layer lock.
+
+#include "AudioLayer/AlObject.h"
+#include "AudioLayer/AlRing.h"
+#include "AudioLayer/AlSync.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+constexpr uint32_t kAlBlockFrames = 1024;
+constexpr uint32_t kAlMaxChannels = 32;
+constexpr int kAlAttributeCount = 3;
+
+class TAlMixer;
+class TAlSplitSource;
+class TAlEndpoint;
+
+// Something the control side replaced and frees once no render reads it.
+class TAlRetired {
+public:
+    virtual ~TAlRetired() = default;
+};
+
+struct TAlRenderResult {
+    uint32_t Frames = 0;
+    bool Ended = false;   // nothing more will come (until repositioned)
+    bool Stalled = false; // the rest was not ready in time
+};
+
+class TAlSyncRecord : public TAlObject {
+public:
+    TAlHandle Channel = 0;
+    uint32_t Type = alsEnd;
+    bool Onetime = false;
+    int64_t Frame = 0; // alsPos
+    TAlSyncProc Proc = nullptr;
+    void* User = nullptr;
+    std::atomic<bool> Fired{false};
+};
+
+class TAlDspRecord : public TAlObject {
+public:
+    TAlHandle Channel = 0;
+    TAlDspProc Proc = nullptr;
+    void* User = nullptr;
+    int Priority = 0;
+};
+
+class TAlEnvelope : public TAlObject {
+public:
+    TAlHandle Channel = 0;
+    bool Follow = true;
+    std::atomic<int64_t> Position{0}; // frames; own position when not following
+};
+
+struct TAlEnvelopeEntry {
+    TAlRef<TAlEnvelope> Envelope;
+    std::vector<std::pair<int64_t, float>> Nodes; // frames, gain
+};
+
+class TAlTap : public TAlObject {
+public:
+    TAlTap(uint32_t iChannels, size_t iSamples) : Channels(iChannels), Ring(iSamples) {}
+    TAlHandle Channel = 0;
+    uint32_t Channels;
+    TAlFloatRing Ring;
+    std::atomic<uint64_t> Dropped{0};
+};
+
+// Everything attached to a channel, replaced whole on every change.
+class TAlChannelExtras : public TAlRetired {
+public:
+    std::vector<TAlRef<TAlDspRecord>> Dsps; // highest priority first
+    std::vector<TAlRef<TAlSyncRecord>> Syncs;
+    std::vector<TAlEnvelopeEntry> Envelopes;
+    std::vector<TAlRef<TAlTap>> Taps;
+};
+
+class TAlChannel : public TAlObject {
+public:
+    TAlChannel(TAlChannelKind iKind, uint32_t iRate, uint32_t iChannels, uint32_t iFlags);
+
+    TAlChannelKind Kind() const noexcept { return fKind; }
+    uint32_t Rate() const noexcept { return fRate; }
+    uint32_t Channels() const noexcept { return fChannels; }
+    uint32_t Flags() const noexcept { return fFlags.load(std::memory_order_relaxed); }
+    uint32_t SetFlags(uint32_t iFlags, uint32_t iMask) noexcept;
+    int64_t FrameBytes() const noexcept { return int64_t(fChannels) * int64_t(sizeof(float)); }
+
+    // ---- render path
+    // Renders up to iFrames (any count), runs DSPs and taps, raises end and
+    // stall syncs.
+    TAlRenderResult Pull(float* oBuffer, uint32_t iFrames) noexcept;
+    // Per-frame gain (volume, gain, envelopes) of the next iFrames frames
+    // (at most kAlBlockFrames) starting at channel frame iStartFrame; also
+    // the pan at the block start. Advances slides. Only the one consumer
+    // that mixes the channel calls it.
+    const float* MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept;
+    // Position as the render path sees it (frames).
+    virtual int64_t RenderPosition() const noexcept { return PositionFrames(); }
+
+    // ---- control side
+    virtual void FillInfo(TAlChannelInfo& oInfo) const;
+    virtual int64_t LengthFrames() const { return -1; }
+    virtual int64_t PositionFrames() const noexcept = 0;
+    virtual TAlError SetPositionFrames(int64_t iFrame);
+    virtual TAlActive Activity() const;
+    virtual std::string Meta() const { return {}; }
+    virtual std::vector<std::pair<std::string, std::string>> Tags() const { return {}; }
+    virtual TAlError SetLoop(int64_t iStart, int64_t iEnd);
+    // Raises syncs from outside the render path (decode workers).
+    void RaiseSyncs(uint32_t iType, int64_t iData) noexcept;
+    // Stops background work before the handle goes away.
+    virtual void Shutdown() {}
+
+    void SetAttribute(TAlAttribute iAttribute, float iValue);
+    void SlideAttribute(TAlAttribute iAttribute, float iValue, uint32_t iMilliseconds);
+    float Attribute(TAlAttribute iAttribute) const noexcept;
+    bool Sliding(TAlAttribute iAttribute) const noexcept;
+    uint64_t Underruns() const noexcept { return fUnderruns.load(std::memory_order_relaxed); }
+    bool EndReached() const noexcept { return fEndReached.load(std::memory_order_acquire); }
+
+    // A copy to change and publish; the old one is retired.
+    TAlChannelExtras CopyExtras() const;
+    void PublishExtras(std::unique_ptr<TAlChannelExtras> iExtras);
+
+    TAlRenderGuard& Guard() noexcept { return fGuard; }
+    // Waits until renders that may still see replaced snapshots are done
+    // (not when called from inside a render).
+    void WaitForRenders() const;
+
+    // Who pulls this channel (control side, layer lock).
+    TAlMixer* ParentMixer = nullptr;
+    TAlSplitSource* SplitSource = nullptr;
+    TAlEndpoint* Endpoint = nullptr;
+    bool AttachedToSink = false; // a file sink or AlChannelGetData pulls it
+    bool Consumed() const noexcept { return ParentMixer || SplitSource || Endpoint || AttachedToSink; }
+
+protected:
+    ~TAlChannel() override;
+
+    // Raw frames of the channel; advances its position.
+    virtual TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept = 0;
+    // For producers: position syncs in [iFrom, iTo) of the channel.
+    void FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept;
+    void FireSyncs(uint32_t iType, int64_t iData) noexcept;
+    void PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept;
+    void CountUnderrun() noexcept { fUnderruns.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    struct TParamCommand {
+        float Target = 0.0f;
+        uint32_t SlideFrames = 0;
+        bool Slide = false;
+    };
+    struct TParamState {
+        float Current = 0.0f;
+        float Start = 0.0f;
+        float Target = 0.0f;
+        uint32_t Total = 0;
+        uint32_t Done = 0;
+        bool Sliding = false;
+    };
+    float ParamAt(const TParamState& iState, uint32_t iOffset) const noexcept;
+    void AdvanceParam(int iAttribute, uint32_t iFrames) noexcept;
+
+    const TAlChannelKind fKind;
+    const uint32_t fRate;
+    const uint32_t fChannels;
+    std::atomic<uint32_t> fFlags;
+
+    TAlRenderGuard fGuard;
+    std::atomic<TAlChannelExtras*> fExtras;
+    const TAlChannelExtras* fRenderExtras = nullptr; // during Pull
+
+    std::array<TAlSeqCell<TParamCommand>, kAlAttributeCount> fParamCells;
+    std::array<uint32_t, kAlAttributeCount> fParamSeen{};
+    std::array<TParamState, kAlAttributeCount> fParamStates;
+    std::array<std::atomic<float>, kAlAttributeCount> fParamValues;
+    std::array<std::atomic<bool>, kAlAttributeCount> fParamSliding;
+    std::unique_ptr<float[]> fGains;
+
+    bool fEndFired = false;
+    bool fStallFired = false;
+    std::atomic<bool> fEndReached{false};
+    std::atomic<uint64_t> fUnderruns{0};
+};

@@ -1,0 +1,496 @@
+#include "AudioLayer/AlDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int cIOBufferSize = 64 * 1024;
+
+// Demuxers of audio files and streams. Everything else stays out, above all
+// formats that read further files or URLs (concatenation scripts, HLS and
+// DASH playlists, image sequences, multi-file recordings): probing never
+// picks them, and the whitelist is inherited by any nested open.
+constexpr const char* cAudioFormats =
+    "wav,w64,aiff,mp3,ogg,flac,mov,aac,ac3,eac3,dts,matroska,asf,ape,wv,caf,au,mpc,mpc8,tta,amr,dsf,voc,loas,spdif,"
+    "mpeg,mpegts,rm";
+
+// Demuxers that would read further files or URLs (playlists, concatenation
+// scripts) get nothing: every nested open is refused.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+int UserRead(void* iOpaque, uint8_t* oBuffer, int iSize)
+{
+    auto* decoder = static_cast<std::pair<TAlFileProcs*, void*>*>(iOpaque);
+    const int64_t read = decoder->first->Read(oBuffer, static_cast<uint32_t>(iSize), decoder->second);
+    if (read < 0)
+        return AVERROR(EIO);
+    if (read == 0)
+        return AVERROR_EOF;
+    return static_cast<int>(read);
+}
+
+int64_t UserSeek(void* iOpaque, int64_t iOffset, int iWhence)
+{
+    auto* decoder = static_cast<std::pair<TAlFileProcs*, void*>*>(iOpaque);
+    TAlFileProcs& procs = *decoder->first;
+    const uint64_t length = procs.Length ? procs.Length(decoder->second) : 0;
+    if (iWhence & AVSEEK_SIZE)
+        return length > 0 ? static_cast<int64_t>(length) : AVERROR(ENOSYS);
+    int64_t target = iOffset;
+    switch (iWhence & ~AVSEEK_FORCE) {
+    case SEEK_SET:
+        break;
+    case SEEK_END:
+        if (length == 0)
+            return AVERROR(ENOSYS);
+        target = static_cast<int64_t>(length) + iOffset;
+        break;
+    default:
+        return AVERROR(ENOSYS);
+    }
+    if (target < 0 || !procs.Seek || !procs.Seek(static_cast<uint64_t>(target), decoder->second))
+        return AVERROR(EIO);
+    return target;
+}
+
+int AbortRequested(void* iFlag)
+{
+    return static_cast<const std::atomic<bool>*>(iFlag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+TAlError MapOpenError(int iError, bool iNetwork)
+{
+    if (iError == AVERROR(ENOENT) || iError == AVERROR(EACCES) || iError == AVERROR(EPERM)
+        || iError == AVERROR(EISDIR) || iError == AVERROR_PROTOCOL_NOT_FOUND || iError == AVERROR(EINVAL))
+        return aleFileOpen;
+    if (iError == AVERROR(ETIMEDOUT))
+        return aleTimeout;
+    if (iError == AVERROR_HTTP_UNAUTHORIZED || iError == AVERROR_HTTP_FORBIDDEN)
+        return aleDenied;
+    if (iError == AVERROR_INVALIDDATA || iError == AVERROR_EOF)
+        return aleFileFormat;
+    if (iNetwork)
+        return aleNoInternet;
+    return aleFileOpen;
+}
+
+bool IsUncompressed(AVCodecID iCodec)
+{
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(iCodec);
+    return descriptor && descriptor->type == AVMEDIA_TYPE_AUDIO
+        && std::strncmp(descriptor->name, "pcm_", 4) == 0;
+}
+
+} // namespace
+
+TAlDecoder::~TAlDecoder()
+{
+    Close();
+}
+
+void TAlDecoder::ReleaseIO(AVIOContext*& ioContext)
+{
+    if (!ioContext)
+        return;
+    if (fUserIO) {
+        av_freep(&ioContext->buffer);
+        av_freep(&ioContext->opaque);
+        avio_context_free(&ioContext);
+    } else {
+        avio_closep(&ioContext);
+    }
+}
+
+void TAlDecoder::Close()
+{
+    swr_free(&fSwr);
+    avcodec_free_context(&fCodec);
+    av_packet_free(&fPacket);
+    av_frame_free(&fFrame);
+    if (fFormat) {
+        // The input context is always ours (custom IO): closing the format leaves it.
+        fIO = fFormat->pb;
+        avformat_close_input(&fFormat);
+    }
+    ReleaseIO(fIO);
+    if (fUserIO && fProcs.Close)
+        fProcs.Close(fUser);
+    fUserIO = false;
+}
+
+TAlError TAlDecoder::Open(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions)
+{
+    const TAlError inputError = OpenInput(iSource, iOptions);
+    if (inputError != aleOk)
+        return inputError;
+    const TAlError codecError = OpenCodec();
+    if (codecError != aleOk)
+        return codecError;
+    fOutRate = iOptions.TargetRate ? iOptions.TargetRate : fSourceRate;
+    if (!SetupResampler())
+        return aleFormat;
+    fPacket = av_packet_alloc();
+    fFrame = av_frame_alloc();
+    if (!fPacket || !fFrame)
+        return aleMemory;
+
+    const AVStream* stream = fFormat->streams[fStream];
+    int64_t sourceLength = -1;
+    if (iOptions.Prescan) {
+        sourceLength = Prescan();
+        fLengthExact = sourceLength >= 0;
+    } else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        sourceLength = av_rescale_q(stream->duration, stream->time_base, AVRational{1, static_cast<int>(fSourceRate)});
+        fLengthExact = IsUncompressed(stream->codecpar->codec_id);
+    } else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0) {
+        sourceLength = av_rescale(fFormat->duration, fSourceRate, AV_TIME_BASE);
+    }
+    if (sourceLength >= 0)
+        fLength = fOutRate == fSourceRate ? sourceLength : av_rescale_rnd(sourceLength, fOutRate, fSourceRate, AV_ROUND_NEAR_INF);
+    return aleOk;
+}
+
+TAlError TAlDecoder::OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions)
+{
+    fFormat = avformat_alloc_context();
+    if (!fFormat)
+        return aleMemory;
+    fFormat->interrupt_callback.callback = AbortRequested;
+    fFormat->interrupt_callback.opaque = &fAbort;
+
+    AVDictionary* formatOptions = nullptr;
+    const bool network = iSource.Kind == TAlDecoderSource::dskUrl;
+    int error = 0;
+    if (iSource.Kind == TAlDecoderSource::dskUser) {
+        fProcs = iSource.Procs;
+        fUser = iSource.User;
+        fUserIO = true;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(cIOBufferSize));
+        auto* opaque = static_cast<std::pair<TAlFileProcs*, void*>*>(av_malloc(sizeof(std::pair<TAlFileProcs*, void*>)));
+        if (buffer && opaque) {
+            new (opaque) std::pair<TAlFileProcs*, void*>(&fProcs, fUser);
+            fIO = avio_alloc_context(buffer, cIOBufferSize, 0, opaque, UserRead, nullptr, fProcs.Seek ? UserSeek : nullptr);
+        }
+        if (!fIO) {
+            av_free(buffer);
+            av_free(opaque);
+            return aleMemory;
+        }
+        fFormat->pb = fIO;
+        fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+        fFormat->io_open = RefuseNestedOpen;
+        av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
+    } else {
+        // Our own input context, so that the whitelist holds for the first
+        // open and nested opens can be refused.
+        AVDictionary* ioOptions = nullptr;
+        std::string url;
+        if (network) {
+            url = iSource.Location;
+            av_dict_set(&ioOptions, "protocol_whitelist", "http,https,tls,tcp", 0);
+            av_dict_set(&ioOptions, "icy", "1", 0);
+            if (!iOptions.UserAgent.empty())
+                av_dict_set(&ioOptions, "user_agent", iOptions.UserAgent.c_str(), 0);
+            if (iOptions.NetTimeoutMs > 0)
+                av_dict_set_int(&ioOptions, "timeout", int64_t(iOptions.NetTimeoutMs) * 1000, 0);
+            const uint32_t readTimeout = iOptions.NetReadTimeoutMs ? iOptions.NetReadTimeoutMs : iOptions.NetTimeoutMs;
+            if (readTimeout > 0)
+                av_dict_set_int(&ioOptions, "rw_timeout", int64_t(readTimeout) * 1000, 0);
+            av_dict_set(&formatOptions, "protocol_whitelist", "http,https,tls,tcp", 0);
+        } else {
+            // "file:" keeps names such as "concat:..." from selecting a protocol.
+            url = "file:" + iSource.Location;
+            av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+            av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
+            fFormat->io_open = RefuseNestedOpen;
+        }
+        error = avio_open2(&fIO, url.c_str(), AVIO_FLAG_READ, &fFormat->interrupt_callback, &ioOptions);
+        av_dict_free(&ioOptions);
+        if (error < 0) {
+            av_dict_free(&formatOptions);
+            return MapOpenError(error, network);
+        }
+        fFormat->pb = fIO;
+        fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+
+    // A network stream starts after a short look, not after seconds of audio.
+    if (network)
+        fFormat->max_analyze_duration = AV_TIME_BASE / 2;
+    av_dict_set(&formatOptions, "format_whitelist", cAudioFormats, 0);
+    // The name only helps probing (its extension); the input is already open.
+    const char* name = iSource.Kind == TAlDecoderSource::dskUser ? nullptr : iSource.Location.c_str();
+    error = avformat_open_input(&fFormat, name, nullptr, &formatOptions);
+    av_dict_free(&formatOptions);
+    if (error < 0) {
+        // avformat_open_input frees the format context on failure; the
+        // input context goes with Close.
+        fFormat = nullptr;
+        return MapOpenError(error, network);
+    }
+    // Plain PCM is fully described by its header; analysing it would read
+    // and decode seconds of audio (most of the cost of opening a cart).
+    const bool described = fFormat->nb_streams == 1 && IsUncompressed(fFormat->streams[0]->codecpar->codec_id)
+        && fFormat->streams[0]->codecpar->sample_rate > 0 && fFormat->streams[0]->codecpar->ch_layout.nb_channels > 0;
+    if (described) {
+        // WAV asks for a check that its PCM is not some other codec in
+        // disguise, scanning megabytes (most of the cost of a cart); its
+        // header has settled that.
+        fFormat->probesize = 32;
+    } else if (avformat_find_stream_info(fFormat, nullptr) < 0) {
+        return aleFileFormat;
+    }
+    fStream = av_find_best_stream(fFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (fStream < 0)
+        return aleNoAudio;
+    for (unsigned i = 0; i < fFormat->nb_streams; ++i)
+        if (static_cast<int>(i) != fStream)
+            fFormat->streams[i]->discard = AVDISCARD_ALL;
+
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(fFormat->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        fTags.emplace_back(entry->key, entry->value);
+    entry = nullptr;
+    while ((entry = av_dict_get(fFormat->streams[fStream]->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        fTags.emplace_back(entry->key, entry->value);
+    return aleOk;
+}
+
+TAlError TAlDecoder::OpenCodec()
+{
+    const AVCodecParameters* parameters = fFormat->streams[fStream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        return aleCodec;
+    fCodec = avcodec_alloc_context3(codec);
+    if (!fCodec)
+        return aleMemory;
+    if (avcodec_parameters_to_context(fCodec, parameters) < 0)
+        return aleCodec;
+    fCodec->pkt_timebase = fFormat->streams[fStream]->time_base;
+    if (avcodec_open2(fCodec, codec, nullptr) < 0)
+        return aleCodec;
+    if (fCodec->sample_rate <= 0 || fCodec->ch_layout.nb_channels <= 0)
+        return aleFormat;
+    fSourceRate = static_cast<uint32_t>(fCodec->sample_rate);
+    fChannels = static_cast<uint32_t>(fCodec->ch_layout.nb_channels);
+    fFormatName = std::string(fFormat->iformat->name) + "/" + codec->name;
+    return aleOk;
+}
+
+bool TAlDecoder::SetupResampler()
+{
+    swr_free(&fSwr);
+    AVChannelLayout layout = fCodec->ch_layout;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&layout, static_cast<int>(fChannels));
+    if (swr_alloc_set_opts2(&fSwr, &layout, AV_SAMPLE_FMT_FLT, static_cast<int>(fOutRate),
+                            &layout, fCodec->sample_fmt, fCodec->sample_rate, 0, nullptr) < 0)
+        return false;
+    // Keep every channel as it is: no rematrixing, only format and rate.
+    return swr_init(fSwr) >= 0;
+}
+
+int64_t TAlDecoder::Prescan()
+{
+    int64_t samples = 0;
+    while (av_read_frame(fFormat, fPacket) >= 0) {
+        if (fPacket->stream_index == fStream && avcodec_send_packet(fCodec, fPacket) >= 0)
+            while (avcodec_receive_frame(fCodec, fFrame) >= 0) {
+                samples += fFrame->nb_samples;
+                av_frame_unref(fFrame);
+            }
+        av_packet_unref(fPacket);
+    }
+    avcodec_send_packet(fCodec, nullptr);
+    while (avcodec_receive_frame(fCodec, fFrame) >= 0) {
+        samples += fFrame->nb_samples;
+        av_frame_unref(fFrame);
+    }
+    avcodec_flush_buffers(fCodec);
+    if (av_seek_frame(fFormat, fStream, fFormat->streams[fStream]->start_time == AV_NOPTS_VALUE ? 0 : fFormat->streams[fStream]->start_time, AVSEEK_FLAG_BACKWARD) < 0
+        && avio_seek(fFormat->pb, 0, SEEK_SET) < 0)
+        return -1;
+    avcodec_flush_buffers(fCodec);
+    fSourcePos = 0;
+    return samples;
+}
+
+void TAlDecoder::AppendFrame(AVFrame* iFrame)
+{
+    const AVStream* stream = fFormat->streams[fStream];
+    int64_t frameStart = fSourcePos;
+    if (frameStart < 0) {
+        const int64_t timestamp = iFrame->best_effort_timestamp;
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        frameStart = timestamp == AV_NOPTS_VALUE ? fDiscardUntil
+                                                 : av_rescale_q(timestamp - start, stream->time_base, AVRational{1, static_cast<int>(fSourceRate)});
+    }
+    fSourcePos = frameStart + iFrame->nb_samples;
+    int skip = 0;
+    if (frameStart < fDiscardUntil)
+        skip = static_cast<int>(std::min<int64_t>(fDiscardUntil - frameStart, iFrame->nb_samples));
+    const int count = iFrame->nb_samples - skip;
+    if (count <= 0)
+        return;
+
+    const uint8_t* input[AV_NUM_DATA_POINTERS] = {};
+    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(iFrame->format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(iFrame->format));
+    for (uint32_t c = 0; c < (planar ? fChannels : 1u) && c < AV_NUM_DATA_POINTERS; ++c)
+        input[c] = iFrame->extended_data[c] + static_cast<size_t>(skip) * bytesPerSample * (planar ? 1 : fChannels);
+    const int capacity = swr_get_out_samples(fSwr, count);
+    uint8_t* output = reinterpret_cast<uint8_t*>(ReservePending(static_cast<size_t>(capacity) * fChannels));
+    const int converted = swr_convert(fSwr, &output, capacity, input, count);
+    fPendingSize += static_cast<size_t>(std::max(converted, 0)) * fChannels;
+}
+
+float* TAlDecoder::ReservePending(size_t iSamples)
+{
+    const size_t needed = fPendingSize + iSamples;
+    if (needed > fPendingCapacity) {
+        const size_t capacity = std::max(needed, 2 * fPendingCapacity);
+        std::unique_ptr<float[]> grown(new float[capacity]);
+        std::memcpy(grown.get(), fPending.get(), fPendingSize * sizeof(float));
+        fPending = std::move(grown);
+        fPendingCapacity = capacity;
+    }
+    return fPending.get() + fPendingSize;
+}
+
+void TAlDecoder::Flush()
+{
+    const int capacity = swr_get_out_samples(fSwr, 0);
+    if (capacity > 0) {
+        uint8_t* output = reinterpret_cast<uint8_t*>(ReservePending(static_cast<size_t>(capacity) * fChannels));
+        const int converted = swr_convert(fSwr, &output, capacity, nullptr, 0);
+        fPendingSize += static_cast<size_t>(std::max(converted, 0)) * fChannels;
+    }
+    fFlushed = true;
+}
+
+bool TAlDecoder::DecodeMore()
+{
+    if (fFlushed)
+        return false;
+    // Called when less than a frame is left: keep that rest at the start.
+    const size_t rest = fPendingSize - fPendingOffset;
+    std::memmove(fPending.get(), fPending.get() + fPendingOffset, rest * sizeof(float));
+    fPendingSize = rest;
+    fPendingOffset = 0;
+    for (;;) {
+        const int received = avcodec_receive_frame(fCodec, fFrame);
+        if (received >= 0) {
+            AppendFrame(fFrame);
+            av_frame_unref(fFrame);
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            Flush();
+            return true;
+        }
+        if (fDecoderDrained) {
+            Flush();
+            return true;
+        }
+        const int read = av_read_frame(fFormat, fPacket);
+        if (read < 0) {
+            avcodec_send_packet(fCodec, nullptr);
+            fDecoderDrained = true;
+            continue;
+        }
+        if (fPacket->stream_index == fStream)
+            avcodec_send_packet(fCodec, fPacket); // a bad packet is skipped
+        av_packet_unref(fPacket);
+    }
+}
+
+uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd)
+{
+    oEnd = false;
+    uint32_t done = 0;
+    while (done < iFrames) {
+        if (fLengthExact && fOutPos >= fLength) {
+            oEnd = true;
+            break;
+        }
+        const size_t available = (fPendingSize - fPendingOffset) / fChannels;
+        if (available > 0) {
+            uint64_t take = std::min<uint64_t>(available, iFrames - done);
+            if (fLengthExact)
+                take = std::min<uint64_t>(take, static_cast<uint64_t>(fLength - fOutPos));
+            std::memcpy(oBuffer + size_t(done) * fChannels, fPending.get() + fPendingOffset, take * fChannels * sizeof(float));
+            fPendingOffset += take * fChannels;
+            done += static_cast<uint32_t>(take);
+            fOutPos += static_cast<int64_t>(take);
+            continue;
+        }
+        if (!DecodeMore()) {
+            // A known exact length wins over what the codec delivered.
+            if (fLengthExact && fOutPos < fLength) {
+                const uint64_t pad = std::min<uint64_t>(iFrames - done, static_cast<uint64_t>(fLength - fOutPos));
+                std::fill_n(oBuffer + size_t(done) * fChannels, pad * fChannels, 0.0f);
+                done += static_cast<uint32_t>(pad);
+                fOutPos += static_cast<int64_t>(pad);
+                continue;
+            }
+            oEnd = true;
+            break;
+        }
+    }
+    return done;
+}
+
+bool TAlDecoder::Seek(int64_t iFrame)
+{
+    if (iFrame < 0 || (fLength >= 0 && fLengthExact && iFrame > fLength))
+        return false;
+    const AVStream* stream = fFormat->streams[fStream];
+    const int64_t sourceTarget = fOutRate == fSourceRate ? iFrame : av_rescale_rnd(iFrame, fSourceRate, fOutRate, AV_ROUND_DOWN);
+    // Compressed formats need some audio before the target to settle.
+    const int64_t preroll = IsUncompressed(stream->codecpar->codec_id) ? 0 : fSourceRate / 4;
+    const int64_t seekSample = std::max<int64_t>(0, sourceTarget - preroll);
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const int64_t timestamp = start + av_rescale_q(seekSample, AVRational{1, static_cast<int>(fSourceRate)}, stream->time_base);
+    if (av_seek_frame(fFormat, fStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(fCodec);
+    if (!SetupResampler())
+        return false;
+    fPendingSize = 0;
+    fPendingOffset = 0;
+    fDecoderDrained = false;
+    fFlushed = false;
+    fSourcePos = seekSample == 0 ? 0 : -1;
+    fDiscardUntil = sourceTarget;
+    fOutPos = iFrame;
+    return true;
+}
+
+bool TAlDecoder::TakeNewMeta(std::string& oMeta)
+{
+    if (!fFormat || !fFormat->pb)
+        return false;
+    uint8_t* value = nullptr;
+    if (av_opt_get(fFormat->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &value) < 0 || !value)
+        return false;
+    std::string meta(reinterpret_cast<char*>(value));
+    av_free(value);
+    if (meta.empty() || meta == fLastMeta)
+        return false;
+    fLastMeta = meta;
+    oMeta = meta;
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// FFmpeg decoding to interleaved float at a chosen rate, with exact
+// positions. Used by one thread at a time (the opener, then a worker).
+
+#include "AudioLayer/AudioLayer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct SwrContext;
+
+struct TAlDecoderSource {
+    enum TKind { dskFile, dskUser, dskUrl };
+    TKind Kind = dskFile;
+    std::string Location; // path or URL
+    TAlFileProcs Procs;
+    void* User = nullptr;
+};
+
+struct TAlDecoderOptions {
+    uint32_t TargetRate = 0; // 0: the source's rate
+    bool Prescan = false;
+    uint32_t NetTimeoutMs = 5000;
+    uint32_t NetReadTimeoutMs = 0;
+    std::string UserAgent;
+};
+
+class TAlDecoder {
+public:
+    TAlDecoder() = default;
+    ~TAlDecoder();
+    TAlDecoder(const TAlDecoder&) = delete;
+    TAlDecoder& operator=(const TAlDecoder&) = delete;
+
+    TAlError Open(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
+
+    uint32_t Rate() const noexcept { return fOutRate; }
+    uint32_t SourceRate() const noexcept { return fSourceRate; }
+    uint32_t Channels() const noexcept { return fChannels; }
+    // Output frames, -1 when unknown.
+    int64_t LengthFrames() const noexcept { return fLength; }
+    int64_t PositionFrames() const noexcept { return fOutPos; }
+    const std::string& FormatName() const noexcept { return fFormatName; }
+    const std::vector<std::pair<std::string, std::string>>& Tags() const noexcept { return fTags; }
+
+    // Decodes up to iFrames frames; oEnd is set when the source has no more.
+    uint32_t Read(float* oBuffer, uint32_t iFrames, bool& oEnd);
+    // Positions exactly at an output frame.
+    bool Seek(int64_t iFrame);
+    // New stream metadata since the last call (network streams).
+    bool TakeNewMeta(std::string& oMeta);
+    // Makes blocking reads give up; safe from any thread.
+    void RequestAbort() noexcept { fAbort.store(true); }
+
+private:
+    TAlError OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
+    TAlError OpenCodec();
+    bool SetupResampler();
+    bool DecodeMore();
+    void AppendFrame(AVFrame* iFrame);
+    float* ReservePending(size_t iSamples);
+    void Flush();
+    int64_t Prescan();
+    void ReleaseIO(AVIOContext*& ioContext);
+    void Close();
+
+    std::atomic<bool> fAbort{false};
+    AVFormatContext* fFormat = nullptr;
+    AVIOContext* fIO = nullptr;
+    bool fUserIO = false;
+    TAlFileProcs fProcs;
+    void* fUser = nullptr;
+    AVCodecContext* fCodec = nullptr;
+    SwrContext* fSwr = nullptr;
+    AVPacket* fPacket = nullptr;
+    AVFrame* fFrame = nullptr;
+    int fStream = -1;
+
+    uint32_t fSourceRate = 0;
+    uint32_t fOutRate = 0;
+    uint32_t fChannels = 0;
+    int64_t fLength = -1;
+    bool fLengthExact = false;
+    std::string fFormatName;
+    std::vector<std::pair<std::string, std::string>> fTags;
+    std::string fLastMeta;
+
+    std::unique_ptr<float[]> fPending; // converted, not yet handed out (samples)
+    size_t fPendingCapacity = 0;
+    size_t fPendingSize = 0;
+    size_t fPendingOffset = 0;
+    int64_t fOutPos = 0;
+    int64_t fSourcePos = -1;     // next source sample; -1 until known after a seek
+    int64_t fDiscardUntil = 0;   // source samples before this are dropped
+    bool fDecoderDrained = false;
+    bool fFlushed = false;
+};

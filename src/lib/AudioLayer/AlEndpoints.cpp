@@ -1,0 +1,216 @@
+#include "AudioLayer/AlEndpoints.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void PutLE(std::vector<uint8_t>& oBytes, uint32_t iValue, int iSize)
+{
+    for (int i = 0; i < iSize; ++i)
+        oBytes.push_back(static_cast<uint8_t>(iValue >> (8 * i)));
+}
+
+void PutTag(std::vector<uint8_t>& oBytes, const char* iTag)
+{
+    oBytes.insert(oBytes.end(), iTag, iTag + 4);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- endpoint
+
+TAlEndpoint::TAlEndpoint(TAlRef<TAlChannel> iMixer, std::unique_ptr<TAlOutputDriver> iDriver)
+    : fMixer(std::move(iMixer)), fDriver(std::move(iDriver))
+{
+}
+
+bool TAlEndpoint::Start()
+{
+    fStarted = fDriver->Start(*this);
+    return fStarted;
+}
+
+void TAlEndpoint::Stop()
+{
+    if (fStarted)
+        fDriver->Stop();
+    fStarted = false;
+}
+
+uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
+{
+    const TAlRenderResult result = fMixer->Pull(oBuffer, iFrames);
+    if (result.Frames < iFrames)
+        std::fill_n(oBuffer + size_t(result.Frames) * fMixer->Channels(), size_t(iFrames - result.Frames) * fMixer->Channels(), 0.0f);
+    return iFrames;
+}
+
+// ---------------------------------------------------------------- no sound
+
+TAlNoSoundDriver::TAlNoSoundDriver(const TAlNoSoundOptions& iOptions) : fOptions(iOptions) {}
+
+TAlNoSoundDriver::~TAlNoSoundDriver()
+{
+    Stop();
+}
+
+uint64_t TAlNoSoundDriver::Now() const noexcept
+{
+    if (fOptions.Clock)
+        return fOptions.Clock(fOptions.ClockUser);
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool TAlNoSoundDriver::Start(TAlRenderer& iRenderer)
+{
+    fRenderer = &iRenderer;
+    const size_t bufferFrames = std::max<size_t>(1, size_t(fOptions.BufferMs) * iRenderer.Rate() / 1000);
+    fBuffer.assign(bufferFrames * iRenderer.Channels(), 0.0f);
+    fStartMs = Now();
+    fPulled = 0;
+    if (fOptions.OwnThread) {
+        fStop = false;
+        fThread = std::thread(&TAlNoSoundDriver::Run, this);
+    }
+    return true;
+}
+
+void TAlNoSoundDriver::Stop()
+{
+    if (!fThread.joinable())
+        return;
+    {
+        std::lock_guard lock(fLock);
+        fStop = true;
+    }
+    fWake.notify_all();
+    fThread.join();
+}
+
+int64_t TAlNoSoundDriver::PullOnce() noexcept
+{
+    const uint32_t rate = fRenderer->Rate();
+    const int64_t target = static_cast<int64_t>((Now() - fStartMs) * rate / 1000);
+    const int64_t bufferFrames = static_cast<int64_t>(fBuffer.size() / fRenderer->Channels());
+    int64_t wanted = std::min(target - fPulled, bufferFrames);
+    if (wanted <= 0)
+        return 0;
+    fRenderer->Render(fBuffer.data(), static_cast<uint32_t>(wanted));
+    fPulled += wanted;
+    return wanted;
+}
+
+void TAlNoSoundDriver::Run()
+{
+    std::unique_lock lock(fLock);
+    while (!fStop) {
+        lock.unlock();
+        PullOnce();
+        lock.lock();
+        fWake.wait_for(lock, std::chrono::milliseconds(fOptions.UpdateIntervalMs), [this] { return fStop; });
+    }
+}
+
+// ---------------------------------------------------------------- file sink
+
+TAlFileSink::TAlFileSink(TAlRef<TAlChannel> iChannel, std::string iPath, TAlSampleFormat iFormat)
+    : fChannel(std::move(iChannel)), fPath(std::move(iPath)), fPartPath(fPath + ".part"), fFormat(iFormat),
+      fBuffer(size_t(kAlBlockFrames) * fChannel->Channels())
+{
+}
+
+TAlFileSink::~TAlFileSink()
+{
+    if (fFile) {
+        std::fclose(fFile);
+        std::remove(fPartPath.c_str());
+    }
+}
+
+TAlError TAlFileSink::Open()
+{
+    fFile = std::fopen(fPartPath.c_str(), "wb");
+    if (!fFile)
+        return aleCreate;
+    return WriteHeader() ? aleOk : aleCreate;
+}
+
+bool TAlFileSink::WriteHeader()
+{
+    const uint32_t channels = fChannel->Channels();
+    const uint32_t bytesPerSample = fFormat == alsfFloat32 ? 4 : 2;
+    const uint64_t dataBytes64 = fFrames * channels * bytesPerSample;
+    const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(dataBytes64, 0xFFFFFFFFu - 64));
+    const bool isFloat = fFormat == alsfFloat32;
+    std::vector<uint8_t> header;
+    PutTag(header, "RIFF");
+    PutLE(header, (isFloat ? 50 : 36) + dataBytes, 4);
+    PutTag(header, "WAVE");
+    PutTag(header, "fmt ");
+    PutLE(header, isFloat ? 18 : 16, 4);
+    PutLE(header, isFloat ? 3 : 1, 2);
+    PutLE(header, channels, 2);
+    PutLE(header, fChannel->Rate(), 4);
+    PutLE(header, fChannel->Rate() * channels * bytesPerSample, 4);
+    PutLE(header, channels * bytesPerSample, 2);
+    PutLE(header, bytesPerSample * 8, 2);
+    if (isFloat) {
+        // Non-PCM formats carry an extension size and a sample count.
+        PutLE(header, 0, 2);
+        PutTag(header, "fact");
+        PutLE(header, 4, 4);
+        PutLE(header, static_cast<uint32_t>(std::min<uint64_t>(fFrames, 0xFFFFFFFFu)), 4);
+    }
+    PutTag(header, "data");
+    PutLE(header, dataBytes, 4);
+    return std::fseek(fFile, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), fFile) == header.size()
+        && std::fseek(fFile, 0, SEEK_END) == 0;
+}
+
+int64_t TAlFileSink::Render(int64_t iFrames)
+{
+    if (!fFile)
+        return -1;
+    TAlOfflineRenderScope offline;
+    const uint32_t channels = fChannel->Channels();
+    int64_t done = 0;
+    while (done < iFrames) {
+        const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(kAlBlockFrames, iFrames - done));
+        const TAlRenderResult result = fChannel->Pull(fBuffer.data(), wanted);
+        const size_t samples = size_t(result.Frames) * channels;
+        size_t written;
+        if (fFormat == alsfFloat32) {
+            written = std::fwrite(fBuffer.data(), sizeof(float), samples, fFile);
+        } else {
+            fPcm.resize(samples);
+            for (size_t i = 0; i < samples; ++i)
+                fPcm[i] = static_cast<int16_t>(std::lrint(std::clamp(fBuffer[i], -1.0f, 1.0f) * 32767.0f));
+            written = std::fwrite(fPcm.data(), sizeof(int16_t), samples, fFile);
+        }
+        if (written != samples)
+            return -1;
+        fFrames += result.Frames;
+        done += result.Frames;
+        if (result.Ended || result.Frames == 0)
+            break;
+    }
+    return done;
+}
+
+TAlError TAlFileSink::Close()
+{
+    if (!fFile)
+        return aleHandle;
+    const bool ok = WriteHeader() && std::fflush(fFile) == 0;
+    const bool closed = std::fclose(fFile) == 0;
+    fFile = nullptr;
+    if (!ok || !closed || std::rename(fPartPath.c_str(), fPath.c_str()) != 0) {
+        std::remove(fPartPath.c_str());
+        return aleCreate;
+    }
+    return aleOk;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Endpoints that pull a mixer: any output driver, the clock-paced no-sound
+// driver, and the WAV file sink.
+
+#include "AudioLayer/AlChannel.h"
+#include "AudioLayer/AudioEndpoint.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+class TAlEndpoint : public TAlObject, public TAlRenderer {
+public:
+    TAlEndpoint(TAlRef<TAlChannel> iMixer, std::unique_ptr<TAlOutputDriver> iDriver);
+
+    bool Start();
+    void Stop();
+    TAlOutputDriver* Driver() const noexcept { return fDriver.get(); }
+    TAlChannel* Mixer() const noexcept { return fMixer.Get(); }
+
+    uint32_t Render(float* oBuffer, uint32_t iFrames) noexcept override;
+    uint32_t Rate() const noexcept override { return fMixer->Rate(); }
+    uint32_t Channels() const noexcept override { return fMixer->Channels(); }
+
+private:
+    TAlRef<TAlChannel> fMixer;
+    std::unique_ptr<TAlOutputDriver> fDriver;
+    bool fStarted = false;
+};
+
+// Pulls as much audio as the clock has advanced, at most one buffer a time.
+class TAlNoSoundDriver : public TAlOutputDriver {
+public:
+    explicit TAlNoSoundDriver(const TAlNoSoundOptions& iOptions);
+    ~TAlNoSoundDriver() override;
+
+    bool Start(TAlRenderer& iRenderer) override;
+    void Stop() override;
+    // One step; returns the frames pulled.
+    int64_t PullOnce() noexcept;
+    bool OwnThread() const noexcept { return fOptions.OwnThread; }
+
+private:
+    uint64_t Now() const noexcept;
+    void Run();
+
+    TAlNoSoundOptions fOptions;
+    TAlRenderer* fRenderer = nullptr;
+    std::vector<float> fBuffer;
+    uint64_t fStartMs = 0;
+    int64_t fPulled = 0;
+    std::thread fThread;
+    std::mutex fLock;
+    std::condition_variable fWake;
+    bool fStop = false;
+};
+
+class TAlFileSink : public TAlObject {
+public:
+    TAlFileSink(TAlRef<TAlChannel> iChannel, std::string iPath, TAlSampleFormat iFormat);
+    ~TAlFileSink() override;
+
+    TAlError Open();
+    int64_t Render(int64_t iFrames);
+    TAlError Close();
+    TAlChannel* Channel() const noexcept { return fChannel.Get(); }
+
+private:
+    bool WriteHeader();
+
+    TAlRef<TAlChannel> fChannel;
+    const std::string fPath;
+    const std::string fPartPath;
+    const TAlSampleFormat fFormat;
+    std::FILE* fFile = nullptr;
+    uint64_t fFrames = 0;
+    std::vector<float> fBuffer;
+    std::vector<int16_t> fPcm;
+};

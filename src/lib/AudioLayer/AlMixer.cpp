@@ -1,0 +1,472 @@
+#include "AudioLayer/AlMixer.h"
+
+#include "AudioLayer/AlRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------- mixer input
+
+TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames)
+    : Source(std::move(iSource)), DelayFrames(iDelayFrames), RemainingFrames(iLengthFrames),
+      fOutput(new float[size_t(kAlBlockFrames) * Source->Channels()]), fStep(double(Source->Rate()) / double(iMixerRate))
+{
+    if (Source->Rate() != iMixerRate) {
+        fStagingCapacity = static_cast<uint32_t>(std::ceil(kAlBlockFrames * fStep)) + 3;
+        fStaging.reset(new float[size_t(fStagingCapacity) * Source->Channels()]);
+    }
+}
+
+TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bool& oConstant, float& oPan) noexcept
+{
+    if (fStaging) {
+        oGains = &fUnity;
+        oConstant = true;
+        return Resample(iFrames, oPan);
+    }
+    const int64_t start = Source->RenderPosition();
+    const TAlRenderResult result = Source->Pull(fOutput.get(), iFrames);
+    if (result.Frames > 0)
+        oGains = Source->MixGains(result.Frames, start, oConstant, oPan);
+    return result;
+}
+
+TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
+{
+    const uint32_t channels = Source->Channels();
+    // Frames needed, counting the staged ones: output j lies between staged
+    // frames floor(t) and floor(t) + 1 with t = phase + j * step.
+    const double last = fPhase + double(iFrames - 1) * fStep;
+    const uint32_t needed = std::min<uint32_t>(
+        fStagingCapacity, std::max<uint32_t>(uint32_t(last) + 1, uint32_t(fPhase + double(iFrames) * fStep)) + 1);
+    TAlRenderResult result;
+    if (fStagingCount < needed) {
+        float* target = fStaging.get() + size_t(fStagingCount) * channels;
+        const int64_t start = Source->RenderPosition();
+        const TAlRenderResult pulled = Source->Pull(target, needed - fStagingCount);
+        if (pulled.Frames > 0) {
+            bool constant = true;
+            const float* gains = Source->MixGains(pulled.Frames, start, constant, oPan);
+            for (uint32_t f = 0; f < pulled.Frames; ++f)
+                for (uint32_t c = 0; c < channels; ++c)
+                    target[size_t(f) * channels + c] *= constant ? gains[0] : gains[f];
+        }
+        fStagingCount += pulled.Frames;
+        fSourceEnded = pulled.Ended;
+        result.Stalled = pulled.Stalled;
+    }
+    float* out = fOutput.get();
+    uint32_t produced = 0;
+    for (; produced < iFrames; ++produced) {
+        const double t = fPhase + double(produced) * fStep;
+        const uint32_t index = static_cast<uint32_t>(t);
+        if (index + 1 >= fStagingCount)
+            break;
+        const float fraction = static_cast<float>(t - index);
+        const float* a = fStaging.get() + size_t(index) * channels;
+        const float* b = a + channels;
+        for (uint32_t c = 0; c < channels; ++c)
+            out[size_t(produced) * channels + c] = a[c] + (b[c] - a[c]) * fraction;
+    }
+    const double next = fPhase + double(produced) * fStep;
+    const uint32_t drop = std::min<uint32_t>(static_cast<uint32_t>(next), fStagingCount > 0 ? fStagingCount - 1 : 0);
+    std::memmove(fStaging.get(), fStaging.get() + size_t(drop) * channels, size_t(fStagingCount - drop) * channels * sizeof(float));
+    fStagingCount -= drop;
+    fPhase = next - drop;
+    result.Frames = produced;
+    result.Ended = fSourceEnded && produced < iFrames;
+    return result;
+}
+
+// ---------------------------------------------------------------- mixer
+
+TAlMixer::TAlMixer(uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
+    : TAlChannel(alkMixer, iRate, iChannels, iFlags), fGraph(new TAlMixerGraph)
+{
+}
+
+TAlMixer::~TAlMixer()
+{
+    delete fGraph.load();
+}
+
+std::unique_ptr<TAlMixerGraph> TAlMixer::CopyGraph() const
+{
+    auto graph = std::make_unique<TAlMixerGraph>();
+    graph->Entries = fGraph.load()->Entries;
+    return graph;
+}
+
+void TAlMixer::Publish(std::unique_ptr<TAlMixerGraph> iGraph)
+{
+    TAlMixerGraph* old = fGraph.exchange(iGraph.release(), std::memory_order_seq_cst);
+    TAlRuntime::Get()->Retire(this, std::unique_ptr<TAlRetired>(old));
+}
+
+void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
+{
+    const uint32_t in = ioEntry.Input->Source->Channels();
+    if (ioEntry.Flags & kAlMixerChanMatrix) {
+        ioEntry.Effective = ioEntry.Matrix;
+    } else {
+        ioEntry.Effective.assign(size_t(in) * Channels(), 0.0f);
+        AlDefaultMatrix(in, Channels(), ioEntry.Effective.data());
+    }
+}
+
+void TAlMixer::AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames)
+{
+    auto graph = CopyGraph();
+    TAlMixerEntry entry;
+    entry.Input = AlMake<TAlMixerInput>(TAlRef<TAlChannel>(iSource), Rate(), iDelayFrames, iLengthFrames);
+    entry.Flags = iFlags & (kAlMixerChanMatrix | kAlMixerChanPause | kAlMixerChanDownmix);
+    entry.Matrix.assign(size_t(iSource->Channels()) * Channels(), 0.0f);
+    AlDefaultMatrix(iSource->Channels(), Channels(), entry.Matrix.data());
+    UpdateEffective(entry);
+    graph->Entries.push_back(std::move(entry));
+    iSource->ParentMixer = this;
+    Publish(std::move(graph));
+}
+
+void TAlMixer::RemoveInput(TAlChannel* iSource)
+{
+    auto graph = CopyGraph();
+    auto& entries = graph->Entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [iSource](const TAlMixerEntry& e) { return e.Input->Source.Get() == iSource; }),
+                  entries.end());
+    iSource->ParentMixer = nullptr;
+    Publish(std::move(graph));
+}
+
+std::vector<TAlChannel*> TAlMixer::Sources() const
+{
+    std::vector<TAlChannel*> sources;
+    for (const TAlMixerEntry& entry : fGraph.load()->Entries)
+        sources.push_back(entry.Input->Source.Get());
+    return sources;
+}
+
+bool TAlMixer::InputFlags(TAlChannel* iSource, uint32_t& oFlags) const
+{
+    for (const TAlMixerEntry& entry : fGraph.load()->Entries)
+        if (entry.Input->Source.Get() == iSource) {
+            oFlags = entry.Flags;
+            return true;
+        }
+    return false;
+}
+
+uint32_t TAlMixer::SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t iMask)
+{
+    auto graph = CopyGraph();
+    uint32_t result = UINT32_MAX;
+    const uint32_t editable = kAlMixerChanMatrix | kAlMixerChanPause | kAlMixerChanDownmix;
+    for (TAlMixerEntry& entry : graph->Entries)
+        if (entry.Input->Source.Get() == iSource) {
+            entry.Flags = (entry.Flags & ~(iMask & editable)) | (iFlags & iMask & editable);
+            UpdateEffective(entry);
+            result = entry.Flags;
+        }
+    if (result != UINT32_MAX)
+        Publish(std::move(graph));
+    return result;
+}
+
+bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
+{
+    auto graph = CopyGraph();
+    bool found = false;
+    for (TAlMixerEntry& entry : graph->Entries)
+        if (entry.Input->Source.Get() == iSource) {
+            entry.Matrix.assign(iMatrix, iMatrix + entry.Matrix.size());
+            UpdateEffective(entry);
+            found = true;
+        }
+    if (found)
+        Publish(std::move(graph));
+    return found;
+}
+
+bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
+{
+    for (const TAlMixerEntry& entry : fGraph.load()->Entries)
+        if (entry.Input->Source.Get() == iSource) {
+            std::copy(entry.Matrix.begin(), entry.Matrix.end(), oMatrix);
+            return true;
+        }
+    return false;
+}
+
+TAlError TAlMixer::SetPositionFrames(int64_t iFrame)
+{
+    if (iFrame < 0)
+        return alePosition;
+    fPositionRequest.store(iFrame, std::memory_order_release);
+    fPosition.store(iFrame, std::memory_order_release);
+    return aleOk;
+}
+
+TAlActive TAlMixer::Activity() const
+{
+    return fEnded.load() ? alaStopped : alaPlaying;
+}
+
+void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
+                          bool iConstant, float iPan, float* oOutput) noexcept
+{
+    const uint32_t in = iEntry.Input->Source->Channels();
+    const uint32_t out = Channels();
+
+    float matrix[kAlMaxChannels * kAlMaxChannels];
+    const float left = iPan > 0.0f ? 1.0f - iPan : 1.0f;
+    const float right = iPan < 0.0f ? 1.0f + iPan : 1.0f;
+    for (uint32_t o = 0; o < out; ++o) {
+        const float panGain = out < 2 ? 1.0f : (o % 2 == 0 ? left : right);
+        for (uint32_t i = 0; i < in; ++i)
+            matrix[o * in + i] = iEntry.Effective[o * in + i] * panGain;
+    }
+
+    if (iConstant) {
+        const float gain = iGains[0];
+        if (gain == 0.0f)
+            return;
+        for (uint32_t o = 0; o < out; ++o)
+            for (uint32_t i = 0; i < in; ++i)
+                matrix[o * in + i] *= gain;
+        if (in == 2 && out == 2) {
+            const float m00 = matrix[0], m01 = matrix[1], m10 = matrix[2], m11 = matrix[3];
+            for (uint32_t f = 0; f < iFrames; ++f) {
+                const float l = iInput[2 * f], r = iInput[2 * f + 1];
+                oOutput[2 * f] += m00 * l + m01 * r;
+                oOutput[2 * f + 1] += m10 * l + m11 * r;
+            }
+            return;
+        }
+        for (uint32_t f = 0; f < iFrames; ++f) {
+            const float* frame = iInput + size_t(f) * in;
+            float* target = oOutput + size_t(f) * out;
+            for (uint32_t o = 0; o < out; ++o) {
+                float sum = 0.0f;
+                for (uint32_t i = 0; i < in; ++i)
+                    sum += matrix[o * in + i] * frame[i];
+                target[o] += sum;
+            }
+        }
+        return;
+    }
+    for (uint32_t f = 0; f < iFrames; ++f) {
+        const float* frame = iInput + size_t(f) * in;
+        float* target = oOutput + size_t(f) * out;
+        for (uint32_t o = 0; o < out; ++o) {
+            float sum = 0.0f;
+            for (uint32_t i = 0; i < in; ++i)
+                sum += matrix[o * in + i] * frame[i];
+            target[o] += sum * iGains[f];
+        }
+    }
+}
+
+uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, bool& oAnyActive) noexcept
+{
+    uint32_t extent = 0; // frames up to the end of the last audio mixed
+    std::fill_n(oBuffer, size_t(iFrames) * Channels(), 0.0f);
+    oAnyActive = false;
+    for (const TAlMixerEntry& entry : iGraph.Entries) {
+        if (entry.Flags & kAlMixerChanPause) {
+            oAnyActive = true;
+            extent = iFrames;
+            continue;
+        }
+        TAlMixerInput& input = *entry.Input;
+        uint32_t offset = 0;
+        if (input.DelayFrames > 0) {
+            offset = static_cast<uint32_t>(std::min<int64_t>(input.DelayFrames, iFrames));
+            input.DelayFrames -= offset;
+            oAnyActive = true;
+            extent = std::max(extent, offset);
+            if (offset == iFrames)
+                continue;
+        }
+        uint32_t wanted = iFrames - offset;
+        if (input.RemainingFrames >= 0)
+            wanted = static_cast<uint32_t>(std::min<int64_t>(wanted, input.RemainingFrames));
+        if (wanted == 0)
+            continue;
+        const float* gains = nullptr;
+        bool constant = true;
+        float pan = 0.0f;
+        const TAlRenderResult result = input.Render(wanted, gains, constant, pan);
+        if (input.RemainingFrames >= 0)
+            input.RemainingFrames -= result.Frames;
+        if (result.Frames > 0 || (!result.Ended && input.RemainingFrames != 0))
+            oAnyActive = true;
+        extent = std::max(extent, (result.Ended || input.RemainingFrames == 0) ? offset + result.Frames : iFrames);
+        if (result.Frames > 0)
+            Accumulate(entry, input.Output(), result.Frames, gains, constant, pan, oBuffer + size_t(offset) * Channels());
+    }
+    return extent;
+}
+
+TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
+{
+    TAlRenderResult result;
+    const int64_t request = fPositionRequest.exchange(-1, std::memory_order_acq_rel);
+    if (request >= 0) {
+        fPosition.store(request, std::memory_order_release);
+        fEnded.store(false);
+    }
+    const TAlMixerGraph* graph = fGraph.load(std::memory_order_seq_cst);
+    const uint32_t flags = Flags();
+    while (result.Frames < iFrames) {
+        const uint32_t block = std::min(kAlBlockFrames, iFrames - result.Frames);
+        float* target = oBuffer + size_t(result.Frames) * Channels();
+        bool anyActive = false;
+        const uint32_t extent = MixBlock(*graph, target, block, anyActive);
+        // Without the non-stop flag the mix stops where its sources did.
+        const uint32_t produced = (flags & kAlMixerNonStop) ? block : extent;
+        const int64_t from = fPosition.load(std::memory_order_relaxed);
+        FirePositionSyncs(from, from + produced);
+        fPosition.store(from + produced, std::memory_order_release);
+        result.Frames += produced;
+        if (produced < block) {
+            if (flags & kAlMixerEnd) {
+                fEnded.store(true);
+                result.Ended = true;
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- splitters
+
+TAlSplitSource::TAlSplitSource(TAlRef<TAlChannel> iSource, uint32_t iCapacityFrames)
+    : Source(std::move(iSource)), fChannels(Source->Channels()), fCapacity(std::max(iCapacityFrames, 2 * kAlBlockFrames)),
+      fHistory(new float[size_t(fCapacity) * fChannels]), fScratch(new float[size_t(kAlBlockFrames) * fChannels])
+{
+}
+
+void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
+{
+    if (fPulling.exchange(true, std::memory_order_acquire))
+        return;
+    int64_t head = WriteHead.load(std::memory_order_relaxed);
+    while (head < iUntil) {
+        const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(kAlBlockFrames, iUntil - head));
+        const TAlRenderResult result = Source->Pull(fScratch.get(), wanted);
+        for (uint32_t f = 0; f < result.Frames; ++f)
+            std::memcpy(const_cast<float*>(Frame(head + f)), fScratch.get() + size_t(f) * fChannels, fChannels * sizeof(float));
+        head += result.Frames;
+        WriteHead.store(head, std::memory_order_release);
+        SourceEnded.store(result.Ended, std::memory_order_release);
+        if (result.Frames < wanted)
+            break;
+    }
+    fPulling.store(false, std::memory_order_release);
+}
+
+TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags)
+    : TAlChannel(alkSplit, iSource->Source->Rate(), static_cast<uint32_t>(iMap.size()), iFlags),
+      fSource(std::move(iSource)), fMap(std::move(iMap)), fReadPos(fSource->WriteHead.load())
+{
+}
+
+TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
+{
+    TAlRenderResult result;
+    TAlSplitSource& source = *fSource;
+    int64_t read = fReadPos.load(std::memory_order_acquire);
+    int64_t head = source.WriteHead.load(std::memory_order_acquire);
+    if (!(Flags() & kAlSplitSlave) && head < read + iFrames) {
+        source.PullUntil(read + iFrames);
+        head = source.WriteHead.load(std::memory_order_acquire);
+    }
+    // A splitter that fell behind the history continues at its oldest frame.
+    read = std::max(read, head - int64_t(source.fCapacity));
+    const uint32_t available = static_cast<uint32_t>(std::clamp<int64_t>(head - read, 0, iFrames));
+    const uint32_t channels = Channels();
+    for (uint32_t f = 0; f < available; ++f) {
+        const float* frame = source.Frame(read + f);
+        for (uint32_t c = 0; c < channels; ++c)
+            oBuffer[size_t(f) * channels + c] = frame[fMap[c]];
+    }
+    fReadPos.store(read + available, std::memory_order_release);
+    const int64_t from = fProduced.load(std::memory_order_relaxed);
+    FirePositionSyncs(from, from + available);
+    fProduced.store(from + available, std::memory_order_release);
+    result.Frames = available;
+    if (available < iFrames) {
+        if (source.SourceEnded.load(std::memory_order_acquire))
+            result.Ended = true;
+        else
+            result.Stalled = !(Flags() & kAlSplitSlave);
+    }
+    return result;
+}
+
+TAlActive TAlSplitter::Activity() const
+{
+    return EndReached() ? alaStopped : alaPlaying;
+}
+
+// ---------------------------------------------------------------- matrices
+
+void AlDefaultMatrix(uint32_t iIn, uint32_t iOut, float* oMatrix)
+{
+    std::fill_n(oMatrix, size_t(iIn) * iOut, 0.0f);
+    auto set = [&](uint32_t o, uint32_t i, float gain) { oMatrix[size_t(o) * iIn + i] = gain; };
+    if (iIn == iOut) {
+        for (uint32_t c = 0; c < iIn; ++c)
+            set(c, c, 1.0f);
+        return;
+    }
+    if (iIn == 1) {
+        for (uint32_t o = 0; o < iOut; ++o)
+            set(o, 0, 1.0f);
+        return;
+    }
+    if (iOut == 1) {
+        for (uint32_t i = 0; i < iIn; ++i)
+            set(0, i, 1.0f / float(iIn));
+        return;
+    }
+    if (iIn == 2 && iOut == 4) {
+        set(0, 0, 1.0f);
+        set(1, 1, 1.0f);
+        set(2, 0, 1.0f);
+        set(3, 1, 1.0f);
+        return;
+    }
+    if (iOut == 2 && iIn >= 3 && iIn <= 8) {
+        // Fronts at full weight, centre and surrounds at -3 dB, LFE left
+        // out; each output's weights sum to 1 so a full-scale mix never clips.
+        constexpr float cSide = 0.70710678f;
+        std::vector<float> left(iIn, 0.0f), right(iIn, 0.0f);
+        left[0] = right[1] = 1.0f;
+        if (iIn == 4) {
+            left[2] = right[3] = cSide;
+        } else {
+            left[2] = right[2] = cSide; // centre
+            const uint32_t firstSurround = iIn == 5 ? 3 : 4;
+            for (uint32_t i = firstSurround; i + 1 < iIn; i += 2) {
+                left[i] = cSide;
+                right[i + 1] = cSide;
+            }
+        }
+        float leftSum = 0.0f, rightSum = 0.0f;
+        for (uint32_t i = 0; i < iIn; ++i) {
+            leftSum += left[i];
+            rightSum += right[i];
+        }
+        for (uint32_t i = 0; i < iIn; ++i) {
+            set(0, i, left[i] / leftSum);
+            set(1, i, right[i] / rightSum);
+        }
+        return;
+    }
+    for (uint32_t c = 0; c < std::min(iIn, iOut); ++c)
+        set(c, c, 1.0f);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+// Mixers and splitters: channels made of other channels.
+
+#include "AudioLayer/AlChannel.h"
+
+#include <memory>
+#include <vector>
+
+// One source in a mixer; its render-path state survives graph changes.
+// A source at another rate is resampled linearly to the mixer's rate.
+class TAlMixerInput : public TAlObject {
+public:
+    TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames);
+
+    // Render path: up to iFrames mixer frames of the source into Output(),
+    // with the per-frame gains still to apply (oGains[0] when oConstant).
+    TAlRenderResult Render(uint32_t iFrames, const float*& oGains, bool& oConstant, float& oPan) noexcept;
+    const float* Output() const noexcept { return fOutput.get(); }
+
+    TAlRef<TAlChannel> Source;
+    int64_t DelayFrames;     // render path
+    int64_t RemainingFrames; // render path; -1: to the source's end
+
+private:
+    TAlRenderResult Resample(uint32_t iFrames, float& oPan) noexcept;
+
+    std::unique_ptr<float[]> fOutput;
+    const double fStep; // source frames per mixer frame
+    std::unique_ptr<float[]> fStaging; // source frames, the first one already half used
+    uint32_t fStagingCapacity = 0;
+    uint32_t fStagingCount = 0;
+    double fPhase = 0.0;
+    bool fSourceEnded = false;
+    float fUnity = 1.0f;
+};
+
+struct TAlMixerEntry {
+    TAlRef<TAlMixerInput> Input;
+    uint32_t Flags = 0;
+    std::vector<float> Matrix;    // set by the caller (mixer channels x source channels)
+    std::vector<float> Effective; // what the render path applies
+};
+
+class TAlMixerGraph : public TAlRetired {
+public:
+    std::vector<TAlMixerEntry> Entries;
+};
+
+class TAlMixer : public TAlChannel {
+public:
+    TAlMixer(uint32_t iRate, uint32_t iChannels, uint32_t iFlags);
+
+    int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
+    TAlError SetPositionFrames(int64_t iFrame) override;
+    TAlActive Activity() const override;
+
+    // Control side, layer lock held.
+    void AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames);
+    void RemoveInput(TAlChannel* iSource);
+    std::vector<TAlChannel*> Sources() const;
+    bool InputFlags(TAlChannel* iSource, uint32_t& oFlags) const;
+    uint32_t SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t iMask);
+    bool SetInputMatrix(TAlChannel* iSource, const float* iMatrix);
+    bool InputMatrix(TAlChannel* iSource, float* oMatrix) const;
+
+protected:
+    ~TAlMixer() override;
+    TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept override;
+
+private:
+    uint32_t MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, bool& oAnyActive) noexcept;
+    void Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
+                    bool iConstant, float iPan, float* oOutput) noexcept;
+    void Publish(std::unique_ptr<TAlMixerGraph> iGraph);
+    std::unique_ptr<TAlMixerGraph> CopyGraph() const;
+    void UpdateEffective(TAlMixerEntry& ioEntry) const;
+
+    std::atomic<TAlMixerGraph*> fGraph;
+    std::atomic<int64_t> fPosition{0};
+    std::atomic<int64_t> fPositionRequest{-1};
+    std::atomic<bool> fEnded{false};
+};
+
+// Shared buffer of a channel read by several splitters; whichever splitter
+// needs newer data pulls the source (never two at once).
+class TAlSplitter;
+
+class TAlSplitSource : public TAlObject {
+public:
+    TAlSplitSource(TAlRef<TAlChannel> iSource, uint32_t iCapacityFrames);
+
+    // Render path: makes frames up to iUntil available if possible.
+    void PullUntil(int64_t iUntil) noexcept;
+    const float* Frame(int64_t iFrame) const noexcept
+    {
+        return fHistory.get() + size_t(iFrame % int64_t(fCapacity)) * fChannels;
+    }
+
+    TAlRef<TAlChannel> Source;
+    const uint32_t fChannels;
+    const uint32_t fCapacity;
+    std::atomic<int64_t> WriteHead{0};
+    std::atomic<bool> SourceEnded{false};
+    std::vector<TAlSplitter*> Splitters; // control side
+
+private:
+    std::unique_ptr<float[]> fHistory;
+    std::unique_ptr<float[]> fScratch;
+    std::atomic<bool> fPulling{false};
+};
+
+class TAlSplitter : public TAlChannel {
+public:
+    TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags);
+
+    int64_t PositionFrames() const noexcept override { return fProduced.load(std::memory_order_acquire); }
+    TAlActive Activity() const override;
+    TAlSplitSource* SplitSourceObject() const noexcept { return fSource.Get(); }
+    int64_t ReadPosition() const noexcept { return fReadPos.load(std::memory_order_acquire); }
+    void SetReadPosition(int64_t iFrame) noexcept { fReadPos.store(iFrame, std::memory_order_release); }
+
+protected:
+    TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept override;
+
+private:
+    TAlRef<TAlSplitSource> fSource;
+    const std::vector<int> fMap;
+    std::atomic<int64_t> fReadPos;
+    std::atomic<int64_t> fProduced{0};
+};

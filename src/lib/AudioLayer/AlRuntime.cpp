@@ -1,0 +1,329 @@
+#include "AudioLayer/AlRuntime.h"
+
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local TAlError tLastError = aleOk;
+thread_local bool tMayWait = false;
+thread_local bool tInsideRender = false;
+
+std::atomic<TAlRuntime*> gRuntime{nullptr};
+
+constexpr uint32_t cDispatchPollMs = 2;
+constexpr int cReclaimEveryPolls = 10;
+
+} // namespace
+
+TAlError AlGetLastError() noexcept
+{
+    return tLastError;
+}
+
+void AlSetError(TAlError iError) noexcept
+{
+    tLastError = iError;
+}
+
+void AlFutexWait(std::atomic<uint32_t>& iWord, uint32_t iExpected, uint32_t iTimeoutMs) noexcept
+{
+    timespec timeout{static_cast<time_t>(iTimeoutMs / 1000), static_cast<long>(iTimeoutMs % 1000) * 1000000L};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&iWord), FUTEX_WAIT_PRIVATE, iExpected, &timeout, nullptr, 0);
+}
+
+void AlFutexWakeAll(std::atomic<uint32_t>& iWord) noexcept
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&iWord), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+bool AlRenderMayWait() noexcept
+{
+    return tMayWait;
+}
+
+bool AlInsideRender() noexcept
+{
+    return tInsideRender;
+}
+
+TAlOfflineRenderScope::TAlOfflineRenderScope() noexcept : fPrevious(tMayWait)
+{
+    tMayWait = true;
+}
+
+TAlOfflineRenderScope::~TAlOfflineRenderScope()
+{
+    tMayWait = fPrevious;
+}
+
+TAlInsideRenderScope::TAlInsideRenderScope() noexcept : fPrevious(tInsideRender)
+{
+    tInsideRender = true;
+}
+
+TAlInsideRenderScope::~TAlInsideRenderScope()
+{
+    tInsideRender = fPrevious;
+}
+
+// ---------------------------------------------------------------- workers
+
+TAlWorkerPool::TAlWorkerPool(uint32_t iThreads, uint32_t iPeriodMs) : fPeriodMs(iPeriodMs)
+{
+    fShared = std::max<uint32_t>(1, iThreads);
+    for (size_t i = 0; i < fShared; ++i) {
+        auto worker = std::make_unique<TWorker>();
+        worker->Thread = std::thread(&TAlWorkerPool::Run, this, worker.get());
+        fWorkers.push_back(std::move(worker));
+    }
+}
+
+TAlWorkerPool::~TAlWorkerPool()
+{
+    fStop.store(true);
+    Wake();
+    for (auto& worker : fWorkers)
+        worker->Thread.join();
+}
+
+void TAlWorkerPool::Add(TAlRef<TAlWorkItem> iItem, bool iDedicated)
+{
+    std::lock_guard lock(fLock);
+    if (iDedicated) {
+        auto worker = std::make_unique<TWorker>();
+        worker->Dedicated = true;
+        worker->Items.push_back(std::move(iItem));
+        worker->Thread = std::thread(&TAlWorkerPool::Run, this, worker.get());
+        fWorkers.push_back(std::move(worker));
+    } else {
+        TWorker& worker = *fWorkers[fNext++ % fShared];
+        std::lock_guard itemsLock(worker.Lock);
+        worker.Items.push_back(std::move(iItem));
+    }
+    Wake();
+}
+
+void TAlWorkerPool::Remove(TAlWorkItem* iItem)
+{
+    std::unique_ptr<TWorker> finished;
+    {
+        std::lock_guard lock(fLock);
+        for (auto it = fWorkers.begin(); it != fWorkers.end(); ++it) {
+            TWorker& worker = **it;
+            std::unique_lock itemsLock(worker.Lock);
+            const auto found = std::find_if(worker.Items.begin(), worker.Items.end(),
+                                            [iItem](const TAlRef<TAlWorkItem>& item) { return item.Get() == iItem; });
+            if (found == worker.Items.end())
+                continue;
+            worker.Items.erase(found);
+            if (worker.Dedicated) {
+                itemsLock.unlock();
+                finished = std::move(*it);
+                fWorkers.erase(it);
+            } else {
+                worker.Done.wait(itemsLock, [&] { return worker.Busy != iItem; });
+            }
+            break;
+        }
+    }
+    if (finished) {
+        Wake();
+        finished->Thread.join();
+    }
+}
+
+void TAlWorkerPool::Wake() noexcept
+{
+    fSignal.fetch_add(1, std::memory_order_release);
+    AlFutexWakeAll(fSignal);
+}
+
+void TAlWorkerPool::Run(TWorker* iWorker)
+{
+    std::vector<TAlRef<TAlWorkItem>> items;
+    while (!fStop.load()) {
+        const uint32_t signal = fSignal.load(std::memory_order_acquire);
+        {
+            std::lock_guard lock(iWorker->Lock);
+            if (iWorker->Dedicated && iWorker->Items.empty())
+                return;
+            items = iWorker->Items;
+        }
+        bool worked = false;
+        for (const TAlRef<TAlWorkItem>& item : items) {
+            {
+                std::lock_guard lock(iWorker->Lock);
+                const auto& current = iWorker->Items;
+                if (std::none_of(current.begin(), current.end(), [&](const TAlRef<TAlWorkItem>& i) { return i.Get() == item.Get(); }))
+                    continue;
+                iWorker->Busy = item.Get();
+            }
+            worked |= item->Fill();
+            std::lock_guard lock(iWorker->Lock);
+            iWorker->Busy = nullptr;
+            iWorker->Done.notify_all();
+        }
+        items.clear();
+        if (!worked)
+            AlFutexWait(fSignal, signal, fPeriodMs.load());
+    }
+}
+
+// ---------------------------------------------------------------- runtime
+
+TAlRuntime::TAlRuntime(const TAlInitOptions& iOptions)
+    : SampleRate(iOptions.SampleRate), BufferMs(iOptions.BufferMs), UpdatePeriodMs(iOptions.UpdatePeriodMs),
+      UpdateThreads(std::max<uint32_t>(1, iOptions.DecodeThreads)), SplitBufferMs(iOptions.SplitBufferMs),
+      fEvents(std::max<uint32_t>(16, iOptions.SyncQueueCapacity)), fWorkers(UpdateThreads, iOptions.UpdatePeriodMs)
+{
+    fDispatcher = std::thread(&TAlRuntime::Dispatch, this);
+}
+
+TAlRuntime::~TAlRuntime()
+{
+    fStop.store(true);
+    fEventSignal.fetch_add(1);
+    AlFutexWakeAll(fEventSignal);
+    fDispatcher.join();
+}
+
+TAlRuntime* TAlRuntime::Get() noexcept
+{
+    return gRuntime.load(std::memory_order_acquire);
+}
+
+void TAlRuntime::Set(TAlRuntime* iRuntime) noexcept
+{
+    gRuntime.store(iRuntime, std::memory_order_release);
+}
+
+TAlHandle TAlRuntime::Register(TAlRef<TAlObject> iObject)
+{
+    while (fNextHandle == 0 || fObjects.count(fNextHandle))
+        ++fNextHandle;
+    const TAlHandle handle = fNextHandle++;
+    iObject->SetHandle(handle);
+    fObjects.emplace(handle, std::move(iObject));
+    return handle;
+}
+
+TAlRef<TAlObject> TAlRuntime::Find(TAlHandle iHandle) const
+{
+    const auto found = fObjects.find(iHandle);
+    return found == fObjects.end() ? TAlRef<TAlObject>() : found->second;
+}
+
+void TAlRuntime::Unregister(TAlHandle iHandle)
+{
+    fObjects.erase(iHandle);
+}
+
+std::vector<TAlRef<TAlObject>> TAlRuntime::Objects() const
+{
+    std::vector<TAlRef<TAlObject>> objects;
+    objects.reserve(fObjects.size());
+    for (const auto& entry : fObjects)
+        objects.push_back(entry.second);
+    return objects;
+}
+
+void TAlRuntime::Retire(TAlChannel* iOwner, std::unique_ptr<TAlRetired> iRetired)
+{
+    fRetired.push_back({TAlRef<TAlChannel>(iOwner), iOwner->Guard().Mark(), std::move(iRetired)});
+}
+
+void TAlRuntime::Reclaim()
+{
+    // Freed when this goes out of scope, after the list is consistent again.
+    std::vector<TRetiredEntry> done;
+    for (auto it = fRetired.begin(); it != fRetired.end();) {
+        if (it->Owner->Guard().Passed(it->Mark)) {
+            done.push_back(std::move(*it));
+            it = fRetired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TAlRuntime::Post(const TAlEvent& iEvent) noexcept
+{
+    if (fEvents.Push(iEvent))
+        fPosted.fetch_add(1, std::memory_order_release);
+    fEventSignal.fetch_add(1, std::memory_order_release);
+    if (AlRenderMayWait())
+        AlFutexWakeAll(fEventSignal);
+}
+
+bool TAlRuntime::FlushEvents(uint32_t iTimeoutMs)
+{
+    const uint64_t target = fPosted.load(std::memory_order_acquire);
+    fEventSignal.fetch_add(1);
+    AlFutexWakeAll(fEventSignal);
+    std::unique_lock lock(fDispatchLock);
+    if (std::this_thread::get_id() == fDispatcherId)
+        return false;
+    return fDispatchChanged.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&] { return fHandled >= target; });
+}
+
+void TAlRuntime::ForgetSync(TAlHandle iSync)
+{
+    std::unique_lock lock(fDispatchLock);
+    if (std::this_thread::get_id() == fDispatcherId)
+        return;
+    fDispatchChanged.wait(lock, [&] { return fRunningSync != iSync; });
+}
+
+void TAlRuntime::Deliver(const TAlEvent& iEvent)
+{
+    if (iEvent.Kind == TAlEvent::ekAutoFree) {
+        AlStreamFree(iEvent.Channel);
+        return;
+    }
+    TAlRef<TAlSyncRecord> sync;
+    {
+        std::lock_guard layerLock(Lock);
+        sync = FindAs<TAlSyncRecord>(iEvent.Sync);
+        if (!sync)
+            return;
+        std::lock_guard lock(fDispatchLock);
+        fRunningSync = iEvent.Sync;
+    }
+    sync->Proc(iEvent.Sync, iEvent.Channel, iEvent.Data, sync->User);
+    std::lock_guard lock(fDispatchLock);
+    fRunningSync = 0;
+    fDispatchChanged.notify_all();
+}
+
+void TAlRuntime::Dispatch()
+{
+    {
+        std::lock_guard lock(fDispatchLock);
+        fDispatcherId = std::this_thread::get_id();
+    }
+    int polls = 0;
+    while (!fStop.load()) {
+        const uint32_t signal = fEventSignal.load(std::memory_order_acquire);
+        TAlEvent event;
+        bool any = false;
+        while (fEvents.Pop(event)) {
+            any = true;
+            Deliver(event);
+            std::lock_guard lock(fDispatchLock);
+            ++fHandled;
+            fDispatchChanged.notify_all();
+        }
+        if (++polls >= cReclaimEveryPolls) {
+            polls = 0;
+            std::lock_guard layerLock(Lock);
+            Reclaim();
+        }
+        if (!any)
+            AlFutexWait(fEventSignal, signal, cDispatchPollMs);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// Low-level waiting and real-time-safe publication helpers.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+// Futex wait on a 32-bit atomic with a timeout; returns when the value
+// differs from iExpected, on a wake or after the timeout.
+void AlFutexWait(std::atomic<uint32_t>& iWord, uint32_t iExpected, uint32_t iTimeoutMs) noexcept;
+void AlFutexWakeAll(std::atomic<uint32_t>& iWord) noexcept;
+
+// Tells the control side when a snapshot it replaced is no longer read:
+// renders of a channel (and worker calls that read its snapshots) count as
+// active; a snapshot replaced while some were active is free once the count
+// has been zero since. Count and zero epoch share one word, so the two
+// always agree.
+class TAlRenderGuard {
+public:
+    void Enter() noexcept { fState.fetch_add(1, std::memory_order_seq_cst); }
+    void Exit() noexcept
+    {
+        uint64_t state = fState.load(std::memory_order_relaxed);
+        for (;;) {
+            const uint64_t next = (state & cCountMask) == 1 ? (state & ~cCountMask) + cEpochUnit : state - 1;
+            if (fState.compare_exchange_weak(state, next, std::memory_order_seq_cst))
+                return;
+        }
+    }
+    // Taken after publishing a new snapshot.
+    uint64_t Mark() const noexcept
+    {
+        const uint64_t state = fState.load(std::memory_order_seq_cst);
+        return (state & cCountMask) == 0 ? 0 : (state >> 32) + 1;
+    }
+    bool Passed(uint64_t iMark) const noexcept { return (fState.load(std::memory_order_seq_cst) >> 32) + 1 > iMark; }
+
+private:
+    static constexpr uint64_t cCountMask = 0xFFFFFFFFull;
+    static constexpr uint64_t cEpochUnit = 1ull << 32;
+    std::atomic<uint64_t> fState{0}; // zero epoch << 32 | active count
+};
+
+class TAlRenderScope {
+public:
+    explicit TAlRenderScope(TAlRenderGuard& iGuard) noexcept : fGuard(iGuard) { fGuard.Enter(); }
+    ~TAlRenderScope() { fGuard.Exit(); }
+    TAlRenderScope(const TAlRenderScope&) = delete;
+    TAlRenderScope& operator=(const TAlRenderScope&) = delete;
+
+private:
+    TAlRenderGuard& fGuard;
+};
+
+// Whether the current thread renders offline (file sink, manual no-sound
+// pulls, AlChannelGetData) and so may wait for decoders instead of playing
+// silence.
+bool AlRenderMayWait() noexcept;
+// Whether the current thread is inside a render (a DSP or stream procedure).
+bool AlInsideRender() noexcept;
+
+class TAlOfflineRenderScope {
+public:
+    TAlOfflineRenderScope() noexcept;
+    ~TAlOfflineRenderScope();
+    TAlOfflineRenderScope(const TAlOfflineRenderScope&) = delete;
+    TAlOfflineRenderScope& operator=(const TAlOfflineRenderScope&) = delete;
+
+private:
+    bool fPrevious;
+};
+
+class TAlInsideRenderScope {
+public:
+    TAlInsideRenderScope() noexcept;
+    ~TAlInsideRenderScope();
+    TAlInsideRenderScope(const TAlInsideRenderScope&) = delete;
+    TAlInsideRenderScope& operator=(const TAlInsideRenderScope&) = delete;
+
+private:
+    bool fPrevious;
+};
+
+// Parameter written by the control side (one writer under the layer lock),
+// read by the render path without blocking: a sequence lock whose reader
+// keeps its old value when it meets a write in progress. The payload is
+// kept in atomic words, so readers and the writer never race.
+template <class T>
+class TAlSeqCell {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t cWords = (sizeof(T) + sizeof(uint32_t) - 1) / sizeof(uint32_t);
+
+public:
+    void Write(const T& iValue) noexcept
+    {
+        uint32_t words[cWords] = {};
+        std::memcpy(words, &iValue, sizeof(T));
+        const uint32_t seq = fSeq.load(std::memory_order_relaxed);
+        fSeq.store(seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (size_t i = 0; i < cWords; ++i)
+            fWords[i].store(words[i], std::memory_order_relaxed);
+        fSeq.store(seq + 2, std::memory_order_release);
+    }
+    // True when a complete value newer than ioSeenSeq was read.
+    bool TryReadNewer(uint32_t& ioSeenSeq, T& oValue) const noexcept
+    {
+        const uint32_t before = fSeq.load(std::memory_order_acquire);
+        if (before == ioSeenSeq || (before & 1u))
+            return false;
+        uint32_t words[cWords];
+        for (size_t i = 0; i < cWords; ++i)
+            words[i] = fWords[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (fSeq.load(std::memory_order_relaxed) != before)
+            return false;
+        std::memcpy(&oValue, words, sizeof(T));
+        ioSeenSeq = before;
+        return true;
+    }
+
+private:
+    std::atomic<uint32_t> fSeq{0};
+    std::atomic<uint32_t> fWords[cWords] = {};
+};

@@ -1,0 +1,506 @@
+#include "BassAudioSource.h"
+
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/MessageDispatcher.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
+#include "Foundation/LevelTools.h"
+#include "Playlist/EnvelopeIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/BassCueData.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassTools.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// How often a growing file's size is looked at, ms.
+constexpr qint32 cFileSizeCheckInterval = 1000;
+
+// Syncs run on the layer's dispatcher: they only post, and swallow
+// everything (a queue that has gone drops the message).
+void PostFromSync(TBassCallbackInfo& iInfo, TMessageType iMessageType, const TVariantArray& iData = {}) noexcept
+{
+    try {
+        IInstanceData* instance = iInfo.Instance.load();
+        const TMessageHandle handle = iInfo.MessageHandle.load();
+        if (!instance || handle == 0)
+            return;
+        instance->GetMessageDispatcher()->PostMessage(handle, iInfo.Sender, iMessageType, iData, nullptr);
+    } catch (...) {
+    }
+}
+
+bool LoopsWithoutLoopOut(const TBassCallbackInfo& iInfo)
+{
+    return iInfo.AutoLoop.load() && !iInfo.HasLoopOut.load();
+}
+
+void EndSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
+{
+    auto& info = *static_cast<TBassCallbackInfo*>(iUser);
+    if (!LoopsWithoutLoopOut(info))
+        PostFromSync(info, MSG_BASS_EOF);
+}
+
+void FadeSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
+{
+    PostFromSync(*static_cast<TBassCallbackInfo*>(iUser), MSG_BASS_ENDOFFADE);
+}
+
+void MarkerSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
+{
+    const auto& entry = *static_cast<const TBaseBassCueableSource::TMarkerSyncEntry*>(iUser);
+    TBassCallbackInfo& info = *entry.CallbackInfo;
+    // The layer's loop range jumps back at the cue-out; that is no marker.
+    if (entry.PositionType == ptCueOut && LoopsWithoutLoopOut(info))
+        return;
+    PostFromSync(info, MSG_BASS_MARKERSYNC, {QVariant(static_cast<int>(entry.PositionType))});
+}
+
+// Runs before the level meter (higher priority first), which so measures
+// the amplified audio.
+void GainDSP(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
+{
+    const float gain = static_cast<const std::atomic<float>*>(iUser)->load(std::memory_order_relaxed);
+    if (gain == 1.0f)
+        return;
+    const size_t count = size_t(iFrames) * iChannels;
+    for (size_t k = 0; k < count; ++k)
+        ioSamples[k] *= gain;
+}
+
+void CueModeSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
+{
+    const auto& data = *static_cast<const TBassCueModeSyncData*>(iUser);
+    AlChannelSetPosition(data.Channel, data.Position.load());
+}
+
+TBassHandle SetSyncOrRaise(TBassHandle iChannel, uint32_t iType, int64_t iParam, TAlSyncProc iProc, void* iUser)
+{
+    const TBassHandle sync = AlChannelSetSync(iChannel, iType, iParam, iProc, iUser);
+    if (sync == 0)
+        throw EBassAudio(QStringLiteral("BASS_ChannelSetSync: error %1").arg(BassErrorToText(AlGetLastError())));
+    return sync;
+}
+
+void RemoveSync(TBassHandle iChannel, TBassHandle& ioSync)
+{
+    if (ioSync != 0)
+        AlChannelRemoveSync(iChannel, ioSync);
+    ioSync = 0;
+}
+
+void RemoveEnvelope(TBassHandle iChannel, TBassHandle& ioEnvelope)
+{
+    if (ioEnvelope != 0)
+        AlChannelRemoveEnvelope(iChannel, ioEnvelope);
+    ioEnvelope = 0;
+}
+
+} // namespace
+
+// ---- TBaseBassAudioSource ----
+
+KV_DEFINE_CLASS(TBaseBassAudioSource, [](TClassInfoBuilder<TBaseBassAudioSource>&) {})
+
+TBaseBassAudioSource::TBaseBassAudioSource(IInstanceData* iInstance, TRef<IPlaylistItem> iItem)
+    : TBaseAudioSource(iInstance, std::move(iItem)), fModule(GetBassAudioModule(iInstance))
+{
+    fCallbackInfo.Instance = iInstance;
+    fCallbackInfo.Sender = GetObjectID();
+}
+
+TBaseBassAudioSource::~TBaseBassAudioSource()
+{
+    // Freeing the channel removes its syncs before their data goes.
+    if (fChannel != 0)
+        AlStreamFree(fChannel);
+    fChannel = 0;
+    fCallbackInfo.Instance = nullptr;
+    fCallbackInfo.MessageHandle = 0;
+}
+
+void TBaseBassAudioSource::AfterConstruction()
+{
+    TBaseAudioSource::AfterConstruction();
+    InitChannel();
+}
+
+void TBaseBassAudioSource::BeforeDestroy()
+{
+    // A source that goes while playing gives its count back, and nothing
+    // renders its channel any more.
+    RunInUpdate([&] {
+        Silence();
+        if (fChannel != 0)
+            AlMixerRemoveChannel(fChannel);
+    });
+    MarkDeleting();
+    fCallbackInfo.MessageHandle = 0;
+    TBaseAudioSource::BeforeDestroy();
+}
+
+void TBaseBassAudioSource::InitChannel()
+{
+    if (fChannel == 0)
+        throw EBassAudio(BassErrorToText(AlGetLastError()));
+    BassCheck(QStringLiteral("BASS_ChannelGetInfo"), AlChannelGetInfo(fChannel, fChannelInfo));
+    fCallbackInfo.MessageHandle = GetMessageHandle();
+    fCallbackInfo.Ready = true;
+    SetSyncOrRaise(fChannel, alsEnd, 0, &EndSyncProc, &fCallbackInfo);
+    BassCheck(QStringLiteral("BASS_ChannelSetFX"), AlChannelSetDsp(fChannel, &GainDSP, &fGain, 0) != 0);
+    ApplyAmplification(Volume(), Amplification());
+    InstallLevelMeter(fChannel, fLevelData, -999);
+    SetNotPlayingLevels(TLevelState::Silence(static_cast<int>(fChannelInfo.Channels)));
+    ItemChanged();
+}
+
+void TBaseBassAudioSource::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TBaseAudioSource::DoProcessMessage(iMessage);
+    switch (iMessage.MessageType) {
+    case MSG_BASS_MARKERSYNC:
+        QueueMessage(MSG_AUDIOSOURCE_MARKER, iMessage.Data);
+        break;
+    case MSG_BASS_EOF:
+        EndOfFile();
+        break;
+    case MSG_BASS_ENDOFFADE:
+        EndOfFade();
+        break;
+    case MSG_BASS_CUESYNC:
+        if (const TRef<IBassCueData> cueData = Query<IBassCueData>(CueData())) {
+            if (const TRef<ICueDataItem> item = cueData->FindItem(iMessage.Data.value(0).toUInt()))
+                CueDataItemReached(item.Get());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TBaseBassAudioSource::EndOfFadeCallback()
+{
+    RunInUpdate([&] {
+        if (AlChannelIsActive(fChannel) != alaPlaying)
+            return;
+        Silence();
+        AlChannelSetAttribute(fChannel, alaVolume, 1.0f);
+        EndOfFade();
+    });
+}
+
+void TBaseBassAudioSource::DoAttach(IAudioSink* iSink)
+{
+    quint32 flags = kAlMixerChanPause;
+    const TFloatArray matrix = BuildSinkMatrix(*iSink, fChannel, 0, flags);
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"), AlMixerAddChannel(iSink->GetHandle(), fChannel, flags));
+    if ((flags & kAlMixerChanMatrix) != 0)
+        BassCheck(QStringLiteral("BASS_Mixer_ChannelSetMatrix"), AlMixerSetMatrix(fChannel, matrix.data()));
+    if (Playing())
+        DoStart();
+}
+
+void TBaseBassAudioSource::DoDetach(IAudioSink* iSink)
+{
+    if (fCountedOnSink)
+        iSink->DecActiveSourceCount(1);
+    fCountedOnSink = false;
+    AlMixerRemoveChannel(fChannel);
+}
+
+void TBaseBassAudioSource::DoStart()
+{
+    AlChannelSetAttribute(fChannel, alaVolume, 1.0f);
+    AlMixerChannelFlags(fChannel, 0, kAlMixerChanPause);
+    IAudioSink* sink = AttachedSink();
+    if (sink && !fCountedOnSink) {
+        sink->IncActiveSourceCount(1);
+        fCountedOnSink = true;
+    }
+}
+
+void TBaseBassAudioSource::DoPause()
+{
+    Silence();
+}
+
+void TBaseBassAudioSource::DoStop()
+{
+    Silence();
+}
+
+void TBaseBassAudioSource::Silence()
+{
+    AlMixerChannelFlags(fChannel, kAlMixerChanPause, kAlMixerChanPause);
+    IAudioSink* sink = AttachedSink();
+    if (sink && fCountedOnSink)
+        sink->DecActiveSourceCount(1);
+    fCountedOnSink = false;
+}
+
+void TBaseBassAudioSource::DoFadeOut(double iDuration)
+{
+    RemoveSync(fChannel, fEndOfFadeOutSync);
+    fEndOfFadeOutSync = SetSyncOrRaise(fChannel, alsSlide | kAlSyncOnetime, 0, &FadeSyncProc, &fCallbackInfo);
+    AlChannelSlideAttribute(fChannel, alaVolume, 0.0f, static_cast<uint32_t>(qMax(0.0, iDuration) * 1000.0));
+}
+
+void TBaseBassAudioSource::DoSetVolume(double iValue)
+{
+    ApplyAmplification(iValue, Amplification());
+}
+
+void TBaseBassAudioSource::DoSetAmplification(double iValue)
+{
+    ApplyAmplification(Volume(), iValue);
+}
+
+TLevelState TBaseBassAudioSource::DoGetLevels() const
+{
+    return fLevelData.Levels();
+}
+
+void TBaseBassAudioSource::ApplyAmplification(double iVolume, double iAmplification)
+{
+    fGain.store(DBToLinear(static_cast<float>(iVolume + iAmplification)), std::memory_order_relaxed);
+}
+
+qint64 TBaseBassAudioSource::SecondsToBytes(double iSeconds) const
+{
+    return AlChannelSecondsToBytes(fChannel, iSeconds);
+}
+
+double TBaseBassAudioSource::BytesToSeconds(qint64 iBytes) const
+{
+    return AlChannelBytesToSeconds(fChannel, iBytes);
+}
+
+// ---- TBaseBassCueableSource ----
+
+KV_DEFINE_CLASS(TBaseBassCueableSource, [](TClassInfoBuilder<TBaseBassCueableSource>&) {})
+
+TBaseBassCueableSource::~TBaseBassCueableSource()
+{
+    // Their data goes before the base frees the channel.
+    for (TMarkerSyncEntry& entry : fMarkerSyncInfo)
+        RemoveSync(fChannel, entry.Sync);
+    RemoveSync(fChannel, fCueModeSync);
+}
+
+TAudioSourceCapabilities TBaseBassCueableSource::GetCapabilities() const
+{
+    return {ascCueable, ascCueMode, ascLoop};
+}
+
+TRef<ICueData> TBaseBassCueableSource::CreateCueData()
+{
+    return MakeInstanceObject<TBassCueData>(Instance(), ObjectLock().Get());
+}
+
+void TBaseBassCueableSource::InitChannel()
+{
+    for (int type = 0; type < cCuePositionCount; ++type) {
+        fMarkerSyncInfo[type].PositionType = static_cast<TCuePositionType>(type);
+        fMarkerSyncInfo[type].CallbackInfo = &CallbackInfo();
+    }
+    fCueModeSyncData.Channel = fChannel;
+    if (const TRef<IBassCueData> cueData = Query<IBassCueData>(CueData())) {
+        cueData->SetCallbackInfo(&CallbackInfo());
+        cueData->SetChannel(fChannel);
+    }
+    TBaseBassAudioSource::InitChannel();
+    if (fFileSizeFilename.isEmpty() || !Instance()->GetOptions().Contains(goHandleGrowingFiles))
+        return;
+    fFileSizeChecked = TryGetFileSize(fFileSizeFilename, fFileSize);
+    if (fFileSizeChecked)
+        PostMessageDelayedEx(GetMessageHandle(), cFileSizeCheckInterval, MSG_AUDIOSOURCE_CHECK_FILESIZE, {}, nullptr);
+}
+
+void TBaseBassCueableSource::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TBaseBassAudioSource::DoProcessMessage(iMessage);
+    switch (iMessage.MessageType) {
+    case MSG_AUDIOSOURCE_CHECK_FILESIZE:
+        CheckFileSize();
+        break;
+    case MSG_FILEDATA_FILECHANGE:
+        if (!fContentChangeNotified) {
+            fContentChangeNotified = true;
+            NotifyObservers(MSG_AUDIOSOURCE_CONTENTCHANGE, nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TBaseBassCueableSource::CheckFileSize()
+{
+    qint64 size = 0;
+    if (!IsGrowing() && fFileSizeChecked && TryGetFileSize(fFileSizeFilename, size) && size != fFileSize)
+        SetIsGrowing(true);
+    if (IsGrowing() && Item())
+        Item()->SetDuration(qMax(Item()->GetDuration(), qMax(DoGetDuration(), DoGetPosition())));
+    // The watch runs for the life of the source.
+    PostMessageDelayedEx(GetMessageHandle(), cFileSizeCheckInterval, MSG_AUDIOSOURCE_CHECK_FILESIZE, {}, nullptr);
+}
+
+void TBaseBassCueableSource::ItemChanged()
+{
+    if (!CallbackInfo().Ready || !Item())
+        return;
+    const TCuePositions positions = Item()->GetEffectiveCuePositions();
+    const bool offsetChanged = fCueOffset != fLastCueOffset;
+    for (TMarkerSyncEntry& entry : fMarkerSyncInfo) {
+        const double position = positions[entry.PositionType];
+        if (fHasLastCuePositions && position == entry.Position && !offsetChanged)
+            continue;
+        RemoveSync(fChannel, entry.Sync);
+        entry.Position = position;
+        if (position > 0)
+            entry.Sync = AlChannelSetSync(fChannel, alsPos, SecondsToBytes(position - fCueOffset), &MarkerSyncProc,
+                                          &entry);
+    }
+    CallbackInfo().HasLoopOut = positions[ptLoopOut] > 0;
+    fLoopStart = SecondsToBytes(positions[ptLoopIn] > 0 ? positions[ptLoopIn] : qMax(0.0, positions[ptCueIn]));
+    if (!fHasLastCuePositions || positions[ptCueIn] != fLastCuePositions[ptCueIn]
+        || positions[ptFadeIn] != fLastCuePositions[ptFadeIn])
+        UpdateFadeInEnvelope(positions);
+    fLastCuePositions = positions;
+    fLastCueOffset = fCueOffset;
+    fHasLastCuePositions = true;
+    ApplyLoop();
+    SetTempo(Item()->GetTempo());
+    SetPitch(Item()->GetPitch());
+    // A marker that moved in the item's list changes nothing in the own
+    // list's structure: the forced change refreshes its syncs.
+    SetCueData(Item()->GetCueData().Get());
+    CueData()->Invalidate();
+}
+
+void TBaseBassCueableSource::UpdateFadeInEnvelope(const TCuePositions& iPositions)
+{
+    RemoveEnvelope(fChannel, fFadeInEnvelope);
+    const double fadeIn = iPositions[ptFadeIn];
+    const double start = qMax(iPositions[ptCueIn], 0.0);
+    if (fadeIn <= 0 || start >= fadeIn)
+        return;
+    // Silent up to the cue-in, then a linear rise to full level at the fade-in.
+    const std::vector<TAlEnvelopeNode> nodes{{0, 0.0f}, {SecondsToBytes(start), 0.0f}, {SecondsToBytes(fadeIn), 1.0f}};
+    fFadeInEnvelope = AlChannelSetEnvelope(fChannel, nodes.data(), uint32_t(nodes.size()), true);
+}
+
+void TBaseBassCueableSource::ApplyLoop()
+{
+    TLoopRange loop;
+    loop.On = CallbackInfo().AutoLoop;
+    if (loop.On) {
+        const TMarkerSyncEntry& loopOut = fMarkerSyncInfo[ptLoopOut];
+        const TMarkerSyncEntry& cueOut = fMarkerSyncInfo[ptCueOut];
+        loop.Start = fLoopStart;
+        if (loopOut.Position > 0)
+            loop.End = SecondsToBytes(loopOut.Position - fCueOffset);
+        else if (cueOut.Position > 0)
+            loop.End = SecondsToBytes(cueOut.Position - fCueOffset);
+    }
+    if (loop == fAppliedLoop)
+        return;
+    if (loop.On)
+        AlChannelSetLoop(fChannel, loop.Start, loop.End);
+    AlChannelSetFlags(fChannel, loop.On ? kAlStreamLoop : 0, kAlStreamLoop);
+    // The layer keeps audio it decoded ahead under the old range; setting
+    // the position where it is drops it.
+    AlChannelSetPosition(fChannel, AlChannelGetPosition(fChannel));
+    fAppliedLoop = loop;
+}
+
+void TBaseBassCueableSource::DoSetOptions(TAudioSourceOptions iValue)
+{
+    TBaseBassAudioSource::DoSetOptions(iValue);
+    CallbackInfo().AutoLoop = iValue.Contains(asoLoop);
+    if (CallbackInfo().Ready)
+        ApplyLoop();
+}
+
+double TBaseBassCueableSource::DoGetDuration() const
+{
+    return BytesToSeconds(AlChannelGetLength(fChannel));
+}
+
+double TBaseBassCueableSource::DoGetPosition() const
+{
+    return BytesToSeconds(fCueMode ? fCueModeSyncData.Position.load() : AlChannelGetPosition(fChannel));
+}
+
+void TBaseBassCueableSource::DoSetPosition(double iValue)
+{
+    if (fCueMode)
+        return;
+    AlChannelSetPosition(fChannel, SecondsToBytes(iValue));
+}
+
+void TBaseBassCueableSource::DoSetVolumeEnvelope(IEnvelope* iEnvelope)
+{
+    TTimeValueArray positions;
+    TEnvelopeValueArray values;
+    if (iEnvelope)
+        iEnvelope->GetSortedPoints(positions, values);
+    if (positions.isEmpty()) {
+        RemoveEnvelope(fChannel, fVolumeEnvelope);
+        return;
+    }
+    try {
+        const double length = DoGetDuration();
+        std::vector<TAlEnvelopeNode> nodes{{0, 1.0f}};
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            nodes.push_back({SecondsToBytes(qMin(double(positions[i]), length)), DBToLinear(float(values[i]))});
+        nodes.push_back({SecondsToBytes(length), 1.0f});
+        if (fVolumeEnvelope == 0) {
+            fVolumeEnvelope = AlChannelSetEnvelope(fChannel, nodes.data(), uint32_t(nodes.size()), true);
+            BassCheck(QStringLiteral("BASS_FX_SetParameters"), fVolumeEnvelope != 0);
+        } else {
+            BassCheck(QStringLiteral("BASS_FX_SetParameters"),
+                      AlEnvelopeSetNodes(fVolumeEnvelope, nodes.data(), uint32_t(nodes.size())));
+        }
+    } catch (const Exception& e) {
+        Instance()->GetSystemLog()->Log(
+            lcError, QStringLiteral("Error setting volume envelope for %1: %2").arg(Item()->GetSummary(), e.Message()));
+    }
+}
+
+void TBaseBassCueableSource::CueModeOn(double iPosition)
+{
+    RunInUpdate([&] {
+        RemoveSync(fChannel, fCueModeSync);
+        SetPosition(iPosition);
+        fCueModeSyncData.Position = SecondsToBytes(iPosition);
+        fCueModeSync = AlChannelSetSync(fChannel, alsPos, fCueModeSyncData.Position.load(), &CueModeSyncProc,
+                                        &fCueModeSyncData);
+        AlChannelSetPosition(fChannel, fCueModeSyncData.Position.load());
+        DoStart();
+        fCueMode = true;
+    });
+}
+
+void TBaseBassCueableSource::CueModeOff()
+{
+    RunInUpdate([&] {
+        RemoveSync(fChannel, fCueModeSync);
+        fCueMode = false;
+    });
+}
+
+void TBaseBassCueableSource::SetCueOffset(double iOffset)
+{
+    RunInUpdate([&] {
+        fCueOffset = iOffset;
+        ItemChanged();
+    });
+}

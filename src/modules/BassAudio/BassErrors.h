@@ -1,0 +1,26 @@
+#pragma once
+
+// Errors of the audio engine: the texts of the audio library's error codes
+// and the exception a failed library call raises ("%s: %s", the call and
+// the text).
+
+#include "Foundation/Exceptions.h"
+
+#include <QString>
+
+KV_DECLARE_EXCEPTION(EBassAudio, Exception)
+
+// The text of a library error code; a code without a text of its own gives
+// "BASS error %d".
+QString BassErrorToText(int iCode);
+
+// Raises EBassAudio "<iName>: <text of iCode>".
+[[noreturn]] void RaiseBassError(const QString& iName, int iCode);
+// Raises as RaiseBassError with the calling thread's last layer error.
+[[noreturn]] void RaiseBassError(const QString& iName);
+// Raises as RaiseBassError when iOk is false; the layer's error is read at once.
+inline void BassCheck(const QString& iName, bool iOk)
+{
+    if (!iOk)
+        RaiseBassError(iName);
+}

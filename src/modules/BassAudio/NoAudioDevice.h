@@ -1,0 +1,109 @@
+#pragma once
+
+// The silent output and input. Audio is pulled: decoding chains advance only
+// while a mixer that plays them is read. The no-audio output is a two-channel
+// mixer drained at the pace of a clock and thrown away, so sources routed to
+// no device keep their positions, syncs and meters in real time; its sink is
+// the engine's shared no-audio mixer. The silent input is an endless stream
+// of digital silence.
+
+#include "Classes/UpdateObject.h"
+#include "Foundation/EnumTypeInfo.h"
+#include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/PhysicalDeviceIntf.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class IAudioSink;
+class IConfiguration;
+class TSimpleThread;
+
+// bnacsBassDevice0 played the mixer on an output device of the library;
+// the audio layer has none of its own, so both keys pace by the system tick.
+KV_ENUM(TBassNoAudioClockSource, quint8, bnacsGetTickCount64, bnacsBassDevice0)
+
+// Section "NoAudio" of configuration category "bass".
+struct TBassNoAudioSettings
+{
+    TBassNoAudioClockSource ClockSource = bnacsGetTickCount64;
+    // Most audio pulled at once, ms.
+    int BufferSize = 500;
+    // Pause between pulls, ms.
+    int UpdateInterval = 100;
+    int BassDevice = 0;
+
+    // The defaults without a configuration; an unknown clock key gives the tick.
+    static TBassNoAudioSettings Read(IConfiguration* iConfig);
+};
+
+// Milliseconds of a monotonic clock.
+using TNoAudioClock = std::function<quint64()>;
+
+// What paces the output. The default is the system tick with the pull
+// thread "NoAudioPullThread"; tests give a clock of their own and pull.
+struct TNoAudioPacing
+{
+    // Empty: the system tick.
+    TNoAudioClock Clock;
+    bool PullThread = true;
+};
+
+class TBassNoAudioSinkProvider : public TInstanceObject, public virtual IAudioSinkProvider
+{
+    KV_CLASS(TBassNoAudioSinkProvider, TInstanceObject)
+
+public:
+    // Reads its settings from the instance's configuration. Raises
+    // EBassAudio when the mixer cannot be made.
+    explicit TBassNoAudioSinkProvider(IInstanceData* iInstance, TNoAudioPacing iPacing = {});
+
+    // The same shared sink for every caller.
+    TRef<IAudioSink> Open() override;
+    bool IsMuted() const override { return false; }
+
+    // One pull: the audio the clock has advanced beyond the mixer's
+    // position, at most BufferSize ms. The bytes pulled, -1 on a failure.
+    qint64 Pull();
+    const TBassNoAudioSettings& Settings() const { return fSettings; }
+    TBassHandle GetMixerChannel() const { return fMixerChannel.Get(); }
+
+protected:
+    // The pull thread stops (after its current sleep) before the mixer goes.
+    ~TBassNoAudioSinkProvider() override;
+
+private:
+    static TAlNoSoundOptions NoSoundOptions(int iSampleRate, const TBassNoAudioSettings& iSettings,
+                                            TBassNoAudioSinkProvider* iProvider);
+    static uint64_t ReadClock(void* iUser);
+    void PullLoop();
+
+    TBassNoAudioSettings fSettings;
+    TNoAudioClock fClock;
+    TBassStreamOwner fMixerChannel;
+    TRef<IAudioSink> fAudioSink;
+    // Declared last: it stops first, while everything it uses still exists.
+    std::unique_ptr<TSimpleThread> fPullThread;
+};
+
+// The silent input: its record channel is an endless decoding stream of
+// zero samples, two channels at the given rate.
+class TBassNoRecordDeviceAccess : public TUpdateObject, public virtual IRecordDeviceAccess
+{
+    KV_CLASS(TBassNoRecordDeviceAccess, TUpdateObject)
+
+public:
+    // Raises EBassAudio when the stream cannot be made.
+    TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate);
+
+    TBassHandle AcquireRecordDevice() override { return fChannel.Get(); }
+    void ReleaseRecordDevice() override {}
+
+protected:
+    ~TBassNoRecordDeviceAccess() override;
+
+private:
+    TBassStreamOwner fChannel;
+};

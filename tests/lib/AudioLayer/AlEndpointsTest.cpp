@@ -1,0 +1,155 @@
+#include "AudioLayerTestSupport.h"
+
+#include "AudioLayer/AudioEndpoint.h"
+
+#include <cmath>
+#include <regex>
+
+namespace {
+
+class TAlEndpointsTest : public TAudioLayerTest {
+protected:
+    static double StatValue(const std::string& iStat, const std::string& iName)
+    {
+        const std::regex line(iName + R"(:\s+(-?[0-9.]+))");
+        std::smatch match;
+        if (!std::regex_search(iStat, match, line))
+            return NAN;
+        return std::stod(match[1]);
+    }
+};
+
+TEST_F(TAlEndpointsTest, ToneRenderedToFileKeepsFrequencyAndLevel)
+{
+    const std::string tone = Path("tone.wav");
+    RunCommand("sox -n -r 48000 -c 2 -b 16 " + tone + " synth 2 sine 1000 gain -6.0206");
+    const std::string original = RunCommand("sox " + tone + " -n stat");
+    ASSERT_FALSE(std::isnan(StatValue(original, "RMS     amplitude"))) << original;
+
+    const TAlHandle mixer = AlMixerCreate(cRate, 2, kAlMixerEnd);
+    const TAlHandle stream = AlStreamCreateFile(tone, 0);
+    ASSERT_NE(stream, 0u) << AlGetLastError();
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    const std::string rendered = Path("rendered.wav");
+    const TAlHandle sink = AlFileSinkCreate(mixer, rendered);
+    ASSERT_NE(sink, 0u);
+    EXPECT_EQ(AlFileSinkRender(sink, 10 * cRate), 2 * cRate);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+
+    const std::string stat = RunCommand("sox " + rendered + " -n stat");
+    const std::string left = RunCommand("sox " + rendered + " -n remix 1 stat");
+    EXPECT_NEAR(StatValue(stat, "Length \\(seconds\\)"), 2.0, 1e-4) << stat;
+    EXPECT_NEAR(StatValue(left, "Rough   frequency"), 1000.0, 5.0) << left;
+    EXPECT_NEAR(StatValue(stat, "Maximum amplitude"), 0.5, 0.002) << stat;
+    EXPECT_NEAR(StatValue(stat, "RMS     amplitude"), StatValue(original, "RMS     amplitude"), 1e-4) << stat;
+    EXPECT_NEAR(StatValue(stat, "RMS     amplitude"), 0.5 / std::sqrt(2.0), 0.002) << stat;
+}
+
+TEST_F(TAlEndpointsTest, Pcm16SinkWritesReadableWav)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &source);
+    const std::string path = Path("pcm.wav");
+    TAlFileSinkOptions options;
+    options.Format = alsfPcm16;
+    const TAlHandle sink = AlFileSinkCreate(stream, path, options);
+    ASSERT_NE(sink, 0u);
+    EXPECT_EQ(AlFileSinkRender(sink, 4800), 4800);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+    const std::string stat = RunCommand("sox " + path + " -n stat");
+    EXPECT_NEAR(StatValue(stat, "Length \\(seconds\\)"), 0.1, 1e-4) << stat;
+    EXPECT_NEAR(StatValue(stat, "Maximum amplitude"), 0.5, 1e-3) << stat;
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+struct TManualClock {
+    static uint64_t Now(void* iUser) { return static_cast<TManualClock*>(iUser)->Ms.load(); }
+    std::atomic<uint64_t> Ms{1000};
+};
+
+TEST_F(TAlEndpointsTest, NoSoundFollowsItsClockAndCatchesUpInSteps)
+{
+    TManualClock clock;
+    TAlNoSoundOptions options;
+    options.Clock = TManualClock::Now;
+    options.ClockUser = &clock;
+    options.OwnThread = false;
+    const TAlHandle mixer = AlNoSoundCreate(options);
+    ASSERT_NE(mixer, 0u);
+    const std::string path = WriteRampWav("nosound.wav", 96000);
+    const TAlHandle stream = AlStreamCreateFile(path, 0);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    TSyncRecorder recorder;
+    AlChannelSetSync(stream, alsPos, 30000 * 4, TSyncRecorder::Proc, &recorder);
+    AlChannelSetSync(stream, alsEnd, 0, TSyncRecorder::Proc, &recorder);
+
+    EXPECT_EQ(AlNoSoundPull(mixer), 0);
+    clock.Ms += 250;
+    EXPECT_EQ(AlNoSoundPull(mixer), 12000 * 8);
+    EXPECT_EQ(AlChannelGetPosition(stream), 12000 * 4);
+    clock.Ms += 2000; // a stall: caught up 500 ms per pull
+    EXPECT_EQ(AlNoSoundPull(mixer), 24000 * 8);
+    EXPECT_EQ(AlChannelGetPosition(stream), 36000 * 4);
+    auto calls = recorder.Snapshot();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Data, 30000 * 4);
+    for (int i = 0; i < 4; ++i)
+        AlNoSoundPull(mixer);
+    EXPECT_EQ(AlChannelGetPosition(mixer), 108000 * 8);
+    calls = recorder.Snapshot();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].Data, 96000 * 4);
+    EXPECT_EQ(AlChannelIsActive(stream), alaStopped);
+}
+
+TEST_F(TAlEndpointsTest, NoSoundThreadPlaysInRealTime)
+{
+    TAlNoSoundOptions options;
+    options.UpdateIntervalMs = 5;
+    const TAlHandle mixer = AlNoSoundCreate(options);
+    ASSERT_NE(mixer, 0u);
+    const std::string path = WriteRampWav("realtime.wav", 2400); // 50 ms
+    const TAlHandle stream = AlStreamCreateFile(path, 0);
+    TSyncRecorder recorder;
+    AlChannelSetSync(stream, alsEnd, 0, TSyncRecorder::Proc, &recorder);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    EXPECT_EQ(AlNoSoundPull(mixer), -1);
+    EXPECT_EQ(AlGetLastError(), aleNotAvailable);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (AlChannelIsActive(stream) != alaStopped && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(AlChannelIsActive(stream), alaStopped);
+    EXPECT_EQ(recorder.Snapshot().size(), 1u);
+    ASSERT_TRUE(AlStreamFree(mixer));
+}
+
+class TCountingDriver : public TAlOutputDriver {
+public:
+    explicit TCountingDriver(std::atomic<int>& oStarts) : fStarts(oStarts) {}
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        ++fStarts;
+        std::vector<float> buffer(256 * iRenderer.Channels());
+        return iRenderer.Render(buffer.data(), 256) == 256;
+    }
+    void Stop() override { --fStarts; }
+
+private:
+    std::atomic<int>& fStarts;
+};
+
+TEST_F(TAlEndpointsTest, DriversAttachThroughTheEndpointInterface)
+{
+    std::atomic<int> starts{0};
+    const TAlHandle mixer = AlMixerCreate(cRate, 2, kAlMixerNonStop);
+    const TAlHandle endpoint = AlEndpointCreate(mixer, std::make_unique<TCountingDriver>(starts));
+    ASSERT_NE(endpoint, 0u);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(AlChannelGetPosition(mixer), 256 * 8);
+    EXPECT_EQ(AlEndpointCreate(mixer, std::make_unique<TCountingDriver>(starts)), 0u);
+    EXPECT_EQ(AlGetLastError(), aleAlready);
+    ASSERT_TRUE(AlStreamFree(mixer));
+    EXPECT_EQ(starts, 0);
+}
+
+} // namespace

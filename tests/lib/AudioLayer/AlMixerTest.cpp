@@ -1,0 +1,296 @@
+#include "AudioLayerTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float c1 = 0.41421356f; // sqrt(2) - 1
+constexpr float c2 = 0.58578646f; // 2 - sqrt(2)
+
+class TAlMixerTest : public TAudioLayerTest {
+protected:
+    TAlHandle Constant(TConstantSource& iSource)
+    {
+        const TAlHandle stream = AlStreamCreate(cRate, static_cast<uint32_t>(iSource.Values.size()), 0, TConstantSource::Proc, &iSource);
+        EXPECT_NE(stream, 0u);
+        return stream;
+    }
+};
+
+TEST_F(TAlMixerTest, MatricesMapSourceChannelsExactly)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<float> Input;
+        uint32_t Outputs;
+        std::vector<float> Matrix; // empty: the standard mapping
+        std::vector<float> Expected;
+    };
+    const std::vector<float> surround{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    const std::vector<TCase> cases{
+        {"stereo to mono at 0.5/0.5", {0.2f, 0.6f}, 1, {0.5f, 0.5f}, {0.4f}},
+        {"stereo to mono standard", {0.2f, 0.6f}, 1, {}, {0.4f}},
+        {"5.1 to stereo matrix",
+         surround,
+         2,
+         {c2, 0, c1, c2, c1, 0, 0, c2, c1, c2, 0, c1},
+         {c2 * 0.1f + c1 * 0.3f + c2 * 0.4f + c1 * 0.5f, c2 * 0.2f + c1 * 0.3f + c2 * 0.4f + c1 * 0.6f}},
+        {"5.1 to stereo downmix",
+         surround,
+         2,
+         {},
+         {(0.1f + 0.70710678f * 0.3f + 0.70710678f * 0.5f) / 2.41421356f,
+          (0.2f + 0.70710678f * 0.3f + 0.70710678f * 0.6f) / 2.41421356f}},
+        {"mono to stereo", {0.3f}, 2, {}, {0.3f, 0.3f}},
+        {"stereo into region 1 of four channels", {0.2f, 0.6f}, 4, {0, 0, 0, 0, 1, 0, 0, 1}, {0, 0, 0.2f, 0.6f}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TConstantSource source{test.Input};
+        const TAlHandle mixer = AlMixerCreate(cRate, test.Outputs, kAlMixerNonStop);
+        const TAlHandle stream = Constant(source);
+        const uint32_t flags = test.Matrix.empty() ? kAlMixerChanDownmix : kAlMixerChanMatrix;
+        ASSERT_TRUE(AlMixerAddChannel(mixer, stream, flags));
+        if (!test.Matrix.empty()) {
+            ASSERT_TRUE(AlMixerSetMatrix(stream, test.Matrix.data()));
+        }
+        const std::vector<float> out = Pull(mixer, test.Outputs, 2000);
+        ASSERT_EQ(out.size(), 2000u * test.Outputs);
+        for (size_t f : {size_t(0), size_t(1999)})
+            for (uint32_t o = 0; o < test.Outputs; ++o)
+                EXPECT_NEAR(out[f * test.Outputs + o], test.Expected[o], 1e-6f) << "frame " << f << " output " << o;
+        AlStreamFree(mixer);
+        AlStreamFree(stream);
+    }
+}
+
+TEST_F(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    TSyncRecorder syncs;
+    ASSERT_NE(AlChannelSetSync(stream, alsSlide, 0, TSyncRecorder::Proc, &syncs), 0u);
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 0.0f, 100)); // 4800 frames
+    EXPECT_TRUE(AlChannelIsSliding(stream, alaVolume));
+
+    const std::vector<float> out = Pull(mixer, 1, 6000);
+    ASSERT_EQ(out.size(), 6000u);
+    for (size_t f : {size_t(0), size_t(1), size_t(1200), size_t(2400), size_t(4799)})
+        EXPECT_NEAR(out[f], 1.0f - float(f) / 4800.0f, 1e-5f) << f;
+    EXPECT_EQ(out[4800], 0.0f);
+    EXPECT_EQ(out[5999], 0.0f);
+
+    const auto calls = syncs.Snapshot();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Channel, stream);
+    EXPECT_EQ(calls[0].Data, alaVolume);
+    EXPECT_FALSE(AlChannelIsSliding(stream, alaVolume));
+    float volume = 1.0f;
+    ASSERT_TRUE(AlChannelGetAttribute(stream, alaVolume, volume));
+    EXPECT_EQ(volume, 0.0f);
+}
+
+TEST_F(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    TSyncRecorder syncs;
+    AlChannelSetSync(stream, alsSlide | kAlSyncOnetime, 0, TSyncRecorder::Proc, &syncs);
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 0.25f, 0));
+    const std::vector<float> out = Pull(mixer, 1, 10);
+    EXPECT_NEAR(out[0], 0.25f, 1e-6f);
+    EXPECT_EQ(syncs.Snapshot().size(), 1u);
+}
+
+TEST_F(TAlMixerTest, PanGainAndEnvelopeCombine)
+{
+    TConstantSource source{{0.5f, 0.5f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 2, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaPan, 0.5f));
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaGain, 2.0f));
+    // Silent to frame 100, rising to full at frame 300 (positions in bytes).
+    const TAlEnvelopeNode nodes[] = {{0, 0.0f}, {100 * 8, 0.0f}, {300 * 8, 1.0f}};
+    ASSERT_NE(AlChannelSetEnvelope(stream, nodes, 3, true), 0u);
+    const std::vector<float> out = Pull(mixer, 2, 400);
+    EXPECT_EQ(out[2 * 50], 0.0f);
+    EXPECT_NEAR(out[2 * 200], 0.5f * 0.5f * 2.0f * 0.5f, 1e-6f); // left: pan halves it
+    EXPECT_NEAR(out[2 * 200 + 1], 0.5f * 2.0f * 0.5f, 1e-6f);
+    EXPECT_NEAR(out[2 * 350 + 1], 1.0f, 1e-6f);
+}
+
+TEST_F(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, kAlMixerChanPause));
+    EXPECT_EQ(AlChannelIsActive(stream), alaPaused);
+    std::vector<float> out = Pull(mixer, 1, 500);
+    EXPECT_EQ(out[499], 0.0f);
+    EXPECT_EQ(AlChannelGetPosition(stream), 0);
+    EXPECT_EQ(AlMixerChannelFlags(stream, 0, kAlMixerChanPause), 0u);
+    out = Pull(mixer, 1, 500);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(AlChannelGetPosition(stream), 500 * 4);
+    EXPECT_EQ(AlChannelGetPosition(mixer), 1000 * 4);
+}
+
+TEST_F(TAlMixerTest, StartDelayAndLengthPlaceTheSource)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannelEx(mixer, stream, 0, 1500 * 4, 2000 * 4));
+    const std::vector<float> out = Pull(mixer, 1, 5000);
+    EXPECT_EQ(out[1499], 0.0f);
+    EXPECT_EQ(out[1500], 0.5f);
+    EXPECT_EQ(out[3499], 0.5f);
+    EXPECT_EQ(out[3500], 0.0f);
+    EXPECT_EQ(AlChannelGetPosition(stream), 2000 * 4);
+}
+
+TEST_F(TAlMixerTest, EndingMixerEndsWhenItsSourcesDid)
+{
+    const std::string path = WriteRampWav("short.wav", 3000);
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerEnd);
+    const TAlHandle stream = AlStreamCreateFile(path, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    TSyncRecorder syncs;
+    AlChannelSetSync(mixer, alsEnd, 0, TSyncRecorder::Proc, &syncs);
+    const std::vector<float> out = Pull(mixer, 1, 10000);
+    EXPECT_GE(out.size(), 3000u);
+    EXPECT_LT(out.size(), 10000u);
+    EXPECT_EQ(AlChannelIsActive(mixer), alaStopped);
+    EXPECT_EQ(syncs.Snapshot().size(), 1u);
+}
+
+TEST_F(TAlMixerTest, GraphRulesAreChecked)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle outer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle inner = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(inner, stream, 0));
+    EXPECT_FALSE(AlMixerAddChannel(outer, stream, 0));
+    EXPECT_EQ(AlGetLastError(), aleAlready);
+    ASSERT_TRUE(AlMixerAddChannel(outer, inner, 0));
+    EXPECT_FALSE(AlMixerAddChannel(inner, outer, 0));
+    EXPECT_EQ(AlGetLastError(), aleIllegalParam);
+    EXPECT_EQ(AlMixerGetMixer(inner), outer);
+    EXPECT_EQ(AlChannelGetData(stream, nullptr, 0), -1);
+    EXPECT_EQ(AlGetLastError(), aleNotAvailable);
+
+    const std::vector<float> out = Pull(outer, 1, 10);
+    EXPECT_EQ(out[9], 0.5f);
+    ASSERT_TRUE(AlStreamFree(inner));
+    EXPECT_EQ(AlMixerGetMixer(stream), 0u);
+    EXPECT_EQ(Pull(outer, 1, 10)[9], 0.0f);
+}
+
+TEST_F(TAlMixerTest, SplittersShareOneRenderOfTheSource)
+{
+    TConstantSource source{{0.25f, 0.75f}};
+    const TAlHandle stream = Constant(source);
+    const int rightOnly[] = {1, -1};
+    const TAlHandle full = AlSplitCreate(stream, 0, nullptr);
+    const TAlHandle right = AlSplitCreate(stream, 0, rightOnly);
+    ASSERT_NE(full, 0u);
+    ASSERT_NE(right, 0u);
+    EXPECT_EQ(AlSplitGetSource(right), stream);
+
+    const std::vector<float> a = Pull(full, 2, 3000);
+    EXPECT_EQ(AlChannelGetPosition(stream), 3000 * 8);
+    EXPECT_EQ(AlSplitGetAvailable(stream), 3000 * 8);
+    const std::vector<float> b = Pull(right, 1, 3000);
+    EXPECT_EQ(AlChannelGetPosition(stream), 3000 * 8); // served from the shared buffer
+    EXPECT_EQ(a[2 * 2999 + 1], 0.75f);
+    EXPECT_EQ(b[2999], 0.75f);
+
+    ASSERT_TRUE(AlSplitResetEx(right, 1000 * 8));
+    EXPECT_EQ(AlSplitGetAvailable(stream), 1000 * 8);
+    ASSERT_TRUE(AlStreamFree(stream));
+    EXPECT_EQ(AlChannelGetPosition(full), -1);
+    EXPECT_EQ(AlGetLastError(), aleHandle);
+}
+
+TEST_F(TAlMixerTest, DspsRunByPriorityOnFloats)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle stream = Constant(source);
+    auto doubler = [](TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void*) {
+        for (uint32_t i = 0; i < iFrames * iChannels; ++i)
+            ioSamples[i] *= 2.0f;
+    };
+    auto adder = [](TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void*) {
+        for (uint32_t i = 0; i < iFrames * iChannels; ++i)
+            ioSamples[i] += 0.125f;
+    };
+    const TAlHandle second = AlChannelSetDsp(stream, adder, nullptr, 1);
+    const TAlHandle first = AlChannelSetDsp(stream, doubler, nullptr, 5);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(Pull(stream, 1, 4)[3], 0.5f * 2.0f + 0.125f);
+    ASSERT_TRUE(AlChannelRemoveDsp(stream, first));
+    EXPECT_EQ(Pull(stream, 1, 4)[3], 0.5f + 0.125f);
+    EXPECT_FALSE(AlChannelRemoveDsp(stream, first));
+    EXPECT_EQ(AlGetLastError(), aleHandle);
+}
+
+struct TRampSource {
+    static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        auto* self = static_cast<TRampSource*>(iUser);
+        for (uint32_t f = 0; f < iFrames; ++f)
+            oBuffer[f] = 0.0001f * float(self->Next++);
+        return iFrames;
+    }
+    int64_t Next = 0;
+};
+
+TEST_F(TAlMixerTest, SourcesAtOtherRatesAreResampledByTheMixer)
+{
+    struct TCase {
+        uint32_t SourceRate;
+        double Step; // source frames per mixer frame
+    };
+    for (const TCase& test : {TCase{24000, 0.5}, TCase{96000, 2.0}, TCase{44100, 44100.0 / 48000.0}}) {
+        SCOPED_TRACE(test.SourceRate);
+        TRampSource ramp;
+        const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+        const TAlHandle stream = AlStreamCreate(test.SourceRate, 1, 0, TRampSource::Proc, &ramp);
+        ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+        AlChannelSetAttribute(stream, alaVolume, 0.5f);
+        const std::vector<float> out = Pull(mixer, 1, 10000);
+        for (size_t j : {size_t(0), size_t(1), size_t(777), size_t(4096), size_t(9999)})
+            EXPECT_NEAR(out[j], 0.5f * 0.0001f * float(double(j) * test.Step), 2e-4f) << j;
+        const double played = double(AlChannelGetPosition(stream)) / 4;
+        EXPECT_NEAR(played, 10000 * test.Step, 4.0);
+        AlStreamFree(mixer);
+        AlStreamFree(stream);
+    }
+}
+
+TEST_F(TAlMixerTest, TapDeliversWhatTheChannelRendered)
+{
+    TConstantSource source{{0.5f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    AlChannelSetAttribute(stream, alaVolume, 0.5f);
+    const TAlHandle tap = AlChannelSetTap(mixer, 48000 * 4);
+    ASSERT_NE(tap, 0u);
+    Pull(mixer, 1, 2048);
+    std::vector<float> seen(4096);
+    EXPECT_EQ(AlTapRead(tap, seen.data(), 4096 * 4, 1000), 2048 * 4);
+    EXPECT_EQ(seen[2047], 0.25f);
+    EXPECT_EQ(AlTapDropped(tap), 0u);
+}
+
+} // namespace

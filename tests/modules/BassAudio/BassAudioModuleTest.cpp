@@ -1,0 +1,143 @@
+#include "modules/BassAudio/BassAudioModule.h"
+
+#include "Classes/EnumerationTables.h"
+#include "Classes/Factory.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/IniFileConfiguration.h"
+#include "Classes/ModuleList.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/PhysicalDeviceIntf.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString cBass = QStringLiteral("bass");
+
+class BassAudioModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fFolder.isValid());
+        BuildEnumerationTables();
+        fConfig = MakeRef<TIniFileConfiguration>(fFolder.path());
+        fInstance.SetConfig(fConfig.Get());
+        fFactory = std::make_unique<TFactory>(&fInstance, TFactoryConstructors());
+        fInstance.SetFactory(fFactory.get());
+        fModules = MakeRef<TModuleList>();
+        fInstance.SetModules(fModules.Get());
+    }
+
+    void TearDown() override
+    {
+        if (fModule)
+            fModule->Finalize();
+    }
+
+    TBassAudioModule& Start()
+    {
+        fModule = MakeInstanceObject<TBassAudioModule>(&fInstance);
+        fModules->Add(fModule.Get());
+        fModule->Initialize();
+        return *fModule;
+    }
+
+    QTemporaryDir fFolder;
+    TRef<IConfiguration> fConfig;
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+    TRef<TModuleList> fModules;
+    TRef<TBassAudioModule> fModule;
+};
+
+} // namespace
+
+TEST_F(BassAudioModuleTest, AppliesTheLibraryOptionsOfCategoryBass)
+{
+    AlInit();
+    AlSetConfig(alcNetReadTimeout, 4321);
+    AlSetConfig(alcDeviceBuffer, 77);
+    AlSetConfig(alcUpdatePeriod, 55);
+    fConfig->WriteString(cBass, QStringLiteral("General"), QStringLiteral("NetworkBuffer"), QStringLiteral("7000"));
+    fConfig->WriteString(cBass, QStringLiteral("General"), QStringLiteral("NetworkReadTimeout"), QStringLiteral("soon"));
+    fConfig->WriteString(cBass, QStringLiteral("General"), QStringLiteral("DeviceBuffer"), QStringLiteral("-5"));
+    Start();
+    EXPECT_EQ(AlGetConfig(alcNetBuffer), 7000);
+    EXPECT_EQ(AlGetConfig(alcNetReadTimeout), 4321);
+    EXPECT_EQ(AlGetConfig(alcDeviceBuffer), 77);
+    EXPECT_EQ(AlGetConfig(alcUpdatePeriod), 10);
+    EXPECT_EQ(AlGetConfig(alcNetPlaylist), 1);
+    EXPECT_EQ(QString::fromStdString(AlGetConfigString(alcsNetAgent)).section(QLatin1Char('/'), 0, 0),
+              QStringLiteral("Kestrova"));
+}
+
+TEST_F(BassAudioModuleTest, ReadsOptionsAndSettings)
+{
+    fConfig->WriteOnOff(cBass, QStringLiteral("Options"), QStringLiteral("StreamPrescan"), true);
+    fConfig->WriteOnOff(cBass, QStringLiteral("Options"), QStringLiteral("AsyncFileReading"), true);
+    fConfig->WriteInteger(cBass, QStringLiteral("General"), QStringLiteral("DefaultRecordingPrebufferLength"), 250);
+    TBassAudioModule& module = Start();
+    EXPECT_EQ(module.GetOptions(), (TBassOptions{boStreamPrescan, boAsyncFileReading}));
+    EXPECT_EQ(module.GetDefaultRecordingPrebufferLength(), 250);
+    EXPECT_EQ(module.GetSilenceDetectionThreshold(), -30);
+    EXPECT_EQ(module.GetCreateFlags(nullptr), kAlStreamPrescan | kAlAsyncFile);
+
+    module.SetOptions(TBassOptions{boPitching});
+    EXPECT_EQ(module.GetCreateFlags(nullptr), 0u);
+    EXPECT_EQ(module.GetPlugins()->GetCount(), 0);
+    EXPECT_EQ(GetBassAudioModule(&fInstance).Get(), static_cast<IBassAudioModule*>(&module));
+}
+
+TEST_F(BassAudioModuleTest, RegistersTheAudioFileExtensions)
+{
+    Start();
+    const TRef<IStrings> extensions = fFactory->GetAudioFileExtensions();
+    QStringList registered;
+    for (int i = 0; i < extensions->GetCount(); ++i)
+        registered.append(extensions->GetItem(i));
+    QStringList expected = BuiltInAudioFileExtensions();
+    registered.sort();
+    expected.sort();
+    EXPECT_EQ(registered, expected);
+    for (const char* file : {"a.mp3", "b.OGG", "c.flac", "d.opus", "e.m4a", "f.aiff"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fFactory->IsAudioFile(QString::fromLatin1(file)));
+    }
+    EXPECT_FALSE(fFactory->IsAudioFile(QStringLiteral("g.txt")));
+}
+
+TEST_F(BassAudioModuleTest, NoAudioOutputLivesFromInitializeToFinalize)
+{
+    TBassAudioModule& module = Start();
+    const TRef<IAudioSink> sink = module.GetNoAudioMixer();
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink.Get(), module.GetNoAudioSinkProvider()->Open().Get());
+    EXPECT_EQ(sink->GetChannelCount(), 2);
+    module.Finalize();
+    EXPECT_FALSE(module.GetNoAudioMixer());
+    fModule = nullptr;
+}
+
+TEST(BassAudioModule, AcceptsOnlyTheLayerVersionItWasBuiltFor)
+{
+    EXPECT_NO_THROW(CheckAudioLayerVersion(kAlVersion));
+    EXPECT_NO_THROW(CheckAudioLayerVersion(kAlVersion | 0x1100));
+    for (const quint32 version : {kAlVersion + 0x10000, kAlVersion - 0x1000000}) {
+        SCOPED_TRACE(version);
+        try {
+            CheckAudioLayerVersion(version);
+            FAIL() << "accepted";
+        } catch (const EMessage& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid BASS version: expected %1, got %2")
+                                       .arg(kAlVersion >> 16, 4, 16, QLatin1Char(' '))
+                                       .arg(version, 8, 16, QLatin1Char(' ')));
+        }
+    }
+}

@@ -1,0 +1,297 @@
+#include "modules/BassAudio/BassVirtualMixer.h"
+
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ModuleList.h"
+#include "Foundation/Exceptions.h"
+#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/BassAudioModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString cNode = QStringLiteral("Player1");
+const QString cFlatNode = QStringLiteral("Cartwall");
+
+// Channel c of every frame carries c + 1.
+uint32_t RampProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+{
+    const int channels = *static_cast<const int*>(iUser);
+    for (uint32_t f = 0; f < iFrames; ++f) {
+        for (int c = 0; c < channels; ++c)
+            oBuffer[f * uint32_t(channels) + uint32_t(c)] = float(c + 1);
+    }
+    return iFrames;
+}
+
+bool WaitFor(const std::function<bool()>& iCondition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!iCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Counts the users of a fake device while it lives.
+class TUseLocker : public TRefCounted, public virtual IInterface
+{
+public:
+    explicit TUseLocker(std::atomic<int>& ioUsers) : fUsers(ioUsers) { ++fUsers; }
+
+protected:
+    ~TUseLocker() override { --fUsers; }
+
+private:
+    std::atomic<int>& fUsers;
+};
+
+// A device over a real layer mixer that the test pulls.
+class TFakePlaybackDevice final : public TRefCounted, public IPlaybackDevice
+{
+public:
+    TFakePlaybackDevice(IInstanceData* iInstance, QString iID, int iChannels, int iRegions)
+        : fID(std::move(iID))
+        , fMixer(AlMixerCreate(AlGetSampleRate(), uint32_t(iChannels), kAlMixerNonStop))
+        , fSink(MakeInstanceObject<TBassMixer>(iInstance, fMixer.Get(), iRegions))
+        , fInstance(iInstance)
+    {
+    }
+
+    QString GetDeviceClass() const override { return QStringLiteral("FAKE"); }
+    QString GetID() const override { return fID; }
+    QString GetDisplayName() const override { return fID; }
+    QString GetSummary() const override { return QString(); }
+    int GetSortOrder() const override { return 0; }
+    int GetChannelCount() const override { return fSink->GetChannelCount(); }
+    int GetRegionCount() const override { return fSink->GetRegionCount(); }
+    TRef<IAudioSink> Open() override
+    {
+        ++Opens;
+        if (Fail)
+            throw EMessage(QStringLiteral("Device busy"));
+        return MakeInstanceObject<TBassSlaveMixer>(fInstance, TRef<IAudioSink>(fSink),
+                                                   TRef<IInterface>(MakeRef<TUseLocker>(Users)));
+    }
+    bool IsMuted() const override { return Muted; }
+
+    // The first frame the device plays.
+    std::vector<float> PullFrame()
+    {
+        std::vector<float> frame(static_cast<size_t>(GetChannelCount()));
+        AlChannelGetData(fMixer.Get(), frame.data(), uint32_t(frame.size() * sizeof(float)));
+        return frame;
+    }
+    int ActiveSources() const { return fSink->GetActiveSourceCount(); }
+
+    std::atomic<int> Opens{0};
+    std::atomic<int> Users{0};
+    bool Fail = false;
+    bool Muted = false;
+
+private:
+    ~TFakePlaybackDevice() override = default;
+
+    QString fID;
+    TBassStreamOwner fMixer;
+    TRef<TBassMixer> fSink;
+    IInstanceData* fInstance;
+};
+
+class TFakeRouting : public TUpdateObject, public virtual IPlaybackAudioRouting
+{
+    KV_CLASS(TFakeRouting, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+
+    void AddNode(const QString& iNodeID, bool iHasRegions)
+    {
+        TAudioRoutingNode node;
+        node.NodeID = iNodeID;
+        node.HasRegions = iHasRegions;
+        fNodes.append(node);
+    }
+    // Posts MSG_AUDIOROUTING_CHANGE.
+    void SetDevices(QList<TRef<IPlaybackDevice>> iDevices)
+    {
+        RunInUpdate([&] {
+            fDevices = std::move(iDevices);
+            MarkChanged(2);
+        });
+    }
+
+    bool TryGetNode(const QString& iNodeID, TAudioRoutingNode& oNode) const override
+    {
+        for (const TAudioRoutingNode& node : fNodes) {
+            if (node.NodeID == iNodeID) {
+                oNode = node;
+                return true;
+            }
+        }
+        return false;
+    }
+    QList<TRef<IPlaybackDevice>> GetPlaybackDevices(const QString&) const override { return LockedRead(fDevices); }
+
+protected:
+    ~TFakeRouting() override = default;
+
+private:
+    QList<TAudioRoutingNode> fNodes;
+    QList<TRef<IPlaybackDevice>> fDevices;
+};
+KV_DEFINE_CLASS(TFakeRouting, [](TClassInfoBuilder<TFakeRouting>& b) {
+    b.Attribute(ChangeMessageAttribute(MSG_AUDIOROUTING_CHANGE));
+})
+
+class BassVirtualMixerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeSharedMessageDispatchers();
+        // Mixers take only sources of their own rate: the layer's.
+        AlInit();
+        fInstance.SetSystemSampleRate(int(AlGetSampleRate()));
+        fModules = MakeRef<TModuleList>();
+        fInstance.SetModules(fModules.Get());
+        fModule = MakeInstanceObject<TBassAudioModule>(&fInstance);
+        fModules->Add(fModule.Get());
+        fModule->Initialize();
+        fRouting = MakeInstanceObject<TFakeRouting>(&fInstance);
+        fRouting->AddNode(cNode, true);
+        fRouting->AddNode(cFlatNode, false);
+    }
+
+    void TearDown() override
+    {
+        fMixer = nullptr;
+        if (fTone)
+            AlStreamFree(fTone);
+        fRouting = nullptr;
+        fModule->Finalize();
+        FinalizeSharedMessageDispatchers();
+    }
+
+    TRef<TFakePlaybackDevice> Device(const QString& iID, int iChannels = 2, int iRegions = 1)
+    {
+        return MakeRef<TFakePlaybackDevice>(&fInstance, iID, iChannels, iRegions);
+    }
+
+    // A mixer of two regions on cNode, playing 1, 2, 3, 4 on its channels.
+    TBassVirtualMixer& MakeMixer(QList<TRef<IPlaybackDevice>> iDevices)
+    {
+        fRouting->SetDevices(std::move(iDevices));
+        fMixer = MakeInstanceObject<TBassVirtualMixer>(&fInstance, TRef<IPlaybackAudioRouting>(fRouting), 1, cNode);
+        fTone = AlStreamCreate(AlGetSampleRate(), 4, kAlStreamDecode, &RampProc, &fToneChannels);
+        EXPECT_TRUE(AlMixerAddChannel(fMixer->GetHandle(), fTone, 0));
+        return *fMixer;
+    }
+
+    TFakeInstanceData fInstance;
+    TRef<TModuleList> fModules;
+    TRef<TBassAudioModule> fModule;
+    TRef<TFakeRouting> fRouting;
+    TRef<TBassVirtualMixer> fMixer;
+    int fToneChannels = 4;
+    TBassHandle fTone = 0;
+};
+
+} // namespace
+
+TEST_F(BassVirtualMixerTest, TwoChannelsPerRegionAndOneRegionMoreThanActive)
+{
+    fRouting->SetDevices({nullptr});
+    const TRef<TBassVirtualMixer> flat =
+        MakeInstanceObject<TBassVirtualMixer>(&fInstance, TRef<IPlaybackAudioRouting>(fRouting), 3, cFlatNode);
+    EXPECT_EQ(flat->GetRegionCount(), 1);
+    EXPECT_EQ(flat->GetChannelCount(), 2);
+
+    fRouting->SetDevices({nullptr, nullptr, nullptr, nullptr});
+    const TRef<TBassVirtualMixer> regions =
+        MakeInstanceObject<TBassVirtualMixer>(&fInstance, TRef<IPlaybackAudioRouting>(fRouting), 3, cNode);
+    EXPECT_EQ(regions->GetRegionCount(), 4);
+    EXPECT_EQ(regions->GetChannelCount(), 8);
+    EXPECT_EQ(regions->GetChannelsPerRegion(), 2);
+
+    try {
+        MakeInstanceObject<TBassVirtualMixer>(&fInstance, TRef<IPlaybackAudioRouting>(fRouting), 3,
+                                              QStringLiteral("Nowhere"));
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown audio routing node ID: Nowhere"));
+    }
+}
+
+TEST_F(BassVirtualMixerTest, EachRegionPlaysOnItsDeviceAndCountsThere)
+{
+    const TRef<TFakePlaybackDevice> a = Device(QStringLiteral("A"));
+    const TRef<TFakePlaybackDevice> b = Device(QStringLiteral("B"));
+    TBassVirtualMixer& mixer = MakeMixer({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(b)});
+    EXPECT_EQ(a->PullFrame(), (std::vector<float>{1, 2}));
+    EXPECT_EQ(b->PullFrame(), (std::vector<float>{3, 4}));
+
+    mixer.IncActiveSourceCount(1);
+    EXPECT_EQ(a->ActiveSources(), 1);
+    EXPECT_EQ(b->ActiveSources(), 1);
+    EXPECT_FALSE(mixer.IsMuted());
+    b->Muted = true;
+    EXPECT_TRUE(mixer.IsMuted());
+    mixer.DecActiveSourceCount(1);
+    EXPECT_EQ(a->ActiveSources(), 0);
+}
+
+TEST_F(BassVirtualMixerTest, ADeviceWithEveryRegionTakesTheWholeMixer)
+{
+    const TRef<TFakePlaybackDevice> wide = Device(QStringLiteral("Wide"), 4, 2);
+    const TRef<TFakePlaybackDevice> b = Device(QStringLiteral("B"));
+    MakeMixer({TRef<IPlaybackDevice>(wide), TRef<IPlaybackDevice>(b)});
+    EXPECT_EQ(wide->PullFrame(), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(b->Opens, 0);
+}
+
+TEST_F(BassVirtualMixerTest, RebindsOnlyOnARealChangeAndKeepsStayingDevicesOpen)
+{
+    const TRef<TFakePlaybackDevice> a = Device(QStringLiteral("A"));
+    const TRef<TFakePlaybackDevice> b = Device(QStringLiteral("B"));
+    const TRef<TFakePlaybackDevice> c = Device(QStringLiteral("C"));
+    MakeMixer({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(b)});
+    ASSERT_EQ(a->Opens, 1);
+
+    // The same devices again change nothing; the next change shows the
+    // first one has been handled.
+    fRouting->SetDevices({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(b)});
+    fRouting->SetDevices({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(c)});
+    // B closes at the end of the rebinding.
+    ASSERT_TRUE(WaitFor([&] { return b->Users == 0; }));
+    EXPECT_EQ(c->Opens, 1);
+    EXPECT_EQ(b->Opens, 1);
+    // A was opened anew but never closed in between.
+    EXPECT_EQ(a->Opens, 2);
+    EXPECT_EQ(a->Users, 1);
+    EXPECT_EQ(c->PullFrame(), (std::vector<float>{3, 4}));
+}
+
+TEST_F(BassVirtualMixerTest, FailedRegionsAreLoggedAndTheMixerRunsSilently)
+{
+    const TRef<TFakePlaybackDevice> a = Device(QStringLiteral("A"));
+    a->Fail = true;
+    TBassVirtualMixer& mixer = MakeMixer({TRef<IPlaybackDevice>(a), nullptr});
+    const QList<TFakeLogEntry> entries = fInstance.SystemLog().Entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0], (TFakeLogEntry{lcError, QStringLiteral("Error setting device for Player1, region 0, to A: Device busy")}));
+    EXPECT_TRUE(entries[1].Message.startsWith(QStringLiteral("Error setting device for Player1, region 1, to : ")));
+    // The no-audio output pulls it in real time.
+    EXPECT_TRUE(WaitFor([&] { return AlChannelGetPosition(mixer.GetHandle()) > 0; }));
+}

@@ -1,0 +1,128 @@
+#include "modules/BassAudio/NoAudioDevice.h"
+
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/IniFileConfiguration.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class NoAudioDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The layer is process-wide; a second set-up is refused and harmless.
+        AlInit();
+    }
+
+    // Seconds of audio the mixer has been pulled.
+    static double MixerSeconds(TBassHandle iMixer)
+    {
+        return AlChannelBytesToSeconds(iMixer, AlChannelGetPosition(iMixer));
+    }
+
+    TFakeInstanceData fInstance;
+    quint64 fNow = 1000000;
+};
+
+} // namespace
+
+TEST_F(NoAudioDeviceTest, MixerFollowsTheClockAndCatchesUpInBufferSizedSteps)
+{
+    const TRef<TBassNoAudioSinkProvider> provider =
+        MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance, TNoAudioPacing{[this] { return fNow; }, false});
+    const TBassHandle mixer = provider->GetMixerChannel();
+
+    // Ten seconds in pulls of one interval: never ahead, never an interval behind.
+    for (int step = 1; step <= 100; ++step) {
+        fNow += 100;
+        provider->Pull();
+        const double clock = step * 0.1;
+        SCOPED_TRACE(step);
+        EXPECT_LE(MixerSeconds(mixer), clock + 1e-9);
+        EXPECT_GT(MixerSeconds(mixer), clock - 0.1);
+    }
+
+    // A 2 s stall: each pull takes at most the buffer size until caught up.
+    fNow += 2000;
+    const qint64 bufferBytes = AlChannelSecondsToBytes(mixer, 0.5);
+    qint64 caughtUp = 0;
+    int pulls = 0;
+    while (MixerSeconds(mixer) < 12.0 - 1e-9 && pulls < 10) {
+        const qint64 pulled = provider->Pull();
+        EXPECT_GT(pulled, 0);
+        EXPECT_LE(pulled, bufferBytes);
+        caughtUp += pulled;
+        ++pulls;
+    }
+    EXPECT_EQ(pulls, 4);
+    EXPECT_NEAR(MixerSeconds(mixer), 12.0, 1e-6);
+    EXPECT_EQ(provider->Pull(), 0);
+}
+
+TEST_F(NoAudioDeviceTest, EveryOpenGivesTheSameStereoSink)
+{
+    const TRef<TBassNoAudioSinkProvider> provider =
+        MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance, TNoAudioPacing{[this] { return fNow; }, false});
+    const TRef<IAudioSink> sink = provider->Open();
+    EXPECT_EQ(sink.Get(), provider->Open().Get());
+    EXPECT_FALSE(provider->IsMuted());
+    EXPECT_EQ(sink->GetChannelCount(), 2);
+    EXPECT_EQ(sink->GetRegionCount(), 1);
+    EXPECT_EQ(sink->GetHandle(), provider->GetMixerChannel());
+}
+
+TEST_F(NoAudioDeviceTest, PullThreadDrainsTheMixerInRealTime)
+{
+    const TRef<TBassNoAudioSinkProvider> provider = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
+    const TBassHandle mixer = provider->GetMixerChannel();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MixerSeconds(mixer) < 0.2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(MixerSeconds(mixer), 0.2);
+}
+
+TEST_F(NoAudioDeviceTest, SettingsComeFromSectionNoAudio)
+{
+    EXPECT_EQ(TBassNoAudioSettings::Read(nullptr).BufferSize, 500);
+
+    QTemporaryDir folder;
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(folder.path());
+    const QString bass = QStringLiteral("bass");
+    const QString section = QStringLiteral("NoAudio");
+    config->WriteString(bass, section, QStringLiteral("ClockSource"), QStringLiteral("Sundial"));
+    config->WriteInteger(bass, section, QStringLiteral("BufferSize"), 250);
+    config->WriteInteger(bass, section, QStringLiteral("UpdateInterval"), 20);
+    TBassNoAudioSettings settings = TBassNoAudioSettings::Read(config.Get());
+    EXPECT_EQ(settings.ClockSource, bnacsGetTickCount64);
+    EXPECT_EQ(settings.BufferSize, 250);
+    EXPECT_EQ(settings.UpdateInterval, 20);
+    EXPECT_EQ(settings.BassDevice, 0);
+
+    config->WriteString(bass, section, QStringLiteral("ClockSource"), QStringLiteral("BassDevice0"));
+    EXPECT_EQ(TBassNoAudioSettings::Read(config.Get()).ClockSource, bnacsBassDevice0);
+}
+
+TEST_F(NoAudioDeviceTest, SilentInputReadsZerosForever)
+{
+    const TRef<TBassNoRecordDeviceAccess> input = MakeInstanceObject<TBassNoRecordDeviceAccess>(&fInstance, 48000);
+    const TBassHandle channel = input->AcquireRecordDevice();
+    TAlChannelInfo info;
+    ASSERT_TRUE(AlChannelGetInfo(channel, info));
+    EXPECT_EQ(info.Channels, 2u);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<float> buffer(4096, 1.0f);
+        const qint64 bytes = qint64(buffer.size() * sizeof(float));
+        ASSERT_EQ(AlChannelGetData(channel, buffer.data(), uint32_t(bytes)), bytes);
+        EXPECT_EQ(buffer, std::vector<float>(4096, 0.0f));
+    }
+    input->ReleaseRecordDevice();
+}
