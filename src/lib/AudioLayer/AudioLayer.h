@@ -114,35 +114,35 @@ std::vector<std::string> AlGetFileExtensions();
 // ---------------------------------------------------------------- flags
 
 // Stream creation.
-constexpr uint32_t kAlSampleFloat = 0x100;      // accepted; samples are always float
-constexpr uint32_t kAlStreamPrescan = 0x20000;  // exact length and seek (scans the file once)
-constexpr uint32_t kAlStreamAutoFree = 0x40000; // freed (on the dispatcher) once it ends
-constexpr uint32_t kAlStreamDecode = 0x200000;  // accepted; every channel is decoding
-constexpr uint32_t kAlStreamLoop = 0x4;         // loop (whole stream or AlChannelSetLoop range)
-constexpr uint32_t kAlStreamNativeRate = 0x800; // keep the source's rate instead of the layer's
-constexpr uint32_t kAlAsyncFile = 0x40000000;   // accepted; files are always read by workers
+constexpr uint32_t kAlSampleFloat = 1u << 0;      // accepted; samples are always float
+constexpr uint32_t kAlStreamPrescan = 1u << 1;    // exact length and seek (scans the file once)
+constexpr uint32_t kAlStreamAutoFree = 1u << 2;   // freed (on the dispatcher) once it ends
+constexpr uint32_t kAlStreamDecode = 1u << 3;     // accepted; every channel is decoding
+constexpr uint32_t kAlStreamLoop = 1u << 4;       // loop (whole stream or AlChannelSetLoop range)
+constexpr uint32_t kAlStreamNativeRate = 1u << 5; // keep the source's rate instead of the layer's
+constexpr uint32_t kAlAsyncFile = 1u << 6;        // accepted; files are always read by workers
 
 // Mixer creation.
-constexpr uint32_t kAlMixerEnd = 0x10000;       // end when no source is active
-constexpr uint32_t kAlMixerNonStop = 0x20000;   // produce silence while no source plays
+constexpr uint32_t kAlMixerEnd = 1u << 8;     // end when no source is active
+constexpr uint32_t kAlMixerNonStop = 1u << 9; // produce silence while no source plays
 
 // Source in a mixer (AlMixerAddChannel, AlMixerChannelFlags).
-constexpr uint32_t kAlMixerChanMatrix = 0x10000;  // use the channel matrix
-constexpr uint32_t kAlMixerChanPause = 0x20000;   // paused in the mixer
-constexpr uint32_t kAlMixerChanDownmix = 0x400000; // standard mapping to the mixer's channels
+constexpr uint32_t kAlMixerChanMatrix = 1u << 16;  // use the channel matrix
+constexpr uint32_t kAlMixerChanPause = 1u << 17;   // paused in the mixer
+constexpr uint32_t kAlMixerChanDownmix = 1u << 18; // standard mapping to the mixer's channels
 
 // Splitter (AlSplitCreate, AlChannelSetFlags).
-constexpr uint32_t kAlSplitSlave = 0x1000; // only reads what other splitters pulled
+constexpr uint32_t kAlSplitSlave = 1u << 7; // only reads what other splitters pulled
 
 // Sync types; kAlSyncOnetime may be added.
 enum TAlSyncType : uint32_t {
     alsPos = 0,   // reaching a byte position (param) of the channel
-    alsEnd = 2,   // end of the channel (not while looping)
-    alsMeta = 4,  // new stream metadata (AlChannelGetMeta)
-    alsSlide = 5, // an attribute slide finished
-    alsStall = 6, // the channel ran dry (data: 0) or resumed (data: 1)
+    alsEnd = 1,   // end of the channel (not while looping)
+    alsMeta = 2,  // new stream metadata (AlChannelGetMeta)
+    alsSlide = 3, // an attribute slide finished
+    alsStall = 4, // the channel ran dry (data: 0) or resumed (data: 1)
 };
-constexpr uint32_t kAlSyncOnetime = 0x80000000;
+constexpr uint32_t kAlSyncOnetime = 1u << 31;
 
 enum TAlAttribute : int {
     alaVolume, // linear, 0..; applied where the channel is mixed
@@ -204,7 +204,7 @@ TAlHandle AlStreamCreateUrl(const std::string& iUrl, uint32_t iFlags);
 // Stream procedure, called on the render path: fill up to iFrames frames,
 // return the frames written, with kAlStreamProcEnd added at the end.
 using TAlStreamProc = uint32_t (*)(TAlHandle iChannel, float* oBuffer, uint32_t iFrames, void* iUser);
-constexpr uint32_t kAlStreamProcEnd = 0x80000000;
+constexpr uint32_t kAlStreamProcEnd = 1u << 31;
 TAlHandle AlStreamCreate(uint32_t iRate, uint32_t iChannels, uint32_t iFlags,
                          TAlStreamProc iProc, void* iUser);
 
