@@ -19,12 +19,16 @@ function(kestrova_add_library name)
 endfunction()
 
 # One gtest binary per library; every *Test.cpp in the folder is part of it.
+# EXCLUDE: a regular expression of paths left out (fakes built as a library).
 # QT_MAIN: the binary runs under one QApplication (tests/Support/QtTestMain.cpp)
 # instead of gtest's own main.
 function(kestrova_add_test name)
-    cmake_parse_arguments(ARG "QT_MAIN" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "QT_MAIN" "EXCLUDE" "LINK" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(ARG_QT_MAIN)
         list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/Support/QtTestMain.cpp)
         list(APPEND ARG_LINK Qt6::Widgets Qt6::Test)
@@ -44,4 +48,15 @@ function(kestrova_add_test name)
         KESTROVA_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Test doubles that several test binaries share: every .cpp/.h in the
+# folder, with the tests' include root.
+function(kestrova_add_fakes name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/Fakes/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Fakes/*.h)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
 endfunction()
