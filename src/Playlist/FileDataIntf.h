@@ -12,27 +12,24 @@
 
 // An opened audio file from which audio sources and analysers read. Any
 // thread may call any operation.
-//
-// The operations answer as empty, complete data unless an implementation
-// overrides them, so that stand-ins that are only passed around need none.
 class IFileData : public virtual IInterface
 {
     KV_INTERFACE_ID("{A3182931-58EF-47C5-B750-ECAABA8AAFC3}")
 public:
     // Bytes in total; -1 while the total is not yet known (a download).
-    virtual qint64 GetSize() const { return 0; }
+    virtual qint64 GetSize() const = 0;
     // Bytes available now from the start; the size for complete data.
-    virtual qint64 GetDownloadPosition() const { return GetSize(); }
+    virtual qint64 GetDownloadPosition() const = 0;
     // Blocks until iPosition bytes are available or no more will come;
     // returns at once for complete data.
-    virtual void WaitForPosition(qint64 /*iPosition*/) {}
+    virtual void WaitForPosition(qint64 iPosition) = 0;
     // Copies up to iCount bytes from iOffset and returns how many it copied:
     // fewer at the end, 0 at or past it.
-    virtual qint32 Read(qint64 /*iOffset*/, void* /*iBuffer*/, qint32 /*iCount*/) { return 0; }
+    virtual qint32 Read(qint64 iOffset, void* iBuffer, qint32 iCount) = 0;
     // True while more bytes may still arrive (a download in progress).
-    virtual bool IsIncomplete() const { return false; }
+    virtual bool IsIncomplete() const = 0;
     // One line for diagnostics.
-    virtual QString GetSummary() const { return QString(); }
+    virtual QString GetSummary() const = 0;
 
 protected:
     ~IFileData() override = default;

@@ -58,6 +58,14 @@ public:
 
     const QString& Filename() const { return fFilename; }
 
+    // Empty, complete data.
+    qint64 GetSize() const override { return 0; }
+    qint64 GetDownloadPosition() const override { return 0; }
+    void WaitForPosition(qint64) override {}
+    qint32 Read(qint64, void*, qint32) override { return 0; }
+    bool IsIncomplete() const override { return false; }
+    QString GetSummary() const override { return fFilename; }
+
 private:
     ~TFakeFileData() override = default;
 

@@ -22,6 +22,8 @@ public:
     explicit TFakeMemoryFileData(QByteArray iBytes) : fBytes(std::move(iBytes)) {}
 
     qint64 GetSize() const override { return fReportedSize.value_or(fBytes.size()); }
+    qint64 GetDownloadPosition() const override { return GetSize(); }
+    bool IsIncomplete() const override { return false; }
     void WaitForPosition(qint64 iPosition) override { fWaitedFor.append(iPosition); }
     qint32 Read(qint64 iOffset, void* iBuffer, qint32 iCount) override
     {
