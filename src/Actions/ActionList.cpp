@@ -4,8 +4,6 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Foundation/PersistentStorage.h"
-#include "Foundation/SXMLDocument.h"
 #include "Foundation/SimpleThread.h"
 #include "logging/SystemLogIntf.h"
 
@@ -14,18 +12,9 @@
 
 namespace {
 
-const QString cClassKey = QStringLiteral("Class");
-const QString cItemsKey = QStringLiteral("Items");
-
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
-}
-
-// Text and comments have names starting with "#"; only elements hold actions.
-bool IsElement(ISXMLNode* iNode)
-{
-    return !iNode->GetNodeName().startsWith(u'#');
 }
 
 } // namespace
@@ -93,54 +82,17 @@ void TActionList::ExecuteAsync(int iDefaultPlaylist, double iTimeOffset)
                       QStringLiteral("ActionList ExecuteAsync"));
 }
 
-TRef<IAction> TActionList::CreateAction(const QString& iClassID) const
+TRef<ISerializable> TActionList::CreateItem(const QString& iClassID)
 {
     IFactory* factory = Instance()->GetFactory();
     if (!factory)
         throw EAssertionFailed(QStringLiteral("Action lists cannot load actions: the instance has no factory"));
-    // Without any registered kind every class is unknown.
+    // Unknown kinds are skipped silently; without any registered kind every
+    // class is unknown.
     if (factory->GetClasses(GetItemGUID()).isEmpty())
         return {};
     TRef<IInterface> object;
     if (!factory->TryCreateObjectByClassID(GetItemGUID(), iClassID, object))
         return {};
     return Query<IAction>(object);
-}
-
-void TActionList::LoadFieldsFromXML(ISXMLNode* iNode)
-{
-    // The list's own fields as every serializable object reads them; the
-    // actions below, skipping unknown kinds silently.
-    TObservableList::LoadFieldsFromXML(iNode);
-    Clear();
-    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
-    const int count = children->GetCount();
-    for (int index = 0; index < count; ++index) {
-        const TRef<ISXMLNode> element = children->GetItem(index);
-        if (!IsElement(element.Get()) || GetClassConfig().Fields().contains(element->GetNodeName()))
-            continue;
-        if (const TRef<IAction> action = CreateAction(element->GetAttribute(cClassKey))) {
-            action->LoadFromXML(element.Get());
-            Add(action.Get());
-        }
-    }
-}
-
-void TActionList::LoadFields(const IPersistentObject* iObject)
-{
-    TObservableList::LoadFields(iObject);
-    Clear();
-    TRef<IPersistentArray> items;
-    if (!iObject->FindArray(cItemsKey, items))
-        return;
-    const int count = items->GetCount();
-    for (int index = 0; index < count; ++index) {
-        const TRef<IPersistentObject> element = Query<IPersistentObject>(items->GetItem(index));
-        if (!element)
-            continue;
-        if (const TRef<IAction> action = CreateAction(element->FindString(cClassKey, QString()))) {
-            action->Load(element.Get());
-            Add(action.Get());
-        }
-    }
 }

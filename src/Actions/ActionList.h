@@ -31,11 +31,9 @@ public:
 protected:
     ~TActionList() override;
 
-    void LoadFieldsFromXML(ISXMLNode* iNode) override;
-    void LoadFields(const IPersistentObject* iObject) override;
+    // A new action of the class; null, silently, when no registered kind has it.
+    TRef<ISerializable> CreateItem(const QString& iClassID) override;
 
 private:
-    // A new action of the class; null when no registered kind has it.
-    TRef<IAction> CreateAction(const QString& iClassID) const;
     void RunAction(IAction* iAction, int iDefaultPlaylist, double iTimeOffset, bool& ioFailed) const;
 };

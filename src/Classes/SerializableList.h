@@ -160,12 +160,13 @@ protected:
 
     bool OwnsObjects() const { return fOwnsObjects; }
 
+    // An item of the class iClassID under the list's item interface, for
+    // loading; null (logged) when the factory has none: the entry is skipped.
+    virtual TRef<ISerializable> CreateItem(const QString& iClassID);
+
 private:
     friend class TSerializableListMetadata;
 
-    // An item of the class iClassID under the list's item interface; null
-    // (logged) when the factory has none.
-    TRef<ISerializable> CreateItem(const QString& iClassID);
     // A warning in the system log.
     void LogSkippedItem(const QString& iReason) const;
     TRef<IPersistentObject> SaveItem(int iIndex, quint32 iFilter, bool iWithMetadata) const;
