@@ -1,6 +1,7 @@
 #include "Actions/BaseAction.h"
 
 #include "Actions/ActionTestSupport.h"
+#include "Classes/Fakes/FakePlayout.h"
 #include "Classes/ModuleList.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PersistentStorage.h"
@@ -10,54 +11,6 @@
 #include <functional>
 
 namespace {
-
-class TFakePlaybackControl final : public TRefCounted, public IPlaybackControl
-{
-public:
-    TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return {}; }
-
-private:
-    ~TFakePlaybackControl() override = default;
-};
-
-class TFakePlayoutEngine final : public TRefCounted, public IPlayoutEngine
-{
-public:
-    explicit TFakePlayoutEngine(int iCount)
-    {
-        for (int index = 0; index < iCount; ++index)
-            fControls.append(MakeRef<TFakePlaybackControl>());
-    }
-
-    int GetPlaybackControlCount() const override { return static_cast<int>(fControls.size()); }
-    TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const override
-    {
-        if (iIndex < 0 || iIndex >= fControls.size())
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-        return fControls[iIndex];
-    }
-
-private:
-    ~TFakePlayoutEngine() override = default;
-
-    QList<TRef<IPlaybackControl>> fControls;
-};
-
-class TFakePlayoutModule final : public TModule, public virtual IPlayoutModule
-{
-public:
-    TFakePlayoutModule(IInstanceData* iInstance, TRef<IPlayoutEngine> iEngine)
-        : TModule(iInstance)
-        , fEngine(std::move(iEngine))
-    {
-    }
-    TRef<IPlayoutEngine> GetEngine() const override { return fEngine; }
-
-private:
-    ~TFakePlayoutModule() override = default;
-
-    TRef<IPlayoutEngine> fEngine;
-};
 
 using BaseActionTest = ActionTestBase;
 

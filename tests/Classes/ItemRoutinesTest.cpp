@@ -6,6 +6,7 @@
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Classes/InstanceObject.h"
@@ -69,32 +70,6 @@ struct THookCase
     double FadeIn;
     double FadeOut;
     double CueOut;
-};
-
-class TFakePlayoutEngine final : public TRefCounted, public IPlayoutEngine
-{
-public:
-    int GetPlaybackControlCount() const override { return 0; }
-    TRef<IPlaybackControl> GetPlaybackControl(int) const override { return {}; }
-
-private:
-    ~TFakePlayoutEngine() override = default;
-};
-
-class TFakePlayoutModule final : public TModule, public virtual IPlayoutModule
-{
-public:
-    TFakePlayoutModule(IInstanceData* iInstance, TRef<IPlayoutEngine> iEngine)
-        : TModule(iInstance)
-        , fEngine(std::move(iEngine))
-    {
-    }
-    TRef<IPlayoutEngine> GetEngine() const override { return fEngine; }
-
-private:
-    ~TFakePlayoutModule() override = default;
-
-    TRef<IPlayoutEngine> fEngine;
 };
 
 class TFakeScriptingModule final : public TModule, public virtual IScriptingModule
@@ -601,7 +576,7 @@ TEST_F(ItemRoutinesTest, ThePlayoutEngineIsFoundOnlyWhenItsModuleIsLoaded)
         EXPECT_EQ(e.Message(), QStringLiteral("Engine not found"));
     }
 
-    const TRef<IPlayoutEngine> loaded = MakeRef<TFakePlayoutEngine>();
+    const TRef<IPlayoutEngine> loaded = MakeRef<TFakePlayoutEngine>(0);
     modules->Add(MakeInstanceObject<TFakeScriptingModule>(&fInstance).Get());
     modules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, loaded).Get());
     EXPECT_TRUE(TryGetPlayoutEngine(&fInstance, engine));

@@ -1,47 +1,12 @@
 #include "Classes/ItemRoutines.h"
 
-#include "Classes/Module.h"
+#include "Classes/Fakes/FakePlayout.h"
 #include "Classes/ModuleList.h"
 #include "Playlist/PlaylistTestSupport.h"
-#include "Playout/PlayoutEngineIntf.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A playback control whose next items are a playlist the test fills.
-class TFakePlaybackControl final : public TRefCounted, public IPlaybackControl, public IPlayoutEngine
-{
-public:
-    explicit TFakePlaybackControl(TRef<IPlaylist> iNext) : fNext(std::move(iNext)) {}
-
-    TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return fNext; }
-    int GetPlaybackControlCount() const override { return 1; }
-    TRef<IPlaybackControl> GetPlaybackControl(int) const override
-    {
-        return TRef<IPlaybackControl>(const_cast<TFakePlaybackControl*>(this));
-    }
-
-private:
-    ~TFakePlaybackControl() override = default;
-
-    TRef<IPlaylist> fNext;
-};
-
-class TFakePlayoutModule final : public TModule, public virtual IPlayoutModule
-{
-public:
-    TFakePlayoutModule(IInstanceData* iInstance, TRef<IPlayoutEngine> iEngine)
-        : TModule(iInstance), fEngine(std::move(iEngine))
-    {
-    }
-    TRef<IPlayoutEngine> GetEngine() const override { return fEngine; }
-
-private:
-    ~TFakePlayoutModule() override = default;
-
-    TRef<IPlayoutEngine> fEngine;
-};
 
 class UpcomingItemsTest : public ::testing::Test
 {
@@ -77,9 +42,9 @@ TEST_F(UpcomingItemsTest, TheItemComesFirstThenTheIncludedTypesAfterItWithTheirS
     EXPECT_EQ(Titles(*GetUpcomingItems(&fEnvironment.Instance(), current.Get(), {pitMusic})), QStringList{"Now"});
 
     const TRef<TModuleList> modules = MakeRef<TModuleList>();
-    modules->Add(MakeInstanceObject<TFakePlayoutModule>(&fEnvironment.Instance(),
-                                                        MakeRef<TFakePlaybackControl>(next))
-                     .Get());
+    const TRef<IPlayoutEngine> engine =
+        MakeRef<TFakePlayoutEngine>(QList<TRef<IPlaybackControl>>{MakeRef<TFakePlaybackControl>(next)});
+    modules->Add(MakeInstanceObject<TFakePlayoutModule>(&fEnvironment.Instance(), engine).Get());
     fEnvironment.Instance().SetModules(modules.Get());
 
     const TRef<IPlaylist> upcoming = GetUpcomingItems(&fEnvironment.Instance(), current.Get(), {pitMusic, pitNews});
