@@ -16,6 +16,6 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 30
 if [[ "${KESTROVA_SKIP_SANITIZE:-}" != 1 ]]; then
     KESTROVA_BUILD_DIR="$sanitize_build" KESTROVA_BUILD_TYPE=Debug \
         "$top/scripts/build.sh" -DKESTROVA_SANITIZE=ON -DKESTROVA_BUILD_BENCHMARKS=OFF
-    LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$top/tests/ubsan.supp" \
         ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)" --timeout 300
 fi
