@@ -363,7 +363,8 @@ float* TAlDecoder::ReservePending(size_t iSamples)
     if (needed > fPendingCapacity) {
         const size_t capacity = std::max(needed, 2 * fPendingCapacity);
         std::unique_ptr<float[]> grown(new float[capacity]);
-        std::memcpy(grown.get(), fPending.get(), fPendingSize * sizeof(float));
+        if (fPendingSize > 0)
+            std::memcpy(grown.get(), fPending.get(), fPendingSize * sizeof(float));
         fPending = std::move(grown);
         fPendingCapacity = capacity;
     }
@@ -387,7 +388,8 @@ bool TAlDecoder::DecodeMore()
         return false;
     // Called when less than a frame is left: keep that rest at the start.
     const size_t rest = fPendingSize - fPendingOffset;
-    std::memmove(fPending.get(), fPending.get() + fPendingOffset, rest * sizeof(float));
+    if (rest > 0)
+        std::memmove(fPending.get(), fPending.get() + fPendingOffset, rest * sizeof(float));
     fPendingSize = rest;
     fPendingOffset = 0;
     for (;;) {
