@@ -33,6 +33,20 @@ bool IsPlayedOrSkipped(TPlaylistItemState iState)
     return iState == pisPlayed || iState == pisSkipped;
 }
 
+// One read of an object around several getters: they then take its lock
+// as nested levels, which is far cheaper than taking it afresh each.
+class TReadScope
+{
+public:
+    explicit TReadScope(IUpdateObject& iObject) : fObject(iObject) { fObject.BeginRead(); }
+    ~TReadScope() { fObject.EndRead(); }
+    TReadScope(const TReadScope&) = delete;
+    TReadScope& operator=(const TReadScope&) = delete;
+
+private:
+    IUpdateObject& fObject;
+};
+
 } // namespace
 
 TPlaylistTimeCalculation::TPlaylistTimeCalculation(TPlaylist& iPlaylist)
@@ -97,26 +111,33 @@ void TPlaylistTimeCalculation::ReadInputs()
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         input.Item = item;
         input.Metadata = metadata;
-        input.PlaybackDuration = item->GetEffectivePlaybackDuration();
-        input.Duration = item->GetDuration();
-        input.Padding = item->GetPadding();
-        input.Timing = item->GetTiming();
-        if (input.Timing == timHard || input.Timing == timSoft) {
-            input.FixTime = item->GetFixTime();
-            input.FixTimeFrame = item->GetFixTimeFrame();
-            input.HourlyFixTime = item->GetOptions().Contains(pioHourlyFixTime);
+        {
+            const TReadScope read(*item);
+            input.PlaybackDuration = item->GetEffectivePlaybackDuration();
+            input.Duration = item->GetDuration();
+            input.Padding = item->GetPadding();
+            input.Timing = item->GetTiming();
+            if (input.Timing == timHard || input.Timing == timSoft) {
+                input.FixTime = item->GetFixTime();
+                input.FixTimeFrame = item->GetFixTimeFrame();
+                input.HourlyFixTime = item->GetOptions().Contains(pioHourlyFixTime);
+            }
+            const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
+            input.Playable = capabilities.Contains(picPlayable);
+            input.Cueable = capabilities.Contains(picCueable);
         }
-        const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
-        input.Playable = capabilities.Contains(picPlayable);
-        input.Cueable = capabilities.Contains(picCueable);
         input.Break = entry.IsBreak;
+        // Outside the item's lock: the playlist may look at its player.
         input.Excluded = fPlaylist.IsExcludedFromTiming(item);
         input.Playback = fPlaylist.DoGetItemPlaybackInfo(index);
-        input.State = metadata->GetState();
-        if (input.State != pisNormal)
-            input.Started = metadata->GetStartTime(sttStarted);
-        // Flags the calculation does not own stay as they are.
-        input.Flags = metadata->GetStatusFlags();
+        {
+            const TReadScope read(*metadata);
+            input.State = metadata->GetState();
+            if (input.State != pisNormal)
+                input.Started = metadata->GetStartTime(sttStarted);
+            // Flags the calculation does not own stay as they are.
+            input.Flags = metadata->GetStatusFlags();
+        }
         fOutputs[index].Flags = input.Flags;
     }
 }

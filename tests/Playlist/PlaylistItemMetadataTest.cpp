@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     {
         TRef<TPlaylistItemMetadata> metadata = MakeInstanceObject<TPlaylistItemMetadata>(&fInstance, iOwner);
         metadata->SetOnSyncChange(
-            [this](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) { fChanges.append(iChanges); });
+            [this](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) { fChanges.push_back(iChanges); });
         return metadata;
     }
 
@@ -46,7 +47,9 @@ protected:
     }
 
     TFakeInstanceData fInstance;
-    QList<quint32> fChanges;
+    // A std::vector: QList's == hands memcmp a null pointer for empty lists,
+    // which the sanitizer build stops at.
+    std::vector<quint32> fChanges;
 };
 
 TEST_F(PlaylistItemMetadataTest, NewMetadataIsNormalWithoutResults)
@@ -130,7 +133,7 @@ TEST_F(PlaylistItemMetadataTest, SettersMarkTheirChangeOnlyWhenTheValueChanges)
     {
         const char* Name;
         std::function<void(TPlaylistItemMetadata&)> Change;
-        QList<quint32> Expected;
+        std::vector<quint32> Expected;
     };
     const QList<TRow> rows = {
         {"same state", [](TPlaylistItemMetadata& m) { m.SetState(pisNormal); }, {}},

@@ -318,4 +318,36 @@ TEST_F(PlaylistTimeCalculationTest, CalculatesStartsFlagsAndUnderruns)
     }
 }
 
+// Each metadata whose results moved announces them once per run, the others
+// not at all, however many of its values the run wrote.
+TEST_F(PlaylistTimeCalculationTest, AMetadataAnnouncesItsNewResultsOncePerRun)
+{
+    const TCaseRow row{"four items from a base time",
+                       "2026-06-01T10:00:00",
+                       "11:00",
+                       {{"A", 60}, {"B", 60}, {"C", 60}, {"D", 60}},
+                       {},
+                       {}};
+    const TRef<TPlaylist> playlist = Build(row);
+    std::vector<int> announced(static_cast<size_t>(playlist->GetCount()), 0);
+    for (int index = 0; index < playlist->GetCount(); ++index) {
+        playlist->GetMetadata(index)->SetOnSyncChange(
+            [&announced, index](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) {
+                if (iChanges & cdMDStatus)
+                    ++announced[static_cast<size_t>(index)];
+            });
+    }
+
+    // B grows: its own remaining time and the offsets of C and D move.
+    const TRef<IPlaylistItem> changed = playlist->GetItem(1);
+    playlist->BeginUpdate();
+    changed->SetDuration(90);
+    playlist->Invalidate();
+    playlist->EndUpdate();
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
+
+    playlist->Invalidate();
+    EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
+}
+
 } // namespace
