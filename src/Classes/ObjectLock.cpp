@@ -1,11 +1,47 @@
 #include "Classes/ObjectLock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The mutexes the calling thread holds through the record of an object
+// lock, once per record. Only a held mutex is looked for, so an entry never
+// outlives its mutex: a record ends before its lock can drop the mutex.
+std::vector<IMutex*>& HeldMutexes()
+{
+    thread_local std::vector<IMutex*> held;
+    return held;
+}
+
+bool ThisThreadHolds(IMutex* iMutex)
+{
+    const std::vector<IMutex*>& held = HeldMutexes();
+    return std::find(held.rbegin(), held.rend(), iMutex) != held.rend();
+}
+
+void RemoveHeld(IMutex* iMutex)
+{
+    std::vector<IMutex*>& held = HeldMutexes();
+    const auto entry = std::find(held.rbegin(), held.rend(), iMutex);
+    if (entry != held.rend())
+        held.erase(std::next(entry).base());
+}
+
+} // namespace
 
 TObjectLock::TObjectLock()
     : fMutex(MakeRef<TMutex>())
+    , fCurrent(fMutex.Get())
 {
+}
+
+TObjectLock::~TObjectLock()
+{
+    if (HeldByThisThread())
+        RemoveHeld(fCurrent.load(std::memory_order_relaxed));
 }
 
 void TObjectLock::Lock()
@@ -15,22 +51,10 @@ void TObjectLock::Lock()
 
 bool TObjectLock::LockWithTimeout(quint32 iTimeout)
 {
-    using TClock = std::chrono::steady_clock;
-    const auto deadline = TClock::now() + std::chrono::milliseconds(iTimeout);
-    quint32 remaining = iTimeout;
-    for (;;) {
-        const TRef<IMutex> mutex = Get();
-        if (!mutex->LockWithTimeout(remaining))
-            return false;
-        if (Get() == mutex)
-            return true;
-        // Replaced while this thread waited: the old lock guards nothing now.
-        mutex->Unlock();
-        if (iTimeout != cInfiniteTimeout) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-            remaining = left.count() > 0 ? static_cast<quint32>(left.count()) : 0;
-        }
-    }
+    if (!HeldByThisThread())
+        return AcquireCurrent(iTimeout);
+    ++fDepth;
+    return true;
 }
 
 bool TObjectLock::TryLock()
@@ -40,11 +64,25 @@ bool TObjectLock::TryLock()
 
 void TObjectLock::Unlock()
 {
-    Get()->Unlock();
+    if (!HeldByThisThread()) {
+        // Not taken through this lock: the mutex decides (it raises unless
+        // this thread holds it by reference or through another object sharing it).
+        Get()->Unlock();
+        return;
+    }
+    if (--fDepth > 0)
+        return;
+    IMutex* mutex = fCurrent.load(std::memory_order_relaxed);
+    // Dropped before the mutex: the next holder writes its own record.
+    RemoveHeld(mutex);
+    fHolder.store(std::thread::id(), std::memory_order_relaxed);
+    mutex->Unlock();
 }
 
 TRef<IMutex> TObjectLock::Get() const
 {
+    if (HeldByThisThread())
+        ForgetHolder();
     std::lock_guard guard(fReferenceGuard);
     return fMutex;
 }
@@ -54,10 +92,72 @@ void TObjectLock::Replace(TRef<IMutex> iMutex)
     if (!iMutex)
         iMutex = MakeRef<TMutex>();
     Lock();
+    // Levels this thread had before stay with the old mutex.
+    ForgetHolder();
     TRef<IMutex> old;
     {
         std::lock_guard guard(fReferenceGuard);
         old = std::exchange(fMutex, std::move(iMutex));
+        fCurrent.store(fMutex.Get(), std::memory_order_release);
     }
     old->Unlock();
+}
+
+bool TObjectLock::AcquireCurrent(quint32 iTimeout)
+{
+    // A mutex this thread holds cannot be switched by anyone, nor can it go
+    // away; only the mutex this lock uses now can be one this thread holds.
+    IMutex* current = fCurrent.load(std::memory_order_acquire);
+    if (ThisThreadHolds(current)) {
+        current->Lock();
+        StartRecord(current);
+        return true;
+    }
+    using TClock = std::chrono::steady_clock;
+    // Only a limited wait that may have to go on needs the clock.
+    const bool timed = iTimeout != 0 && iTimeout != cInfiniteTimeout;
+    const TClock::time_point deadline =
+        timed ? TClock::now() + std::chrono::milliseconds(iTimeout) : TClock::time_point();
+    quint32 remaining = iTimeout;
+    for (;;) {
+        // Counted while waiting: a switch drops the lock's own reference.
+        const TRef<IMutex> mutex = Get();
+        if (!mutex->LockWithTimeout(remaining))
+            return false;
+        // The holder of a mutex sees every switch made before it got it.
+        if (fCurrent.load(std::memory_order_acquire) == mutex.Get()) {
+            StartRecord(mutex.Get());
+            return true;
+        }
+        // Replaced while this thread waited: the old lock guards nothing now.
+        mutex->Unlock();
+        if (timed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+            remaining = left.count() > 0 ? static_cast<quint32>(left.count()) : 0;
+        }
+    }
+}
+
+void TObjectLock::StartRecord(IMutex* iMutex)
+{
+    HeldMutexes().push_back(iMutex);
+    fHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    fDepth = 1;
+}
+
+bool TObjectLock::HeldByThisThread() const
+{
+    return fHolder.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void TObjectLock::ForgetHolder() const
+{
+    // The record holds one level of the mutex; the others are taken now,
+    // which cannot wait, since this thread holds it.
+    IMutex* mutex = fCurrent.load(std::memory_order_relaxed);
+    for (int level = 1; level < fDepth; ++level)
+        mutex->Lock();
+    RemoveHeld(mutex);
+    fDepth = 0;
+    fHolder.store(std::thread::id(), std::memory_order_relaxed);
 }

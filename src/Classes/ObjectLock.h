@@ -5,19 +5,31 @@
 // its items); the switch may happen while other threads wait for the old
 // lock: they notice it once they get the old lock and go on to wait for the
 // new one.
+//
+// Objects are locked far more often by a thread that is already inside
+// (nested reads and updates) than otherwise, so the lock keeps a record of
+// its holder and of its levels: the mutex is taken once for the outermost
+// level, and nested levels only count, without the guard, reference
+// counting, the clock or the mutex. While the holder is inside, nobody can
+// switch the mutex; so a thread that holds a mutex through one object's
+// lock takes the lock of every other object sharing it without the guard
+// (what reading the items of a locked list does).
 
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 class TObjectLock
 {
 public:
     // Starts with a private lock of its own.
     TObjectLock();
+    ~TObjectLock();
     TObjectLock(const TObjectLock&) = delete;
     TObjectLock& operator=(const TObjectLock&) = delete;
 
@@ -28,15 +40,35 @@ public:
     // Raises ELockNotOwned when the calling thread does not hold the lock.
     void Unlock();
 
+    // Inside the lock, the calling thread may release its levels through
+    // the returned reference: from then on they are held on the mutex itself.
     TRef<IMutex> Get() const;
     // Uses iMutex from now on (a new private lock when it is null). The
     // switch happens while the current lock is held, so nobody is inside.
-    // The calling thread must not be inside the lock itself: its pending
-    // unlocks would then go to the new lock.
+    // A thread that is inside the lock itself keeps its levels on the old
+    // mutex and releases them by reference (see Get): its unlocks through
+    // this lock would go to the new one.
     void Replace(TRef<IMutex> iMutex);
 
 private:
+    // Waits for the current mutex, following switches that happen meanwhile.
+    bool AcquireCurrent(quint32 iTimeout);
+    bool HeldByThisThread() const;
+    // The holder's record of its first level, taken on iMutex.
+    void StartRecord(IMutex* iMutex);
+    // Hands the recorded levels to the mutex and drops the record; only the
+    // holder calls it.
+    void ForgetHolder() const;
+
     // Guards only the reference, never held while waiting for a lock.
     mutable std::mutex fReferenceGuard;
     TRef<IMutex> fMutex;
+    // fMutex without its reference: compared by waiters, used by the holder.
+    std::atomic<IMutex*> fCurrent;
+    // Relaxed access suffices: a thread only has to recognise its own ID,
+    // and it always sees its own last store.
+    mutable std::atomic<std::thread::id> fHolder;
+    // The levels fHolder holds through this lock, on one level of the
+    // mutex; touched only by the holder.
+    mutable int fDepth = 0;
 };

@@ -1,0 +1,207 @@
+#include "Classes/ObjectLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+template <class F>
+auto OnOtherThread(F iProc)
+{
+    return std::async(std::launch::async, iProc).get();
+}
+
+bool TryLockOnOtherThread(TObjectLock& iLock)
+{
+    return OnOtherThread([&iLock] {
+        const bool locked = iLock.TryLock();
+        if (locked)
+            iLock.Unlock();
+        return locked;
+    });
+}
+
+bool TryLockOnOtherThread(IMutex& iMutex)
+{
+    return OnOtherThread([&iMutex] {
+        const bool locked = iMutex.TryLock();
+        if (locked)
+            iMutex.Unlock();
+        return locked;
+    });
+}
+
+} // namespace
+
+TEST(ObjectLockTest, NestedLevelsKeepOtherThreadsOutUntilTheLastUnlock)
+{
+    TObjectLock lock;
+    lock.Lock();
+    EXPECT_TRUE(lock.TryLock());
+    EXPECT_TRUE(lock.LockWithTimeout(10));
+    EXPECT_FALSE(TryLockOnOtherThread(lock));
+    EXPECT_FALSE(TryLockOnOtherThread(*lock.Get()));
+    EXPECT_THROW(OnOtherThread([&] { lock.Unlock(); }), ELockNotOwned);
+    lock.Unlock();
+    lock.Unlock();
+    EXPECT_FALSE(TryLockOnOtherThread(lock));
+    lock.Unlock();
+    EXPECT_TRUE(TryLockOnOtherThread(lock));
+    EXPECT_THROW(lock.Unlock(), ELockNotOwned);
+}
+
+TEST(ObjectLockTest, ALimitedWaitGivesUpOrGetsTheLockWhenItIsFreed)
+{
+    TObjectLock lock;
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        lock.Lock();
+        held.set_value();
+        release.get_future().wait();
+        lock.Unlock();
+    });
+    held.get_future().wait();
+    EXPECT_FALSE(lock.LockWithTimeout(20));
+    release.set_value();
+    EXPECT_TRUE(lock.LockWithTimeout(10000));
+    lock.Unlock();
+    holder.join();
+}
+
+TEST(ObjectLockTest, LocksSharingAMutexExcludeEachOtherAndReleaseInAnyOrder)
+{
+    TObjectLock list;
+    TObjectLock item;
+    TObjectLock other;
+    item.Replace(list.Get());
+    other.Replace(list.Get());
+
+    list.Lock();
+    EXPECT_FALSE(TryLockOnOtherThread(item));
+    item.Lock();
+    other.Lock();
+    item.Lock();
+    // Not in the order they were taken.
+    list.Unlock();
+    EXPECT_FALSE(TryLockOnOtherThread(list));
+    item.Unlock();
+    item.Unlock();
+    EXPECT_FALSE(TryLockOnOtherThread(item));
+    EXPECT_TRUE(other.TryLock());
+    other.Unlock();
+    other.Unlock();
+    EXPECT_TRUE(TryLockOnOtherThread(list));
+    EXPECT_TRUE(TryLockOnOtherThread(item));
+    EXPECT_TRUE(TryLockOnOtherThread(other));
+}
+
+TEST(ObjectLockTest, AThreadWaitingForTheOldMutexGoesOnToTheNewOne)
+{
+    TObjectLock lock;
+    const TRef<IMutex> old = lock.Get();
+    const TRef<IMutex> shared = MakeRef<TMutex>();
+    old->Lock();
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::atomic<bool> waiting = false;
+    std::thread waiter([&] {
+        waiting = true;
+        lock.Lock();
+        locked.set_value();
+        release.get_future().wait();
+        lock.Unlock();
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    // This thread holds the old mutex by reference, not through the lock,
+    // so it may switch it; the waiter then finds the old one guarding nothing.
+    lock.Replace(shared);
+    old->Unlock();
+    auto lockedFuture = locked.get_future();
+    ASSERT_EQ(lockedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(lock.Get(), shared);
+    EXPECT_FALSE(TryLockOnOtherThread(*shared));
+    EXPECT_TRUE(TryLockOnOtherThread(*old));
+    release.set_value();
+    waiter.join();
+    EXPECT_TRUE(TryLockOnOtherThread(*shared));
+}
+
+TEST(ObjectLockTest, LevelsReleasedByReference)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Replace;
+    };
+    for (const TCase& row : {TCase{"kept mutex", false}, TCase{"switched inside the lock", true}}) {
+        SCOPED_TRACE(row.Name);
+        TObjectLock lock;
+        const TRef<IMutex> shared = MakeRef<TMutex>();
+        lock.Lock();
+        lock.Lock();
+        const TRef<IMutex> held = lock.Get();
+        if (row.Replace)
+            lock.Replace(shared);
+        EXPECT_FALSE(TryLockOnOtherThread(*held));
+        held->Unlock();
+        EXPECT_FALSE(TryLockOnOtherThread(*held));
+        held->Unlock();
+        EXPECT_TRUE(TryLockOnOtherThread(*held));
+        EXPECT_TRUE(TryLockOnOtherThread(lock));
+        EXPECT_EQ(lock.Get(), row.Replace ? shared : held);
+        lock.Lock();
+        EXPECT_FALSE(TryLockOnOtherThread(*lock.Get()));
+        lock.Unlock();
+        EXPECT_THROW(lock.Unlock(), ELockNotOwned);
+    }
+}
+
+// Threads count under nested locks of two objects sharing a mutex while
+// another thread keeps switching one of them between mutexes.
+TEST(ObjectLockTest, CountsStayExactWhileTheMutexIsSwitched)
+{
+    constexpr int cThreads = 4;
+    constexpr int cRounds = 2000;
+    TObjectLock list;
+    TObjectLock item;
+    item.Replace(list.Get());
+    const TRef<IMutex> spare = MakeRef<TMutex>();
+    int itemCount = 0;
+    std::atomic<bool> done = false;
+    std::thread switcher([&] {
+        bool toSpare = true;
+        while (!done) {
+            item.Replace(toSpare ? spare : list.Get());
+            toSpare = !toSpare;
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < cThreads; ++thread) {
+        workers.emplace_back([&] {
+            for (int round = 0; round < cRounds; ++round) {
+                list.Lock();
+                item.Lock();
+                item.Lock();
+                ++itemCount;
+                item.Unlock();
+                list.Unlock();
+                item.Unlock();
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    done = true;
+    switcher.join();
+    EXPECT_EQ(itemCount, cThreads * cRounds);
+    EXPECT_TRUE(TryLockOnOtherThread(item));
+    EXPECT_TRUE(TryLockOnOtherThread(list));
+}
