@@ -51,7 +51,9 @@ class IAudioSource : public virtual IInterface
     KV_INTERFACE_ID("{7FAC23EA-330F-4A85-95DA-E5A69B0EE436}")
 public:
     virtual bool IsCueable() const = 0;
-    // Seconds.
+    // Seconds. GetDuration raises EMessage "Source is not cueable" for a
+    // source whose length is open.
+    virtual double GetDuration() const = 0;
     virtual double GetPosition() const = 0;
 
 protected:

@@ -43,7 +43,7 @@ public:
     bool IsGrowing() const;
 
     // Seconds. The base raises EMessage "Source is not cueable".
-    double GetDuration() const;
+    double GetDuration() const override;
     double GetPosition() const override;
     void SetPosition(double iValue);
 

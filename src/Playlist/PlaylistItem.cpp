@@ -487,9 +487,25 @@ bool TPlaylistItem::IsDynamicContent() const
 
 bool TPlaylistItem::UpdateDynamicContent()
 {
-    // The durations come from the file items' audio sources, which do not
-    // report a length yet; until they do nothing can change here.
-    return false;
+    QList<TRef<IPlaylistItem>> files;
+    Traverse([&](IPlaylistItem* iItem) {
+        if (iItem->IsFile())
+            files.append(TRef<IPlaylistItem>(iItem));
+    }, true);
+    // Each file is read and changed through its own locks; one that cannot
+    // be opened keeps its duration and the others are still checked.
+    bool changed = false;
+    for (const TRef<IPlaylistItem>& file : files) {
+        try {
+            const double duration = file->BuildSource(apUpdateDynamicContent)->GetDuration();
+            if (duration != file->GetDuration()) {
+                file->SetDuration(duration);
+                changed = true;
+            }
+        } catch (const Exception&) {
+        }
+    }
+    return changed;
 }
 
 TSetOfByte TPlaylistItem::GetRegions(quint8) const
@@ -528,10 +544,15 @@ void TPlaylistItem::DoErrorCheck(QString& oResult)
     oResult.clear();
     if (!IsPlayable())
         return;
-    // Building the source is the check. Its length cannot be taken over as
-    // the item's duration yet: audio sources report none.
+    // Building the source is the check; a cueable source also knows the
+    // true length, which the item takes over unless told not to.
     try {
-        BuildSource(apOnAir);
+        const TRef<IAudioSource> source = BuildSource(apOnAir);
+        if (source && source->IsCueable() && !GetOptions().Contains(pioDontUpdateDuration)) {
+            const double duration = source->GetDuration();
+            if (std::isfinite(duration))
+                SetFloatFieldDefault(fDuration, duration, 0.001);
+        }
     } catch (const Exception& e) {
         oResult = e.Message();
     }

@@ -68,6 +68,7 @@ public:
     }
 
     bool IsCueable() const override { return false; }
+    double GetDuration() const override { return 0.0; }
     double GetPosition() const override { return 0.0; }
 
     IStreamData* Data() const { return fData.Get(); }

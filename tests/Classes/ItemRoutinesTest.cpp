@@ -220,6 +220,7 @@ public:
     }
 
     bool IsCueable() const override { return fCueable; }
+    double GetDuration() const override { return 0.0; }
     double GetPosition() const override { return fPosition; }
 
 private:

@@ -15,7 +15,37 @@
 #include <functional>
 #include <stdexcept>
 
-// An endless kind for the tests whose audio source fails as the test says.
+// A source that knows only its length (or that it has none).
+class TTestSource final : public TRefCounted, public IAudioSource
+{
+public:
+    TTestSource(bool iCueable, double iDuration) : fCueable(iCueable), fDuration(iDuration) {}
+
+    bool IsCueable() const override { return fCueable; }
+    double GetDuration() const override { return fDuration; }
+    double GetPosition() const override { return 0.0; }
+
+private:
+    ~TTestSource() override = default;
+
+    bool fCueable;
+    double fDuration;
+};
+
+// A source whose length is open.
+class TFailingLengthSource final : public TRefCounted, public IAudioSource
+{
+public:
+    bool IsCueable() const override { return false; }
+    double GetDuration() const override { throw EMessage(QStringLiteral("Source is not cueable")); }
+    double GetPosition() const override { return 0.0; }
+
+private:
+    ~TFailingLengthSource() override = default;
+};
+
+// An endless kind for the tests whose audio source fails as the test says,
+// or is the source the test gives.
 class TTestPlayableItem final : public TPlayablePlaylistItem
 {
     KV_CLASS(TTestPlayableItem, TPlayablePlaylistItem)
@@ -25,17 +55,22 @@ public:
 
     TRef<IAudioSource> BuildSource(TAudioPurpose) override
     {
+        if (fSource)
+            return fSource;
         if (fFailure)
             fFailure();
         throw EMessage(QStringLiteral("No source in this test"));
     }
+    bool IsFile() const override { return fSource != nullptr; }
 
     void SetFailure(std::function<void()> iFailure) { fFailure = std::move(iFailure); }
+    void SetSource(TRef<IAudioSource> iSource) { fSource = std::move(iSource); }
 
 private:
     ~TTestPlayableItem() override = default;
 
     std::function<void()> fFailure;
+    TRef<IAudioSource> fSource;
 };
 
 KV_DEFINE_CLASS(TTestPlayableItem, [](TClassInfoBuilder<TTestPlayableItem>& b) {
@@ -108,6 +143,47 @@ TEST_F(PlayablePlaylistItemTest, TheErrorCheckReportsAFailingSourceAndLetsOtherF
     EXPECT_THROW(item->ErrorCheck(), std::runtime_error);
     item->SetOptions({pioErrorCheckIgnore});
     EXPECT_EQ(item->ErrorCheck(), QString());
+}
+
+TEST_F(PlayablePlaylistItemTest, TheErrorCheckTakesOverTheLengthOfACueableSource)
+{
+    const struct
+    {
+        const char* Name;
+        bool Cueable;
+        TPlaylistItemOptions Options;
+        double Expected;
+    } rows[] = {
+        {"cueable source", true, {}, 61.235},
+        {"told not to update", true, {pioDontUpdateDuration}, 10.0},
+        {"open length", false, {}, 10.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRef<TTestPlayableItem> item = Item();
+        item->SetDuration(10.0);
+        item->SetOptions(row.Options);
+        item->SetSource(MakeRef<TTestSource>(row.Cueable, 61.2345));
+        EXPECT_EQ(item->ErrorCheck(), QString());
+        EXPECT_DOUBLE_EQ(item->GetDuration(), row.Expected);
+    }
+}
+
+TEST_F(PlayablePlaylistItemTest, DynamicContentTakesTheSourcesLengthAndSkipsWhatCannotBeOpened)
+{
+    const TRef<TTestPlayableItem> item = Item();
+    item->SetDuration(10.0);
+    EXPECT_FALSE(item->UpdateDynamicContent()) << "not a file: nothing to refresh";
+
+    item->SetSource(MakeRef<TTestSource>(true, 12.5));
+    EXPECT_TRUE(item->UpdateDynamicContent());
+    EXPECT_DOUBLE_EQ(item->GetDuration(), 12.5);
+    EXPECT_FALSE(item->UpdateDynamicContent()) << "the same length changes nothing";
+
+    // A source that cannot tell its length leaves the item as it is.
+    item->SetSource(MakeRef<TFailingLengthSource>());
+    EXPECT_FALSE(item->UpdateDynamicContent());
+    EXPECT_DOUBLE_EQ(item->GetDuration(), 12.5);
 }
 
 TEST_F(PlayablePlaylistItemTest, TimingSettingsAreTheInstancesOptionsAndFadeLength)
