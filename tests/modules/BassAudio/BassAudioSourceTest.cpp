@@ -1,12 +1,10 @@
 #include "modules/BassAudio/BassAudioSource.h"
 
-#include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Classes/MessageTestSupport.h"
+#include "modules/BassAudio/EngineTestSupport.h"
 #include "Playlist/TrackCueDataItem.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassCueData.h"
@@ -93,21 +91,13 @@ public:
 };
 KV_DEFINE_CLASS(TFileSource, [](TClassInfoBuilder<TFileSource>&) {})
 
-class BassAudioSourceTest : public ::testing::Test
+// Sources are served on the shared "Audio" dispatch thread.
+class BassAudioSourceTest : public EngineTestBase
 {
 protected:
     void SetUp() override
     {
-        // Sources are served on the shared "Audio" dispatch thread.
-        InitializeSharedMessageDispatchers();
-        // Mixers take only sources of their own rate: the layer's.
-        AlInit();
-        fInstance.SetSystemSampleRate(int(AlGetSampleRate()));
-        fModules = MakeRef<TModuleList>();
-        fInstance.SetModules(fModules.Get());
-        fModule = MakeInstanceObject<TBassAudioModule>(&fInstance);
-        fModules->Add(fModule.Get());
-        fModule->Initialize();
+        EngineTestBase::SetUp();
         fRate = static_cast<int>(AlGetSampleRate());
         fMixerChannel = AlMixerCreate(uint32_t(fRate), 2, kAlMixerNonStop);
         ASSERT_NE(fMixerChannel, 0u);
@@ -122,8 +112,7 @@ protected:
         fItem = nullptr;
         fSink = nullptr;
         AlStreamFree(fMixerChannel);
-        fModule->Finalize();
-        FinalizeSharedMessageDispatchers();
+        EngineTestBase::TearDown();
     }
 
     TToneSource& MakeSource(qint64 iFrames)
@@ -206,9 +195,6 @@ protected:
         return count;
     }
 
-    TFakeInstanceData fInstance;
-    TRef<TModuleList> fModules;
-    TRef<TBassAudioModule> fModule;
     int fRate = 0;
     TBassHandle fMixerChannel = 0;
     TRef<TBassMixer> fSink;

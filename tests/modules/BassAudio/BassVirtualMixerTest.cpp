@@ -1,9 +1,7 @@
 #include "modules/BassAudio/BassVirtualMixer.h"
 
-#include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
+#include "modules/BassAudio/EngineTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/AudioDeviceIntf.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
@@ -155,20 +153,12 @@ KV_DEFINE_CLASS(TFakeRouting, [](TClassInfoBuilder<TFakeRouting>& b) {
     b.Attribute(ChangeMessageAttribute(MSG_AUDIOROUTING_CHANGE));
 })
 
-class BassVirtualMixerTest : public ::testing::Test
+class BassVirtualMixerTest : public EngineTestBase
 {
 protected:
     void SetUp() override
     {
-        InitializeSharedMessageDispatchers();
-        // Mixers take only sources of their own rate: the layer's.
-        AlInit();
-        fInstance.SetSystemSampleRate(int(AlGetSampleRate()));
-        fModules = MakeRef<TModuleList>();
-        fInstance.SetModules(fModules.Get());
-        fModule = MakeInstanceObject<TBassAudioModule>(&fInstance);
-        fModules->Add(fModule.Get());
-        fModule->Initialize();
+        EngineTestBase::SetUp();
         fRouting = MakeInstanceObject<TFakeRouting>(&fInstance);
         fRouting->AddNode(cNode, true);
         fRouting->AddNode(cFlatNode, false);
@@ -180,8 +170,7 @@ protected:
         if (fTone)
             AlStreamFree(fTone);
         fRouting = nullptr;
-        fModule->Finalize();
-        FinalizeSharedMessageDispatchers();
+        EngineTestBase::TearDown();
     }
 
     TRef<TFakePlaybackDevice> Device(const QString& iID, int iChannels = 2, int iRegions = 1)
@@ -199,9 +188,6 @@ protected:
         return *fMixer;
     }
 
-    TFakeInstanceData fInstance;
-    TRef<TModuleList> fModules;
-    TRef<TBassAudioModule> fModule;
     TRef<TFakeRouting> fRouting;
     TRef<TBassVirtualMixer> fMixer;
     int fToneChannels = 4;
