@@ -2,13 +2,13 @@
 
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/KestrovaMessages.h"
-#include "Classes/ObjectTestSupport.h"
 #include "Classes/MessageTestSupport.h"
-#include "modules/BassAudio/EngineTestSupport.h"
+#include "Classes/ObjectTestSupport.h"
 #include "Playlist/TrackCueDataItem.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassCueData.h"
 #include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/EngineTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

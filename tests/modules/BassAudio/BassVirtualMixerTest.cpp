@@ -1,11 +1,11 @@
 #include "modules/BassAudio/BassVirtualMixer.h"
 
 #include "Classes/KestrovaMessages.h"
-#include "modules/BassAudio/EngineTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/AudioDeviceIntf.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
