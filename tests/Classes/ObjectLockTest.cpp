@@ -1,5 +1,7 @@
 #include "Classes/ObjectLock.h"
 
+#include "Support/OtherThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,36 +9,6 @@
 #include <future>
 #include <thread>
 #include <vector>
-
-namespace {
-
-template <class F>
-auto OnOtherThread(F iProc)
-{
-    return std::async(std::launch::async, iProc).get();
-}
-
-bool TryLockOnOtherThread(TObjectLock& iLock)
-{
-    return OnOtherThread([&iLock] {
-        const bool locked = iLock.TryLock();
-        if (locked)
-            iLock.Unlock();
-        return locked;
-    });
-}
-
-bool TryLockOnOtherThread(IMutex& iMutex)
-{
-    return OnOtherThread([&iMutex] {
-        const bool locked = iMutex.TryLock();
-        if (locked)
-            iMutex.Unlock();
-        return locked;
-    });
-}
-
-} // namespace
 
 TEST(ObjectLockTest, NestedLevelsKeepOtherThreadsOutUntilTheLastUnlock)
 {

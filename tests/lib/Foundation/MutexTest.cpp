@@ -1,5 +1,7 @@
 #include "Foundation/Mutex.h"
 
+#include "Support/OtherThread.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -8,22 +10,6 @@
 namespace {
 
 constexpr auto cDeadline = std::chrono::seconds(5);
-
-template <class F>
-auto OnOtherThread(F iProc)
-{
-    return std::async(std::launch::async, iProc).get();
-}
-
-bool TryLockOnOtherThread(IMutex& iMutex)
-{
-    return OnOtherThread([&iMutex] {
-        const bool locked = iMutex.TryLock();
-        if (locked)
-            iMutex.Unlock();
-        return locked;
-    });
-}
 
 // Holds a mutex on a thread of its own until released.
 class TLockHolder
