@@ -6,6 +6,12 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+
+constexpr int cYieldSpins = 1000;
+
+} // namespace
+
 TAlChannel::TAlChannel(TAlChannelKind iKind, uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
     : fKind(iKind), fRate(iRate), fChannels(iChannels), fFlags(iFlags), fExtras(new TAlChannelExtras),
       fGains(new float[kAlBlockFrames])
@@ -267,8 +273,14 @@ void TAlChannel::WaitForRenders() const
 {
     if (AlInsideRender())
         return;
+    // No deadline: a DSP's user data may be freed right after this returns.
+    // Renders are short; a long one (an offline pull waiting for its
+    // decoder) is waited for without burning a core.
     const uint64_t mark = fGuard.Mark();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!fGuard.Passed(mark) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    for (int spins = 0; !fGuard.Passed(mark); ++spins) {
+        if (spins < cYieldSpins)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }

@@ -172,6 +172,7 @@ TAlError TAlDecoder::OpenInput(const TAlDecoderSource& iSource, const TAlDecoder
 
     AVDictionary* formatOptions = nullptr;
     const bool network = iSource.Kind == TAlDecoderSource::dskUrl;
+    fNetwork = network;
     int error = 0;
     if (iSource.Kind == TAlDecoderSource::dskUser) {
         fProcs = iSource.Procs;
@@ -328,33 +329,33 @@ int64_t TAlDecoder::Prescan()
     return samples;
 }
 
-void TAlDecoder::AppendFrame(AVFrame* iFrame)
+void TAlDecoder::PlaceFrame(int64_t& oStart, int& oSkip) const
 {
     const AVStream* stream = fFormat->streams[fStream];
-    int64_t frameStart = fSourcePos;
-    if (frameStart < 0) {
-        const int64_t timestamp = iFrame->best_effort_timestamp;
+    oStart = fSourcePos;
+    if (oStart < 0) {
+        const int64_t timestamp = fFrame->best_effort_timestamp;
         const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        frameStart = timestamp == AV_NOPTS_VALUE ? fDiscardUntil
-                                                 : av_rescale_q(timestamp - start, stream->time_base, AVRational{1, static_cast<int>(fSourceRate)});
+        oStart = timestamp == AV_NOPTS_VALUE ? fDiscardUntil
+                                             : av_rescale_q(timestamp - start, stream->time_base, AVRational{1, static_cast<int>(fSourceRate)});
     }
-    fSourcePos = frameStart + iFrame->nb_samples;
-    int skip = 0;
-    if (frameStart < fDiscardUntil)
-        skip = static_cast<int>(std::min<int64_t>(fDiscardUntil - frameStart, iFrame->nb_samples));
-    const int count = iFrame->nb_samples - skip;
-    if (count <= 0)
-        return;
+    oSkip = 0;
+    if (oStart < fDiscardUntil)
+        oSkip = static_cast<int>(std::min<int64_t>(fDiscardUntil - oStart, fFrame->nb_samples));
+}
 
+int TAlDecoder::ConvertFrame(float* oOutput, int iCapacity, int iSkip)
+{
     const uint8_t* input[AV_NUM_DATA_POINTERS] = {};
-    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(iFrame->format));
-    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(iFrame->format));
+    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(fFrame->format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(fFrame->format));
     for (uint32_t c = 0; c < (planar ? fChannels : 1u) && c < AV_NUM_DATA_POINTERS; ++c)
-        input[c] = iFrame->extended_data[c] + static_cast<size_t>(skip) * bytesPerSample * (planar ? 1 : fChannels);
-    const int capacity = swr_get_out_samples(fSwr, count);
-    uint8_t* output = reinterpret_cast<uint8_t*>(ReservePending(static_cast<size_t>(capacity) * fChannels));
-    const int converted = swr_convert(fSwr, &output, capacity, input, count);
-    fPendingSize += static_cast<size_t>(std::max(converted, 0)) * fChannels;
+        input[c] = fFrame->extended_data[c] + static_cast<size_t>(iSkip) * bytesPerSample * (planar ? 1 : fChannels);
+    uint8_t* output = reinterpret_cast<uint8_t*>(oOutput);
+    const int converted = swr_convert(fSwr, &output, iCapacity, input, fFrame->nb_samples - iSkip);
+    av_frame_unref(fFrame);
+    fFrameHeld = false;
+    return std::max(converted, 0);
 }
 
 float* TAlDecoder::ReservePending(size_t iSamples)
@@ -382,31 +383,18 @@ void TAlDecoder::Flush()
     fFlushed = true;
 }
 
-bool TAlDecoder::DecodeMore()
+bool TAlDecoder::NextFrame()
 {
-    if (fFlushed)
-        return false;
-    // Called when less than a frame is left: keep that rest at the start.
-    const size_t rest = fPendingSize - fPendingOffset;
-    if (rest > 0)
-        std::memmove(fPending.get(), fPending.get() + fPendingOffset, rest * sizeof(float));
-    fPendingSize = rest;
-    fPendingOffset = 0;
+    if (fFrameHeld)
+        return true;
     for (;;) {
         const int received = avcodec_receive_frame(fCodec, fFrame);
         if (received >= 0) {
-            AppendFrame(fFrame);
-            av_frame_unref(fFrame);
+            fFrameHeld = true;
             return true;
         }
-        if (received == AVERROR_EOF) {
-            Flush();
-            return true;
-        }
-        if (fDecoderDrained) {
-            Flush();
-            return true;
-        }
+        if (received == AVERROR_EOF || fDecoderDrained)
+            return false;
         const int read = av_read_frame(fFormat, fPacket);
         if (read < 0) {
             avcodec_send_packet(fCodec, nullptr);
@@ -419,7 +407,7 @@ bool TAlDecoder::DecodeMore()
     }
 }
 
-uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd)
+uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd, bool iWholeFrames)
 {
     oEnd = false;
     uint32_t done = 0;
@@ -428,29 +416,51 @@ uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd)
             oEnd = true;
             break;
         }
-        const size_t available = (fPendingSize - fPendingOffset) / fChannels;
-        if (available > 0) {
-            uint64_t take = std::min<uint64_t>(available, iFrames - done);
-            if (fLengthExact)
-                take = std::min<uint64_t>(take, static_cast<uint64_t>(fLength - fOutPos));
-            std::memcpy(oBuffer + size_t(done) * fChannels, fPending.get() + fPendingOffset, take * fChannels * sizeof(float));
-            fPendingOffset += take * fChannels;
-            done += static_cast<uint32_t>(take);
-            fOutPos += static_cast<int64_t>(take);
-            continue;
-        }
-        if (!DecodeMore()) {
+        uint64_t room = iFrames - done;
+        if (fLengthExact)
+            room = std::min<uint64_t>(room, static_cast<uint64_t>(fLength - fOutPos));
+        float* output = oBuffer + size_t(done) * fChannels;
+        uint64_t got = 0;
+        if (fPendingSize > fPendingOffset) {
+            got = std::min<uint64_t>((fPendingSize - fPendingOffset) / fChannels, room);
+            std::memcpy(output, fPending.get() + fPendingOffset, got * fChannels * sizeof(float));
+            fPendingOffset += got * fChannels;
+            if (fPendingSize - fPendingOffset < fChannels)
+                fPendingSize = fPendingOffset = 0; // a partial frame never stays
+        } else if (fFlushed) {
             // A known exact length wins over what the codec delivered.
-            if (fLengthExact && fOutPos < fLength) {
-                const uint64_t pad = std::min<uint64_t>(iFrames - done, static_cast<uint64_t>(fLength - fOutPos));
-                std::fill_n(oBuffer + size_t(done) * fChannels, pad * fChannels, 0.0f);
-                done += static_cast<uint32_t>(pad);
-                fOutPos += static_cast<int64_t>(pad);
+            if (!fLengthExact) {
+                oEnd = true;
+                break;
+            }
+            got = room;
+            std::fill_n(output, got * fChannels, 0.0f);
+        } else if (!NextFrame()) {
+            Flush();
+        } else {
+            int64_t start = 0;
+            int skip = 0;
+            PlaceFrame(start, skip);
+            fSourcePos = start + fFrame->nb_samples;
+            const int count = fFrame->nb_samples - skip;
+            if (count <= 0) {
+                av_frame_unref(fFrame);
+                fFrameHeld = false;
                 continue;
             }
-            oEnd = true;
-            break;
+            const int bound = swr_get_out_samples(fSwr, count);
+            if (bound >= 0 && uint64_t(bound) <= room) {
+                got = static_cast<uint64_t>(ConvertFrame(output, bound, skip));
+            } else if (iWholeFrames && done > 0) {
+                fSourcePos = start; // placed again by the next read
+                break;
+            } else {
+                const int converted = ConvertFrame(ReservePending(size_t(std::max(bound, 0)) * fChannels), std::max(bound, 0), skip);
+                fPendingSize += size_t(converted) * fChannels;
+            }
         }
+        done += static_cast<uint32_t>(got);
+        fOutPos += static_cast<int64_t>(got);
     }
     return done;
 }
@@ -471,6 +481,8 @@ bool TAlDecoder::Seek(int64_t iFrame)
     avcodec_flush_buffers(fCodec);
     if (!SetupResampler())
         return false;
+    av_frame_unref(fFrame);
+    fFrameHeld = false;
     fPendingSize = 0;
     fPendingOffset = 0;
     fDecoderDrained = false;
@@ -483,7 +495,8 @@ bool TAlDecoder::Seek(int64_t iFrame)
 
 bool TAlDecoder::TakeNewMeta(std::string& oMeta)
 {
-    if (!fFormat || !fFormat->pb)
+    // Only network streams carry it; the look-up is not free.
+    if (!fNetwork || !fFormat || !fFormat->pb)
         return false;
     uint8_t* value = nullptr;
     if (av_opt_get(fFormat->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &value) < 0 || !value)

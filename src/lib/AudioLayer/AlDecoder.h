@@ -51,10 +51,16 @@ public:
     int64_t LengthFrames() const noexcept { return fLength; }
     int64_t PositionFrames() const noexcept { return fOutPos; }
     const std::string& FormatName() const noexcept { return fFormatName; }
+    // Reads through the caller's callbacks.
+    bool UserSource() const noexcept { return fUserIO; }
     const std::vector<std::pair<std::string, std::string>>& Tags() const noexcept { return fTags; }
 
     // Decodes up to iFrames frames; oEnd is set when the source has no more.
-    uint32_t Read(float* oBuffer, uint32_t iFrames, bool& oEnd);
+    // Frames that fit are converted straight into oBuffer. With
+    // iWholeFrames a codec frame that does not fit ends a read that has
+    // audio already (it starts the next read), so nothing goes through the
+    // decoder's own buffer.
+    uint32_t Read(float* oBuffer, uint32_t iFrames, bool& oEnd, bool iWholeFrames = false);
     // Positions exactly at an output frame.
     bool Seek(int64_t iFrame);
     // New stream metadata since the last call (network streams).
@@ -66,8 +72,15 @@ private:
     TAlError OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
     TAlError OpenCodec();
     bool SetupResampler();
-    bool DecodeMore();
-    void AppendFrame(AVFrame* iFrame);
+    // The next codec frame into fFrame (kept until converted); false when
+    // the codec has no more.
+    bool NextFrame();
+    // Source position of fFrame's first sample and the samples of it that
+    // lie before the seek target.
+    void PlaceFrame(int64_t& oStart, int& oSkip) const;
+    // Converts fFrame (less iSkip samples) into oOutput and lets it go;
+    // returns the frames written.
+    int ConvertFrame(float* oOutput, int iCapacity, int iSkip);
     float* ReservePending(size_t iSamples);
     void Flush();
     int64_t Prescan();
@@ -85,6 +98,8 @@ private:
     AVPacket* fPacket = nullptr;
     AVFrame* fFrame = nullptr;
     int fStream = -1;
+    bool fFrameHeld = false; // fFrame holds a frame not converted yet
+    bool fNetwork = false;
 
     uint32_t fSourceRate = 0;
     uint32_t fOutRate = 0;

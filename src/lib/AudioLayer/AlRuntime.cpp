@@ -1,5 +1,6 @@
 #include "AudioLayer/AlRuntime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <ctime>
@@ -11,7 +12,7 @@ namespace {
 
 thread_local TAlError tLastError = aleOk;
 thread_local bool tMayWait = false;
-thread_local bool tInsideRender = false;
+thread_local int tRenderDepth = 0;
 
 std::atomic<TAlRuntime*> gRuntime{nullptr};
 
@@ -48,7 +49,12 @@ bool AlRenderMayWait() noexcept
 
 bool AlInsideRender() noexcept
 {
-    return tInsideRender;
+    return tRenderDepth > 0;
+}
+
+int AlRenderDepth() noexcept
+{
+    return tRenderDepth;
 }
 
 TAlOfflineRenderScope::TAlOfflineRenderScope() noexcept : fPrevious(tMayWait)
@@ -61,14 +67,14 @@ TAlOfflineRenderScope::~TAlOfflineRenderScope()
     tMayWait = fPrevious;
 }
 
-TAlInsideRenderScope::TAlInsideRenderScope() noexcept : fPrevious(tInsideRender)
+TAlInsideRenderScope::TAlInsideRenderScope() noexcept
 {
-    tInsideRender = true;
+    ++tRenderDepth;
 }
 
 TAlInsideRenderScope::~TAlInsideRenderScope()
 {
-    tInsideRender = fPrevious;
+    --tRenderDepth;
 }
 
 // ---------------------------------------------------------------- workers
@@ -271,12 +277,14 @@ bool TAlRuntime::FlushEvents(uint32_t iTimeoutMs)
     return fDispatchChanged.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&] { return fHandled >= target; });
 }
 
-void TAlRuntime::ForgetSync(TAlHandle iSync)
+void TAlRuntime::ForgetSyncs(const std::vector<TAlHandle>& iSyncs)
 {
+    if (iSyncs.empty())
+        return;
     std::unique_lock lock(fDispatchLock);
     if (std::this_thread::get_id() == fDispatcherId)
         return;
-    fDispatchChanged.wait(lock, [&] { return fRunningSync != iSync; });
+    fDispatchChanged.wait(lock, [&] { return std::find(iSyncs.begin(), iSyncs.end(), fRunningSync) == iSyncs.end(); });
 }
 
 void TAlRuntime::Deliver(const TAlEvent& iEvent)

@@ -88,9 +88,10 @@ public:
     // Render path: hands an event to the dispatcher (dropped when full).
     void Post(const TAlEvent& iEvent) noexcept;
     bool FlushEvents(uint32_t iTimeoutMs);
-    // A sync's callback neither starts nor runs after this returns
-    // (unless called from that callback).
-    void ForgetSync(TAlHandle iSync);
+    // Waits until no callback of these (already unregistered) syncs runs;
+    // none starts afterwards. Returns at once on the dispatcher thread,
+    // where the only callback running is the caller's own.
+    void ForgetSyncs(const std::vector<TAlHandle>& iSyncs);
 
     TAlWorkerPool& Workers() noexcept { return fWorkers; }
 

@@ -11,7 +11,7 @@ constexpr uint32_t cSeekWaitMs = 200;
 uint32_t ChunksFor(uint32_t iBufferMs, uint32_t iRate)
 {
     const uint64_t frames = uint64_t(iBufferMs) * iRate / 1000;
-    return std::max<uint32_t>(4, static_cast<uint32_t>((frames + kAlBlockFrames - 1) / kAlBlockFrames));
+    return std::max<uint32_t>(4, static_cast<uint32_t>((frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames));
 }
 
 } // namespace
@@ -32,12 +32,13 @@ TAlDecodeStream::TAlDecodeStream(std::unique_ptr<TAlDecoder> iDecoder, uint32_t 
       fLocation(std::move(iLocation)), fLength(fDecoder->LengthFrames()), fSourceRate(fDecoder->SourceRate()),
       fFormat(fDecoder->FormatName()), fTags(fDecoder->Tags()), fFillTarget(ChunksFor(iBufferMs, fDecoder->Rate())),
       fCapacity(2 * fFillTarget), fChunks(fCapacity),
-      fData(new float[size_t(fCapacity) * kAlBlockFrames * fDecoder->Channels()])
+      fData(new float[size_t(fCapacity) * kAlDecodeChunkFrames * fDecoder->Channels()])
 {
 }
 
 void TAlDecodeStream::Start(bool iDedicated)
 {
+    fFillsOffline = !iDedicated && !fDecoder->UserSource();
     auto feeder = TAlRef<TAlDecodeFeeder>::Adopt(new TAlDecodeFeeder(this));
     fFeeder = feeder.Get();
     TAlRuntime::Get()->Workers().Add(feeder, iDedicated);
@@ -53,54 +54,154 @@ void TAlDecodeStream::Shutdown()
     }
 }
 
-uint32_t TAlDecodeStream::ReadChunk(float* oData, int64_t iStart, bool& oEnd)
+TAlDecodeStream::TLoop TAlDecodeStream::CurrentLoop() const noexcept
 {
-    const bool loop = Flags() & kAlStreamLoop;
-    uint32_t limit = kAlBlockFrames;
-    int64_t loopEnd = -1;
-    if (loop) {
-        loopEnd = fLoopEnd.load();
-        if (loopEnd < 0)
-            loopEnd = fLength;
-        if (loopEnd > iStart)
-            limit = static_cast<uint32_t>(std::min<int64_t>(limit, loopEnd - iStart));
-    }
-    uint32_t frames = fDecoder->Read(oData, limit, oEnd);
-    const bool atLoopEnd = loop && (oEnd || (loopEnd >= 0 && iStart + frames >= loopEnd));
-    if (atLoopEnd) {
-        const int64_t loopStart = std::max<int64_t>(0, fLoopStart.load());
-        // A loop that would produce nothing plays to the end instead.
-        if ((frames > 0 || iStart != loopStart) && fDecoder->Seek(loopStart))
-            oEnd = false;
-    }
+    TLoop loop;
+    loop.On = Flags() & kAlStreamLoop;
+    loop.Start = std::max<int64_t>(0, fLoopStart.load());
+    loop.End = fLoopEnd.load();
+    if (loop.End < 0)
+        loop.End = fLength;
+    return loop;
+}
+
+int64_t TAlDecodeStream::NextAfter(const TChunk& iChunk, const TLoop& iLoop) noexcept
+{
+    const int64_t end = iChunk.Start + iChunk.Frames;
+    if (iLoop.On && (iChunk.SourceEnd || (iLoop.End >= 0 && end >= iLoop.End)))
+        return iLoop.Start;
+    return iChunk.SourceEnd ? cNoNext : end;
+}
+
+uint32_t TAlDecodeStream::ReadChunk(float* oData, int64_t iStart, bool& oEnd, bool& oSourceEnd)
+{
+    const TLoop loop = CurrentLoop();
+    uint32_t limit = kAlDecodeChunkFrames;
+    if (loop.On && loop.End > iStart)
+        limit = static_cast<uint32_t>(std::min<int64_t>(limit, loop.End - iStart));
+    const uint32_t frames = fDecoder->Read(oData, limit, oEnd, true);
+    oSourceEnd = oEnd;
+    const bool atLoopEnd = loop.On && (oEnd || (loop.End >= 0 && iStart + frames >= loop.End));
+    // A loop that would produce nothing plays to the end instead.
+    if (atLoopEnd && (frames > 0 || iStart != loop.Start) && fDecoder->Seek(loop.Start))
+        oEnd = false;
     return frames;
+}
+
+bool TAlDecodeStream::ApplyLoopChange(uint64_t iWord)
+{
+    if (IsSplice(iWord) && fPlayedEpoch.load(std::memory_order_acquire) != EpochOf(iWord))
+        return false;
+    const TLoop loop = CurrentLoop();
+    const uint64_t read = fRead.load(std::memory_order_acquire);
+    const uint64_t write = fWrite.load(std::memory_order_relaxed);
+    if (write == fEpochStartWrite)
+        return true; // nothing decoded yet in this epoch
+    // The render may sit right after the last chunk: its boundary counts too.
+    uint64_t first = std::max(read, fEpochStartWrite);
+    if (first >= write)
+        first = write - 1;
+    for (uint64_t i = first; i < write; ++i) {
+        const TChunk& chunk = ChunkAt(i);
+        if (i >= read && loop.On && loop.End > chunk.Start && loop.End < chunk.Start + chunk.Frames)
+            return Splice(iWord, i, static_cast<uint32_t>(loop.End - chunk.Start), loop.Start);
+        const int64_t decoded = chunk.End ? cNoNext
+            : i + 1 < write                ? ChunkAt(i + 1).Start
+            : fProducerEnd                 ? cNoNext
+                                           : fDecoder->PositionFrames();
+        const int64_t wanted = NextAfter(chunk, loop);
+        if (wanted != decoded)
+            return Splice(iWord, i, chunk.Frames, wanted);
+    }
+    return true;
+}
+
+bool TAlDecodeStream::Splice(uint64_t iWord, uint64_t iChunk, uint32_t iOffset, int64_t iNext)
+{
+    fSpliceChunk.store(iChunk, std::memory_order_relaxed);
+    fSpliceOffset.store(iOffset, std::memory_order_relaxed);
+    uint64_t expected = iWord;
+    const uint64_t spliced = (uint64_t(fProducerEpoch + 1) << 1) | 1u;
+    if (!fEpochWord.compare_exchange_strong(expected, spliced, std::memory_order_acq_rel))
+        return false; // a seek came first; it starts afresh under the new loop
+    fProducerEpoch += 1;
+    fEpochStartWrite = fWrite.load(std::memory_order_relaxed);
+    fProducerEnd = false;
+    fEndChunkPending = iNext == cNoNext || !fDecoder->Seek(iNext);
+    fEndChunkStart = iNext == cNoNext ? ChunkAt(iChunk).Start + iOffset : iNext;
+    return true;
 }
 
 bool TAlDecodeStream::Fill()
 {
+    if (fFillGate.exchange(true, std::memory_order_acquire))
+        return false;
+    const bool worked = FillExclusive();
+    fFillGate.store(false, std::memory_order_release);
+    return worked;
+}
+
+bool TAlDecodeStream::FillExclusive()
+{
     if (fClosed.load())
         return false;
     bool worked = false;
-    const uint32_t epoch = fSeekEpoch.load(std::memory_order_acquire);
-    if (epoch != fProducerEpoch) {
-        fProducerEpoch = epoch;
+    const uint32_t generation = fLoopGeneration.load(std::memory_order_acquire);
+    const uint64_t word = fEpochWord.load(std::memory_order_acquire);
+    bool loopApplied = false;
+    if (EpochOf(word) != fProducerEpoch) {
+        // A seek: all that is decoded from here follows the current loop.
+        fProducerEpoch = EpochOf(word);
         fEpochStartWrite = fWrite.load(std::memory_order_relaxed);
+        fEndChunkPending = false;
         fProducerEnd = !fDecoder->Seek(fSeekTarget.load());
+        loopApplied = true;
         worked = true;
+    } else if (generation != fSeenLoopGeneration) {
+        // Not applied: looked at again on the worker's next round.
+        loopApplied = ApplyLoopChange(word);
+        worked = loopApplied;
     }
+    if (loopApplied)
+        fSeenLoopGeneration = generation;
+    if (fTakenLoopGeneration.load(std::memory_order_relaxed) != generation) {
+        fTakenLoopGeneration.store(generation, std::memory_order_release);
+        fWriteSignal.fetch_add(1, std::memory_order_seq_cst);
+        AlFutexWakeAll(fWriteSignal);
+    }
+    const uint32_t epoch = fProducerEpoch;
     for (int guard = 0; !fClosed.load() && guard < 1024; ++guard) {
         const uint64_t write = fWrite.load(std::memory_order_relaxed);
         const uint64_t read = fRead.load(std::memory_order_acquire);
-        if (fProducerEnd || write - read >= fCapacity || write - std::max(read, fEpochStartWrite) >= fFillTarget)
-            break;
-        if (fSeekEpoch.load(std::memory_order_acquire) != epoch)
+        // While an offline reader waits, the whole ring may fill: the worker
+        // keeps decoding while that reader is being woken.
+        const uint64_t target = fWakeAt.load(std::memory_order_relaxed) == UINT64_MAX ? fFillTarget : fCapacity;
+        if (fProducerEnd || write - read >= fCapacity || write - std::max(read, fEpochStartWrite) >= target) {
+            // An offline reader wakes the workers only while this is set;
+            // look once more in case it made room just before.
+            fFillerIdle.store(true, std::memory_order_seq_cst);
+            if (fProducerEnd || fRead.load(std::memory_order_seq_cst) == read)
+                break;
+            continue;
+        }
+        fFillerIdle.store(false, std::memory_order_relaxed);
+        if (EpochOf(fEpochWord.load(std::memory_order_acquire)) != epoch)
             return true;
         TChunk& chunk = ChunkAt(write);
-        chunk.Start = fDecoder->PositionFrames();
         chunk.Epoch = epoch;
         bool end = false;
-        chunk.Frames = ReadChunk(ChunkData(write), chunk.Start, end);
+        bool sourceEnd = false;
+        if (fEndChunkPending) {
+            chunk.Start = fEndChunkStart;
+            chunk.Frames = 0;
+            end = true;
+            fEndChunkPending = false;
+        } else {
+            chunk.Start = fDecoder->PositionFrames();
+            chunk.Frames = ReadChunk(ChunkData(write), chunk.Start, end, sourceEnd);
+        }
         chunk.End = end;
+        chunk.SourceEnd = sourceEnd;
         if (chunk.Frames == 0 && !end)
             continue;
         fWrite.store(write + 1, std::memory_order_release);
@@ -128,22 +229,55 @@ void TAlDecodeStream::TakeMeta()
     RaiseSyncs(alsMeta, 0);
 }
 
+void TAlDecodeStream::SwitchEpoch(uint32_t iEpoch) noexcept
+{
+    fRenderEpoch = iEpoch;
+    fSplicePending = false;
+    fPlayedEpoch.store(iEpoch, std::memory_order_release);
+}
+
+void TAlDecodeStream::FollowEpoch() noexcept
+{
+    const uint64_t word = fEpochWord.load(std::memory_order_acquire);
+    const uint32_t epoch = EpochOf(word);
+    if (epoch == fRenderEpoch || (fSplicePending && epoch == fPendingEpoch))
+        return;
+    if (!IsSplice(word)) {
+        SwitchEpoch(epoch);
+        return;
+    }
+    // A splice always continues the epoch before it; that one, if not
+    // reached yet, was a seek and applies at once.
+    if (epoch - 1 != fRenderEpoch)
+        SwitchEpoch(epoch - 1);
+    fSplicePending = true;
+    fPendingEpoch = epoch;
+    fPendingChunk = fSpliceChunk.load(std::memory_order_relaxed);
+    fPendingOffset = fSpliceOffset.load(std::memory_order_relaxed);
+}
+
 TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
-    uint32_t epoch = fSeekEpoch.load(std::memory_order_acquire);
     const uint32_t channels = Channels();
     while (result.Frames < iFrames) {
         const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
-        uint64_t read = fRead.load(std::memory_order_relaxed);
         const uint64_t write = fWrite.load(std::memory_order_acquire);
-        while (read < write && ChunkAt(read).Epoch != epoch) {
+        // Read after the write count, so no chunk seen belongs to an epoch
+        // not followed yet.
+        FollowEpoch();
+        const uint64_t seenWord = fEpochWord.load(std::memory_order_acquire);
+        uint64_t read = fRead.load(std::memory_order_relaxed);
+        // At (or, when the splice came late, past) its point: on to the new epoch.
+        if (fSplicePending && (read > fPendingChunk || (read == fPendingChunk && fChunkOffset >= fPendingOffset)))
+            SwitchEpoch(fPendingEpoch);
+        while (read < write && ChunkAt(read).Epoch != fRenderEpoch) {
             ++read;
             fChunkOffset = 0;
         }
         fRead.store(read, std::memory_order_release);
         if (read == write) {
-            if (fEndedEpoch.load(std::memory_order_acquire) == epoch) {
+            if (fEndedEpoch.load(std::memory_order_acquire) == fRenderEpoch) {
                 result.Ended = true;
                 break;
             }
@@ -151,27 +285,37 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
                 result.Stalled = true;
                 break;
             }
-            // Offline: wait for a batch of chunks, not each single one, so
+            // Offline and pulled directly: decode on this thread when no
+            // worker is at it, which spares the handoff between threads. A
+            // mixer's sources stay with the workers, which decode them side
+            // by side.
+            if (fFillsOffline && AlRenderDepth() == 1 && Fill())
+                continue;
+            // Else wait for a batch of chunks, not each single one, so
             // that the decoder and this thread do not switch per chunk.
-            const uint64_t needed = (iFrames - result.Frames + kAlBlockFrames - 1) / kAlBlockFrames;
-            const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget / 2));
+            const uint64_t needed = (iFrames - result.Frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames;
+            const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget - 1));
             fWakeAt.store(read + batch, std::memory_order_seq_cst);
-            TAlRuntime::Get()->Workers().Wake();
+            // The worker decodes on by itself unless it stopped at a full ring.
+            fRead.store(read, std::memory_order_seq_cst);
+            if (fFillerIdle.load(std::memory_order_seq_cst))
+                TAlRuntime::Get()->Workers().Wake();
             for (uint32_t seen = signal;; seen = fWriteSignal.load(std::memory_order_seq_cst)) {
                 const uint64_t written = fWrite.load(std::memory_order_acquire);
                 if (written - read >= batch || (written > read && ChunkAt(written - 1).End) || fClosed.load()
-                    || fSeekEpoch.load(std::memory_order_acquire) != epoch)
+                    || fEpochWord.load(std::memory_order_acquire) != seenWord)
                     break;
                 AlFutexWait(fWriteSignal, seen, 10);
             }
             fWakeAt.store(UINT64_MAX, std::memory_order_relaxed);
             if (fClosed.load())
                 break;
-            epoch = fSeekEpoch.load(std::memory_order_acquire);
             continue;
         }
         const TChunk& chunk = ChunkAt(read);
-        const uint32_t take = std::min(chunk.Frames - fChunkOffset, iFrames - result.Frames);
+        const bool spliceHere = fSplicePending && read == fPendingChunk;
+        const uint32_t limit = spliceHere ? std::min(chunk.Frames, fPendingOffset) : chunk.Frames;
+        const uint32_t take = std::min(limit - fChunkOffset, iFrames - result.Frames);
         std::memcpy(oBuffer + size_t(result.Frames) * channels,
                     ChunkData(read) + size_t(fChunkOffset) * channels, size_t(take) * channels * sizeof(float));
         const int64_t from = chunk.Start + fChunkOffset;
@@ -179,12 +323,14 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
         fChunkOffset += take;
         result.Frames += take;
         fPosition.store(from + take, std::memory_order_release);
+        if (spliceHere && fChunkOffset >= limit)
+            continue; // the rest of this chunk is replaced by the splice
         if (fChunkOffset >= chunk.Frames) {
             const bool end = chunk.End;
             fChunkOffset = 0;
             fRead.store(read + 1, std::memory_order_release);
             if (end) {
-                fEndedEpoch.store(epoch, std::memory_order_release);
+                fEndedEpoch.store(fRenderEpoch, std::memory_order_release);
                 result.Ended = true;
                 break;
             }
@@ -206,7 +352,10 @@ TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
     if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
         return alePosition;
     fSeekTarget.store(iFrame);
-    const uint32_t epoch = fSeekEpoch.fetch_add(1, std::memory_order_acq_rel) + 1;
+    uint64_t word = fEpochWord.load(std::memory_order_acquire);
+    while (!fEpochWord.compare_exchange_weak(word, uint64_t(EpochOf(word) + 1) << 1, std::memory_order_acq_rel))
+        ;
+    const uint32_t epoch = EpochOf(word) + 1;
     fPosition.store(iFrame, std::memory_order_release);
     TAlRuntime::Get()->Workers().Wake();
     // Give the worker a moment so a playing stream resumes without a gap.
@@ -225,7 +374,7 @@ TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
 
 TAlActive TAlDecodeStream::Activity() const
 {
-    const uint32_t epoch = fSeekEpoch.load(std::memory_order_acquire);
+    const uint32_t epoch = EpochOf(fEpochWord.load(std::memory_order_acquire));
     if (fEndedEpoch.load(std::memory_order_acquire) == epoch)
         return alaStopped;
     if (fRead.load() == fWrite.load() && fProducedEpoch.load() == epoch)
@@ -245,7 +394,27 @@ TAlError TAlDecodeStream::SetLoop(int64_t iStart, int64_t iEnd)
         return alePosition;
     fLoopStart.store(iStart);
     fLoopEnd.store(iEnd);
+    ApplyLoopSoon();
     return aleOk;
+}
+
+void TAlDecodeStream::LoopChanged()
+{
+    ApplyLoopSoon();
+}
+
+void TAlDecodeStream::ApplyLoopSoon()
+{
+    const uint32_t generation = fLoopGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
+    TAlRuntime::Get()->Workers().Wake();
+    const auto taken = [&] { return int32_t(fTakenLoopGeneration.load(std::memory_order_acquire) - generation) >= 0; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cSeekWaitMs);
+    while (!taken() && !fClosed.load() && std::chrono::steady_clock::now() < deadline) {
+        const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
+        if (taken())
+            break;
+        AlFutexWait(fWriteSignal, signal, 5);
+    }
 }
 
 // ---------------------------------------------------------------- procedure stream

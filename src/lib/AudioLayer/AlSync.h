@@ -61,6 +61,9 @@ private:
 bool AlRenderMayWait() noexcept;
 // Whether the current thread is inside a render (a DSP or stream procedure).
 bool AlInsideRender() noexcept;
+// Renders the current thread is nested in: 1 inside a channel pulled
+// directly, more inside the sources of a mixer or splitter.
+int AlRenderDepth() noexcept;
 
 class TAlOfflineRenderScope {
 public:
@@ -79,9 +82,6 @@ public:
     ~TAlInsideRenderScope();
     TAlInsideRenderScope(const TAlInsideRenderScope&) = delete;
     TAlInsideRenderScope& operator=(const TAlInsideRenderScope&) = delete;
-
-private:
-    bool fPrevious;
 };
 
 // Parameter written by the control side (one writer under the layer lock),

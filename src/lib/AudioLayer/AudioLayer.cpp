@@ -102,9 +102,24 @@ TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, b
     return handle;
 }
 
+// Callbacks of freed channels that may still be running: sync callbacks on
+// the dispatcher, DSPs in renders. Waited for after the layer lock is
+// released (a running sync callback may itself be waiting for that lock).
+struct TFreedCallbacks {
+    std::vector<TAlHandle> Syncs;
+    std::vector<TAlRef<TAlChannel>> DspChannels;
+};
+
+void WaitForFreedCallbacks(TAlRuntime* iRuntime, const TFreedCallbacks& iFreed)
+{
+    iRuntime->ForgetSyncs(iFreed.Syncs);
+    for (const TAlRef<TAlChannel>& channel : iFreed.DspChannels)
+        channel->WaitForRenders();
+}
+
 // Takes a channel out of everything that pulls it and frees what hangs on
-// it (layer lock held).
-void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel)
+// it (layer lock held); oFreed collects what to wait for.
+void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel, TFreedCallbacks& oFreed)
 {
     TAlRef<TAlChannel> keep(iChannel);
     if (iChannel->Endpoint) {
@@ -123,7 +138,7 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel)
     if (TAlSplitSource* source = iChannel->SplitSource) {
         const std::vector<TAlSplitter*> splitters = source->Splitters;
         for (TAlSplitter* splitter : splitters)
-            FreeChannel(iRuntime, splitter);
+            FreeChannel(iRuntime, splitter, oFreed);
         iChannel->SplitSource = nullptr;
     }
     if (iChannel->ParentMixer)
@@ -134,8 +149,12 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel)
     const TAlChannelExtras extras = iChannel->CopyExtras();
     for (const auto& dsp : extras.Dsps)
         iRuntime->Unregister(dsp->Handle());
-    for (const auto& sync : extras.Syncs)
+    for (const auto& sync : extras.Syncs) {
         iRuntime->Unregister(sync->Handle());
+        oFreed.Syncs.push_back(sync->Handle());
+    }
+    if (!extras.Dsps.empty())
+        oFreed.DspChannels.emplace_back(iChannel);
     for (const auto& envelope : extras.Envelopes)
         iRuntime->Unregister(envelope.Envelope->Handle());
     for (const auto& tap : extras.Taps)
@@ -193,6 +212,7 @@ bool AlFree()
     TAlRuntime* runtime = TAlRuntime::Get();
     if (!runtime)
         return Fail(aleInit);
+    TFreedCallbacks freed;
     {
         TLayerLock lock(runtime->Lock);
         const auto objects = runtime->Objects();
@@ -201,11 +221,12 @@ bool AlFree()
                 endpoint->Stop();
         for (const auto& object : objects)
             if (auto* channel = dynamic_cast<TAlChannel*>(object.Get()); channel && runtime->Find(channel->Handle()))
-                FreeChannel(runtime, channel);
+                FreeChannel(runtime, channel, freed);
         for (const auto& object : runtime->Objects())
             runtime->Unregister(object->Handle());
         TAlRuntime::Set(nullptr);
     }
+    WaitForFreedCallbacks(runtime, freed);
     delete runtime;
     return Succeed();
 }
@@ -442,7 +463,10 @@ bool AlStreamFree(TAlHandle iChannel)
     auto channel = Lookup<TAlChannel>(runtime, iChannel);
     if (!channel)
         return false;
-    FreeChannel(runtime, channel.Get());
+    TFreedCallbacks freed;
+    FreeChannel(runtime, channel.Get(), freed);
+    lock.unlock();
+    WaitForFreedCallbacks(runtime, freed);
     return Succeed();
 }
 
@@ -612,8 +636,16 @@ uint32_t AlChannelSetFlags(TAlHandle iChannel, uint32_t iFlags, uint32_t iMask)
         editable |= kAlStreamLoop;
     if (channel->Kind() == alkSplit)
         editable |= kAlSplitSlave;
+    const uint32_t before = channel->Flags();
+    const uint32_t flags = channel->SetFlags(iFlags, iMask & editable);
+    if ((before ^ flags) & kAlStreamLoop) {
+        // Waits a moment for the decoder: not under the lock.
+        lock.unlock();
+        if (auto* stream = dynamic_cast<TAlDecodeStream*>(channel.Get()))
+            stream->LoopChanged();
+    }
     AlSetError(aleOk);
-    return channel->SetFlags(iFlags, iMask & editable);
+    return flags;
 }
 
 bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd)
@@ -627,6 +659,8 @@ bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd)
         return false;
     if (iStart < 0)
         return Fail(alePosition);
+    // Waits a moment for the decoder to apply it: not under the lock.
+    lock.unlock();
     const TAlError error = channel->SetLoop(ToFrames(*channel, iStart), iEnd < 0 ? -1 : ToFrames(*channel, iEnd));
     return error == aleOk ? Succeed() : Fail(error);
 }
@@ -787,7 +821,7 @@ bool AlChannelRemoveSync(TAlHandle iChannel, TAlHandle iSync)
     channel->PublishExtras(std::move(extras));
     runtime->Unregister(iSync);
     lock.unlock();
-    runtime->ForgetSync(iSync);
+    runtime->ForgetSyncs({iSync});
     return Succeed();
 }
 

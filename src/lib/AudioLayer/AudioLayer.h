@@ -215,7 +215,9 @@ TAlHandle AlStreamCreatePush(uint32_t iRate, uint32_t iChannels, uint32_t iFlags
 int64_t AlStreamPutData(TAlHandle iStream, const void* iData, uint32_t iBytes, bool iEnd = false);
 
 // Frees any channel (stream, mixer, splitter): takes it out of its mixer,
-// frees its splitters, syncs, DSPs, envelopes, taps and endpoint.
+// frees its splitters, syncs, DSPs, envelopes, taps and endpoint. Once it
+// returns, no sync callback or DSP procedure of them runs (except the sync
+// callback or DSP that called it, which finishes as usual).
 bool AlStreamFree(TAlHandle iChannel);
 
 // ---------------------------------------------------------------- channels
@@ -240,9 +242,11 @@ uint32_t AlChannelSetFlags(TAlHandle iChannel, uint32_t iFlags, uint32_t iMask);
 
 // Loop range of a decoded stream, applied while kAlStreamLoop is set:
 // reaching iEnd (-1: the end of the stream) continues at iStart, sample
-// exact and without an end sync. Loop changes apply to audio not yet
-// decoded (the decoder runs up to the buffer length ahead); set them
-// before playing or reposition afterwards.
+// exact and without an end sync. A change (of the range or of the
+// kAlStreamLoop flag) holds sample exactly for audio the decoder has
+// already read ahead too, from the position playing when the decoder takes
+// it up (within a moment; these calls wait that long). A stream already
+// past iEnd wraps at the end of the block it is playing.
 bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd);
 
 bool AlChannelSetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue);
@@ -268,8 +272,9 @@ using TAlSyncProc = void (*)(TAlHandle iSync, TAlHandle iChannel, int64_t iData,
 // position for alsPos, else 0.
 TAlHandle AlChannelSetSync(TAlHandle iChannel, uint32_t iType, int64_t iParam,
                            TAlSyncProc iProc, void* iUser);
-// No callback of the sync starts after this returns (one already running
-// on the dispatcher may still be finishing unless called from it).
+// Once this returns, the sync's callback is not running and never runs
+// again, so its user data may be freed. Called from that very callback, it
+// returns at once (the callback finishes as usual).
 bool AlChannelRemoveSync(TAlHandle iChannel, TAlHandle iSync);
 // Waits until every sync event raised before the call has been handed to
 // its callback. For tests and orderly shut-down; false on timeout.
@@ -282,7 +287,8 @@ bool AlSyncFlush(uint32_t iTimeoutMs);
 using TAlDspProc = void (*)(TAlHandle iDsp, TAlHandle iChannel, float* ioSamples,
                             uint32_t iFrames, uint32_t iChannels, void* iUser);
 TAlHandle AlChannelSetDsp(TAlHandle iChannel, TAlDspProc iProc, void* iUser, int iPriority);
-// The procedure is not called after this returns.
+// The procedure is not running and is not called after this returns
+// (called from a DSP or stream procedure, it does not wait).
 bool AlChannelRemoveDsp(TAlHandle iChannel, TAlHandle iDsp);
 
 // ---------------------------------------------------------------- envelopes

@@ -415,9 +415,6 @@ void TBaseBassCueableSource::ApplyLoop()
     if (loop.On)
         AlChannelSetLoop(fChannel, loop.Start, loop.End);
     AlChannelSetFlags(fChannel, loop.On ? kAlStreamLoop : 0, kAlStreamLoop);
-    // The layer keeps audio it decoded ahead under the old range; setting
-    // the position where it is drops it.
-    AlChannelSetPosition(fChannel, AlChannelGetPosition(fChannel));
     fAppliedLoop = loop;
 }
 

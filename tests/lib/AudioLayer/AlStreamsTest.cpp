@@ -185,6 +185,59 @@ TEST_F(TAlStreamsTest, LoopWrapsSampleExactWithoutEndSync)
     EXPECT_EQ(ends.Snapshot().size(), 1u);
 }
 
+// Loop changes after the decoder has read ahead: the audio already decoded
+// follows the new loop from the frame playing. Each case pulls first (so
+// the decoder is ahead), changes the loop, then checks the frames that come.
+TEST_F(TAlStreamsTest, LoopChangesHoldForAudioAlreadyDecoded)
+{
+    struct TSegment {
+        int64_t From; // ramp frame the segment starts at
+        int64_t Frames;
+    };
+    struct TCase {
+        const char* Name;
+        bool LoopAtStart;
+        int64_t StartLoopIn, StartLoopOut; // -1: whole stream
+        int64_t PullFirst;
+        bool LoopAfter;
+        int64_t LoopIn, LoopOut;
+        std::vector<TSegment> Then; // what plays next; a short total means the end
+        bool Ends;
+    };
+    const int64_t length = 6000;
+    const std::vector<TCase> cases{
+        // The pull of 5000 frames waits for the chunk holding frame 5100.
+        {"loop switched on ahead of a decoded range end", false, 0, -1, 5000, true, 1000, 5100, {{5000, 100}, {1000, 4100}, {1000, 50}}, false},
+        {"loop range widened past a decoded wrap", true, 1000, 3000, 2500, true, 0, 5000, {{2500, 2500}, {0, 5000}, {0, 10}}, false},
+        {"loop range narrowed inside decoded audio", true, 0, -1, 2500, true, 500, 2600, {{2500, 100}, {500, 2100}, {500, 10}}, false},
+        {"loop switched off after a decoded wrap", true, 0, -1, 5000, false, 0, -1, {{5000, 1000}}, true},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const TAlHandle stream = AlStreamCreateFile(WriteRampWav("loop-change.wav", length), row.LoopAtStart ? kAlStreamLoop : 0);
+        ASSERT_NE(stream, 0u);
+        TSyncRecorder ends;
+        AlChannelSetSync(stream, alsEnd, 0, TSyncRecorder::Proc, &ends);
+        ASSERT_TRUE(AlChannelSetLoop(stream, row.StartLoopIn * 4, row.StartLoopOut < 0 ? -1 : row.StartLoopOut * 4));
+        ASSERT_EQ(Pull(stream, 1, size_t(row.PullFirst)).size(), size_t(row.PullFirst));
+
+        ASSERT_TRUE(AlChannelSetLoop(stream, row.LoopIn * 4, row.LoopOut < 0 ? -1 : row.LoopOut * 4));
+        AlChannelSetFlags(stream, row.LoopAfter ? kAlStreamLoop : 0, kAlStreamLoop);
+
+        int64_t expected = 0;
+        for (const TSegment& segment : row.Then)
+            expected += segment.Frames;
+        const std::vector<float> samples = Pull(stream, 1, size_t(expected + (row.Ends ? 100 : 0)));
+        ASSERT_EQ(int64_t(samples.size()), expected);
+        size_t k = 0;
+        for (const TSegment& segment : row.Then)
+            for (int64_t f = 0; f < segment.Frames; ++f, ++k)
+                ASSERT_EQ(samples[k], RampValue(segment.From + f)) << "sample " << k;
+        EXPECT_EQ(ends.Snapshot().size(), row.Ends ? 1u : 0u);
+        AlStreamFree(stream);
+    }
+}
+
 TEST_F(TAlStreamsTest, PositionSyncFiresAtItsFrame)
 {
     const std::string path = WriteRampWav("sync.wav", 50000);

@@ -1,5 +1,6 @@
 #include "AudioLayerTestSupport.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -116,6 +117,108 @@ TEST_F(TAudioLayerApiTest, GraphChangesWhileRenderingAreSafe)
     for (const auto& watch : watches)
         EXPECT_EQ(watch->CallsAfterRemoval, 0);
     EXPECT_TRUE(AlSyncFlush(5000));
+}
+
+bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (!iCondition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A sync callback or DSP that holds its first call until released, so that
+// a removal can be made while it runs.
+struct TBlockingCallback {
+    void Block()
+    {
+        if (Entered.exchange(true))
+            return;
+        WaitUntil([this] { return Release.load(); }, 10000);
+        Finished = true;
+    }
+    static void Sync(TAlHandle, TAlHandle, int64_t, void* iUser) { static_cast<TBlockingCallback*>(iUser)->Block(); }
+    static void Dsp(TAlHandle, TAlHandle, float*, uint32_t, uint32_t, void* iUser)
+    {
+        static_cast<TBlockingCallback*>(iUser)->Block();
+    }
+    std::atomic<bool> Entered{false};
+    std::atomic<bool> Release{false};
+    std::atomic<bool> Finished{false};
+};
+
+TEST_F(TAudioLayerApiTest, RemovalWaitsForARunningCallback)
+{
+    struct TCase {
+        const char* Name;
+        bool Dsp;
+        bool FreeStream; // else remove the sync or DSP itself
+    };
+    for (const TCase& row : {TCase{"remove sync", false, false}, TCase{"free stream with sync", false, true},
+                             TCase{"remove DSP", true, false}, TCase{"free stream with DSP", true, true}}) {
+        SCOPED_TRACE(row.Name);
+        TConstantSource source{{0.1f, 0.1f}};
+        const TAlHandle stream = AlStreamCreate(cRate, 2, 0, TConstantSource::Proc, &source);
+        auto callback = std::make_unique<TBlockingCallback>();
+        const TAlHandle attached = row.Dsp ? AlChannelSetDsp(stream, TBlockingCallback::Dsp, callback.get(), 0)
+                                           : AlChannelSetSync(stream, alsPos, 0, TBlockingCallback::Sync, callback.get());
+        ASSERT_NE(attached, 0u);
+        // Syncs run on the dispatcher; a DSP runs in the render, here on a thread of its own.
+        std::thread renderer([&] { Pull(stream, 2, 16); });
+        ASSERT_TRUE(WaitUntil([&] { return callback->Entered.load(); }, 5000));
+
+        std::atomic<bool> returned{false};
+        bool finishedAtReturn = false;
+        std::thread remover([&] {
+            if (row.FreeStream)
+                AlStreamFree(stream);
+            else if (row.Dsp)
+                AlChannelRemoveDsp(stream, attached);
+            else
+                AlChannelRemoveSync(stream, attached);
+            finishedAtReturn = callback->Finished;
+            returned = true;
+        });
+        EXPECT_FALSE(WaitUntil([&] { return returned.load(); }, 200)) << "returned while the callback runs";
+        callback->Release = true;
+        remover.join();
+        renderer.join();
+        EXPECT_TRUE(finishedAtReturn);
+        // The user data goes right after the removal: nothing may touch it.
+        callback.reset();
+        AlStreamFree(stream);
+        ASSERT_TRUE(AlSyncFlush(5000));
+    }
+}
+
+// A sync callback that removes itself and frees its channel.
+struct TSelfRemovingSync {
+    static void Proc(TAlHandle iSync, TAlHandle iChannel, int64_t, void* iUser)
+    {
+        auto* self = static_cast<TSelfRemovingSync*>(iUser);
+        self->Removed = AlChannelRemoveSync(iChannel, iSync);
+        self->Freed = AlStreamFree(iChannel);
+        self->Done = true;
+    }
+    std::atomic<bool> Removed{false};
+    std::atomic<bool> Freed{false};
+    std::atomic<bool> Done{false};
+};
+
+TEST_F(TAudioLayerApiTest, SyncCallbackMayRemoveItselfAndFreeItsChannel)
+{
+    TConstantSource source{{0.1f}};
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &source);
+    TSelfRemovingSync sync;
+    ASSERT_NE(AlChannelSetSync(stream, alsPos, 0, TSelfRemovingSync::Proc, &sync), 0u);
+    Pull(stream, 1, 16);
+    ASSERT_TRUE(AlSyncFlush(5000));
+    EXPECT_TRUE(sync.Done);
+    EXPECT_TRUE(sync.Removed);
+    EXPECT_TRUE(sync.Freed);
 }
 
 } // namespace
