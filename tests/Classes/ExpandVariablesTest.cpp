@@ -3,12 +3,14 @@
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
 #include "Classes/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/Playlist.h"
 #include "logging/LoggingEvent.h"
 #include "modules/Encoder/EncoderModuleIntf.h"
 
@@ -252,13 +254,16 @@ TEST_F(ExpandVariablesTest, ContextFromALoggingEvent)
 
 TEST_F(ExpandVariablesTest, PlusSignsPickFollowingItemsOfThePlaylist)
 {
-    const TRef<TFakePlaylist> playlist = MakeInstanceObject<TFakePlaylist>(&fInstance);
+    const TRealPlaylistRuntime runtime;
+    // Calculates no times, so the start set below stays.
+    const TRef<TTemporaryPlaylist> playlist = MakeInstanceObject<TTemporaryPlaylist>(&fInstance);
     const TRef<TFakePlaylistItem> first = MakeInstanceObject<TFakePlaylistItem>(&fInstance);
     first->SetTitle(QStringLiteral("First"));
     const TRef<TFakePlaylistItem> second = MakeInstanceObject<TFakePlaylistItem>(&fInstance);
     second->SetTitle(QStringLiteral("Second"));
-    playlist->Add(first);
-    playlist->AddWithStartTime(second, At(2024, 3, 1, 15, 0, 0));
+    playlist->Add(first.Get());
+    playlist->Add(second.Get());
+    playlist->GetMetadata(1)->SetStartTime(sttCalculated, At(2024, 3, 1, 15, 0, 0));
 
     TExpandVariablesContext context;
     context.CurrentTime = At(2024, 3, 1, 14, 5, 9);

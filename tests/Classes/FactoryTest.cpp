@@ -4,7 +4,9 @@
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Fakes/FakePlaylistImporter.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
@@ -165,7 +167,7 @@ protected:
 
     TFactoryConstructors AudioConstructors()
     {
-        TFactoryConstructors c = FakePlaylistConstructors();
+        TFactoryConstructors c = RealPlaylistConstructors();
         c.SineStreamData = [](IInstanceData*, int iFrequency, int iLevel, int iSampleRate) -> TRef<IStreamData> {
             return MakeRef<TFakeStreamData>(
                 TStreamDataCall{QStringLiteral("sine"), iFrequency, iLevel, iSampleRate, {}}, true);
@@ -194,6 +196,8 @@ protected:
         return c;
     }
 
+    // Containers hold real playlists.
+    TRealPlaylistRuntime fPlaylistRuntime;
     TFakeInstanceData fInstance;
     bool fStreamsActive = true;
 };
@@ -428,16 +432,21 @@ TEST_F(FactoryTest, PeakAnalyzersSuitTheItem)
 
 TEST_F(FactoryTest, CoreKindsComeFromTheConstructorTable)
 {
-    TFactory factory(&fInstance, FakePlaylistConstructors());
+    TFactory factory(&fInstance, RealPlaylistConstructors());
+    fInstance.SetFactory(&factory);
+    factory.RegisterClass(IPlaylistImporter::InterfaceID(),
+                          MakeRef<TFakePlaylistImporterClass>(QStringLiteral("M3U"), QStringList{"m3u"}), 0);
     const TRef<IPlaylist> items = factory.CreatePlaylistFromFile(QStringLiteral("/lists/hour.m3u"));
-    EXPECT_EQ(Query<TFakePlaylist>(items)->LoadedFile(), QStringLiteral("/lists/hour.m3u"));
+    ASSERT_EQ(items->GetCount(), 1);
+    EXPECT_EQ(items->GetItem(0)->GetTitle(), QStringLiteral("/lists/hour.m3u")) << "the file's content";
     items->Add(factory.CreateDummyPlaylistItem().Get());
     items->Add(factory.CreateBreakPlaylistItem().Get());
 
-    EXPECT_EQ(factory.CreateHookContainer(items.Get())->GetPlaylist()->GetCount(), 2);
+    EXPECT_EQ(factory.CreateHookContainer(items.Get())->GetPlaylist()->GetCount(), 3);
     EXPECT_EQ(factory.CreateHookContainer(nullptr)->GetPlaylist()->GetCount(), 0);
     EXPECT_EQ(MessageOf<EFactoryError>([&] { factory.CreateActionList(); }),
               QStringLiteral("Cannot create action lists: this program has no constructor for them"));
+    fInstance.SetFactory(nullptr);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakeMetadataHandler.h"
+#include "Classes/Fakes/FakePlaylistImporter.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Foundation/StringsAdapter.h"
 #include "Support/MarkingTranslator.h"
@@ -55,11 +57,14 @@ protected:
         ASSERT_TRUE(fDir.isValid());
     }
 
+    // Also after a test that stopped early.
+    void TearDown() override { fInstance.SetFactory(nullptr); }
+
     // A factory on the instance as it is now, with the fake metadata handler registered.
     TFactory& Factory()
     {
         if (!fFactory) {
-            fFactory = std::make_unique<TFactory>(&fInstance, FakePlaylistConstructors());
+            fFactory = std::make_unique<TFactory>(&fInstance, RealPlaylistConstructors());
             fFactory->RegisterClass(IMetadataHandler::InterfaceID(),
                                     MakeRef<TFakeFactoryClass>(QStringLiteral("FakeMetadata"),
                                                                [this](IInstanceData*) -> TRef<IInterface> {
@@ -87,6 +92,8 @@ protected:
 
     QString Path(const QString& iName) const { return fDir.filePath(iName); }
 
+    // Embedded playlist items hold real playlists.
+    TRealPlaylistRuntime fPlaylistRuntime;
     QTemporaryDir fDir;
     TFakeInstanceData fInstance;
     TRef<TIniFileConfiguration> fConfig;
@@ -214,15 +221,20 @@ TEST_F(FileItemImportTest, CartwallPagesAndPlaylistFilesBecomeTheirItems)
               QStringLiteral("Missing"))
         << "an unreadable page keeps its file name";
 
-    Factory().RegisterClass(IPlaylistImporter::InterfaceID(),
-                            MakeRef<TFakeFileStorageClass>(QStringLiteral("M3U"), QStringList{"m3u"}), 0);
+    const TRef<TFakePlaylistImporterClass> importer =
+        MakeRef<TFakePlaylistImporterClass>(QStringLiteral("M3U"), QStringList{"m3u"});
+    Factory().RegisterClass(IPlaylistImporter::InterfaceID(), importer, 0);
+    // The playlist finds the importer through the instance.
+    fInstance.SetFactory(&Factory());
     const TRef<TFakeItemLookup> lookup = MakeRef<TFakeItemLookup>();
     const TRef<TFakeContainerPlaylistItem> embedded = Query<TFakeContainerPlaylistItem>(
         Factory().CreatePlaylistItemFromFile(QStringLiteral("/lists/Hour 07.M3U"), {}, lookup.Get()));
     ASSERT_TRUE(embedded);
     EXPECT_EQ(embedded->GetTitle(), QStringLiteral("Hour 07"));
-    EXPECT_EQ(embedded->Playlist().LoadedFile(), QStringLiteral("/lists/Hour 07.M3U"));
-    EXPECT_EQ(embedded->Playlist().Lookup(), lookup.Get());
+    const TRef<IPlaylist> content = embedded->GetPlaylist();
+    ASSERT_EQ(content->GetCount(), 1);
+    EXPECT_EQ(content->GetItem(0)->GetTitle(), QStringLiteral("/lists/Hour 07.M3U")) << "the file's content";
+    EXPECT_EQ(importer->LastLookup(), lookup.Get());
 }
 
 TEST_F(FileItemImportTest, AKnownFileComesFromTheFirstDatabaseThatKnowsIt)
@@ -382,7 +394,7 @@ TEST_F(FileItemImportTest, FilesBelowAConfiguredFolderGetBackupAndCacheNames)
 
 TEST_F(FileItemImportTest, ReaderFailuresKeepWhatTheNameGave)
 {
-    fFactory = std::make_unique<TFactory>(&fInstance, FakePlaylistConstructors());
+    fFactory = std::make_unique<TFactory>(&fInstance, RealPlaylistConstructors());
     const TRef<TFakeFilePlaylistItem> item =
         Import(QStringLiteral("/srv/Artist - Title [50-0-0-0].mp3"), {fitKMD, fitTags});
     ASSERT_TRUE(item) << "no metadata handler is registered";

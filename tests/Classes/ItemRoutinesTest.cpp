@@ -8,12 +8,14 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
 #include "Classes/ModuleList.h"
 #include "DB/DBClientDatabaseIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Playlist/Playlist.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/Scripting/ScriptingModuleIntf.h"
@@ -373,13 +375,14 @@ TEST_F(ExportFileNameTest, ATemplateOfOnlyForbiddenCharactersRaises)
 
 TEST_F(ExportFileNameTest, TheListHoldsLocalFileItemsNumberedByThemselves)
 {
+    const TRealPlaylistRuntime runtime;
     SetFormat(QStringLiteral("%$ %b"));
-    const TRef<TFakePlaylist> playlist = MakeInstanceObject<TFakePlaylist>(&fInstance);
-    playlist->Add(NewFileItem(QStringLiteral("One"), QStringLiteral("/audio/one.mp3")));
-    playlist->Add(NewItem(QStringLiteral("Jingle")));
-    playlist->Add(NewFileItem(QStringLiteral("Stream"), QStringLiteral("http://radio.example/live.mp3")));
-    playlist->Add(NewFileItem(QStringLiteral("Remote"), QStringLiteral("dbserver:17")));
-    playlist->Add(NewFileItem(QStringLiteral("Two"), QStringLiteral("/audio/two.wav")));
+    const TRef<TPlaylist> playlist = MakeInstanceObject<TPlaylist>(&fInstance);
+    playlist->Add(NewFileItem(QStringLiteral("One"), QStringLiteral("/audio/one.mp3")).Get());
+    playlist->Add(NewItem(QStringLiteral("Jingle")).Get());
+    playlist->Add(NewFileItem(QStringLiteral("Stream"), QStringLiteral("http://radio.example/live.mp3")).Get());
+    playlist->Add(NewFileItem(QStringLiteral("Remote"), QStringLiteral("dbserver:17")).Get());
+    playlist->Add(NewFileItem(QStringLiteral("Two"), QStringLiteral("/audio/two.wav")).Get());
 
     QStringList fileNames;
     QStringList exportNames;
@@ -523,11 +526,12 @@ TEST_F(ItemRoutinesTest, CreateHookItemRefusesAnItemThatIsNotCueable)
 
 TEST_F(ItemRoutinesTest, CreateContainerItemHoldsThePlaylistsItems)
 {
-    TFactory factory(&fInstance, FakePlaylistConstructors());
+    const TRealPlaylistRuntime runtime;
+    TFactory factory(&fInstance, RealPlaylistConstructors());
     fInstance.SetFactory(&factory);
-    const TRef<TFakePlaylist> playlist = MakeInstanceObject<TFakePlaylist>(&fInstance);
-    playlist->Add(NewItem(QStringLiteral("One")));
-    playlist->Add(NewItem(QStringLiteral("Two")));
+    const TRef<TPlaylist> playlist = MakeInstanceObject<TPlaylist>(&fInstance);
+    playlist->Add(NewItem(QStringLiteral("One")).Get());
+    playlist->Add(NewItem(QStringLiteral("Two")).Get());
     for (const bool copy : {false, true})
     {
         SCOPED_TRACE(copy);

@@ -5,6 +5,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/MultiPlaylist.h"
 #include "Playlist/EnvelopeIntf.h"
 
 // ---- items ----
@@ -111,14 +112,14 @@ KV_DEFINE_CLASS(TFakeContainerPlaylistItem, [](TClassInfoBuilder<TFakeContainerP
 
 TFakeContainerPlaylistItem::TFakeContainerPlaylistItem(IInstanceData* iInstance)
     : TFakePlaylistItem(iInstance)
-    , fPlaylist(MakeInstanceObject<TFakePlaylist>(iInstance))
+    , fPlaylist(MakeInstanceObject<TPlaylist>(iInstance))
 {
 }
 
 TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetMultiPlaylist(IPlaylist* /*iBlacklist*/, int& oErrorCount)
 {
     oErrorCount = 0;
-    return MakeInstanceObject<TFakeMultiPlaylist>(Instance());
+    return MakeInstanceObject<TMultiPlaylist>(Instance());
 }
 
 KV_DEFINE_CLASS(TFakeSilencePlaylistItem, [](TClassInfoBuilder<TFakeSilencePlaylistItem>& b) {
@@ -147,12 +148,9 @@ TFactoryConstructors::TConstructor<I> Make()
 
 } // namespace
 
-TFactoryConstructors FakePlaylistConstructors()
+TFactoryConstructors FakeItemConstructors()
 {
     TFactoryConstructors c;
-    c.Playlist = Make<TFakePlaylist, IPlaylist>();
-    c.TemporaryPlaylist = Make<TFakePlaylist, IPlaylist>();
-    c.MultiPlaylist = Make<TFakeMultiPlaylist, IMultiPlaylist>();
     c.FilePlaylistItem = Make<TFakeFilePlaylistItem, IFilePlaylistItem>();
     c.DummyPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
     c.BreakPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();

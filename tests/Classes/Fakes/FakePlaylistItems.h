@@ -1,6 +1,6 @@
 #pragma once
 
-// Playlists and items reduced to what the factory and the file import use:
+// Items reduced to what the factory and the file import use:
 // plain values behind the item interfaces, with a journal of the calls a
 // test checks (files loaded, sidecars saved, normalisations). The common
 // item is a real serializable object with the persistent fields "Title" and
@@ -8,9 +8,10 @@
 // "OldFakeItem"), so it can be created and loaded by class ID.
 
 #include "Classes/FactoryConstructors.h"
-#include "Classes/Fakes/FakePlaylist.h"
 #include "Classes/SerializableObject.h"
 #include "Classes/UpdateObject.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/Playlist.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 
@@ -70,119 +71,6 @@ private:
     ~TFakeFileData() override = default;
 
     QString fFilename;
-};
-
-// Plain values for the metadata operations, made with a calculated start
-// time. Copies take every value; the update-object and storage parts do
-// nothing (saving gives an empty object, the XML forms raise).
-class TFakePlaylistItemMetadata final : public TRefCounted, public IPlaylistItemMetadata
-{
-public:
-    explicit TFakePlaylistItemMetadata(TDateTime iStartTime)
-    {
-        fStartTimes.fill(cNoStartTime);
-        fStartTimes[sttCalculated] = iStartTime;
-    }
-
-    TPlaylistItemStatusFlags GetStatusFlags() const override { return fStatusFlags; }
-    void SetStatusFlags(TPlaylistItemStatusFlags iValue) override { fStatusFlags = iValue; }
-    TDateTime GetStartTime(TStartTimeType iType) const override { return fStartTimes[iType]; }
-    void SetStartTime(TStartTimeType iType, TDateTime iValue) override { fStartTimes[iType] = iValue; }
-    double GetCalculatedDuration(TCalculatedDurationType iType) const override { return fDurations[iType]; }
-    void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override { fDurations[iType] = iValue; }
-    QString GetUniqueID() const override { return fUniqueID; }
-    void SetUniqueID(const QString& iValue) override { fUniqueID = iValue; }
-    TPlaylistItemState GetState() const override { return fState; }
-    void SetState(TPlaylistItemState iValue) override { fState = iValue; }
-    TPlaylistItemFlags GetFlags() const override { return fFlags; }
-    void SetFlags(TPlaylistItemFlags iValue) override { fFlags = iValue; }
-    qint32 GetTag() const override { return fTag; }
-    void SetTag(qint32 iValue) override { fTag = iValue; }
-    void ReleaseOwner() override {}
-
-    bool IsEmpty() const override { return false; }
-    void Load(const IPersistentStorage*) override {}
-    TRef<IPersistentObject> Save(quint32) const override { return CreatePersistentObject(); }
-    void SaveXMLData(ISXMLNode*, quint32) const override {}
-    TRef<ISXMLNode> SaveAsXML(ISXMLDocument*, quint32) const override { NotStored(); }
-    TRef<ISXMLNode> SaveAsXMLRenamed(ISXMLDocument*, const QString&, quint32) const override { NotStored(); }
-    void LoadFromXML(ISXMLNode*) override {}
-    TRef<ISXMLDocument> GetXMLDoc() const override { NotStored(); }
-    QString GetXML(bool) const override { return {}; }
-    QVariant GetField(const QString&) const override { return {}; }
-    void SetField(const QString&, const QVariant&) override {}
-    QVariant GetFieldValue(const QString&) const override { return {}; }
-    void SetFieldValue(const QString&, const QVariant&) override {}
-    void Clear() override {}
-    void Assign(const ISerializable* iSource) override { CopyFrom(iSource); }
-    void AssignCopy(const ISerializable* iSource) override { CopyFrom(iSource); }
-    TRef<ISerializable> Clone() const override
-    {
-        const auto clone = MakeRef<TFakePlaylistItemMetadata>(cNoStartTime);
-        clone->CopyFrom(this);
-        return clone;
-    }
-    TSerializableObject* GetImplementor() override { return nullptr; }
-    const TSerializableObject* GetImplementor() const override { return nullptr; }
-    QString GetHash(quint32) const override { return {}; }
-    bool Equals(const ISerializable* iOther, quint32) const override { return iOther == this; }
-    QString GetClipboardFormatName() const override { return {}; }
-    void CopyToClipboard() const override {}
-    bool CanPasteFromClipboard() const override { return false; }
-    bool PasteFromClipboard(IProgressIndicator*) override { return false; }
-
-    void AddObserver(TMessageHandle) override {}
-    void RemoveObserver(TMessageHandle) override {}
-    TObjectID GetObjectID() const override { return 0; }
-    void BeginRead() override {}
-    void EndRead() override {}
-    void BeginUpdate() override {}
-    bool BeginUpdateWithTimeout(quint32) override { return true; }
-    void EndUpdate() override {}
-    void Invalidate() override {}
-    void InvalidateEx(quint32) override {}
-    void SetSharedLock(TRef<IMutex>) override {}
-    qint32 GetUpdateState() const override { return 0; }
-    TMessageHandle GetMessageHandle() const override { return 0; }
-    TRef<IStrings> GetTempData() override { return {}; }
-    IInterface* GetOwner() const override { return nullptr; }
-    void SetOwner(IInterface*) override {}
-    QString GetObjectClassID() const override { return QStringLiteral("TFakePlaylistItemMetadata"); }
-    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
-    QString GetObjectClassColor() const override { return {}; }
-    TMessageType GetChangeMessage() const override { return MSG_NONE; }
-    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
-    void SetOnSyncChange(TSyncChangeEvent) override {}
-
-private:
-    ~TFakePlaylistItemMetadata() override = default;
-
-    [[noreturn]] static void NotStored()
-    {
-        throw EAssertionFailed(QStringLiteral("The fake metadata has no XML form"));
-    }
-    void CopyFrom(const ISerializable* iSource)
-    {
-        const TRef<const IPlaylistItemMetadata> source = Query<const IPlaylistItemMetadata>(iSource);
-        if (!source)
-            return;
-        for (int type = 0; type < cStartTimeTypeCount; ++type)
-            fStartTimes[type] = source->GetStartTime(static_cast<TStartTimeType>(type));
-        for (int type = 0; type < cCalculatedDurationTypeCount; ++type)
-            fDurations[type] = source->GetCalculatedDuration(static_cast<TCalculatedDurationType>(type));
-        fStatusFlags = source->GetStatusFlags();
-        fUniqueID = source->GetUniqueID();
-        fState = source->GetState();
-        fFlags = source->GetFlags();
-    }
-
-    std::array<TDateTime, cStartTimeTypeCount> fStartTimes;
-    std::array<double, cCalculatedDurationTypeCount> fDurations{};
-    TPlaylistItemStatusFlags fStatusFlags;
-    QString fUniqueID;
-    TPlaylistItemState fState = pisNormal;
-    TPlaylistItemFlags fFlags;
-    qint32 fTag = 0;
 };
 
 class TFakePlaylistItem : public TSerializableObject, public virtual IPlaylistItem
@@ -368,7 +256,8 @@ private:
     QHash<QString, QString> fFileTags;
 };
 
-// A container with an inner playlist; its content as a multi-playlist is a new empty one.
+// A container with an inner (real) playlist; its content as a multi-playlist
+// is a new empty one.
 class TFakeContainerPlaylistItem final : public TFakePlaylistItem,
                                          public virtual IContainerPlaylistItem,
                                          public virtual IContainerLikePlaylistItem
@@ -381,12 +270,10 @@ public:
     TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
     TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist* iBlacklist, int& oErrorCount) override;
 
-    TFakePlaylist& Playlist() const { return *fPlaylist; }
-
 private:
     ~TFakeContainerPlaylistItem() override = default;
 
-    TRef<TFakePlaylist> fPlaylist;
+    TRef<TPlaylist> fPlaylist;
 };
 
 class TFakeSilencePlaylistItem final : public TFakePlaylistItem, public virtual ISilencePlaylistItem
@@ -416,7 +303,7 @@ private:
     QString fFilename;
 };
 
-// The playlist and item entries of the factory's constructor table, made of
-// the fakes above (a hook container and every other container kind is a
+// The item entries of the factory's constructor table, made of the fakes
+// above (a hook container and every other container kind is a
 // TFakeContainerPlaylistItem, every plain item kind a TFakePlaylistItem).
-TFactoryConstructors FakePlaylistConstructors();
+TFactoryConstructors FakeItemConstructors();
