@@ -94,6 +94,17 @@ QString NormalisedFormatName(const QString& iName)
     return result;
 }
 
+// What the open clipboard will hold when it closes: what it held, then
+// everything put since opening.
+QMimeData& PendingData()
+{
+    RequireOpen();
+    TClipboardSession& session = Session();
+    if (!session.Pending)
+        session.Pending = CopyOf(GuiClipboard()->mimeData());
+    return *session.Pending;
+}
+
 } // namespace
 
 TClipboardFormat ClipboardTextFormat()
@@ -146,14 +157,15 @@ bool ClipboardHasFormat(const TClipboardFormat& iFormat)
 
 void ClipboardSetText(const TClipboardFormat& iFormat, const QString& iText)
 {
-    RequireOpen();
-    TClipboardSession& session = Session();
-    if (!session.Pending)
-        session.Pending = CopyOf(GuiClipboard()->mimeData());
     if (IsTextFormat(iFormat))
-        session.Pending->setText(iText);
+        PendingData().setText(iText);
     else
-        session.Pending->setData(iFormat, StringToGlobalMemory(iText));
+        PendingData().setData(iFormat, StringToGlobalMemory(iText));
+}
+
+void ClipboardSetData(const TClipboardFormat& iFormat, const QByteArray& iData)
+{
+    PendingData().setData(iFormat, iData);
 }
 
 QString ClipboardGetText(const TClipboardFormat& iFormat)

@@ -54,6 +54,8 @@ TClipboardFormat RegisterClipboardFormatName(const QString& iName);
 bool ClipboardHasFormat(const TClipboardFormat& iFormat);
 // Adds iText under iFormat to the open clipboard, after what it holds.
 void ClipboardSetText(const TClipboardFormat& iFormat, const QString& iText);
+// Adds the bytes of iData, as they are, under iFormat to the open clipboard.
+void ClipboardSetData(const TClipboardFormat& iFormat, const QByteArray& iData);
 // The text of the format on the open clipboard.
 QString ClipboardGetText(const TClipboardFormat& iFormat);
 // The text parsed; parse errors propagate (EXMLDocError, EJSONError).

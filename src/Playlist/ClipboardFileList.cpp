@@ -65,28 +65,6 @@ QClipboard* GuiClipboard()
     return QGuiApplication::clipboard();
 }
 
-// Qt takes raw formats only as a whole data object: the new one holds what
-// the clipboard held and iAdd's formats.
-template <class F>
-void AddToClipboard(F&& iAdd)
-{
-    const TOpenedClipboard opened;
-    if (!opened.IsOpen())
-        throw EClipboardError(QStringLiteral("Cannot open clipboard"));
-    QClipboard* clipboard = GuiClipboard();
-    auto data = std::make_unique<QMimeData>();
-    try {
-        if (const QMimeData* current = clipboard->mimeData()) {
-            for (const QString& format : current->formats())
-                data->setData(format, current->data(format));
-        }
-        iAdd(*data);
-    } catch (const std::bad_alloc&) {
-        throw EClipboardError(QStringLiteral("Could not allocate memory."));
-    }
-    clipboard->setMimeData(data.release());
-}
-
 } // namespace
 
 TClipboardFormat URIListFormat()
@@ -177,12 +155,13 @@ bool ClipboardHasFiles()
 void SetClipboardFiles(const IStrings* iNames)
 {
     const TClipboardFileList files = TClipboardFileList::FromStrings(iNames);
-    AddToClipboard([&](QMimeData& ioData) { files.AddTo(ioData); });
+    ClipboardSetData(URIListFormat(), files.ToURIList());
+    ClipboardSetData(CopiedFilesFormat(), files.ToCopiedFiles());
 }
 
 void SetClipboardFileNameMap(const IStrings* iNames)
 {
-    AddToClipboard([&](QMimeData& ioData) { ioData.setData(FileNameMapFormat(), BuildFileNameMap(iNames)); });
+    ClipboardSetData(FileNameMapFormat(), BuildFileNameMap(iNames));
 }
 
 void GetClipboardFiles(TRef<IStrings>& oNames)

@@ -63,9 +63,8 @@ QByteArray BuildFileNameMap(const IStrings* iNames);
 
 // Whether the clipboard offers a list of files.
 bool ClipboardHasFiles();
-// Raise EClipboardError "Cannot open clipboard" when the clipboard is open
-// already (or off the GUI thread), and "Could not allocate memory." when
-// the data cannot be built.
+// Add their formats to the open clipboard (EAssertionFailed when it is
+// closed), after what it holds.
 void SetClipboardFiles(const IStrings* iNames);
 void SetClipboardFileNameMap(const IStrings* iNames);
 // oNames becomes a new list first, then receives the clipboard's files in

@@ -547,14 +547,12 @@ void TPlaylist::SaveToFile(const QString& iFilename) const
     SaveToFileWithFilter(iFilename, QString());
 }
 
-void TPlaylist::CopyToClipboard() const
+void TPlaylist::WriteClipboardFormats() const
 {
-    TSerializableList::CopyToClipboard();
+    TSerializableList::WriteClipboardFormats();
     QStringList filenames;
     QStringList exportNames;
-    RunInRead([&] { BuildExportFileList(Instance(), const_cast<TPlaylist*>(this), filenames, exportNames); });
-    // The file list's setters open the clipboard themselves: after the
-    // inherited formats, once the clipboard is closed again.
+    BuildExportFileList(Instance(), const_cast<TPlaylist*>(this), filenames, exportNames);
     SetClipboardFiles(MakeRef<TStringsAdapter>(filenames).Get());
     SetClipboardFileNameMap(MakeRef<TStringsAdapter>(exportNames).Get());
 }

@@ -115,9 +115,6 @@ public:
                     const TPlaylistItemPath& iPath, const TSetOfByte& iRegions) override;
     TRef<IPlaylistEnumerator> GetPlaylistEnumerator() const override;
 
-    // Then the local files of the file items as a file list, with the names
-    // they are to be exported under (see ClipboardFileList.h).
-    void CopyToClipboard() const override;
     // Also when the clipboard holds a file list.
     bool CanPasteFromClipboard() const override;
 
@@ -139,6 +136,10 @@ public:
 
 protected:
     ~TPlaylist() override;
+
+    // Then the local files of the file items as a file list, with the names
+    // they are to be exported under (see ClipboardFileList.h).
+    void WriteClipboardFormats() const override;
 
     // Then automix (when active and the membership, order or the automix
     // switch changed), the time calculation and the error and underrun counts.

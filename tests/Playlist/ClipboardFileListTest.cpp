@@ -123,9 +123,12 @@ protected:
 TEST_F(ClipboardFilesTest, SettersAddTheirFormatsToTheClipboard)
 {
     const QStringList files = {QStringLiteral("/music/one.mp3"), QStringLiteral("/music/two.mp3")};
-
-    SetClipboardFiles(Strings(files).Get());
-    SetClipboardFileNameMap(Strings({QStringLiteral("01 One.mp3"), QStringLiteral("02 Two.mp3")}).Get());
+    {
+        const TOpenedClipboard opened;
+        ASSERT_TRUE(opened.IsOpen());
+        SetClipboardFiles(Strings(files).Get());
+        SetClipboardFileNameMap(Strings({QStringLiteral("01 One.mp3"), QStringLiteral("02 Two.mp3")}).Get());
+    }
 
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
@@ -165,13 +168,10 @@ TEST_F(ClipboardFilesTest, ClipboardWithoutFilesRaisesAndLeavesAnEmptyList)
     EXPECT_EQ(pasted->GetCount(), 0);
 }
 
-TEST_F(ClipboardFilesTest, SettersRefuseAnOpenClipboard)
+TEST_F(ClipboardFilesTest, SettersNeedAnOpenClipboard)
 {
-    const TOpenedClipboard opened;
-    ASSERT_TRUE(opened.IsOpen());
-
-    EXPECT_THROW(SetClipboardFiles(Strings({QStringLiteral("/a")}).Get()), EClipboardError);
-    EXPECT_THROW(SetClipboardFileNameMap(Strings({QStringLiteral("a")}).Get()), EClipboardError);
+    EXPECT_THROW(SetClipboardFiles(Strings({QStringLiteral("/a")}).Get()), EAssertionFailed);
+    EXPECT_THROW(SetClipboardFileNameMap(Strings({QStringLiteral("a")}).Get()), EAssertionFailed);
     EXPECT_FALSE(ClipboardHasFiles());
 }
 

@@ -362,7 +362,10 @@ TEST_F(PlaylistTest, TheClipboardCarriesFileLists)
     QGuiApplication::clipboard()->clear();
     const TRef<TPlaylist> pasted = NewPlaylistOf(1, 60.0);
     EXPECT_FALSE(pasted->CanPasteFromClipboard());
-    SetClipboardFiles(MakeRef<TStringsAdapter>(QStringList{"/audio/three.mp3", "/audio/four.mp3"}).Get());
+    {
+        const TOpenedClipboard opened;
+        SetClipboardFiles(MakeRef<TStringsAdapter>(QStringList{"/audio/three.mp3", "/audio/four.mp3"}).Get());
+    }
     EXPECT_TRUE(pasted->CanPasteFromClipboard());
     EXPECT_TRUE(pasted->PasteFromClipboard(nullptr));
     ASSERT_EQ(pasted->GetCount(), 2);
