@@ -12,6 +12,7 @@ extern "C" {
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -51,6 +52,48 @@ TAlRef<T> Lookup(TAlRuntime* iRuntime, TAlHandle iHandle)
     if (!object)
         AlSetError(aleHandle);
     return object;
+}
+
+// Runs iCall with the runtime, its lock held; iFailed when the layer is not
+// set up (the last error says so).
+template <class R, class F>
+R WithRuntime(R iFailed, F&& iCall)
+{
+    TLayerLock lock;
+    TAlRuntime* runtime = Enter(lock);
+    if (!runtime)
+        return iFailed;
+    return iCall(runtime);
+}
+
+// Runs iCall on the object of kind T behind iHandle, with the layer lock
+// held (iCall may unlock it); iFailed when the layer is not set up or the
+// handle is no T (the last error says which). iCall takes the object and, as
+// far as it needs them, the runtime and the lock.
+template <class T, class R, class F>
+R WithObject(TAlHandle iHandle, R iFailed, F&& iCall)
+{
+    TLayerLock lock;
+    TAlRuntime* runtime = Enter(lock);
+    if (!runtime)
+        return iFailed;
+    TAlRef<T> object = Lookup<T>(runtime, iHandle);
+    if (!object)
+        return iFailed;
+    if constexpr (std::is_invocable_v<F&, TAlRef<T>&>)
+        return iCall(object);
+    else if constexpr (std::is_invocable_v<F&, TAlRef<T>&, TAlRuntime*>)
+        return iCall(object, runtime);
+    else
+        return iCall(object, runtime, lock);
+}
+
+// The object behind iHandle, held for calls that go on without the layer
+// lock; null where WithObject fails.
+template <class T>
+TAlRef<T> HoldObject(TAlHandle iHandle)
+{
+    return WithObject<T, TAlRef<T>>(iHandle, {}, [](TAlRef<T>& object) { return object; });
 }
 
 TAlHandle Adopt(TAlRuntime* iRuntime, TAlRef<TAlObject> iObject)
@@ -244,93 +287,85 @@ uint32_t AlGetSampleRate() noexcept
 
 bool AlSetConfig(TAlConfig iOption, int64_t iValue)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    if (iValue < 0)
-        return Fail(aleIllegalParam);
-    switch (iOption) {
-    case alcBuffer:
-        runtime->BufferMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 10, 5000)));
-        break;
-    case alcUpdatePeriod:
-        runtime->UpdatePeriodMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 1, 100)));
-        runtime->Workers().SetPeriod(runtime->UpdatePeriodMs.load());
-        break;
-    case alcUpdateThreads:
-        return Fail(aleNotAvailable);
-    case alcSplitBuffer:
-        runtime->SplitBufferMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 10, 60000)));
-        break;
-    case alcNetBuffer: runtime->NetBufferMs.store(iValue); break;
-    case alcNetPrebuffer: runtime->NetPrebuffer.store(std::min<int64_t>(iValue, 100)); break;
-    case alcNetTimeout: runtime->NetTimeoutMs.store(iValue); break;
-    case alcNetReadTimeout: runtime->NetReadTimeoutMs.store(iValue); break;
-    case alcNetPlaylist: runtime->NetPlaylist.store(iValue); break;
-    case alcDeviceBuffer: runtime->DeviceBufferMs.store(iValue); break;
-    case alcDevicePeriod: runtime->DevicePeriodMs.store(iValue); break;
-    case alcAsyncFileBuffer: runtime->AsyncFileBuffer.store(iValue); break;
-    case alcFloatDsp:
-        if (iValue == 0)
+    return WithRuntime(false, [&](TAlRuntime* runtime) {
+        if (iValue < 0)
+            return Fail(aleIllegalParam);
+        switch (iOption) {
+        case alcBuffer:
+            runtime->BufferMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 10, 5000)));
+            break;
+        case alcUpdatePeriod:
+            runtime->UpdatePeriodMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 1, 100)));
+            runtime->Workers().SetPeriod(runtime->UpdatePeriodMs.load());
+            break;
+        case alcUpdateThreads:
             return Fail(aleNotAvailable);
-        break;
-    default:
-        return Fail(aleIllegalType);
-    }
-    return Succeed();
+        case alcSplitBuffer:
+            runtime->SplitBufferMs.store(static_cast<uint32_t>(std::clamp<int64_t>(iValue, 10, 60000)));
+            break;
+        case alcNetBuffer: runtime->NetBufferMs.store(iValue); break;
+        case alcNetPrebuffer: runtime->NetPrebuffer.store(std::min<int64_t>(iValue, 100)); break;
+        case alcNetTimeout: runtime->NetTimeoutMs.store(iValue); break;
+        case alcNetReadTimeout: runtime->NetReadTimeoutMs.store(iValue); break;
+        case alcNetPlaylist: runtime->NetPlaylist.store(iValue); break;
+        case alcDeviceBuffer: runtime->DeviceBufferMs.store(iValue); break;
+        case alcDevicePeriod: runtime->DevicePeriodMs.store(iValue); break;
+        case alcAsyncFileBuffer: runtime->AsyncFileBuffer.store(iValue); break;
+        case alcFloatDsp:
+            if (iValue == 0)
+                return Fail(aleNotAvailable);
+            break;
+        default:
+            return Fail(aleIllegalType);
+        }
+        return Succeed();
+    });
 }
 
 int64_t AlGetConfig(TAlConfig iOption)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
+    return WithRuntime<int64_t>(-1, [&](TAlRuntime* runtime) -> int64_t {
+        AlSetError(aleOk);
+        switch (iOption) {
+        case alcBuffer: return runtime->BufferMs.load();
+        case alcUpdatePeriod: return runtime->UpdatePeriodMs.load();
+        case alcUpdateThreads: return runtime->UpdateThreads;
+        case alcSplitBuffer: return runtime->SplitBufferMs.load();
+        case alcNetBuffer: return runtime->NetBufferMs.load();
+        case alcNetPrebuffer: return runtime->NetPrebuffer.load();
+        case alcNetTimeout: return runtime->NetTimeoutMs.load();
+        case alcNetReadTimeout: return runtime->NetReadTimeoutMs.load();
+        case alcNetPlaylist: return runtime->NetPlaylist.load();
+        case alcDeviceBuffer: return runtime->DeviceBufferMs.load();
+        case alcDevicePeriod: return runtime->DevicePeriodMs.load();
+        case alcAsyncFileBuffer: return runtime->AsyncFileBuffer.load();
+        case alcFloatDsp: return 1;
+        }
+        AlSetError(aleIllegalType);
         return -1;
-    AlSetError(aleOk);
-    switch (iOption) {
-    case alcBuffer: return runtime->BufferMs.load();
-    case alcUpdatePeriod: return runtime->UpdatePeriodMs.load();
-    case alcUpdateThreads: return runtime->UpdateThreads;
-    case alcSplitBuffer: return runtime->SplitBufferMs.load();
-    case alcNetBuffer: return runtime->NetBufferMs.load();
-    case alcNetPrebuffer: return runtime->NetPrebuffer.load();
-    case alcNetTimeout: return runtime->NetTimeoutMs.load();
-    case alcNetReadTimeout: return runtime->NetReadTimeoutMs.load();
-    case alcNetPlaylist: return runtime->NetPlaylist.load();
-    case alcDeviceBuffer: return runtime->DeviceBufferMs.load();
-    case alcDevicePeriod: return runtime->DevicePeriodMs.load();
-    case alcAsyncFileBuffer: return runtime->AsyncFileBuffer.load();
-    case alcFloatDsp: return 1;
-    }
-    AlSetError(aleIllegalType);
-    return -1;
+    });
 }
 
 bool AlSetConfigString(TAlConfigString iOption, const std::string& iValue)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    if (iOption != alcsNetAgent)
-        return Fail(aleIllegalType);
-    runtime->NetAgent = iValue;
-    return Succeed();
+    return WithRuntime(false, [&](TAlRuntime* runtime) {
+        if (iOption != alcsNetAgent)
+            return Fail(aleIllegalType);
+        runtime->NetAgent = iValue;
+        return Succeed();
+    });
 }
 
 std::string AlGetConfigString(TAlConfigString iOption)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return {};
-    if (iOption != alcsNetAgent) {
-        AlSetError(aleIllegalType);
-        return {};
-    }
-    AlSetError(aleOk);
-    return runtime->NetAgent;
+    return WithRuntime<std::string>({}, [&](TAlRuntime* runtime) -> std::string {
+        if (iOption != alcsNetAgent) {
+            AlSetError(aleIllegalType);
+            return {};
+        }
+        AlSetError(aleOk);
+        return runtime->NetAgent;
+    });
 }
 
 std::vector<std::string> AlGetFileExtensions()
@@ -403,426 +438,317 @@ TAlHandle AlStreamCreateUrl(const std::string& iUrl, uint32_t iFlags)
 
 TAlHandle AlStreamCreate(uint32_t iRate, uint32_t iChannels, uint32_t iFlags, TAlStreamProc iProc, void* iUser)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    if (!iProc || iChannels == 0 || iChannels > kAlMaxChannels) {
-        AlSetError(iProc ? aleFormat : aleIllegalParam);
-        return 0;
-    }
-    if (iRate < 1000) {
-        AlSetError(aleSampleRate);
-        return 0;
-    }
-    return Adopt(runtime, AlMake<TAlProcStream>(iRate, iChannels, iFlags, iProc, iUser));
+    return WithRuntime<TAlHandle>(0, [&](TAlRuntime* runtime) -> TAlHandle {
+        if (!iProc || iChannels == 0 || iChannels > kAlMaxChannels) {
+            AlSetError(iProc ? aleFormat : aleIllegalParam);
+            return 0;
+        }
+        if (iRate < 1000) {
+            AlSetError(aleSampleRate);
+            return 0;
+        }
+        return Adopt(runtime, AlMake<TAlProcStream>(iRate, iChannels, iFlags, iProc, iUser));
+    });
 }
 
 TAlHandle AlStreamCreatePush(uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    if (iChannels == 0 || iChannels > kAlMaxChannels) {
-        AlSetError(aleFormat);
-        return 0;
-    }
-    if (iRate < 1000) {
-        AlSetError(aleSampleRate);
-        return 0;
-    }
-    return Adopt(runtime, AlMake<TAlPushStream>(iRate, iChannels, iFlags, std::max<uint32_t>(runtime->BufferMs.load(), 2000)));
+    return WithRuntime<TAlHandle>(0, [&](TAlRuntime* runtime) -> TAlHandle {
+        if (iChannels == 0 || iChannels > kAlMaxChannels) {
+            AlSetError(aleFormat);
+            return 0;
+        }
+        if (iRate < 1000) {
+            AlSetError(aleSampleRate);
+            return 0;
+        }
+        return Adopt(runtime, AlMake<TAlPushStream>(iRate, iChannels, iFlags, std::max<uint32_t>(runtime->BufferMs.load(), 2000)));
+    });
 }
 
 int64_t AlStreamPutData(TAlHandle iStream, const void* iData, uint32_t iBytes, bool iEnd)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto stream = Lookup<TAlPushStream>(runtime, iStream);
-    if (!stream)
-        return -1;
-    if (iBytes % stream->FrameBytes() != 0 || (iBytes > 0 && !iData)) {
-        AlSetError(aleIllegalParam);
-        return -1;
-    }
-    TAlError error = aleOk;
-    const int64_t queued = stream->Put(static_cast<const float*>(iData), iBytes / sizeof(float), iEnd, error);
-    AlSetError(error);
-    return queued < 0 ? -1 : queued * int64_t(sizeof(float));
+    return WithObject<TAlPushStream, int64_t>(iStream, -1, [&](auto& stream) -> int64_t {
+        if (iBytes % stream->FrameBytes() != 0 || (iBytes > 0 && !iData)) {
+            AlSetError(aleIllegalParam);
+            return -1;
+        }
+        TAlError error = aleOk;
+        const int64_t queued = stream->Put(static_cast<const float*>(iData), iBytes / sizeof(float), iEnd, error);
+        AlSetError(error);
+        return queued < 0 ? -1 : queued * int64_t(sizeof(float));
+    });
 }
 
 bool AlStreamFree(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    TFreedCallbacks freed;
-    FreeChannel(runtime, channel.Get(), freed);
-    lock.unlock();
-    WaitForFreedCallbacks(runtime, freed);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime, TLayerLock& lock) {
+        TFreedCallbacks freed;
+        FreeChannel(runtime, channel.Get(), freed);
+        lock.unlock();
+        WaitForFreedCallbacks(runtime, freed);
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- channels
 
 bool AlChannelGetInfo(TAlHandle iChannel, TAlChannelInfo& oInfo)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    oInfo = TAlChannelInfo();
-    channel->FillInfo(oInfo);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        oInfo = TAlChannelInfo();
+        channel->FillInfo(oInfo);
+        return Succeed();
+    });
 }
 
 int64_t AlChannelGetLength(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return -1;
-    const int64_t frames = channel->LengthFrames();
-    if (frames < 0) {
-        AlSetError(aleNotAvailable);
-        return -1;
-    }
-    AlSetError(aleOk);
-    return frames * channel->FrameBytes();
+    return WithObject<TAlChannel, int64_t>(iChannel, -1, [&](auto& channel) -> int64_t {
+        const int64_t frames = channel->LengthFrames();
+        if (frames < 0) {
+            AlSetError(aleNotAvailable);
+            return -1;
+        }
+        AlSetError(aleOk);
+        return frames * channel->FrameBytes();
+    });
 }
 
 int64_t AlChannelGetPosition(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return -1;
-    AlSetError(aleOk);
-    return channel->PositionFrames() * channel->FrameBytes();
+    return WithObject<TAlChannel, int64_t>(iChannel, -1, [&](auto& channel) {
+        AlSetError(aleOk);
+        return channel->PositionFrames() * channel->FrameBytes();
+    });
 }
 
 bool AlChannelSetPosition(TAlHandle iChannel, int64_t iBytes)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (iBytes < 0)
-        return Fail(alePosition);
-    // The seek itself may wait briefly for the decoder: not under the lock.
-    lock.unlock();
-    const TAlError error = channel->SetPositionFrames(ToFrames(*channel, iBytes));
-    return error == aleOk ? Succeed() : Fail(error);
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime*, TLayerLock& lock) {
+        if (iBytes < 0)
+            return Fail(alePosition);
+        // The seek itself may wait briefly for the decoder: not under the lock.
+        lock.unlock();
+        const TAlError error = channel->SetPositionFrames(ToFrames(*channel, iBytes));
+        return error == aleOk ? Succeed() : Fail(error);
+    });
 }
 
 double AlChannelBytesToSeconds(TAlHandle iChannel, int64_t iBytes)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1.0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return -1.0;
-    if (iBytes < 0) {
-        AlSetError(aleIllegalParam);
-        return -1.0;
-    }
-    AlSetError(aleOk);
-    return double(iBytes) / double(channel->FrameBytes()) / double(channel->Rate());
+    return WithObject<TAlChannel, double>(iChannel, -1.0, [&](auto& channel) -> double {
+        if (iBytes < 0) {
+            AlSetError(aleIllegalParam);
+            return -1.0;
+        }
+        AlSetError(aleOk);
+        return double(iBytes) / double(channel->FrameBytes()) / double(channel->Rate());
+    });
 }
 
 int64_t AlChannelSecondsToBytes(TAlHandle iChannel, double iSeconds)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return -1;
-    if (!(iSeconds >= 0.0)) {
-        AlSetError(aleIllegalParam);
-        return -1;
-    }
-    AlSetError(aleOk);
-    // Truncated to whole frames, so the result is always a valid position.
-    return static_cast<int64_t>(iSeconds * channel->Rate()) * channel->FrameBytes();
+    return WithObject<TAlChannel, int64_t>(iChannel, -1, [&](auto& channel) -> int64_t {
+        if (!(iSeconds >= 0.0)) {
+            AlSetError(aleIllegalParam);
+            return -1;
+        }
+        AlSetError(aleOk);
+        // Truncated to whole frames, so the result is always a valid position.
+        return static_cast<int64_t>(iSeconds * channel->Rate()) * channel->FrameBytes();
+    });
 }
 
 TAlActive AlChannelIsActive(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return alaStopped;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return alaStopped;
-    AlSetError(aleOk);
-    const TAlActive activity = channel->Activity();
-    uint32_t flags = 0;
-    if (activity != alaStopped && channel->ParentMixer && channel->ParentMixer->InputFlags(channel.Get(), flags)
-        && (flags & kAlMixerChanPause))
-        return alaPaused;
-    return activity;
+    return WithObject<TAlChannel, TAlActive>(iChannel, alaStopped, [&](auto& channel) -> TAlActive {
+        AlSetError(aleOk);
+        const TAlActive activity = channel->Activity();
+        uint32_t flags = 0;
+        if (activity != alaStopped && channel->ParentMixer && channel->ParentMixer->InputFlags(channel.Get(), flags)
+            && (flags & kAlMixerChanPause))
+            return alaPaused;
+        return activity;
+    });
 }
 
 int64_t AlChannelGetData(TAlHandle iChannel, void* oBuffer, uint32_t iBytes)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return -1;
-    if (channel->Consumed()) {
-        AlSetError(aleNotAvailable);
-        return -1;
-    }
-    if (!oBuffer && iBytes > 0) {
-        AlSetError(aleIllegalParam);
-        return -1;
-    }
-    const uint32_t frames = static_cast<uint32_t>(iBytes / channel->FrameBytes());
-    channel->AttachedToSink = true;
-    lock.unlock();
-    TAlRenderResult result;
-    {
-        TAlOfflineRenderScope offline;
-        result = channel->Pull(static_cast<float*>(oBuffer), frames);
-    }
-    lock.lock();
-    channel->AttachedToSink = false;
-    if (result.Frames == 0 && result.Ended) {
-        AlSetError(aleEnded);
-        return -1;
-    }
-    AlSetError(aleOk);
-    return int64_t(result.Frames) * channel->FrameBytes();
+    return WithObject<TAlChannel, int64_t>(iChannel, -1, [&](auto& channel, TAlRuntime*, TLayerLock& lock) -> int64_t {
+        if (channel->Consumed()) {
+            AlSetError(aleNotAvailable);
+            return -1;
+        }
+        if (!oBuffer && iBytes > 0) {
+            AlSetError(aleIllegalParam);
+            return -1;
+        }
+        const uint32_t frames = static_cast<uint32_t>(iBytes / channel->FrameBytes());
+        channel->AttachedToSink = true;
+        lock.unlock();
+        TAlRenderResult result;
+        {
+            TAlOfflineRenderScope offline;
+            result = channel->Pull(static_cast<float*>(oBuffer), frames);
+        }
+        lock.lock();
+        channel->AttachedToSink = false;
+        if (result.Frames == 0 && result.Ended) {
+            AlSetError(aleEnded);
+            return -1;
+        }
+        AlSetError(aleOk);
+        return int64_t(result.Frames) * channel->FrameBytes();
+    });
 }
 
 uint32_t AlChannelSetFlags(TAlHandle iChannel, uint32_t iFlags, uint32_t iMask)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return UINT32_MAX;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return UINT32_MAX;
-    uint32_t editable = kAlStreamAutoFree;
-    if (channel->Kind() == alkFile)
-        editable |= kAlStreamLoop;
-    if (channel->Kind() == alkSplit)
-        editable |= kAlSplitSlave;
-    const uint32_t before = channel->Flags();
-    const uint32_t flags = channel->SetFlags(iFlags, iMask & editable);
-    if ((before ^ flags) & kAlStreamLoop) {
-        // Waits a moment for the decoder: not under the lock.
-        lock.unlock();
-        if (auto* stream = dynamic_cast<TAlDecodeStream*>(channel.Get()))
-            stream->LoopChanged();
-    }
-    AlSetError(aleOk);
-    return flags;
+    return WithObject<TAlChannel, uint32_t>(iChannel, UINT32_MAX, [&](auto& channel, TAlRuntime*, TLayerLock& lock) {
+        uint32_t editable = kAlStreamAutoFree;
+        if (channel->Kind() == alkFile)
+            editable |= kAlStreamLoop;
+        if (channel->Kind() == alkSplit)
+            editable |= kAlSplitSlave;
+        const uint32_t before = channel->Flags();
+        const uint32_t flags = channel->SetFlags(iFlags, iMask & editable);
+        if ((before ^ flags) & kAlStreamLoop) {
+            // Waits a moment for the decoder: not under the lock.
+            lock.unlock();
+            if (auto* stream = dynamic_cast<TAlDecodeStream*>(channel.Get()))
+                stream->LoopChanged();
+        }
+        AlSetError(aleOk);
+        return flags;
+    });
 }
 
 bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (iStart < 0)
-        return Fail(alePosition);
-    // Waits a moment for the decoder to apply it: not under the lock.
-    lock.unlock();
-    const TAlError error = channel->SetLoop(ToFrames(*channel, iStart), iEnd < 0 ? -1 : ToFrames(*channel, iEnd));
-    return error == aleOk ? Succeed() : Fail(error);
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime*, TLayerLock& lock) {
+        if (iStart < 0)
+            return Fail(alePosition);
+        // Waits a moment for the decoder to apply it: not under the lock.
+        lock.unlock();
+        const TAlError error = channel->SetLoop(ToFrames(*channel, iStart), iEnd < 0 ? -1 : ToFrames(*channel, iEnd));
+        return error == aleOk ? Succeed() : Fail(error);
+    });
 }
 
 bool AlChannelSetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!ValidAttribute(iAttribute))
-        return Fail(aleIllegalType);
-    if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
-        return Fail(aleIllegalParam);
-    channel->SetAttribute(iAttribute, iValue);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!ValidAttribute(iAttribute))
+            return Fail(aleIllegalType);
+        if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
+            return Fail(aleIllegalParam);
+        channel->SetAttribute(iAttribute, iValue);
+        return Succeed();
+    });
 }
 
 bool AlChannelGetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float& oValue)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!ValidAttribute(iAttribute))
-        return Fail(aleIllegalType);
-    oValue = channel->Attribute(iAttribute);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!ValidAttribute(iAttribute))
+            return Fail(aleIllegalType);
+        oValue = channel->Attribute(iAttribute);
+        return Succeed();
+    });
 }
 
 bool AlChannelSlideAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue, uint32_t iMilliseconds)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!ValidAttribute(iAttribute))
-        return Fail(aleIllegalType);
-    if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
-        return Fail(aleIllegalParam);
-    channel->SlideAttribute(iAttribute, iValue, iMilliseconds);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!ValidAttribute(iAttribute))
+            return Fail(aleIllegalType);
+        if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
+            return Fail(aleIllegalParam);
+        channel->SlideAttribute(iAttribute, iValue, iMilliseconds);
+        return Succeed();
+    });
 }
 
 bool AlChannelIsSliding(TAlHandle iChannel, TAlAttribute iAttribute)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!ValidAttribute(iAttribute))
-        return Fail(aleIllegalType);
-    AlSetError(aleOk);
-    return channel->Sliding(iAttribute);
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!ValidAttribute(iAttribute))
+            return Fail(aleIllegalType);
+        AlSetError(aleOk);
+        return channel->Sliding(iAttribute);
+    });
 }
 
 std::string AlChannelGetMeta(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return {};
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return {};
-    AlSetError(aleOk);
-    return channel->Meta();
+    return WithObject<TAlChannel, std::string>(iChannel, {}, [&](auto& channel) {
+        AlSetError(aleOk);
+        return channel->Meta();
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> AlChannelGetTags(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return {};
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return {};
-    AlSetError(aleOk);
-    return channel->Tags();
+    return WithObject<TAlChannel, std::vector<std::pair<std::string, std::string>>>(iChannel, {}, [&](auto& channel) {
+        AlSetError(aleOk);
+        return channel->Tags();
+    });
 }
 
 uint64_t AlChannelGetUnderruns(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    AlSetError(aleOk);
-    return channel->Underruns();
+    return WithObject<TAlChannel, uint64_t>(iChannel, 0, [&](auto& channel) {
+        AlSetError(aleOk);
+        return channel->Underruns();
+    });
 }
 
 // ---------------------------------------------------------------- syncs
 
 TAlHandle AlChannelSetSync(TAlHandle iChannel, uint32_t iType, int64_t iParam, TAlSyncProc iProc, void* iUser)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    const uint32_t type = iType & ~kAlSyncOnetime;
-    if (type != alsPos && type != alsEnd && type != alsMeta && type != alsSlide && type != alsStall) {
-        AlSetError(aleIllegalType);
-        return 0;
-    }
-    if (!iProc || (type == alsPos && iParam < 0)) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    auto sync = AlMake<TAlSyncRecord>();
-    sync->Channel = iChannel;
-    sync->Type = type;
-    sync->Onetime = iType & kAlSyncOnetime;
-    sync->Frame = type == alsPos ? ToFrames(*channel, iParam) : 0;
-    sync->Proc = iProc;
-    sync->User = iUser;
-    const TAlHandle handle = runtime->Register(sync);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    extras->Syncs.push_back(sync);
-    channel->PublishExtras(std::move(extras));
-    AlSetError(aleOk);
-    return handle;
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) -> TAlHandle {
+        const uint32_t type = iType & ~kAlSyncOnetime;
+        if (type != alsPos && type != alsEnd && type != alsMeta && type != alsSlide && type != alsStall) {
+            AlSetError(aleIllegalType);
+            return 0;
+        }
+        if (!iProc || (type == alsPos && iParam < 0)) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        auto sync = AlMake<TAlSyncRecord>();
+        sync->Channel = iChannel;
+        sync->Type = type;
+        sync->Onetime = iType & kAlSyncOnetime;
+        sync->Frame = type == alsPos ? ToFrames(*channel, iParam) : 0;
+        sync->Proc = iProc;
+        sync->User = iUser;
+        const TAlHandle handle = runtime->Register(sync);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        extras->Syncs.push_back(sync);
+        channel->PublishExtras(std::move(extras));
+        AlSetError(aleOk);
+        return handle;
+    });
 }
 
 bool AlChannelRemoveSync(TAlHandle iChannel, TAlHandle iSync)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    auto sync = runtime->FindAs<TAlSyncRecord>(iSync);
-    if (!sync || sync->Channel != iChannel)
-        return Fail(aleHandle);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    auto& syncs = extras->Syncs;
-    syncs.erase(std::remove_if(syncs.begin(), syncs.end(), [&](const auto& s) { return s.Get() == sync.Get(); }), syncs.end());
-    channel->PublishExtras(std::move(extras));
-    runtime->Unregister(iSync);
-    lock.unlock();
-    runtime->ForgetSyncs({iSync});
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime, TLayerLock& lock) {
+        auto sync = runtime->FindAs<TAlSyncRecord>(iSync);
+        if (!sync || sync->Channel != iChannel)
+            return Fail(aleHandle);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        auto& syncs = extras->Syncs;
+        syncs.erase(std::remove_if(syncs.begin(), syncs.end(), [&](const auto& s) { return s.Get() == sync.Get(); }), syncs.end());
+        channel->PublishExtras(std::move(extras));
+        runtime->Unregister(iSync);
+        lock.unlock();
+        runtime->ForgetSyncs({iSync});
+        return Succeed();
+    });
 }
 
 bool AlSyncFlush(uint32_t iTimeoutMs)
@@ -837,176 +763,139 @@ bool AlSyncFlush(uint32_t iTimeoutMs)
 
 TAlHandle AlChannelSetDsp(TAlHandle iChannel, TAlDspProc iProc, void* iUser, int iPriority)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    if (!iProc) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    auto dsp = AlMake<TAlDspRecord>();
-    dsp->Channel = iChannel;
-    dsp->Proc = iProc;
-    dsp->User = iUser;
-    dsp->Priority = iPriority;
-    const TAlHandle handle = runtime->Register(dsp);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    extras->Dsps.push_back(dsp);
-    channel->PublishExtras(std::move(extras));
-    AlSetError(aleOk);
-    return handle;
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) -> TAlHandle {
+        if (!iProc) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        auto dsp = AlMake<TAlDspRecord>();
+        dsp->Channel = iChannel;
+        dsp->Proc = iProc;
+        dsp->User = iUser;
+        dsp->Priority = iPriority;
+        const TAlHandle handle = runtime->Register(dsp);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        extras->Dsps.push_back(dsp);
+        channel->PublishExtras(std::move(extras));
+        AlSetError(aleOk);
+        return handle;
+    });
 }
 
 bool AlChannelRemoveDsp(TAlHandle iChannel, TAlHandle iDsp)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    auto dsp = runtime->FindAs<TAlDspRecord>(iDsp);
-    if (!dsp || dsp->Channel != iChannel)
-        return Fail(aleHandle);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    auto& dsps = extras->Dsps;
-    dsps.erase(std::remove_if(dsps.begin(), dsps.end(), [&](const auto& d) { return d.Get() == dsp.Get(); }), dsps.end());
-    channel->PublishExtras(std::move(extras));
-    runtime->Unregister(iDsp);
-    lock.unlock();
-    channel->WaitForRenders();
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime, TLayerLock& lock) {
+        auto dsp = runtime->FindAs<TAlDspRecord>(iDsp);
+        if (!dsp || dsp->Channel != iChannel)
+            return Fail(aleHandle);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        auto& dsps = extras->Dsps;
+        dsps.erase(std::remove_if(dsps.begin(), dsps.end(), [&](const auto& d) { return d.Get() == dsp.Get(); }), dsps.end());
+        channel->PublishExtras(std::move(extras));
+        runtime->Unregister(iDsp);
+        lock.unlock();
+        channel->WaitForRenders();
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- envelopes
 
 TAlHandle AlChannelSetEnvelope(TAlHandle iChannel, const TAlEnvelopeNode* iNodes, uint32_t iCount, bool iFollow)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    if (iCount > 0 && !iNodes) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    auto envelope = AlMake<TAlEnvelope>();
-    envelope->Channel = iChannel;
-    envelope->Follow = iFollow;
-    const TAlHandle handle = runtime->Register(envelope);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    extras->Envelopes.push_back({envelope, ToFrameNodes(*channel, iNodes, iCount)});
-    channel->PublishExtras(std::move(extras));
-    AlSetError(aleOk);
-    return handle;
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) -> TAlHandle {
+        if (iCount > 0 && !iNodes) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        auto envelope = AlMake<TAlEnvelope>();
+        envelope->Channel = iChannel;
+        envelope->Follow = iFollow;
+        const TAlHandle handle = runtime->Register(envelope);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        extras->Envelopes.push_back({envelope, ToFrameNodes(*channel, iNodes, iCount)});
+        channel->PublishExtras(std::move(extras));
+        AlSetError(aleOk);
+        return handle;
+    });
 }
 
 bool AlEnvelopeSetNodes(TAlHandle iEnvelope, const TAlEnvelopeNode* iNodes, uint32_t iCount)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto envelope = Lookup<TAlEnvelope>(runtime, iEnvelope);
-    if (!envelope)
-        return false;
-    if (iCount > 0 && !iNodes)
-        return Fail(aleIllegalParam);
-    auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
-    if (!channel)
-        return Fail(aleHandle);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    for (TAlEnvelopeEntry& entry : extras->Envelopes)
-        if (entry.Envelope.Get() == envelope.Get())
-            entry.Nodes = ToFrameNodes(*channel, iNodes, iCount);
-    channel->PublishExtras(std::move(extras));
-    return Succeed();
+    return WithObject<TAlEnvelope>(iEnvelope, false, [&](auto& envelope, TAlRuntime* runtime) {
+        if (iCount > 0 && !iNodes)
+            return Fail(aleIllegalParam);
+        auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
+        if (!channel)
+            return Fail(aleHandle);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        for (TAlEnvelopeEntry& entry : extras->Envelopes)
+            if (entry.Envelope.Get() == envelope.Get())
+                entry.Nodes = ToFrameNodes(*channel, iNodes, iCount);
+        channel->PublishExtras(std::move(extras));
+        return Succeed();
+    });
 }
 
 bool AlEnvelopeSetPosition(TAlHandle iEnvelope, int64_t iBytes)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto envelope = Lookup<TAlEnvelope>(runtime, iEnvelope);
-    if (!envelope)
-        return false;
-    auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
-    if (!channel)
-        return Fail(aleHandle);
-    if (iBytes < 0)
-        return Fail(alePosition);
-    envelope->Position.store(ToFrames(*channel, iBytes));
-    return Succeed();
+    return WithObject<TAlEnvelope>(iEnvelope, false, [&](auto& envelope, TAlRuntime* runtime) {
+        auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
+        if (!channel)
+            return Fail(aleHandle);
+        if (iBytes < 0)
+            return Fail(alePosition);
+        envelope->Position.store(ToFrames(*channel, iBytes));
+        return Succeed();
+    });
 }
 
 int64_t AlEnvelopeGetPosition(TAlHandle iEnvelope)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto envelope = Lookup<TAlEnvelope>(runtime, iEnvelope);
-    if (!envelope)
-        return -1;
-    auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
-    if (!channel) {
-        AlSetError(aleHandle);
-        return -1;
-    }
-    AlSetError(aleOk);
-    const int64_t frames = envelope->Follow ? channel->PositionFrames() : envelope->Position.load();
-    return frames * channel->FrameBytes();
+    return WithObject<TAlEnvelope, int64_t>(iEnvelope, -1, [&](auto& envelope, TAlRuntime* runtime) -> int64_t {
+        auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
+        if (!channel) {
+            AlSetError(aleHandle);
+            return -1;
+        }
+        AlSetError(aleOk);
+        const int64_t frames = envelope->Follow ? channel->PositionFrames() : envelope->Position.load();
+        return frames * channel->FrameBytes();
+    });
 }
 
 bool AlChannelRemoveEnvelope(TAlHandle iChannel, TAlHandle iEnvelope)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    auto envelope = runtime->FindAs<TAlEnvelope>(iEnvelope);
-    if (!envelope || envelope->Channel != iChannel)
-        return Fail(aleHandle);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    auto& envelopes = extras->Envelopes;
-    envelopes.erase(std::remove_if(envelopes.begin(), envelopes.end(),
-                                   [&](const TAlEnvelopeEntry& e) { return e.Envelope.Get() == envelope.Get(); }),
-                    envelopes.end());
-    channel->PublishExtras(std::move(extras));
-    runtime->Unregister(iEnvelope);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {
+        auto envelope = runtime->FindAs<TAlEnvelope>(iEnvelope);
+        if (!envelope || envelope->Channel != iChannel)
+            return Fail(aleHandle);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        auto& envelopes = extras->Envelopes;
+        envelopes.erase(std::remove_if(envelopes.begin(), envelopes.end(),
+                                       [&](const TAlEnvelopeEntry& e) { return e.Envelope.Get() == envelope.Get(); }),
+                        envelopes.end());
+        channel->PublishExtras(std::move(extras));
+        runtime->Unregister(iEnvelope);
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- mixers
 
 TAlHandle AlMixerCreate(uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    if (iChannels == 0 || iChannels > kAlMaxChannels) {
-        AlSetError(aleFormat);
-        return 0;
-    }
-    if (iRate < 1000) {
-        AlSetError(aleSampleRate);
-        return 0;
-    }
-    return Adopt(runtime, AlMake<TAlMixer>(iRate, iChannels, iFlags));
+    return WithRuntime<TAlHandle>(0, [&](TAlRuntime* runtime) -> TAlHandle {
+        if (iChannels == 0 || iChannels > kAlMaxChannels) {
+            AlSetError(aleFormat);
+            return 0;
+        }
+        if (iRate < 1000) {
+            AlSetError(aleSampleRate);
+            return 0;
+        }
+        return Adopt(runtime, AlMake<TAlMixer>(iRate, iChannels, iFlags));
+    });
 }
 
 bool AlMixerAddChannel(TAlHandle iMixer, TAlHandle iChannel, uint32_t iFlags)
@@ -1016,253 +905,188 @@ bool AlMixerAddChannel(TAlHandle iMixer, TAlHandle iChannel, uint32_t iFlags)
 
 bool AlMixerAddChannelEx(TAlHandle iMixer, TAlHandle iChannel, uint32_t iFlags, int64_t iStartDelay, int64_t iLength)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto mixer = Lookup<TAlMixer>(runtime, iMixer);
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!mixer || !channel)
-        return false;
-    if (channel->Consumed())
-        return Fail(aleAlready);
-    if (IsAncestor(channel.Get(), mixer.Get()))
-        return Fail(aleIllegalParam);
-    if (channel->Rate() * 64ull < mixer->Rate() || mixer->Rate() * 64ull < channel->Rate())
-        return Fail(aleSampleRate);
-    if (iStartDelay < 0 || iLength < 0)
-        return Fail(aleIllegalParam);
-    const int64_t length = iLength == 0 ? -1 : ToFrames(*mixer, iLength);
-    mixer->AddInput(channel.Get(), iFlags, ToFrames(*mixer, iStartDelay), length);
-    return Succeed();
+    return WithObject<TAlMixer>(iMixer, false, [&](auto& mixer, TAlRuntime* runtime) {
+        auto channel = Lookup<TAlChannel>(runtime, iChannel);
+        if (!channel)
+            return false;
+        if (channel->Consumed())
+            return Fail(aleAlready);
+        if (IsAncestor(channel.Get(), mixer.Get()))
+            return Fail(aleIllegalParam);
+        if (channel->Rate() * 64ull < mixer->Rate() || mixer->Rate() * 64ull < channel->Rate())
+            return Fail(aleSampleRate);
+        if (iStartDelay < 0 || iLength < 0)
+            return Fail(aleIllegalParam);
+        const int64_t length = iLength == 0 ? -1 : ToFrames(*mixer, iLength);
+        mixer->AddInput(channel.Get(), iFlags, ToFrames(*mixer, iStartDelay), length);
+        return Succeed();
+    });
 }
 
 bool AlMixerRemoveChannel(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!channel->ParentMixer)
-        return Fail(aleNotAvailable);
-    channel->ParentMixer->RemoveInput(channel.Get());
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!channel->ParentMixer)
+            return Fail(aleNotAvailable);
+        channel->ParentMixer->RemoveInput(channel.Get());
+        return Succeed();
+    });
 }
 
 TAlHandle AlMixerGetMixer(TAlHandle iChannel)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    AlSetError(aleOk);
-    return channel->ParentMixer ? channel->ParentMixer->Handle() : 0;
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel) {
+        AlSetError(aleOk);
+        return channel->ParentMixer ? channel->ParentMixer->Handle() : 0;
+    });
 }
 
 uint32_t AlMixerChannelFlags(TAlHandle iChannel, uint32_t iFlags, uint32_t iMask)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return UINT32_MAX;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return UINT32_MAX;
-    if (!channel->ParentMixer) {
-        AlSetError(aleNotAvailable);
-        return UINT32_MAX;
-    }
-    AlSetError(aleOk);
-    return channel->ParentMixer->SetInputFlags(channel.Get(), iFlags, iMask);
+    return WithObject<TAlChannel, uint32_t>(iChannel, UINT32_MAX, [&](auto& channel) -> uint32_t {
+        if (!channel->ParentMixer) {
+            AlSetError(aleNotAvailable);
+            return UINT32_MAX;
+        }
+        AlSetError(aleOk);
+        return channel->ParentMixer->SetInputFlags(channel.Get(), iFlags, iMask);
+    });
 }
 
 bool AlMixerSetMatrix(TAlHandle iChannel, const float* iMatrix)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!channel->ParentMixer)
-        return Fail(aleNotAvailable);
-    if (!iMatrix)
-        return Fail(aleIllegalParam);
-    channel->ParentMixer->SetInputMatrix(channel.Get(), iMatrix);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!channel->ParentMixer)
+            return Fail(aleNotAvailable);
+        if (!iMatrix)
+            return Fail(aleIllegalParam);
+        channel->ParentMixer->SetInputMatrix(channel.Get(), iMatrix);
+        return Succeed();
+    });
 }
 
 bool AlMixerGetMatrix(TAlHandle iChannel, float* oMatrix)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    if (!channel->ParentMixer)
-        return Fail(aleNotAvailable);
-    if (!oMatrix)
-        return Fail(aleIllegalParam);
-    channel->ParentMixer->InputMatrix(channel.Get(), oMatrix);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
+        if (!channel->ParentMixer)
+            return Fail(aleNotAvailable);
+        if (!oMatrix)
+            return Fail(aleIllegalParam);
+        channel->ParentMixer->InputMatrix(channel.Get(), oMatrix);
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- splitters
 
 TAlHandle AlSplitCreate(TAlHandle iSource, uint32_t iFlags, const int* iChannelMap)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto source = Lookup<TAlChannel>(runtime, iSource);
-    if (!source)
-        return 0;
-    if (source->Consumed() && !source->SplitSource) {
-        AlSetError(aleAlready);
-        return 0;
-    }
-    std::vector<int> map;
-    if (iChannelMap) {
-        for (const int* entry = iChannelMap; *entry >= 0; ++entry) {
-            if (*entry >= static_cast<int>(source->Channels()) || map.size() >= kAlMaxChannels) {
-                AlSetError(aleIllegalParam);
-                return 0;
-            }
-            map.push_back(*entry);
+    return WithObject<TAlChannel, TAlHandle>(iSource, 0, [&](auto& source, TAlRuntime* runtime) -> TAlHandle {
+        if (source->Consumed() && !source->SplitSource) {
+            AlSetError(aleAlready);
+            return 0;
         }
-    } else {
-        for (uint32_t c = 0; c < source->Channels(); ++c)
-            map.push_back(static_cast<int>(c));
-    }
-    if (map.empty()) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    TAlRef<TAlSplitSource> shared(source->SplitSource);
-    if (!shared) {
-        const uint32_t capacity = static_cast<uint32_t>(uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000);
-        shared = AlMake<TAlSplitSource>(source, capacity);
-    }
-    auto splitter = AlMake<TAlSplitter>(shared, std::move(map), iFlags & (kAlSplitSlave | kAlStreamAutoFree));
-    shared->Splitters.push_back(splitter.Get());
-    source->SplitSource = shared.Get();
-    return Adopt(runtime, splitter);
+        std::vector<int> map;
+        if (iChannelMap) {
+            for (const int* entry = iChannelMap; *entry >= 0; ++entry) {
+                if (*entry >= static_cast<int>(source->Channels()) || map.size() >= kAlMaxChannels) {
+                    AlSetError(aleIllegalParam);
+                    return 0;
+                }
+                map.push_back(*entry);
+            }
+        } else {
+            for (uint32_t c = 0; c < source->Channels(); ++c)
+                map.push_back(static_cast<int>(c));
+        }
+        if (map.empty()) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        TAlRef<TAlSplitSource> shared(source->SplitSource);
+        if (!shared) {
+            const uint32_t capacity = static_cast<uint32_t>(uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000);
+            shared = AlMake<TAlSplitSource>(source, capacity);
+        }
+        auto splitter = AlMake<TAlSplitter>(shared, std::move(map), iFlags & (kAlSplitSlave | kAlStreamAutoFree));
+        shared->Splitters.push_back(splitter.Get());
+        source->SplitSource = shared.Get();
+        return Adopt(runtime, splitter);
+    });
 }
 
 TAlHandle AlSplitGetSource(TAlHandle iSplit)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto splitter = Lookup<TAlSplitter>(runtime, iSplit);
-    if (!splitter)
-        return 0;
-    AlSetError(aleOk);
-    return splitter->SplitSourceObject()->Source->Handle();
+    return WithObject<TAlSplitter, TAlHandle>(iSplit, 0, [&](auto& splitter) {
+        AlSetError(aleOk);
+        return splitter->SplitSourceObject()->Source->Handle();
+    });
 }
 
 int64_t AlSplitGetAvailable(TAlHandle iSource)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return -1;
-    auto source = Lookup<TAlChannel>(runtime, iSource);
-    if (!source)
-        return -1;
-    if (!source->SplitSource) {
-        AlSetError(aleNotAvailable);
-        return -1;
-    }
-    const TAlSplitSource& shared = *source->SplitSource;
-    const int64_t head = shared.WriteHead.load();
-    int64_t oldest = head;
-    for (const TAlSplitter* splitter : shared.Splitters)
-        oldest = std::min(oldest, splitter->ReadPosition());
-    AlSetError(aleOk);
-    return std::clamp<int64_t>(head - oldest, 0, shared.fCapacity) * source->FrameBytes();
+    return WithObject<TAlChannel, int64_t>(iSource, -1, [&](auto& source) -> int64_t {
+        if (!source->SplitSource) {
+            AlSetError(aleNotAvailable);
+            return -1;
+        }
+        const TAlSplitSource& shared = *source->SplitSource;
+        const int64_t head = shared.WriteHead.load();
+        int64_t oldest = head;
+        for (const TAlSplitter* splitter : shared.Splitters)
+            oldest = std::min(oldest, splitter->ReadPosition());
+        AlSetError(aleOk);
+        return std::clamp<int64_t>(head - oldest, 0, shared.fCapacity) * source->FrameBytes();
+    });
 }
 
 bool AlSplitReset(TAlHandle iSource)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto source = Lookup<TAlChannel>(runtime, iSource);
-    if (!source)
-        return false;
-    if (!source->SplitSource)
-        return Fail(aleNotAvailable);
-    const int64_t head = source->SplitSource->WriteHead.load();
-    for (TAlSplitter* splitter : source->SplitSource->Splitters)
-        splitter->SetReadPosition(head);
-    return Succeed();
+    return WithObject<TAlChannel>(iSource, false, [&](auto& source) {
+        if (!source->SplitSource)
+            return Fail(aleNotAvailable);
+        const int64_t head = source->SplitSource->WriteHead.load();
+        for (TAlSplitter* splitter : source->SplitSource->Splitters)
+            splitter->SetReadPosition(head);
+        return Succeed();
+    });
 }
 
 bool AlSplitResetEx(TAlHandle iSplit, int64_t iBytesBehind)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto splitter = Lookup<TAlSplitter>(runtime, iSplit);
-    if (!splitter)
-        return false;
-    if (iBytesBehind < 0)
-        return Fail(aleIllegalParam);
-    const TAlSplitSource& shared = *splitter->SplitSourceObject();
-    const int64_t head = shared.WriteHead.load();
-    const int64_t behind = std::min<int64_t>(iBytesBehind / shared.Source->FrameBytes(), shared.fCapacity);
-    splitter->SetReadPosition(std::max<int64_t>(0, head - behind));
-    return Succeed();
+    return WithObject<TAlSplitter>(iSplit, false, [&](auto& splitter) {
+        if (iBytesBehind < 0)
+            return Fail(aleIllegalParam);
+        const TAlSplitSource& shared = *splitter->SplitSourceObject();
+        const int64_t head = shared.WriteHead.load();
+        const int64_t behind = std::min<int64_t>(iBytesBehind / shared.Source->FrameBytes(), shared.fCapacity);
+        splitter->SetReadPosition(std::max<int64_t>(0, head - behind));
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- taps
 
 TAlHandle AlChannelSetTap(TAlHandle iChannel, uint32_t iBufferBytes)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    const size_t frames = std::max<size_t>(kAlBlockFrames, iBufferBytes / channel->FrameBytes());
-    auto tap = AlMake<TAlTap>(channel->Channels(), frames * channel->Channels());
-    tap->Channel = iChannel;
-    const TAlHandle handle = runtime->Register(tap);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    extras->Taps.push_back(tap);
-    channel->PublishExtras(std::move(extras));
-    AlSetError(aleOk);
-    return handle;
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) {
+        const size_t frames = std::max<size_t>(kAlBlockFrames, iBufferBytes / channel->FrameBytes());
+        auto tap = AlMake<TAlTap>(channel->Channels(), frames * channel->Channels());
+        tap->Channel = iChannel;
+        const TAlHandle handle = runtime->Register(tap);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        extras->Taps.push_back(tap);
+        channel->PublishExtras(std::move(extras));
+        AlSetError(aleOk);
+        return handle;
+    });
 }
 
 int64_t AlTapRead(TAlHandle iTap, void* oBuffer, uint32_t iBytes, uint32_t iTimeoutMs)
 {
-    TAlRef<TAlTap> tap;
-    {
-        TLayerLock lock;
-        TAlRuntime* runtime = Enter(lock);
-        if (!runtime)
-            return -1;
-        tap = Lookup<TAlTap>(runtime, iTap);
-        if (!tap)
-            return -1;
-    }
+    const TAlRef<TAlTap> tap = HoldObject<TAlTap>(iTap);
+    if (!tap)
+        return -1;
     if (!oBuffer && iBytes > 0) {
         AlSetError(aleIllegalParam);
         return -1;
@@ -1281,127 +1105,101 @@ int64_t AlTapRead(TAlHandle iTap, void* oBuffer, uint32_t iBytes, uint32_t iTime
 
 uint64_t AlTapDropped(TAlHandle iTap)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto tap = Lookup<TAlTap>(runtime, iTap);
-    if (!tap)
-        return 0;
-    AlSetError(aleOk);
-    return tap->Dropped.load();
+    return WithObject<TAlTap, uint64_t>(iTap, 0, [&](auto& tap) {
+        AlSetError(aleOk);
+        return tap->Dropped.load();
+    });
 }
 
 bool AlChannelRemoveTap(TAlHandle iChannel, TAlHandle iTap)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return false;
-    auto tap = runtime->FindAs<TAlTap>(iTap);
-    if (!tap || tap->Channel != iChannel)
-        return Fail(aleHandle);
-    auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-    auto& taps = extras->Taps;
-    taps.erase(std::remove_if(taps.begin(), taps.end(), [&](const auto& t) { return t.Get() == tap.Get(); }), taps.end());
-    channel->PublishExtras(std::move(extras));
-    runtime->Unregister(iTap);
-    return Succeed();
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {
+        auto tap = runtime->FindAs<TAlTap>(iTap);
+        if (!tap || tap->Channel != iChannel)
+            return Fail(aleHandle);
+        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
+        auto& taps = extras->Taps;
+        taps.erase(std::remove_if(taps.begin(), taps.end(), [&](const auto& t) { return t.Get() == tap.Get(); }), taps.end());
+        channel->PublishExtras(std::move(extras));
+        runtime->Unregister(iTap);
+        return Succeed();
+    });
 }
 
 // ---------------------------------------------------------------- endpoints
 
 TAlHandle AlEndpointCreate(TAlHandle iMixer, std::unique_ptr<TAlOutputDriver> iDriver)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto mixer = Lookup<TAlMixer>(runtime, iMixer);
-    if (!mixer)
-        return 0;
-    if (!iDriver) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    if (mixer->Consumed()) {
-        AlSetError(aleAlready);
-        return 0;
-    }
-    auto endpoint = AlMake<TAlEndpoint>(mixer, std::move(iDriver));
-    if (!endpoint->Start()) {
-        AlSetError(aleDriver);
-        return 0;
-    }
-    mixer->Endpoint = endpoint.Get();
-    return Adopt(runtime, endpoint);
+    return WithObject<TAlMixer, TAlHandle>(iMixer, 0, [&](auto& mixer, TAlRuntime* runtime) -> TAlHandle {
+        if (!iDriver) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        if (mixer->Consumed()) {
+            AlSetError(aleAlready);
+            return 0;
+        }
+        auto endpoint = AlMake<TAlEndpoint>(mixer, std::move(iDriver));
+        if (!endpoint->Start()) {
+            AlSetError(aleDriver);
+            return 0;
+        }
+        mixer->Endpoint = endpoint.Get();
+        return Adopt(runtime, endpoint);
+    });
 }
 
 bool AlEndpointFree(TAlHandle iEndpoint)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto endpoint = Lookup<TAlEndpoint>(runtime, iEndpoint);
-    if (!endpoint)
-        return false;
-    endpoint->Stop();
-    endpoint->Mixer()->Endpoint = nullptr;
-    runtime->Unregister(iEndpoint);
-    return Succeed();
+    return WithObject<TAlEndpoint>(iEndpoint, false, [&](auto& endpoint, TAlRuntime* runtime) {
+        endpoint->Stop();
+        endpoint->Mixer()->Endpoint = nullptr;
+        runtime->Unregister(iEndpoint);
+        return Succeed();
+    });
 }
 
 TAlHandle AlNoSoundCreate(const TAlNoSoundOptions& iOptions)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    const uint32_t rate = iOptions.Rate ? iOptions.Rate : runtime->SampleRate;
-    if (iOptions.Channels == 0 || iOptions.Channels > kAlMaxChannels || iOptions.BufferMs == 0 || iOptions.UpdateIntervalMs == 0) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    if (rate < 1000) {
-        AlSetError(aleSampleRate);
-        return 0;
-    }
-    auto mixer = AlMake<TAlMixer>(rate, iOptions.Channels, kAlMixerNonStop);
-    const TAlHandle handle = runtime->Register(mixer);
-    auto endpoint = AlMake<TAlEndpoint>(mixer, std::make_unique<TAlNoSoundDriver>(iOptions));
-    endpoint->Start();
-    mixer->Endpoint = endpoint.Get();
-    runtime->Register(endpoint);
-    AlSetError(aleOk);
-    return handle;
+    return WithRuntime<TAlHandle>(0, [&](TAlRuntime* runtime) -> TAlHandle {
+        const uint32_t rate = iOptions.Rate ? iOptions.Rate : runtime->SampleRate;
+        if (iOptions.Channels == 0 || iOptions.Channels > kAlMaxChannels || iOptions.BufferMs == 0 || iOptions.UpdateIntervalMs == 0) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        if (rate < 1000) {
+            AlSetError(aleSampleRate);
+            return 0;
+        }
+        auto mixer = AlMake<TAlMixer>(rate, iOptions.Channels, kAlMixerNonStop);
+        const TAlHandle handle = runtime->Register(mixer);
+        auto endpoint = AlMake<TAlEndpoint>(mixer, std::make_unique<TAlNoSoundDriver>(iOptions));
+        endpoint->Start();
+        mixer->Endpoint = endpoint.Get();
+        runtime->Register(endpoint);
+        AlSetError(aleOk);
+        return handle;
+    });
 }
 
 int64_t AlNoSoundPull(TAlHandle iMixer)
 {
-    TAlRef<TAlEndpoint> endpoint;
-    {
-        TLayerLock lock;
-        TAlRuntime* runtime = Enter(lock);
-        if (!runtime)
-            return -1;
-        auto mixer = Lookup<TAlMixer>(runtime, iMixer);
-        if (!mixer)
-            return -1;
+    // Held for the pull, which runs without the layer lock; null where the
+    // mixer cannot be pulled here (the last error says why).
+    const auto endpoint = WithObject<TAlMixer, TAlRef<TAlEndpoint>>(iMixer, {}, [](auto& mixer) -> TAlRef<TAlEndpoint> {
         auto* driver = mixer->Endpoint ? dynamic_cast<TAlNoSoundDriver*>(mixer->Endpoint->Driver()) : nullptr;
         if (!driver) {
             AlSetError(aleHandle);
-            return -1;
+            return {};
         }
         if (driver->OwnThread()) {
             AlSetError(aleNotAvailable);
-            return -1;
+            return {};
         }
-        endpoint = TAlRef<TAlEndpoint>(mixer->Endpoint);
-    }
+        return TAlRef<TAlEndpoint>(mixer->Endpoint);
+    });
+    if (!endpoint)
+        return -1;
     TAlOfflineRenderScope offline;
     const int64_t frames = static_cast<TAlNoSoundDriver*>(endpoint->Driver())->PullOnce();
     AlSetError(aleOk);
@@ -1410,43 +1208,31 @@ int64_t AlNoSoundPull(TAlHandle iMixer)
 
 TAlHandle AlFileSinkCreate(TAlHandle iChannel, const std::string& iPath, const TAlFileSinkOptions& iOptions)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return 0;
-    auto channel = Lookup<TAlChannel>(runtime, iChannel);
-    if (!channel)
-        return 0;
-    if (channel->Consumed()) {
-        AlSetError(aleAlready);
-        return 0;
-    }
-    if (iOptions.Format != alsfFloat32 && iOptions.Format != alsfPcm16) {
-        AlSetError(aleIllegalParam);
-        return 0;
-    }
-    auto sink = AlMake<TAlFileSink>(channel, iPath, iOptions.Format);
-    const TAlError error = sink->Open();
-    if (error != aleOk) {
-        AlSetError(error);
-        return 0;
-    }
-    channel->AttachedToSink = true;
-    return Adopt(runtime, sink);
+    return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) -> TAlHandle {
+        if (channel->Consumed()) {
+            AlSetError(aleAlready);
+            return 0;
+        }
+        if (iOptions.Format != alsfFloat32 && iOptions.Format != alsfPcm16) {
+            AlSetError(aleIllegalParam);
+            return 0;
+        }
+        auto sink = AlMake<TAlFileSink>(channel, iPath, iOptions.Format);
+        const TAlError error = sink->Open();
+        if (error != aleOk) {
+            AlSetError(error);
+            return 0;
+        }
+        channel->AttachedToSink = true;
+        return Adopt(runtime, sink);
+    });
 }
 
 int64_t AlFileSinkRender(TAlHandle iSink, int64_t iFrames)
 {
-    TAlRef<TAlFileSink> sink;
-    {
-        TLayerLock lock;
-        TAlRuntime* runtime = Enter(lock);
-        if (!runtime)
-            return -1;
-        sink = Lookup<TAlFileSink>(runtime, iSink);
-        if (!sink)
-            return -1;
-    }
+    const TAlRef<TAlFileSink> sink = HoldObject<TAlFileSink>(iSink);
+    if (!sink)
+        return -1;
     if (iFrames < 0) {
         AlSetError(aleIllegalParam);
         return -1;
@@ -1458,15 +1244,10 @@ int64_t AlFileSinkRender(TAlHandle iSink, int64_t iFrames)
 
 bool AlFileSinkClose(TAlHandle iSink)
 {
-    TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
-    if (!runtime)
-        return false;
-    auto sink = Lookup<TAlFileSink>(runtime, iSink);
-    if (!sink)
-        return false;
-    sink->Channel()->AttachedToSink = false;
-    runtime->Unregister(iSink);
-    const TAlError error = sink->Close();
-    return error == aleOk ? Succeed() : Fail(error);
+    return WithObject<TAlFileSink>(iSink, false, [&](auto& sink, TAlRuntime* runtime) {
+        sink->Channel()->AttachedToSink = false;
+        runtime->Unregister(iSink);
+        const TAlError error = sink->Close();
+        return error == aleOk ? Succeed() : Fail(error);
+    });
 }
