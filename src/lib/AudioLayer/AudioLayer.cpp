@@ -96,6 +96,53 @@ TAlRef<T> HoldObject(TAlHandle iHandle)
     return WithObject<T, TAlRef<T>>(iHandle, {}, [](TAlRef<T>& object) { return object; });
 }
 
+// Publishes a changed copy of the channel's syncs, DSPs, envelopes and taps;
+// the render path takes it up at its next block.
+template <class F>
+void EditExtras(TAlChannel& iChannel, F&& iEdit)
+{
+    auto extras = std::make_unique<TAlChannelExtras>(iChannel.CopyExtras());
+    iEdit(*extras);
+    iChannel.PublishExtras(std::move(extras));
+}
+
+// Registers iRecord and adds it to the channel's extras (iAdd).
+template <class R, class F>
+TAlHandle AttachRecord(TAlRuntime* iRuntime, TAlChannel& iChannel, const TAlRef<R>& iRecord, F&& iAdd)
+{
+    const TAlHandle handle = iRuntime->Register(iRecord);
+    EditExtras(iChannel, std::forward<F>(iAdd));
+    AlSetError(aleOk);
+    return handle;
+}
+
+// Takes the record iRecord of kind R out of the channel's list iList
+// (iRecordOf gives an entry's record) and unregisters it; false (aleHandle)
+// when it is no R of this channel.
+template <class R, class L, class P>
+bool DetachRecord(TAlRuntime* iRuntime, TAlChannel& iChannel, TAlHandle iChannelHandle, TAlHandle iRecord,
+                  L TAlChannelExtras::*iList, P iRecordOf)
+{
+    auto record = iRuntime->FindAs<R>(iRecord);
+    if (!record || record->Channel != iChannelHandle)
+        return Fail(aleHandle);
+    EditExtras(iChannel, [&](TAlChannelExtras& ioExtras) {
+        auto& list = ioExtras.*iList;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const auto& iEntry) { return iRecordOf(iEntry) == record.Get(); }),
+                   list.end());
+    });
+    iRuntime->Unregister(iRecord);
+    return true;
+}
+
+// The record of a list entry that is the record's reference itself.
+template <class R>
+R* RecordOf(const TAlRef<R>& iEntry)
+{
+    return iEntry.Get();
+}
+
 TAlHandle Adopt(TAlRuntime* iRuntime, TAlRef<TAlObject> iObject)
 {
     const TAlHandle handle = iRuntime->Register(std::move(iObject));
@@ -725,26 +772,16 @@ TAlHandle AlChannelSetSync(TAlHandle iChannel, uint32_t iType, int64_t iParam, T
         sync->Frame = type == alsPos ? ToFrames(*channel, iParam) : 0;
         sync->Proc = iProc;
         sync->User = iUser;
-        const TAlHandle handle = runtime->Register(sync);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        extras->Syncs.push_back(sync);
-        channel->PublishExtras(std::move(extras));
-        AlSetError(aleOk);
-        return handle;
+        return AttachRecord(runtime, *channel, sync, [&](TAlChannelExtras& ioExtras) { ioExtras.Syncs.push_back(sync); });
     });
 }
 
 bool AlChannelRemoveSync(TAlHandle iChannel, TAlHandle iSync)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime, TLayerLock& lock) {
-        auto sync = runtime->FindAs<TAlSyncRecord>(iSync);
-        if (!sync || sync->Channel != iChannel)
-            return Fail(aleHandle);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        auto& syncs = extras->Syncs;
-        syncs.erase(std::remove_if(syncs.begin(), syncs.end(), [&](const auto& s) { return s.Get() == sync.Get(); }), syncs.end());
-        channel->PublishExtras(std::move(extras));
-        runtime->Unregister(iSync);
+        if (!DetachRecord<TAlSyncRecord>(runtime, *channel, iChannel, iSync, &TAlChannelExtras::Syncs,
+                                         RecordOf<TAlSyncRecord>))
+            return false;
         lock.unlock();
         runtime->ForgetSyncs({iSync});
         return Succeed();
@@ -773,26 +810,16 @@ TAlHandle AlChannelSetDsp(TAlHandle iChannel, TAlDspProc iProc, void* iUser, int
         dsp->Proc = iProc;
         dsp->User = iUser;
         dsp->Priority = iPriority;
-        const TAlHandle handle = runtime->Register(dsp);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        extras->Dsps.push_back(dsp);
-        channel->PublishExtras(std::move(extras));
-        AlSetError(aleOk);
-        return handle;
+        return AttachRecord(runtime, *channel, dsp, [&](TAlChannelExtras& ioExtras) { ioExtras.Dsps.push_back(dsp); });
     });
 }
 
 bool AlChannelRemoveDsp(TAlHandle iChannel, TAlHandle iDsp)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime, TLayerLock& lock) {
-        auto dsp = runtime->FindAs<TAlDspRecord>(iDsp);
-        if (!dsp || dsp->Channel != iChannel)
-            return Fail(aleHandle);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        auto& dsps = extras->Dsps;
-        dsps.erase(std::remove_if(dsps.begin(), dsps.end(), [&](const auto& d) { return d.Get() == dsp.Get(); }), dsps.end());
-        channel->PublishExtras(std::move(extras));
-        runtime->Unregister(iDsp);
+        if (!DetachRecord<TAlDspRecord>(runtime, *channel, iChannel, iDsp, &TAlChannelExtras::Dsps,
+                                        RecordOf<TAlDspRecord>))
+            return false;
         lock.unlock();
         channel->WaitForRenders();
         return Succeed();
@@ -811,12 +838,9 @@ TAlHandle AlChannelSetEnvelope(TAlHandle iChannel, const TAlEnvelopeNode* iNodes
         auto envelope = AlMake<TAlEnvelope>();
         envelope->Channel = iChannel;
         envelope->Follow = iFollow;
-        const TAlHandle handle = runtime->Register(envelope);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        extras->Envelopes.push_back({envelope, ToFrameNodes(*channel, iNodes, iCount)});
-        channel->PublishExtras(std::move(extras));
-        AlSetError(aleOk);
-        return handle;
+        return AttachRecord(runtime, *channel, envelope, [&](TAlChannelExtras& ioExtras) {
+            ioExtras.Envelopes.push_back({envelope, ToFrameNodes(*channel, iNodes, iCount)});
+        });
     });
 }
 
@@ -828,11 +852,11 @@ bool AlEnvelopeSetNodes(TAlHandle iEnvelope, const TAlEnvelopeNode* iNodes, uint
         auto channel = runtime->FindAs<TAlChannel>(envelope->Channel);
         if (!channel)
             return Fail(aleHandle);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        for (TAlEnvelopeEntry& entry : extras->Envelopes)
-            if (entry.Envelope.Get() == envelope.Get())
-                entry.Nodes = ToFrameNodes(*channel, iNodes, iCount);
-        channel->PublishExtras(std::move(extras));
+        EditExtras(*channel, [&](TAlChannelExtras& ioExtras) {
+            for (TAlEnvelopeEntry& entry : ioExtras.Envelopes)
+                if (entry.Envelope.Get() == envelope.Get())
+                    entry.Nodes = ToFrameNodes(*channel, iNodes, iCount);
+        });
         return Succeed();
     });
 }
@@ -867,17 +891,9 @@ int64_t AlEnvelopeGetPosition(TAlHandle iEnvelope)
 bool AlChannelRemoveEnvelope(TAlHandle iChannel, TAlHandle iEnvelope)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {
-        auto envelope = runtime->FindAs<TAlEnvelope>(iEnvelope);
-        if (!envelope || envelope->Channel != iChannel)
-            return Fail(aleHandle);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        auto& envelopes = extras->Envelopes;
-        envelopes.erase(std::remove_if(envelopes.begin(), envelopes.end(),
-                                       [&](const TAlEnvelopeEntry& e) { return e.Envelope.Get() == envelope.Get(); }),
-                        envelopes.end());
-        channel->PublishExtras(std::move(extras));
-        runtime->Unregister(iEnvelope);
-        return Succeed();
+        const auto envelopeOf = [](const TAlEnvelopeEntry& iEntry) { return iEntry.Envelope.Get(); };
+        return DetachRecord<TAlEnvelope>(runtime, *channel, iChannel, iEnvelope, &TAlChannelExtras::Envelopes,
+                                         envelopeOf) && Succeed();
     });
 }
 
@@ -1073,12 +1089,7 @@ TAlHandle AlChannelSetTap(TAlHandle iChannel, uint32_t iBufferBytes)
         const size_t frames = std::max<size_t>(kAlBlockFrames, iBufferBytes / channel->FrameBytes());
         auto tap = AlMake<TAlTap>(channel->Channels(), frames * channel->Channels());
         tap->Channel = iChannel;
-        const TAlHandle handle = runtime->Register(tap);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        extras->Taps.push_back(tap);
-        channel->PublishExtras(std::move(extras));
-        AlSetError(aleOk);
-        return handle;
+        return AttachRecord(runtime, *channel, tap, [&](TAlChannelExtras& ioExtras) { ioExtras.Taps.push_back(tap); });
     });
 }
 
@@ -1114,15 +1125,8 @@ uint64_t AlTapDropped(TAlHandle iTap)
 bool AlChannelRemoveTap(TAlHandle iChannel, TAlHandle iTap)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {
-        auto tap = runtime->FindAs<TAlTap>(iTap);
-        if (!tap || tap->Channel != iChannel)
-            return Fail(aleHandle);
-        auto extras = std::make_unique<TAlChannelExtras>(channel->CopyExtras());
-        auto& taps = extras->Taps;
-        taps.erase(std::remove_if(taps.begin(), taps.end(), [&](const auto& t) { return t.Get() == tap.Get(); }), taps.end());
-        channel->PublishExtras(std::move(extras));
-        runtime->Unregister(iTap);
-        return Succeed();
+        return DetachRecord<TAlTap>(runtime, *channel, iChannel, iTap, &TAlChannelExtras::Taps, RecordOf<TAlTap>)
+               && Succeed();
     });
 }
 
