@@ -14,11 +14,7 @@ KV_DEFINE_CLASS(TDatabaseList, [](TClassInfoBuilder<TDatabaseList>& b) {
     b.Attribute(ReceivedItemChangeMessageAttribute(MSG_DATABASE_CHANGE));
 })
 
-TDatabaseList::~TDatabaseList()
-{
-    std::lock_guard lock(fCacheMutex);
-    fCache.clear();
-}
+TDatabaseList::~TDatabaseList() = default;
 
 TRef<IDatabase> TDatabaseList::GetItem(int iIndex) const
 {

@@ -14,6 +14,8 @@
 #include "modules/BassAudio/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace {
@@ -26,18 +28,6 @@ TRef<IStrings> NewExtensionList()
     list->SetCaseSensitive(false);
     list->SetSorted(true);
     return list;
-}
-
-// The text after the last "." of the name part; empty without one.
-QString FileExtension(const QString& iName)
-{
-    const qsizetype dot = iName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : iName.mid(dot + 1);
-}
-
-QString FileNamePart(const QString& iPath)
-{
-    return iPath.mid(iPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 [[noreturn]] void RaiseInvalidURLFormat()
@@ -452,9 +442,9 @@ TRef<IStrings> TFactory::GetAudioFileExtensions()
 
 bool TFactory::IsAudioFile(const QString& iFilename)
 {
-    const QString name = FileNamePart(iFilename);
-    const QString extension = FileExtension(name).toLower();
-    if (name.startsWith(QLatin1Char('.')) || extension.isEmpty())
+    const QFileInfo file(iFilename);
+    const QString extension = file.suffix().toLower();
+    if (file.fileName().startsWith(QLatin1Char('.')) || extension.isEmpty())
         return false;
     TMutexLocker lock(*fMutex);
     return fAudioFileExtensions->IndexOf(extension) >= 0;
@@ -462,7 +452,7 @@ bool TFactory::IsAudioFile(const QString& iFilename)
 
 bool TFactory::IsPlaylistFile(const QString& iFilename)
 {
-    const QString extension = FileExtension(FileNamePart(iFilename));
+    const QString extension = QFileInfo(iFilename).suffix();
     if (extension.isEmpty())
         return false;
     TMutexLocker lock(*fMutex);

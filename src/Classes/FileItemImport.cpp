@@ -38,17 +38,9 @@ constexpr TCuePositionTypes cAllCuePositions = TCuePositionTypes::FromMask((quin
 // The markers the automatic cue engine can detect.
 constexpr TCuePositionTypes cAutoCuePositions{ptCueIn, ptFadeOut, ptCueOut};
 
-// The text after the last "." of the name part; empty without one.
-QString FileExtension(const QString& iPath)
-{
-    const QString name = iPath.mid(iPath.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
 bool HasExtension(const QString& iPath, QLatin1String iExtension)
 {
-    return FileExtension(iPath).compare(iExtension, Qt::CaseInsensitive) == 0;
+    return QFileInfo(iPath).suffix().compare(iExtension, Qt::CaseInsensitive) == 0;
 }
 
 // The tasks that older installations kept as on/off keys of "FileImport".

@@ -52,6 +52,15 @@ QString RegionName(const TRegionConfig& iRegion, int iNumber)
     return iRegion.Name.isEmpty() ? Translated("Region %1").arg(iNumber) : iRegion.Name;
 }
 
+// The names of regions 1 to iCount.
+TRef<IStrings> RegionNames(const std::array<TRegionConfig, cRegionCount>& iRegions, int iCount)
+{
+    TRef<IStrings> names = MakeRef<TStringsAdapter>();
+    for (int n = 1; n <= iCount; ++n)
+        names->Add(RegionName(iRegions[n - 1], n));
+    return names;
+}
+
 const QString cPasswords = QStringLiteral("passwords");
 
 [[noreturn]] void RaiseAssertion(const QString& iWhat)
@@ -635,11 +644,7 @@ IAutoMixRuleList* TInstanceData::GetAutoMixRules() const
 
 TRef<IStrings> TInstanceData::GetEffectiveRegionNames(bool iAll) const
 {
-    const int count = iAll ? cRegionCount : fActiveRegionCount;
-    TRef<IStrings> names = MakeRef<TStringsAdapter>();
-    for (int n = 1; n <= count; ++n)
-        names->Add(RegionName(fRegionConfig[n - 1], n));
-    return names;
+    return RegionNames(fRegionConfig, iAll ? cRegionCount : fActiveRegionCount);
 }
 
 TRef<IStrings> TInstanceData::GetDefinedRegionNames() const
@@ -649,10 +654,7 @@ TRef<IStrings> TInstanceData::GetDefinedRegionNames() const
         if (!fRegionConfig[n - 1].Name.isEmpty())
             highest = n;
     }
-    TRef<IStrings> names = MakeRef<TStringsAdapter>();
-    for (int n = 1; n <= highest; ++n)
-        names->Add(RegionName(fRegionConfig[n - 1], n));
-    return names;
+    return RegionNames(fRegionConfig, highest);
 }
 
 void TInstanceData::Broadcast(TMessageType iType, TVariantArray iData) const

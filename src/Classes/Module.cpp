@@ -31,9 +31,9 @@ void ProvideClass(IFactory* iFactory, TClass iClass, qint32 iPriority)
 void TModule::InitializeClasses()
 {
     for (const TCustomAttribute* attribute : ClassInfo().Attributes()) {
-        if (const auto* provides = dynamic_cast<const ProvidesClassAttribute*>(attribute))
+        if (const auto* provides = AttributeAs<ProvidesClassAttribute>(*attribute))
             ProvideClass(Instance()->GetFactory(), provides->FactoryClassType(), provides->Priority());
-        else if (const auto* form = dynamic_cast<const ProvidesFormAttribute*>(attribute))
+        else if (const auto* form = AttributeAs<ProvidesFormAttribute>(*attribute))
             FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
     }
 }
