@@ -8,8 +8,8 @@
 #include <QBuffer>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <random>
 
 namespace {
@@ -75,15 +75,22 @@ const TDocument& Document()
     return document;
 }
 
+// Seconds one run of iWork takes.
+template <class TWork>
+double SecondsOf(TWork&& iWork)
+{
+    const auto start = std::chrono::steady_clock::now();
+    iWork();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Seconds per run of iWork, the best of a few, for the ratio counter.
-double SecondsPerRun(const std::function<void()>& iWork)
+template <class TWork>
+double SecondsPerRun(TWork&& iWork)
 {
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        iWork();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (int i = 0; i < 3; ++i)
+        best = std::min(best, SecondsOf(iWork));
     return best;
 }
 
@@ -99,11 +106,8 @@ void BM_PersistentStorage_ParseText(benchmark::State& ioState)
     const TDocument& document = Document();
     const double qtSeconds = SecondsPerRun([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(document.Utf8)); });
     double ours = 0;
-    for (auto _ : ioState) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(JSONToPersistentStorage(document.Text));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    for (auto _ : ioState)
+        ours += SecondsOf([&] { benchmark::DoNotOptimize(JSONToPersistentStorage(document.Text)); });
     Finish(ioState, qtSeconds, ours / ioState.iterations());
 }
 BENCHMARK(BM_PersistentStorage_ParseText)->Unit(benchmark::kMillisecond);
@@ -117,9 +121,7 @@ void BM_PersistentStorage_ParseUtf8Stream(benchmark::State& ioState)
         QBuffer buffer;
         buffer.setData(document.Utf8);
         buffer.open(QIODevice::ReadOnly);
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(LoadPersistentStorageFromStream(buffer));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours += SecondsOf([&] { benchmark::DoNotOptimize(LoadPersistentStorageFromStream(buffer)); });
     }
     Finish(ioState, qtSeconds, ours / ioState.iterations());
 }
@@ -140,11 +142,8 @@ void BM_PersistentStorage_WriteCompact(benchmark::State& ioState)
     const double qtSeconds =
         SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
     double ours = 0;
-    for (auto _ : ioState) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(document.Tree->AsJSon(false, true));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    for (auto _ : ioState)
+        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true)); });
     Finish(ioState, qtSeconds, ours / ioState.iterations());
 }
 BENCHMARK(BM_PersistentStorage_WriteCompact)->Unit(benchmark::kMillisecond);
@@ -156,11 +155,8 @@ void BM_PersistentStorage_WriteCompactUtf8(benchmark::State& ioState)
     const double qtSeconds =
         SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
     double ours = 0;
-    for (auto _ : ioState) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(document.Tree->AsJSon(false, true).toUtf8());
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    for (auto _ : ioState)
+        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true).toUtf8()); });
     Finish(ioState, qtSeconds, ours / ioState.iterations());
 }
 BENCHMARK(BM_PersistentStorage_WriteCompactUtf8)->Unit(benchmark::kMillisecond);
@@ -180,11 +176,8 @@ void BM_PersistentStorage_WriteIndented(benchmark::State& ioState)
     const double qtSeconds =
         SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Indented)); });
     double ours = 0;
-    for (auto _ : ioState) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(document.Tree->AsJSon(true, true));
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    for (auto _ : ioState)
+        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(true, true)); });
     Finish(ioState, qtSeconds, ours / ioState.iterations());
 }
 BENCHMARK(BM_PersistentStorage_WriteIndented)->Unit(benchmark::kMillisecond);

@@ -101,6 +101,15 @@ QByteArray ReadFileBytes(const QString& iPath)
     return bytes;
 }
 
+void WriteFileBytes(const QString& iPath, const QByteArray& iBytes)
+{
+    QSaveFile file(iPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iPath, file.errorString()));
+    if (file.write(iBytes) != iBytes.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
+}
+
 QStringList ReadTextFileLines(const QString& iPath)
 {
     TStringList lines;

@@ -1,6 +1,6 @@
 #pragma once
 
-// File routines: copy, size, whole-file reads, the recursive file search and
+// File routines: copy, size, whole-file reads and writes, the recursive file search and
 // the program's built-in resources. Safe on any thread.
 
 #include "Foundation/Exceptions.h"
@@ -28,6 +28,9 @@ bool TryGetFileSize(const QString& iPath, qint64& oSize);
 
 // The whole file. Raises EFOpenError or EInOutError naming the file.
 QByteArray ReadFileBytes(const QString& iPath);
+// Replaces the file with iBytes atomically: a failed write leaves the old
+// file. Raises EFCreateError or EInOutError naming the file.
+void WriteFileBytes(const QString& iPath, const QByteArray& iBytes);
 // The lines of a text file, split at CR LF, CR or LF: UTF-8 and UTF-16 by
 // their byte-order mark (never part of the first line), any other file as
 // Windows-1252. Raises as ReadFileBytes.

@@ -105,6 +105,19 @@ constexpr std::array<bool, 128> MakePlainAscii()
 }
 constexpr std::array<bool, 128> cPlainAscii = MakePlainAscii();
 
+// The letter of a control character's short escape, or 0.
+char16_t ShortControlEscape(char16_t iChar)
+{
+    switch (iChar) {
+    case u'\b': return u'b';
+    case u'\t': return u't';
+    case u'\n': return u'n';
+    case u'\f': return u'f';
+    case u'\r': return u'r';
+    default: return 0;
+    }
+}
+
 // ---- Parser ----------------------------------------------------------------
 
 [[noreturn]] void RaiseUnexpected()
@@ -434,9 +447,10 @@ QString FormatGeneralNumber(double iValue)
     return QString::fromLatin1(text, end - text);
 }
 
-TJsonTextWriter::TJsonTextWriter(bool iIndent, bool iEscape)
+TJsonTextWriter::TJsonTextWriter(bool iIndent, bool iEscape, bool iShortControlEscapes)
     : fIndent(iIndent)
     , fEscape(iEscape)
+    , fShortControlEscapes(iShortControlEscapes)
 {
     fText.resize(256);
     fCursor = reinterpret_cast<char16_t*>(fText.data());
@@ -504,21 +518,21 @@ void TJsonTextWriter::WriteNumber(double iValue)
 void TJsonTextWriter::PutEscape(char16_t iChar)
 {
     Put(u'\\');
-    switch (iChar) {
-    case u'"': Put(u'"'); return;
-    case u'\\': Put(u'\\'); return;
-    case u'\b': Put(u'b'); return;
-    case u'\t': Put(u't'); return;
-    case u'\n': Put(u'n'); return;
-    case u'\f': Put(u'f'); return;
-    case u'\r': Put(u'r'); return;
-    default:
-        Put(u'u');
-        Put(cHexDigits[(iChar >> 12) & 0xF]);
-        Put(cHexDigits[(iChar >> 8) & 0xF]);
-        Put(cHexDigits[(iChar >> 4) & 0xF]);
-        Put(cHexDigits[iChar & 0xF]);
+    if (iChar == u'"' || iChar == u'\\') {
+        Put(iChar);
+        return;
     }
+    if (fShortControlEscapes) {
+        if (const char16_t letter = ShortControlEscape(iChar)) {
+            Put(letter);
+            return;
+        }
+    }
+    Put(u'u');
+    Put(cHexDigits[(iChar >> 12) & 0xF]);
+    Put(cHexDigits[(iChar >> 8) & 0xF]);
+    Put(cHexDigits[(iChar >> 4) & 0xF]);
+    Put(cHexDigits[iChar & 0xF]);
 }
 
 void TJsonTextWriter::WriteString(QStringView iValue)

@@ -20,11 +20,13 @@ QString FormatGeneralNumber(double iValue);
 // Appends JSON text into one growing buffer. Indented text uses CR LF, a
 // unit of two spaces and ": " after names; compact text has no whitespace.
 // Escaping writes every code unit from 0x80 as \uXXXX; control characters
-// are escaped in both forms, since JSON readers refuse them raw.
+// are escaped in both forms, since JSON readers refuse them raw. Without
+// iShortControlEscapes every control character is written as \uXXXX, also
+// those that have a short escape (\n, \t ...).
 class TJsonTextWriter
 {
 public:
-    TJsonTextWriter(bool iIndent, bool iEscape);
+    TJsonTextWriter(bool iIndent, bool iEscape, bool iShortControlEscapes = true);
 
     void WriteNull();
     void WriteBoolean(bool iValue);
@@ -58,6 +60,7 @@ private:
     int fDepth = 0;
     bool fIndent;
     bool fEscape;
+    bool fShortControlEscapes;
 };
 
 // Trees are written, compared and freed recursively, so parsed texts may

@@ -3,6 +3,7 @@
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/JsonText.h"
 #include "Foundation/PersistentStorage.h"
 
 namespace {
@@ -11,42 +12,6 @@ constexpr QLatin1StringView cTimestampName("Timestamp");
 constexpr QLatin1StringView cLevelName("Level");
 constexpr QLatin1StringView cMessageName("Message");
 constexpr QLatin1StringView cDataName("Data");
-
-// The control character a short JSON escape stands for, or 0.
-char16_t ShortEscapedControl(QChar iEscapeLetter)
-{
-    switch (iEscapeLetter.unicode()) {
-    case u'b': return u'\b';
-    case u't': return u'\t';
-    case u'n': return u'\n';
-    case u'f': return u'\f';
-    case u'r': return u'\r';
-    default: return 0;
-    }
-}
-
-// The escaping JSON writer keeps the short escapes (\n, \t ...) for some
-// control characters; the log line wants every one as \uXXXX. Backslashes
-// occur only in escapes, so taking them two characters at a time never
-// mistakes an escaped backslash followed by a letter for a short escape.
-QString WithLongControlEscapes(const QString& iJSON)
-{
-    QString result;
-    result.reserve(iJSON.size() + 16);
-    for (qsizetype i = 0; i < iJSON.size(); ++i) {
-        const QChar c = iJSON[i];
-        if (c != u'\\' || i + 1 == iJSON.size()) {
-            result += c;
-            continue;
-        }
-        const QChar letter = iJSON[++i];
-        if (const char16_t control = ShortEscapedControl(letter))
-            result += QStringLiteral("\\u") + QString::number(control, 16).toUpper().rightJustified(4, u'0');
-        else
-            result += c + QString(letter);
-    }
-    return result;
-}
 
 } // namespace
 
@@ -85,5 +50,8 @@ TSystemLogEntry LogEntryFromPersistentStorage(const IPersistentObject& iObject)
 
 QString LogEntryToJSONText(const TSystemLogEntry& iEntry)
 {
-    return WithLongControlEscapes(LogEntryToPersistentStorage(iEntry)->AsJSon(false, true));
+    // Every control character as \uXXXX: a log line holds no short escapes.
+    TJsonTextWriter writer(false, true, false);
+    LogEntryToPersistentStorage(iEntry)->WriteJSON(writer);
+    return writer.TakeText();
 }

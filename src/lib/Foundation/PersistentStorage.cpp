@@ -1,15 +1,13 @@
 #include "Foundation/PersistentStorage.h"
 
+#include "Foundation/FileTools.h"
 #include "Foundation/JsonText.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDir>
-#include <QFile>
 #include <QIODevice>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +50,6 @@ QString LocaleNumberText(double iValue)
     if (std::isfinite(iValue))
         text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     return text;
-}
-
-QString ShownFileName(const QString& iFilename)
-{
-    return QDir::toNativeSeparators(iFilename);
 }
 
 TRef<IPersistentStorage> ParseUtf8(QByteArrayView iBytes)
@@ -114,12 +107,7 @@ QString TPersistentStorage::AsJSon(bool iIndent, bool iEscape) const
 
 void TPersistentStorage::Save(const QString& iFilename) const
 {
-    const QByteArray bytes = AsJSon(true, true).toUtf8();
-    QSaveFile file(iFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(ShownFileName(iFilename), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(ShownFileName(iFilename), file.errorString()));
+    WriteFileBytes(iFilename, AsJSon(true, true).toUtf8());
 }
 
 TRef<IPersistentArray> TPersistentStorage::CreateArray() const
@@ -900,13 +888,7 @@ TRef<IPersistentStorage> LoadPersistentStorageFromStream(QIODevice& iStream)
 
 TRef<IPersistentStorage> LoadPersistentStorageFromFile(const QString& iFilename)
 {
-    QFile file(iFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(ShownFileName(iFilename), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(ShownFileName(iFilename), file.errorString()));
-    return ParseUtf8(bytes);
+    return ParseUtf8(ReadFileBytes(iFilename));
 }
 
 void SavePersistentStorageToStream(const IPersistentStorage& iStorage, QIODevice& oStream)

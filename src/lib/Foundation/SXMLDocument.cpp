@@ -1,12 +1,11 @@
 #include "Foundation/SXMLDocument.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -478,25 +477,14 @@ void TSXMLDocument::SetXMLUTF8(const QByteArray& iValue)
 
 void TSXMLDocument::LoadFromFile(const QString& iFilename)
 {
-    QFile file(iFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iFilename, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(iFilename, file.errorString()));
-    TDocumentPtr document = ParseDocument(bytes, nullptr, iFilename);
+    TDocumentPtr document = ParseDocument(ReadFileBytes(iFilename), nullptr, iFilename);
     fDocument = std::make_shared<TXMLTree>(document.get());
     document.release();
 }
 
 void TSXMLDocument::SaveToFile(const QString& iFilename, bool iIndent) const
 {
-    const QByteArray bytes = GetXMLUTF8(iIndent);
-    QSaveFile file(iFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iFilename, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iFilename, file.errorString()));
+    WriteFileBytes(iFilename, GetXMLUTF8(iIndent));
 }
 
 void TSXMLDocument::LoadFromStream(QIODevice& iStream)

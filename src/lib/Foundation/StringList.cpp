@@ -1,11 +1,10 @@
 #include "Foundation/StringList.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/TextTools.h"
 
 #include <QCollator>
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -345,12 +344,7 @@ void TStringList::CustomSort(const TStringListSortCompare& iCompare)
 
 void TStringList::LoadFromFile(const QString& iFilename)
 {
-    QFile file(iFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iFilename, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(iFilename, file.errorString()));
+    const QByteArray bytes = ReadFileBytes(iFilename);
 
     TFileEncoding encoding = feAnsi;
     QString text;
@@ -388,11 +382,7 @@ void TStringList::SaveToFile(const QString& iFilename) const
         bytes = cUTF16BEBom + Encode(QStringConverter::Utf16BE, text);
         break;
     }
-    QSaveFile file(iFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iFilename, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iFilename, file.errorString()));
+    WriteFileBytes(iFilename, bytes);
 }
 
 void TStringList::BeginUpdate()

@@ -105,6 +105,19 @@ TEST_F(FileToolsTest, SizeAndBytes)
     EXPECT_TRUE(message.contains(PathOf(QStringLiteral("missing")))) << message.toStdString();
 }
 
+TEST_F(FileToolsTest, WriteFileBytesReplacesTheWholeFile)
+{
+    const QString path = PathOf(QStringLiteral("a.bin"));
+    WriteTestFile(path, "older and longer contents");
+    WriteFileBytes(path, QByteArray("\x00\xFF\x0A", 3));
+    EXPECT_EQ(ReadTestFile(path), QByteArray("\x00\xFF\x0A", 3));
+
+    const QString missingFolder = PathOf(QStringLiteral("no/such/a.bin"));
+    const QString message = MessageOf<EFCreateError>([&] { WriteFileBytes(missingFolder, "x"); });
+    EXPECT_TRUE(message.contains(missingFolder)) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+}
+
 TEST_F(FileToolsTest, ReadTextFileLinesByByteOrderMark)
 {
     const struct
