@@ -241,7 +241,6 @@ void TEnvelope::IncrementUpdateState()
     {
         TTimeValue Position;
         TEnvelopeValue Value;
-        bool Taken = false;
     };
     QList<TEntry> entries;
     entries.reserve(ItemCount());
@@ -249,21 +248,14 @@ void TEnvelope::IncrementUpdateState()
         const TRef<IEnvelopePoint> point = QueryForced<IEnvelopePoint>(ItemAt(index));
         entries.append(TEntry{point->GetPosition(), point->GetValue()});
     }
+    // Stable: equal positions keep their list order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TEntry& iA, const TEntry& iB) { return iA.Position < iB.Position; });
     fSortedPositions.resize(entries.size());
     fSortedValues.resize(entries.size());
-    // Selection by strictly smaller positions keeps equal positions in list
-    // order.
-    for (qsizetype output = 0; output < entries.size(); ++output) {
-        qsizetype best = -1;
-        for (qsizetype index = 0; index < entries.size(); ++index) {
-            if (entries[index].Taken)
-                continue;
-            if (best < 0 || entries[index].Position < entries[best].Position)
-                best = index;
-        }
-        entries[best].Taken = true;
-        fSortedPositions[output] = entries[best].Position;
-        fSortedValues[output] = entries[best].Value;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        fSortedPositions[index] = entries[index].Position;
+        fSortedValues[index] = entries[index].Value;
     }
 }
 

@@ -56,6 +56,16 @@ QString NewUniqueID()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
+void MarkError(IPlaylistItemMetadata* iMetadata, bool iHasError)
+{
+    TPlaylistItemStatusFlags flags = iMetadata->GetStatusFlags();
+    if (iHasError)
+        flags.Include(pisfError);
+    else
+        flags.Exclude(pisfError);
+    iMetadata->SetStatusFlags(flags);
+}
+
 IFactory& FactoryOf(IInstanceData* iInstance)
 {
     IFactory* factory = iInstance->GetFactory();
@@ -267,14 +277,8 @@ QString TPlaylist::ErrorCheckItem(int iIndex)
 {
     QString result;
     RunInUpdate([&] {
-        IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(iIndex);
         result = DoGetPlaylistItem(iIndex)->ErrorCheck();
-        TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
-        if (result.isEmpty())
-            flags.Exclude(pisfError);
-        else
-            flags.Include(pisfError);
-        metadata->SetStatusFlags(flags);
+        MarkError(DoGetPlaylistItemMetadata(iIndex), !result.isEmpty());
     });
     return result;
 }
@@ -288,20 +292,15 @@ int TPlaylist::ErrorCheck(IStrings* iMessages, IProgressIndicator* iProgress)
         int errors = 0;
         for (int index = 0; index < ItemCount(); ++index) {
             IPlaylistItem* item = DoGetPlaylistItem(index);
-            IPlaylistItemMetadata* metadata = DoGetPlaylistItemMetadata(index);
             const QString summary = item->GetSummary();
             access->SetCurrentItem(summary);
             const QString error = item->ErrorCheck();
-            TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
-            if (error.isEmpty()) {
-                flags.Exclude(pisfError);
-            } else {
-                flags.Include(pisfError);
+            MarkError(DoGetPlaylistItemMetadata(index), !error.isEmpty());
+            if (!error.isEmpty()) {
                 if (iMessages)
                     iMessages->Add(QStringLiteral("%1: %2").arg(summary, error));
                 ++errors;
             }
-            metadata->SetStatusFlags(flags);
             access->StepIt();
         }
         return errors;

@@ -110,7 +110,6 @@ void TPlaylistTimeCalculation::ReadInputs()
         IPlaylistItem* item = entry.PlaylistItem;
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         input.Item = item;
-        input.Metadata = metadata;
         {
             const TReadScope read(*item);
             input.PlaybackDuration = item->GetEffectivePlaybackDuration();

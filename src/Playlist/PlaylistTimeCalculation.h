@@ -39,7 +39,6 @@ private:
     struct TInput
     {
         IPlaylistItem* Item = nullptr;
-        IPlaylistItemMetadata* Metadata = nullptr;
         double PlaybackDuration = 0.0;
         double Duration = 0.0;
         double Padding = 0.0;

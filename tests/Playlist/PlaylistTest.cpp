@@ -35,14 +35,6 @@ protected:
         return playlist;
     }
 
-    static QStringList TitlesOf(const IPlaylist& iPlaylist)
-    {
-        QStringList result;
-        for (int index = 0; index < iPlaylist.GetCount(); ++index)
-            result.append(iPlaylist.GetItem(index)->GetTitle());
-        return result;
-    }
-
     static void Touch(const QString& iFilename)
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(iFilename).absolutePath()));

@@ -90,3 +90,11 @@ TRef<TTestTimingItem> TPlaylistTestEnvironment::NewItem(const QString& iTitle, d
     item->SetDuration(iDuration);
     return item;
 }
+
+QStringList TitlesOf(const IPlaylist& iPlaylist)
+{
+    QStringList result;
+    for (int index = 0; index < iPlaylist.GetCount(); ++index)
+        result.append(iPlaylist.GetItem(index)->GetTitle());
+    return result;
+}

@@ -14,6 +14,7 @@
 #include "Playlist/PlaylistItem.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -24,6 +25,9 @@ inline void PrintTo(const QString& iValue, std::ostream* oStream)
 {
     *oStream << '"' << iValue.toStdString() << '"';
 }
+
+// The titles of the playlist's items, in list order.
+QStringList TitlesOf(const IPlaylist& iPlaylist);
 
 class TTestTimingItem : public TPlaylistItem
 {

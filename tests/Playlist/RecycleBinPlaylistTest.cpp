@@ -37,14 +37,6 @@ protected:
         return items;
     }
 
-    static QStringList TitlesOf(const IPlaylist& iPlaylist)
-    {
-        QStringList result;
-        for (int index = 0; index < iPlaylist.GetCount(); ++index)
-            result.append(iPlaylist.GetItem(index)->GetTitle());
-        return result;
-    }
-
     TRef<TIniFileConfiguration> UseConfiguredMaxSize(qint32 iValue)
     {
         const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(fConfigDir.path());

@@ -18,14 +18,6 @@ protected:
         return item;
     }
 
-    static QStringList Titles(const IPlaylist& iPlaylist)
-    {
-        QStringList result;
-        for (int index = 0; index < iPlaylist.GetCount(); ++index)
-            result.append(iPlaylist.GetItem(index)->GetTitle());
-        return result;
-    }
-
     TPlaylistTestEnvironment fEnvironment;
 };
 
@@ -39,7 +31,7 @@ TEST_F(UpcomingItemsTest, TheItemComesFirstThenTheIncludedTypesAfterItWithTheirS
         next->Add(item.Get());
 
     // Without a playout only the item itself.
-    EXPECT_EQ(Titles(*GetUpcomingItems(&fEnvironment.Instance(), current.Get(), {pitMusic})), QStringList{"Now"});
+    EXPECT_EQ(TitlesOf(*GetUpcomingItems(&fEnvironment.Instance(), current.Get(), {pitMusic})), QStringList{"Now"});
 
     const TRef<TModuleList> modules = MakeRef<TModuleList>();
     const TRef<IPlayoutEngine> engine =
@@ -48,14 +40,14 @@ TEST_F(UpcomingItemsTest, TheItemComesFirstThenTheIncludedTypesAfterItWithTheirS
     fEnvironment.Instance().SetModules(modules.Get());
 
     const TRef<IPlaylist> upcoming = GetUpcomingItems(&fEnvironment.Instance(), current.Get(), {pitMusic, pitNews});
-    EXPECT_EQ(Titles(*upcoming), (QStringList{"Now", "Song", "News"}));
+    EXPECT_EQ(TitlesOf(*upcoming), (QStringList{"Now", "Song", "News"}));
     EXPECT_EQ(upcoming->GetMetadata(1)->GetStartTime(sttCalculated), next->GetStartTime(3, sttCalculated));
     EXPECT_EQ(upcoming->GetMetadata(2)->GetStartTime(sttCalculated), next->GetStartTime(4, sttCalculated));
     EXPECT_DOUBLE_EQ(DateTimeToSeconds(next->GetStartTime(3, sttCalculated)), 180.0);
 
     // An item that is not coming up has no upcoming items.
     const TRef<TTestTimingItem> elsewhere = NewItem(QStringLiteral("Elsewhere"), pitMusic);
-    EXPECT_EQ(Titles(*GetUpcomingItems(&fEnvironment.Instance(), elsewhere.Get(), {pitMusic})),
+    EXPECT_EQ(TitlesOf(*GetUpcomingItems(&fEnvironment.Instance(), elsewhere.Get(), {pitMusic})),
               QStringList{"Elsewhere"});
     fEnvironment.Instance().SetModules(nullptr);
 }
