@@ -12,6 +12,14 @@
 #include <memory>
 #include <new>
 
+QClipboard* GuiClipboard()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application || QThread::currentThread() != application->thread())
+        return nullptr;
+    return QGuiApplication::clipboard();
+}
+
 namespace {
 
 const QString cFormatPrefix = QStringLiteral("application/x-kestrova-");
@@ -28,15 +36,6 @@ TClipboardSession& Session()
 {
     static TClipboardSession session;
     return session;
-}
-
-// Null without a GUI application or off its thread.
-QClipboard* GuiClipboard()
-{
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!application || QThread::currentThread() != application->thread())
-        return nullptr;
-    return QGuiApplication::clipboard();
 }
 
 // The session belongs to the GUI thread: other threads never look at it.

@@ -25,6 +25,7 @@
 #include <QString>
 
 class IPersistentStorage;
+class QClipboard;
 class ISXMLDocument;
 
 // A clipboard format: its MIME type.
@@ -34,6 +35,10 @@ using TClipboardFormat = QString;
 // data: %d"), a failed allocation ("Could not allocate memory."), or a
 // clipboard that cannot be opened for copying.
 KV_DECLARE_EXCEPTION(EClipboardError, Exception)
+
+// The application's clipboard; null without a GUI application or off its
+// thread.
+QClipboard* GuiClipboard();
 
 // The plain Unicode text every program reads.
 TClipboardFormat ClipboardTextFormat();

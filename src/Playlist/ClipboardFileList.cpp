@@ -5,9 +5,7 @@
 #include "Foundation/StringsAdapter.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
-#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -54,15 +52,6 @@ QStringList FilenamesOfCopiedFiles(const QByteArray& iData)
 {
     const qsizetype firstBreak = iData.indexOf('\n');
     return firstBreak < 0 ? QStringList() : FilenamesOfURIList(iData.mid(firstBreak + 1));
-}
-
-// Null without a GUI application or off its thread.
-QClipboard* GuiClipboard()
-{
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!application || QThread::currentThread() != application->thread())
-        return nullptr;
-    return QGuiApplication::clipboard();
 }
 
 } // namespace
