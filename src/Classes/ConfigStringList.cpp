@@ -147,16 +147,12 @@ bool TConfigStringList::ReadOnOff(const QString& iKey, bool iDefault) const
 TColor TConfigStringList::ReadColor(const QString& iKey, TColor iDefault) const
 {
     const QString text = ReadString(iKey, QString());
-    if (text.isEmpty())
-        return iDefault;
-    TColor color = iDefault;
-    if (TryParseHTMLColor(text, color))
-        return color;
-    int number = 0;
-    if (TryConfigStrToInt(text, number))
-        return number;
+    // Beside the stored forms, a list takes the predefined colours' names; no
+    // name is also an HTML colour or a number.
     TPredefinedColor predefined;
-    return TryPredefinedColorFromKey(text, predefined) ? PredefinedColorValue(predefined) : iDefault;
+    if (TryPredefinedColorFromKey(text, predefined))
+        return PredefinedColorValue(predefined);
+    return ConfigStrToColorDef(text, iDefault);
 }
 
 void TConfigStringList::ReadFont(const QString& iFontID, TFontData& ioFont) const
@@ -308,16 +304,7 @@ void TConfigStringList::WriteSubSection(const QString& iPrefix, const IConfigVal
 {
     if (!iValues)
         return;
-    std::vector<QStringList> elements;
-    iValues->Lock();
-    try {
-        for (int n = 0; n < iValues->GetCount(); ++n)
-            elements.push_back(LinesOf(iValues->GetItem(n).Get()));
-    } catch (...) {
-        iValues->Unlock();
-        throw;
-    }
-    iValues->Unlock();
+    const std::vector<QStringList> elements = LinesOfElements(iValues);
     WithinBulkChange([&] {
         for (int n = 0; n < static_cast<int>(elements.size()); ++n) {
             for (const QString& line : elements[n]) {

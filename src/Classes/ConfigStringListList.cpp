@@ -138,3 +138,22 @@ int TConfigStringListList::IndexOfLocked(const IConfigValues* iItem) const
     }
     return -1;
 }
+
+std::vector<QStringList> LinesOfElements(const IConfigValuesList* iValues)
+{
+    std::vector<QStringList> result;
+    if (!iValues)
+        return result;
+    iValues->Lock();
+    try {
+        for (int i = 0; i < iValues->GetCount(); ++i) {
+            const TRef<IConfigValues> element = iValues->GetItem(i);
+            result.push_back(element ? element->ToStringArray() : QStringList());
+        }
+    } catch (...) {
+        iValues->Unlock();
+        throw;
+    }
+    iValues->Unlock();
+    return result;
+}

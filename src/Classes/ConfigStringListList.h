@@ -6,6 +6,8 @@
 #include "Classes/ConfigValuesIntf.h"
 #include "Foundation/Mutex.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class TConfigStringListList : public TRefCounted, public IConfigValuesList
@@ -43,3 +45,7 @@ private:
     TRef<IMutex> fMutex;
     std::vector<TRef<IConfigValues>> fItems;
 };
+
+// The lines of every element of iValues (none for null), copied under its lock
+// in one step, so that no lock of it is held while they are written elsewhere.
+std::vector<QStringList> LinesOfElements(const IConfigValuesList* iValues);

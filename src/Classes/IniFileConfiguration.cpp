@@ -341,27 +341,15 @@ TRef<IConfigValuesList> TIniFileConfiguration::ReadMultiSectionValues(const QStr
 void TIniFileConfiguration::WriteMultiSectionValues(const QString& iCategory, const QString& iPrefix,
                                                     const IConfigValuesList* iValues)
 {
-    std::vector<QStringList> elements;
-    if (iValues) {
-        iValues->Lock();
-        try {
-            for (int i = 0; i < iValues->GetCount(); ++i)
-                elements.push_back(LinesOf(iValues->GetItem(i).Get()));
-        } catch (...) {
-            iValues->Unlock();
-            throw;
-        }
-        iValues->Unlock();
-    }
+    const std::vector<QStringList> elements = LinesOfElements(iValues);
     TMutexLocker lock(*fMutex);
     TAutoSaveMemIniFile& file = GetIniFile(iCategory);
     for (const QString& section : file.ReadSections()) {
         if (IsNumberedSection(section, iPrefix))
             file.EraseSection(section);
     }
-    for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(elements.size()); ++i)
         WriteSectionLines(file, iPrefix + QString::number(i), elements[i]);
-    }
 }
 
 void TIniFileConfiguration::DeleteKey(const QString& iCategory, const QString& iSection, const QString& iKey)

@@ -6,9 +6,9 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/TextTools.h"
 #include "logging/SystemLogIntf.h"
 
-#include <QCryptographicHash>
 #include <QStringList>
 
 namespace {
@@ -108,10 +108,7 @@ ISerializableListMetadata* TSerializableList::DoGetSerializableListMetadata(int 
 
 QString TSerializableList::GetItemHash(int iIndex, quint32 iFilter, bool iWithMetadata) const
 {
-    return RunInRead([&] {
-        const QString json = SaveItem(iIndex, iFilter, iWithMetadata)->AsJSon(false, true);
-        return QString::fromLatin1(QCryptographicHash::hash(json.toUtf8(), QCryptographicHash::Md5).toHex());
-    });
+    return RunInRead([&] { return MD5HexUTF8(SaveItem(iIndex, iFilter, iWithMetadata)->AsJSon(false, true)); });
 }
 
 TRef<IPersistentObject> TSerializableList::SaveItem(int iIndex, quint32 iFilter, bool iWithMetadata) const
@@ -150,11 +147,8 @@ void TSerializableList::LoadFromFile(const QString& iFilename)
 
 void TSerializableList::SaveToFile(const QString& iFilename) const
 {
-    RunInRead([&] {
-        const TRef<ISXMLDocument> document = CreateXMLDoc();
-        document->SetDocumentElement(SaveAsXML(document.Get(), 0).Get());
-        document->SaveToFile(iFilename, true);
-    });
+    // The document is built under the read lock; the file is written after it.
+    GetXMLDoc()->SaveToFile(iFilename, true);
 }
 
 void TSerializableList::SyncPart(int iFromIndex, int iToIndex, const ISerializableList* iOtherList)

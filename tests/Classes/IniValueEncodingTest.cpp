@@ -33,6 +33,10 @@ TEST(IniValueEncodingTest, EncodesAndDecodesTheStoredForms)
         // A bare LF is a line break too, so it cannot split the stored line.
         {"bare line feed", QStringLiteral("x\n[Injected]\nKey=1"), QStringLiteral("**multiline**x,[Injected],Key=1"),
          QStringLiteral("x\r\n[Injected]\r\nKey=1\r\n")},
+        // A NUL is a blank to the comma form: unquoted it would split its line.
+        {"NUL inside a line", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\r\nc"),
+         QStringLiteral("**multiline**\"a") + QChar(u'\0') + QStringLiteral("b\",c"),
+         QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\r\nc\r\n")},
         {"single line that looks multi-line", QStringLiteral("**multiline**a,b"), QStringLiteral("**multiline**a,b"),
          QStringLiteral("a\r\nb\r\n")},
     };
