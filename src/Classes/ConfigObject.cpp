@@ -23,12 +23,6 @@ bool TryElementText(ISXMLNode* iElement, QString& oText)
     return true;
 }
 
-bool IsElement(const ISXMLNode& iNode)
-{
-    // Text, comments and the like are named "#text", "#comment" ...
-    return !iNode.GetNodeName().startsWith(QLatin1Char('#'));
-}
-
 } // namespace
 
 // ---- TBaseConfigObject ----
@@ -74,7 +68,7 @@ void TBaseConfigObject::LoadFieldsFromXML(ISXMLNode* iNode)
     for (int index = 0; index < children->GetCount(); ++index) {
         const TRef<ISXMLNode> child = children->GetItem(index);
         QString text;
-        if (IsElement(*child) && TryElementText(child.Get(), text))
+        if (IsElementNode(*child) && TryElementText(child.Get(), text))
             config->WriteString(child->GetNodeName(), text);
     }
     SetConfig(config.Get());

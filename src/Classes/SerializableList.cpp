@@ -22,12 +22,6 @@ void Require(bool iCondition, int iLine)
         throw EAssertionFailed(QStringLiteral("Assertion failure (Classes/SerializableList, line %1)").arg(iLine));
 }
 
-// Text and comments have names starting with "#"; only elements hold items.
-bool IsElement(ISXMLNode* iNode)
-{
-    return !iNode->GetNodeName().startsWith(u'#');
-}
-
 } // namespace
 
 // ---- TSerializableListClassConfig ----
@@ -282,7 +276,7 @@ void TSerializableList::LoadFieldsFromXML(ISXMLNode* iNode)
     for (int index = 0; index < count; ++index) {
         const TRef<ISXMLNode> element = children->GetItem(index);
         // The list's own fields may be child elements too; they are no items.
-        if (!IsElement(element.Get()) || GetClassConfig().Fields().contains(element->GetNodeName()))
+        if (!IsElementNode(*element) || GetClassConfig().Fields().contains(element->GetNodeName()))
             continue;
         const TRef<ISerializable> item = CreateItem(element->GetAttribute(cClassKey));
         if (!item)

@@ -70,6 +70,12 @@ protected:
     ~ISXMLNode() override = default;
 };
 
+// Whether iNode is an element (text, comments and the like are named "#...").
+inline bool IsElementNode(const ISXMLNode& iNode)
+{
+    return !iNode.GetNodeName().startsWith(u'#');
+}
+
 class ISXMLNodeListEnumerator : public virtual IInterface
 {
     KV_INTERFACE_ID("{3F6C2A9E-7B41-4D1E-9C55-0E8A61B4D202}")
