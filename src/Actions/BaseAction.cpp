@@ -4,6 +4,7 @@
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/ItemRoutines.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -151,7 +152,7 @@ QString TBaseAction::ExpandVariables(const QString& iText, double iOffset, bool 
         return iText;
     TExpandVariablesContext context;
     const double seconds = iOffset + GetTimeOffset();
-    context.CurrentTime = TDateTime(Instance()->FakeNow().Value() + seconds / 86400.0);
+    context.CurrentTime = Instance()->FakeNow() + seconds / cSecondsPerDay;
     return ExpandVariablesInContext(Instance(), context, iText);
 }
 

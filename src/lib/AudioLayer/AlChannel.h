@@ -148,6 +148,14 @@ protected:
     virtual TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept = 0;
     // For producers: position syncs in [iFrom, iTo) of the channel.
     void FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept;
+    // For producers: moves ioPosition past the iFrames just produced, firing
+    // the position syncs they cross.
+    void AdvancePosition(std::atomic<int64_t>& ioPosition, int64_t iFrames) noexcept
+    {
+        const int64_t from = ioPosition.load(std::memory_order_relaxed);
+        FirePositionSyncs(from, from + iFrames);
+        ioPosition.store(from + iFrames, std::memory_order_release);
+    }
     void FireSyncs(uint32_t iType, int64_t iData) noexcept;
     void PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept;
     void CountUnderrun() noexcept { fUnderruns.fetch_add(1, std::memory_order_relaxed); }

@@ -326,9 +326,7 @@ TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
         const uint32_t extent = MixBlock(*graph, target, block, anyActive);
         // Without the non-stop flag the mix stops where its sources did.
         const uint32_t produced = (flags & kAlMixerNonStop) ? block : extent;
-        const int64_t from = fPosition.load(std::memory_order_relaxed);
-        FirePositionSyncs(from, from + produced);
-        fPosition.store(from + produced, std::memory_order_release);
+        AdvancePosition(fPosition, produced);
         result.Frames += produced;
         if (produced < block) {
             if (flags & kAlMixerEnd) {
@@ -394,9 +392,7 @@ TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
             oBuffer[size_t(f) * channels + c] = frame[fMap[c]];
     }
     fReadPos.store(read + available, std::memory_order_release);
-    const int64_t from = fProduced.load(std::memory_order_relaxed);
-    FirePositionSyncs(from, from + available);
-    fProduced.store(from + available, std::memory_order_release);
+    AdvancePosition(fProduced, available);
     result.Frames = available;
     if (available < iFrames) {
         if (source.SourceEnded.load(std::memory_order_acquire))

@@ -14,6 +14,20 @@ uint32_t ChunksFor(uint32_t iBufferMs, uint32_t iRate)
     return std::max<uint32_t>(4, static_cast<uint32_t>((frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames));
 }
 
+// Waits, at most cSeekWaitMs, for the worker to report iDone, woken by its
+// write signal; a closed stream ends the wait.
+template <class P>
+void WaitForWorker(std::atomic<uint32_t>& iSignal, const std::atomic<bool>& iClosed, P&& iDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cSeekWaitMs);
+    while (!iDone() && !iClosed.load() && std::chrono::steady_clock::now() < deadline) {
+        const uint32_t signal = iSignal.load(std::memory_order_acquire);
+        if (iDone())
+            break;
+        AlFutexWait(iSignal, signal, 5);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- feeder
@@ -360,14 +374,7 @@ TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
     TAlRuntime::Get()->Workers().Wake();
     // Give the worker a moment so a playing stream resumes without a gap.
     fWakeAt.store(0, std::memory_order_seq_cst);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cSeekWaitMs);
-    while (fProducedEpoch.load(std::memory_order_acquire) != epoch && !fClosed.load()
-           && std::chrono::steady_clock::now() < deadline) {
-        const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
-        if (fProducedEpoch.load(std::memory_order_acquire) == epoch)
-            break;
-        AlFutexWait(fWriteSignal, signal, 5);
-    }
+    WaitForWorker(fWriteSignal, fClosed, [&] { return fProducedEpoch.load(std::memory_order_acquire) == epoch; });
     fWakeAt.store(UINT64_MAX, std::memory_order_relaxed);
     return aleOk;
 }
@@ -407,14 +414,8 @@ void TAlDecodeStream::ApplyLoopSoon()
 {
     const uint32_t generation = fLoopGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
     TAlRuntime::Get()->Workers().Wake();
-    const auto taken = [&] { return int32_t(fTakenLoopGeneration.load(std::memory_order_acquire) - generation) >= 0; };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cSeekWaitMs);
-    while (!taken() && !fClosed.load() && std::chrono::steady_clock::now() < deadline) {
-        const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
-        if (taken())
-            break;
-        AlFutexWait(fWriteSignal, signal, 5);
-    }
+    WaitForWorker(fWriteSignal, fClosed,
+                  [&] { return int32_t(fTakenLoopGeneration.load(std::memory_order_acquire) - generation) >= 0; });
 }
 
 // ---------------------------------------------------------------- procedure stream
@@ -433,9 +434,7 @@ TAlRenderResult TAlProcStream::Produce(float* oBuffer, uint32_t iFrames) noexcep
     }
     const uint32_t answer = fProc(Handle(), oBuffer, iFrames, fUser);
     result.Frames = std::min(answer & ~kAlStreamProcEnd, iFrames);
-    const int64_t from = fPosition.load(std::memory_order_relaxed);
-    FirePositionSyncs(from, from + result.Frames);
-    fPosition.store(from + result.Frames, std::memory_order_release);
+    AdvancePosition(fPosition, result.Frames);
     if (answer & kAlStreamProcEnd) {
         fEnded = true;
         result.Ended = true;
@@ -476,9 +475,7 @@ TAlRenderResult TAlPushStream::Produce(float* oBuffer, uint32_t iFrames) noexcep
     const bool endMarked = fEndMarked.load(std::memory_order_acquire);
     const size_t samples = fRing.Read(oBuffer, size_t(iFrames) * Channels());
     result.Frames = static_cast<uint32_t>(samples / Channels());
-    const int64_t from = fPosition.load(std::memory_order_relaxed);
-    FirePositionSyncs(from, from + result.Frames);
-    fPosition.store(from + result.Frames, std::memory_order_release);
+    AdvancePosition(fPosition, result.Frames);
     if (result.Frames < iFrames) {
         if (endMarked && fRing.Readable() == 0)
             result.Ended = true;

@@ -150,6 +150,12 @@ TAlHandle Adopt(TAlRuntime* iRuntime, TAlRef<TAlObject> iObject)
     return handle;
 }
 
+std::string AsciiLower(std::string iText)
+{
+    std::transform(iText.begin(), iText.end(), iText.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return iText;
+}
+
 int64_t ToFrames(const TAlChannel& iChannel, int64_t iBytes)
 {
     return iBytes / iChannel.FrameBytes();
@@ -431,12 +437,9 @@ std::vector<std::string> AlGetFileExtensions()
             continue;
         std::stringstream list(names);
         std::string extension;
-        while (std::getline(list, extension, ',')) {
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        while (std::getline(list, extension, ','))
             if (!extension.empty())
-                extensions.insert(extension);
-        }
+                extensions.insert(AsciiLower(extension));
     }
     AlSetError(aleOk);
     return {extensions.begin(), extensions.end()};
@@ -471,8 +474,7 @@ TAlHandle AlStreamCreateFileUser(TAlFileSystem iSystem, uint32_t iFlags, const T
 
 TAlHandle AlStreamCreateUrl(const std::string& iUrl, uint32_t iFlags)
 {
-    std::string scheme = iUrl.substr(0, iUrl.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = AsciiLower(iUrl.substr(0, iUrl.find(':')));
     if (scheme != "http" && scheme != "https") {
         AlSetError(aleFileOpen);
         return 0;

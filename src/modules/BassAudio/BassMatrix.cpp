@@ -118,13 +118,11 @@ void TBassMatrix::SetMixpoints(int iInputChannels, int iOutputChannels, int iInp
                                    .arg(iOutputOffset)
                                    .arg(fInputs)
                                    .arg(fOutputs));
-    std::vector<std::vector<float>> scratch(iOutputChannels, std::vector<float>(iInputChannels, 0.0f));
-    WriteMapping(iInputChannels, iOutputChannels, true,
-                 [&](int iOutput, int iInput, float iGain) { scratch[iOutput][iInput] = iGain; });
-    for (int o = 0; o < iOutputChannels; ++o) {
-        for (int i = 0; i < iInputChannels; ++i)
-            fMatrix[iOutputOffset + o][iInputOffset + i] = scratch[o][i];
-    }
+    for (int o = 0; o < iOutputChannels; ++o)
+        std::fill_n(fMatrix[iOutputOffset + o].begin() + iInputOffset, iInputChannels, 0.0f);
+    WriteMapping(iInputChannels, iOutputChannels, true, [&](int iOutput, int iInput, float iGain) {
+        fMatrix[iOutputOffset + iOutput][iInputOffset + iInput] = iGain;
+    });
 }
 
 TFloatArray TBassMatrix::ToFloatArray() const
