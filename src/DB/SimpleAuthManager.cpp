@@ -347,9 +347,11 @@ bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPasswo
             userPermissions = user->GetString(4);
         }
     }
-    // The slow part, outside the lock; an unknown name is hashed too.
-    const TStoredPassword& checked = found ? stored : DummyPassword();
-    const TPasswordCheck check = CheckPassword(checked.Salt, checked.Hash, iPassword);
+    // The slow part, outside the lock. An unknown name, and one whose hash
+    // is still a fast MD5, costs the dummy's hash too.
+    if (!found || IsMD5Hash(stored.Hash))
+        static_cast<void>(CheckPassword(DummyPassword().Salt, DummyPassword().Hash, iPassword));
+    const TPasswordCheck check = found ? CheckPassword(stored.Salt, stored.Hash, iPassword) : TPasswordCheck::pcWrong;
     if (!found || check == TPasswordCheck::pcWrong) {
         fLoginThrottle.RecordFailure(iUser, iPeerAddress, Now());
         return false;

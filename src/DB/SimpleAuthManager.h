@@ -98,9 +98,9 @@ public:
     // in this scope, and without a check while the name is blocked for the
     // client's address iPeerAddress after repeated failures from there
     // (empty: a caller on this machine without one); database errors raise.
-    // The password is hashed outside the lock, and an unknown name costs
-    // the hash of a dummy, so neither the time taken nor other logins tell
-    // which names exist. A password still kept as MD5 is stored anew as
+    // The password is hashed outside the lock, and an unknown name (or one
+    // whose password is still kept as fast MD5) costs the hash of a dummy,
+    // so neither the time taken nor other logins tell which names exist. A password still kept as MD5 is stored anew as
     // PBKDF2 at its first successful check.
     virtual bool AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo,
                             const QString& iPeerAddress = QString());

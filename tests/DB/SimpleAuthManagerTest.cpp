@@ -379,6 +379,9 @@ TEST_F(SimpleAuthManagerTest, AnUnknownNameCostsAsMuchWorkAsAKnownOne)
     const TStoredPassword stored = TSimpleAuthManager::StorePassword(cPassword);
     const qint64 alice = AddUser(QStringLiteral("alice"), stored.Hash, stored.Salt);
     Grant(alice, fScopeID, QStringLiteral("read"));
+    // A user whose password is still kept as MD5, which is fast to check.
+    const qint64 bob = AddUser(QStringLiteral("bob"));
+    Grant(bob, fScopeID, QStringLiteral("read"));
     // Processor time of this thread, not the clock: the work done, whatever
     // else the machine runs.
     auto cpuSecondsOf = [this](const QString& iUser) {
@@ -395,8 +398,10 @@ TEST_F(SimpleAuthManagerTest, AnUnknownNameCostsAsMuchWorkAsAKnownOne)
         return least;
     };
     const double known = cpuSecondsOf(QStringLiteral("alice"));
-    const double unknown = cpuSecondsOf(QStringLiteral("nobody"));
-    EXPECT_GT(unknown, known / 4) << "known " << known << " s, unknown " << unknown << " s";
+    for (const QString& user : {QStringLiteral("nobody"), QStringLiteral("bob")}) {
+        const double other = cpuSecondsOf(user);
+        EXPECT_GT(other, known / 4) << user.toStdString() << ": " << other << " s, a known name " << known << " s";
+    }
 }
 
 TEST_F(SimpleAuthManagerTest, ASlowPasswordCheckHoldsUpNoTokenCheck)
