@@ -106,19 +106,26 @@ QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize)
 {
     // Opened without blocking and examined through the descriptor, so a FIFO
     // put in the file's place between a look and the open cannot hang us.
+    const auto cannotOpen = [&iPath](const QString& iReason) {
+        return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, iReason));
+    };
     const int descriptor = ::open(QFile::encodeName(iPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, qt_error_string(errno)));
+    if (descriptor < 0) {
+        const int error = errno;
+        throw cannotOpen(qt_error_string(error));
+    }
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, file.errorString()));
+        throw cannotOpen(file.errorString());
     }
     struct stat status = {};
-    if (::fstat(descriptor, &status) != 0)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, qt_error_string(errno)));
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        throw cannotOpen(qt_error_string(error));
+    }
     if (!S_ISREG(status.st_mode))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". It is not a regular file").arg(iPath));
+        throw cannotOpen(QStringLiteral("It is not a regular file"));
     const auto tooLarge = [&] {
         return EInOutError(QStringLiteral("Cannot read file \"%1\". It is larger than %2 bytes")
                                .arg(iPath, QString::number(iMaxSize)));
