@@ -137,7 +137,8 @@ protected:
         put(16, 2);
         out.write("data", 4);
         put(0xFFFFFFFF, 4);
-        put(0, int(iFrames * blockAlign));
+        const std::string silence(size_t(iFrames) * blockAlign, '\0');
+        out.write(silence.data(), std::streamsize(silence.size()));
         return path;
     }
 };
