@@ -1,52 +1,79 @@
 #include "DB/LoginThrottle.h"
 
+#include <algorithm>
 #include <cmath>
 
-TLoginThrottle::TLoginThrottle(int iMaxFailures, double iWindow, double iLockout)
+TLoginThrottle::TLoginThrottle(int iMaxFailures, double iWindow, double iLockout, qsizetype iMaxEntries)
     : fMaxFailures(iMaxFailures)
     , fWindowMs(std::llround(iWindow * 1000))
     , fLockoutMs(std::llround(iLockout * 1000))
+    , fMaxEntries(iMaxEntries)
 {
-    Q_ASSERT(fMaxFailures > 0 && fWindowMs > 0 && fLockoutMs >= 0);
+    Q_ASSERT(fMaxFailures > 0 && fWindowMs > 0 && fLockoutMs >= 0 && fMaxEntries > 0);
 }
 
-bool TLoginThrottle::IsBlocked(const QString& iUser, const QDateTime& iNow)
+bool TLoginThrottle::IsBlocked(const QString& iUser, const QString& iPeer, const QDateTime& iNow)
 {
     std::lock_guard lock(fLock);
-    const auto entry = fFailures.constFind(iUser);
-    return entry != fFailures.constEnd() && entry->BlockedUntil.isValid() && iNow < entry->BlockedUntil;
+    const auto entry = fFailures.constFind(TKey{iUser, iPeer});
+    return entry != fFailures.constEnd() && iNow.toMSecsSinceEpoch() < entry->BlockedUntil;
 }
 
-void TLoginThrottle::RecordFailure(const QString& iUser, const QDateTime& iNow)
+void TLoginThrottle::RecordFailure(const QString& iUser, const QString& iPeer, const QDateTime& iNow)
 {
+    const qint64 now = iNow.toMSecsSinceEpoch();
     std::lock_guard lock(fLock);
-    Forget(iNow);
-    TFailures& failures = fFailures[iUser];
-    failures.Times.append(iNow);
+    Forget(now);
+    const TKey key{iUser, iPeer};
+    auto entry = fFailures.find(key);
+    if (entry == fFailures.end()) {
+        if (fFailures.size() >= fMaxEntries)
+            Remove(fFailures.find(fExpiries.begin()->second));
+        entry = fFailures.insert(key, TFailures());
+    } else {
+        fExpiries.erase(entry->Expiry);
+    }
+    TFailures& failures = *entry;
+    const qint64 windowStart = now - fWindowMs;
+    while (!failures.Times.isEmpty() && failures.Times.first() <= windowStart)
+        failures.Times.removeFirst();
+    failures.Times.append(now);
     if (failures.Times.size() >= fMaxFailures) {
-        failures.BlockedUntil = iNow.addMSecs(fLockoutMs);
+        failures.BlockedUntil = now + fLockoutMs;
         failures.Times.clear();
     }
+    failures.Expiry = fExpiries.emplace(ExpiryOf(failures), key);
 }
 
-void TLoginThrottle::RecordSuccess(const QString& iUser)
+void TLoginThrottle::RecordSuccess(const QString& iUser, const QString& iPeer)
 {
     std::lock_guard lock(fLock);
-    fFailures.remove(iUser);
+    const auto entry = fFailures.find(TKey{iUser, iPeer});
+    if (entry != fFailures.end())
+        Remove(entry);
 }
 
-void TLoginThrottle::Forget(const QDateTime& iNow)
+qsizetype TLoginThrottle::EntryCount()
 {
-    const QDateTime windowStart = iNow.addMSecs(-fWindowMs);
-    for (auto entry = fFailures.begin(); entry != fFailures.end();) {
-        QList<QDateTime>& times = entry->Times;
-        while (!times.isEmpty() && times.first() <= windowStart)
-            times.removeFirst();
-        if (entry->BlockedUntil.isValid() && entry->BlockedUntil <= iNow)
-            entry->BlockedUntil = QDateTime();
-        if (times.isEmpty() && !entry->BlockedUntil.isValid())
-            entry = fFailures.erase(entry);
-        else
-            ++entry;
-    }
+    std::lock_guard lock(fLock);
+    return fFailures.size();
+}
+
+void TLoginThrottle::Forget(qint64 iNow)
+{
+    while (!fExpiries.empty() && fExpiries.begin()->first <= iNow)
+        Remove(fFailures.find(fExpiries.begin()->second));
+}
+
+void TLoginThrottle::Remove(QHash<TKey, TFailures>::iterator iEntry)
+{
+    Q_ASSERT(iEntry != fFailures.end());
+    fExpiries.erase(iEntry->Expiry);
+    fFailures.erase(iEntry);
+}
+
+qint64 TLoginThrottle::ExpiryOf(const TFailures& iFailures) const
+{
+    const qint64 lastCounted = iFailures.Times.isEmpty() ? cNotBlocked : iFailures.Times.last() + fWindowMs;
+    return std::max(lastCounted, iFailures.BlockedUntil);
 }

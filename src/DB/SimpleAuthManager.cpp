@@ -108,7 +108,8 @@ constexpr int cSaltLength = 22;
 constexpr int cPbkdf2KeyLength = 32;
 const QLatin1String cPbkdf2Scheme("pbkdf2-sha256");
 
-// Five failed logins of one name within a minute block it for a minute.
+// Five failed logins of one name from one address within a minute block
+// that pair for a minute.
 constexpr int cMaxLoginFailures = 5;
 constexpr double cLoginFailureWindow = 60;
 constexpr double cLoginLockout = 60;
@@ -205,6 +206,17 @@ TPasswordCheck CheckPassword(const QString& iSalt, const QString& iStoredHash, c
                : TPasswordCheck::pcWrong;
 }
 
+// Checked in place of a missing user's hash, at the cost of a new password,
+// so that an unknown name takes as long as a known one. No password gives
+// this digest (it is not one PBKDF2 produced).
+const TStoredPassword& DummyPassword()
+{
+    static const TStoredPassword dummy{
+        QStringLiteral("kv-unknown-user"),
+        QString(cPbkdf2Scheme) + u'$' + QString::number(cPasswordHashIterations) + u'$' + QString(64, u'0')};
+    return dummy;
+}
+
 // Tokens are kept only as their hash, so a copy of the database lets no one in.
 QString TokenHash(const QString& iToken)
 {
@@ -287,10 +299,10 @@ TRef<ISQLConnection> TSimpleAuthManager::CreateDBConnection() const
 }
 
 void TSimpleAuthManager::RequestToken(const QString& iUser, const QString& iPassword, QString& oRefreshToken,
-                                      QString& oToken)
+                                      QString& oToken, const QString& iPeerAddress)
 {
     TAuthInfo authInfo;
-    if (!AuthUserEx(iUser, iPassword, authInfo))
+    if (!AuthUserEx(iUser, iPassword, authInfo, iPeerAddress))
         throw EAccessDenied(QStringLiteral("Access denied"));
     const QString token = GetRandomChars(cTokenLength);
     const QString refreshToken = GetRandomChars(cTokenLength);
@@ -310,30 +322,47 @@ void TSimpleAuthManager::RequestToken(const QString& iUser, const QString& iPass
     oRefreshToken = refreshToken;
 }
 
-bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo)
+bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo,
+                                    const QString& iPeerAddress)
 {
-    if (fLoginThrottle.IsBlocked(iUser, Now()))
+    if (fLoginThrottle.IsBlocked(iUser, iPeerAddress, Now()))
         return false;
-    std::lock_guard lock(fDBLock);
-    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
-        QStringLiteral("SELECT au.id, au.pw_salt, au.pw_hash, us.permissions FROM auth_users au "
-                       "JOIN auth_user_scopes us ON us.user_id=au.id AND us.scope_id=:scope_id "
-                       "WHERE au.name=:name"));
-    select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
-    select->SetStringByName(QStringLiteral("name"), iUser);
-    const TRef<ISQLResultSet> user = select->ExecuteQueryPrepared();
-    const TPasswordCheck check =
-        user->Next() ? CheckPassword(user->GetString(2), user->GetString(3), iPassword) : TPasswordCheck::pcWrong;
-    if (check == TPasswordCheck::pcWrong) {
-        fLoginThrottle.RecordFailure(iUser, Now());
+    bool found = false;
+    qint64 userID = 0;
+    TStoredPassword stored;
+    QString userPermissions;
+    {
+        std::lock_guard lock(fDBLock);
+        const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+            QStringLiteral("SELECT au.id, au.pw_salt, au.pw_hash, us.permissions FROM auth_users au "
+                           "JOIN auth_user_scopes us ON us.user_id=au.id AND us.scope_id=:scope_id "
+                           "WHERE au.name=:name"));
+        select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+        select->SetStringByName(QStringLiteral("name"), iUser);
+        const TRef<ISQLResultSet> user = select->ExecuteQueryPrepared();
+        found = user->Next();
+        if (found) {
+            userID = user->GetInt(1);
+            stored = TStoredPassword{user->GetString(2), user->GetString(3)};
+            userPermissions = user->GetString(4);
+        }
+    }
+    // The slow part, outside the lock. An unknown name, and one whose hash
+    // is still a fast MD5, costs the dummy's hash too.
+    if (!found || IsMD5Hash(stored.Hash))
+        static_cast<void>(CheckPassword(DummyPassword().Salt, DummyPassword().Hash, iPassword));
+    const TPasswordCheck check = found ? CheckPassword(stored.Salt, stored.Hash, iPassword) : TPasswordCheck::pcWrong;
+    if (!found || check == TPasswordCheck::pcWrong) {
+        fLoginThrottle.RecordFailure(iUser, iPeerAddress, Now());
         return false;
     }
-    fLoginThrottle.RecordSuccess(iUser);
+    fLoginThrottle.RecordSuccess(iUser, iPeerAddress);
     if (check == TPasswordCheck::pcRightButMD5)
-        RehashPassword(user->GetInt(1), iPassword);
-    oAuthInfo.UserID = user->GetInt(1);
+        RehashPassword(userID, iPassword);
+    oAuthInfo.UserID = userID;
     oAuthInfo.UserName = iUser;
-    oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, user->GetString(4));
+    std::lock_guard lock(fDBLock);
+    oAuthInfo.Permissions = EffectivePermissions(userID, userPermissions);
     return true;
 }
 
@@ -384,7 +413,7 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
         QString refreshToken;
         QString token;
         RequestToken(iRequest.FormParam(QStringLiteral("username")), iRequest.FormParam(QStringLiteral("password")),
-                     refreshToken, token);
+                     refreshToken, token, iRequest.PeerAddress);
         oResponse.ContentText = CreatePersistentObject()
                                     ->SetString(QStringLiteral("access_token"), token)
                                     ->SetString(QStringLiteral("refresh_token"), refreshToken)
@@ -405,16 +434,19 @@ bool TSimpleAuthManager::HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& o
                                   THTTPResponseInfo& oResponse)
 {
     try {
-        bool authenticated = false;
-        if (iRequest.AuthUsername == cBearerAuthUsername && iAllowedAuthTypes.Contains(atToken))
-            authenticated = AuthToken(iRequest.AuthPassword, oAuthInfo);
-        if (!authenticated && !iRequest.AuthUsername.isEmpty() && iAllowedAuthTypes.Contains(atBasic)) {
-            if (!CredentialsMayPass(iRequest)) {
-                AnswerAccessDenied(oResponse);
-                return false;
-            }
-            authenticated = AuthUserEx(iRequest.AuthUsername, iRequest.AuthPassword, oAuthInfo);
+        // A token read on the way is as good as a password: the same rule
+        // holds for both.
+        const bool hasCredentials = !iRequest.AuthUsername.isEmpty();
+        const bool isBearer = iRequest.AuthUsername == cBearerAuthUsername;
+        const bool triesToken = isBearer && iAllowedAuthTypes.Contains(atToken);
+        const bool triesBasic = hasCredentials && iAllowedAuthTypes.Contains(atBasic);
+        if ((triesToken || triesBasic) && !CredentialsMayPass(iRequest)) {
+            AnswerAccessDenied(oResponse);
+            return false;
         }
+        bool authenticated = triesToken && AuthToken(iRequest.AuthPassword, oAuthInfo);
+        if (!authenticated && triesBasic)
+            authenticated = AuthUserEx(iRequest.AuthUsername, iRequest.AuthPassword, oAuthInfo, iRequest.PeerAddress);
         if (authenticated)
             return true;
         if (iAllowedAuthTypes.Contains(atBasic)) {
@@ -455,6 +487,7 @@ TStoredPassword TSimpleAuthManager::StorePassword(const QString& iPassword, int 
 void TSimpleAuthManager::RehashPassword(qint64 iUserID, const QString& iPassword)
 {
     const TStoredPassword stored = StorePassword(iPassword);
+    std::lock_guard lock(fDBLock);
     const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
         QStringLiteral("UPDATE auth_users SET pw_salt=:salt, pw_hash=:hash WHERE id=:id"));
     update->SetStringByName(QStringLiteral("salt"), stored.Salt);

@@ -67,7 +67,8 @@ inline constexpr double cDefaultTokenLifetime = 24 * 60 * 60;
 inline constexpr int cPasswordHashIterations = 100000;
 
 // All statements of one manager run under its lock, so one manager serves
-// many HTTP server threads over one connection.
+// many HTTP server threads over one connection; password hashes are
+// computed outside it, so a slow check holds up no other login or token.
 class TSimpleAuthManager
 {
 public:
@@ -89,14 +90,20 @@ public:
     TRef<ISQLConnection> CreateDBConnection() const;
 
     // Issues a token and a refresh token for the user; EAccessDenied
-    // ("Access denied") for refused credentials.
+    // ("Access denied") for refused credentials. iPeerAddress as for
+    // AuthUserEx.
     virtual void RequestToken(const QString& iUser, const QString& iPassword, QString& oRefreshToken,
-                              QString& oToken);
+                              QString& oToken, const QString& iPeerAddress = QString());
     // False for a wrong password, an unknown user and a user without rights
-    // in this scope, and without a check while the name is blocked after
-    // repeated failures; database errors raise. A password still kept as
-    // MD5 is stored anew as PBKDF2 at its first successful check.
-    virtual bool AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo);
+    // in this scope, and without a check while the name is blocked for the
+    // client's address iPeerAddress after repeated failures from there
+    // (empty: a caller on this machine without one); database errors raise.
+    // The password is hashed outside the lock, and an unknown name (or one
+    // whose password is still kept as fast MD5) costs the hash of a dummy,
+    // so neither the time taken nor other logins tell which names exist. A password still kept as MD5 is stored anew as
+    // PBKDF2 at its first successful check.
+    virtual bool AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo,
+                            const QString& iPeerAddress = QString());
     // The base accepts every name.
     virtual bool ValidateUsername(const QString& iUser);
 
@@ -110,8 +117,9 @@ public:
     bool HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix, THTTPResponseInfo& oResponse);
     // True when the request carries accepted credentials of an allowed kind;
     // otherwise the response holds the refusal (401 asks for Basic
-    // credentials, 403, or 500 on errors). Basic credentials over plain HTTP
-    // are refused (403) unless the request comes from this machine.
+    // credentials, 403, or 500 on errors). Credentials of either kind (Basic
+    // or a bearer token) over plain HTTP are refused (403) unless the
+    // request comes from this machine.
     bool HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& oAuthInfo, TAuthTypes iAllowedAuthTypes,
                   THTTPResponseInfo& oResponse);
 
@@ -126,7 +134,7 @@ protected:
     // The user's own permissions text united with those of their groups in
     // this scope. Called under fDBLock.
     TRef<ISimpleAuthPermissions> EffectivePermissions(qint64 iUserID, const QString& iUserPermissions);
-    // Called under fDBLock.
+    // Hashes first, then takes fDBLock for the update.
     void RehashPassword(qint64 iUserID, const QString& iPassword);
     QDateTime Now() const;
     void ReportError(const QString& iMessage) const;

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -344,6 +350,100 @@ TEST_F(SimpleAuthManagerTest, RepeatedFailuresBlockTheNameForAWhile)
     EXPECT_TRUE(fManager->AuthUserEx(QStringLiteral("alice"), cPassword, info));
 }
 
+TEST_F(SimpleAuthManagerTest, FailuresFromElsewhereDoNotLockOutThisMachine)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    auto login = [this](const QString& iPassword, const QString& iPeer) {
+        THTTPRequestInfo request = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+        request.AuthUsername = QStringLiteral("alice");
+        request.AuthPassword = iPassword;
+        request.IsSecure = true;
+        request.PeerAddress = iPeer;
+        THTTPResponseInfo response;
+        TAuthInfo info;
+        return fManager->HTTPAuth(request, info, TAuthTypes{atBasic}, response);
+    };
+    const QString attacker = QStringLiteral("192.0.2.7");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(login(QStringLiteral("guess"), attacker));
+    EXPECT_FALSE(login(cPassword, attacker));
+    EXPECT_TRUE(login(cPassword, QStringLiteral("127.0.0.1")));
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
+}
+
+TEST_F(SimpleAuthManagerTest, AnUnknownNameCostsAsMuchWorkAsAKnownOne)
+{
+    const TStoredPassword stored = TSimpleAuthManager::StorePassword(cPassword);
+    const qint64 alice = AddUser(QStringLiteral("alice"), stored.Hash, stored.Salt);
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    // A user whose password is still kept as MD5, which is fast to check.
+    const qint64 bob = AddUser(QStringLiteral("bob"));
+    Grant(bob, fScopeID, QStringLiteral("read"));
+    // Processor time of this thread, not the clock: the work done, whatever
+    // else the machine runs.
+    auto cpuSecondsOf = [this](const QString& iUser) {
+        double least = 1e9;
+        for (int i = 0; i < 2; ++i) {
+            timespec before{};
+            timespec after{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            TAuthInfo info;
+            EXPECT_FALSE(fManager->AuthUserEx(iUser, QStringLiteral("guess"), info));
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            least = std::min(least, double(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9);
+        }
+        return least;
+    };
+    const double known = cpuSecondsOf(QStringLiteral("alice"));
+    for (const QString& user : {QStringLiteral("nobody"), QStringLiteral("bob")}) {
+        const double other = cpuSecondsOf(user);
+        EXPECT_GT(other, known / 4) << user.toStdString() << ": " << other << " s, a known name " << known << " s";
+    }
+}
+
+TEST_F(SimpleAuthManagerTest, ASlowPasswordCheckHoldsUpNoTokenCheck)
+{
+    // A stored hash of many rounds: its check takes seconds.
+    const qint64 alice = AddUser(QStringLiteral("alice"), QStringLiteral("pbkdf2-sha256$1000000$") + QString(64, u'0'),
+                                 QStringLiteral("salt"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    const qint64 bob = AddUser(QStringLiteral("bob"));
+    Grant(bob, fScopeID, QStringLiteral("read"));
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("bob"), cPassword, refreshToken, token);
+
+    // The clock is asked first thing in a login: then the check is under way.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    TSimpleAuthManager manager(fConnection, MakeRef<TTestPermissions>(), cScope, cTestTokenLifetime, {}, [&] {
+        std::lock_guard guard(lock);
+        started = true;
+        changed.notify_all();
+        return fNow;
+    });
+    std::atomic<bool> checked{false};
+    std::thread slowLogin([&] {
+        TAuthInfo info;
+        EXPECT_FALSE(manager.AuthUserEx(QStringLiteral("alice"), QStringLiteral("guess"), info));
+        checked = true;
+    });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return started; });
+    }
+    for (int i = 0; i < 20; ++i) {
+        TAuthInfo info;
+        EXPECT_TRUE(manager.AuthToken(token, info));
+    }
+    EXPECT_FALSE(checked) << "the token checks waited for the password check";
+    slowLogin.join();
+}
+
 TEST_F(SimpleAuthManagerTest, PermissionsUniteOwnAndGroupsOfTheScope)
 {
     NewManager(QStringLiteral("db"));
@@ -533,6 +633,9 @@ TEST_F(SimpleAuthManagerTest, CredentialsOverPlainHTTPAreTakenOnlyFromThisMachin
 {
     const qint64 alice = AddUser(QStringLiteral("alice"));
     Grant(alice, fScopeID, QStringLiteral("read"));
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
 
     struct Row
     {
@@ -553,7 +656,10 @@ TEST_F(SimpleAuthManagerTest, CredentialsOverPlainHTTPAreTakenOnlyFromThisMachin
         login.AuthUsername = QStringLiteral("alice");
         login.AuthPassword = cPassword;
         THTTPRequestInfo tokenRequest = TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), cPassword);
-        for (THTTPRequestInfo* request : {&login, &tokenRequest}) {
+        THTTPRequestInfo bearer = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+        bearer.AuthUsername = QString(cBearerAuthUsername);
+        bearer.AuthPassword = token;
+        for (THTTPRequestInfo* request : {&login, &tokenRequest, &bearer}) {
             request->IsSecure = row.IsSecure;
             request->PeerAddress = row.PeerAddress;
         }
@@ -561,13 +667,15 @@ TEST_F(SimpleAuthManagerTest, CredentialsOverPlainHTTPAreTakenOnlyFromThisMachin
         THTTPResponseInfo loginResponse;
         TAuthInfo info;
         EXPECT_EQ(fManager->HTTPAuth(login, info, TAuthTypes{atToken, atBasic}, loginResponse), row.Accepted);
+        THTTPResponseInfo bearerResponse;
+        EXPECT_EQ(fManager->HTTPAuth(bearer, info, TAuthTypes{atToken}, bearerResponse), row.Accepted);
         THTTPResponseInfo tokenResponse;
         EXPECT_TRUE(fManager->HandleOAuth(tokenRequest, QStringLiteral("/auth"), tokenResponse));
         if (row.Accepted) {
             EXPECT_EQ(tokenResponse.StatusCode, 200);
             continue;
         }
-        for (const THTTPResponseInfo* response : {&loginResponse, &tokenResponse}) {
+        for (const THTTPResponseInfo* response : {&loginResponse, &bearerResponse, &tokenResponse}) {
             EXPECT_EQ(response->StatusCode, 403);
             EXPECT_EQ(response->ContentText, QStringLiteral("Access denied"));
         }

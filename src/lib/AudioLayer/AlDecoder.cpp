@@ -10,10 +10,15 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr int cIOBufferSize = 64 * 1024;
+
+// Source rates a file may claim. Beyond, the resampler would build filter
+// tables of gigabytes on every open.
+constexpr int cMaxSourceRate = 768000;
 
 // Demuxers of audio files and streams. Everything else stays out, above all
 // formats that read further files or URLs (concatenation scripts, HLS and
@@ -93,6 +98,16 @@ bool IsUncompressed(AVCodecID iCodec)
         && std::strncmp(descriptor->name, "pcm_", 4) == 0;
 }
 
+// The frames an uncompressed stream can hold in iFileBytes (header bytes
+// counted as audio: an upper bound), or -1 when that is not known.
+int64_t FramesInFile(int64_t iFileBytes, AVCodecID iCodec, uint32_t iChannels)
+{
+    const int bits = av_get_bits_per_sample(iCodec);
+    if (iFileBytes < 0 || bits <= 0 || iChannels == 0)
+        return -1;
+    return av_rescale_rnd(iFileBytes, 8, int64_t(bits) * iChannels, AV_ROUND_DOWN);
+}
+
 } // namespace
 
 TAlDecoder::~TAlDecoder()
@@ -157,9 +172,30 @@ TAlError TAlDecoder::Open(const TAlDecoderSource& iSource, const TAlDecoderOptio
     } else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0) {
         sourceLength = av_rescale(fFormat->duration, fSourceRate, AV_TIME_BASE);
     }
-    if (sourceLength >= 0)
-        fLength = fOutRate == fSourceRate ? sourceLength : av_rescale_rnd(sourceLength, fOutRate, fSourceRate, AV_ROUND_NEAR_INF);
+    fLength = BoundedLength(sourceLength);
     return aleOk;
+}
+
+int64_t TAlDecoder::BoundedLength(int64_t iSourceFrames) const
+{
+    if (iSourceFrames < 0)
+        return -1;
+    // A header may claim anything. Uncompressed audio cannot be longer
+    // than the file holds (a known exact length is played to its end).
+    const AVCodecID codec = fFormat->streams[fStream]->codecpar->codec_id;
+    if (IsUncompressed(codec)) {
+        const int64_t inFile = FramesInFile(avio_size(fFormat->pb), codec, fChannels);
+        if (inFile >= 0)
+            iSourceFrames = std::min(iSourceFrames, inFile);
+    }
+    int64_t frames = fOutRate == fSourceRate
+        ? iSourceFrames
+        : av_rescale_rnd(iSourceFrames, fOutRate, fSourceRate, AV_ROUND_NEAR_INF);
+    // Lengths and positions are handed out in bytes: they must fit.
+    const int64_t maxFrames = std::numeric_limits<int64_t>::max() / (int64_t(fChannels) * int64_t(sizeof(float)));
+    if (frames < 0 || frames > maxFrames) // a failed rescale is negative
+        frames = maxFrames;
+    return frames;
 }
 
 TAlError TAlDecoder::OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions)
@@ -285,6 +321,8 @@ TAlError TAlDecoder::OpenCodec()
         return aleCodec;
     if (fCodec->sample_rate <= 0 || fCodec->ch_layout.nb_channels <= 0)
         return aleFormat;
+    if (fCodec->sample_rate > cMaxSourceRate)
+        return aleSampleRate;
     fSourceRate = static_cast<uint32_t>(fCodec->sample_rate);
     fChannels = static_cast<uint32_t>(fCodec->ch_layout.nb_channels);
     fFormatName = std::string(fFormat->iformat->name) + "/" + codec->name;

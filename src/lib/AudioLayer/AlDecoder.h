@@ -72,6 +72,10 @@ private:
     TAlError OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
     TAlError OpenCodec();
     bool SetupResampler();
+    // The output length of a source length taken from a header or an
+    // estimate (-1: unknown), bounded by what the file can hold and by what
+    // positions in bytes can express.
+    int64_t BoundedLength(int64_t iSourceFrames) const;
     // The next codec frame into fFrame (kept until converted); false when
     // the codec has no more.
     bool NextFrame();

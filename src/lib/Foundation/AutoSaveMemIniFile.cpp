@@ -1,16 +1,16 @@
 #include "Foundation/AutoSaveMemIniFile.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/TextTools.h"
 
 #include <QByteArrayView>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -79,11 +79,6 @@ QFileDevice::Permissions OwnerOnlyPermissions(const QString& iFilename)
     if (!existing.exists())
         return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     return existing.permissions() & cOwnerPermissions;
-}
-
-QString ShownFileName(const QString& iFilename)
-{
-    return QDir::toNativeSeparators(iFilename);
 }
 
 } // namespace
@@ -258,26 +253,18 @@ QList<std::pair<QString, QString>> TAutoSaveMemIniFile::ReadSectionValues(const 
 
 void TAutoSaveMemIniFile::Save()
 {
-    const QByteArray bytes = ToBytes();
-    QSaveFile file(fFilename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(ShownFileName(fFilename), file.errorString()));
-    if (fAccess == ifaOwnerOnly && !file.setPermissions(OwnerOnlyPermissions(fFilename)))
-        throw EFCreateError(QStringLiteral("Cannot restrict the permissions of file \"%1\". %2")
-                                .arg(ShownFileName(fFilename), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(ShownFileName(fFilename), file.errorString()));
+    std::optional<QFileDevice::Permissions> permissions;
+    if (fAccess == ifaOwnerOnly)
+        permissions = OwnerOnlyPermissions(fFilename);
+    WriteFileBytes(fFilename, ToBytes(), permissions);
     fChanged = false;
 }
 
 void TAutoSaveMemIniFile::Load()
 {
-    QFile file(fFilename);
-    if (!file.exists())
+    if (!QFileInfo::exists(fFilename))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(ShownFileName(fFilename), file.errorString()));
-    ParseText(DecodeFileText(file.readAll()));
+    ParseText(DecodeFileText(ReadFileBytes(fFilename)));
 }
 
 void TAutoSaveMemIniFile::ParseText(const QString& iText)

@@ -47,7 +47,9 @@ enum TIniFileAccess
 class TAutoSaveMemIniFile
 {
 public:
-    // Reads the file; raises EFOpenError when it exists but cannot be read.
+    // Reads the file; raises EFOpenError when it exists but cannot be read
+    // or is not a regular file, EInOutError when it is larger than the cap
+    // of whole-file reads (ReadFileBytes).
     explicit TAutoSaveMemIniFile(const QString& iFilename, TIniFileAccess iAccess = ifaKeepPermissions);
     // Saves when changed; a failure is written with qWarning, as a destructor
     // cannot raise. Owners that must see save errors call Save first.

@@ -12,10 +12,22 @@
 
 #include <cerrno>
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 cCopyChunkSize = 1024 * 1024;
+
+// Below Qt's buffer size the bytes reach the disk only in commit's final
+// flush, and commit reports success even when that flush fails (a full
+// disk): the empty temporary file would replace the old one. So the flush
+// is checked first; a save file left uncommitted is removed.
+bool FlushAndCommit(QSaveFile& ioFile)
+{
+    return ioFile.flush() && ioFile.commit();
+}
 
 [[noreturn]] void RaiseCopyError(const QString& iSource, const QString& iTarget, const QString& iReason)
 {
@@ -45,7 +57,7 @@ void CopyReplacing(QFile& ioSource, const QString& iTarget)
     }
     if (ioSource.error() != QFileDevice::NoError)
         RaiseCopyError(ioSource.fileName(), iTarget, ioSource.errorString());
-    if (!target.commit())
+    if (!FlushAndCommit(target))
         RaiseCopyError(ioSource.fileName(), iTarget, target.errorString());
     QFile::setPermissions(iTarget, ioSource.permissions());
 }
@@ -90,23 +102,54 @@ bool TryGetFileSize(const QString& iPath, qint64& oSize)
     return true;
 }
 
-QByteArray ReadFileBytes(const QString& iPath)
+QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize)
 {
-    QFile file(iPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, file.errorString()));
+    // Opened without blocking and examined through the descriptor, so a FIFO
+    // put in the file's place between a look and the open cannot hang us.
+    const auto cannotOpen = [&iPath](const QString& iReason) {
+        return EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(iPath, iReason));
+    };
+    const int descriptor = ::open(QFile::encodeName(iPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        throw cannotOpen(qt_error_string(error));
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw cannotOpen(file.errorString());
+    }
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        throw cannotOpen(qt_error_string(error));
+    }
+    if (!S_ISREG(status.st_mode))
+        throw cannotOpen(QStringLiteral("It is not a regular file"));
+    const auto tooLarge = [&] {
+        return EInOutError(QStringLiteral("Cannot read file \"%1\". It is larger than %2 bytes")
+                               .arg(iPath, QString::number(iMaxSize)));
+    };
+    if (status.st_size > iMaxSize)
+        throw tooLarge();
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(iPath, file.errorString()));
+    // It may have grown while being read.
+    if (bytes.size() > iMaxSize)
+        throw tooLarge();
     return bytes;
 }
 
-void WriteFileBytes(const QString& iPath, const QByteArray& iBytes)
+void WriteFileBytes(const QString& iPath, const QByteArray& iBytes, std::optional<QFileDevice::Permissions> iPermissions)
 {
     QSaveFile file(iPath);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iPath, file.errorString()));
-    if (file.write(iBytes) != iBytes.size() || !file.commit())
+    if (iPermissions && !file.setPermissions(*iPermissions))
+        throw EFCreateError(
+            QStringLiteral("Cannot restrict the permissions of file \"%1\". %2").arg(iPath, file.errorString()));
+    if (file.write(iBytes) != iBytes.size() || !FlushAndCommit(file))
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
 }
 

@@ -7,9 +7,12 @@
 #include "Foundation/Interface.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
+
+#include <optional>
 
 class IStrings;
 
@@ -26,11 +29,21 @@ void CopyFileOrRaise(const QString& iSource, const QString& iTarget, bool iOverw
 // The size in bytes; false when nothing exists at iPath.
 bool TryGetFileSize(const QString& iPath, qint64& oSize);
 
-// The whole file. Raises EFOpenError or EInOutError naming the file.
-QByteArray ReadFileBytes(const QString& iPath);
-// Replaces the file with iBytes atomically: a failed write leaves the old
-// file. Raises EFCreateError or EInOutError naming the file.
-void WriteFileBytes(const QString& iPath, const QByteArray& iBytes);
+// Whole-file reads refuse larger files before reading a byte: what the
+// program reads whole (configuration, lists, playlists, cue sheets) is far
+// smaller.
+inline constexpr qint64 cMaxWholeFileSize = 64 * 1024 * 1024;
+
+// The whole file. Only regular files are read (a FIFO would block, a device
+// such as /dev/zero never ends), of at most iMaxSize bytes. Raises
+// EFOpenError or EInOutError naming the file and the reason.
+QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize = cMaxWholeFileSize);
+// Replaces the file with iBytes atomically: a failed write, a full disk
+// included, leaves the old file. iPermissions, when given, are set on the
+// new file before anything is written to it. Raises EFCreateError or
+// EInOutError naming the file.
+void WriteFileBytes(const QString& iPath, const QByteArray& iBytes,
+                    std::optional<QFileDevice::Permissions> iPermissions = std::nullopt);
 // The lines of a text file, split at CR LF, CR or LF: UTF-8 and UTF-16 by
 // their byte-order mark (never part of the first line), any other file as
 // Windows-1252. Raises as ReadFileBytes.

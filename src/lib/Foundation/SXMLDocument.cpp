@@ -13,6 +13,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <limits>
 #include <unordered_set>
 
@@ -65,6 +66,34 @@ public:
 
 private:
     QByteArray fBytes;
+};
+
+// XML 1.0 has no way to write these, not even as character references:
+// controls other than tab and line breaks, and U+FFFE and U+FFFF.
+bool IsForbiddenInXml(char16_t iChar)
+{
+    return (iChar < 0x20 && iChar != u'\t' && iChar != u'\n' && iChar != u'\r') || iChar == 0xFFFE
+           || iChar == 0xFFFF;
+}
+
+// Text as the tree keeps it: without the characters that would make the
+// saved document unreadable (they arrive from tags, CUE sheets, JSON and
+// scripts). The text beside them is kept.
+QString XmlSafe(const QString& iText)
+{
+    const auto forbidden = [](QChar iChar) { return IsForbiddenInXml(iChar.unicode()); };
+    if (std::none_of(iText.cbegin(), iText.cend(), forbidden))
+        return iText;
+    QString text = iText;
+    text.removeIf(forbidden);
+    return text;
+}
+
+// Element text, attribute values and instructions go in through this.
+class TXmlContent : public TUtf8
+{
+public:
+    explicit TXmlContent(const QString& iText) : TUtf8(XmlSafe(iText)) {}
 };
 
 QString FromXmlText(const xmlChar* iText)
@@ -440,7 +469,7 @@ void TSXMLDocument::AddProcessingInstructions(const QString& iName, const QStrin
     if (xmlValidateNCName(TUtf8(iName), 0) != 0)
         throw EXMLDocError(QStringLiteral("Invalid XML name \"%1\"").arg(iName));
     xmlDocPtr document = fDocument->Document();
-    xmlNodePtr instruction = CheckCreated(xmlNewDocPI(document, TUtf8(iName), TUtf8(iText)));
+    xmlNodePtr instruction = CheckCreated(xmlNewDocPI(document, TUtf8(iName), TXmlContent(iText)));
     LinkAsLastChild(reinterpret_cast<xmlNodePtr>(document), instruction);
 }
 
@@ -582,19 +611,19 @@ void TSXMLNode::SetNodeText(const QString& iValue)
 {
     switch (fInternalNode->type) {
     case XML_ELEMENT_NODE:
-        xmlNodeSetContent(SingleTextChild(), TUtf8(iValue));
+        xmlNodeSetContent(SingleTextChild(), TXmlContent(iValue));
         break;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-        xmlNodeSetContent(fInternalNode, TUtf8(iValue));
+        xmlNodeSetContent(fInternalNode, TXmlContent(iValue));
         break;
     case XML_ATTRIBUTE_NODE: {
         // Through the element: xmlNodeSetContent would parse entity references.
         auto* attribute = reinterpret_cast<xmlAttrPtr>(fInternalNode);
         if (attribute->parent)
-            xmlSetNsProp(attribute->parent, attribute->ns, attribute->name, TUtf8(iValue));
+            xmlSetNsProp(attribute->parent, attribute->ns, attribute->name, TXmlContent(iValue));
         break;
     }
     default:
@@ -618,11 +647,11 @@ void TSXMLNode::SetAttribute(const QString& iName, const QString& iValue)
     if (fInternalNode->type != XML_ELEMENT_NODE)
         throw EXMLDocError(QStringLiteral("Node \"%1\" cannot have attributes").arg(GetNodeName()));
     if (xmlAttrPtr attribute = FindAttribute(fInternalNode, iName)) {
-        xmlSetNsProp(fInternalNode, attribute->ns, attribute->name, TUtf8(iValue));
+        xmlSetNsProp(fInternalNode, attribute->ns, attribute->name, TXmlContent(iValue));
         return;
     }
     CheckQualifiedName(iName);
-    CheckCreated(xmlSetProp(fInternalNode, TUtf8(iName), TUtf8(iValue)));
+    CheckCreated(xmlSetProp(fInternalNode, TUtf8(iName), TXmlContent(iValue)));
 }
 
 void TSXMLNode::GetAttributes(IStrings* iResultList) const
@@ -653,7 +682,7 @@ TRef<ISXMLNode> TSXMLNode::AddChild(const QString& iName, const QString& iValue)
     if (fInternalNode->type != XML_ELEMENT_NODE)
         throw EXMLDocError(QStringLiteral("Cannot add a child to node \"%1\"").arg(GetNodeName()));
     xmlNodePtr element = NewElement(fInternalNode->doc, iName);
-    LinkAsLastChild(element, CheckCreated(xmlNewDocText(fInternalNode->doc, TUtf8(iValue))));
+    LinkAsLastChild(element, CheckCreated(xmlNewDocText(fInternalNode->doc, TXmlContent(iValue))));
     LinkAsLastChild(fInternalNode, element);
     return Wrap(element);
 }

@@ -9,6 +9,10 @@
 // document alive, so a node may safely outlive the caller's document
 // reference. Parsing never loads a DTD, never expands an external entity and
 // never touches the network.
+//
+// Text set on nodes (element text, attribute values, instructions) loses the
+// characters XML 1.0 cannot hold (controls other than tab, LF and CR, and
+// U+FFFE/U+FFFF), so every saved document reads back.
 
 #include "Foundation/Interface.h"
 

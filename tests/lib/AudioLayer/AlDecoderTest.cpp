@@ -105,7 +105,90 @@ private:
     std::thread fThread;
 };
 
-class TAlDecoderTest : public TAudioLayerTest {};
+class TAlDecoderTest : public TAudioLayerTest {
+protected:
+    // 16-bit PCM RF64 holding iFrames frames of silence whose header claims
+    // iRate and, in its ds64 chunk, iClaimedFrames and data of iClaimedBytes.
+    std::string WriteRf64(const std::string& iName, uint32_t iRate, uint32_t iChannels, uint32_t iFrames,
+                          uint64_t iClaimedFrames, uint64_t iClaimedBytes) const
+    {
+        const std::string path = Path(iName);
+        std::ofstream out(path, std::ios::binary);
+        auto put = [&](uint64_t value, int size) {
+            for (int i = 0; i < size; ++i)
+                out.put(static_cast<char>(value >> (8 * i)));
+        };
+        const uint32_t blockAlign = iChannels * 2;
+        out.write("RF64", 4);
+        put(0xFFFFFFFF, 4);
+        out.write("WAVEds64", 8);
+        put(28, 4);
+        put(0, 8);              // RIFF size
+        put(iClaimedBytes, 8);  // data size
+        put(iClaimedFrames, 8); // sample count
+        put(0, 4);              // table length
+        out.write("fmt ", 4);
+        put(16, 4);
+        put(1, 2);
+        put(iChannels, 2);
+        put(iRate, 4);
+        put(uint64_t(iRate) * blockAlign, 4);
+        put(blockAlign, 2);
+        put(16, 2);
+        out.write("data", 4);
+        put(0xFFFFFFFF, 4);
+        const std::string silence(size_t(iFrames) * blockAlign, '\0');
+        out.write(silence.data(), std::streamsize(silence.size()));
+        return path;
+    }
+};
+
+TEST_F(TAlDecoderTest, SourceRatesOutsideTheSaneRangeAreRefusedBeforeResampling)
+{
+    const struct {
+        const char* Name;
+        uint32_t Rate;
+        bool Accepted;
+    } rows[] = {
+        {"587 MHz", 587000000, false},
+        {"just above 768 kHz", 768001, false},
+        {"768 kHz", 768000, true},
+        {"1 Hz", 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string path = WriteRf64("rate.wav", row.Rate, 1, 100, 100, 200);
+        for (const uint32_t flags : {0u, kAlStreamNativeRate}) {
+            const TAlHandle stream = AlStreamCreateFile(path, flags);
+            EXPECT_EQ(stream != 0, row.Accepted) << "flags " << flags;
+            if (stream == 0)
+                EXPECT_EQ(AlGetLastError(), aleSampleRate);
+            else
+                EXPECT_TRUE(AlStreamFree(stream));
+        }
+    }
+}
+
+TEST_F(TAlDecoderTest, ClaimedLengthsAreBoundedByTheFileAndFitInBytes)
+{
+    // The ds64 chunk claims 3e18 frames in 2^59 bytes; at 8 bytes a float
+    // frame that is beyond 64 bits. The file holds 100 frames (and a header
+    // of 20 frames' size).
+    const std::string path = WriteRf64("long.wav", cRate, 2, 100, 3000000000000000000ull, 1ull << 59);
+    const int64_t fileFrames = int64_t(std::filesystem::file_size(path)) / 4;
+    for (const uint32_t flags : {0u, kAlStreamPrescan}) {
+        SCOPED_TRACE(flags);
+        const TAlHandle stream = AlStreamCreateFile(path, flags);
+        ASSERT_NE(stream, 0u) << AlGetLastError();
+        const int64_t length = AlChannelGetLength(stream);
+        EXPECT_GE(length, 100 * 8);
+        EXPECT_LE(length, fileFrames * 8);
+        // The stream ends where the file does, not after 3e18 frames of silence.
+        const std::vector<float> samples = Pull(stream, 2, size_t(fileFrames) + 1000);
+        EXPECT_EQ(int64_t(samples.size()) * 4, length);
+        EXPECT_TRUE(AlStreamFree(stream));
+    }
+}
 
 TEST_F(TAlDecoderTest, NetworkStreamDecodesAndReportsItsTitle)
 {

@@ -1,6 +1,7 @@
 #include "Foundation/AutoSaveMemIniFile.h"
 
 #include "Foundation/Exceptions.h"
+#include "Support/SmallTmpfs.h"
 #include "Support/TestFiles.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -229,6 +231,47 @@ TEST_F(AutoSaveMemIniFileTest, AFailedSaveRaisesNamingTheFileAndKeepsTheChanges)
     // Destruction tries once more and only warns.
     ini.reset();
     EXPECT_FALSE(QFile::exists(filename));
+}
+
+TEST_F(AutoSaveMemIniFileTest, OnlyRegularFilesAreRead)
+{
+    // Neither may hang start-up or read until memory runs out.
+    const QString fifo = PathOf("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = PathOf("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& filename : {fifo, zero}) {
+        SCOPED_TRACE(filename.toStdString());
+        try {
+            TAutoSaveMemIniFile ini(filename);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EFOpenError& e) {
+            EXPECT_TRUE(e.Message().contains(filename) && e.Message().contains(QStringLiteral("not a regular file")))
+                << e.what();
+        }
+    }
+}
+
+TEST_F(AutoSaveMemIniFileTest, ASaveOnAFullDiskRaisesAndKeepsTheOldFile)
+{
+    TSmallTmpfs disk;
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "Cannot mount a small tmpfs (" << disk.Reason() << "), so the full-disk case is not tested";
+    const QString filename = disk.FilePath(QStringLiteral("settings.ini"));
+    const QByteArray old("\xEF\xBB\xBF[S]\r\nA=1\r\n\r\n");
+    WriteTestFile(filename, old);
+    auto ini = std::make_unique<TAutoSaveMemIniFile>(filename);
+    ini->WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
+    disk.Fill();
+    try {
+        ini->Save();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("settings.ini"))) << e.what();
+    }
+    EXPECT_TRUE(ini->GetChanged());
+    ini.reset();
+    EXPECT_EQ(ReadTestFile(filename), old);
 }
 
 TEST_F(AutoSaveMemIniFileTest, OwnerOnlySavesTakeAwayGroupAndOthersAndKeepTheOwnersBits)

@@ -1,6 +1,7 @@
 #include "Foundation/FileTools.h"
 
 #include "Foundation/StringsAdapter.h"
+#include "Support/SmallTmpfs.h"
 #include "Support/TestFiles.h"
 
 #include <QDir>
@@ -105,6 +106,36 @@ TEST_F(FileToolsTest, SizeAndBytes)
     EXPECT_TRUE(message.contains(PathOf(QStringLiteral("missing")))) << message.toStdString();
 }
 
+TEST_F(FileToolsTest, WholeFileReadsTakeOnlyRegularFilesUpToTheCap)
+{
+    const QString fifo = PathOf(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = PathOf(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = PathOf(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {fifo, zero, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString message = MessageOf<EFOpenError>([&] { ReadFileBytes(path); });
+        EXPECT_TRUE(message.contains(path) && message.contains(QStringLiteral("not a regular file")))
+            << message.toStdString();
+    }
+
+    // Refused by its size alone: the sparse file takes no space.
+    const QString huge = PathOf(QStringLiteral("huge.ini"));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(cMaxWholeFileSize + 1));
+    hugeFile.close();
+    const QString message = MessageOf<EInOutError>([&] { ReadFileBytes(huge); });
+    EXPECT_TRUE(message.contains(huge) && message.contains(QString::number(cMaxWholeFileSize)))
+        << message.toStdString();
+
+    const QString small = PathOf(QStringLiteral("small.ini"));
+    WriteTestFile(small, "0123456789");
+    EXPECT_EQ(ReadFileBytes(small, 10), "0123456789");
+    EXPECT_THROW(ReadFileBytes(small, 9), EInOutError);
+}
+
 TEST_F(FileToolsTest, WriteFileBytesReplacesTheWholeFile)
 {
     const QString path = PathOf(QStringLiteral("a.bin"));
@@ -116,6 +147,46 @@ TEST_F(FileToolsTest, WriteFileBytesReplacesTheWholeFile)
     const QString message = MessageOf<EFCreateError>([&] { WriteFileBytes(missingFolder, "x"); });
     EXPECT_TRUE(message.contains(missingFolder)) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
+}
+
+TEST_F(FileToolsTest, SavesOnAFullDiskRaiseAndKeepTheOldFile)
+{
+    TSmallTmpfs disk;
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "Cannot mount a small tmpfs (" << disk.Reason() << "), so the full-disk case is not tested";
+    const QString source = PathOf(QStringLiteral("source.txt"));
+    WriteTestFile(source, "new contents");
+    const QString target = disk.FilePath(QStringLiteral("target.txt"));
+    WriteTestFile(target, "old contents");
+    const QString newTarget = disk.FilePath(QStringLiteral("new.txt"));
+    disk.Fill();
+
+    // Each save is far below Qt's write buffer, so only the final flush
+    // meets the full disk.
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Save;
+        QString Target;
+        QByteArray Kept; // empty: no file may be left
+    } rows[] = {
+        {"whole-file write", [&] { WriteFileBytes(target, "new contents"); }, target, "old contents"},
+        {"copy over a file", [&] { CopyFileOrRaise(source, target, true); }, target, "old contents"},
+        {"copy to a new file", [&] { CopyFileOrRaise(source, newTarget, false); }, newTarget, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString message = MessageOf<EInOutError>(row.Save);
+        EXPECT_TRUE(message.contains(row.Target)) << message.toStdString();
+        EXPECT_TRUE(message.contains(qt_error_string(ENOSPC))) << message.toStdString();
+        if (row.Kept.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(row.Target));
+        else
+            EXPECT_EQ(ReadTestFile(row.Target), row.Kept);
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("filler"), QStringLiteral("target.txt")}));
 }
 
 TEST_F(FileToolsTest, ReadTextFileLinesByByteOrderMark)

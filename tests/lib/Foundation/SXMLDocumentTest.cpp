@@ -99,6 +99,43 @@ TEST(SXMLDocumentTest, AddChildAlwaysGivesATextChild)
     EXPECT_EQ(document->GetXML(false), QStringLiteral("<root><blank></blank><value>v</value></root>"));
 }
 
+TEST(SXMLDocumentTest, CharactersXMLForbidsAreDroppedSoASavedDocumentReadsBack)
+{
+    // Every character XML 1.0 refuses, each between allowed ones (tab, line
+    // breaks and text beyond the basic plane stay).
+    QString text = QStringLiteral("tab\there\nline\rbreak \u00E9 \U0001D11E ");
+    QString expected = text;
+    for (char16_t c = 0; c < 0x20; ++c) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        text += QChar(c) + QString::number(c);
+        expected += QString::number(c);
+    }
+    text += QStringLiteral("\uFFFEfffe\uFFFFffff");
+    expected += QStringLiteral("fffeffff");
+
+    QTemporaryDir dir;
+    const QString filename = dir.filePath(QStringLiteral("hostile.xml"));
+    {
+        TRef<ISXMLDocument> document = CreateXMLDoc();
+        TRef<ISXMLNode> root = document->CreateElement(QStringLiteral("root"));
+        document->SetDocumentElement(root.Get());
+        root->SetAttribute(QStringLiteral("title"), text);
+        root->AddChild(QStringLiteral("added"), text);
+        root->AddChild(QStringLiteral("set"), QString())->SetNodeText(text);
+        document->AddProcessingInstructions(QStringLiteral("app"), text);
+        EXPECT_EQ(root->GetAttribute(QStringLiteral("title")), expected);
+        document->SaveToFile(filename, true);
+    }
+    // The instruction's text too would make the file unreadable.
+    TRef<ISXMLDocument> loaded = CreateXMLDoc();
+    loaded->LoadFromFile(filename);
+    TRef<ISXMLNode> root = loaded->GetDocumentElement();
+    EXPECT_EQ(root->GetAttribute(QStringLiteral("title")), expected);
+    EXPECT_EQ(root->GetChildNodeText(QStringLiteral("added"), {}), expected);
+    EXPECT_EQ(root->GetChildNodeText(QStringLiteral("set"), {}), expected);
+}
+
 TEST(SXMLDocumentTest, DocumentXMLIsTheRootOnlyAndSavingAddsDeclarationAndInstructions)
 {
     TRef<ISXMLDocument> document = CreateXMLDoc();
