@@ -808,10 +808,18 @@ void DownloadFTPFile(IInstanceData* iInstance, const QString& iHost, const QStri
                      const QString& iLocalFile, const QString& iUser, const QString& iPassword)
 {
     const int port = FTPPort(iPort);
-    QFile file(iLocalFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Replaced only by a complete download: a failed one leaves no partial file.
+    QSaveFile file(iLocalFile);
+    if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iLocalFile, file.errorString()));
-    DownloadFTPFile(iInstance, iHost, QString::number(port), iRemoteFile, &file, iUser, iPassword);
+    try {
+        DownloadFTPFile(iInstance, iHost, QString::number(port), iRemoteFile, &file, iUser, iPassword);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iLocalFile, file.errorString()));
 }
 
 void WarmUpOpenSSLAsync()

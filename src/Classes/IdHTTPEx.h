@@ -227,8 +227,8 @@ private:
 // The password of an anonymous login, as the convention asks (an e-mail address).
 inline const QString cAnonymousFTPPassword = QStringLiteral("anonymous@example.com");
 
-// Downloads one file over FTP into iLocalFile (an existing file is
-// overwritten; a partial file stays for the caller). iPort "abc" or empty
+// Downloads one file over FTP into iLocalFile, which a complete download
+// replaces atomically (a failed one leaves the old file or none). iPort "abc" or empty
 // means 21; a port outside 0..65535 raises EArgumentOutOfRangeException.
 // An empty user logs in as "anonymous"; an empty password is the anonymous one.
 void DownloadFTPFile(IInstanceData* iInstance, const QString& iHost, const QString& iPort,

@@ -300,6 +300,23 @@ TEST_F(FileManagerTest, FTPDownloadsBeforeTheCallReturnsAndDeletesItsCopyAtTheLa
     }
     EXPECT_EQ(TempFileCount(), 0);
 
+    // The one-call download: anonymous with empty user and password; a
+    // failed one leaves no file behind.
+    const QString local = fFiles.filePath(QStringLiteral("fetched.mp3"));
+    DownloadFTPFile(nullptr, QStringLiteral("127.0.0.1"), QString::number(server.Port()),
+                    QStringLiteral("/sub dir/take 1.mp3"), local, QString(), QString());
+    QFile fetched(local);
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), bytes);
+    const QString missing = fFiles.filePath(QStringLiteral("missing.mp3"));
+    EXPECT_THROW(DownloadFTPFile(nullptr, QStringLiteral("127.0.0.1"), QString::number(server.Port()),
+                                 QStringLiteral("/nothing.mp3"), missing, QString(), QString()),
+                 EIdTransferError);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_THROW(DownloadFTPFile(nullptr, QStringLiteral("127.0.0.1"), QStringLiteral("70000"),
+                                 QStringLiteral("/x"), missing, QString(), QString()),
+                 EArgumentOutOfRangeException);
+
     const QString wrong = QStringLiteral("ftp://kestrova:wrong@127.0.0.1:%1/sub%20dir/take%201.mp3").arg(server.Port());
     try {
         manager->CreateFileDataForFile(wrong, apOnAir, false);
