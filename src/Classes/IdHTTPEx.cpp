@@ -208,8 +208,6 @@ void RunInBackground(IInstanceData* iInstance, const QString& iName, const QStri
     auto task = [log, iURL, readTimeout, call = std::move(iCall)] {
         try {
             call(readTimeout);
-        } catch (const EIdConnClosedGracefully& e) {
-            LogBackgroundFailure(log, iURL, e.Message());
         } catch (const Exception& e) {
             LogBackgroundFailure(log, iURL, e.Message());
         } catch (const std::exception& e) {
