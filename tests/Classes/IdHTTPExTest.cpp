@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,42 @@ TEST(IdHTTPExTest, ConnectionErrorsNameNoPassword)
     } catch (const EIdTransferError& e) {
         EXPECT_FALSE(e.Message().contains(QStringLiteral("hunter2"))) << e.what();
     }
+}
+
+TEST(IdHTTPExTest, AnUntrustedCertificateIsRefused)
+{
+    QTemporaryDir folder;
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess make;
+    make.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                                           key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+                                           QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    if (!make.waitForFinished(30000) || make.exitCode() != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate";
+    QProcess server;
+    server.start(QStringLiteral("openssl"), {QStringLiteral("s_server"), QStringLiteral("-accept"),
+                                             QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), certificate,
+                                             QStringLiteral("-key"), key, QStringLiteral("-www")});
+    QByteArray output;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!output.contains("ACCEPT 127.0.0.1:") && std::chrono::steady_clock::now() < deadline) {
+        server.waitForReadyRead(200);
+        output += server.readAllStandardOutput();
+    }
+    const qsizetype at = output.indexOf("ACCEPT 127.0.0.1:");
+    ASSERT_GE(at, 0) << output.toStdString();
+    const int port = output.mid(at + 17).split('\n').value(0).trimmed().toInt();
+    // A self-signed certificate is trusted by nobody: the request must fail.
+    try {
+        TIdHTTPEx::GetSync(nullptr, QStringLiteral("https://127.0.0.1:%1/").arg(port));
+        ADD_FAILURE() << "the certificate was accepted";
+    } catch (const EIdTransferError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.what();
+    }
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 TEST(IdHTTPExTest, OnlyHTTPAndHTTPSAreRequested)
