@@ -2,6 +2,7 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -101,6 +102,17 @@ TEST_F(CachedFileDataTest, TheTemporaryCopyGoesWithTheData)
         EXPECT_TRUE(QFile::exists(copy));
     }
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(CachedFileDataTest, DestroyingTheDataWhileItCopiesStopsAndDeletesTheCopy)
+{
+    const QString source = fFolder.filePath(QStringLiteral("long.wav"));
+    WriteFile(source, RandomBytes(64 * TCachedFileData::cBlockSize));
+    {
+        const TRef<TCachedFileData> data = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, false, false);
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(data->TempFilename()) || data->IsCopyFinished(); }));
+    }
+    EXPECT_TRUE(QDir(fTemp.path()).isEmpty());
 }
 
 TEST_F(CachedFileDataTest, AFileGrowingDuringTheCopyIsStillReadFromItsSource)
