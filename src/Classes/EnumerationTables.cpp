@@ -3,6 +3,7 @@
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
 #include "Classes/FileImportTypes.h"
+#include "Classes/FileManagerIntf.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
 #include "Classes/PredefinedColor.h"
@@ -71,6 +72,9 @@ void RegisterEnumerations()
          QStringLiteral("Import filename (without path or extension) as External ID"),
          QStringLiteral("Import ## in filename as External ID"), QStringLiteral("Import ukimedia text metadata"),
          QStringLiteral("Import Zenon text metadata")});
+    RegisterEnum<TFileManagementOption>(QStringLiteral("fmo"), {QStringLiteral("Cache network files"),
+                                                                QStringLiteral("Cache all files"),
+                                                                QStringLiteral("Write-protect files during playback")});
     RegisterEnum<TFileImportTask>(
         QStringLiteral("fit"),
         {QStringLiteral("Read KMD file"), QStringLiteral("Read XML file tag"), QStringLiteral("Read native file tag"),

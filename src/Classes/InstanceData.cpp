@@ -3,6 +3,7 @@
 #include "Actions/ActionListIntf.h"
 #include "Classes/DatabaseList.h"
 #include "Classes/EnumSetConfig.h"
+#include "Classes/FileManager.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/ModuleList.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
 #include <QtDebug>
 
 #include <algorithm>
@@ -201,6 +203,7 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
 
     if (iServices.SystemLog)
         fSystemLog = iServices.SystemLog(this, fSettings.Config.SystemLogConfig);
+    fFileManager = MakeInstanceObject<TFileManager>(this);
     fDatabases = MakeInstanceObject<TDatabaseList>(this, false);
     if (iServices.RecycleBin)
         fRecycleBin = iServices.RecycleBin(this);
@@ -460,6 +463,7 @@ void TInstanceData::Finalize()
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
+        fFileManager.Reset();
         fFactory.reset();
         fLogicEngine.reset();
         fConfig.Reset();
@@ -533,6 +537,24 @@ IMessageDispatcher* TInstanceData::GetMessageDispatcher() const
 ISystemLog* TInstanceData::GetSystemLog() const
 {
     return fSystemLog.Get();
+}
+
+IFileManager* TInstanceData::GetFileManager() const
+{
+    return fFileManager.Get();
+}
+
+QString TInstanceData::GetTempFilename(const QString& iExtension) const
+{
+    QString folder;
+    {
+        TMutexLocker lock(*fMutex);
+        folder = fTempDir;
+    }
+    if (folder.isEmpty())
+        folder = GetTempFolder();
+    return IncludeTrailingPathDelimiterOrEmpty(folder) + QStringLiteral("Kestrova-") + QUuid::createUuid().toString()
+        + iExtension;
 }
 
 IDatabaseList* TInstanceData::GetDatabases() const

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 
+class IFileManager;
 class IModuleList;
 class IObserveAdapter;
 class IRecycleBinPlaylist;
@@ -131,6 +132,8 @@ public:
     ILogicEngine* GetLogicEngine() const override;
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
+    IFileManager* GetFileManager() const override;
+    QString GetTempFilename(const QString& iExtension) const override;
     IDatabaseList* GetDatabases() const override;
     TPlaylistItemTypes GetRoutableItemTypes() const override;
     int GetSystemSampleRate() const override;
@@ -253,6 +256,7 @@ private:
     TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     TRef<TModuleList> fModules;
     TRef<ISystemLog> fSystemLog;
+    TRef<IFileManager> fFileManager;
     TRef<TDatabaseList> fDatabases;
     TRef<IRecycleBinPlaylist> fRecycleBin;
     TRef<IStandardAttributeList> fStandardAttributes;

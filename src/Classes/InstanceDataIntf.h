@@ -18,6 +18,7 @@ class IAutoMixRuleList;
 class IConfiguration;
 class IDatabaseList;
 class IFactory;
+class IFileManager;
 class ILogicEngine;
 class IMessageDispatcher;
 class IModuleList;
@@ -71,6 +72,12 @@ public:
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
+    // Turns file names and URLs into file data; null while the instance has none.
+    virtual IFileManager* GetFileManager() const = 0;
+    // A new unique name in the instance's temporary folder: the folder,
+    // "Kestrova-", a new GUID (from the system's random source) and
+    // iExtension (with its dot). The file is not created.
+    virtual QString GetTempFilename(const QString& iExtension) const = 0;
     // The configured databases; null while the instance has none.
     virtual IDatabaseList* GetDatabases() const = 0;
     // The instance's own standard attributes and automix rules; null while

@@ -35,6 +35,18 @@ protected:
     ~IFileData() override = default;
 };
 
+// File data that grows at its end (recordings, copies being made).
+class IWritableFileData : public virtual IFileData
+{
+    KV_INTERFACE_ID("{5C0F6E3B-7A14-4B9D-8E52-3D6A1F0C9B27}")
+public:
+    // Adds iCount bytes at the end; returns how many were added.
+    virtual qint32 Append(const void* iBuffer, qint32 iCount) = 0;
+
+protected:
+    ~IWritableFileData() override = default;
+};
+
 KV_ENUM(TSeekOrigin, quint8, soBeginning, soCurrent, soEnd)
 
 // The program's own read stream (not the operating system's). One reader
@@ -55,4 +67,18 @@ public:
 
 protected:
     ~IStream() override = default;
+};
+
+// A stream that can also be written; Append writes at the end, CopyFrom
+// appends what a source stream reads from its position on.
+class IWritableStream : public virtual IStream
+{
+    KV_INTERFACE_ID("{E8B3C1A6-2D49-4F7E-9A05-6C1D7B3E8F42}")
+public:
+    virtual qint32 Write(const void* iBuffer, qint32 iCount) = 0;
+    virtual qint32 Append(const void* iBuffer, qint32 iCount) = 0;
+    virtual void CopyFrom(IStream* iSource) = 0;
+
+protected:
+    ~IWritableStream() override = default;
 };

@@ -2,6 +2,7 @@
 
 #include "Actions/BaseAction.h"
 #include "Classes/EnumerationTables.h"
+#include "Classes/IdHTTPEx.h"
 #include "Classes/InstanceData.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/LocalSettings.h"
@@ -25,6 +26,9 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("ActionEnumerations"), RegisterActionEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
+        // The TLS library loads off the GUI thread; at the end, background
+        // HTTP calls stop before the program's statics go.
+        {QStringLiteral("HTTPClient"), WarmUpOpenSSLAsync, FinalizeHTTPClient},
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },
          FinalizeCmdLineParser},
     };

@@ -3,6 +3,7 @@
 #include "Classes/BaseMainWindow.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/FactoryIntf.h"
+#include "Classes/FileManagerIntf.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Classes/MessageQueue.h"
@@ -166,6 +167,28 @@ TEST_F(InstanceDataTest, CreationBuildsTheMembersOnTheRootFolder)
     EXPECT_TRUE(LoggedMessages().last().endsWith(QStringLiteral(" is starting...")));
 
     instance->Finalize();
+}
+
+TEST_F(InstanceDataTest, TheFileManagerAndTemporaryNamesComeFromTheInstance)
+{
+    QTemporaryDir temp;
+    Configure(QStringLiteral("Options"), QStringLiteral("TempDir"), temp.path());
+    Configure(QStringLiteral("FileManagement"), QStringLiteral("MemoryFileLimit"), QStringLiteral("2048"));
+    const TRef<TInstanceData> instance = CreateInstance();
+    ASSERT_NE(instance->GetFileManager(), nullptr);
+    EXPECT_EQ(instance->GetFileManager()->GetMemoryFileLimit(), 2048);
+
+    const QString name = instance->GetTempFilename(QStringLiteral(".mp3"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/Kestrova-\\{[0-9a-f-]{36}\\}\\.mp3$")
+                                       .arg(QRegularExpression::escape(temp.path())))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    EXPECT_NE(instance->GetTempFilename(QStringLiteral(".mp3")), name);
+    EXPECT_FALSE(QFile::exists(name));
+
+    instance->Finalize();
+    EXPECT_EQ(instance->GetFileManager(), nullptr);
 }
 
 TEST_F(InstanceDataTest, ModulesLoadInRegistrationOrderAndFinalizeInReverse)

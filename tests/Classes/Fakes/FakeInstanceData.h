@@ -11,8 +11,10 @@
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Foundation/StringsAdapter.h"
 
+#include <QDir>
 #include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -39,6 +41,12 @@ public:
         return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
+    IFileManager* GetFileManager() const override { return fFileManager; }
+    // In the folder a test sets (the system's temporary folder by default).
+    QString GetTempFilename(const QString& iExtension) const override
+    {
+        return fTempFolder + QStringLiteral("/Kestrova-") + QUuid::createUuid().toString() + iExtension;
+    }
     IDatabaseList* GetDatabases() const override { return fDatabases; }
     IStandardAttributeList* GetStandardAttributes() const override { return fStandardAttributes; }
     IAutoMixRuleList* GetAutoMixRules() const override { return fAutoMixRules; }
@@ -80,6 +88,9 @@ public:
     // With a trailing path delimiter.
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
+    void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
+    // Without a trailing delimiter.
+    void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
@@ -106,6 +117,8 @@ private:
     QString fDescription;
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
+    IFileManager* fFileManager = nullptr;
+    QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
