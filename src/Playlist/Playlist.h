@@ -221,6 +221,7 @@ private:
     // One pass of BalanceFixTimes; true when it moved an item.
     bool PullUpFloatingItem();
     bool PushDownOverflowItem();
+    quint64 ItemOrderHash() const;
 
     QString fTitle;
     TDateTime fBaseTime;
