@@ -9,8 +9,8 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
-#include "Playlist/PlaylistItemIntf.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistItemIntf.h"
 
 #include <QHash>
 #include <QString>
