@@ -592,7 +592,9 @@ void TPlaylist::UpdateBacktiming()
 // Pulling up and pushing down can undo each other: an item pulled up into
 // a gap may overflow there and be pushed back below. So the balancing ends
 // when an order of the items comes back, and in any case after a bounded
-// number of moves; the times are those of the order it ends in.
+// number of moves; the times are those of the order it ends in. The
+// playout balances after every pass, so the warning comes once until a
+// balancing ends normally again.
 void TPlaylist::BalanceFixTimes()
 {
     RunInUpdate([&] {
@@ -602,7 +604,9 @@ void TPlaylist::BalanceFixTimes()
             CalculateTimes(GetCalculationBaseTime());
             const bool repeated = !orders.insert(ItemOrderHash()).second;
             if (repeated || moves == moveLimit) {
-                if (ISystemLog* log = Instance()->GetSystemLog())
+                ISystemLog* log = fBalancingCutShort ? nullptr : Instance()->GetSystemLog();
+                fBalancingCutShort = true;
+                if (log)
                     log->LogFmt(lcWarning,
                                 repeated ? Tr("Balancing the fixed times of playlist \"%1\" stopped after %2 moves: "
                                               "the moves undo each other")
@@ -610,8 +614,10 @@ void TPlaylist::BalanceFixTimes()
                                 {GetTitle(), moves});
                 break;
             }
-            if (!PullUpFloatingItem() && !PushDownOverflowItem())
+            if (!PullUpFloatingItem() && !PushDownOverflowItem()) {
+                fBalancingCutShort = false;
                 break;
+            }
         }
     });
 }

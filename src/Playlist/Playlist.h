@@ -230,6 +230,8 @@ private:
     int fUnderrunCount = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
+    // The last balancing of the fixed times stopped before it was done.
+    bool fBalancingCutShort = false;
     mutable std::vector<TPlaylistEntry> fEntries;
 };
 

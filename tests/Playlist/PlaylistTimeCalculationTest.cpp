@@ -346,7 +346,14 @@ TEST_F(PlaylistTimeCalculationTest, BalancingThatGoesRoundInCirclesEnds)
     EXPECT_EQ(entries[0].Category, lcWarning);
     EXPECT_TRUE(entries[0].Message.contains(QStringLiteral("fixed times"))) << entries[0].Message.toStdString();
 
-    // The next run balances as far as it can again and says so again.
+    // The playout balances after every pass: the same trouble is not logged again...
+    playlist->BalanceFixTimes();
+    EXPECT_EQ(fEnvironment.Instance().SystemLog().Entries().size(), logged + 1);
+    // ...until a balancing has ended normally.
+    const TRef<IPlaylistItem> padded = playlist->GetItem(2);
+    ASSERT_TRUE(playlist->Delete(2));
+    playlist->BalanceFixTimes();
+    playlist->Add(padded.Get());
     playlist->BalanceFixTimes();
     EXPECT_EQ(fEnvironment.Instance().SystemLog().Entries().size(), logged + 2);
 }
