@@ -1,5 +1,6 @@
 #include "Classes/BaseMainWindow.h"
 
+#include "Classes/ConfigurationIntf.h"
 #include "Foundation/ClassAttributeLookup.h"
 
 #include <QtGlobal>
@@ -73,4 +74,11 @@ void TBaseMainWindow::OpenInstance()
     fInstance = MakeRef<TInstanceData>(
         InstanceSettingsFor(&ClassInfo(), fRootFolder, fIconText, fInstanceName), ProgramInstanceServices());
     fInstance->Initialize();
+}
+
+bool TBaseMainWindow::ApplyRemoteSessionBuffering() const
+{
+    IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr;
+    return !config
+        || config->ReadOnOff(QStringLiteral("gui"), QStringLiteral("MainForm"), QStringLiteral("ReduceRDPFlickr"), true);
 }

@@ -77,6 +77,12 @@ public:
     // command-line arguments.
     virtual void Run(const IStrings* iParameters) = 0;
 
+    // Run modes call this first in Run. The setting "ReduceRDPFlickr"
+    // (category "gui", section "MainForm", default on) keeps double
+    // buffering in remote desktop sessions; returns it. Qt on Linux has no
+    // such switch (the window system decides), so buffering stays as it is.
+    bool ApplyRemoteSessionBuffering() const;
+
     const QString& RunModeID() const { return fRunModeID; }
     // Null after the destructor's Finalize.
     TInstanceData* Instance() const { return fInstance.Get(); }

@@ -1,5 +1,6 @@
 #include "Classes/ConfigObject.h"
 
+#include "Classes/BugReport.h"
 #include "Classes/ConfigStringList.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
@@ -198,6 +199,8 @@ void TConfigObject::Switch(bool& ioFlag, bool iValue)
                 log->Log(lcError,
                          QStringLiteral("Error (de-)activating object \"%1\": %2").arg(GetDefaultCaption(), iMessage));
             }
+            // Called inside the catch blocks below, so the report shows the exception.
+            SaveBugReport(Instance(), false);
         };
         ioFlag = iValue;
         try {

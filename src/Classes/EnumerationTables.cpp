@@ -9,10 +9,10 @@
 #include "Classes/PredefinedColor.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
-#include "Playlist/CuePositionTypes.h"
+#include "Foundation/CuePositionTypes.h"
 #include "Playlist/PlaylistItemTypes.h"
-#include "Playout/PlayerCommandTypes.h"
-#include "logging/SystemLogEntry.h"
+#include "Foundation/PlayerCommandTypes.h"
+#include "Foundation/SystemLogEntry.h"
 
 #include <QtGlobal>
 

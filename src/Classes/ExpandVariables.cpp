@@ -5,6 +5,7 @@
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
@@ -55,11 +56,25 @@ TDateTime TimeOf(IInstanceData* iInstance, const TExpandVariablesContext& iConte
     return iContext.CurrentTime == cUseInstanceClock ? iInstance->FakeNow() : iContext.CurrentTime;
 }
 
+// Templates come from configurations, remotes and scripts: a width or a
+// count of "+" signs beyond this would only allocate (or walk) for nothing.
+constexpr qint64 cMaxPlaceholderCount = 4096;
+
+bool IsDigits(const QString& iText)
+{
+    return !iText.isEmpty() && std::all_of(iText.cbegin(), iText.cend(), [](QChar iChar) { return iChar.isDigit(); });
+}
+
 int WidthOf(const QString& iArgument)
 {
     bool ok = false;
-    const int width = iArgument.toInt(&ok);
-    return ok && width > 0 ? width : 1;
+    const qint64 width = iArgument.toLongLong(&ok);
+    // Digits too many for any integer are a too large width as well.
+    if ((ok && width > cMaxPlaceholderCount) || (!ok && IsDigits(iArgument.trimmed())))
+        throw EConvertError(QStringLiteral("The width %1 of a placeholder is too large (at most %2)")
+                                .arg(iArgument)
+                                .arg(cMaxPlaceholderCount));
+    return ok && width > 0 ? static_cast<int>(width) : 1;
 }
 
 // The user's number format without group separators, as numbers in texts are written.
@@ -304,6 +319,10 @@ QString ExpandPlaylistVariables(IInstanceData* iInstance, const TExpandVariables
         const QRegularExpressionMatch match = PlaylistPlaceholderExpression().match(remaining);
         if (!match.hasMatch())
             break;
+        if (match.capturedLength(3) > cMaxPlaceholderCount)
+            throw EConvertError(QStringLiteral("A placeholder has %1 \"+\" signs (at most %2)")
+                                    .arg(match.capturedLength(3))
+                                    .arg(cMaxPlaceholderCount));
         const int itemIndex = static_cast<int>(match.capturedLength(3));
         TRef<IPlaylistItem> item;
         if (iPlaylist && itemIndex < iPlaylist->GetCount())

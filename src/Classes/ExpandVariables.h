@@ -25,7 +25,8 @@
 // empty string.
 //
 // Width arguments are integers, 1 when absent or not a number; numbers are
-// padded with leading zeros to the width. Numbers shown as text follow the
+// padded with leading zeros to the width. Widths and counts of "+" signs
+// above 4096 raise EConvertError. Numbers shown as text follow the
 // user's locale. Errors of the objects asked (an invalid date, a failing
 // attribute list) reach the caller.
 

@@ -1,6 +1,7 @@
 #include "Classes/Factory.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Classes/BugReport.h"
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
@@ -19,6 +20,19 @@
 #include <utility>
 
 namespace {
+
+// A stored item that does not load is worth a bug report in debug mode;
+// the caller gets the error all the same.
+template <class F>
+auto ReportingFailure(IInstanceData* iInstance, F&& iLoad) -> decltype(iLoad())
+{
+    try {
+        return iLoad();
+    } catch (...) {
+        SaveBugReport(iInstance, false);
+        throw;
+    }
+}
 
 const QString cClassAttribute = QStringLiteral("Class");
 
@@ -135,26 +149,33 @@ TRef<IPlaylistItem> TFactory::CreatePlaylistItemFromFileWithDefaultType(const QS
 
 TRef<IPlaylistItem> TFactory::CreatePlaylistItemFromXML(ISXMLNode* iNode)
 {
-    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(
-        CreateObjectByClassID(IPlaylistItem::InterfaceID(), iNode->GetAttribute(cClassAttribute)));
-    item->LoadFromXML(iNode);
-    return item;
+    return ReportingFailure(fInstance, [&] {
+        const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(
+            CreateObjectByClassID(IPlaylistItem::InterfaceID(), iNode->GetAttribute(cClassAttribute)));
+        item->LoadFromXML(iNode);
+        return item;
+    });
 }
 
 TRef<IPlaylistItem> TFactory::CreatePlaylistItemFromXMLString(const QString& iXML)
 {
-    const TRef<ISXMLNode> root = CreateXMLDocFromXML(iXML)->GetDocumentElement();
-    if (!root)
-        throw EXMLDocError(QStringLiteral("The XML text of the item has no element"));
+    const TRef<ISXMLNode> root = ReportingFailure(fInstance, [&] {
+        TRef<ISXMLNode> element = CreateXMLDocFromXML(iXML)->GetDocumentElement();
+        if (!element)
+            throw EXMLDocError(QStringLiteral("The XML text of the item has no element"));
+        return element;
+    });
     return CreatePlaylistItemFromXML(root.Get());
 }
 
 TRef<IPlaylistItem> TFactory::CreatePlaylistItemFromPersistentObject(IPersistentObject* iValue)
 {
-    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(
-        CreateObjectByClassID(IPlaylistItem::InterfaceID(), iValue->FindString(cClassAttribute, QString())));
-    item->Load(iValue);
-    return item;
+    return ReportingFailure(fInstance, [&] {
+        const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(
+            CreateObjectByClassID(IPlaylistItem::InterfaceID(), iValue->FindString(cClassAttribute, QString())));
+        item->Load(iValue);
+        return item;
+    });
 }
 
 TRef<IPlaylistItem> TFactory::CreateBreakPlaylistItem()

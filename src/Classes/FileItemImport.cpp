@@ -292,6 +292,8 @@ void TFileItemImport::FillFromFilename(IFilePlaylistItem& iItem, const QString& 
 
     if (RegExMatchValues(title, QStringLiteral("(.*)\\s+\\[(\\d+)-(\\d+)-(\\d+)-(\\d+)\\]$"), values)) {
         title = values.GetString(1);
+        // The bracket holds cue numbers, never a part of the title.
+        iItem.SetTitle(title);
         oCueNumbers = {true, values.GetString(2).toInt(), values.GetString(3).toInt(), values.GetString(4).toInt(),
                        values.GetString(5).toInt()};
     }

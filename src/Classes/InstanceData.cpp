@@ -22,6 +22,7 @@
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
 #include "logging/ObserveAdapter.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -161,6 +162,9 @@ void RegisterInstanceEnumerations()
         // The keys of the OPTION text commands.
         RegisterEnum<TPlayerControlOption>(QStringLiteral("po"));
         RegisterEnum<TPlaybackControlOption>(QStringLiteral("plco"));
+        RegisterEnum<TRepositoryItem>(QStringLiteral("ri"), {QStringLiteral("Hook Opener"),
+                                                             QStringLiteral("Hook Sweeper"),
+                                                             QStringLiteral("Hook Closer")});
     });
 }
 
@@ -213,6 +217,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
 
     ReadRuntimeData();
     ReadRegions();
+    if (iServices.RecordRouting)
+        fRecordRouting = iServices.RecordRouting(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -460,6 +466,7 @@ void TInstanceData::Finalize()
     {
         TMutexLocker lock(*fMutex);
         fDatabases.Reset();
+        fRecordRouting.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -477,6 +484,17 @@ void TInstanceData::Finalize()
 QString TInstanceData::GetProductName() const
 {
     return QStringLiteral("Kestrova");
+}
+
+void TInstanceData::GetProductVersion(qint32& oMajor, qint32& oMinor, qint32& oRelease, qint32& oBuild,
+                                      QString& oBetaName) const
+{
+    const TProgramVersion version = GetProgramVersion();
+    oMajor = version.Major;
+    oMinor = version.Minor;
+    oRelease = version.Patch;
+    oBuild = version.Build;
+    oBetaName = version.BetaName;
 }
 
 QString TInstanceData::GetRootFolder() const
@@ -562,6 +580,11 @@ IDatabaseList* TInstanceData::GetDatabases() const
     return fDatabases.Get();
 }
 
+IRecordAudioRouting* TInstanceData::GetRecordRouting() const
+{
+    return fRecordRouting.Get();
+}
+
 TPlaylistItemTypes TInstanceData::GetRoutableItemTypes() const
 {
     return fRoutableItemTypes;
@@ -589,16 +612,64 @@ TGlobalOptions TInstanceData::GetOptions() const
     return fOptions;
 }
 
+void TInstanceData::SetOptions(TGlobalOptions iValue)
+{
+    TMutexLocker lock(*fMutex);
+    fOptions = iValue;
+}
+
 double TInstanceData::GetDefaultFadeDuration() const
 {
     TMutexLocker lock(*fMutex);
     return fDefaultFadeDuration;
 }
 
+void TInstanceData::SetDefaultFadeDuration(double iSeconds)
+{
+    TMutexLocker lock(*fMutex);
+    fDefaultFadeDuration = iSeconds;
+}
+
 double TInstanceData::GetEndMonDuration() const
 {
     TMutexLocker lock(*fMutex);
     return fEndMonDuration;
+}
+
+void TInstanceData::SetEndMonDuration(double iSeconds)
+{
+    TMutexLocker lock(*fMutex);
+    fEndMonDuration = iSeconds;
+}
+
+TRegionMappingArray TInstanceData::GetRegionMapping() const
+{
+    return fRegionMapping;
+}
+
+TRef<IPlaylistItem> TInstanceData::GetRepositoryItem(TRepositoryItem iItem) const
+{
+    if (!fConfig || !fFactory)
+        return {};
+    const QString filename =
+        fConfig->ReadString(cMain, QStringLiteral("Repository"), TEnum<TRepositoryItem>::ToKey(iItem), {});
+    if (filename.isEmpty())
+        return {};
+    TFileImportTasks tasks = fFactory->GetDefaultImportTasks();
+    tasks.Exclude(fitDatabaseLookup);
+    return fFactory->CreatePlaylistItemFromFile(filename, tasks, nullptr);
+}
+
+QString TInstanceData::GetTempDir() const
+{
+    TMutexLocker lock(*fMutex);
+    return fTempDir;
+}
+
+QString TInstanceData::GetTempFilename(const QString& iExtension) const
+{
+    return IncludeTrailingPathDelimiterOrEmpty(GetTempDir()) + QStringLiteral("Kestrova-")
+        + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + iExtension;
 }
 
 double TInstanceData::GetTimeCorrection() const

@@ -40,6 +40,7 @@
 class IFileManager;
 class IModuleList;
 class IObserveAdapter;
+class IRecordAudioRouting;
 class IRecycleBinPlaylist;
 class IStandardAttributeList;
 class IStrings;
@@ -97,6 +98,7 @@ struct TInstanceServices
     std::function<TRef<ISystemLog>(IInstanceData* iInstance, const TSystemLogConfig& iConfig)> SystemLog;
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
+    std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -121,6 +123,8 @@ public:
     virtual void Finalize();
 
     QString GetProductName() const override;
+    void GetProductVersion(qint32& oMajor, qint32& oMinor, qint32& oRelease, qint32& oBuild,
+                           QString& oBetaName) const override;
     QString GetRootFolder() const override;
     QString GetConfigFolder() const override;
     QString GetInstanceName() const override;
@@ -135,6 +139,7 @@ public:
     IFileManager* GetFileManager() const override;
     QString GetTempFilename(const QString& iExtension) const override;
     IDatabaseList* GetDatabases() const override;
+    IRecordAudioRouting* GetRecordRouting() const override;
     TPlaylistItemTypes GetRoutableItemTypes() const override;
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
@@ -166,8 +171,16 @@ public:
     QString GetIconText() const { return fSettings.IconText; }
     virtual TPlayoutConfig GetPlayoutConfig() const;
     TGlobalOptions GetOptions() const override;
+    void SetOptions(TGlobalOptions iValue) override;
     double GetDefaultFadeDuration() const override;
-    double GetEndMonDuration() const;
+    void SetDefaultFadeDuration(double iSeconds) override;
+    double GetEndMonDuration() const override;
+    void SetEndMonDuration(double iSeconds) override;
+    TRegionMappingArray GetRegionMapping() const override;
+    // With the factory's default import tasks, never looked up in the databases.
+    TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const override;
+    QString GetTempDir() const override;
+    QString GetTempFilename(const QString& iExtension) const override;
     IObserveAdapter* GetObserveAdapter() const;
     IRecycleBinPlaylist* GetRecycleBin() const;
     IStandardAttributeList* GetStandardAttributes() const override;
@@ -261,6 +274,7 @@ private:
     TRef<IRecycleBinPlaylist> fRecycleBin;
     TRef<IStandardAttributeList> fStandardAttributes;
     TRef<IAutoMixRuleList> fAutoMixRules;
+    TRef<IRecordAudioRouting> fRecordRouting;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

@@ -8,6 +8,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
+#include "Foundation/ValueFormats.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ class IFileManager;
 class ILogicEngine;
 class IMessageDispatcher;
 class IModuleList;
+class IPlaylistItem;
+class IRecordAudioRouting;
 class IStandardAttributeList;
 class IStrings;
 class ISystemLog;
@@ -38,6 +41,10 @@ using TGlobalOptions = TSet<TGlobalOption>;
 // Who may perform a task (configured per task).
 KV_ENUM(TUserTasklevel, quint8, utlAnyone, utlManager, utlAdmin, utlDisabled)
 
+// The items a station keeps in its repository (file names configured in
+// section "Repository" under the keys of the values).
+KV_ENUM(TRepositoryItem, quint8, riHookOpener, riHookSweeper, riHookCloser)
+
 struct TRegionConfig
 {
     QString Code;
@@ -46,6 +53,8 @@ struct TRegionConfig
 
 // Entry 0 is the common region, entries 1..255 the configured ones.
 using TAllRegionConfigArray = std::array<TRegionConfig, 256>;
+// The region each region number stands for, by number 0..255.
+using TRegionMappingArray = TByteMap;
 
 class IInstanceData : public virtual IInterface
 {
@@ -53,6 +62,9 @@ class IInstanceData : public virtual IInterface
 public:
     // "Kestrova".
     virtual QString GetProductName() const = 0;
+    // The program's version; oRelease is its patch number, oBetaName empty for a release.
+    virtual void GetProductVersion(qint32& oMajor, qint32& oMinor, qint32& oRelease, qint32& oBuild,
+                                   QString& oBetaName) const = 0;
     // With a trailing path delimiter.
     virtual QString GetRootFolder() const = 0;
     // The root folder followed by "config", without a trailing delimiter.
@@ -84,17 +96,35 @@ public:
     // the instance has none.
     virtual IStandardAttributeList* GetStandardAttributes() const = 0;
     virtual IAutoMixRuleList* GetAutoMixRules() const = 0;
+    // The inputs' routing; null while the audio engine provides none.
+    virtual IRecordAudioRouting* GetRecordRouting() const = 0;
     // The item types that have audio routing nodes of their own.
     virtual TPlaylistItemTypes GetRoutableItemTypes() const = 0;
     // Hz.
     virtual int GetSystemSampleRate() const = 0;
     virtual TGlobalOptions GetOptions() const = 0;
+    // The setters of options and durations only store: nothing is written
+    // to the configuration and nothing is announced.
+    virtual void SetOptions(TGlobalOptions iValue) = 0;
     // Seconds: how long a fade-out lasts when nothing else says.
     virtual double GetDefaultFadeDuration() const = 0;
+    virtual void SetDefaultFadeDuration(double iSeconds) = 0;
+    // Seconds of end monitoring.
+    virtual double GetEndMonDuration() const = 0;
+    virtual void SetEndMonDuration(double iSeconds) = 0;
     // The loaded modules; null while the instance has none.
     virtual IModuleList* GetModules() const = 0;
     // A copy.
     virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
+    // A copy.
+    virtual TRegionMappingArray GetRegionMapping() const = 0;
+    // A new item of the repository file configured for iItem; null when none is.
+    virtual TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const = 0;
+    // The folder for temporary files, as configured.
+    virtual QString GetTempDir() const = 0;
+    // A new name in the temporary folder, "Kestrova-" plus a new GUID plus
+    // iExtension (with its dot). The file is not created.
+    virtual QString GetTempFilename(const QString& iExtension) const = 0;
     // The runtime value of iKey; empty when absent.
     virtual QString GetRuntimeData(const QString& iKey) const = 0;
     // Sends MSG_RUNTIMEDATA_CHANGE [key, value] when the value changes; an

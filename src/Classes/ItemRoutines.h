@@ -7,7 +7,7 @@
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
-#include "Playlist/CuePositionTypes.h"
+#include "Foundation/CuePositionTypes.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "Classes/MessageQueue.h"
 
+#include "Classes/BugReport.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageDebugText.h"
 #include "Classes/MessageDispatcher.h"
@@ -212,6 +213,8 @@ void TMessageQueue::ReportHandlerException(const TMessageRec& iMessage, const QS
         if (iHandleExceptions) {
             LogError(QStringLiteral("Exception in passing %1 to %2: %3")
                          .arg(MessageToString(iMessage), fOwnerClassName, iError));
+            // Called inside the catch block, so the report shows the exception.
+            SaveBugReport(fInstance, false);
             return;
         }
         if (DebugOutputCategory().isDebugEnabled())

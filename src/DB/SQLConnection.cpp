@@ -5,12 +5,15 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <deque>
@@ -49,6 +52,23 @@ QString PragmaKeyword(const QString& iKey, const QString& iValue, const QStringL
         if (keyword.compare(iValue, Qt::CaseInsensitive) == 0)
             return keyword;
     throw InvalidSetting(iKey, iValue);
+}
+
+// The open connection's own handle; null when the driver is not Qt's SQLite driver.
+sqlite3* SQLiteHandle(const QSqlDatabase& iDatabase)
+{
+    const QVariant handle = iDatabase.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Texts arrive as UTF-16 in the machine's byte order, lengths in bytes.
+int CompareNoCase(void*, int iLength1, const void* iText1, int iLength2, const void* iText2)
+{
+    const QStringView text1(static_cast<const char16_t*>(iText1), iLength1 / 2);
+    const QStringView text2(static_cast<const char16_t*>(iText2), iLength2 / 2);
+    return text1.compare(text2, Qt::CaseInsensitive);
 }
 
 bool BooleanSetting(const QString& iKey, const QString& iValue)
@@ -307,6 +327,7 @@ private:
             throw EDBBackendException(QStringLiteral("Cannot open the database %1: %2").arg(fSettings.Database, error));
         }
         try {
+            CreateCollations();
             if (!fSettings.Synchronous.isEmpty())
                 ExecuteDirect(QStringLiteral("PRAGMA synchronous = ") + fSettings.Synchronous);
             if (!fSettings.LockingMode.isEmpty())
@@ -315,6 +336,19 @@ private:
             Drop();
             throw;
         }
+    }
+
+    // SQL written for the database layer names "W32CompareNoCase".
+    void CreateCollations()
+    {
+        sqlite3* handle = SQLiteHandle(fDatabase);
+        if (!handle)
+            throw EDBBackendException(QStringLiteral("The SQLite driver of Qt SQL gives no database handle"));
+        const int result = sqlite3_create_collation_v2(handle, "W32CompareNoCase", SQLITE_UTF16, nullptr,
+                                                       CompareNoCase, nullptr);
+        if (result != SQLITE_OK)
+            throw EDBBackendException(QStringLiteral("Cannot create the collation W32CompareNoCase: %1")
+                                          .arg(QString::fromUtf8(sqlite3_errstr(result))));
     }
 
     void ExecuteDirect(const QString& iSQL)

@@ -13,12 +13,16 @@
 #include "Playlist/ClipboardFileList.h"
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Playlist/PlaylistTimeCalculation.h"
+#include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -28,6 +32,10 @@ QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
 }
+
+// Each move of the balancing takes one item across a fixed item; a list
+// needs a few per item at most.
+constexpr int cMinBalanceMoves = 100;
 
 bool IsPlayedOrSkipped(TPlaylistItemState iState)
 {
@@ -581,15 +589,49 @@ void TPlaylist::UpdateBacktiming()
     RunInUpdate([&] { CalculateTimes(GetCalculationBaseTime()); });
 }
 
+// Pulling up and pushing down can undo each other: an item pulled up into
+// a gap may overflow there and be pushed back below. So the balancing ends
+// when an order of the items comes back, and in any case after a bounded
+// number of moves; the times are those of the order it ends in. The
+// playout balances after every pass, so the warning comes once until a
+// balancing ends normally again.
 void TPlaylist::BalanceFixTimes()
 {
     RunInUpdate([&] {
-        for (;;) {
+        std::unordered_set<quint64> orders;
+        const int moveLimit = std::max(cMinBalanceMoves, 4 * ItemCount());
+        for (int moves = 0;; ++moves) {
             CalculateTimes(GetCalculationBaseTime());
-            if (!PullUpFloatingItem() && !PushDownOverflowItem())
+            const bool repeated = !orders.insert(ItemOrderHash()).second;
+            if (repeated || moves == moveLimit) {
+                ISystemLog* log = fBalancingCutShort ? nullptr : Instance()->GetSystemLog();
+                fBalancingCutShort = true;
+                if (log)
+                    log->LogFmt(lcWarning,
+                                repeated ? Tr("Balancing the fixed times of playlist \"%1\" stopped after %2 moves: "
+                                              "the moves undo each other")
+                                         : Tr("Balancing the fixed times of playlist \"%1\" stopped after %2 moves"),
+                                {GetTitle(), moves});
                 break;
+            }
+            if (!PullUpFloatingItem() && !PushDownOverflowItem()) {
+                fBalancingCutShort = false;
+                break;
+            }
         }
     });
+}
+
+// The order of the items, as far as balancing goes: which item is where.
+quint64 TPlaylist::ItemOrderHash() const
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (int index = 0; index < ItemCount(); ++index) {
+        hash ^= static_cast<quint64>(reinterpret_cast<quintptr>(DoGetPlaylistItem(index)));
+        hash *= 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    return hash;
 }
 
 bool TPlaylist::PullUpFloatingItem()

@@ -221,6 +221,7 @@ private:
     // One pass of BalanceFixTimes; true when it moved an item.
     bool PullUpFloatingItem();
     bool PushDownOverflowItem();
+    quint64 ItemOrderHash() const;
 
     QString fTitle;
     TDateTime fBaseTime;
@@ -229,6 +230,8 @@ private:
     int fUnderrunCount = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
+    // The last balancing of the fixed times stopped before it was done.
+    bool fBalancingCutShort = false;
     mutable std::vector<TPlaylistEntry> fEntries;
 };
 

@@ -173,7 +173,9 @@ public:
     virtual void UpdateBacktiming() = 0;
     // Moves floating items (normal timing, not yet played) across fixed-time
     // items to remove underruns and overflows, never across an item with
-    // pioPreventFloat.
+    // pioPreventFloat. Moves that undo each other end it, the times then
+    // being those of the order reached; the system log gets one warning
+    // until a balancing ends normally again.
     virtual void BalanceFixTimes() = 0;
     // The calculated start of the first item that starts a fixed-time run;
     // -1 and null when none.

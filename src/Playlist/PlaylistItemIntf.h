@@ -13,7 +13,7 @@
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
 #include "Playlist/CueDataIntf.h"
-#include "Playlist/CuePositionTypes.h"
+#include "Foundation/CuePositionTypes.h"
 #include "Playlist/FileDataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
 

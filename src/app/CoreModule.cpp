@@ -1,9 +1,38 @@
 #include "CoreModule.h"
 
+#include "Classes/InstanceDataIntf.h"
 #include "Playlist/PlaylistItemClasses.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+} // namespace
 
 KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Core")));
     for (const TClass itemClass : ItemModelClasses())
         b.Attribute(ProvidesClassAttribute(itemClass, 0));
 })
+
+void TCoreModule::Initialize()
+{
+    TModule::Initialize();
+    IRecordAudioRouting* routing = Instance()->GetRecordRouting();
+    if (!routing)
+        return;
+    for (int n = 1; n <= cLiveFeedInputCount; ++n) {
+        TAudioRoutingNode node;
+        node.NodeID = QStringLiteral("LiveFeed_Input%1").arg(n);
+        node.DefaultDeviceID = QStringLiteral("NOAUDIO");
+        node.ReadablePath = Translated("Live Feed") + u'\\' + Translated("Live Feed Input %1").arg(n);
+        node.Priority = 10;
+        routing->AddNode(node);
+    }
+}

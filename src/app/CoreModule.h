@@ -2,9 +2,13 @@
 
 // TCoreModule: the first module of every instance. It provides the classes
 // of the item model (item kinds, cue data items, envelope points) to the
-// instance's factory, so stored items load by their "Class".
+// instance's factory, so stored items load by their "Class", and gives the
+// record routing the nodes of the live-feed inputs.
 
 #include "Classes/Module.h"
+
+// Live-feed inputs "LiveFeed_Input1" to "LiveFeed_Input16".
+inline constexpr int cLiveFeedInputCount = 16;
 
 class TCoreModule : public TModule
 {
@@ -12,6 +16,8 @@ class TCoreModule : public TModule
 
 public:
     using TModule::TModule;
+
+    void Initialize() override;
 
 protected:
     ~TCoreModule() override = default;

@@ -6,7 +6,7 @@
 // appending, writes its line, flushes and closes it again, so no handle stays
 // open between entries and files change at local midnight by themselves.
 
-#include "logging/SystemLogEntry.h"
+#include "Foundation/SystemLogEntry.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 
 #include "Classes/UpdateObject.h"
 #include "Foundation/Interface.h"
-#include "logging/SystemLogEntry.h"
+#include "Foundation/SystemLogEntry.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,5 +1,6 @@
 #include "Classes/BaseMainWindow.h"
 
+#include "Classes/ConfigurationIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/MessageQueue.h"
 
@@ -106,3 +107,13 @@ TEST_F(BaseMainWindowTest, AttributesComeFromTheNearestClassThatDeclaresThem)
 }
 
 } // namespace
+
+TEST_F(BaseMainWindowTest, RemoteSessionBufferingFollowsTheSetting)
+{
+    const std::unique_ptr<TBaseMainWindow> window =
+        TBaseMainWindow::Create(ClassOf<TPlainMainWindow>(), fRoot.path(), {}, {}, {});
+    EXPECT_TRUE(window->ApplyRemoteSessionBuffering()) << "on by default";
+    window->Instance()->GetConfig()->WriteOnOff(QStringLiteral("gui"), QStringLiteral("MainForm"),
+                                                QStringLiteral("ReduceRDPFlickr"), false);
+    EXPECT_FALSE(window->ApplyRemoteSessionBuffering());
+}

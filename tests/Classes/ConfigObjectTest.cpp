@@ -7,7 +7,9 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,23 @@ TEST_F(ConfigObjectTest, AFailingTurnOnLeavesTheObjectInactiveAndIsLogged)
     fJournal.FailTurnOn = false;
     object->SetActive(true);
     EXPECT_EQ(fJournal.Calls, QStringList{"on"});
+}
+
+TEST_F(ConfigObjectTest, AFailingSwitchSavesABugReportInDebugMode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fInstance.SetRootFolder(root.path() + u'/');
+    fInstance.SetOptions({goDebugMode});
+    const TRef<TSampleConfig> object = Make();
+    fJournal.FailTurnOn = true;
+
+    object->SetActive(true);
+    const QList<TFakeLogEntry> entries = fInstance.SystemLog().Entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[1].Message.startsWith(QStringLiteral("Bug report saved as ") + root.path()))
+        << entries[1].Message.toStdString();
+    EXPECT_EQ(QDir(root.path() + QStringLiteral("/Log")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(ConfigObjectTest, AFailingTurnOffKeepsTheObjectActive)

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ConfiguredEmailTest, SendsWithTheConfiguredSettings)
 {
-    TFakeSMTPServer server({.OfferAuth = true});
+    TFakeSMTPServer server({.AuthMechanisms = "PLAIN LOGIN"});
     Configure(server.Port(), QStringLiteral("None"));
     fConfig->WriteString(cCategory, cSection, QStringLiteral("User"), QStringLiteral("studio"));
     fConfig->WritePassword(cCategory, cSection, QStringLiteral("Password"), QStringLiteral("s3cret"));
@@ -48,7 +48,9 @@ TEST_F(ConfiguredEmailTest, SendsWithTheConfiguredSettings)
 
     EXPECT_EQ(server.CommandsStartingWith("MAIL"), QByteArrayList{"MAIL FROM:<news@kestrova.test>"});
     EXPECT_EQ(server.CommandsStartingWith("RCPT"), QByteArrayList{"RCPT TO:<desk@kestrova.test>"});
-    EXPECT_TRUE(server.Commands().contains(QByteArray("\0studio\0s3cret", 14).toBase64()));
+    EXPECT_EQ(server.CommandsStartingWith("AUTH"), QByteArrayList{"AUTH LOGIN"});
+    EXPECT_TRUE(server.Commands().contains(QByteArray("studio").toBase64()));
+    EXPECT_TRUE(server.Commands().contains(QByteArray("s3cret").toBase64()));
     EXPECT_TRUE(server.Data().contains("\r\nSubject: Log\r\n")) << server.Data().toStdString();
     EXPECT_TRUE(server.Data().contains(QByteArray("line 1\r\nline 2\r\n").toBase64()));
 }

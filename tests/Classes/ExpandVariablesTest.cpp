@@ -230,6 +230,29 @@ TEST_F(ExpandVariablesTest, ErrorsOfTheFormattingReachTheCaller)
     EXPECT_THROW(ExpandVariablesEx(&fInstance, fContext, nullptr, QStringLiteral("%S{hh:nn}")), EConvertError);
 }
 
+// Templates come from outside: a width must not make the expansion
+// allocate gigabytes, nor a run of "+" signs walk a playlist for nothing.
+TEST_F(ExpandVariablesTest, WidthsAndPlusCountsAreBounded)
+{
+    EXPECT_EQ(ExpandVariablesEx(&fInstance, fContext, nullptr, QStringLiteral("%${4096}")).size(), 4096);
+    for (const QString& tooLarge : {QStringLiteral("%${999999999}"), QStringLiteral("%${4097}"),
+                                    QStringLiteral("%N{99999999999999999999999}"), QStringLiteral("%w{100000}")}) {
+        SCOPED_TRACE(tooLarge.toStdString());
+        try {
+            ExpandVariablesEx(&fInstance, fContext, nullptr, tooLarge);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("at most 4096"))) << e.what();
+        }
+    }
+    const TRealPlaylistRuntime runtime;
+    const TRef<TTemporaryPlaylist> playlist = MakeInstanceObject<TTemporaryPlaylist>(&fInstance);
+    EXPECT_EQ(ExpandPlaylistVariables(&fInstance, fContext, playlist.Get(), u'%' + QString(4096, u'+') + u'X'),
+              QStringLiteral("Test"));
+    EXPECT_THROW(ExpandPlaylistVariables(&fInstance, fContext, playlist.Get(), u'%' + QString(4097, u'+') + u'X'),
+                 EConvertError);
+}
+
 TEST_F(ExpandVariablesTest, ContextFromALoggingEvent)
 {
     const TLoggingEvent event{At(2024, 5, 6, 7, 8, 9), 12.5, At(2024, 5, 6, 7, 7, 0), QStringLiteral("U1"),

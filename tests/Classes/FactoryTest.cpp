@@ -15,6 +15,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -279,6 +280,29 @@ TEST_F(FactoryTest, ItemsAreCreatedByTheirStoredClassAndLoaded)
     EXPECT_EQ(MessageOf<EFactoryError>(
                   [&] { factory.CreatePlaylistItemFromXMLString(QStringLiteral("<Item Class=\"Nope\"/>")); }),
               QStringLiteral("Invalid class ID: Nope"));
+}
+
+// Each failed load leaves one report in debug mode and still raises.
+TEST_F(FactoryTest, ItemsThatDoNotLoadSaveABugReportInDebugMode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fInstance.SetRootFolder(root.path() + u'/');
+    fInstance.SetOptions({goDebugMode});
+    TFactory factory(&fInstance, {});
+    const TRef<IPersistentObject> value = CreatePersistentObject();
+    value->SetString(QStringLiteral("Class"), QStringLiteral("Nope"));
+
+    EXPECT_THROW(factory.CreatePlaylistItemFromXMLString(QStringLiteral("<Item Class=\"Nope\"/>")), EFactoryError);
+    EXPECT_THROW(factory.CreatePlaylistItemFromXMLString(QStringLiteral("<Item")), Exception);
+    EXPECT_THROW(factory.CreatePlaylistItemFromPersistentObject(value.Get()), EFactoryError);
+    QStringList saved;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries()) {
+        if (entry.Message.startsWith(QStringLiteral("Bug report saved as ")))
+            saved.append(entry.Message);
+    }
+    EXPECT_EQ(saved.size(), 3);
+    EXPECT_EQ(QDir(root.path() + QStringLiteral("/Log")).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(FactoryTest, TestSignalAddressesGiveToneAndNoise)

@@ -136,6 +136,8 @@ TEST_F(FileItemImportTest, TheFileNameGivesTitleArtistAndExternalID)
         {"News_REGION_2", {fioArtistTitleFromFilename}, "News", "", ""},
         {"Weather_region_North - Late", {fioArtistTitleFromFilename}, "Weather", "", ""},
         {"(The Band) Song", {fioArtistTitleFromFilename}, "Song", "The Band", ""},
+        {"Title [50-100-30-0]", {fioArtistTitleFromFilename}, "Title", "", ""},
+        {"Artist - Title [50-100-30-0]", {fioArtistTitleFromFilename}, "Title", "Artist", ""},
         {"Song##A-17", {fioExtractExternalID}, "Song", "", "A-17"},
         {"Artist - Song##A-17",
          {fioFilenameAsExternalID, fioExtractExternalID, fioArtistTitleFromFilename},

@@ -14,14 +14,19 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
+#include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/JournalModule.h"
+#include "Foundation/ProgramIdentity.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
 #include <utility>
 
@@ -398,3 +403,62 @@ TEST_F(InstanceDataTest, NegativeDispatchThreadPriorityFailsCreation)
 }
 
 } // namespace
+
+TEST_F(InstanceDataTest, SettersOnlyStoreAndTheVersionIsTheProgramsOwn)
+{
+    Configure("Regions", "Mapping", "3,2");
+    const TRef<TInstanceData> instance = CreateInstance();
+    instance->SetOptions({goDebugMode});
+    instance->SetDefaultFadeDuration(3.5);
+    instance->SetEndMonDuration(7);
+    EXPECT_EQ(instance->GetOptions(), TGlobalOptions{goDebugMode});
+    EXPECT_DOUBLE_EQ(instance->GetDefaultFadeDuration(), 3.5);
+    EXPECT_DOUBLE_EQ(instance->GetEndMonDuration(), 7);
+    EXPECT_EQ(instance->GetConfig()->ReadString(QStringLiteral("Kestrova"), QStringLiteral("Options"),
+                                                QStringLiteral("FadeOutDuration"), QStringLiteral("unset")),
+              QStringLiteral("unset"));
+    EXPECT_EQ(instance->GetRegionMapping()[1], 3);
+    EXPECT_EQ(instance->GetRegionMapping()[2], 2);
+    EXPECT_EQ(instance->GetRegionMapping()[3], 0);
+
+    qint32 major = -1, minor = -1, release = -1, build = -1;
+    QString beta = QStringLiteral("x");
+    instance->GetProductVersion(major, minor, release, build, beta);
+    const TProgramVersion version = GetProgramVersion();
+    EXPECT_EQ((std::array{major, minor, release, build}),
+              (std::array{version.Major, version.Minor, version.Patch, version.Build}));
+    EXPECT_EQ(beta, version.BetaName);
+    instance->Finalize();
+}
+
+TEST_F(InstanceDataTest, TempFilenamesAreNewNamesInTheTempFolder)
+{
+    Configure("Options", "TempDir", fRoot.path() + QStringLiteral("/temp"));
+    const TRef<TInstanceData> instance = CreateInstance();
+    const QString first = instance->GetTempFilename(QStringLiteral(".wav"));
+    const QString second = instance->GetTempFilename(QStringLiteral(".wav"));
+    static const QRegularExpression cForm(QStringLiteral("^Kestrova-\\{[0-9A-F-]{36}\\}\\.wav$"));
+    EXPECT_TRUE(first.startsWith(fRoot.path() + QStringLiteral("/temp/"))) << first.toStdString();
+    EXPECT_TRUE(cForm.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    instance->Finalize();
+}
+
+// Each call makes a new item of the configured file.
+TEST_F(InstanceDataTest, RepositoryItemsComeFromTheConfiguredFiles)
+{
+    fServices.FactoryConstructors = FakeItemConstructors();
+    Configure("Repository", "HookOpener", QStringLiteral("/srv/hooks/Opener.mp3"));
+    const TRef<TInstanceData> instance = CreateInstance();
+    instance->GetFactory()->SetDefaultImportTasks({fitDatabaseLookup});
+
+    const TRef<IPlaylistItem> opener = instance->GetRepositoryItem(riHookOpener);
+    ASSERT_TRUE(opener);
+    EXPECT_EQ(opener->GetTitle(), QStringLiteral("Opener"));
+    EXPECT_EQ(QueryForced<IFilePlaylistItem>(opener.Get())->GetFilename(), QStringLiteral("/srv/hooks/Opener.mp3"));
+    EXPECT_NE(instance->GetRepositoryItem(riHookOpener).Get(), opener.Get());
+    EXPECT_FALSE(instance->GetRepositoryItem(riHookSweeper));
+    EXPECT_FALSE(instance->GetRepositoryItem(riHookCloser));
+    instance->Finalize();
+}

@@ -6,6 +6,9 @@
 #include "Foundation/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -228,6 +231,42 @@ TEST_F(MessageQueueTest, HandlerExceptionsAreLoggedAndDeliveryGoesOn)
         EXPECT_EQ(entries[i].Category, lcError);
         EXPECT_EQ(entries[i].Message, rows[i].Logged);
     }
+}
+
+// In debug mode a failing handler leaves a report of the exception beside
+// the log files; operator messages are no failure of the program.
+TEST_F(MessageQueueTest, HandlerExceptionsSaveABugReportInDebugMode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fInstance.SetRootFolder(root.path() + u'/');
+    fInstance.SetOptions({goDebugMode});
+    TSharedMessageQueue queue(&fInstance, GetSharedMessageDispatcher(mqtLogging), QStringLiteral("TFailingOwner"),
+                              false, nullptr, [&](const TMessageRec& iMessage, int, bool) {
+                                  if (TagOf(iMessage) == 0)
+                                      throw EMessage(QStringLiteral("The cart could not be loaded"));
+                                  throw EConvertError(QStringLiteral("Invalid data type %1").arg(TagOf(iMessage)));
+                              });
+
+    Post(queue, 0, MSG_EXECUTE);
+    Post(queue, 2, MSG_EXECUTE);
+    ASSERT_TRUE(fInstance.SystemLog().WaitForEntries(3));
+
+    const QList<TFakeLogEntry> entries = fInstance.SystemLog().Entries();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries[1].Message.endsWith(QStringLiteral("Invalid data type 2")));
+    const QString saved = QStringLiteral("Bug report saved as ");
+    ASSERT_TRUE(entries[2].Message.startsWith(saved)) << entries[2].Message.toStdString();
+    EXPECT_EQ(entries[2].Category, lcError);
+    const QString filename = entries[2].Message.mid(saved.size());
+    EXPECT_TRUE(filename.startsWith(root.path() + QStringLiteral("/Log/BugReport-"))) << filename.toStdString();
+    const QStringList reports = QDir(root.path() + QStringLiteral("/Log")).entryList(QDir::Files);
+    EXPECT_EQ(reports.size(), 1) << "none for the operator message";
+    QFile report(filename);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Exception: EConvertError: Invalid data type 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stack:")));
 }
 
 TEST_F(MessageQueueTest, DestroyingASharedQueueWaitsForTheDeliveryInProgress)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,36 @@ TEST_F(SQLConnectionTest, BoundValuesAreStoredVerbatimAndInsertsReturnTheirKeys)
     EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
     update->SetIntByName(QStringLiteral("least"), 0);
     EXPECT_EQ(update->ExecuteUpdatePrepared(), 2);
+}
+
+// SQL written for the database layer names this collation; every SQLite
+// connection, clones included, knows it.
+TEST_F(SQLConnectionTest, TheCaseInsensitiveCollationIsKnownToEveryConnection)
+{
+    const TRef<ISQLConnection> connection = CreateSQLConnection(ConnectionString());
+    connection
+        ->PrepareStatement(QStringLiteral("CREATE TABLE names (name VARCHAR COLLATE W32CompareNoCase UNIQUE)"))
+        ->ExecuteUpdatePrepared();
+    for (const char* name : {"beta", "Alpha", "gamma", "\u00c4rger"}) {
+        const TRef<ISQLPreparedStatement> insert =
+            connection->PrepareStatement(QStringLiteral("INSERT INTO names (name) VALUES (:name)"));
+        insert->SetStringByName(QStringLiteral("name"), QString::fromUtf8(name));
+        insert->ExecuteUpdatePrepared();
+    }
+    const TRef<ISQLPreparedStatement> duplicate =
+        connection->PrepareStatement(QStringLiteral("INSERT INTO names (name) VALUES ('\u00e4RGER')"));
+    EXPECT_THROW(duplicate->ExecuteUpdatePrepared(), EDBBackendException) << "the unique index ignores case";
+
+    const TRef<ISQLConnection> clone = connection->Clone();
+    for (ISQLConnection* each : {connection.Get(), clone.Get()}) {
+        QStringList names;
+        const TRef<ISQLResultSet> rows = each->PrepareStatement(QStringLiteral(
+            "SELECT name FROM names WHERE name = 'BETA' COLLATE W32CompareNoCase OR name > 'C' "
+            "COLLATE W32CompareNoCase ORDER BY name COLLATE W32CompareNoCase"))->ExecuteQueryPrepared();
+        while (rows->Next())
+            names.append(rows->GetString(1));
+        EXPECT_EQ(names, QStringList({QStringLiteral("beta"), QStringLiteral("gamma"), QString::fromUtf8("\u00c4rger")}));
+    }
 }
 
 TEST_F(SQLConnectionTest, ReaderErrorsRaise)

@@ -318,6 +318,46 @@ TEST_F(PlaylistTimeCalculationTest, CalculatesStartsFlagsAndUnderruns)
     }
 }
 
+// The padded item is pulled up to fill the underrun, then pushed down again
+// as an overflow, and so on: balancing ends when an order comes back, with
+// the times of the order it ends in, and says so once.
+TEST_F(PlaylistTimeCalculationTest, BalancingThatGoesRoundInCirclesEnds)
+{
+    const TCaseRow row{"a padded item below a fixed item with an underrun",
+                       "2026-06-01T10:00:00",
+                       "11:00",
+                       {{"A", 50 * 60}, {"H", 600, timHard, "12:00"}, {"P", 300, timNormal, nullptr, 0, false, false, 2.0}},
+                       {},
+                       {}};
+    const TRef<TPlaylist> playlist = Build(row);
+    QStringList before;
+    for (int index = 0; index < playlist->GetCount(); ++index)
+        before.append(Describe(*playlist, index, true));
+    const qsizetype logged = fEnvironment.Instance().SystemLog().Entries().size();
+
+    playlist->BalanceFixTimes();
+
+    QStringList after;
+    for (int index = 0; index < playlist->GetCount(); ++index)
+        after.append(Describe(*playlist, index, true));
+    EXPECT_EQ(after.join(QStringLiteral(" | ")).toStdString(), before.join(QStringLiteral(" | ")).toStdString());
+    const QList<TFakeLogEntry> entries = fEnvironment.Instance().SystemLog().Entries().mid(logged);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Category, lcWarning);
+    EXPECT_TRUE(entries[0].Message.contains(QStringLiteral("fixed times"))) << entries[0].Message.toStdString();
+
+    // The playout balances after every pass: the same trouble is not logged again...
+    playlist->BalanceFixTimes();
+    EXPECT_EQ(fEnvironment.Instance().SystemLog().Entries().size(), logged + 1);
+    // ...until a balancing has ended normally.
+    const TRef<IPlaylistItem> padded = playlist->GetItem(2);
+    ASSERT_TRUE(playlist->Delete(2));
+    playlist->BalanceFixTimes();
+    playlist->Add(padded.Get());
+    playlist->BalanceFixTimes();
+    EXPECT_EQ(fEnvironment.Instance().SystemLog().Entries().size(), logged + 2);
+}
+
 // Each metadata whose results moved announces them once per run, the others
 // not at all, however many of its values the run wrote.
 TEST_F(PlaylistTimeCalculationTest, AMetadataAnnouncesItsNewResultsOncePerRun)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -87,11 +88,26 @@ private:
             bool processed = true;
             handler(*this, *head, processed);
             if (!processed) {
-                fProcessThread.WaitForEvent(fRetryDelay);
+                WaitRetryDelay();
                 continue;
             }
             std::lock_guard lock(fQueueLock);
             fQueue.pop_front();
+        }
+    }
+
+    // The whole delay, whatever is enqueued meanwhile: a wake-up would retry
+    // the refused head at once, and a handler that keeps refusing would run
+    // hot. Only a stop ends the wait early.
+    void WaitRetryDelay()
+    {
+        using TClock = std::chrono::steady_clock;
+        const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(fRetryDelay);
+        while (!fProcessThread.IsTerminated()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+            if (left.count() <= 0)
+                return;
+            fProcessThread.WaitForEvent(static_cast<quint32>(left.count()));
         }
     }
 

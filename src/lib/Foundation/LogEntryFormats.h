@@ -5,7 +5,7 @@
 // level's key and caption need the start-up tables of TLogCategory.
 
 #include "Foundation/Interface.h"
-#include "logging/SystemLogEntry.h"
+#include "Foundation/SystemLogEntry.h"
 
 #include <QString>
 

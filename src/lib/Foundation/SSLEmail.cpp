@@ -53,16 +53,67 @@ size_t ReadUpload(char* oBuffer, size_t iSize, size_t iCount, void* iSource)
     return length;
 }
 
-// The server's answers arrive as header lines; the last one goes into
-// errors. libcurl says QUIT even after a failure, so its "221" answer would
-// hide the one that explains the failure.
-size_t KeepLastAnswer(char* iLine, size_t iSize, size_t iCount, void* iLastAnswer)
+// The server's answers as far as a send needs them.
+struct TServerAnswers
 {
+    // libcurl's own text of a failure.
+    QString ErrorText;
+    // Goes into errors.
+    QString LastAnswer;
+    // Of the latest EHLO answer, in capitals.
+    QByteArrayList AuthMechanisms;
+};
+
+// The mechanisms of an EHLO line "250-AUTH LOGIN PLAIN" (or the older
+// "AUTH=LOGIN PLAIN"); none for any other line.
+QByteArrayList AuthMechanismsOf(const QByteArray& iLine)
+{
+    if (iLine.size() < 4 || !iLine.startsWith("250"))
+        return {};
+    const QByteArray capability = iLine.mid(4).trimmed().toUpper();
+    if (!capability.startsWith("AUTH") || capability.size() < 5 || (capability[4] != ' ' && capability[4] != '='))
+        return {};
+    return capability.mid(5).simplified().split(' ');
+}
+
+// The server's answers arrive as header lines. libcurl says QUIT even after
+// a failure, so its "221" answer would hide the one that explains the
+// failure. A "220" starts a session (the greeting, or TLS after STARTTLS),
+// whose EHLO answer tells the mechanisms afresh.
+size_t KeepAnswers(char* iLine, size_t iSize, size_t iCount, void* iAnswers)
+{
+    auto* answers = static_cast<TServerAnswers*>(iAnswers);
     const size_t length = iSize * iCount;
     const QByteArray line = QByteArray(iLine, qsizetype(length)).trimmed();
+    if (line.startsWith("220"))
+        answers->AuthMechanisms.clear();
+    if (const QByteArrayList mechanisms = AuthMechanismsOf(line); !mechanisms.isEmpty())
+        answers->AuthMechanisms = mechanisms;
     if (!line.isEmpty() && !line.startsWith("221"))
-        *static_cast<QString*>(iLastAnswer) = QString::fromUtf8(line);
+        answers->LastAnswer = QString::fromUtf8(line);
     return length;
+}
+
+// The mechanisms in their order of preference, as far as libcurl has them.
+// libcurl itself would take PLAIN before LOGIN, so each send first allows
+// all but PLAIN (libcurl ranks CRAM-MD5 above LOGIN, as we do) and only a
+// server that offers neither gets a second connection with PLAIN. The
+// first one fails before MAIL FROM, so no mail goes out twice.
+const QByteArrayList cPreferredMechanisms = {"CRAM-MD5", "LOGIN"};
+const QByteArray cLastMechanism = "PLAIN";
+
+QByteArray LoginOptions(const QByteArrayList& iMechanisms)
+{
+    QByteArrayList options;
+    for (const QByteArray& mechanism : iMechanisms)
+        options.append("AUTH=" + mechanism);
+    return options.join(';');
+}
+
+bool OffersAny(const QByteArrayList& iOffered, const QByteArrayList& iMechanisms)
+{
+    return std::any_of(iMechanisms.cbegin(), iMechanisms.cend(),
+                       [&](const QByteArray& iMechanism) { return iOffered.contains(iMechanism); });
 }
 
 void EnsureCurlInitialised()
@@ -278,6 +329,64 @@ void SetOption(CURL* iHandle, CURLoption iOption, V iValue)
                                  .arg(QString::fromUtf8(curl_easy_strerror(result))));
 }
 
+// One connection; empty login options send no credentials.
+CURLcode Transfer(const TSSLEmail& iMail, const QStringList& iTo, const QStringList& iCc,
+                  const QStringList& iRecipients, const QByteArray& iLoginOptions, TServerAnswers& oAnswers)
+{
+    oAnswers = {};
+    // Everything the transfer points to outlives the handle: its cleanup
+    // still says QUIT and may write answers and errors.
+    TUploadSource upload{BuildMessage(iMail, iTo, iCc)};
+    const TCurlUrl url = BuildUrl(iMail);
+    const TCurlList envelopeRecipients = BuildRecipientList(iRecipients);
+    char errorText[CURL_ERROR_SIZE] = {};
+    const QByteArray mailFrom = EnvelopeAddress(iMail.edSenderEmail);
+    const QByteArray userName = iMail.edUserName.toUtf8();
+    const QByteArray password = iMail.edPassword.toUtf8();
+    const long responseTimeoutSeconds = std::max(1L, long((iMail.edResponseTimeoutMs + 999) / 1000));
+    CURLcode result = CURLE_OK;
+    {
+        const TCurlEasy handle(curl_easy_init());
+        if (!handle)
+            throw ESSLEmailError(QStringLiteral("The mail library cannot start a transfer"));
+        CURL* curl = handle.get();
+
+        SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
+        // Timeouts must not raise signals in a process with many threads.
+        SetOption(curl, CURLOPT_NOSIGNAL, 1L);
+        SetOption(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        SetOption(curl, CURLOPT_CURLU, url.get());
+        SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(iMail.edConnectTimeoutMs));
+        SetOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseTimeoutSeconds);
+        // A server that stops taking the message fails the send as well.
+        SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        SetOption(curl, CURLOPT_LOW_SPEED_TIME, responseTimeoutSeconds);
+        if (iMail.edSSLConnection) {
+            SetOption(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            SetOption(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+            SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        }
+        if (!iLoginOptions.isEmpty()) {
+            SetOption(curl, CURLOPT_USERNAME, userName.constData());
+            SetOption(curl, CURLOPT_PASSWORD, password.constData());
+            SetOption(curl, CURLOPT_LOGIN_OPTIONS, iLoginOptions.constData());
+        }
+        SetOption(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        SetOption(curl, CURLOPT_MAIL_RCPT, envelopeRecipients.get());
+        SetOption(curl, CURLOPT_HEADERFUNCTION, KeepAnswers);
+        SetOption(curl, CURLOPT_HEADERDATA, &oAnswers);
+        SetOption(curl, CURLOPT_UPLOAD, 1L);
+        SetOption(curl, CURLOPT_READFUNCTION, ReadUpload);
+        SetOption(curl, CURLOPT_READDATA, &upload);
+        SetOption(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.Data.size()));
+
+        result = curl_easy_perform(curl);
+    }
+    oAnswers.ErrorText = QString::fromUtf8(errorText);
+    return result;
+}
+
 } // namespace
 
 TSSLEmail::TSSLEmail(const QString& ASMTPServer, int ASMTPPort, const QString& AUserName, const QString& APassword)
@@ -296,61 +405,22 @@ void TSSLEmail::SendEmail() const
     CheckSettings(*this, recipients);
     EnsureCurlInitialised();
 
-    // Everything the transfer points to outlives the handle: its cleanup
-    // still says QUIT and may write answers and errors.
-    TUploadSource upload{BuildMessage(*this, to, cc)};
-    const TCurlUrl url = BuildUrl(*this);
-    const TCurlList envelopeRecipients = BuildRecipientList(recipients);
-    char errorText[CURL_ERROR_SIZE] = {};
-    QString lastAnswer;
-    const QByteArray mailFrom = EnvelopeAddress(edSenderEmail);
-    const QByteArray userName = edUserName.toUtf8();
-    const QByteArray password = edPassword.toUtf8();
-    const long responseTimeoutSeconds = std::max(1L, long((edResponseTimeoutMs + 999) / 1000));
-
-    const TCurlEasy handle(curl_easy_init());
-    if (!handle)
-        throw ESSLEmailError(QStringLiteral("The mail library cannot start a transfer"));
-    CURL* curl = handle.get();
-
-    SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
-    // Timeouts must not raise signals in a process with many threads.
-    SetOption(curl, CURLOPT_NOSIGNAL, 1L);
-    SetOption(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    SetOption(curl, CURLOPT_CURLU, url.get());
-    SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(edConnectTimeoutMs));
-    SetOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseTimeoutSeconds);
-    // A server that stops taking the message fails the send as well.
-    SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    SetOption(curl, CURLOPT_LOW_SPEED_TIME, responseTimeoutSeconds);
-    if (edSSLConnection) {
-        SetOption(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        SetOption(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    }
-    // libcurl picks the strongest mechanism the server offers.
-    if (!edUserName.isEmpty() || !edPassword.isEmpty()) {
-        SetOption(curl, CURLOPT_USERNAME, userName.constData());
-        SetOption(curl, CURLOPT_PASSWORD, password.constData());
-    }
-    SetOption(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-    SetOption(curl, CURLOPT_MAIL_RCPT, envelopeRecipients.get());
-    SetOption(curl, CURLOPT_HEADERFUNCTION, KeepLastAnswer);
-    SetOption(curl, CURLOPT_HEADERDATA, &lastAnswer);
-    SetOption(curl, CURLOPT_UPLOAD, 1L);
-    SetOption(curl, CURLOPT_READFUNCTION, ReadUpload);
-    SetOption(curl, CURLOPT_READDATA, &upload);
-    SetOption(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.Data.size()));
-
-    const CURLcode result = curl_easy_perform(curl);
+    const bool authenticate = !edUserName.isEmpty() || !edPassword.isEmpty();
+    TServerAnswers answers;
+    CURLcode result = Transfer(*this, to, cc, recipients, authenticate ? LoginOptions(cPreferredMechanisms) : QByteArray(),
+                               answers);
+    if (result == CURLE_LOGIN_DENIED && !OffersAny(answers.AuthMechanisms, cPreferredMechanisms)
+        && answers.AuthMechanisms.contains(cLastMechanism))
+        result = Transfer(*this, to, cc, recipients, LoginOptions({cLastMechanism}), answers);
     if (result == CURLE_OK)
         return;
     QString message = QStringLiteral("Sending the e-mail through %1:%2 failed: %3")
                           .arg(edSMTPServer)
                           .arg(edSMTPPort)
-                          .arg(QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)));
-    if (!lastAnswer.isEmpty())
-        message += QStringLiteral(" (last server answer: %1)").arg(lastAnswer);
+                          .arg(answers.ErrorText.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result))
+                                                           : answers.ErrorText);
+    if (!answers.LastAnswer.isEmpty())
+        message += QStringLiteral(" (last server answer: %1)").arg(answers.LastAnswer);
     throw ESSLEmailError(message);
 }
+

@@ -4,10 +4,10 @@
 // the configuration GUI) and the cue-marker groups with their colours
 // (waveform and cue editors, player displays). Safe on any thread.
 
-#include "Cartwall/CartwallItemCommandTypes.h"
+#include "Foundation/CartwallItemCommandTypes.h"
 #include "Foundation/ColorTools.h"
-#include "Playlist/CuePositionTypes.h"
-#include "Playout/PlayerCommandTypes.h"
+#include "Foundation/CuePositionTypes.h"
+#include "Foundation/PlayerCommandTypes.h"
 
 #include <QString>
 

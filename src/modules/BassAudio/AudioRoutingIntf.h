@@ -3,7 +3,8 @@
 // The playback routing as a virtual mixer uses it: producers name routing
 // nodes, never devices; the routing says which device plays a node and each
 // of its regions, and posts MSG_AUDIOROUTING_CHANGE to its observers after
-// every change.
+// every change. The record routing does the same for inputs: a live feed or
+// a recorder names its node, the routing says which input device feeds it.
 
 #include "Classes/ObservableIntf.h"
 #include "Foundation/Interface.h"
@@ -41,4 +42,16 @@ public:
 
 protected:
     ~IPlaybackAudioRouting() override = default;
+};
+
+class IRecordAudioRouting : public virtual IObservable
+{
+    KV_INTERFACE_ID("{FABF455F-523C-4CD4-B3E2-5323D11246FF}")
+public:
+    // Appends iNode to the nodes; record nodes have no regions.
+    virtual void AddNode(const TAudioRoutingNode& iNode) = 0;
+    virtual bool TryGetNode(const QString& iNodeID, TAudioRoutingNode& oNode) const = 0;
+
+protected:
+    ~IRecordAudioRouting() override = default;
 };

@@ -14,7 +14,7 @@
 
 #include "Classes/KestrovaTypes.h"
 #include "Playlist/BaseAudioSource.h"
-#include "Playlist/CuePositionTypes.h"
+#include "Foundation/CuePositionTypes.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/LevelMeter.h"
 

@@ -10,6 +10,7 @@
 #include "Classes/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistItemIntf.h"
 
 #include <QDir>
 #include <QHash>
@@ -26,6 +27,13 @@ public:
     void Release() const noexcept override {}
 
     QString GetProductName() const override { return QStringLiteral("Kestrova"); }
+    void GetProductVersion(qint32& oMajor, qint32& oMinor, qint32& oRelease, qint32& oBuild,
+                           QString& oBetaName) const override
+    {
+        oMajor = 1;
+        oMinor = oRelease = oBuild = 0;
+        oBetaName.clear();
+    }
     QString GetRootFolder() const override { return fRootFolder; }
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
     QString GetInstanceName() const override { return fName; }
@@ -48,12 +56,25 @@ public:
         return fTempFolder + QStringLiteral("/Kestrova-") + QUuid::createUuid().toString() + iExtension;
     }
     IDatabaseList* GetDatabases() const override { return fDatabases; }
+    IRecordAudioRouting* GetRecordRouting() const override { return fRecordRouting; }
     IStandardAttributeList* GetStandardAttributes() const override { return fStandardAttributes; }
     IAutoMixRuleList* GetAutoMixRules() const override { return fAutoMixRules; }
     TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
     int GetSystemSampleRate() const override { return fSystemSampleRate; }
     TGlobalOptions GetOptions() const override { return fOptions; }
+    void SetOptions(TGlobalOptions iValue) override { fOptions = iValue; }
     double GetDefaultFadeDuration() const override { return fDefaultFadeDuration; }
+    void SetDefaultFadeDuration(double iSeconds) override { fDefaultFadeDuration = iSeconds; }
+    double GetEndMonDuration() const override { return fEndMonDuration; }
+    void SetEndMonDuration(double iSeconds) override { fEndMonDuration = iSeconds; }
+    TRegionMappingArray GetRegionMapping() const override { return fRegionMapping; }
+    // None: tests that need repository items use a real instance.
+    TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem) const override { return {}; }
+    QString GetTempDir() const override { return fRootFolder + QStringLiteral("temp"); }
+    QString GetTempFilename(const QString& iExtension) const override
+    {
+        return GetTempDir() + QStringLiteral("/Kestrova-test") + iExtension;
+    }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
@@ -92,6 +113,7 @@ public:
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
+    void SetRecordRouting(IRecordAudioRouting* iValue) { fRecordRouting = iValue; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
@@ -99,8 +121,6 @@ public:
     void SetMessageDispatcher(IMessageDispatcher* iDispatcher) { fDispatcherOverride = iDispatcher; }
     void SetRoutableItemTypes(TPlaylistItemTypes iValue) { fRoutableItemTypes = iValue; }
     void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
-    void SetOptions(TGlobalOptions iValue) { fOptions = iValue; }
-    void SetDefaultFadeDuration(double iSeconds) { fDefaultFadeDuration = iSeconds; }
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
     void SetNow(TDateTime iValue) { fNow = iValue; }
@@ -120,12 +140,15 @@ private:
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
+    IRecordAudioRouting* fRecordRouting = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;
     int fSystemSampleRate = 44100;
     TGlobalOptions fOptions;
     double fDefaultFadeDuration = 2.0;
+    double fEndMonDuration = 10.0;
+    TRegionMappingArray fRegionMapping = ParseByteMap(QString());
     ILogicEngine* fLogicEngine = nullptr;
     IModuleList* fModules = nullptr;
     TAllRegionConfigArray fAllRegionConfig;

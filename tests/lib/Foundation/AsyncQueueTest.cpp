@@ -55,8 +55,6 @@ TEST(AsyncQueueTest, ItemsFromTwoProducersAreProcessedInFifoOrder)
     EXPECT_EQ(processed, enqueued);
 }
 
-// Refused twice: the first retry may come at once (the enqueues left a
-// wake-up), the second only after the retry delay.
 TEST(AsyncQueueTest, RefusedItemIsRetriedBeforeLaterItems)
 {
     constexpr quint32 cRetryDelay = 10;
@@ -81,6 +79,41 @@ TEST(AsyncQueueTest, RefusedItemIsRetriedBeforeLaterItems)
     std::future<void> done = lastProcessed.get_future();
     ASSERT_TRUE(IsReady(done));
     EXPECT_EQ(calls, (std::vector<QString>{"A", "A", "A", "B", "C"}));
+}
+
+// Items enqueued while the head waits for its retry do not cut the wait
+// short, so a handler that keeps refusing never runs hot.
+TEST(AsyncQueueTest, EnqueueingDoesNotShortenTheRetryDelay)
+{
+    using TClock = std::chrono::steady_clock;
+    constexpr quint32 cRetryDelay = 300;
+    std::mutex callLock;
+    std::vector<TClock::time_point> calls;
+    std::promise<void> retried;
+    std::promise<void> refused;
+    TAsyncQueue<int> queue(true, QStringLiteral("DelayQueue"), TAsyncQueue<int>::cIdleWait, cRetryDelay);
+    queue.SetOnProcessItem([&](TAsyncQueue<int>&, const int& iItem, bool& ioProcessed) {
+        std::lock_guard lock(callLock);
+        if (iItem != 1)
+            return;
+        calls.push_back(TClock::now());
+        ioProcessed = calls.size() > 1;
+        (calls.size() == 1 ? refused : retried).set_value();
+    });
+    queue.Enqueue(1);
+    queue.Start();
+    std::future<void> firstCall = refused.get_future();
+    ASSERT_TRUE(IsReady(firstCall));
+    for (int item = 2; item < 50; ++item) {
+        queue.Enqueue(item);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    std::future<void> done = retried.get_future();
+    ASSERT_TRUE(IsReady(done));
+    std::lock_guard lock(callLock);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_GE(calls[1] - calls[0], std::chrono::milliseconds(cRetryDelay));
 }
 
 TEST(AsyncQueueTest, HandlerMayEnqueue)

@@ -143,11 +143,11 @@ TEST(SSLEmailTest, AuthenticatesOnlyWithCredentials)
     struct TRow { const char* Name; const char* User; const char* Password; QByteArrayList Credentials; };
     const TRow rows[] = {
         {"no credentials", "", "", {}},
-        {"user and password", "studio", "s3cret", {QByteArray("\0studio\0s3cret", 14).toBase64()}},
+        {"user and password", "studio", "s3cret", {QByteArray("studio").toBase64(), QByteArray("s3cret").toBase64()}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        TFakeSMTPServer server({.OfferAuth = true});
+        TFakeSMTPServer server({.AuthMechanisms = "LOGIN"});
         TSSLEmail mail = PlainMail(server.Port());
         mail.edUserName = QString::fromLatin1(row.User);
         mail.edPassword = QString::fromLatin1(row.Password);
@@ -155,9 +155,38 @@ TEST(SSLEmailTest, AuthenticatesOnlyWithCredentials)
         server.Join();
 
         const QByteArrayList auth = server.CommandsStartingWith("AUTH");
-        EXPECT_EQ(auth.size(), row.Credentials.size());
+        EXPECT_EQ(auth.size(), row.Credentials.isEmpty() ? 0 : 1);
         for (const QByteArray& credentials : row.Credentials)
             EXPECT_TRUE(server.Commands().contains(credentials));
+    }
+}
+
+// The first mechanism of CRAM-MD5, LOGIN, PLAIN that the server offers is
+// used, whatever order the server lists them in.
+TEST(SSLEmailTest, MechanismsArePreferredInOrder)
+{
+    struct TRow { QByteArray Offered; QByteArray Used; int Connections; };
+    const TRow rows[] = {
+        {"PLAIN LOGIN", "AUTH LOGIN", 1},
+        {"LOGIN PLAIN", "AUTH LOGIN", 1},
+        {"PLAIN LOGIN CRAM-MD5", "AUTH CRAM-MD5", 1},
+        {"PLAIN", "AUTH PLAIN", 2},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Offered.toStdString());
+        TFakeSMTPServer server({.AuthMechanisms = row.Offered, .Connections = row.Connections});
+        TSSLEmail mail = PlainMail(server.Port());
+        mail.edUserName = QStringLiteral("studio");
+        mail.edPassword = QStringLiteral("s3cret");
+        mail.SendEmail();
+        server.Join();
+
+        EXPECT_EQ(server.Connections(), row.Connections);
+        EXPECT_EQ(server.CommandsStartingWith("AUTH"), QByteArrayList{row.Used});
+        EXPECT_EQ(server.CommandsStartingWith("MAIL").size(), 1);
+        if (row.Used == "AUTH PLAIN") {
+            EXPECT_TRUE(server.Commands().contains(QByteArray("\0studio\0s3cret", 14).toBase64()));
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// A one-connection SMTP server on 127.0.0.1 for the mail client's tests: it
-// answers like a plain ESMTP server (optionally offering AUTH, falling
-// silent or rejecting a recipient) and records what the client sends.
+// An SMTP server on 127.0.0.1 for the mail client's tests: it serves a given
+// number of connections one after the other, answers like a plain ESMTP
+// server (optionally offering AUTH mechanisms, falling silent or rejecting a
+// recipient) and records what the client sends.
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -22,9 +23,11 @@ enum class TServerSilence { Never, BeforeGreeting, AfterEHLO };
 
 struct TServerBehaviour
 {
-    bool OfferAuth = false;
+    // Offered in the EHLO answer, as "PLAIN LOGIN"; empty offers no AUTH.
+    QByteArray AuthMechanisms = {};
     TServerSilence Silence = TServerSilence::Never;
     QByteArray RejectedRecipient = {}; // answered with 550
+    int Connections = 1;
 };
 
 // Read the records only after Join or Stop.
@@ -57,7 +60,7 @@ public:
 
     int Port() const { return fPort; }
 
-    // Waits until the client has closed the connection.
+    // Waits until the client has closed the last connection.
     void Join()
     {
         if (fThread.joinable())
@@ -73,7 +76,8 @@ public:
         fThread.join();
     }
 
-    bool Connected() const { return fConnected; }
+    bool Connected() const { return fConnections > 0; }
+    int Connections() const { return fConnections; }
     const QByteArrayList& Commands() const { return fCommands; }
     const QByteArray& Data() const { return fData; }
 
@@ -98,20 +102,27 @@ private:
 
     void Serve()
     {
-        if (!WaitReadable(fListener))
-            return;
-        const int client = accept(fListener, nullptr, nullptr);
-        if (client < 0)
-            return;
-        fConnected = true;
+        for (int i = 0; i < fBehaviour.Connections; ++i) {
+            if (!WaitReadable(fListener))
+                return;
+            const int client = accept(fListener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            ++fConnections;
+            ServeConnection(client);
+        }
+    }
+
+    void ServeConnection(int iClient)
+    {
         if (fBehaviour.Silence != TServerSilence::BeforeGreeting)
-            Send(client, "220 fake.test ESMTP\r\n");
+            Send(iClient, "220 fake.test ESMTP\r\n");
         QByteArray pending;
         bool inData = false;
-        bool awaitingCredentials = false;
-        while (WaitReadable(client)) {
+        int awaitingCredentials = 0;
+        while (WaitReadable(iClient)) {
             char buffer[4096];
-            const ssize_t received = recv(client, buffer, sizeof(buffer), 0);
+            const ssize_t received = recv(iClient, buffer, sizeof(buffer), 0);
             if (received <= 0)
                 break;
             pending.append(buffer, received);
@@ -124,33 +135,41 @@ private:
                 if (inData) {
                     if (line == ".") {
                         inData = false;
-                        Send(client, "250 2.0.0 queued\r\n");
+                        Send(iClient, "250 2.0.0 queued\r\n");
                     } else {
                         fData += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
                     }
                     continue;
                 }
                 fCommands.append(line);
-                if (awaitingCredentials) {
-                    awaitingCredentials = false;
-                    Send(client, "235 2.7.0 accepted\r\n");
+                if (awaitingCredentials > 0) {
+                    // LOGIN asks for the password after the user name.
+                    Send(iClient, --awaitingCredentials > 0 ? "334 UGFzc3dvcmQ6\r\n" : "235 2.7.0 accepted\r\n");
                     continue;
                 }
-                if (!Answer(client, line.toUpper(), inData, awaitingCredentials))
+                if (!Answer(iClient, line.toUpper(), inData, awaitingCredentials))
                     break;
             }
         }
-        close(client);
+        close(iClient);
     }
 
     // False when the session is over.
-    bool Answer(int iClient, const QByteArray& iLine, bool& oInData, bool& oAwaitingCredentials)
+    bool Answer(int iClient, const QByteArray& iLine, bool& oInData, int& oAwaitingCredentials)
     {
         if (iLine.startsWith("EHLO")) {
-            Send(iClient, QByteArray("250-fake.test\r\n") + (fBehaviour.OfferAuth ? "250-AUTH PLAIN\r\n" : "")
+            Send(iClient, QByteArray("250-fake.test\r\n")
+                              + (fBehaviour.AuthMechanisms.isEmpty() ? QByteArray()
+                                                                     : "250-AUTH " + fBehaviour.AuthMechanisms + "\r\n")
                               + "250 8BITMIME\r\n");
+        } else if (iLine.startsWith("AUTH LOGIN")) {
+            oAwaitingCredentials = 2;
+            Send(iClient, "334 VXNlcm5hbWU6\r\n");
+        } else if (iLine.startsWith("AUTH CRAM-MD5")) {
+            oAwaitingCredentials = 1;
+            Send(iClient, "334 " + QByteArray("<1.2@fake.test>").toBase64() + "\r\n");
         } else if (iLine.startsWith("AUTH")) {
-            oAwaitingCredentials = true;
+            oAwaitingCredentials = 1;
             Send(iClient, "334 \r\n");
         } else if (iLine.startsWith("MAIL")) {
             if (fBehaviour.Silence != TServerSilence::AfterEHLO)
@@ -183,7 +202,7 @@ private:
     int fStopPipe[2] = {-1, -1};
     int fPort = 0;
     std::thread fThread;
-    std::atomic<bool> fConnected = false;
+    std::atomic<int> fConnections = 0;
     QByteArrayList fCommands;
     QByteArray fData;
 };
