@@ -562,19 +562,6 @@ IFileManager* TInstanceData::GetFileManager() const
     return fFileManager.Get();
 }
 
-QString TInstanceData::GetTempFilename(const QString& iExtension) const
-{
-    QString folder;
-    {
-        TMutexLocker lock(*fMutex);
-        folder = fTempDir;
-    }
-    if (folder.isEmpty())
-        folder = GetTempFolder();
-    return IncludeTrailingPathDelimiterOrEmpty(folder) + QStringLiteral("Kestrova-") + QUuid::createUuid().toString()
-        + iExtension;
-}
-
 IDatabaseList* TInstanceData::GetDatabases() const
 {
     return fDatabases.Get();
@@ -668,7 +655,10 @@ QString TInstanceData::GetTempDir() const
 
 QString TInstanceData::GetTempFilename(const QString& iExtension) const
 {
-    return IncludeTrailingPathDelimiterOrEmpty(GetTempDir()) + QStringLiteral("Kestrova-")
+    QString folder = GetTempDir();
+    if (folder.isEmpty())
+        folder = GetTempFolder();
+    return IncludeTrailingPathDelimiterOrEmpty(folder) + QStringLiteral("Kestrova-")
         + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + iExtension;
 }
 

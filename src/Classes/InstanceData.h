@@ -137,7 +137,6 @@ public:
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
     IFileManager* GetFileManager() const override;
-    QString GetTempFilename(const QString& iExtension) const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
     TPlaylistItemTypes GetRoutableItemTypes() const override;

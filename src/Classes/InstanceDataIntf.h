@@ -86,10 +86,6 @@ public:
     virtual ISystemLog* GetSystemLog() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.
     virtual IFileManager* GetFileManager() const = 0;
-    // A new unique name in the instance's temporary folder: the folder,
-    // "Kestrova-", a new GUID (from the system's random source) and
-    // iExtension (with its dot). The file is not created.
-    virtual QString GetTempFilename(const QString& iExtension) const = 0;
     // The configured databases; null while the instance has none.
     virtual IDatabaseList* GetDatabases() const = 0;
     // The instance's own standard attributes and automix rules; null while
@@ -122,8 +118,9 @@ public:
     virtual TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const = 0;
     // The folder for temporary files, as configured.
     virtual QString GetTempDir() const = 0;
-    // A new name in the temporary folder, "Kestrova-" plus a new GUID plus
-    // iExtension (with its dot). The file is not created.
+    // A new unique name in the temporary folder (the system's when none is
+    // configured): "Kestrova-", a new GUID (from the system's random source)
+    // and iExtension (with its dot). The file is not created.
     virtual QString GetTempFilename(const QString& iExtension) const = 0;
     // The runtime value of iKey; empty when absent.
     virtual QString GetRuntimeData(const QString& iKey) const = 0;

@@ -184,7 +184,7 @@ TEST_F(InstanceDataTest, TheFileManagerAndTemporaryNamesComeFromTheInstance)
     EXPECT_EQ(instance->GetFileManager()->GetMemoryFileLimit(), 2048);
 
     const QString name = instance->GetTempFilename(QStringLiteral(".mp3"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/Kestrova-\\{[0-9a-f-]{36}\\}\\.mp3$")
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/Kestrova-\\{[0-9A-F-]{36}\\}\\.mp3$")
                                        .arg(QRegularExpression::escape(temp.path())))
                     .match(name)
                     .hasMatch())

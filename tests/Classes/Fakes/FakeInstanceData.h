@@ -71,10 +71,6 @@ public:
     // None: tests that need repository items use a real instance.
     TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem) const override { return {}; }
     QString GetTempDir() const override { return fRootFolder + QStringLiteral("temp"); }
-    QString GetTempFilename(const QString& iExtension) const override
-    {
-        return GetTempDir() + QStringLiteral("/Kestrova-test") + iExtension;
-    }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
