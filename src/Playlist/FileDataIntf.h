@@ -56,3 +56,15 @@ public:
 protected:
     ~IStream() override = default;
 };
+
+// File data that grows while it is written (a recording).
+class IWritableFileData : public virtual IFileData
+{
+    KV_INTERFACE_ID("{E0B4C7A2-5D18-4F36-9A6E-3C82F1D05B94}")
+public:
+    // Appends iCount bytes at the end.
+    virtual void Append(const void* iBuffer, qint32 iCount) = 0;
+
+protected:
+    ~IWritableFileData() override = default;
+};
