@@ -344,6 +344,7 @@ TBassFileDataRecorder::TBassFileDataRecorder(IInstanceData* iInstance, TRef<IBas
     fBytesPerSecond = qint64(fChannelInfo.Rate) * fChannelInfo.Channels * fSampleSize;
     fPullThread = std::make_unique<TSimpleThread>(true, [this] { RecorderPullLoop(); },
                                                   QStringLiteral("BassFileDataRecorder PullThread"));
+    fPullThreadSelf = fPullThread.get();
     fPullThread->Start();
 }
 
@@ -357,16 +358,16 @@ void TBassFileDataRecorder::RecorderPullLoop()
 {
     const qint64 blockBytes = qMax<qint64>(8, AlChannelSecondsToBytes(fStream, 0.02));
     std::vector<char> buffer(static_cast<size_t>(blockBytes));
-    while (!fPullThread->IsTerminated()) {
+    while (!fPullThreadSelf->IsTerminated()) {
         const qint64 read = AlChannelGetData(fStream, buffer.data(), quint32(blockBytes));
         if (read <= 0) {
             // Nothing buffered yet: try again at once, but give the source a moment.
-            fPullThread->WaitForEvent(1);
+            fPullThreadSelf->WaitForEvent(1);
             continue;
         }
         RunInUpdate([&] { fBytesWritten += read; });
         fFileData->Append(buffer.data(), qint32(read));
-        fPullThread->WaitForEvent(10);
+        fPullThreadSelf->WaitForEvent(10);
     }
 }
 

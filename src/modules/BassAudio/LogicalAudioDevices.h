@@ -192,4 +192,6 @@ private:
     qint64 fBytesPerSecond = 0;
     qint64 fBytesWritten = 0;
     std::unique_ptr<TSimpleThread> fPullThread;
+    // The same thread for its own body, valid while fPullThread is being reset.
+    TSimpleThread* fPullThreadSelf = nullptr;
 };

@@ -84,13 +84,14 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
     });
     fNotifyThread = std::make_unique<TSimpleThread>(true, [this] { NotifyLoop(); },
                                                     QStringLiteral("WASAPI manager message thread"));
+    fNotifyThreadSelf = fNotifyThread.get();
     fNotifyThread->Start();
     fServer->SetEventProc([this](TAlPulseEvent iEvent, uint32_t iIndex) {
         {
             std::lock_guard lock(fEventLock);
             fEvents.push_back({iEvent, iIndex});
         }
-        fNotifyThread->SignalEvent();
+        fNotifyThreadSelf->SignalEvent();
     });
 }
 
@@ -256,7 +257,7 @@ TBassWASAPIManager::TEndpoint* TBassWASAPIManager::FindByIndex(uint32_t iIndex, 
 
 void TBassWASAPIManager::NotifyLoop()
 {
-    while (!fNotifyThread->IsTerminated()) {
+    while (!fNotifyThreadSelf->IsTerminated()) {
         for (;;) {
             TEvent event;
             {
@@ -274,7 +275,7 @@ void TBassWASAPIManager::NotifyLoop()
             }
             RunInUpdate([&] { ++fHandledEvents; });
         }
-        fNotifyThread->WaitForEvent(1000);
+        fNotifyThreadSelf->WaitForEvent(1000);
     }
 }
 

@@ -129,4 +129,7 @@ private:
     std::mutex fEventLock;
     std::deque<TEvent> fEvents;
     std::unique_ptr<TSimpleThread> fNotifyThread;
+    // The same thread for its own body: valid until the thread has ended,
+    // also while fNotifyThread is being reset.
+    TSimpleThread* fNotifyThreadSelf = nullptr;
 };
