@@ -1,9 +1,26 @@
 #include "AudioLayer/AlPortAudioEndpoint.h"
 
+#include <alsa/asoundlib.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
-TAlPaLibrary::TAlPaLibrary() : fOk(Pa_Initialize() == paNoError) {}
+#include <cstdarg>
+
+namespace {
+
+// ALSA writes every probe failure (cards that do not exist, plug-ins of
+// other sound systems) to stderr; the layer reports through its calls.
+void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+bool Initialize()
+{
+    snd_lib_error_set_handler(&QuietAlsaErrors);
+    return Pa_Initialize() == paNoError;
+}
+
+} // namespace
+
+TAlPaLibrary::TAlPaLibrary() : fOk(Initialize()) {}
 
 TAlPaLibrary::~TAlPaLibrary()
 {
