@@ -1,6 +1,7 @@
 #include "BassAudioModule.h"
 
 #include "AudioLayer/AudioLayer.h"
+#include "Classes/ConfigValuesIntf.h"
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
@@ -149,6 +150,13 @@ void TBassAudioModule::CreateDeviceLists()
                                                                  regions, instance->GetRoutableItemTypes());
     fRecordRouting = MakeInstanceObject<TRecordAudioRouting>(instance, TRef<IRecordDeviceList>(fRecordDevices));
     fLevelDistributor = MakeInstanceObject<TLevelDistributor>(instance);
+    // The user's assignments; the nodes are registered anew at every start.
+    if (IConfiguration* config = instance->GetConfig()) {
+        const TRef<IConfigValues> playback = config->ReadSectionValues(QStringLiteral("devices"), QStringLiteral("Playback"));
+        const TRef<IConfigValues> record = config->ReadSectionValues(QStringLiteral("devices"), QStringLiteral("Recording"));
+        fPlaybackRouting->SetAssignment(playback.Get());
+        fRecordRouting->SetAssignment(record.Get());
+    }
 }
 
 void TBassAudioModule::CreateNoAudioDevices()
