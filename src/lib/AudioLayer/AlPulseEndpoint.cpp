@@ -389,6 +389,18 @@ uint32_t TAlPulseOutputDriver::SinkIndex() const
     return index;
 }
 
+uint64_t TAlPulseOutputDriver::LatencyUs() const
+{
+    if (!fStream)
+        return 0;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    pa_threaded_mainloop_lock(fServer->Loop());
+    const bool ok = pa_stream_get_latency(fStream, &latency, &negative) == 0;
+    pa_threaded_mainloop_unlock(fServer->Loop());
+    return ok && !negative ? latency : 0;
+}
+
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseOutputDriver*>(iUser);

@@ -102,6 +102,8 @@ public:
     bool Failed() const noexcept { return fFailed.load(std::memory_order_acquire); }
     // The sink the stream plays on now; UINT32_MAX when unknown.
     uint32_t SinkIndex() const;
+    // What the server holds between our write and the speaker, microseconds.
+    uint64_t LatencyUs() const;
     const std::string& Error() const noexcept { return fError; }
 
 private:
