@@ -2,7 +2,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -148,6 +150,9 @@ std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServ
     // scheduling once, and the caller may report the outcome.
     pa_threaded_mainloop_once_unlocked(server->fLoop, &TAlPulseServer::RealtimeOnce, server.get());
     pa_threaded_mainloop_unlock(server->fLoop);
+    // The answer comes from the loop thread within a moment.
+    for (int i = 0; i < 1000 && server->fRealtime.load(std::memory_order_acquire) < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return server;
 }
 

@@ -179,6 +179,30 @@ void TBassASIOPhysicalDevice::Publish(IPlaybackDeviceList* iPlaybackDevices, IRe
     }
 }
 
+void TBassASIOPhysicalDevice::InitDevice()
+{
+    RunInUpdate([&] {
+        if (fInitCount++ == 0)
+            Log(Instance(), lcInfo,
+                QStringLiteral("ASIO device %1: JACK has no driver control panel; its settings are the server's")
+                    .arg(fDeviceIndex));
+    });
+}
+
+void TBassASIOPhysicalDevice::FreeDevice()
+{
+    RunInUpdate([&] {
+        if (fInitCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        --fInitCount;
+    });
+}
+
+int TBassASIOPhysicalDevice::GetInitCount() const
+{
+    return LockedRead(fInitCount);
+}
+
 int TBassASIOPhysicalDevice::GetUseCount() const
 {
     return LockedRead(fUseCount);
@@ -371,11 +395,26 @@ TBassASIOManager::~TBassASIOManager()
     fDevices.clear();
 }
 
-bool TBassASIOManager::IsDeviceEnabled(int iIndex) const
+TBassASIOPhysicalDevice* TBassASIOManager::CheckedDevice(int iIndex) const
 {
     if (iIndex < 0 || iIndex >= int(fDevices.size()))
         throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
-    return !fDevices[size_t(iIndex)]->IsIgnored();
+    return fDevices[size_t(iIndex)].Get();
+}
+
+bool TBassASIOManager::IsDeviceEnabled(int iIndex) const
+{
+    return !CheckedDevice(iIndex)->IsIgnored();
+}
+
+void TBassASIOManager::InitDevice(int iIndex)
+{
+    CheckedDevice(iIndex)->InitDevice();
+}
+
+void TBassASIOManager::FreeDevice(int iIndex)
+{
+    CheckedDevice(iIndex)->FreeDevice();
 }
 
 TRef<ILevelInfo> TBassASIOManager::GetPlaybackLevelInfo(int iIndex)

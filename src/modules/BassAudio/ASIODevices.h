@@ -42,6 +42,10 @@ class IBassASIOManager : public virtual IUpdateObject
     KV_INTERFACE_ID("{C7A2E914-6D3B-4F85-A019-2E5B8D4C7F13}")
 public:
     virtual bool IsDeviceEnabled(int iIndex) const = 0;
+    // Around the driver's control panel, which JACK does not have: counted
+    // only. EArgumentOutOfRangeException for an index outside the list.
+    virtual void InitDevice(int iIndex) = 0;
+    virtual void FreeDevice(int iIndex) = 0;
     virtual TRef<ILevelInfo> GetPlaybackLevelInfo(int iIndex) = 0;
     virtual TRef<ILevelInfo> GetRecordLevelInfo(int iIndex) = 0;
 
@@ -70,6 +74,10 @@ public:
     void ReleaseRecordDevice() override;
 
     bool IsIgnored() const { return fIsIgnored; }
+    void InitDevice();
+    // EAssertionFailed without a matching InitDevice.
+    void FreeDevice();
+    int GetInitCount() const;
     QString GetDeviceName() const { return fDeviceName; }
     QString GetSummary() const;
     int GetUseCount() const;
@@ -102,6 +110,7 @@ private:
     QList<int> fEnabledOutputChannels;
     QList<int> fEnabledInputChannels;
     int fUseCount = 0;
+    int fInitCount = 0;
     std::shared_ptr<TAlJackClient> fClient;
     TBassHandle fMixerChannel = 0;
     TRef<IAudioSink> fAudioSink;
@@ -123,6 +132,8 @@ public:
                      TRef<IRecordDeviceList> iRecordDevices);
 
     bool IsDeviceEnabled(int iIndex) const override;
+    void InitDevice(int iIndex) override;
+    void FreeDevice(int iIndex) override;
     TRef<ILevelInfo> GetPlaybackLevelInfo(int iIndex) override;
     TRef<ILevelInfo> GetRecordLevelInfo(int iIndex) override;
 
@@ -136,5 +147,7 @@ protected:
 private:
     TRef<IPlaybackDeviceList> fPlaybackDevices;
     TRef<IRecordDeviceList> fRecordDevices;
+    TBassASIOPhysicalDevice* CheckedDevice(int iIndex) const;
+
     std::vector<TRef<TBassASIOPhysicalDevice>> fDevices;
 };

@@ -61,7 +61,10 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
 {
     std::string error;
     fServer = TAlPulseServer::Connect(std::string(), "Kestrova", error);
-    if (!fServer) {
+    if (fServer)
+        fListServer = TAlPulseServer::Connect(std::string(), "Kestrova device list", error);
+    if (!fServer || !fListServer) {
+        fServer.reset();
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcInfo, QStringLiteral("WASAPI: no sound server (%1)").arg(FromStd(error)));
         return;
@@ -73,11 +76,11 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
     }
     RunInUpdate([&] {
         CreateDefaultDevices();
-        fDefaultSink = fServer->DefaultSinkName();
-        fDefaultSource = fServer->DefaultSourceName();
-        for (const TAlPulseDeviceInfo& info : fServer->Sinks())
+        fDefaultSink = fListServer->DefaultSinkName();
+        fDefaultSource = fListServer->DefaultSourceName();
+        for (const TAlPulseDeviceInfo& info : fListServer->Sinks())
             AddEndpoint(info, false);
-        for (const TAlPulseDeviceInfo& info : fServer->Sources())
+        for (const TAlPulseDeviceInfo& info : fListServer->Sources())
             AddEndpoint(info, true);
         for (const auto& endpoint : fEndpoints)
             CreateDevices(*endpoint);
@@ -86,7 +89,7 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
                                                     QStringLiteral("WASAPI manager message thread"));
     fNotifyThreadSelf = fNotifyThread.get();
     fNotifyThread->Start();
-    fServer->SetEventProc([this](TAlPulseEvent iEvent, uint32_t iIndex) {
+    fListServer->SetEventProc([this](TAlPulseEvent iEvent, uint32_t iIndex) {
         {
             std::lock_guard lock(fEventLock);
             fEvents.push_back({iEvent, iIndex});
@@ -97,14 +100,15 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
 
 TBassWASAPIManager::~TBassWASAPIManager()
 {
-    if (fServer)
-        fServer->SetEventProc({});
+    if (fListServer)
+        fListServer->SetEventProc({});
     fNotifyThread.reset();
     fPlaybackDevices->DeleteByDeviceClass(cDeviceClass);
     fRecordDevices->DeleteByDeviceClass(cDeviceClass);
     fEndpoints.clear();
     fDefaultPlayback = nullptr;
     fDefaultRecord = nullptr;
+    fListServer.reset();
     fServer.reset();
 }
 
@@ -287,7 +291,7 @@ void TBassWASAPIManager::HandleEvent(const TEvent& iEvent)
     case alpeSourceNew: {
         TAlPulseDeviceInfo info;
         // An endpoint the server no longer describes: the message is dropped.
-        if (!(input ? fServer->SourceByIndex(iEvent.Index, info) : fServer->SinkByIndex(iEvent.Index, info)))
+        if (!(input ? fListServer->SourceByIndex(iEvent.Index, info) : fListServer->SinkByIndex(iEvent.Index, info)))
             return;
         TEndpoint* endpoint = FindByName(info.Name, input);
         const bool isNew = endpoint == nullptr;
@@ -325,8 +329,8 @@ void TBassWASAPIManager::HandleEvent(const TEvent& iEvent)
         break;
     }
     case alpeServerChanged: {
-        const std::string sink = fServer->DefaultSinkName();
-        const std::string source = fServer->DefaultSourceName();
+        const std::string sink = fListServer->DefaultSinkName();
+        const std::string source = fListServer->DefaultSourceName();
         // "WASAPI:default" follows by itself: the server moves its streams.
         if (sink != fDefaultSink)
             if (TEndpoint* endpoint = FindByName(sink, false))

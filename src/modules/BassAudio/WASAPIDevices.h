@@ -118,7 +118,10 @@ private:
 
     TRef<IPlaybackDeviceList> fPlaybackDevices;
     TRef<IRecordDeviceList> fRecordDevices;
+    // Streams play on fServer's loop thread; lists and notifications use a
+    // connection of their own, so they never hold up a stream's callback.
     std::shared_ptr<TAlPulseServer> fServer;
+    std::shared_ptr<TAlPulseServer> fListServer;
     std::vector<std::unique_ptr<TEndpoint>> fEndpoints;
     TRef<TDriverPlaybackDevice> fDefaultPlayback;
     TRef<TDriverRecordDevice> fDefaultRecord;

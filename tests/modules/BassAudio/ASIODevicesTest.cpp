@@ -132,6 +132,12 @@ TEST_F(ASIODevicesTest, AnUnconfiguredDeviceIsIgnored)
     EXPECT_EQ(fManager->Device(0)->GetDeviceName(), QStringLiteral("JACK (ignored)"));
     EXPECT_FALSE(fManager->IsDeviceEnabled(0));
     EXPECT_TRUE(IDs(*fModule->GetPlaybackDevices()).isEmpty());
+    EXPECT_THROW(fManager->IsDeviceEnabled(1), EArgumentOutOfRangeException);
+    EXPECT_FALSE(fManager->GetPlaybackLevelInfo(1));
+    fManager->InitDevice(0);
+    EXPECT_EQ(fManager->Device(0)->GetInitCount(), 1);
+    fManager->FreeDevice(0);
+    EXPECT_THROW(fManager->FreeDevice(0), EAssertionFailed);
 }
 
 TEST_F(ASIODevicesTest, EmptyGroupsGiveStereoPairs)
