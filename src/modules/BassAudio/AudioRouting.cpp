@@ -1,6 +1,7 @@
 #include "AudioRouting.h"
 
 #include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr quint32 cdNodes = 1;
 constexpr quint32 cdAssignment = 2;
+constexpr quint32 cdDevices = 4;
 
 QString Tr(const char* iText)
 {
@@ -35,6 +37,7 @@ QString RegionNodeID(const QString& iNodeID, int iRegion)
 
 KV_DEFINE_CLASS(TAudioRouting, [](TClassInfoBuilder<TAudioRouting>& b) {
     b.Attribute(ChangeMessageAttribute(MSG_AUDIOROUTING_CHANGE));
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
 })
 
 TAudioRouting::TAudioRouting(IInstanceData* iInstance, TRef<IAudioDeviceList> iDevices)
@@ -43,6 +46,30 @@ TAudioRouting::TAudioRouting(IInstanceData* iInstance, TRef<IAudioDeviceList> iD
 }
 
 TAudioRouting::~TAudioRouting() = default;
+
+void TAudioRouting::AfterConstruction()
+{
+    TUpdateObject::AfterConstruction();
+    if (MessageQueue())
+        MessageQueue()->BeginObserve(fDevices.Get());
+}
+
+void TAudioRouting::BeforeDestroy()
+{
+    if (MessageQueue())
+        MessageQueue()->EndObserve(fDevices.Get());
+    TUpdateObject::BeforeDestroy();
+}
+
+void TAudioRouting::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TUpdateObject::DoProcessMessage(iMessage);
+    // The devices changed: what the nodes resolve to may have too.
+    if (iMessage.MessageType == fDevices->GetChangeMessage()) {
+        fCacheValid = false;
+        MarkChanged(cdDevices);
+    }
+}
 
 void TAudioRouting::Assign(IAudioRouting* iOther)
 {

@@ -2,8 +2,11 @@
 
 // The playback and record routings of an instance (see AudioRoutingIntf.h).
 // Resolution results are cached per node and recomputed after the next
-// change of the routing or of the device list it resolves against (a device
-// plugged in while running is then found).
+// change of the routing or of the device list it resolves against: a device
+// plugged in while running is then found, and since a change of the list
+// also posts MSG_AUDIOROUTING_CHANGE, sinks rebind to it.
+//
+// Served on the shared "Default" dispatch queue (it observes its list).
 
 #include "Classes/UpdateObject.h"
 #include "Playlist/PlaylistItemTypes.h"
@@ -43,6 +46,10 @@ public:
 
 protected:
     ~TAudioRouting() override;
+
+    void AfterConstruction() override;
+    void BeforeDestroy() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
 
     IAudioDeviceList* Devices() const { return fDevices.Get(); }
 

@@ -193,6 +193,14 @@ void TBassAudioModule::FreeDevices()
     fNativeAudioManager = nullptr;
     fWASAPIManager = nullptr;
     fNoPlaybackDevice = nullptr;
+    // Their queues go before the shared dispatchers do.
+    RunInUpdate([&] {
+        fPlaybackRouting = nullptr;
+        fRecordRouting = nullptr;
+        fLevelDistributor = nullptr;
+        fPlaybackDevices = nullptr;
+        fRecordDevices = nullptr;
+    });
 }
 
 void TBassAudioModule::InitializeAudioLayer()

@@ -6,6 +6,8 @@
 #include "Foundation/StringsAdapter.h"
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/DeviceTestSupport.h"
+#include "modules/BassAudio/SoundServerSupport.h"
+#include "Classes/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,18 @@ class AudioRoutingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InitializeSharedMessageDispatchers();
         BuildEnumerationTables();
         fDevices = MakeInstanceObject<TPlaybackDeviceList>(&fSetup.Instance);
         fDevices->Add(fSetup.Device(QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"), QStringLiteral("No audio")).Get());
         fDevices->Add(fSetup.Device(QStringLiteral("WASAPI"), QStringLiteral("WASAPI:default"), QStringLiteral("Default")).Get());
         fDevices->Add(fSetup.Device(QStringLiteral("BASS"), QStringLiteral("BASS:1"), QStringLiteral("Card 1")).Get());
+    }
+
+    void TearDown() override
+    {
+        fDevices = nullptr;
+        FinalizeSharedMessageDispatchers();
     }
 
     TRef<TPlaybackAudioRouting> Routing(const QStringList& iRegions = {}, TPlaylistItemTypes iTypes = {})
@@ -177,7 +186,10 @@ TEST_F(AudioRoutingTest, ADevicePluggedInLaterIsResolved)
     routing->SetSingleAssignment(QStringLiteral("X"), QStringLiteral("WASAPI:usb"));
     EXPECT_TRUE(routing->Resolve(QStringLiteral("X")).IsInvalid);
 
+    const qint32 state = routing->GetUpdateState();
     fDevices->Add(fSetup.Device(QStringLiteral("WASAPI"), QStringLiteral("WASAPI:usb"), QStringLiteral("USB")).Get());
+    // Sinks hear of it: the routing announces a change of its own.
+    EXPECT_TRUE(WaitUntil([&] { return routing->GetUpdateState() != state; }, 5000));
     const TAudioRoutingResolveResult result = routing->Resolve(QStringLiteral("X"));
     EXPECT_FALSE(result.IsInvalid);
     EXPECT_EQ(result.DeviceLookupResult.Device, QStringLiteral("WASAPI:usb"));

@@ -4,6 +4,7 @@
 #include "Classes/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/IniFileConfiguration.h"
+#include "Classes/MessageQueue.h"
 #include "Classes/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fFolder.isValid());
+        InitializeSharedMessageDispatchers();
         BuildEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fFolder.path());
         fInstance.SetConfig(fConfig.Get());
@@ -45,6 +47,8 @@ protected:
     {
         if (fModule)
             fModule->Finalize();
+        fModule = nullptr;
+        FinalizeSharedMessageDispatchers();
     }
 
     TBassAudioModule& Start()
