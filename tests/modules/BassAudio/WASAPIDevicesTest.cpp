@@ -3,7 +3,9 @@
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassVirtualMixer.h"
 #include "modules/BassAudio/DriverDevices.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 #include "modules/BassAudio/SoundServerSupport.h"
@@ -214,4 +216,34 @@ TEST_F(WASAPIDevicesTest, LevelInfoByEndpointNumber)
     EXPECT_FALSE(fManager->GetLevelInfo(99));
     EXPECT_FALSE(fManager->GetLevelInfo(-1));
     sink = nullptr;
+}
+
+TEST_F(WASAPIDevicesTest, APlayerNodePlaysWhereTheRoutingSendsIt)
+{
+    const TRef<IPlaybackAudioRouting> routing = fModule->GetPlaybackRouting();
+    routing->AddPlaybackNode(QStringLiteral("Player1"), QString(), QString(), QStringLiteral("Players\\1"), 0, ncOther,
+                             {});
+    routing->SetSingleAssignment(QStringLiteral("Player1"), QStringLiteral("WASAPI:kvb"));
+    TRef<TBassVirtualMixer> mixer = MakeInstanceObject<TBassVirtualMixer>(&fInstance, routing, 0, QStringLiteral("Player1"));
+    const TBassHandle tone = AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, nullptr);
+    ASSERT_TRUE(AlMixerAddChannel(mixer->GetHandle(), tone, 0));
+    TDriverPlaybackDevice* a = fManager->FindPlaybackEndpoint(QStringLiteral("kva"));
+    TDriverPlaybackDevice* b = fManager->FindPlaybackEndpoint(QStringLiteral("kvb"));
+    EXPECT_TRUE(b->IsStarted());
+    EXPECT_FALSE(a->IsStarted());
+
+    // Reassigned: the sink rebinds on its own queue; the old endpoint closes.
+    routing->SetSingleAssignment(QStringLiteral("Player1"), QStringLiteral("WASAPI:kva"));
+    EXPECT_TRUE(WaitUntil([&] { return a->IsStarted() && !b->IsStarted(); }));
+    const TRef<IBassRecordDevice> monitor =
+        Query<IBassRecordDevice>(fModule->GetRecordDevices()->FindByID(QStringLiteral("WASAPI:kva.monitor")));
+    const quint32 stream = monitor->CreateClientStream();
+    EXPECT_TRUE(WaitUntil([&] {
+        const TLevelState levels = monitor->GetLevelInfo()->GetLevels();
+        return levels.ChannelLevels.size() == 2 && levels.ChannelLevels[0].Peak > 0.2f;
+    }));
+    monitor->FreeClientStream(stream);
+    mixer = nullptr;
+    EXPECT_FALSE(a->IsStarted());
+    AlStreamFree(tone);
 }
