@@ -3,7 +3,9 @@
 #include "Classes/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/DriverDevices.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 #include "modules/BassAudio/LogicalAudioDevices.h"
@@ -142,4 +144,30 @@ TEST_F(NativeDevicesTest, IgnoredOutputsAndMultichannelDevices)
     EXPECT_FALSE(fManager->PlaybackDevice(number));
     EXPECT_EQ(NullOutputNumber(), 0);
     EXPECT_THROW(fManager->InitPlaybackDevice(number), EListError);
+}
+
+TEST_F(NativeDevicesTest, TheNullPCMRecordsSilence)
+{
+    CreateManager();
+    const TRef<IRecordDeviceList> inputs = fModule->GetRecordDevices();
+    TRef<IBassRecordDevice> device;
+    int number = -1;
+    for (int i = 0; i < inputs->GetCount() && !device; ++i) {
+        const TRef<IAudioDevice> candidate = inputs->GetAudioDevice(i);
+        if (candidate->GetDisplayName() == QStringLiteral("ALSA: kestrova_null")) {
+            device = Query<IBassRecordDevice>(candidate);
+            number = candidate->GetID().section(QLatin1Char(':'), 1, 1).toInt();
+        }
+    }
+    if (!device)
+        GTEST_SKIP() << "ALSA does not list the null PCM here";
+    EXPECT_EQ(device->GetChannelCount(), 2);
+    const quint32 stream = device->CreateClientStream();
+    TDriverRecordDevice* physical = fManager->RecordDevice(number);
+    ASSERT_TRUE(physical);
+    EXPECT_TRUE(physical->IsStarted());
+    EXPECT_TRUE(WaitUntil([&] { return physical->FramesCaptured() > 0; }));
+    device->FreeClientStream(stream);
+    EXPECT_EQ(physical->GetUseCount(), 0);
+    EXPECT_FALSE(physical->IsStarted());
 }
