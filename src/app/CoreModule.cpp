@@ -27,12 +27,7 @@ void TCoreModule::Initialize()
     IRecordAudioRouting* routing = Instance()->GetRecordRouting();
     if (!routing)
         return;
-    for (int n = 1; n <= cLiveFeedInputCount; ++n) {
-        TAudioRoutingNode node;
-        node.NodeID = QStringLiteral("LiveFeed_Input%1").arg(n);
-        node.DefaultDeviceID = QStringLiteral("NOAUDIO");
-        node.ReadablePath = Translated("Live Feed") + u'\\' + Translated("Live Feed Input %1").arg(n);
-        node.Priority = 10;
-        routing->AddNode(node);
-    }
+    for (int n = 1; n <= cLiveFeedInputCount; ++n)
+        routing->AddRecordNode(QStringLiteral("LiveFeed_Input%1").arg(n), QString(), QStringLiteral("NOAUDIO"),
+                               Translated("Live Feed") + u'\\' + Translated("Live Feed Input %1").arg(n), 10, {});
 }

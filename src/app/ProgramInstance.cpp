@@ -16,6 +16,7 @@
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/ItemTypeRoutingModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -73,6 +74,7 @@ void FillProgramInstanceServices()
 void RegisterProgramModules()
 {
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
 }
 

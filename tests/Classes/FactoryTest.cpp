@@ -14,6 +14,7 @@
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/LevelInfoIntf.h"
 
 #include <QDir>
 #include <QStringList>
@@ -120,12 +121,25 @@ private:
 
 class TFakeRecordDevice : public TRefCounted, public virtual IRecordDevice
 {
+public:
+    void AcquireDevice() override {}
+    void ReleaseDevice() override {}
+    int GetSamplerate() const override { return 48000; }
+    TSampleFormat GetSampleFormat() const override { return sfFloat; }
+    int GetChannelCount() const override { return 2; }
+    TRef<ILevelInfo> GetLevelInfo() const override { return {}; }
+    TRef<IFileDataRecorder> RecordToFileData(IWritableFileData*) override { return {}; }
+
 protected:
     ~TFakeRecordDevice() override = default;
 };
 
 class TFakeBassRecordDevice final : public TFakeRecordDevice, public IBassRecordDevice
 {
+public:
+    quint32 CreateClientStream() override { return 0; }
+    void FreeClientStream(quint32) override {}
+
 private:
     ~TFakeBassRecordDevice() override = default;
 };

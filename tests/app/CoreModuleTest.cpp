@@ -1,7 +1,9 @@
 #include "CoreModule.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "Classes/MessageQueue.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioRouting.h"
 
 #include <QList>
 
@@ -9,43 +11,28 @@
 
 namespace {
 
-// Keeps the nodes added; the observable part does nothing.
-class TRecordingRecordRouting final : public IRecordAudioRouting
+// The routing observes its device list on the shared dispatch threads.
+class CoreModuleTest : public ::testing::Test
 {
-public:
-    void AddRef() const noexcept override {}
-    void Release() const noexcept override {}
-    void AddObserver(TMessageHandle) override {}
-    void RemoveObserver(TMessageHandle) override {}
-    TObjectID GetObjectID() const override { return 0; }
-
-    void AddNode(const TAudioRoutingNode& iNode) override { fNodes.append(iNode); }
-    bool TryGetNode(const QString& iNodeID, TAudioRoutingNode& oNode) const override
-    {
-        for (const TAudioRoutingNode& node : fNodes) {
-            if (node.NodeID == iNodeID) {
-                oNode = node;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    QList<TAudioRoutingNode> fNodes;
+protected:
+    void SetUp() override { InitializeSharedMessageDispatchers(); }
+    void TearDown() override { FinalizeSharedMessageDispatchers(); }
 };
 
-TEST(CoreModuleTest, InitializeAddsTheLiveFeedInputsToTheRecordRouting)
+TEST_F(CoreModuleTest, InitializeAddsTheLiveFeedInputsToTheRecordRouting)
 {
     TFakeInstanceData instance;
-    TRecordingRecordRouting routing;
-    instance.SetRecordRouting(&routing);
+    const TRef<TRecordAudioRouting> routing = MakeInstanceObject<TRecordAudioRouting>(
+        &instance, TRef<IRecordDeviceList>(MakeInstanceObject<TRecordDeviceList>(&instance)));
+    instance.SetRecordRouting(routing.Get());
     const TRef<TCoreModule> module = MakeInstanceObject<TCoreModule>(&instance);
     module->Initialize();
 
-    ASSERT_EQ(routing.fNodes.size(), 16);
+    const QList<TAudioRoutingNode> nodes = routing->GetNodes();
+    ASSERT_EQ(nodes.size(), 16);
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE(n);
-        const TAudioRoutingNode& node = routing.fNodes[n - 1];
+        const TAudioRoutingNode& node = nodes[n - 1];
         EXPECT_EQ(node.NodeID, QStringLiteral("LiveFeed_Input%1").arg(n));
         EXPECT_TRUE(node.DefaultNodeID.isEmpty());
         EXPECT_EQ(node.DefaultDeviceID, QStringLiteral("NOAUDIO"));
@@ -54,9 +41,10 @@ TEST(CoreModuleTest, InitializeAddsTheLiveFeedInputsToTheRecordRouting)
         EXPECT_TRUE(node.BlockClasses.isEmpty());
     }
     module->Finalize();
+    instance.SetRecordRouting(nullptr);
 }
 
-TEST(CoreModuleTest, WithoutARecordRoutingInitializeAddsNothing)
+TEST_F(CoreModuleTest, WithoutARecordRoutingInitializeAddsNothing)
 {
     TFakeInstanceData instance;
     const TRef<TCoreModule> module = MakeInstanceObject<TCoreModule>(&instance);

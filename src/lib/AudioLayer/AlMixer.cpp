@@ -10,11 +10,12 @@
 
 TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames)
     : Source(std::move(iSource)), DelayFrames(iDelayFrames), RemainingFrames(iLengthFrames),
-      fOutput(new float[size_t(kAlBlockFrames) * Source->Channels()]), fStep(double(Source->Rate()) / double(iMixerRate))
+      fOutput(new float[size_t(kAlBlockFrames) * Source->Channels()])
 {
     if (Source->Rate() != iMixerRate) {
-        fStagingCapacity = static_cast<uint32_t>(std::ceil(kAlBlockFrames * fStep)) + 3;
+        fStagingCapacity = static_cast<uint32_t>(std::ceil(kAlBlockFrames * double(Source->Rate()) / iMixerRate)) + 3;
         fStaging.reset(new float[size_t(fStagingCapacity) * Source->Channels()]);
+        fResampler = std::make_unique<TAlResampler>(Source->Rate(), iMixerRate, Source->Channels(), fStagingCapacity);
     }
 }
 
@@ -34,46 +35,34 @@ TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bo
 
 TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
 {
-    const uint32_t channels = Source->Channels();
-    // Frames needed, counting the staged ones: output j lies between staged
-    // frames floor(t) and floor(t) + 1 with t = phase + j * step.
-    const double last = fPhase + double(iFrames - 1) * fStep;
-    const uint32_t needed = std::min<uint32_t>(
-        fStagingCapacity, std::max<uint32_t>(uint32_t(last) + 1, uint32_t(fPhase + double(iFrames) * fStep)) + 1);
     TAlRenderResult result;
-    if (fStagingCount < needed) {
-        float* target = fStaging.get() + size_t(fStagingCount) * channels;
+    const uint32_t channels = Source->Channels();
+    float* out = fOutput.get();
+    uint32_t produced = fResampler->Produce(out, iFrames);
+    // A few rounds at most: each pulls what the missing output needs.
+    for (int round = 0; round < 4 && produced < iFrames && !fSourceEnded; ++round) {
+        const uint32_t wanted = std::min(fStagingCapacity, fResampler->InputFor(iFrames - produced));
+        if (wanted == 0)
+            break;
         const int64_t start = Source->RenderPosition();
-        const TAlRenderResult pulled = Source->Pull(target, needed - fStagingCount);
+        const TAlRenderResult pulled = Source->Pull(fStaging.get(), wanted);
         if (pulled.Frames > 0) {
             bool constant = true;
             const float* gains = Source->MixGains(pulled.Frames, start, constant, oPan);
             for (uint32_t f = 0; f < pulled.Frames; ++f)
                 for (uint32_t c = 0; c < channels; ++c)
-                    target[size_t(f) * channels + c] *= constant ? gains[0] : gains[f];
+                    fStaging[size_t(f) * channels + c] *= constant ? gains[0] : gains[f];
+            fResampler->Push(fStaging.get(), pulled.Frames);
         }
-        fStagingCount += pulled.Frames;
-        fSourceEnded = pulled.Ended;
-        result.Stalled = pulled.Stalled;
-    }
-    float* out = fOutput.get();
-    uint32_t produced = 0;
-    for (; produced < iFrames; ++produced) {
-        const double t = fPhase + double(produced) * fStep;
-        const uint32_t index = static_cast<uint32_t>(t);
-        if (index + 1 >= fStagingCount)
+        result.Stalled = result.Stalled || pulled.Stalled;
+        if (pulled.Ended) {
+            fSourceEnded = true;
+            fResampler->MarkEnd();
+        }
+        produced += fResampler->Produce(out + size_t(produced) * channels, iFrames - produced);
+        if (pulled.Frames == 0)
             break;
-        const float fraction = static_cast<float>(t - index);
-        const float* a = fStaging.get() + size_t(index) * channels;
-        const float* b = a + channels;
-        for (uint32_t c = 0; c < channels; ++c)
-            out[size_t(produced) * channels + c] = a[c] + (b[c] - a[c]) * fraction;
     }
-    const double next = fPhase + double(produced) * fStep;
-    const uint32_t drop = std::min<uint32_t>(static_cast<uint32_t>(next), fStagingCount > 0 ? fStagingCount - 1 : 0);
-    std::memmove(fStaging.get(), fStaging.get() + size_t(drop) * channels, size_t(fStagingCount - drop) * channels * sizeof(float));
-    fStagingCount -= drop;
-    fPhase = next - drop;
     result.Frames = produced;
     result.Ended = fSourceEnded && produced < iFrames;
     return result;

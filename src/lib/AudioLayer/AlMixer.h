@@ -3,12 +3,14 @@
 // Mixers and splitters: channels made of other channels.
 
 #include "AudioLayer/AlChannel.h"
+#include "AudioLayer/AlResampler.h"
 
 #include <memory>
 #include <vector>
 
 // One source in a mixer; its render-path state survives graph changes.
-// A source at another rate is resampled linearly to the mixer's rate.
+// A source at another rate is converted to the mixer's rate band-limited
+// (TAlResampler), never by interpolation.
 class TAlMixerInput : public TAlObject {
 public:
     TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames);
@@ -26,11 +28,9 @@ private:
     TAlRenderResult Resample(uint32_t iFrames, float& oPan) noexcept;
 
     std::unique_ptr<float[]> fOutput;
-    const double fStep; // source frames per mixer frame
-    std::unique_ptr<float[]> fStaging; // source frames, the first one already half used
+    std::unique_ptr<TAlResampler> fResampler; // only for a source at another rate
+    std::unique_ptr<float[]> fStaging;        // source frames on their way in
     uint32_t fStagingCapacity = 0;
-    uint32_t fStagingCount = 0;
-    double fPhase = 0.0;
     bool fSourceEnded = false;
     float fUnity = 1.0f;
 };

@@ -4,11 +4,16 @@
 // few channels with a stable ID, sitting on a channel range of a physical
 // device, open only while somebody uses it.
 
+#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
+#include "Foundation/Set.h"
 
 #include <QString>
 
 class IAudioSink;
+
+KV_ENUM(TPlaybackDeviceCapability, quint8, pdcMultiRegion)
+using TPlaybackDeviceCapabilities = TSet<TPlaybackDeviceCapability>;
 
 class IAudioDevice : public virtual IInterface
 {
@@ -30,8 +35,14 @@ class IPlaybackDevice : public virtual IAudioDevice
 {
     KV_INTERFACE_ID("{E91D3B57-0A64-4C2E-B8F3-2D7A6C95E140}")
 public:
+    // pdcMultiRegion with two regions or more.
+    virtual TPlaybackDeviceCapabilities GetCapabilities() const = 0;
     virtual int GetChannelCount() const = 0;
     virtual int GetRegionCount() const = 0;
+    // An object that keeps the device open for as long as it lives. Never
+    // raises: a device that cannot be opened is logged and the object holds
+    // nothing.
+    virtual TRef<IInterface> GetLocker() = 0;
     // A new sink on the device; the device stays open while it lives.
     // Raises when the device cannot be opened.
     virtual TRef<IAudioSink> Open() = 0;

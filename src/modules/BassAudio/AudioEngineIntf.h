@@ -4,6 +4,7 @@
 // that play items, the sinks they play into, record devices and the peak
 // analysers that draw waveforms.
 
+#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Playlist/AudioSourceIntf.h"
 
@@ -33,11 +34,46 @@ protected:
     ~IPlaybackSink() override = default;
 };
 
+KV_ENUM(TSampleFormat, quint8, sfFloat, sf16bit)
+
+class IFileDataRecorder;
+class ILevelInfo;
+class IWritableFileData;
+
 class IRecordDevice : public virtual IInterface
 {
     KV_INTERFACE_ID("{F5B2E710-B69B-48CB-B7E8-926E83ECBC27}")
+public:
+    // Counted opening of the input; the last release closes it. (Not
+    // Acquire/Release: those names belong to the reference count.)
+    virtual void AcquireDevice() = 0;
+    virtual void ReleaseDevice() = 0;
+    // Both raise Exception "Device is not open" while the device is not acquired.
+    virtual int GetSamplerate() const = 0;
+    virtual TSampleFormat GetSampleFormat() const = 0;
+    virtual int GetChannelCount() const = 0;
+    virtual TRef<ILevelInfo> GetLevelInfo() const = 0;
+    // Records the device into iFileData until the recorder goes.
+    virtual TRef<IFileDataRecorder> RecordToFileData(IWritableFileData* iFileData) = 0;
+
 protected:
     ~IRecordDevice() override = default;
+};
+
+// A running recording.
+class IFileDataRecorder : public virtual IInterface
+{
+    KV_INTERFACE_ID("{2C6E0B8D-94F1-4A73-8E25-B1D7C3A90F46}")
+public:
+    virtual int GetSamplerate() const = 0;
+    virtual int GetChannelCount() const = 0;
+    virtual TSampleFormat GetSampleFormat() const = 0;
+    virtual qint64 GetBytesWritten() const = 0;
+    // Seconds.
+    virtual double GetDuration() const = 0;
+
+protected:
+    ~IFileDataRecorder() override = default;
 };
 
 // A record device of this audio engine, the only kind a stream source can
@@ -45,6 +81,13 @@ protected:
 class IBassRecordDevice : public virtual IRecordDevice
 {
     KV_INTERFACE_ID("{1A610183-D4B6-4086-BD63-4F505450EE98}")
+public:
+    // A decoding split of the device's channels; the device stays acquired
+    // until the stream is given back. Raises EBassAudio.
+    virtual quint32 CreateClientStream() = 0;
+    // A handle this device did not hand out is ignored.
+    virtual void FreeClientStream(quint32 iStream) = 0;
+
 protected:
     ~IBassRecordDevice() override = default;
 };

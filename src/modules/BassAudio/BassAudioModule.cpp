@@ -1,6 +1,7 @@
 #include "BassAudioModule.h"
 
 #include "AudioLayer/AudioLayer.h"
+#include "Classes/ConfigValuesIntf.h"
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
@@ -10,8 +11,17 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistItemIntf.h"
+#include "modules/BassAudio/ASIODevices.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/LevelDistributor.h"
+#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/NativeDevices.h"
 #include "modules/BassAudio/NoAudioDevice.h"
+#include "modules/BassAudio/WASAPIDevices.h"
+
+#include <QCoreApplication>
 
 #include <array>
 
@@ -109,13 +119,88 @@ void TBassAudioModule::Initialize()
     RegisterAudioFileExtensions();
     fNoAudioSinkProvider = MakeInstanceObject<TBassNoAudioSinkProvider>(Instance());
     fNoRecordPhysicalDevice = MakeInstanceObject<TBassNoRecordDeviceAccess>(Instance(), Instance()->GetSystemSampleRate());
+    CreateDeviceLists();
+    CreateNoAudioDevices();
+    CreateDeviceManagers();
 }
 
 void TBassAudioModule::Finalize()
 {
+    FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;
     TModule::Finalize();
+}
+
+void TBassAudioModule::CreateDeviceLists()
+{
+    IInstanceData* instance = Instance();
+    QStringList regions;
+    if (IConfiguration* config = instance->GetConfig()) {
+        const int active = qBound(0, config->ReadInteger(QStringLiteral("Kestrova"), QStringLiteral("Regions"),
+                                                         QStringLiteral("ActiveCount"), 0),
+                                  255);
+        const TAllRegionConfigArray all = instance->GetAllRegionConfig();
+        for (int r = 1; r <= active; ++r)
+            regions.append(all[size_t(r)].Name.isEmpty() ? QStringLiteral("Region %1").arg(r) : all[size_t(r)].Name);
+    }
+    fPlaybackDevices = MakeInstanceObject<TPlaybackDeviceList>(instance);
+    fRecordDevices = MakeInstanceObject<TRecordDeviceList>(instance);
+    fPlaybackRouting = MakeInstanceObject<TPlaybackAudioRouting>(instance, TRef<IPlaybackDeviceList>(fPlaybackDevices),
+                                                                 regions, instance->GetRoutableItemTypes());
+    fRecordRouting = MakeInstanceObject<TRecordAudioRouting>(instance, TRef<IRecordDeviceList>(fRecordDevices));
+    fLevelDistributor = MakeInstanceObject<TLevelDistributor>(instance);
+    // The user's assignments; the nodes are registered anew at every start.
+    if (IConfiguration* config = instance->GetConfig()) {
+        const TRef<IConfigValues> playback = config->ReadSectionValues(QStringLiteral("devices"), QStringLiteral("Playback"));
+        const TRef<IConfigValues> record = config->ReadSectionValues(QStringLiteral("devices"), QStringLiteral("Recording"));
+        fPlaybackRouting->SetAssignment(playback.Get());
+        fRecordRouting->SetAssignment(record.Get());
+    }
+}
+
+void TBassAudioModule::CreateNoAudioDevices()
+{
+    const auto translated = [](const char* iText) { return QCoreApplication::translate("Kestrova", iText); };
+    fNoPlaybackDevice = MakeInstanceObject<TBassPlaybackDevice>(
+        Instance(), fNoAudioSinkProvider, 0, 2, 1, QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"),
+        translated("No audio output"), QString(), 99999);
+    fPlaybackDevices->Add(fNoPlaybackDevice.Get());
+    fRecordDevices->Add(MakeInstanceObject<TBassRecordDevice>(Instance(), fNoRecordPhysicalDevice, 0, 2, 1, false,
+                                                              QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"),
+                                                              translated("No audio input"), QString(), 99999)
+                            .Get());
+}
+
+void TBassAudioModule::CreateDeviceManagers()
+{
+    if (!Instance()->GetConfig())
+        return;
+    const TRef<IPlaybackDeviceList> playback(fPlaybackDevices);
+    const TRef<IRecordDeviceList> record(fRecordDevices);
+    fWASAPIManager = MakeInstanceObject<TBassWASAPIManager>(Instance(), playback, record);
+    fNativeAudioManager = MakeInstanceObject<TBassNativeAudioManager>(Instance(), playback, record);
+    fASIOManager = MakeInstanceObject<TBassASIOManager>(Instance(), playback, record);
+}
+
+void TBassAudioModule::FreeDevices()
+{
+    if (fPlaybackDevices) {
+        fPlaybackDevices->DeleteByDeviceClass(QStringLiteral("NOAUDIO"));
+        fRecordDevices->DeleteByDeviceClass(QStringLiteral("NOAUDIO"));
+    }
+    fASIOManager = nullptr;
+    fNativeAudioManager = nullptr;
+    fWASAPIManager = nullptr;
+    fNoPlaybackDevice = nullptr;
+    // Their queues go before the shared dispatchers do.
+    RunInUpdate([&] {
+        fPlaybackRouting = nullptr;
+        fRecordRouting = nullptr;
+        fLevelDistributor = nullptr;
+        fPlaybackDevices = nullptr;
+        fRecordDevices = nullptr;
+    });
 }
 
 void TBassAudioModule::InitializeAudioLayer()
@@ -226,4 +311,49 @@ quint32 TBassAudioModule::GetCreateFlags(const IPlaylistItem* iItem) const
     if (options.Contains(boAsyncFileReading))
         flags |= kAlAsyncFile;
     return flags;
+}
+
+TRef<IPlaybackDevice> TBassAudioModule::GetNoPlaybackDevice() const
+{
+    return LockedRead(fNoPlaybackDevice);
+}
+
+TRef<IBassWASAPIManager> TBassAudioModule::GetWASAPIManager() const
+{
+    return RunInRead([&] { return TRef<IBassWASAPIManager>(fWASAPIManager.Get()); });
+}
+
+TRef<IBassNativeAudioManager> TBassAudioModule::GetNativeAudioManager() const
+{
+    return RunInRead([&] { return TRef<IBassNativeAudioManager>(fNativeAudioManager.Get()); });
+}
+
+TRef<IBassASIOManager> TBassAudioModule::GetASIOManager() const
+{
+    return RunInRead([&] { return TRef<IBassASIOManager>(fASIOManager.Get()); });
+}
+
+TRef<IPlaybackDeviceList> TBassAudioModule::GetPlaybackDevices() const
+{
+    return RunInRead([&] { return TRef<IPlaybackDeviceList>(fPlaybackDevices.Get()); });
+}
+
+TRef<IRecordDeviceList> TBassAudioModule::GetRecordDevices() const
+{
+    return RunInRead([&] { return TRef<IRecordDeviceList>(fRecordDevices.Get()); });
+}
+
+TRef<IPlaybackAudioRouting> TBassAudioModule::GetPlaybackRouting() const
+{
+    return RunInRead([&] { return TRef<IPlaybackAudioRouting>(fPlaybackRouting.Get()); });
+}
+
+TRef<IRecordAudioRouting> TBassAudioModule::GetRecordRouting() const
+{
+    return RunInRead([&] { return TRef<IRecordAudioRouting>(fRecordRouting.Get()); });
+}
+
+TRef<ILevelDistributor> TBassAudioModule::GetLevelDistributor() const
+{
+    return RunInRead([&] { return TRef<ILevelDistributor>(fLevelDistributor.Get()); });
 }

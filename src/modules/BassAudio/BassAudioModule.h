@@ -13,6 +13,14 @@
 #include <QtGlobal>
 
 class IRecordDeviceAccess;
+class TBassASIOManager;
+class TBassNativeAudioManager;
+class TBassWASAPIManager;
+class TLevelDistributor;
+class TPlaybackAudioRouting;
+class TPlaybackDeviceList;
+class TRecordAudioRouting;
+class TRecordDeviceList;
 
 // Raises EMessage "Invalid BASS version: expected %4x, got %8x" unless
 // iVersion has the major and minor version the engine was built for.
@@ -41,6 +49,15 @@ public:
     TRef<IAudioSinkProvider> GetNoAudioSinkProvider() const override;
     TRef<IAudioSink> GetNoAudioMixer() const override;
     quint32 GetCreateFlags(const IPlaylistItem* iItem) const override;
+    TRef<IPlaybackDevice> GetNoPlaybackDevice() const override;
+    TRef<IBassWASAPIManager> GetWASAPIManager() const override;
+    TRef<IBassNativeAudioManager> GetNativeAudioManager() const override;
+    TRef<IBassASIOManager> GetASIOManager() const override;
+    TRef<IPlaybackDeviceList> GetPlaybackDevices() const override;
+    TRef<IRecordDeviceList> GetRecordDevices() const override;
+    TRef<IPlaybackAudioRouting> GetPlaybackRouting() const override;
+    TRef<IRecordAudioRouting> GetRecordRouting() const override;
+    TRef<ILevelDistributor> GetLevelDistributor() const override;
 
 protected:
     ~TBassAudioModule() override;
@@ -49,10 +66,25 @@ private:
     void InitializeAudioLayer();
     void ReadSettings();
     void RegisterAudioFileExtensions();
+    void CreateDeviceLists();
+    void CreateNoAudioDevices();
+    // Only for an instance with a configuration (the audio part of a
+    // running program); tests without one get the no-audio devices only.
+    void CreateDeviceManagers();
+    void FreeDevices();
 
     TBassOptions fOptions;
     int fDefaultRecordingPrebufferLength = 0;
     int fSilenceDetectionThreshold = -30;
     TRef<IAudioSinkProvider> fNoAudioSinkProvider;
     TRef<IRecordDeviceAccess> fNoRecordPhysicalDevice;
+    TRef<IPlaybackDevice> fNoPlaybackDevice;
+    TRef<TPlaybackDeviceList> fPlaybackDevices;
+    TRef<TRecordDeviceList> fRecordDevices;
+    TRef<TPlaybackAudioRouting> fPlaybackRouting;
+    TRef<TRecordAudioRouting> fRecordRouting;
+    TRef<TLevelDistributor> fLevelDistributor;
+    TRef<TBassWASAPIManager> fWASAPIManager;
+    TRef<TBassNativeAudioManager> fNativeAudioManager;
+    TRef<TBassASIOManager> fASIOManager;
 };

@@ -12,6 +12,15 @@
 
 class IAudioSink;
 class IAudioSinkProvider;
+class IBassASIOManager;
+class IBassNativeAudioManager;
+class IBassWASAPIManager;
+class ILevelDistributor;
+class IPlaybackAudioRouting;
+class IPlaybackDevice;
+class IPlaybackDeviceList;
+class IRecordAudioRouting;
+class IRecordDeviceList;
 class IInstanceData;
 class IPlaylistItem;
 class IStrings;
@@ -41,6 +50,20 @@ public:
     virtual TRef<IAudioSink> GetNoAudioMixer() const = 0;
     // The layer's stream flags for opening iItem's file (iItem may be null).
     virtual quint32 GetCreateFlags(const IPlaylistItem* iItem) const = 0;
+    // "NOAUDIO" of the playback device list; null before Initialize.
+    virtual TRef<IPlaybackDevice> GetNoPlaybackDevice() const = 0;
+    // Each null when its manager was not created.
+    virtual TRef<IBassWASAPIManager> GetWASAPIManager() const = 0;
+    virtual TRef<IBassNativeAudioManager> GetNativeAudioManager() const = 0;
+    virtual TRef<IBassASIOManager> GetASIOManager() const = 0;
+
+    // The instance's device lists, routings and level distributor, which
+    // live with the engine.
+    virtual TRef<IPlaybackDeviceList> GetPlaybackDevices() const = 0;
+    virtual TRef<IRecordDeviceList> GetRecordDevices() const = 0;
+    virtual TRef<IPlaybackAudioRouting> GetPlaybackRouting() const = 0;
+    virtual TRef<IRecordAudioRouting> GetRecordRouting() const = 0;
+    virtual TRef<ILevelDistributor> GetLevelDistributor() const = 0;
 
 protected:
     ~IBassAudioModule() override = default;

@@ -270,8 +270,10 @@ TEST_F(TAlMixerTest, SourcesAtOtherRatesAreResampledByTheMixer)
         const std::vector<float> out = Pull(mixer, 1, 10000);
         for (size_t j : {size_t(0), size_t(1), size_t(777), size_t(4096), size_t(9999)})
             EXPECT_NEAR(out[j], 0.5f * 0.0001f * float(double(j) * test.Step), 2e-4f) << j;
+        // The band-limited filter reads half its length ahead.
         const double played = double(AlChannelGetPosition(stream)) / 4;
-        EXPECT_NEAR(played, 10000 * test.Step, 4.0);
+        EXPECT_GE(played, 10000 * test.Step);
+        EXPECT_LE(played, 10000 * test.Step + 200);
         AlStreamFree(mixer);
         AlStreamFree(stream);
     }

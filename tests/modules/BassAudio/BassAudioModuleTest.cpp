@@ -4,10 +4,17 @@
 #include "Classes/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/IniFileConfiguration.h"
+#include "Classes/MessageQueue.h"
 #include "Classes/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
+#include "modules/BassAudio/ASIODevices.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/LevelDistributor.h"
+#include "modules/BassAudio/NativeDevices.h"
+#include "modules/BassAudio/WASAPIDevices.h"
 #include "modules/BassAudio/PhysicalDeviceIntf.h"
 
 #include <QTemporaryDir>
@@ -26,6 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fFolder.isValid());
+        InitializeSharedMessageDispatchers();
         BuildEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fFolder.path());
         fInstance.SetConfig(fConfig.Get());
@@ -39,6 +47,8 @@ protected:
     {
         if (fModule)
             fModule->Finalize();
+        fModule = nullptr;
+        FinalizeSharedMessageDispatchers();
     }
 
     TBassAudioModule& Start()
@@ -122,6 +132,37 @@ TEST_F(BassAudioModuleTest, NoAudioOutputLivesFromInitializeToFinalize)
     EXPECT_EQ(sink->GetChannelCount(), 2);
     module.Finalize();
     EXPECT_FALSE(module.GetNoAudioMixer());
+    fModule = nullptr;
+}
+
+TEST_F(BassAudioModuleTest, NoAudioDevicesAndTheStoredAssignments)
+{
+    fConfig->WriteString(QStringLiteral("devices"), QStringLiteral("Playback"), QStringLiteral("Player1"),
+                         QStringLiteral("BASS:1"));
+    fConfig->WriteString(QStringLiteral("devices"), QStringLiteral("Recording"), QStringLiteral("Recorder"),
+                         QStringLiteral("NOAUDIO"));
+    TBassAudioModule& module = Start();
+    const TRef<IPlaybackDeviceList> outputs = module.GetPlaybackDevices();
+    const TRef<IRecordDeviceList> inputs = module.GetRecordDevices();
+    ASSERT_TRUE(outputs->GetNoAudioDevice());
+    EXPECT_EQ(outputs->GetNoAudioDevice()->GetDisplayName(), QStringLiteral("No audio output"));
+    EXPECT_EQ(outputs->GetNoAudioDevice()->GetSortOrder(), 99999);
+    EXPECT_EQ(module.GetNoPlaybackDevice().Get(), outputs->GetNoAudioPlaybackDevice().Get());
+    ASSERT_TRUE(inputs->GetNoAudioDevice());
+    EXPECT_EQ(inputs->GetNoAudioDevice()->GetDisplayName(), QStringLiteral("No audio input"));
+    EXPECT_EQ(module.GetPlaybackRouting()->GetAssignment()->GetValue(QStringLiteral("Player1")), QStringLiteral("BASS:1"));
+    module.GetRecordRouting()->AddRecordNode(QStringLiteral("Recorder"), QString(), QString(), QStringLiteral("Rec"), 0, {});
+    EXPECT_EQ(module.GetRecordRouting()->Resolve(QStringLiteral("Recorder")).DeviceLookupResult.Device,
+              QStringLiteral("NOAUDIO"));
+    EXPECT_TRUE(module.GetLevelDistributor());
+    // The instance has a configuration: the managers exist, even without devices.
+    EXPECT_TRUE(module.GetWASAPIManager());
+    EXPECT_TRUE(module.GetNativeAudioManager());
+    EXPECT_TRUE(module.GetASIOManager());
+
+    module.Finalize();
+    EXPECT_FALSE(outputs->GetNoAudioDevice());
+    EXPECT_EQ(outputs->IndexOfID(QStringLiteral("NOAUDIO")), -1);
     fModule = nullptr;
 }
 

@@ -3,7 +3,8 @@
 #include "Classes/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 
@@ -74,6 +75,8 @@ public:
     int GetSortOrder() const override { return 0; }
     int GetChannelCount() const override { return fSink->GetChannelCount(); }
     int GetRegionCount() const override { return fSink->GetRegionCount(); }
+    TPlaybackDeviceCapabilities GetCapabilities() const override { return {}; }
+    TRef<IInterface> GetLocker() override { return MakeRef<TUseLocker>(Users); }
     TRef<IAudioSink> Open() override
     {
         ++Opens;
@@ -107,19 +110,20 @@ private:
     IInstanceData* fInstance;
 };
 
-class TFakeRouting : public TUpdateObject, public virtual IPlaybackAudioRouting
+// The real routing's nodes, with devices the test sets.
+class TFakeRouting : public TPlaybackAudioRouting
 {
-    KV_CLASS(TFakeRouting, TUpdateObject)
+    KV_CLASS(TFakeRouting, TPlaybackAudioRouting)
 
 public:
-    using TUpdateObject::TUpdateObject;
+    explicit TFakeRouting(IInstanceData* iInstance)
+        : TPlaybackAudioRouting(iInstance, MakeInstanceObject<TPlaybackDeviceList>(iInstance), {}, {})
+    {
+    }
 
     void AddNode(const QString& iNodeID, bool iHasRegions)
     {
-        TAudioRoutingNode node;
-        node.NodeID = iNodeID;
-        node.HasRegions = iHasRegions;
-        fNodes.append(node);
+        TAudioRouting::AddNode(iNodeID, QString(), QString(), iNodeID, iHasRegions, 0, {});
     }
     // Posts MSG_AUDIOROUTING_CHANGE.
     void SetDevices(QList<TRef<IPlaybackDevice>> iDevices)
@@ -130,28 +134,15 @@ public:
         });
     }
 
-    bool TryGetNode(const QString& iNodeID, TAudioRoutingNode& oNode) const override
-    {
-        for (const TAudioRoutingNode& node : fNodes) {
-            if (node.NodeID == iNodeID) {
-                oNode = node;
-                return true;
-            }
-        }
-        return false;
-    }
-    QList<TRef<IPlaybackDevice>> GetPlaybackDevices(const QString&) const override { return LockedRead(fDevices); }
+    QList<TRef<IPlaybackDevice>> GetPlaybackDevices(const QString&) override { return LockedRead(fDevices); }
 
 protected:
     ~TFakeRouting() override = default;
 
 private:
-    QList<TAudioRoutingNode> fNodes;
     QList<TRef<IPlaybackDevice>> fDevices;
 };
-KV_DEFINE_CLASS(TFakeRouting, [](TClassInfoBuilder<TFakeRouting>& b) {
-    b.Attribute(ChangeMessageAttribute(MSG_AUDIOROUTING_CHANGE));
-})
+KV_DEFINE_CLASS(TFakeRouting, [](TClassInfoBuilder<TFakeRouting>&) {})
 
 class BassVirtualMixerTest : public EngineTestBase
 {

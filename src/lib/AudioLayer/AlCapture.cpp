@@ -1,0 +1,46 @@
+#include "AudioLayer/AlCapture.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+
+TAlCaptureBuffer::TAlCaptureBuffer(uint32_t iRate, uint32_t iChannels, double iSeconds)
+    : fRate(iRate), fChannels(std::max<uint32_t>(1, iChannels)),
+      fRing(std::max<size_t>(1024, size_t(double(iRate) * iSeconds)) * std::max<uint32_t>(1, iChannels))
+{
+}
+
+void TAlCaptureBuffer::Write(const float* iFrames, uint32_t iFrameCount) noexcept
+{
+    const size_t samples = size_t(iFrameCount) * fChannels;
+    // Whole frames only, so the reader never loses the channel order.
+    const size_t room = fRing.Writable() / fChannels * fChannels;
+    const size_t written = fRing.Write(iFrames, std::min(samples, room));
+    fWritten.fetch_add(written / fChannels, std::memory_order_relaxed);
+    if (written < samples)
+        fDropped.fetch_add((samples - written) / fChannels, std::memory_order_relaxed);
+}
+
+uint32_t TAlCaptureBuffer::StreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+{
+    auto* self = static_cast<TAlCaptureBuffer*>(iUser);
+    const size_t wanted = size_t(iFrames) * self->fChannels;
+    const size_t available = self->fRing.Readable() / self->fChannels * self->fChannels;
+    const size_t read = self->fRing.Read(oBuffer, std::min(wanted, available));
+    std::fill(oBuffer + read, oBuffer + wanted, 0.0f);
+    return iFrames;
+}
+
+TAlHandle TAlCaptureBuffer::CreateStream()
+{
+    return AlStreamCreate(fRate, fChannels, kAlStreamDecode | kAlSampleFloat, &TAlCaptureBuffer::StreamProc, this);
+}
+
+bool AlRequestRealtimePriority(int iPriority) noexcept
+{
+    sched_param param{};
+    param.sched_priority = std::clamp(iPriority, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}

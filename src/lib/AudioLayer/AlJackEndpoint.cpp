@@ -1,0 +1,160 @@
+#include "AudioLayer/AlJackEndpoint.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <cstring>
+
+std::shared_ptr<TAlJackClient> TAlJackClient::Open(const std::string& iClientName, std::string& oError)
+{
+    std::shared_ptr<TAlJackClient> client(new TAlJackClient);
+    jack_status_t status{};
+    client->fClient = jack_client_open(iClientName.c_str(), JackNoStartServer, &status);
+    if (!client->fClient) {
+        oError = (status & JackServerFailed) ? "no JACK server is running" : "cannot open a JACK client";
+        return nullptr;
+    }
+    jack_set_process_callback(client->fClient, &TAlJackClient::ProcessCallback, client.get());
+    jack_set_buffer_size_callback(client->fClient, &TAlJackClient::BufferSizeCallback, client.get());
+    jack_set_xrun_callback(client->fClient, &TAlJackClient::XrunCallback, client.get());
+    return client;
+}
+
+TAlJackClient::~TAlJackClient()
+{
+    Deactivate();
+    if (fClient)
+        jack_client_close(fClient);
+}
+
+uint32_t TAlJackClient::Rate() const noexcept
+{
+    return jack_get_sample_rate(fClient);
+}
+
+uint32_t TAlJackClient::BufferFrames() const noexcept
+{
+    return jack_get_buffer_size(fClient);
+}
+
+bool TAlJackClient::IsRealtime() const noexcept
+{
+    return jack_is_realtime(fClient) != 0;
+}
+
+std::vector<std::string> TAlJackClient::PhysicalPorts(bool iPlayback) const
+{
+    std::vector<std::string> names;
+    // The server's playback ports take audio in; its capture ports give it out.
+    const unsigned long flags = JackPortIsPhysical | (iPlayback ? JackPortIsInput : JackPortIsOutput);
+    const char** ports = jack_get_ports(fClient, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+    if (!ports)
+        return names;
+    for (const char** port = ports; *port; ++port)
+        names.emplace_back(*port);
+    jack_free(ports);
+    return names;
+}
+
+bool TAlJackClient::Setup(const std::vector<std::string>& iPlaybackTargets,
+                          const std::vector<std::string>& iCaptureSources)
+{
+    if (fActive)
+        return false;
+    for (size_t i = 0; i < iPlaybackTargets.size(); ++i) {
+        const std::string name = "out_" + std::to_string(i + 1);
+        jack_port_t* port = jack_port_register(fClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        if (!port)
+            return false;
+        fOutputs.push_back(port);
+    }
+    for (size_t i = 0; i < iCaptureSources.size(); ++i) {
+        const std::string name = "in_" + std::to_string(i + 1);
+        jack_port_t* port = jack_port_register(fClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!port)
+            return false;
+        fInputs.push_back(port);
+    }
+    fPlaybackTargets = iPlaybackTargets;
+    fCaptureSources = iCaptureSources;
+    BufferSizeCallback(BufferFrames(), this);
+    return true;
+}
+
+bool TAlJackClient::Activate(TAlRenderer* iRenderer)
+{
+    if (fActive)
+        return false;
+    fRenderer = iRenderer;
+    if (jack_activate(fClient) != 0) {
+        fRenderer = nullptr;
+        return false;
+    }
+    fActive = true;
+    // Connections need an active client.
+    for (size_t i = 0; i < fOutputs.size(); ++i)
+        jack_connect(fClient, jack_port_name(fOutputs[i]), fPlaybackTargets[i].c_str());
+    for (size_t i = 0; i < fInputs.size(); ++i)
+        jack_connect(fClient, fCaptureSources[i].c_str(), jack_port_name(fInputs[i]));
+    return true;
+}
+
+void TAlJackClient::Deactivate()
+{
+    if (!fActive)
+        return;
+    // Returns once the process callback is no longer running.
+    jack_deactivate(fClient);
+    fActive = false;
+    fRenderer = nullptr;
+}
+
+int TAlJackClient::ProcessCallback(uint32_t iFrames, void* iUser)
+{
+    static_cast<TAlJackClient*>(iUser)->Process(iFrames);
+    return 0;
+}
+
+int TAlJackClient::BufferSizeCallback(uint32_t iFrames, void* iUser)
+{
+    // JACK calls this outside the process cycle, before the new size is used.
+    auto* self = static_cast<TAlJackClient*>(iUser);
+    self->fRenderBuffer.assign(size_t(iFrames) * std::max<size_t>(1, self->fOutputs.size()), 0.0f);
+    self->fCaptureBuffer.assign(size_t(iFrames) * std::max<size_t>(1, self->fInputs.size()), 0.0f);
+    return 0;
+}
+
+int TAlJackClient::XrunCallback(void* iUser)
+{
+    static_cast<TAlJackClient*>(iUser)->fXruns.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+void TAlJackClient::Process(uint32_t iFrames) noexcept
+{
+    fCycles.fetch_add(1, std::memory_order_relaxed);
+    const size_t outputs = fOutputs.size();
+    if (outputs > 0) {
+        const bool fits = fRenderBuffer.size() >= size_t(iFrames) * outputs;
+        if (fRenderer && fits)
+            fRenderer->Render(fRenderBuffer.data(), iFrames);
+        for (size_t c = 0; c < outputs; ++c) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(fOutputs[c], iFrames));
+            if (!fRenderer || !fits) {
+                std::memset(out, 0, sizeof(float) * iFrames);
+                continue;
+            }
+            for (uint32_t f = 0; f < iFrames; ++f)
+                out[f] = fRenderBuffer[size_t(f) * outputs + c];
+        }
+    }
+    const size_t inputs = fInputs.size();
+    if (inputs > 0 && fCapture && fCaptureBuffer.size() >= size_t(iFrames) * inputs) {
+        for (size_t c = 0; c < inputs; ++c) {
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(fInputs[c], iFrames));
+            for (uint32_t f = 0; f < iFrames; ++f)
+                fCaptureBuffer[size_t(f) * inputs + c] = in[f];
+        }
+        fCapture->Write(fCaptureBuffer.data(), iFrames);
+    }
+}

@@ -1,0 +1,525 @@
+#include "AudioLayer/AlPulseEndpoint.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Runs iStart under the loop lock and waits (signalled by the callbacks)
+// until iDone says the operation is over.
+template <class TDone>
+void WaitLocked(pa_threaded_mainloop* iLoop, pa_operation* iOperation, TDone&& iDone)
+{
+    if (!iOperation)
+        return;
+    while (pa_operation_get_state(iOperation) == PA_OPERATION_RUNNING && !iDone())
+        pa_threaded_mainloop_wait(iLoop);
+    pa_operation_unref(iOperation);
+}
+
+struct TListRequest {
+    pa_threaded_mainloop* Loop = nullptr;
+    std::vector<TAlPulseDeviceInfo> Devices;
+    bool Done = false;
+};
+
+void SinkInfoCallback(pa_context*, const pa_sink_info* iInfo, int iEol, void* iUser)
+{
+    auto* request = static_cast<TListRequest*>(iUser);
+    if (iEol || !iInfo) {
+        request->Done = true;
+        pa_threaded_mainloop_signal(request->Loop, 0);
+        return;
+    }
+    TAlPulseDeviceInfo info;
+    info.Index = iInfo->index;
+    info.Name = iInfo->name ? iInfo->name : "";
+    info.Description = iInfo->description ? iInfo->description : info.Name;
+    info.Rate = iInfo->sample_spec.rate;
+    info.Channels = iInfo->sample_spec.channels;
+    request->Devices.push_back(std::move(info));
+}
+
+void SourceInfoCallback(pa_context*, const pa_source_info* iInfo, int iEol, void* iUser)
+{
+    auto* request = static_cast<TListRequest*>(iUser);
+    if (iEol || !iInfo) {
+        request->Done = true;
+        pa_threaded_mainloop_signal(request->Loop, 0);
+        return;
+    }
+    TAlPulseDeviceInfo info;
+    info.Index = iInfo->index;
+    info.Name = iInfo->name ? iInfo->name : "";
+    info.Description = iInfo->description ? iInfo->description : info.Name;
+    info.Rate = iInfo->sample_spec.rate;
+    info.Channels = iInfo->sample_spec.channels;
+    info.IsMonitor = iInfo->monitor_of_sink != PA_INVALID_INDEX;
+    request->Devices.push_back(std::move(info));
+}
+
+struct TServerRequest {
+    pa_threaded_mainloop* Loop = nullptr;
+    std::string Sink;
+    std::string Source;
+    bool Done = false;
+};
+
+void ServerInfoCallback(pa_context*, const pa_server_info* iInfo, void* iUser)
+{
+    auto* request = static_cast<TServerRequest*>(iUser);
+    if (iInfo) {
+        request->Sink = iInfo->default_sink_name ? iInfo->default_sink_name : "";
+        request->Source = iInfo->default_source_name ? iInfo->default_source_name : "";
+    }
+    request->Done = true;
+    pa_threaded_mainloop_signal(request->Loop, 0);
+}
+
+pa_sample_spec FloatSpec(uint32_t iRate, uint32_t iChannels)
+{
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_FLOAT32LE;
+    spec.rate = iRate;
+    spec.channels = static_cast<uint8_t>(iChannels);
+    return spec;
+}
+
+bool StreamGone(pa_stream_state_t iState)
+{
+    return iState == PA_STREAM_FAILED || iState == PA_STREAM_TERMINATED;
+}
+
+// Waits under the loop lock until the stream is ready or gone.
+bool WaitReady(pa_threaded_mainloop* iLoop, pa_stream* iStream)
+{
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(iStream);
+        if (state == PA_STREAM_READY)
+            return true;
+        if (StreamGone(state))
+            return false;
+        pa_threaded_mainloop_wait(iLoop);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- server
+
+std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServer, const std::string& iClientName,
+                                                        std::string& oError)
+{
+    std::shared_ptr<TAlPulseServer> server(new TAlPulseServer);
+    server->fLoop = pa_threaded_mainloop_new();
+    if (!server->fLoop) {
+        oError = "cannot create the main loop";
+        return nullptr;
+    }
+    server->fContext = pa_context_new(pa_threaded_mainloop_get_api(server->fLoop), iClientName.c_str());
+    if (!server->fContext) {
+        oError = "cannot create the context";
+        return nullptr;
+    }
+    pa_context_set_state_callback(server->fContext, &TAlPulseServer::StateCallback, server.get());
+    if (pa_context_connect(server->fContext, iServer.empty() ? nullptr : iServer.c_str(), PA_CONTEXT_NOAUTOSPAWN,
+                           nullptr) < 0) {
+        oError = pa_strerror(pa_context_errno(server->fContext));
+        return nullptr;
+    }
+    if (pa_threaded_mainloop_start(server->fLoop) < 0) {
+        oError = "cannot start the main loop";
+        return nullptr;
+    }
+    pa_threaded_mainloop_lock(server->fLoop);
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(server->fContext);
+        if (state == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            oError = pa_strerror(pa_context_errno(server->fContext));
+            pa_threaded_mainloop_unlock(server->fLoop);
+            return nullptr;
+        }
+        pa_threaded_mainloop_wait(server->fLoop);
+    }
+    // The streams' callbacks run on the loop thread: it asks for real-time
+    // scheduling once, and the caller may report the outcome.
+    pa_threaded_mainloop_once_unlocked(server->fLoop, &TAlPulseServer::RealtimeOnce, server.get());
+    pa_threaded_mainloop_unlock(server->fLoop);
+    // The answer comes from the loop thread within a moment.
+    for (int i = 0; i < 1000 && server->fRealtime.load(std::memory_order_acquire) < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return server;
+}
+
+TAlPulseServer::~TAlPulseServer()
+{
+    Disconnect();
+}
+
+void TAlPulseServer::Disconnect()
+{
+    if (fLoop)
+        pa_threaded_mainloop_stop(fLoop);
+    if (fContext) {
+        pa_context_disconnect(fContext);
+        pa_context_unref(fContext);
+        fContext = nullptr;
+    }
+    if (fLoop) {
+        pa_threaded_mainloop_free(fLoop);
+        fLoop = nullptr;
+    }
+}
+
+void TAlPulseServer::RealtimeOnce(pa_threaded_mainloop*, void* iUser)
+{
+    static_cast<TAlPulseServer*>(iUser)->fRealtime.store(AlRequestRealtimePriority() ? 1 : 0,
+                                                          std::memory_order_release);
+}
+
+void TAlPulseServer::StateCallback(pa_context*, void* iUser)
+{
+    pa_threaded_mainloop_signal(static_cast<TAlPulseServer*>(iUser)->fLoop, 0);
+}
+
+void TAlPulseServer::SubscribeCallback(pa_context*, int iEvent, uint32_t iIndex, void* iUser)
+{
+    auto* self = static_cast<TAlPulseServer*>(iUser);
+    const int facility = iEvent & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const int type = iEvent & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    TAlPulseEvent event;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_NEW)
+        event = alpeSinkNew;
+    else if (facility == PA_SUBSCRIPTION_EVENT_SINK && type == PA_SUBSCRIPTION_EVENT_REMOVE)
+        event = alpeSinkRemoved;
+    else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && type == PA_SUBSCRIPTION_EVENT_NEW)
+        event = alpeSourceNew;
+    else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && type == PA_SUBSCRIPTION_EVENT_REMOVE)
+        event = alpeSourceRemoved;
+    else if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+        event = alpeServerChanged;
+    else
+        return;
+    std::lock_guard lock(self->fEventLock);
+    if (self->fEventProc)
+        self->fEventProc(event, iIndex);
+}
+
+bool TAlPulseServer::IsConnected() const
+{
+    pa_threaded_mainloop_lock(fLoop);
+    const bool connected = pa_context_get_state(fContext) == PA_CONTEXT_READY;
+    pa_threaded_mainloop_unlock(fLoop);
+    return connected;
+}
+
+void TAlPulseServer::SetEventProc(TAlPulseEventProc iProc)
+{
+    {
+        std::lock_guard lock(fEventLock);
+        fEventProc = std::move(iProc);
+    }
+    pa_threaded_mainloop_lock(fLoop);
+    pa_context_set_subscribe_callback(
+        fContext,
+        [](pa_context* iContext, pa_subscription_event_type_t iEvent, uint32_t iIndex, void* iUser) {
+            SubscribeCallback(iContext, int(iEvent), iIndex, iUser);
+        },
+        this);
+    pa_operation* operation = pa_context_subscribe(
+        fContext,
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
+                                            | PA_SUBSCRIPTION_MASK_SERVER),
+        nullptr, nullptr);
+    if (operation)
+        pa_operation_unref(operation);
+    pa_threaded_mainloop_unlock(fLoop);
+}
+
+std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sinks()
+{
+    TListRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_sink_info_list(fContext, &SinkInfoCallback, &request),
+               [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    return request.Devices;
+}
+
+std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sources()
+{
+    TListRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_source_info_list(fContext, &SourceInfoCallback, &request),
+               [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    return request.Devices;
+}
+
+bool TAlPulseServer::SinkByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
+{
+    TListRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_sink_info_by_index(fContext, iIndex, &SinkInfoCallback, &request),
+               [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    if (request.Devices.empty())
+        return false;
+    oInfo = request.Devices.front();
+    return true;
+}
+
+bool TAlPulseServer::SourceByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
+{
+    TListRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_source_info_by_index(fContext, iIndex, &SourceInfoCallback, &request),
+               [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    if (request.Devices.empty())
+        return false;
+    oInfo = request.Devices.front();
+    return true;
+}
+
+std::string TAlPulseServer::DefaultSinkName()
+{
+    TServerRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_server_info(fContext, &ServerInfoCallback, &request), [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    return request.Sink;
+}
+
+std::string TAlPulseServer::DefaultSourceName()
+{
+    TServerRequest request;
+    request.Loop = fLoop;
+    pa_threaded_mainloop_lock(fLoop);
+    WaitLocked(fLoop, pa_context_get_server_info(fContext, &ServerInfoCallback, &request), [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(fLoop);
+    return request.Source;
+}
+
+// ---------------------------------------------------------------- output
+
+TAlPulseOutputDriver::TAlPulseOutputDriver(std::shared_ptr<TAlPulseServer> iServer, TAlPulseStreamOptions iOptions)
+    : fServer(std::move(iServer)), fOptions(std::move(iOptions))
+{
+}
+
+TAlPulseOutputDriver::~TAlPulseOutputDriver()
+{
+    Stop();
+}
+
+bool TAlPulseOutputDriver::Start(TAlRenderer& iRenderer)
+{
+    fRenderer = &iRenderer;
+    fFrameBytes = iRenderer.Channels() * uint32_t(sizeof(float));
+    const pa_sample_spec spec = FloatSpec(iRenderer.Rate(), iRenderer.Channels());
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000, &spec));
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+
+    pa_threaded_mainloop* loop = fServer->Loop();
+    pa_threaded_mainloop_lock(loop);
+    fStream = pa_stream_new(fServer->Context(), fOptions.Name.c_str(), &spec, &map);
+    bool ok = fStream != nullptr;
+    if (ok) {
+        pa_stream_set_state_callback(fStream, &TAlPulseOutputDriver::StateCallback, this);
+        pa_stream_set_write_callback(fStream, &TAlPulseOutputDriver::WriteCallback, this);
+        pa_stream_set_underflow_callback(fStream, &TAlPulseOutputDriver::UnderflowCallback, this);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+                                                          | PA_STREAM_INTERPOLATE_TIMING);
+        ok = pa_stream_connect_playback(fStream, fOptions.Device.empty() ? nullptr : fOptions.Device.c_str(), &attr,
+                                        flags, nullptr, nullptr)
+                 >= 0
+             && WaitReady(loop, fStream);
+    }
+    if (!ok) {
+        fError = pa_strerror(pa_context_errno(fServer->Context()));
+        if (fStream) {
+            pa_stream_set_write_callback(fStream, nullptr, nullptr);
+            pa_stream_set_state_callback(fStream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(fStream, nullptr, nullptr);
+            pa_stream_disconnect(fStream);
+            pa_stream_unref(fStream);
+            fStream = nullptr;
+        }
+    }
+    pa_threaded_mainloop_unlock(loop);
+    return ok;
+}
+
+void TAlPulseOutputDriver::Stop()
+{
+    if (!fStream)
+        return;
+    pa_threaded_mainloop* loop = fServer->Loop();
+    // Callbacks run on the loop thread with the lock held: once the stream
+    // is disconnected under the lock, no Render runs any more.
+    pa_threaded_mainloop_lock(loop);
+    pa_stream_set_write_callback(fStream, nullptr, nullptr);
+    pa_stream_set_state_callback(fStream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(fStream, nullptr, nullptr);
+    pa_stream_disconnect(fStream);
+    pa_stream_unref(fStream);
+    fStream = nullptr;
+    pa_threaded_mainloop_unlock(loop);
+}
+
+uint32_t TAlPulseOutputDriver::SinkIndex() const
+{
+    if (!fStream)
+        return UINT32_MAX;
+    pa_threaded_mainloop_lock(fServer->Loop());
+    const uint32_t index = pa_stream_get_device_index(fStream);
+    pa_threaded_mainloop_unlock(fServer->Loop());
+    return index;
+}
+
+uint64_t TAlPulseOutputDriver::LatencyUs() const
+{
+    if (!fStream)
+        return 0;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    pa_threaded_mainloop_lock(fServer->Loop());
+    const bool ok = pa_stream_get_latency(fStream, &latency, &negative) == 0;
+    pa_threaded_mainloop_unlock(fServer->Loop());
+    return ok && !negative ? latency : 0;
+}
+
+void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
+{
+    auto* self = static_cast<TAlPulseOutputDriver*>(iUser);
+    if (StreamGone(pa_stream_get_state(iStream)))
+        self->fFailed.store(true, std::memory_order_release);
+    pa_threaded_mainloop_signal(self->fServer->Loop(), 0);
+}
+
+void TAlPulseOutputDriver::WriteCallback(pa_stream* iStream, size_t iBytes, void* iUser)
+{
+    auto* self = static_cast<TAlPulseOutputDriver*>(iUser);
+    while (iBytes >= self->fFrameBytes) {
+        void* data = nullptr;
+        size_t bytes = iBytes;
+        if (pa_stream_begin_write(iStream, &data, &bytes) < 0 || !data || bytes < self->fFrameBytes)
+            return;
+        const uint32_t frames = uint32_t(bytes / self->fFrameBytes);
+        self->fRenderer->Render(static_cast<float*>(data), frames);
+        pa_stream_write(iStream, data, size_t(frames) * self->fFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+        self->fFramesWritten.fetch_add(frames, std::memory_order_relaxed);
+        iBytes -= std::min(iBytes, size_t(frames) * self->fFrameBytes);
+    }
+}
+
+void TAlPulseOutputDriver::UnderflowCallback(pa_stream*, void* iUser)
+{
+    static_cast<TAlPulseOutputDriver*>(iUser)->fUnderflows.fetch_add(1, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------- input
+
+TAlPulseInputDriver::TAlPulseInputDriver(std::shared_ptr<TAlPulseServer> iServer, TAlPulseStreamOptions iOptions)
+    : fServer(std::move(iServer)), fOptions(std::move(iOptions))
+{
+}
+
+TAlPulseInputDriver::~TAlPulseInputDriver()
+{
+    Stop();
+}
+
+bool TAlPulseInputDriver::Start(TAlCaptureBuffer& ioBuffer)
+{
+    fBuffer = &ioBuffer;
+    const pa_sample_spec spec = FloatSpec(ioBuffer.Rate(), ioBuffer.Channels());
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(-1);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000 / 2, &spec));
+
+    pa_threaded_mainloop* loop = fServer->Loop();
+    pa_threaded_mainloop_lock(loop);
+    fStream = pa_stream_new(fServer->Context(), fOptions.Name.c_str(), &spec, &map);
+    bool ok = fStream != nullptr;
+    if (ok) {
+        pa_stream_set_state_callback(fStream, &TAlPulseInputDriver::StateCallback, this);
+        pa_stream_set_read_callback(fStream, &TAlPulseInputDriver::ReadCallback, this);
+        ok = pa_stream_connect_record(fStream, fOptions.Device.empty() ? nullptr : fOptions.Device.c_str(), &attr,
+                                      PA_STREAM_ADJUST_LATENCY)
+                 >= 0
+             && WaitReady(loop, fStream);
+    }
+    if (!ok) {
+        fError = pa_strerror(pa_context_errno(fServer->Context()));
+        if (fStream) {
+            pa_stream_set_read_callback(fStream, nullptr, nullptr);
+            pa_stream_set_state_callback(fStream, nullptr, nullptr);
+            pa_stream_disconnect(fStream);
+            pa_stream_unref(fStream);
+            fStream = nullptr;
+        }
+    }
+    pa_threaded_mainloop_unlock(loop);
+    return ok;
+}
+
+void TAlPulseInputDriver::Stop()
+{
+    if (!fStream)
+        return;
+    pa_threaded_mainloop* loop = fServer->Loop();
+    pa_threaded_mainloop_lock(loop);
+    pa_stream_set_read_callback(fStream, nullptr, nullptr);
+    pa_stream_set_state_callback(fStream, nullptr, nullptr);
+    pa_stream_disconnect(fStream);
+    pa_stream_unref(fStream);
+    fStream = nullptr;
+    pa_threaded_mainloop_unlock(loop);
+}
+
+void TAlPulseInputDriver::StateCallback(pa_stream* iStream, void* iUser)
+{
+    auto* self = static_cast<TAlPulseInputDriver*>(iUser);
+    if (StreamGone(pa_stream_get_state(iStream)))
+        self->fFailed.store(true, std::memory_order_release);
+    pa_threaded_mainloop_signal(self->fServer->Loop(), 0);
+}
+
+void TAlPulseInputDriver::ReadCallback(pa_stream* iStream, size_t, void* iUser)
+{
+    auto* self = static_cast<TAlPulseInputDriver*>(iUser);
+    const uint32_t frameBytes = self->fBuffer->Channels() * uint32_t(sizeof(float));
+    for (;;) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(iStream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        // A hole (no data) is dropped like data.
+        if (data)
+            self->fBuffer->Write(static_cast<const float*>(data), uint32_t(bytes / frameBytes));
+        pa_stream_drop(iStream);
+    }
+}

@@ -1,0 +1,304 @@
+#include "DriverDevices.h"
+
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/LogicalAudioDevices.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+TRef<IAudioSink> NoAudioMixerOf(IInstanceData* iInstance)
+{
+    try {
+        return GetBassAudioModule(iInstance)->GetNoAudioMixer();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+void Log(IInstanceData* iInstance, TLogCategory iCategory, const QString& iText)
+{
+    if (ISystemLog* log = iInstance->GetSystemLog())
+        log->Log(iCategory, iText);
+}
+
+} // namespace
+
+// ---- TDriverPlaybackDevice ----
+
+KV_DEFINE_CLASS(TDriverPlaybackDevice, [](TClassInfoBuilder<TDriverPlaybackDevice>&) {})
+
+TDriverPlaybackDevice::TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
+                                             int iChannels, TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames)
+    : TUpdateObject(iInstance), fName(iName), fSampleRate(iSampleRate), fChannels(iChannels)
+    , fMakeDriver(std::move(iMakeDriver)), fNames(std::move(iNames))
+{
+}
+
+TDriverPlaybackDevice::~TDriverPlaybackDevice()
+{
+    CloseMixer();
+}
+
+int TDriverPlaybackDevice::GetUseCount() const
+{
+    return LockedRead(fUseCount);
+}
+
+bool TDriverPlaybackDevice::IsStarted() const
+{
+    return RunInRead([&] { return fEndpoint != 0; });
+}
+
+TAlOutputDriver* TDriverPlaybackDevice::CurrentDriver() const
+{
+    return RunInRead([&] { return fDriver; });
+}
+
+TBassHandle TDriverPlaybackDevice::AcquirePlaybackDevice()
+{
+    TBassHandle mixer = 0;
+    RunInUpdate([&] {
+        if (fMixerChannel == 0) {
+            fMixerChannel = AlMixerCreate(uint32_t(qMax(1, fSampleRate)), uint32_t(qMax(1, fChannels)),
+                                          kAlSampleFloat | kAlStreamDecode | kAlMixerNonStop);
+            BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel != 0);
+            try {
+                fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
+                StartDevice();
+            } catch (...) {
+                CloseMixer();
+                throw;
+            }
+        }
+        ++fUseCount;
+        mixer = fMixerChannel;
+    });
+    return mixer;
+}
+
+void TDriverPlaybackDevice::ReleasePlaybackDevice()
+{
+    RunInUpdate([&] {
+        if (fUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fUseCount == 0)
+            CloseMixer();
+    });
+}
+
+TRef<IAudioSink> TDriverPlaybackDevice::Open()
+{
+    TRef<IAudioSink> sink;
+    RunInUpdate([&] {
+        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
+        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
+    });
+    return sink;
+}
+
+TRef<ILevelInfo> TDriverPlaybackDevice::GetLevelInfo()
+{
+    TRef<ILevelInfo> info;
+    RunInUpdate([&] {
+        if (!fLevelInfo && fMixerChannel != 0)
+            fLevelInfo = MakeRef<TBassChannelLevelInfo>(fMixerChannel, -999);
+        info = fLevelInfo;
+    });
+    return info;
+}
+
+void TDriverPlaybackDevice::StartDevice()
+{
+    std::unique_ptr<TAlOutputDriver> driver = fMakeDriver();
+    TAlOutputDriver* raw = driver.get();
+    const TBassHandle endpoint = AlEndpointCreate(fMixerChannel, std::move(driver));
+    BassCheck(fNames.StartCall, endpoint != 0);
+    fEndpoint = endpoint;
+    fDriver = raw;
+}
+
+void TDriverPlaybackDevice::StopDevice()
+{
+    if (fEndpoint == 0)
+        return;
+    AlEndpointFree(fEndpoint);
+    fEndpoint = 0;
+    fDriver = nullptr;
+}
+
+void TDriverPlaybackDevice::CloseMixer()
+{
+    StopDevice();
+    fLevelInfo = nullptr;
+    fAudioSink = nullptr;
+    if (fMixerChannel != 0)
+        AlStreamFree(fMixerChannel);
+    fMixerChannel = 0;
+    fNoAudioMixer = nullptr;
+}
+
+void TDriverPlaybackDevice::DeviceDisabled()
+{
+    RunInUpdate([&] {
+        if (fMixerChannel == 0 || fEndpoint == 0)
+            return;
+        StopDevice();
+        fNoAudioMixer = NoAudioMixerOf(Instance());
+        if (fNoAudioMixer)
+            AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+        Log(Instance(), lcError, Tr("%1 disappeared, audio is disabled").arg(LogName()));
+    });
+}
+
+void TDriverPlaybackDevice::DeviceEnabled()
+{
+    RunInUpdate([&] {
+        if (fMixerChannel == 0 || fEndpoint != 0)
+            return;
+        AlMixerRemoveChannel(fMixerChannel);
+        try {
+            StartDevice();
+            fNoAudioMixer = nullptr;
+            Log(Instance(), lcInfo, Tr("%1 reappeared").arg(LogName()));
+        } catch (const Exception& e) {
+            if (fNoAudioMixer)
+                AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+            Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), e.Message()));
+        }
+    });
+}
+
+// ---- TDriverRecordDevice ----
+
+KV_DEFINE_CLASS(TDriverRecordDevice, [](TClassInfoBuilder<TDriverRecordDevice>&) {})
+
+TDriverRecordDevice::TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
+                                         int iChannels, TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames)
+    : TUpdateObject(iInstance), fName(iName), fSampleRate(iSampleRate), fChannels(iChannels)
+    , fMakeDriver(std::move(iMakeDriver)), fNames(std::move(iNames))
+{
+}
+
+TDriverRecordDevice::~TDriverRecordDevice()
+{
+    CloseDevice();
+}
+
+int TDriverRecordDevice::GetUseCount() const
+{
+    return LockedRead(fUseCount);
+}
+
+bool TDriverRecordDevice::IsStarted() const
+{
+    return RunInRead([&] { return fDriver != nullptr; });
+}
+
+quint64 TDriverRecordDevice::FramesCaptured() const
+{
+    return RunInRead([&] { return fBuffer ? quint64(fBuffer->Written()) : quint64(0); });
+}
+
+TBassHandle TDriverRecordDevice::AcquireRecordDevice()
+{
+    TBassHandle channel = 0;
+    RunInUpdate([&] {
+        if (fRecordChannel == 0) {
+            try {
+                fBuffer = std::make_unique<TAlCaptureBuffer>(uint32_t(qMax(1, fSampleRate)),
+                                                             uint32_t(qMax(1, fChannels)));
+                fRecordChannel = fBuffer->CreateStream();
+                BassCheck(QStringLiteral("BASS_StreamCreate"), fRecordChannel != 0);
+                fSplitChannel = AlSplitCreate(fRecordChannel, kAlStreamDecode, nullptr);
+                BassCheck(QStringLiteral("BASS_Split_StreamCreate"), fSplitChannel != 0);
+                // Keeps the record channel flowing in real time, with or without users.
+                fNoAudioMixer = NoAudioMixerOf(Instance());
+                if (fNoAudioMixer)
+                    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+                              AlMixerAddChannel(fNoAudioMixer->GetHandle(), fSplitChannel, 0));
+                StartDevice();
+            } catch (...) {
+                CloseDevice();
+                throw;
+            }
+        }
+        ++fUseCount;
+        channel = fRecordChannel;
+    });
+    return channel;
+}
+
+void TDriverRecordDevice::ReleaseRecordDevice()
+{
+    RunInUpdate([&] {
+        if (fUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fUseCount == 0)
+            CloseDevice();
+    });
+}
+
+void TDriverRecordDevice::StartDevice()
+{
+    std::unique_ptr<TAlInputDriver> driver = fMakeDriver();
+    if (!driver || !driver->Start(*fBuffer))
+        RaiseBassError(fNames.StartCall, aleDriver);
+    fDriver = std::move(driver);
+}
+
+void TDriverRecordDevice::StopDevice()
+{
+    if (fDriver)
+        fDriver->Stop();
+    fDriver.reset();
+}
+
+void TDriverRecordDevice::CloseDevice()
+{
+    StopDevice();
+    if (fSplitChannel != 0)
+        AlStreamFree(fSplitChannel);
+    if (fRecordChannel != 0)
+        AlStreamFree(fRecordChannel);
+    fSplitChannel = 0;
+    fRecordChannel = 0;
+    fNoAudioMixer = nullptr;
+    fBuffer.reset();
+}
+
+void TDriverRecordDevice::DeviceDisabled()
+{
+    RunInUpdate([&] {
+        if (fRecordChannel == 0 || !fDriver)
+            return;
+        // The record channel goes on with silence through its internal split.
+        StopDevice();
+        Log(Instance(), lcError, Tr("%1 disappeared, audio is disabled").arg(LogName()));
+    });
+}
+
+void TDriverRecordDevice::DeviceEnabled()
+{
+    RunInUpdate([&] {
+        if (fRecordChannel == 0 || fDriver)
+            return;
+        try {
+            StartDevice();
+            Log(Instance(), lcInfo, Tr("%1 reappeared").arg(LogName()));
+        } catch (const Exception& e) {
+            Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), e.Message()));
+        }
+    });
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// Physical devices over an audio-layer device driver (a PulseAudio sink or
+// source, a JACK client, an ALSA PCM through PortAudio). The output's main
+// mixer is pulled by the driver's real-time callback through the layer's
+// endpoint; the input's record channel is a decoding stream over what the
+// driver captures, kept flowing by an internal split in the no-audio mixer.
+// An endpoint that disappears (DeviceDisabled) leaves the mixer running in
+// real time through the no-audio mixer until it comes back (DeviceEnabled).
+//
+// Lock order: the logical device, then this device.
+
+#include "AudioLayer/AlCapture.h"
+#include "AudioLayer/AudioEndpoint.h"
+#include "Classes/UpdateObject.h"
+#include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/PhysicalDeviceIntf.h"
+
+#include <functional>
+#include <memory>
+
+class IAudioSink;
+
+using TMakeOutputDriver = std::function<std::unique_ptr<TAlOutputDriver>()>;
+using TMakeInputDriver = std::function<std::unique_ptr<TAlInputDriver>()>;
+
+// What a driver device is called in its log lines and errors.
+struct TDriverDeviceNames
+{
+    // "WASAPI device %1", "ASIO device %1", ...: filled with the device name.
+    QString LogPrefix = QStringLiteral("WASAPI device %1");
+    // The context of a failed start ("%s: %s").
+    QString StartCall = QStringLiteral("BASS_WASAPI_Start");
+};
+
+class TDriverPlaybackDevice : public TUpdateObject, public virtual IPlaybackDeviceAccess, public virtual IAudioSinkProvider
+{
+    KV_CLASS(TDriverPlaybackDevice, TUpdateObject)
+
+public:
+    TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
+                          TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames = {});
+
+    // The first user creates the mixer and starts the driver; raises
+    // EBassAudio (and keeps nothing) when either fails.
+    TBassHandle AcquirePlaybackDevice() override;
+    void ReleasePlaybackDevice() override;
+    TRef<IAudioSink> Open() override;
+    bool IsMuted() const override { return false; }
+
+    // The endpoint went away: the mixer goes on through the no-audio mixer.
+    void DeviceDisabled();
+    // It is back: the driver restarts; a failure is logged and the mixer
+    // stays with the no-audio mixer.
+    void DeviceEnabled();
+
+    QString GetName() const { return fName; }
+    int GetSampleRate() const { return fSampleRate; }
+    int GetChannels() const { return fChannels; }
+    int GetUseCount() const;
+    bool IsStarted() const;
+    // Null while closed.
+    TRef<ILevelInfo> GetLevelInfo();
+    // The running driver, for diagnostics; null while stopped. Valid until
+    // the next stop.
+    TAlOutputDriver* CurrentDriver() const;
+
+protected:
+    ~TDriverPlaybackDevice() override;
+
+private:
+    void StartDevice();
+    void StopDevice();
+    void CloseMixer();
+    QString LogName() const { return fNames.LogPrefix.arg(fName); }
+
+    const QString fName;
+    const int fSampleRate;
+    const int fChannels;
+    const TMakeOutputDriver fMakeDriver;
+    const TDriverDeviceNames fNames;
+    int fUseCount = 0;
+    TBassHandle fMixerChannel = 0;
+    TRef<IAudioSink> fAudioSink;
+    TRef<ILevelInfo> fLevelInfo;
+    TBassHandle fEndpoint = 0;
+    TAlOutputDriver* fDriver = nullptr;
+    TRef<IAudioSink> fNoAudioMixer;
+};
+
+class TDriverRecordDevice : public TUpdateObject, public virtual IRecordDeviceAccess
+{
+    KV_CLASS(TDriverRecordDevice, TUpdateObject)
+
+public:
+    TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
+                        TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames = {});
+
+    TBassHandle AcquireRecordDevice() override;
+    void ReleaseRecordDevice() override;
+
+    void DeviceDisabled();
+    void DeviceEnabled();
+
+    QString GetName() const { return fName; }
+    int GetChannels() const { return fChannels; }
+    int GetUseCount() const;
+    bool IsStarted() const;
+    // Frames the driver delivered so far.
+    quint64 FramesCaptured() const;
+
+protected:
+    ~TDriverRecordDevice() override;
+
+private:
+    void StartDevice();
+    void StopDevice();
+    void CloseDevice();
+    QString LogName() const { return fNames.LogPrefix.arg(fName); }
+
+    const QString fName;
+    const int fSampleRate;
+    const int fChannels;
+    const TMakeInputDriver fMakeDriver;
+    const TDriverDeviceNames fNames;
+    int fUseCount = 0;
+    std::unique_ptr<TAlCaptureBuffer> fBuffer;
+    TBassHandle fRecordChannel = 0;
+    TBassHandle fSplitChannel = 0;
+    TRef<IAudioSink> fNoAudioMixer;
+    std::unique_ptr<TAlInputDriver> fDriver;
+};

@@ -1,0 +1,382 @@
+#include "LogicalAudioDevices.h"
+
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/SimpleThread.h"
+#include "Playlist/FileDataIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/BassTools.h"
+
+#include <vector>
+
+namespace {
+
+// Physical meters run after every DSP of the channel.
+constexpr int cMeterPriority = -999;
+
+void CheckRegions(int iChannelCount, int iRegionCount)
+{
+    if (iRegionCount < 1 || iChannelCount % iRegionCount != 0)
+        throw EAssertionFailed(QStringLiteral("Assertion failure"));
+}
+
+// Reports levels of one record device.
+class TBassRecordDeviceLevelInfo final : public TRefCounted, public virtual ILevelInfo
+{
+public:
+    explicit TBassRecordDeviceLevelInfo(const TBassRecordDevice* iDevice) : fDevice(iDevice) {}
+
+    TLevelState GetLevels() const override { return fDevice->GetDeviceLevels(); }
+    QString GetCaption() const { return QStringLiteral("Record: ") + fDevice->GetDisplayName(); }
+
+private:
+    ~TBassRecordDeviceLevelInfo() override = default;
+
+    // The device owns this object.
+    const TBassRecordDevice* fDevice;
+};
+
+// What GetLocker hands out when the device could not be opened.
+class TEmptyLocker final : public TRefCounted
+{
+private:
+    ~TEmptyLocker() override = default;
+};
+
+} // namespace
+
+// ---- TBaseAudioDevice ----
+
+KV_DEFINE_CLASS(TBaseAudioDevice, [](TClassInfoBuilder<TBaseAudioDevice>&) {})
+
+TBaseAudioDevice::TBaseAudioDevice(IInstanceData* iInstance, const QString& iDeviceClass, const QString& iID,
+                                   const QString& iDisplayName, const QString& iSummary, int iSortOrder)
+    : TUpdateObject(iInstance), fDeviceClass(iDeviceClass), fID(iID), fDisplayName(iDisplayName), fSummary(iSummary)
+    , fSortOrder(iSortOrder)
+{
+}
+
+// ---- TPlaybackDeviceAccessLocker ----
+
+TPlaybackDeviceAccessLocker::TPlaybackDeviceAccessLocker(TRef<IPlaybackDeviceAccess> iDevice)
+    : fDevice(std::move(iDevice))
+{
+    fDevice->AcquirePlaybackDevice();
+    fSuccess = true;
+}
+
+TPlaybackDeviceAccessLocker::~TPlaybackDeviceAccessLocker()
+{
+    if (fSuccess)
+        fDevice->ReleasePlaybackDevice();
+}
+
+// ---- TBassChannelLevelInfo ----
+
+TBassChannelLevelInfo::TBassChannelLevelInfo(TBassHandle iChannel, int iPriority) : fChannel(iChannel)
+{
+    fDsp = InstallLevelMeter(iChannel, fData, iPriority);
+}
+
+TBassChannelLevelInfo::~TBassChannelLevelInfo()
+{
+    AlChannelRemoveDsp(fChannel, fDsp);
+}
+
+// ---- TBassPlaybackDevice ----
+
+KV_DEFINE_CLASS(TBassPlaybackDevice, [](TClassInfoBuilder<TBassPlaybackDevice>&) {})
+
+TBassPlaybackDevice::TBassPlaybackDevice(IInstanceData* iInstance, TRef<IAudioSinkProvider> iParentDevice,
+                                         int iChannelOffset, int iChannelCount, int iRegionCount,
+                                         const QString& iDeviceClass, const QString& iID, const QString& iDisplayName,
+                                         const QString& iSummary, int iSortOrder)
+    : TBaseAudioDevice(iInstance, iDeviceClass, iID, iDisplayName, iSummary, iSortOrder)
+    , fParentDevice(std::move(iParentDevice)), fChannelOffset(iChannelOffset), fChannelCount(iChannelCount)
+    , fRegionCount(iRegionCount)
+{
+    CheckRegions(iChannelCount, iRegionCount);
+}
+
+TBassPlaybackDevice::~TBassPlaybackDevice()
+{
+    fAudioSink = nullptr;
+    if (fMixerChannel != 0)
+        AlStreamFree(fMixerChannel);
+}
+
+TPlaybackDeviceCapabilities TBassPlaybackDevice::GetCapabilities() const
+{
+    TPlaybackDeviceCapabilities capabilities;
+    if (fRegionCount >= 2)
+        capabilities.Include(pdcMultiRegion);
+    return capabilities;
+}
+
+bool TBassPlaybackDevice::IsMuted() const
+{
+    return fParentDevice->IsMuted();
+}
+
+int TBassPlaybackDevice::GetMixerUseCount() const
+{
+    return LockedRead(fMixerUseCount);
+}
+
+TBassHandle TBassPlaybackDevice::AcquirePlaybackDevice()
+{
+    TBassHandle mixer = 0;
+    RunInUpdate([&] {
+        if (fMixerChannel == 0) {
+            // Nothing stays half-open: a failure gives back what was taken.
+            TRef<IAudioSink> parent = fParentDevice->Open();
+            const TBassHandle channel = CreateChannelRangeMixer(parent->GetHandle(), fChannelOffset, fChannelCount);
+            try {
+                fAudioSink = MakeInstanceObject<TBassMixerWithParent>(Instance(), parent, channel, fRegionCount);
+            } catch (...) {
+                AlStreamFree(channel);
+                throw;
+            }
+            fParentMixer = std::move(parent);
+            fMixerChannel = channel;
+        }
+        ++fMixerUseCount;
+        mixer = fMixerChannel;
+    });
+    return mixer;
+}
+
+void TBassPlaybackDevice::ReleasePlaybackDevice()
+{
+    RunInUpdate([&] {
+        if (fMixerUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fMixerUseCount > 0)
+            return;
+        fAudioSink = nullptr;
+        AlStreamFree(fMixerChannel);
+        fMixerChannel = 0;
+        // The last sink on the physical device closes it.
+        fParentMixer = nullptr;
+    });
+}
+
+TRef<IAudioSink> TBassPlaybackDevice::Open()
+{
+    TRef<IAudioSink> sink;
+    RunInUpdate([&] {
+        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
+        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
+    });
+    return sink;
+}
+
+TRef<IInterface> TBassPlaybackDevice::GetLocker()
+{
+    try {
+        return MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
+    } catch (const Exception& e) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning, QStringLiteral("Error opening audio device %1: %2").arg(GetDisplayName(), e.Message()));
+        return MakeRef<TEmptyLocker>();
+    }
+}
+
+// ---- TBassRecordDevice ----
+
+KV_DEFINE_CLASS(TBassRecordDevice, [](TClassInfoBuilder<TBassRecordDevice>&) {})
+
+TBassRecordDevice::TBassRecordDevice(IInstanceData* iInstance, TRef<IRecordDeviceAccess> iParentDevice,
+                                     int iChannelOffset, int iChannelCount, int iRegionCount, bool iSlaveMode,
+                                     const QString& iDeviceClass, const QString& iID, const QString& iDisplayName,
+                                     const QString& iSummary, int iSortOrder)
+    : TBaseAudioDevice(iInstance, iDeviceClass, iID, iDisplayName, iSummary, iSortOrder)
+    , fParentDevice(std::move(iParentDevice)), fChannelOffset(iChannelOffset), fChannelCount(iChannelCount)
+    , fRegionCount(iRegionCount), fSlaveMode(iSlaveMode)
+{
+    CheckRegions(iChannelCount, iRegionCount);
+    fLevelInfo = MakeRef<TBassRecordDeviceLevelInfo>(this);
+}
+
+TBassRecordDevice::~TBassRecordDevice()
+{
+    for (const TBassHandle stream : fClientStreams)
+        AlStreamFree(stream);
+    fParentLevelInfo = nullptr;
+}
+
+int TBassRecordDevice::GetUseCount() const
+{
+    return LockedRead(fUseCount);
+}
+
+void TBassRecordDevice::AcquireDevice()
+{
+    RunInUpdate([&] {
+        if (fUseCount == 0) {
+            const TBassHandle channel = fParentDevice->AcquireRecordDevice();
+            try {
+                TAlChannelInfo info;
+                BassCheck(QStringLiteral("BASS_ChannelGetInfo"), AlChannelGetInfo(channel, info));
+                fParentLevelInfo = MakeRef<TBassChannelLevelInfo>(channel, cMeterPriority);
+                fParentChannelInfo = info;
+            } catch (...) {
+                fParentDevice->ReleaseRecordDevice();
+                throw;
+            }
+            fParentChannel = channel;
+        }
+        ++fUseCount;
+    });
+}
+
+void TBassRecordDevice::ReleaseDevice()
+{
+    RunInUpdate([&] {
+        if (fUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fUseCount > 0)
+            return;
+        fParentLevelInfo = nullptr;
+        fParentDevice->ReleaseRecordDevice();
+        fParentChannel = 0;
+    });
+}
+
+int TBassRecordDevice::GetSamplerate() const
+{
+    return RunInRead([&] {
+        if (fParentChannel == 0)
+            throw Exception(QStringLiteral("Device is not open"));
+        return int(fParentChannelInfo.Rate);
+    });
+}
+
+TSampleFormat TBassRecordDevice::GetSampleFormat() const
+{
+    return RunInRead([&] {
+        if (fParentChannel == 0)
+            throw Exception(QStringLiteral("Device is not open"));
+        // The layer carries float samples only.
+        return sfFloat;
+    });
+}
+
+TRef<IFileDataRecorder> TBassRecordDevice::RecordToFileData(IWritableFileData* iFileData)
+{
+    return MakeInstanceObject<TBassFileDataRecorder>(Instance(), TRef<IBassRecordDevice>(this),
+                                                     TRef<IWritableFileData>(iFileData));
+}
+
+quint32 TBassRecordDevice::CreateClientStream()
+{
+    TBassHandle stream = 0;
+    RunInUpdate([&] {
+        AcquireDevice();
+        try {
+            std::vector<int> map;
+            if (fChannelOffset != 0 || fChannelCount != int(fParentChannelInfo.Channels)) {
+                for (int i = 0; i < fChannelCount; ++i)
+                    map.push_back(fChannelOffset + i);
+                map.push_back(-1);
+            }
+            stream = AlSplitCreate(fParentChannel, kAlStreamDecode | (fSlaveMode ? kAlSplitSlave : 0),
+                                   map.empty() ? nullptr : map.data());
+            BassCheck(QStringLiteral("BASS_Split_StreamCreate"), stream != 0);
+            fClientStreams.append(stream);
+        } catch (...) {
+            ReleaseDevice();
+            throw;
+        }
+    });
+    return stream;
+}
+
+void TBassRecordDevice::FreeClientStream(quint32 iStream)
+{
+    RunInUpdate([&] {
+        if (!fClientStreams.removeOne(iStream))
+            return;
+        AlStreamFree(iStream);
+        ReleaseDevice();
+    });
+}
+
+TLevelState TBassRecordDevice::GetDeviceLevels() const
+{
+    return RunInRead([&] {
+        if (!fParentLevelInfo)
+            return TLevelState::Empty();
+        const TLevelState physical = fParentLevelInfo->GetLevels();
+        if (physical.ChannelLevels.size() == fChannelCount)
+            return physical;
+        TLevelState levels = TLevelState::Silence(fChannelCount);
+        for (int i = 0; i < fChannelCount; ++i) {
+            const int channel = fChannelOffset + i;
+            if (channel < physical.ChannelLevels.size())
+                levels.ChannelLevels[i] = physical.ChannelLevels[channel];
+        }
+        return levels;
+    });
+}
+
+// ---- TBassFileDataRecorder ----
+
+KV_DEFINE_CLASS(TBassFileDataRecorder, [](TClassInfoBuilder<TBassFileDataRecorder>&) {})
+
+TBassFileDataRecorder::TBassFileDataRecorder(IInstanceData* iInstance, TRef<IBassRecordDevice> iDevice,
+                                             TRef<IWritableFileData> iFileData)
+    : TUpdateObject(iInstance), fDevice(std::move(iDevice)), fFileData(std::move(iFileData))
+{
+    fStream = fDevice->CreateClientStream();
+    try {
+        PrebufferSplitStream(fStream, 20);
+        BassCheck(QStringLiteral("BASS_ChannelGetInfo"), AlChannelGetInfo(fStream, fChannelInfo));
+    } catch (...) {
+        fDevice->FreeClientStream(fStream);
+        throw;
+    }
+    // The layer's samples are float.
+    fSampleSize = 4;
+    fBytesPerSecond = qint64(fChannelInfo.Rate) * fChannelInfo.Channels * fSampleSize;
+    fPullThread = std::make_unique<TSimpleThread>(true, [this] { RecorderPullLoop(); },
+                                                  QStringLiteral("BassFileDataRecorder PullThread"));
+    fPullThreadSelf = fPullThread.get();
+    fPullThread->Start();
+}
+
+TBassFileDataRecorder::~TBassFileDataRecorder()
+{
+    fPullThread.reset();
+    fDevice->FreeClientStream(fStream);
+}
+
+void TBassFileDataRecorder::RecorderPullLoop()
+{
+    const qint64 blockBytes = qMax<qint64>(8, AlChannelSecondsToBytes(fStream, 0.02));
+    std::vector<char> buffer(static_cast<size_t>(blockBytes));
+    while (!fPullThreadSelf->IsTerminated()) {
+        const qint64 read = AlChannelGetData(fStream, buffer.data(), quint32(blockBytes));
+        if (read <= 0) {
+            // Nothing buffered yet: try again at once, but give the source a moment.
+            fPullThreadSelf->WaitForEvent(1);
+            continue;
+        }
+        RunInUpdate([&] { fBytesWritten += read; });
+        fFileData->Append(buffer.data(), qint32(read));
+        fPullThreadSelf->WaitForEvent(10);
+    }
+}
+
+qint64 TBassFileDataRecorder::GetBytesWritten() const
+{
+    return LockedRead(fBytesWritten);
+}
+
+double TBassFileDataRecorder::GetDuration() const
+{
+    return fBytesPerSecond > 0 ? double(GetBytesWritten()) / double(fBytesPerSecond) : 0.0;
+}

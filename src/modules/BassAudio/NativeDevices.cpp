@@ -1,0 +1,337 @@
+#include "NativeDevices.h"
+
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/DriverDevices.h"
+#include "modules/BassAudio/LogicalAudioDevices.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString cCategory = QStringLiteral("bass");
+const QString cDeviceClass = QStringLiteral("BASS");
+const QString cApiName = QStringLiteral("ALSA");
+// ALSA plug-ins report what they accept (often 128 channels), not speakers.
+constexpr int cMaxSpeakers = 8;
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+void Log(IInstanceData* iInstance, TLogCategory iCategory, const QString& iText)
+{
+    if (ISystemLog* log = iInstance->GetSystemLog())
+        log->Log(iCategory, iText);
+}
+
+int SystemRate(IInstanceData* iInstance, int iConfigured)
+{
+    return iConfigured > 0 ? iConfigured : qMax(1, iInstance->GetSystemSampleRate());
+}
+
+[[noreturn]] void RaiseNotFound()
+{
+    throw EListError(QStringLiteral("Item not found"));
+}
+
+} // namespace
+
+// ---- TBassNativePhysicalPlaybackDevice ----
+
+KV_DEFINE_CLASS(TBassNativePhysicalPlaybackDevice, [](TClassInfoBuilder<TBassNativePhysicalPlaybackDevice>&) {})
+
+TBassNativePhysicalPlaybackDevice::TBassNativePhysicalPlaybackDevice(IInstanceData* iInstance, int iNumber,
+                                                                     const TAlPaDeviceInfo& iInfo,
+                                                                     IPlaybackDeviceList* iPlaybackDevices)
+    : TUpdateObject(iInstance), fNumber(iNumber), fInfo(iInfo)
+{
+    const QString section = QStringLiteral("Device %1").arg(iNumber);
+    bool forceMultichannel = false;
+    bool ignoreSpeakers = false;
+    int configuredRate = 0;
+    if (IConfiguration* config = Instance()->GetConfig()) {
+        configuredRate = config->ReadInteger(cCategory, section, QStringLiteral("Samplerate"), 0);
+        fMixerBufferSize = config->ReadInteger(cCategory, section, QStringLiteral("MixerBufferSize"), 100);
+        forceMultichannel = config->ReadOnOff(cCategory, section, QStringLiteral("ForceMultichannel"), false);
+        fEnableMultichannelDevice =
+            config->ReadOnOff(cCategory, section, QStringLiteral("EnableMultichannelDevice"), false);
+        ignoreSpeakers = config->ReadOnOff(cCategory, section, QStringLiteral("IgnoreSpeakers"), false);
+    }
+    fSampleRate = SystemRate(iInstance, configuredRate);
+    fMixerBufferSize = qBound(1, fMixerBufferSize, 2000);
+    if (forceMultichannel || ignoreSpeakers)
+        Log(Instance(), lcWarning,
+            QStringLiteral("Audio device %1: ForceMultichannel and IgnoreSpeakers have no ALSA counterpart and are "
+                           "ignored")
+                .arg(iNumber));
+    fSpeakers = qBound(0, iInfo.MaxOutputChannels, cMaxSpeakers);
+    try {
+        const QString name = QString::fromStdString(iInfo.Name);
+        const QString summary = GetSummary();
+        auto add = [&](int iOffset, int iCount, const QString& iID, const QString& iDisplayName) {
+            iPlaybackDevices->Add(MakeInstanceObject<TBassPlaybackDevice>(Instance(), TRef<IAudioSinkProvider>(this),
+                                                                          iOffset, iCount, 1, cDeviceClass, iID,
+                                                                          iDisplayName, summary, 2000)
+                                      .Get());
+        };
+        if (fSpeakers <= 2) {
+            if (fSpeakers >= 1)
+                add(0, fSpeakers, QStringLiteral("BASS:%1").arg(iNumber), QStringLiteral("%1: %2").arg(cApiName, name));
+        } else {
+            for (int i = 0; i < fSpeakers / 2; ++i)
+                add(2 * i, 2, QStringLiteral("BASS:%1:%2/%3").arg(iNumber).arg(2 * i + 1).arg(2 * i + 2),
+                    QStringLiteral("%1: %2 (%3/%4)").arg(cApiName, name).arg(2 * i + 1).arg(2 * i + 2));
+            if (fEnableMultichannelDevice)
+                add(0, fSpeakers, QStringLiteral("BASS:%1").arg(iNumber),
+                    QStringLiteral("%1: %2 (multichannel)").arg(cApiName, name));
+        }
+    } catch (const Exception& e) {
+        Log(Instance(), lcError, Tr("Initializing audio device %1 failed: %2").arg(iNumber).arg(e.Message()));
+    }
+}
+
+TBassNativePhysicalPlaybackDevice::~TBassNativePhysicalPlaybackDevice()
+{
+    CloseMixer();
+}
+
+QString TBassNativePhysicalPlaybackDevice::GetSummary() const
+{
+    QStringList options;
+    if (fEnableMultichannelDevice)
+        options.append(QStringLiteral("EnableMultichannelDevice"));
+    options.append(QStringLiteral("SampleFloat"));
+    return QStringLiteral("%1, SampleRate=%2, MixerBufferSize=%3, Options=%4")
+        .arg(QString::fromStdString(fInfo.Name))
+        .arg(fSampleRate)
+        .arg(fMixerBufferSize)
+        .arg(options.join(QLatin1Char(',')));
+}
+
+int TBassNativePhysicalPlaybackDevice::GetUseCount() const
+{
+    return LockedRead(fUseCount);
+}
+
+int TBassNativePhysicalPlaybackDevice::GetMixerUseCount() const
+{
+    return LockedRead(fMixerUseCount);
+}
+
+void TBassNativePhysicalPlaybackDevice::AcquireLibrary()
+{
+    RunInUpdate([&] {
+        if (fUseCount == 0) {
+            auto library = std::make_unique<TAlPaLibrary>();
+            if (!library->IsOk())
+                RaiseBassError(QStringLiteral("BASS_Init(%1,%2)").arg(fNumber).arg(fSampleRate), aleInit);
+            fLibrary = std::move(library);
+        }
+        ++fUseCount;
+    });
+}
+
+void TBassNativePhysicalPlaybackDevice::ReleaseLibrary()
+{
+    RunInUpdate([&] {
+        if (fUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fUseCount == 0)
+            fLibrary.reset();
+    });
+}
+
+TBassHandle TBassNativePhysicalPlaybackDevice::AcquirePlaybackDevice()
+{
+    TBassHandle mixer = 0;
+    RunInUpdate([&] {
+        if (fMixerUseCount == 0) {
+            AcquireLibrary();
+            // A mixer or stream that cannot be made gives the library device back.
+            try {
+                fMixerChannel = AlMixerCreate(uint32_t(fSampleRate), uint32_t(qMax(1, fSpeakers)),
+                                              kAlSampleFloat | kAlStreamDecode | kAlMixerNonStop);
+                BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel != 0);
+                fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
+                fEndpoint = AlEndpointCreate(fMixerChannel,
+                                             std::make_unique<TAlPaOutputDriver>(fInfo.Index, uint32_t(fMixerBufferSize)));
+                BassCheck(QStringLiteral("BASS_ChannelPlay"), fEndpoint != 0);
+            } catch (...) {
+                CloseMixer();
+                ReleaseLibrary();
+                throw;
+            }
+        }
+        ++fMixerUseCount;
+        mixer = fMixerChannel;
+    });
+    return mixer;
+}
+
+void TBassNativePhysicalPlaybackDevice::ReleasePlaybackDevice()
+{
+    RunInUpdate([&] {
+        if (fMixerUseCount <= 0)
+            throw EAssertionFailed(QStringLiteral("Assertion failure"));
+        if (--fMixerUseCount > 0)
+            return;
+        CloseMixer();
+        ReleaseLibrary();
+    });
+}
+
+void TBassNativePhysicalPlaybackDevice::CloseMixer()
+{
+    fLevelInfo = nullptr;
+    if (fEndpoint != 0)
+        AlEndpointFree(fEndpoint);
+    fEndpoint = 0;
+    fAudioSink = nullptr;
+    if (fMixerChannel != 0)
+        AlStreamFree(fMixerChannel);
+    fMixerChannel = 0;
+}
+
+TRef<IAudioSink> TBassNativePhysicalPlaybackDevice::Open()
+{
+    TRef<IAudioSink> sink;
+    RunInUpdate([&] {
+        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
+        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
+    });
+    return sink;
+}
+
+TRef<ILevelInfo> TBassNativePhysicalPlaybackDevice::GetLevelInfo()
+{
+    TRef<ILevelInfo> info;
+    RunInUpdate([&] {
+        if (!fLevelInfo && fMixerChannel != 0)
+            fLevelInfo = MakeRef<TBassChannelLevelInfo>(fMixerChannel, -999);
+        info = fLevelInfo;
+    });
+    return info;
+}
+
+// ---- TBassNativeAudioManager ----
+
+KV_DEFINE_CLASS(TBassNativeAudioManager, [](TClassInfoBuilder<TBassNativeAudioManager>&) {})
+
+TBassNativeAudioManager::TBassNativeAudioManager(IInstanceData* iInstance, TRef<IPlaybackDeviceList> iPlaybackDevices,
+                                                 TRef<IRecordDeviceList> iRecordDevices)
+    : TUpdateObject(iInstance), fPlaybackDevices(std::move(iPlaybackDevices)), fRecordDevices(std::move(iRecordDevices))
+{
+    if (!fLibrary.IsOk())
+        return;
+    IConfiguration* config = Instance()->GetConfig();
+    int output = 0;
+    int input = 0;
+    for (const TAlPaDeviceInfo& info : AlPaAlsaDevices()) {
+        if (info.MaxOutputChannels > 0) {
+            const int number = ++output;
+            if (config && config->ReadOnOff(QStringLiteral("devices"), QStringLiteral("IgnoreDevice"),
+                                            QStringLiteral("BASS:%1").arg(number), false))
+                continue;
+            try {
+                fPlaybackDeviceMap.insert(number, MakeInstanceObject<TBassNativePhysicalPlaybackDevice>(
+                                                      iInstance, number, info, fPlaybackDevices.Get()));
+            } catch (const Exception& e) {
+                Log(Instance(), lcError,
+                    Tr("Error initializing native audio device %1: %2").arg(number).arg(e.Message()));
+            }
+        }
+        if (info.MaxInputChannels > 0) {
+            const int number = input++;
+            const QString section = QStringLiteral("Record Device %1").arg(number);
+            int rate = 0;
+            int channels = 2;
+            if (config) {
+                rate = config->ReadInteger(cCategory, section, QStringLiteral("Samplerate"), 0);
+                channels = config->ReadInteger(cCategory, section, QStringLiteral("Channels"), 2);
+            }
+            channels = qBound(1, channels, qMin(info.MaxInputChannels, 32));
+            const int device = info.Index;
+            const TRef<TDriverRecordDevice> physical = MakeInstanceObject<TDriverRecordDevice>(
+                iInstance, QString::fromStdString(info.Name), SystemRate(iInstance, rate), channels,
+                [device] { return std::make_unique<TAlPaInputDriver>(device, 50); },
+                TDriverDeviceNames{QStringLiteral("Audio record device %1"), QStringLiteral("BASS_RecordStart")});
+            fRecordDeviceMap.insert(number, physical);
+            const QString name = QString::fromStdString(info.Name);
+            fRecordDevices->Add(MakeInstanceObject<TBassRecordDevice>(
+                                    iInstance, TRef<IRecordDeviceAccess>(physical), 0, channels, 1, true, cDeviceClass,
+                                    QStringLiteral("BASS:%1").arg(number), QStringLiteral("%1: %2").arg(cApiName, name),
+                                    QStringLiteral("%1, Options=SampleFloat").arg(name), 2000)
+                                    .Get());
+        }
+    }
+}
+
+TBassNativeAudioManager::~TBassNativeAudioManager()
+{
+    fPlaybackDevices->DeleteByDeviceClass(cDeviceClass);
+    fRecordDevices->DeleteByDeviceClass(cDeviceClass);
+    fPlaybackDeviceMap.clear();
+    fRecordDeviceMap.clear();
+}
+
+TBassNativePhysicalPlaybackDevice* TBassNativeAudioManager::PlaybackDevice(int iIndex) const
+{
+    return fPlaybackDeviceMap.value(iIndex).Get();
+}
+
+TDriverRecordDevice* TBassNativeAudioManager::RecordDevice(int iIndex) const
+{
+    return fRecordDeviceMap.value(iIndex).Get();
+}
+
+void TBassNativeAudioManager::InitPlaybackDevice(int iIndex)
+{
+    TBassNativePhysicalPlaybackDevice* device = PlaybackDevice(iIndex);
+    if (!device)
+        RaiseNotFound();
+    device->AcquireLibrary();
+}
+
+void TBassNativeAudioManager::FreePlaybackDevice(int iIndex)
+{
+    TBassNativePhysicalPlaybackDevice* device = PlaybackDevice(iIndex);
+    if (!device)
+        RaiseNotFound();
+    device->ReleaseLibrary();
+}
+
+TRef<ILevelInfo> TBassNativeAudioManager::GetPlaybackLevelInfo(int iIndex)
+{
+    TBassNativePhysicalPlaybackDevice* device = PlaybackDevice(iIndex);
+    return device ? device->GetLevelInfo() : TRef<ILevelInfo>();
+}
+
+void TBassNativeAudioManager::InitRecordDevice(int iIndex)
+{
+    TDriverRecordDevice* device = RecordDevice(iIndex);
+    if (!device)
+        RaiseNotFound();
+    device->AcquireRecordDevice();
+}
+
+void TBassNativeAudioManager::FreeRecordDevice(int iIndex)
+{
+    TDriverRecordDevice* device = RecordDevice(iIndex);
+    if (!device)
+        RaiseNotFound();
+    device->ReleaseRecordDevice();
+}
+
+TRef<ILevelInfo> TBassNativeAudioManager::GetRecordLevelInfo(int)
+{
+    // Input meters are the logical record devices' (their level info).
+    return {};
+}

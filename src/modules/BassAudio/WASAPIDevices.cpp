@@ -1,0 +1,390 @@
+#include "WASAPIDevices.h"
+
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/SimpleThread.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/DriverDevices.h"
+#include "modules/BassAudio/LogicalAudioDevices.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString cCategory = QStringLiteral("bass");
+const QString cDeviceClass = QStringLiteral("WASAPI");
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+QString FromStd(const std::string& iText)
+{
+    return QString::fromStdString(iText);
+}
+
+TDriverDeviceNames OutputNames()
+{
+    return {QStringLiteral("WASAPI device %1"), QStringLiteral("BASS_WASAPI_Start")};
+}
+
+TDriverDeviceNames InputNames()
+{
+    return {QStringLiteral("WASAPI record device %1"), QStringLiteral("BASS_WASAPI_Start")};
+}
+
+} // namespace
+
+QString TWASAPIDeviceSettings::OptionText() const
+{
+    QStringList keys;
+    if (EventDrivenBuffering)
+        keys.append(QStringLiteral("EventDrivenBuffering"));
+    if (RawMode)
+        keys.append(QStringLiteral("RawMode"));
+    if (keys.isEmpty())
+        return QStringLiteral("-");
+    return keys.size() == 2 ? QStringLiteral("All") : keys.join(QLatin1Char(','));
+}
+
+// ---- TBassWASAPIManager ----
+
+KV_DEFINE_CLASS(TBassWASAPIManager, [](TClassInfoBuilder<TBassWASAPIManager>&) {})
+
+TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackDeviceList> iPlaybackDevices,
+                                       TRef<IRecordDeviceList> iRecordDevices)
+    : TUpdateObject(iInstance), fPlaybackDevices(std::move(iPlaybackDevices)), fRecordDevices(std::move(iRecordDevices))
+{
+    std::string error;
+    fServer = TAlPulseServer::Connect(std::string(), "Kestrova", error);
+    if (fServer)
+        fListServer = TAlPulseServer::Connect(std::string(), "Kestrova device list", error);
+    if (!fServer || !fListServer) {
+        fServer.reset();
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcInfo, QStringLiteral("WASAPI: no sound server (%1)").arg(FromStd(error)));
+        return;
+    }
+    if (!fServer->RealtimeGranted()) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning, QStringLiteral("WASAPI: real-time scheduling is not allowed, the sound server's "
+                                               "callbacks run at normal priority"));
+    }
+    RunInUpdate([&] {
+        CreateDefaultDevices();
+        fDefaultSink = fListServer->DefaultSinkName();
+        fDefaultSource = fListServer->DefaultSourceName();
+        for (const TAlPulseDeviceInfo& info : fListServer->Sinks())
+            AddEndpoint(info, false);
+        for (const TAlPulseDeviceInfo& info : fListServer->Sources())
+            AddEndpoint(info, true);
+        for (const auto& endpoint : fEndpoints)
+            CreateDevices(*endpoint);
+    });
+    fNotifyThread = std::make_unique<TSimpleThread>(true, [this] { NotifyLoop(); },
+                                                    QStringLiteral("WASAPI manager message thread"));
+    fNotifyThreadSelf = fNotifyThread.get();
+    fNotifyThread->Start();
+    fListServer->SetEventProc([this](TAlPulseEvent iEvent, uint32_t iIndex) {
+        {
+            std::lock_guard lock(fEventLock);
+            fEvents.push_back({iEvent, iIndex});
+        }
+        fNotifyThreadSelf->SignalEvent();
+    });
+}
+
+TBassWASAPIManager::~TBassWASAPIManager()
+{
+    if (fListServer)
+        fListServer->SetEventProc({});
+    fNotifyThread.reset();
+    fPlaybackDevices->DeleteByDeviceClass(cDeviceClass);
+    fRecordDevices->DeleteByDeviceClass(cDeviceClass);
+    fEndpoints.clear();
+    fDefaultPlayback = nullptr;
+    fDefaultRecord = nullptr;
+    fListServer.reset();
+    fServer.reset();
+}
+
+void TBassWASAPIManager::CreateDefaultDevices()
+{
+    const int rate = qMax(1, Instance()->GetSystemSampleRate());
+    const std::shared_ptr<TAlPulseServer> server = fServer;
+    const QString name = Tr("Windows Default Device");
+    fDefaultPlayback = MakeInstanceObject<TDriverPlaybackDevice>(
+        Instance(), name, rate, 2,
+        [server] { return std::make_unique<TAlPulseOutputDriver>(server, TAlPulseStreamOptions{}); }, OutputNames());
+    fDefaultRecord = MakeInstanceObject<TDriverRecordDevice>(
+        Instance(), name, rate, 2,
+        [server] { return std::make_unique<TAlPulseInputDriver>(server, TAlPulseStreamOptions{}); }, InputNames());
+    const QString displayName = QStringLiteral("WASAPI: ") + name;
+    fPlaybackDevices->Add(MakeInstanceObject<TBassPlaybackDevice>(
+                              Instance(), TRef<IAudioSinkProvider>(fDefaultPlayback), 0, 2, 1, cDeviceClass,
+                              QStringLiteral("WASAPI:default"), displayName, name, 0)
+                              .Get());
+    fRecordDevices->Add(MakeInstanceObject<TBassRecordDevice>(Instance(), TRef<IRecordDeviceAccess>(fDefaultRecord), 0,
+                                                              2, 1, false, cDeviceClass,
+                                                              QStringLiteral("WASAPI:default"), displayName, name, 0)
+                            .Get());
+}
+
+TWASAPIDeviceSettings TBassWASAPIManager::ReadSettings(const TAlPulseDeviceInfo& iInfo, bool iIsInput) const
+{
+    TWASAPIDeviceSettings settings;
+    settings.SampleRate = int(iInfo.Rate);
+    settings.Channels = int(iInfo.Channels);
+    IConfiguration* config = Instance()->GetConfig();
+    if (!config)
+        return settings;
+    const QString section =
+        (iIsInput ? QStringLiteral("WASAPI Record Device %1") : QStringLiteral("WASAPI Playback Device %1"))
+            .arg(FromStd(iInfo.Name));
+    const QString mode = config->ReadString(cCategory, section, QStringLiteral("Mode"), QStringLiteral("Shared"));
+    settings.Mode = mode.compare(QLatin1String("Exclusive"), Qt::CaseInsensitive) == 0 ? wmExclusive : wmShared;
+    settings.SampleRate = config->ReadInteger(cCategory, section, QStringLiteral("SampleRate"), settings.SampleRate);
+    settings.Channels = config->ReadInteger(cCategory, section, QStringLiteral("Channels"), settings.Channels);
+    // Bounded: the latency is asked of the server in milliseconds.
+    settings.BufferSize =
+        qBound(1, config->ReadInteger(cCategory, section, QStringLiteral("BufferSize"), settings.BufferSize), 2000);
+    settings.UpdatePeriod = config->ReadInteger(cCategory, section, QStringLiteral("UpdatePeriod"), 0);
+    settings.EventDrivenBuffering = config->ReadOnOff(cCategory, section, QStringLiteral("EventDrivenBuffering"), false);
+    settings.RawMode = config->ReadOnOff(cCategory, section, QStringLiteral("RawMode"), false);
+    ISystemLog* log = Instance()->GetSystemLog();
+    if (log && (settings.Mode == wmExclusive || settings.RawMode || settings.EventDrivenBuffering))
+        log->Log(lcWarning, QStringLiteral("WASAPI device %1: exclusive mode, raw mode and event-driven buffering "
+                                           "are not available with the sound server and are ignored")
+                                .arg(FromStd(iInfo.Description)));
+    return settings;
+}
+
+QString TBassWASAPIManager::Summary(const TEndpoint& iEndpoint) const
+{
+    const TWASAPIDeviceSettings& s = iEndpoint.Settings;
+    return QStringLiteral("%1, Mode=%2, SampleRate=%3, Channels=%4, BufferSize=%5, Options=%6")
+        .arg(FromStd(iEndpoint.Info.Description), s.Mode == wmExclusive ? QStringLiteral("Exclusive")
+                                                                          : QStringLiteral("Shared"))
+        .arg(s.SampleRate)
+        .arg(s.Channels)
+        .arg(s.BufferSize)
+        .arg(s.OptionText());
+}
+
+TBassWASAPIManager::TEndpoint& TBassWASAPIManager::AddEndpoint(const TAlPulseDeviceInfo& iInfo, bool iIsInput)
+{
+    auto endpoint = std::make_unique<TEndpoint>();
+    endpoint->Index = iInfo.Index;
+    endpoint->Number = int(fEndpoints.size());
+    endpoint->IsInput = iIsInput;
+    endpoint->IsLoopback = iIsInput && iInfo.IsMonitor;
+    endpoint->Info = iInfo;
+    if (endpoint->IsLoopback)
+        endpoint->Info.Description = "Loopback: " + iInfo.Description;
+    endpoint->Settings = ReadSettings(endpoint->Info, iIsInput);
+    const int rate = qMax(1, Instance()->GetSystemSampleRate());
+    // The shared mix format: the server converts between it and ours.
+    const int channels = qBound(1, int(iInfo.Channels), 32);
+    const std::shared_ptr<TAlPulseServer> server = fServer;
+    TAlPulseStreamOptions options;
+    options.Device = iInfo.Name;
+    options.LatencyMs = uint32_t(endpoint->Settings.BufferSize);
+    const QString name = FromStd(endpoint->Info.Description);
+    if (iIsInput)
+        endpoint->Record = MakeInstanceObject<TDriverRecordDevice>(
+            Instance(), name, rate, channels,
+            [server, options] { return std::make_unique<TAlPulseInputDriver>(server, options); }, InputNames());
+    else
+        endpoint->Playback = MakeInstanceObject<TDriverPlaybackDevice>(
+            Instance(), name, rate, channels,
+            [server, options] { return std::make_unique<TAlPulseOutputDriver>(server, options); }, OutputNames());
+    fEndpoints.push_back(std::move(endpoint));
+    return *fEndpoints.back();
+}
+
+void TBassWASAPIManager::CreateDevices(TEndpoint& ioEndpoint)
+{
+    if (ioEndpoint.DevicesCreated)
+        return;
+    ioEndpoint.DevicesCreated = true;
+    const QString id = QStringLiteral("WASAPI:") + FromStd(ioEndpoint.Info.Name);
+    const QString name = FromStd(ioEndpoint.Info.Description);
+    const QString summary = Summary(ioEndpoint);
+    const int channels = qBound(0, int(ioEndpoint.Info.Channels), 32);
+    if (ioEndpoint.IsInput) {
+        if (channels < 1)
+            return;
+        fRecordDevices->Add(MakeInstanceObject<TBassRecordDevice>(
+                                Instance(), TRef<IRecordDeviceAccess>(ioEndpoint.Record), 0, channels, 1, true,
+                                cDeviceClass, id, QStringLiteral("WASAPI: %1").arg(name), summary,
+                                ioEndpoint.IsLoopback ? 1001 : 1000)
+                                .Get());
+        return;
+    }
+    const TRef<IAudioSinkProvider> parent(ioEndpoint.Playback);
+    auto add = [&](int iOffset, int iCount, const QString& iID, const QString& iDisplayName) {
+        fPlaybackDevices->Add(MakeInstanceObject<TBassPlaybackDevice>(Instance(), parent, iOffset, iCount, 1,
+                                                                      cDeviceClass, iID, iDisplayName, summary, 1000)
+                                  .Get());
+    };
+    if (channels >= 1 && channels <= 2) {
+        add(0, channels, id, QStringLiteral("WASAPI: %1").arg(name));
+    } else if (channels > 2) {
+        add(0, channels, id, QStringLiteral("WASAPI: %1 (multichannel)").arg(name));
+        for (int i = 0; i < channels / 2; ++i)
+            add(2 * i, 2, QStringLiteral("%1:%2/%3").arg(id).arg(2 * i + 1).arg(2 * i + 2),
+                QStringLiteral("WASAPI: %1 (%2/%3)").arg(name).arg(2 * i + 1).arg(2 * i + 2));
+    }
+}
+
+TBassWASAPIManager::TEndpoint* TBassWASAPIManager::FindByName(const std::string& iName, bool iIsInput)
+{
+    for (const auto& endpoint : fEndpoints) {
+        if (endpoint->IsInput == iIsInput && endpoint->Info.Name == iName)
+            return endpoint.get();
+    }
+    return nullptr;
+}
+
+TBassWASAPIManager::TEndpoint* TBassWASAPIManager::FindByIndex(uint32_t iIndex, bool iIsInput)
+{
+    for (const auto& endpoint : fEndpoints) {
+        if (endpoint->IsInput == iIsInput && endpoint->IsEnabled && endpoint->Index == iIndex)
+            return endpoint.get();
+    }
+    return nullptr;
+}
+
+void TBassWASAPIManager::NotifyLoop()
+{
+    while (!fNotifyThreadSelf->IsTerminated()) {
+        for (;;) {
+            TEvent event;
+            {
+                std::lock_guard lock(fEventLock);
+                if (fEvents.empty())
+                    break;
+                event = fEvents.front();
+                fEvents.pop_front();
+            }
+            try {
+                RunInUpdate([&] { HandleEvent(event); });
+            } catch (const Exception& e) {
+                if (ISystemLog* log = Instance()->GetSystemLog())
+                    log->Log(lcError, QStringLiteral("WASAPI: %1").arg(e.Message()));
+            }
+            RunInUpdate([&] { ++fHandledEvents; });
+        }
+        fNotifyThreadSelf->WaitForEvent(1000);
+    }
+}
+
+void TBassWASAPIManager::HandleEvent(const TEvent& iEvent)
+{
+    const bool input = iEvent.Kind == alpeSourceNew || iEvent.Kind == alpeSourceRemoved;
+    switch (iEvent.Kind) {
+    case alpeSinkNew:
+    case alpeSourceNew: {
+        TAlPulseDeviceInfo info;
+        // An endpoint the server no longer describes: the message is dropped.
+        if (!(input ? fListServer->SourceByIndex(iEvent.Index, info) : fListServer->SinkByIndex(iEvent.Index, info)))
+            return;
+        TEndpoint* endpoint = FindByName(info.Name, input);
+        const bool isNew = endpoint == nullptr;
+        if (isNew)
+            endpoint = &AddEndpoint(info, input);
+        DebugLog(QStringLiteral("WASAPI: Device %1 (%2) connected")
+                     .arg(endpoint->Number)
+                     .arg(FromStd(endpoint->Info.Description)));
+        endpoint->Index = info.Index;
+        const bool wasDisabled = !endpoint->IsEnabled;
+        endpoint->IsEnabled = true;
+        CreateDevices(*endpoint);
+        if (wasDisabled && !isNew) {
+            if (endpoint->Playback)
+                endpoint->Playback->DeviceEnabled();
+            if (endpoint->Record)
+                endpoint->Record->DeviceEnabled();
+        }
+        break;
+    }
+    case alpeSinkRemoved:
+    case alpeSourceRemoved: {
+        TEndpoint* endpoint = FindByIndex(iEvent.Index, input);
+        if (!endpoint)
+            return;
+        DebugLog(QStringLiteral("WASAPI: Device %1 (%2) disconnected")
+                     .arg(endpoint->Number)
+                     .arg(FromStd(endpoint->Info.Description)));
+        endpoint->IsEnabled = false;
+        // Its logical devices stay listed.
+        if (endpoint->Playback)
+            endpoint->Playback->DeviceDisabled();
+        if (endpoint->Record)
+            endpoint->Record->DeviceDisabled();
+        break;
+    }
+    case alpeServerChanged: {
+        const std::string sink = fListServer->DefaultSinkName();
+        const std::string source = fListServer->DefaultSourceName();
+        // "WASAPI:default" follows by itself: the server moves its streams.
+        if (sink != fDefaultSink)
+            if (TEndpoint* endpoint = FindByName(sink, false))
+                DebugLog(QStringLiteral("WASAPI: Device %1 (%2) is now the default output device")
+                             .arg(endpoint->Number)
+                             .arg(FromStd(endpoint->Info.Description)));
+        if (source != fDefaultSource)
+            if (TEndpoint* endpoint = FindByName(source, true))
+                DebugLog(QStringLiteral("WASAPI: Device %1 (%2) is now the default input device")
+                             .arg(endpoint->Number)
+                             .arg(FromStd(endpoint->Info.Description)));
+        fDefaultSink = sink;
+        fDefaultSource = source;
+        break;
+    }
+    }
+}
+
+void TBassWASAPIManager::DebugLog(const QString& iText) const
+{
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->DebugLog(dlcWASAPI, iText);
+}
+
+int TBassWASAPIManager::GetHandledEventCount() const
+{
+    return LockedRead(fHandledEvents);
+}
+
+TDriverPlaybackDevice* TBassWASAPIManager::FindPlaybackEndpoint(const QString& iName) const
+{
+    return RunInRead([&]() -> TDriverPlaybackDevice* {
+        for (const auto& endpoint : fEndpoints) {
+            if (!endpoint->IsInput && FromStd(endpoint->Info.Name) == iName)
+                return endpoint->Playback.Get();
+        }
+        return nullptr;
+    });
+}
+
+QString TBassWASAPIManager::GetDefaultOutputName() const
+{
+    return RunInRead([&] { return FromStd(fDefaultSink); });
+}
+
+TRef<ILevelInfo> TBassWASAPIManager::GetLevelInfo(int iDeviceIndex)
+{
+    TRef<TDriverPlaybackDevice> playback;
+    RunInRead([&] {
+        // By the endpoint's own number, not by position or count.
+        for (const auto& endpoint : fEndpoints) {
+            if (endpoint->Number == iDeviceIndex)
+                playback = endpoint->Playback;
+        }
+    });
+    return playback ? playback->GetLevelInfo() : TRef<ILevelInfo>();
+}

@@ -1,0 +1,249 @@
+#include "modules/BassAudio/WASAPIDevices.h"
+
+#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassVirtualMixer.h"
+#include "modules/BassAudio/DriverDevices.h"
+#include "modules/BassAudio/EngineTestSupport.h"
+#include "modules/BassAudio/SoundServerSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t ToneProc(TAlHandle, float* oBuffer, uint32_t iFrames, void*)
+{
+    for (uint32_t i = 0; i < iFrames * 2; ++i)
+        oBuffer[i] = 0.25f;
+    return iFrames;
+}
+
+bool LogHas(const TFakeSystemLog& iLog, const QString& iText)
+{
+    for (const TFakeLogEntry& entry : iLog.Entries()) {
+        if (entry.Message.contains(iText))
+            return true;
+    }
+    return false;
+}
+
+class WASAPIDevicesTest : public EngineTestBase
+{
+protected:
+    void SetUp() override
+    {
+        EngineTestBase::SetUp();
+        QString error;
+        fServer = std::make_unique<TPrivatePulseServer>();
+        if (!fServer->Start({QStringLiteral("module-null-sink sink_name=kva sink_properties=device.description=CardA"),
+                             QStringLiteral("module-null-sink sink_name=kvb sink_properties=device.description=CardB"),
+                             QStringLiteral("module-null-sink sink_name=kvm channels=6 "
+                                            "sink_properties=device.description=Surround")},
+                            error))
+            GTEST_SKIP() << "PulseAudio cannot start here: " << error.toStdString();
+        TPrivatePulseServer::Pactl({QStringLiteral("set-default-sink"), QStringLiteral("kva")});
+        fManager = MakeInstanceObject<TBassWASAPIManager>(&fInstance, fModule->GetPlaybackDevices(),
+                                                          fModule->GetRecordDevices());
+        ASSERT_TRUE(fManager->IsConnected());
+    }
+
+    void TearDown() override
+    {
+        fManager = nullptr;
+        fServer.reset();
+        EngineTestBase::TearDown();
+    }
+
+    TRef<IAudioDevice> Output(const char* iID) const
+    {
+        return fModule->GetPlaybackDevices()->FindByID(QString::fromLatin1(iID));
+    }
+
+    std::unique_ptr<TPrivatePulseServer> fServer;
+    TRef<TBassWASAPIManager> fManager;
+};
+
+} // namespace
+
+TEST_F(WASAPIDevicesTest, SinksAndSourcesBecomeDevices)
+{
+    const TRef<IPlaybackDeviceList> outputs = fModule->GetPlaybackDevices();
+    struct TCase
+    {
+        const char* ID;
+        const char* DisplayName;
+        int Channels;
+        int SortOrder;
+    };
+    const TCase cases[] = {
+        {"WASAPI:default", "WASAPI: Windows Default Device", 2, 0},
+        {"WASAPI:kva", "WASAPI: CardA", 2, 1000},
+        {"WASAPI:kvm", "WASAPI: Surround (multichannel)", 6, 1000},
+        {"WASAPI:kvm:1/2", "WASAPI: Surround (1/2)", 2, 1000},
+        {"WASAPI:kvm:5/6", "WASAPI: Surround (5/6)", 2, 1000},
+    };
+    for (const TCase& c : cases) {
+        const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output(c.ID));
+        ASSERT_TRUE(device) << c.ID;
+        EXPECT_EQ(device->GetDisplayName(), QString::fromLatin1(c.DisplayName)) << c.ID;
+        EXPECT_EQ(device->GetChannelCount(), c.Channels) << c.ID;
+        EXPECT_EQ(device->GetSortOrder(), c.SortOrder) << c.ID;
+        EXPECT_EQ(device->GetDeviceClass(), QStringLiteral("WASAPI"));
+    }
+    EXPECT_EQ(outputs->IndexOfID(QStringLiteral("WASAPI:kvm")) + 1, outputs->IndexOfID(QStringLiteral("WASAPI:kvm:1/2")));
+    // The list default is the sound server's default device.
+    EXPECT_EQ(outputs->GetDefaultDevice()->GetID(), QStringLiteral("WASAPI:default"));
+
+    const TRef<IAudioDevice> loopback = fModule->GetRecordDevices()->FindByID(QStringLiteral("WASAPI:kva.monitor"));
+    ASSERT_TRUE(loopback);
+    EXPECT_TRUE(loopback->GetDisplayName().startsWith(QStringLiteral("WASAPI: Loopback: ")));
+    EXPECT_EQ(loopback->GetSortOrder(), 1001);
+}
+
+TEST_F(WASAPIDevicesTest, OpenOutputsPlayAndInputsRecord)
+{
+    const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:kvb"));
+    ASSERT_TRUE(device);
+    TRef<IAudioSink> sink = device->Open();
+    const TBassHandle tone = AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, nullptr);
+    ASSERT_TRUE(AlMixerAddChannel(sink->GetHandle(), tone, 0));
+    TDriverPlaybackDevice* physical = fManager->FindPlaybackEndpoint(QStringLiteral("kvb"));
+    ASSERT_TRUE(physical && physical->IsStarted());
+    auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
+    EXPECT_TRUE(WaitUntil([&] { return driver->FramesWritten() > AlGetSampleRate() / 10; }));
+
+    // The monitor of the sink hears the tone.
+    const TRef<IBassRecordDevice> monitor =
+        Query<IBassRecordDevice>(fModule->GetRecordDevices()->FindByID(QStringLiteral("WASAPI:kvb.monitor")));
+    ASSERT_TRUE(monitor);
+    const quint32 stream = monitor->CreateClientStream();
+    EXPECT_TRUE(WaitUntil([&] {
+        const TLevelState levels = monitor->GetLevelInfo()->GetLevels();
+        return levels.ChannelLevels.size() == 2 && levels.ChannelLevels[0].Peak > 0.2f;
+    }));
+    monitor->FreeClientStream(stream);
+    sink = nullptr;
+    EXPECT_FALSE(physical->IsStarted());
+    AlStreamFree(tone);
+}
+
+TEST_F(WASAPIDevicesTest, SinksComingAndGoingWhileRunning)
+{
+    QString module;
+    ASSERT_EQ(TPrivatePulseServer::Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                          QStringLiteral("sink_name=kvusb"),
+                                          QStringLiteral("sink_properties=device.description=USB")},
+                                         &module),
+              0);
+    // Connected: the new sink gets its devices.
+    ASSERT_TRUE(WaitUntil([&] { return bool(Output("WASAPI:kvusb")); }));
+    const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:kvusb"));
+    TRef<IAudioSink> sink = device->Open();
+    TDriverPlaybackDevice* physical = fManager->FindPlaybackEndpoint(QStringLiteral("kvusb"));
+    ASSERT_TRUE(physical && physical->IsStarted());
+
+    // Disconnected: the mixer goes on silently, the device stays listed.
+    ASSERT_EQ(TPrivatePulseServer::Pactl({QStringLiteral("unload-module"), module}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !physical->IsStarted(); }));
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device USB disappeared")); }));
+    EXPECT_TRUE(Output("WASAPI:kvusb"));
+    const qint64 position = AlChannelGetPosition(sink->GetHandle());
+    EXPECT_TRUE(WaitUntil([&] { return AlChannelGetPosition(sink->GetHandle()) > position; }))
+        << "the disconnected device's mixer stands still";
+
+    // Back again: the same devices restart, no second set appears.
+    const int count = fModule->GetPlaybackDevices()->GetCount();
+    ASSERT_EQ(TPrivatePulseServer::Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                          QStringLiteral("sink_name=kvusb"),
+                                          QStringLiteral("sink_properties=device.description=USB")}),
+              0);
+    EXPECT_TRUE(WaitUntil([&] { return physical->IsStarted(); }));
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device USB reappeared")));
+    EXPECT_EQ(fModule->GetPlaybackDevices()->GetCount(), count);
+    sink = nullptr;
+}
+
+TEST_F(WASAPIDevicesTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
+{
+    const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:default"));
+    TRef<IAudioSink> sink = device->Open();
+    TDriverPlaybackDevice* physical = fManager->DefaultPlaybackDevice();
+    auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
+    ASSERT_TRUE(driver);
+    QString indexA;
+    QString indexB;
+    TPrivatePulseServer::Pactl({QStringLiteral("get-sink-index"), QStringLiteral("kva")}, &indexA);
+    auto sinkIndexOf = [](const char* iName) {
+        QString list;
+        TPrivatePulseServer::Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &list);
+        for (const QString& line : list.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() > 1 && fields[1] == QLatin1String(iName))
+                return fields[0].toUInt();
+        }
+        return UINT32_MAX;
+    };
+    EXPECT_EQ(driver->SinkIndex(), sinkIndexOf("kva"));
+    // Settled: a steady stream before the switch.
+    ASSERT_TRUE(WaitUntil([&] { return driver->FramesWritten() > AlGetSampleRate() / 2; }));
+    const uint64_t underflows = driver->Underflows();
+    const uint64_t written = driver->FramesWritten();
+
+    ASSERT_EQ(TPrivatePulseServer::Pactl({QStringLiteral("set-default-sink"), QStringLiteral("kvb")}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return driver->SinkIndex() == sinkIndexOf("kvb"); }));
+    EXPECT_TRUE(WaitUntil([&] { return driver->FramesWritten() > written + AlGetSampleRate() / 2; }));
+    // The same stream moved: no restart, no underflow.
+    EXPECT_EQ(static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver()), driver);
+    EXPECT_EQ(driver->Underflows(), underflows);
+    EXPECT_TRUE(WaitUntil([&] { return fManager->GetDefaultOutputName() == QStringLiteral("kvb"); }));
+    sink = nullptr;
+}
+
+TEST_F(WASAPIDevicesTest, LevelInfoByEndpointNumber)
+{
+    // Numbers count sinks and sources together; a high number is found by
+    // its number, not compared with a count.
+    const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:kvm"));
+    TRef<IAudioSink> sink = device->Open();
+    TRef<ILevelInfo> info;
+    for (int number = 0; number < 12 && !info; ++number)
+        if (fManager->FindPlaybackEndpoint(QStringLiteral("kvm")) && (info = fManager->GetLevelInfo(number)))
+            break;
+    EXPECT_TRUE(info);
+    EXPECT_FALSE(fManager->GetLevelInfo(99));
+    EXPECT_FALSE(fManager->GetLevelInfo(-1));
+    sink = nullptr;
+}
+
+TEST_F(WASAPIDevicesTest, APlayerNodePlaysWhereTheRoutingSendsIt)
+{
+    const TRef<IPlaybackAudioRouting> routing = fModule->GetPlaybackRouting();
+    routing->AddPlaybackNode(QStringLiteral("Player1"), QString(), QString(), QStringLiteral("Players\\1"), 0, ncOther,
+                             {});
+    routing->SetSingleAssignment(QStringLiteral("Player1"), QStringLiteral("WASAPI:kvb"));
+    TRef<TBassVirtualMixer> mixer = MakeInstanceObject<TBassVirtualMixer>(&fInstance, routing, 0, QStringLiteral("Player1"));
+    const TBassHandle tone = AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, nullptr);
+    ASSERT_TRUE(AlMixerAddChannel(mixer->GetHandle(), tone, 0));
+    TDriverPlaybackDevice* a = fManager->FindPlaybackEndpoint(QStringLiteral("kva"));
+    TDriverPlaybackDevice* b = fManager->FindPlaybackEndpoint(QStringLiteral("kvb"));
+    EXPECT_TRUE(b->IsStarted());
+    EXPECT_FALSE(a->IsStarted());
+
+    // Reassigned: the sink rebinds on its own queue; the old endpoint closes.
+    routing->SetSingleAssignment(QStringLiteral("Player1"), QStringLiteral("WASAPI:kva"));
+    EXPECT_TRUE(WaitUntil([&] { return a->IsStarted() && !b->IsStarted(); }));
+    const TRef<IBassRecordDevice> monitor =
+        Query<IBassRecordDevice>(fModule->GetRecordDevices()->FindByID(QStringLiteral("WASAPI:kva.monitor")));
+    const quint32 stream = monitor->CreateClientStream();
+    EXPECT_TRUE(WaitUntil([&] {
+        const TLevelState levels = monitor->GetLevelInfo()->GetLevels();
+        return levels.ChannelLevels.size() == 2 && levels.ChannelLevels[0].Peak > 0.2f;
+    }));
+    monitor->FreeClientStream(stream);
+    mixer = nullptr;
+    EXPECT_FALSE(a->IsStarted());
+    AlStreamFree(tone);
+}
