@@ -1,91 +1,345 @@
 #include "Classes/EnumerationTables.h"
 
+#include "Actions/ActionListIntf.h"
+#include "Actions/RemoteTypes.h"
+#include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
+#include "Classes/ConfiguredEmail.h"
+#include "Classes/DefaultDirectories.h"
 #include "Classes/FileImportTypes.h"
+#include "Classes/FileManagerTypes.h"
+#include "Classes/InstanceData.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ItemRoutines.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
 #include "Classes/PredefinedColor.h"
+#include "DB/DBServerTypes.h"
+#include "DB/DBTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CuePositionTypes.h"
+#include "Playlist/ItemSearchTypes.h"
+#include "Playlist/PlaylistImportTypes.h"
+#include "Playlist/PlaylistItemMetadataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
+#include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerCommandTypes.h"
+#include "Playout/PlayerControlOptionTypes.h"
+#include "Playout/PlayoutTypes.h"
+#include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogEntry.h"
+#include "modules/BassAudio/BassTypes.h"
+#include "modules/BassAudio/FileEncoderTypes.h"
+#include "modules/Encoder/EncoderTypes.h"
 
 #include <QtGlobal>
 
+#include <initializer_list>
+
 namespace {
+
+// One caption per value, in value order, or none (the keys are the captions).
+template <class E>
+void Register(const char* iPrefix, std::initializer_list<const char*> iCaptions = {})
+{
+    QStringList captions;
+    for (const char* caption : iCaptions)
+        captions.append(QString::fromUtf8(caption));
+    RegisterEnum<E>(QString::fromLatin1(iPrefix), captions);
+}
 
 void RegisterEnumerations()
 {
-    RegisterEnum<TMessageType>(QString());
-    RegisterEnum<TLogCategory>(QStringLiteral("lc"),
-                               {QStringLiteral("Information"), QStringLiteral("Error"), QStringLiteral("Warning"),
-                                QStringLiteral("Status"), QStringLiteral("Playlist"), QStringLiteral("Debug"),
-                                QStringLiteral("Unknown")});
-    RegisterEnum<TDebugLogCategory>(QStringLiteral("dlc"),
-                                    {QStringLiteral("Automation"), QStringLiteral("Playlist cache"),
-                                     QStringLiteral("Playlist synchronization"), QStringLiteral("Remote control"),
-                                     QStringLiteral("WASAPI"), QStringLiteral("Aircheck"), QStringLiteral("Other")});
-    RegisterEnum<TPlayerState>(QStringLiteral("ps"));
-    RegisterEnum<TFaderCurve>(QStringLiteral("fc"));
-    RegisterEnum<TPredefinedColor>(QStringLiteral("pc"));
-    RegisterEnum<TSkinColor>(QStringLiteral("sc"));
-    RegisterEnum<TSystemColor>(QStringLiteral("syscol"));
-    RegisterEnum<TCuePositionType>(
-        QStringLiteral("pt"),
-        {QStringLiteral("Cue In"), QStringLiteral("Fade In"), QStringLiteral("Ramp 1"), QStringLiteral("Ramp 2"),
-         QStringLiteral("Ramp 3"), QStringLiteral("Hook In"), QStringLiteral("Hook Fade"), QStringLiteral("Hook Out"),
-         QStringLiteral("Loop In"), QStringLiteral("Loop Out"), QStringLiteral("Outro"), QStringLiteral("Start Next"),
-         QStringLiteral("Fade Out"), QStringLiteral("Fade End"), QStringLiteral("Cue Out"), QStringLiteral("Preroll"),
-         QStringLiteral("Anchor")});
-    RegisterEnum<TPlaylistItemType>(
-        QStringLiteral("pit"),
-        {QStringLiteral("(not set)"), QStringLiteral("Music"), QStringLiteral("Voice Track"), QStringLiteral("News"),
-         QStringLiteral("Weather"), QStringLiteral("Traffic"), QStringLiteral("Advertising"), QStringLiteral("Package"),
-         QStringLiteral("Jingle"), QStringLiteral("Sound"), QStringLiteral("Trailer"), QStringLiteral("Promo"),
-         QStringLiteral("Sponsorship"), QStringLiteral("Sweeper"), QStringLiteral("Drop"), QStringLiteral("Station ID"),
-         QStringLiteral("Bed"), QStringLiteral("Instrumental"), QStringLiteral("Show"), QStringLiteral("Stream"),
-         QStringLiteral("Container"), QStringLiteral("Playlist"), QStringLiteral("Command"),
-         QStringLiteral("Cartwall Page"), QStringLiteral("Break"), QStringLiteral("Dummy"), QStringLiteral("Silence"),
-         QStringLiteral("Error"), QStringLiteral("Other"), QStringLiteral("Custom 1"), QStringLiteral("Custom 2"),
-         QStringLiteral("Custom 3")});
-    RegisterEnum<TNormalizationMethod>(QStringLiteral("nm"), {QStringLiteral("Peak (dBFS)"),
-                                                              QStringLiteral("True Peak (dBTP)"),
-                                                              QStringLiteral("EBU R128 (LUFS + dBTP)")});
-    RegisterEnum<TLevelType>(QStringLiteral("lt"), {QStringLiteral("Peak (dBFS)"), QStringLiteral("True Peak (dBTP)"),
-                                                    QStringLiteral("Loudness (LUFS)")});
-    RegisterEnum<TFileImportOption>(
-        QStringLiteral("fio"),
-        {QStringLiteral("Import description from file tags"), QStringLiteral("Import file tags as attributes"),
-         QStringLiteral("Import album artwork from file tags"),
-         QStringLiteral("Import Date field in Vorbis Comments as Year"),
-         QStringLiteral("Import MusiFile Outro markers as Fade Out"), QStringLiteral("Import ~ in filename as Start Next"),
-         QStringLiteral("Import ~ in filename as Outro"), QStringLiteral("Import ~ in filename as Fade Out"),
-         QStringLiteral("Strip leading and trailing whitespace from tag data"),
-         QStringLiteral("Import ReplayGain as Amplification"),
-         QStringLiteral("Use Album ReplayGain values if available"),
-         QStringLiteral("Prevent clipping when using ReplayGain amplification"),
-         QStringLiteral("Import artist/title from filename if no tags exist"),
-         QStringLiteral("Import filename (without path or extension) as External ID"),
-         QStringLiteral("Import ## in filename as External ID"), QStringLiteral("Import ukimedia text metadata"),
-         QStringLiteral("Import Zenon text metadata")});
-    RegisterEnum<TFileImportTask>(
-        QStringLiteral("fit"),
-        {QStringLiteral("Read KMD file"), QStringLiteral("Read XML file tag"), QStringLiteral("Read native file tag"),
-         QStringLiteral("Determine playback duration"), QStringLiteral("Process tilde information"),
-         QStringLiteral("Perform Auto Cue"), QStringLiteral("Perform R128 loudness analysis"),
-         QStringLiteral("Perform normalization"), QStringLiteral("Look up file in databases"),
-         QStringLiteral("Unpack embedded playlists"), QStringLiteral("Save metadata in KMD")});
-    RegisterEnum<TPlayerCommand>(QStringLiteral("pc"));
-    RegisterEnum<TAttributeKind>(
-        QStringLiteral("ak"),
-        {QStringLiteral("Single-line text field"), QStringLiteral("Text field with drop-down option list"),
-         QStringLiteral("Option list"), QStringLiteral("Multi-line text field"), QStringLiteral("Checkbox"),
-         QStringLiteral("Multi-checkboxes"), QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Time"),
-         QStringLiteral("Date and time"), QStringLiteral("iTunes Track ID"),
-         QStringLiteral("Database Item (Internal ID)"), QStringLiteral("Season")});
+    Register<TMessageType>("");
+    Register<TSkinColor>("sc");
+    Register<TSystemColor>("syscol");
+    Register<TFaderCurve>("fc");
+
+    // The shared types of the whole program.
+    Register<TCuePositionType>("pt", {"Cue In", "Fade In", "Ramp 1", "Ramp 2", "Ramp 3", "Hook In", "Hook Fade",
+                                      "Hook Out", "Loop In", "Loop Out", "Outro", "Start Next", "Fade Out", "Fade End",
+                                      "Cue Out", "Preroll", "Anchor"});
+    Register<TLogCategory>("lc", {"Information", "Error", "Warning", "Status", "Playlist", "Debug", "Unknown"});
+    Register<TPlaylistItemType>(
+        "pit", {"(not set)", "Music",      "Voice Track",   "News",         "Weather", "Traffic",     "Advertising",
+                "Package",   "Jingle",     "Sound",         "Trailer",      "Promo",   "Sponsorship", "Sweeper",
+                "Drop",      "Station ID", "Bed",           "Instrumental", "Show",    "Stream",      "Container",
+                "Playlist",  "Command",    "Cartwall Page", "Break",        "Dummy",   "Silence",     "Error",
+                "Other",     "Custom 1",   "Custom 2",      "Custom 3"});
+    Register<TStandardActionList>("sal", {"Action Menu", "After Startup", "Before Shutdown",
+                                          "When playlist runs empty during automation", "When entering ON AIR mode",
+                                          "When entering OFF AIR mode", "When PFL output is started",
+                                          "When PFL output is stopped", "When non-player PFL output is started",
+                                          "When non-player PFL output is stopped"});
+    Register<TDefaultDirectory>("dd");
+    Register<TNormalizationMethod>("nm", {"Peak (dBFS)", "True Peak (dBTP)", "EBU R128 (LUFS + dBTP)"});
+    Register<TSMTPEncryption>("enc", {"none", "STARTTLS", "SSL"});
+    Register<TTiming>(
+        "tim", {"Normal", "Hard fixed time", "Soft fixed time", "Backtimed", "Fixed", "Excluded from backtiming"});
+    Register<TLevelType>("lt", {"Peak (dBFS)", "True Peak (dBTP)", "Loudness (LUFS)"});
+    Register<TNewsContainerItemRole>("ncir", {"Opener", "Music Bed", "Bumper", "Container content bumper", "Closer"});
+    Register<TAutoFillMethod>(
+        "afm", {"None", "Silence", "Use filler (fade out at end)", "Use filler (fade in and play until end)"});
+    Register<TItemSearchTextCondition>(
+        "istc", {"equals", "starts with", "contains", "does not equal", "does not start with", "does not contain"});
+    Register<TItemSearchEnumSetCondition>("isesc", {"is one of", "is none of"});
+    Register<TItemSearchAttributeCondition>("isac", {"equals", "starts with", "contains", "is between",
+                                                     "does not equal", "does not start with", "does not contain",
+                                                     "is not between", "is one of", "is none of"});
+    Register<TFileImportOption>(
+        "fio",
+        {"Import description from file tags", "Import file tags as attributes", "Import album artwork from file tags",
+         "Import Date field in Vorbis Comments as Year", "Import MusiFile Outro markers as Fade Out",
+         "Import ~ in filename as Start Next", "Import ~ in filename as Outro", "Import ~ in filename as Fade Out",
+         "Strip leading and trailing whitespace from tag data", "Import ReplayGain as Amplification",
+         "Use Album ReplayGain values if available", "Prevent clipping when using ReplayGain amplification",
+         "Import artist/title from filename if no tags exist",
+         "Import filename (without path or extension) as External ID", "Import ## in filename as External ID",
+         "Import ukimedia text metadata", "Import Zenon text metadata"});
+    Register<TFileImportTask>("fit",
+                              {"Read KMD file", "Read XML file tag", "Read native file tag",
+                               "Determine playback duration", "Process tilde information", "Perform Auto Cue",
+                               "Perform R128 loudness analysis", "Perform normalization", "Look up file in databases",
+                               "Unpack embedded playlists", "Save metadata in KMD"});
+    Register<TDebugLogCategory>("dlc", {"Automation", "Playlist cache", "Playlist synchronization", "Remote control",
+                                        "WASAPI", "Aircheck", "Other"});
+    Register<TFileManagementOption>("fmo",
+                                    {"Cache network files", "Cache all files", "Write-protect files during playback"});
+    Register<TAudioDeviceType>("adt");
+    Register<TGlobalOption>(
+        "go", {"Regard Start Next marker as EOF", "Regard Fade Out marker as EOF", "Use Cue Out marker for end of fade",
+               "Use Outro marker for EOF warning", "Start in ON AIR mode",
+               "Show confirmation dialog when entering or leaving ON AIR mode",
+               "Enable remote controls in file tagger and database applications", "Debug mode", "Simulation mode",
+               "Container playback ignores erroneous items", "Use reverse order in Hook Containers",
+               "Auto-save changes made in Control Panel", "Only a single Item Properties dialog may be open at a time",
+               "Do not execute any events during switch to standard time", "Enable detection of growing files",
+               "Enable optimizations for right-to-left languages", "Disable Scheduling tab in Properties dialog",
+               "Disable History tab in Properties dialog"});
+    Register<TRegionalizationOption>("ro", {"Automatically regionalize files based on _REGION_ suffix"});
+    Register<TRepositoryItem>("ri", {"Hook Opener", "Hook Sweeper", "Hook Closer"});
+    Register<TUserTasklevel>("utl", {"Anyone (not logged in)", "Manager", "Administrator", "Noone (disabled)"});
+    Register<TUserTask>("ut",
+                        {"None", "Configuration and Control Panel", "Skin Editor", "Exit playout application",
+                         "Mixdown", "Item Properties and PFL dialogs", "Save to Tag in Item Properties and PFL dialogs",
+                         "Save to KMD in Item Properties and PFL dialogs",
+                         "Save to Database in Item Properties and PFL dialogs", "Option menus in playlist context menu",
+                         "Option menus in player context menu", "Padding editing in Mix Editor"});
+    Register<TUserLevel>("ul", {"Anyone (not logged in)", "Manager", "Administrator"});
+    Register<TPlayerControlOption>("po", {"Auto load in assist mode",
+                                          "Auto load on demand",
+                                          "Only auto-load if all other players are empty",
+                                          "Auto close on STOP in assist mode",
+                                          "Auto close on ERROR in assist mode",
+                                          "Auto close at EOF in assist mode",
+                                          "Auto rewind at EOF in assist mode",
+                                          "Auto release PAUSE when other player is playing or started",
+                                          "Auto PFL OFF on START",
+                                          "Auto close PFL at EOF",
+                                          "Auto fadeout at Fade Out marker in assist mode",
+                                          "Use in automation mode",
+                                          "Move item to history when closing paused/EOF player",
+                                          "Move item to history when closing loaded player",
+                                          "Include in logging",
+                                          "Allow simultaneous playback and PFL",
+                                          "Only use PFL audio device while player is playing",
+                                          "PFL during playback starts End Mon",
+                                          "Loop audio",
+                                          "Switch off loop mode when player is closed"});
+    Register<TPlaybackControlOption>(
+        "plco",
+        {"Allow automation mode", "Use only a single player in automation mode",
+         "Move played/skipped items to Recycle Bin", "Only move items at the top of the playlist to Recycle Bin",
+         "Only move items to Recycle Bin after End Of Hour is reached",
+         "Automatically mark non-playable items as played in assist mode",
+         "Keep non-playable items in automation mode if playlist would run empty otherwise",
+         "Include non-playable items in logging", "Move deleted items into Recycle Bin",
+         "Automatically unpack embedded playlists", "Keep Embedded Playlist as Dummy after unpacking",
+         "Automatically jump to fixed time items in automation mode", "Wait for hard fixed time items",
+         "Wait for soft fixed time items", "Update backtiming with current time when idle", "Auto Float", "Auto Mix",
+         "Repeat mode"});
+    Register<TEncoderStereoMode>("esm", {"mono", "joint stereo", "MS stereo", "LR stereo", "dual mono"});
+    Register<TEncoderFileFormat>("eff", {"MP3", "MP2 (requires twolame.exe)", "Ogg Vorbis", "Opus", "FLAC",
+                                         "WAV (linear PCM, 16-bit)", "WAV (linear PCM, 16-bit, RF64)",
+                                         "WAV (linear PCM, 32-bit)", "WAV (linear PCM, 32-bit, RF64)", "Custom",
+                                         "Custom (32-bit)"});
+    Register<TActionOption>("ao", {"Enable substitution of variables", "Show confirmation dialog when run manually",
+                                   "Ignore errors (keep processing action list if action fails)"});
+    Register<TPlaylistItemOption>("pio", {"Exclude from logging",
+                                          "Skip in automation mode",
+                                          "Fade out all other players in automation mode",
+                                          "Don't fade out in automation",
+                                          "Don't fade out in automation when after Start Next",
+                                          "Avoid overlap with previous item",
+                                          "Set internal clock to fixed time when started",
+                                          "Always fade out on STOP",
+                                          "Linked to next item",
+                                          "Don't move to history",
+                                          "Hourly fixed time",
+                                          "Do not prebuffer",
+                                          "Do not use File Manager",
+                                          "Extra handling for VBR files",
+                                          "Expand variables in URL/filename",
+                                          "Don't automatically update duration field",
+                                          "Never consider as erroneous during error check",
+                                          "Always consider as erroneous during error check",
+                                          "Failsafe container playback",
+                                          "Prevent auto float around this item",
+                                          "Automatically redo Auto Cue every time the file is opened",
+                                          "Automatically redo normalization every time the file is opened",
+                                          "Dynamic content",
+                                          "Try to reload player when content changes"});
+    Register<TPlaylistItemState>("pis", {"Normal", "Played", "Skipped", "Playing"});
+    Register<TAttributeKind>("ak", {"Single-line text field", "Text field with drop-down option list", "Option list",
+                                    "Multi-line text field", "Checkbox", "Multi-checkboxes", "Number", "Date", "Time",
+                                    "Date and time", "iTunes Track ID", "Database Item (Internal ID)", "Season"});
+    Register<TPlaylistSplitMode>("sm", {"Automatic", "Don't split", "Fixed time", "Duration", "Title", "Exact title",
+                                        "Title, remove item", "Exact title, remove item"});
+    Register<TPlaylistImportStyle>("is", {"One file per day", "One file per hour", "One file per block"});
+    Register<TTranscodeCondition>("tc", {"Never transcode (keep original format)",
+                                         "Transcode if file has a different format", "Always transcode or reencode"});
+    Register<TDataCondition>("dc", {"=", "!=", "<", "<=", ">=", ">", "*"});
+    Register<TAutoMixPlacement>("amp", {"Beginning", "Middle", "Random", "End"});
+    Register<TPlayerCommand>("pc");
+    Register<TPlayerState>("ps");
+    Register<TPlaylistItemCategory>("pic", {"File", "Stream", "Break", "Command", "Container", "Dummy", "Other"});
+    Register<TCartwallOnAirMode>("oam", {"ON", "OFF", "PFL", "VT"});
+    Register<TCartwallItemOption>("cio",
+                                  {"Enable loop", "Exit loop on click", "Fade out when stopped", "Don't use icon"});
+    Register<TCartwallOption>("co", {"Include in logging",
+                                     "Always show grid",
+                                     "Always show cart numbers in grid",
+                                     "Show ON button in toolbar",
+                                     "Show PFL button in toolbar",
+                                     "Show artist",
+                                     "Show ramp",
+                                     "Show ramp when idle",
+                                     "Show only nearest ramp",
+                                     "Show icon instead of title when available",
+                                     "Show peakmeter",
+                                     "Show volume slider",
+                                     "Flash during EOF warning",
+                                     "Show save confirmation",
+                                     "Ask for confirmation when closing pages",
+                                     "Prevent leaving ON mode when players are active",
+                                     "Prevent leaving PFL mode when players are active",
+                                     "Automatically switch to ON mode when player is started in OFF mode",
+                                     "Ignore mouse clicks",
+                                     "Allow dragging of items to playlist",
+                                     "Only one cart per column can be selected",
+                                     "Selection per column is locked while cart is playing",
+                                     "Auto-reload Favorites"});
+    Register<TCartwallNumbering>("cn", {"None", "Left to right", "Left to right (occupied positions only)",
+                                        "Top to bottom", "Top to bottom (occupied positions only)"});
+    Register<TCartwallSourceType>("cst");
+    Register<TFileSortKey>("sk", {"Filename", "Date modified"});
+    Register<TFileSortOrder>("so", {"Ascending", "Descending"});
+    Register<TTextEncoding>("te", {"Default", "ANSI", "UTF-8", "EBU Latin"});
+    Register<TLoggingScopeOption>("lso",
+                                  {"Execute when starting an item", "Execute when stopping an item",
+                                   "Execute when stream title changes", "Execute when no item is playing anymore"});
+    Register<TLogInterfaceOption>("lio", {"Disable when off air"});
+    Register<TPlaybackState>("pbs");
+    Register<TEngineOption>("eo");
+    Register<TRemoteGlobalState>("gs", {"ON AIR", "PFL active", "ExtPFL active", "AUTOMATION 1 active", "VT active"});
+    Register<TRESTServerMode>("sm", {"HTTP only", "HTTPS only", "HTTP and HTTPS"});
+    Register<TAudioQuality>("aq", {"Default", "High", "Medium", "Low"});
+    Register<TAudioPurpose>("ap", {"On Air Playback", "PFL", "Voice Tracking", "Mixdown", "Analysis", "Import",
+                                   "Export", "Other", "Update Dynamic Content"});
+    Register<TCartwallTriggerCondition>(
+        "tc", {"When item is started", "When item is stopped", "When reaching START NEXT marker"});
+    Register<TCartwallTriggerAction>(
+        "ta", {"Start another item", "Stop another item", "Fade out another item", "Stop all other items on this page",
+               "Fade out all other items on this page", "Do nothing (only perform additional actions)"});
+
+    // The audio engine's.
+    Register<TBassNoAudioClockSource>("bnacs", {"GetTickCount64", "BASS"});
+    Register<TBassOption>("bo", {"Pitch and tempo adjustment using BASS_FX.DLL",
+                                 "Force high precision cueing for VBR files (BASS_STREAM_PRESCAN)",
+                                 "Cache remote files (faster opening, needs RAM)", "Use asynchronous file reading"});
+    Register<TBassNativePlaybackDeviceOption>("bnpdo", {"Force multichannel output", "Enable multichannel device",
+                                                        "Ignore speaker assignment",
+                                                        "Use floating point data (BASS_SAMPLE_FLOAT)"});
+    Register<TBassNativeRecordDeviceOption>("bnrdo", {"Use floating point data (BASS_SAMPLE_FLOAT)"});
+    Register<TWASAPIMode>("wm", {"Shared", "Exclusive"});
+    Register<TWASAPIOption>("wo", {"Use event-driven buffering", "Raw mode (disable enhancements)"});
+    Register<TBassASIODeviceOption>("bado", {"Ignore this device", "Use floating point data (BASS_SAMPLE_FLOAT)",
+                                             "Use a separate thread for processing."});
+
+    // The streaming encoder's.
+    Register<TEncoderOption>("eo", {"Connect/disconnect encoder when switching ON AIR mode",
+                                    "Switch ON AIR mode when connecting/disconnecting encoder",
+                                    "Duck player volume while microphone is active", "Line input is high priority",
+                                    "Filter microphone signal from local playback", "Local playback is pre-DSP",
+                                    "Mute local output during PFL"});
+    Register<TEncoderStereoMix>("esm", {"Stereo Mix 1", "Stereo Mix 2", "Stereo Mix 3", "Stereo Mix 4"});
+    Register<TEncoderMixer>("em", {"Master", "Master (Pre-DSP)", "Player + Line", "Player + Line + Mic"});
+    Register<TEncoderBus>("eb", {"Main", "Stereo Mix 1", "Stereo Mix 2", "Stereo Mix 3", "Stereo Mix 4"});
+    Register<TEncoderInput>("ei", {"Player Input", "Player Input 2", "Player Input 3", "Player Input 4",
+                                   "High Priority Input", "Mic Input", "Line Input", "Aux Input"});
+    Register<TEncoderState>("es");
+    Register<TBassStreamingFormat>("sf", {"MP3", "Ogg Vorbis", "Opus", "FLAC", "Custom"});
+    Register<TEncoderConnectionCharset>("eccs", {"Automatic", "UTF-8", "Latin1"});
+
+    // The database layer's.
+    Register<TDBSchedulerOption>("dbso", {"Use opener and closer from subfolder when selecting recursively"});
+    Register<TDBUserLevel>("dbul",
+                           {"read-only", "Studio", "DJ", "VT DJ", "Folder Manager", "Manager", "Administrator"});
+    Register<TDBTemplateAssignmentCondition>(
+        "tac",
+        {"Default",      "Season 1",     "Season 2",    "Season 3",    "Season 4",     "Season 5",     "Season 6",
+         "Season 7",     "Season 8",     "Even week",   "Odd week",    "1st in month", "2nd in month", "3rd in month",
+         "4th in month", "5th in month", "Week 1 of 2", "Week 2 of 2", "Week 1 of 3",  "Week 2 of 3",  "Week 3 of 3",
+         "Week 1 of 4",  "Week 2 of 4",  "Week 3 of 4", "Week 4 of 4", "Week 1 of 5",  "Week 2 of 5",  "Week 3 of 5",
+         "Week 4 of 5",  "Week 5 of 5",  "Week 1 of 6", "Week 2 of 6", "Week 3 of 6",  "Week 4 of 6",  "Week 5 of 6",
+         "Week 6 of 6",  "Special"});
+    Register<TDBGeneralPermission>("gp", {"Export/download audio files", "Delete audio files"});
+    Register<TDBLibraryPermission>("lp", {"Add items", "Edit items", "Delete items", "Move items", "Add folders",
+                                          "Edit folders", "Delete folders", "Move folders"});
+    Register<TDBSelectionMode>("sm", {"Smart", "Random", "Rotation", "Advanced Rotation"});
+    Register<TDBAdvancedRotationSortOrder>(
+        "so", {"ID", "External ID", "Title", "Filename", "Filename without path", "Last Use", "Attribute"});
+    Register<TDBCapability>("dbc");
+    Register<TDBOption>(
+        "dbo",
+        {"Management software requires login", "Auto Importer requires login", "Allow login with default credentials",
+         "Show Database button in playout window", "Show templates in popup/dropdown menus",
+         "Sort stations alphabetically", "Use external IDs for import and export", "Disable internal logging",
+         "Disable internal logging when OFF AIR", "Import new voice tracks recorded in the playlist editor",
+         "Import new voice tracks recorded in the playout window",
+         "Refuse advertising update when new block has errors", "Use as default database for Update Advertising",
+         "Keep SQL connections open", "Compatibility mode (allow connections to older databases)"});
+    Register<TDBFTSMode>("ftsm", {"Fast", "Full", "SQL native"});
+    Register<TDBTemplateOption>("to", {"Perform auto float after scheduling", "Perform Auto Mix after scheduling"});
+    Register<TDBMusicSource>("ms", {"Internal scheduler (use Folder Selection)",
+                                    "External scheduler (import from file or external source)",
+                                    "Hybrid (try import first, fallback to internal scheduler)"});
+    Register<TDBMusicBlockMode>("mbm",
+                                {"Randomly pick from the list of folders/items", "Use exact order",
+                                 "Use exact order, repeat if necessary", "Maintain order, allow random selection",
+                                 "Maintain order, allow random selection, repeat if necessary"});
+    Register<TDBTemplateKind>("tk", {"Hour Templates", "Music Templates", "Transition Templates"});
+    Register<TDBTemplateAssignmentConditionGroup>("tacg", {"Default", "Seasons", "Calendar Weeks", "Weekday in Month",
+                                                           "2-Week Cycle", "3-Week Cycle", "4-Week Cycle",
+                                                           "5-Week Cycle", "6-Week Cycle", "Special"});
+    Register<TDBSQLServerType>("st", {"PostgreSQL", "PostgreSQL (9.3 or older)", "Microsoft SQL Server",
+                                      "MySQL 5.7.22+/MariaDB 10.5+", "MySQL/MariaDB (older version)", "SQLite"});
+    Register<TDBTemplateItemOption>("tio",
+                                    {"Create a container if more than one item", "Always create a container",
+                                     "Prevent auto float around this item", "Reset timing to Normal after scheduling",
+                                     "Ignore errors (do not generate error dummy item)",
+                                     "Expand variables in URL/filename", "Automatic DST adjustment"});
+    Register<TDBOverwritePolicy>("op",
+                                 {"Rename new file", "Replace old file", "Replace old file and metadata", "Skip"});
+
+    // The GUI's predefined colours and the visual style's colours and fonts,
+    // whose keys are their whole names.
+    Register<TPredefinedColor>("pc");
+    Register<TStyleColor>("");
+    Register<TStyleFont>("");
 }
 
 } // namespace

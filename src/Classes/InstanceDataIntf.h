@@ -36,6 +36,13 @@ using TGlobalOptions = TSet<TGlobalOption>;
 
 // Who may perform a task (configured per task).
 KV_ENUM(TUserTasklevel, quint8, utlAnyone, utlManager, utlAdmin, utlDisabled)
+using TUserTaskLevels = TSet<TUserTasklevel>;
+
+// The items the instance keeps ready for hook containers.
+KV_ENUM(TRepositoryItem, quint8, riHookOpener, riHookSweeper, riHookCloser)
+
+// Which of the instance's device lists is meant.
+KV_ENUM(TAudioDeviceType, quint8, adtPlayback, adtRecording)
 
 struct TRegionConfig
 {

@@ -1,6 +1,5 @@
 #include "KestrovaUnits.h"
 
-#include "Actions/BaseAction.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/InstanceData.h"
 #include "Classes/MessageQueue.h"
@@ -22,7 +21,6 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
         {QStringLiteral("PlaylistItemEnumerations"), RegisterPlaylistItemEnumerations, nullptr},
         {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
-        {QStringLiteral("ActionEnumerations"), RegisterActionEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },

@@ -1,11 +1,39 @@
 #include "Classes/EnumerationTables.h"
 
+#include "Actions/ActionListIntf.h"
+#include "Actions/RemoteTypes.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/AttributeKind.h"
+#include "Classes/ColorConfig.h"
+#include "Classes/ConfiguredEmail.h"
+#include "Classes/DefaultDirectories.h"
+#include "Classes/FileImportTypes.h"
+#include "Classes/FileManagerTypes.h"
+#include "Classes/InstanceData.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ItemRoutines.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
 #include "Classes/PredefinedColor.h"
+#include "DB/DBServerTypes.h"
+#include "DB/DBTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "Playlist/ContainerItemTypes.h"
+#include "Playlist/CuePositionTypes.h"
+#include "Playlist/ItemSearchTypes.h"
+#include "Playlist/PlaylistImportTypes.h"
+#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/PlaylistItemTypes.h"
+#include "Playout/PlaybackControlOptionTypes.h"
+#include "Playout/PlayerCommandTypes.h"
+#include "Playout/PlayerControlOptionTypes.h"
+#include "Playout/PlayoutTypes.h"
+#include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/BassTypes.h"
+#include "modules/BassAudio/FileEncoderTypes.h"
+#include "modules/Encoder/EncoderTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +81,299 @@ TEST_F(EnumerationTablesTest, TheStartUpEnumerationsHaveTheirKeysAndCaptions)
         EXPECT_EQ(table.Caption(row.Ordinal, {}), row.Caption);
         EXPECT_EQ(table.OrdinalOfKey(row.Key), row.Ordinal);
     }
+}
+
+// The first and the last value of every shared enumeration: the count,
+// prefix, key and caption, and the key and ID leading back to the value.
+// The last value's caption shows that the captions line up with the values.
+TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
+{
+    struct TRow
+    {
+        const TEnumTypeInfo& Type;
+        const char* Prefix;
+        int Count;
+        int Ordinal;
+        const char* Key;
+        const char* Caption;
+    };
+    const TRow rows[] = {
+        {EnumTypeInfo<TCuePositionType>(), "pt", 17, ptCueIn, "CueIn", "Cue In"},
+        {EnumTypeInfo<TCuePositionType>(), "pt", 17, ptAnchor, "Anchor", "Anchor"},
+        {EnumTypeInfo<TLogCategory>(), "lc", 7, lcInfo, "Info", "Information"},
+        {EnumTypeInfo<TLogCategory>(), "lc", 7, lcUnknown, "Unknown", "Unknown"},
+        {EnumTypeInfo<TPlaylistItemType>(), "pit", 32, pitUnknown, "Unknown", "(not set)"},
+        {EnumTypeInfo<TPlaylistItemType>(), "pit", 32, pitCustom3, "Custom3", "Custom 3"},
+        {EnumTypeInfo<TStandardActionList>(), "sal", 10, salMenu, "Menu", "Action Menu"},
+        {EnumTypeInfo<TStandardActionList>(), "sal", 10, salExtPFLOff, "ExtPFLOff",
+         "When non-player PFL output is stopped"},
+        {EnumTypeInfo<TDefaultDirectory>(), "dd", 20, ddAddDirectoryBrowser, "AddDirectoryBrowser",
+         "AddDirectoryBrowser"},
+        {EnumTypeInfo<TDefaultDirectory>(), "dd", 20, ddMiniSchedulerLog, "MiniSchedulerLog", "MiniSchedulerLog"},
+        {EnumTypeInfo<TNormalizationMethod>(), "nm", 3, nmPeak, "Peak", "Peak (dBFS)"},
+        {EnumTypeInfo<TNormalizationMethod>(), "nm", 3, nmR128, "R128", "EBU R128 (LUFS + dBTP)"},
+        {EnumTypeInfo<TSMTPEncryption>(), "enc", 3, encNone, "None", "none"},
+        {EnumTypeInfo<TSMTPEncryption>(), "enc", 3, encSSL, "SSL", "SSL"},
+        {EnumTypeInfo<TTiming>(), "tim", 6, timNormal, "Normal", "Normal"},
+        {EnumTypeInfo<TTiming>(), "tim", 6, timExcluded, "Excluded", "Excluded from backtiming"},
+        {EnumTypeInfo<TLevelType>(), "lt", 3, ltPeak, "Peak", "Peak (dBFS)"},
+        {EnumTypeInfo<TLevelType>(), "lt", 3, ltLoudness, "Loudness", "Loudness (LUFS)"},
+        {EnumTypeInfo<TNewsContainerItemRole>(), "ncir", 5, ncirOpener, "Opener", "Opener"},
+        {EnumTypeInfo<TNewsContainerItemRole>(), "ncir", 5, ncirCloser, "Closer", "Closer"},
+        {EnumTypeInfo<TAutoFillMethod>(), "afm", 4, afmNone, "None", "None"},
+        {EnumTypeInfo<TAutoFillMethod>(), "afm", 4, afmFillerFadeIn, "FillerFadeIn",
+         "Use filler (fade in and play until end)"},
+        {EnumTypeInfo<TItemSearchTextCondition>(), "istc", 6, istcEquals, "Equals", "equals"},
+        {EnumTypeInfo<TItemSearchTextCondition>(), "istc", 6, istcDoesNotContain, "DoesNotContain", "does not contain"},
+        {EnumTypeInfo<TItemSearchEnumSetCondition>(), "isesc", 2, isescOneOf, "OneOf", "is one of"},
+        {EnumTypeInfo<TItemSearchEnumSetCondition>(), "isesc", 2, isescNoneOf, "NoneOf", "is none of"},
+        {EnumTypeInfo<TItemSearchAttributeCondition>(), "isac", 10, isacEquals, "Equals", "equals"},
+        {EnumTypeInfo<TItemSearchAttributeCondition>(), "isac", 10, isacNoneOf, "NoneOf", "is none of"},
+        {EnumTypeInfo<TFileImportOption>(), "fio", 17, fioImportComment, "ImportComment",
+         "Import description from file tags"},
+        {EnumTypeInfo<TFileImportOption>(), "fio", 17, fioZenonText, "ZenonText", "Import Zenon text metadata"},
+        {EnumTypeInfo<TFileImportTask>(), "fit", 11, fitKMD, "KMD", "Read KMD file"},
+        {EnumTypeInfo<TFileImportTask>(), "fit", 11, fitAutoSaveKMD, "AutoSaveKMD", "Save metadata in KMD"},
+        {EnumTypeInfo<TDebugLogCategory>(), "dlc", 7, dlcAutomation, "Automation", "Automation"},
+        {EnumTypeInfo<TDebugLogCategory>(), "dlc", 7, dlcOther, "Other", "Other"},
+        {EnumTypeInfo<TFileManagementOption>(), "fmo", 3, fmoCacheNetworkFiles, "CacheNetworkFiles",
+         "Cache network files"},
+        {EnumTypeInfo<TFileManagementOption>(), "fmo", 3, fmoLockFiles, "LockFiles",
+         "Write-protect files during playback"},
+        {EnumTypeInfo<TAudioDeviceType>(), "adt", 2, adtPlayback, "Playback", "Playback"},
+        {EnumTypeInfo<TAudioDeviceType>(), "adt", 2, adtRecording, "Recording", "Recording"},
+        {EnumTypeInfo<TGlobalOption>(), "go", 18, goStartNextEffectiveEnd, "StartNextEffectiveEnd",
+         "Regard Start Next marker as EOF"},
+        {EnumTypeInfo<TGlobalOption>(), "go", 18, goDisableHistoryTab, "DisableHistoryTab",
+         "Disable History tab in Properties dialog"},
+        {EnumTypeInfo<TRegionalizationOption>(), "ro", 1, roAutoFile, "AutoFile",
+         "Automatically regionalize files based on _REGION_ suffix"},
+        {EnumTypeInfo<TRepositoryItem>(), "ri", 3, riHookOpener, "HookOpener", "Hook Opener"},
+        {EnumTypeInfo<TRepositoryItem>(), "ri", 3, riHookCloser, "HookCloser", "Hook Closer"},
+        {EnumTypeInfo<TUserTasklevel>(), "utl", 4, utlAnyone, "Anyone", "Anyone (not logged in)"},
+        {EnumTypeInfo<TUserTasklevel>(), "utl", 4, utlDisabled, "Disabled", "Noone (disabled)"},
+        {EnumTypeInfo<TUserTask>(), "ut", 12, utNone, "None", "None"},
+        {EnumTypeInfo<TUserTask>(), "ut", 12, utPadding, "Padding", "Padding editing in Mix Editor"},
+        {EnumTypeInfo<TUserLevel>(), "ul", 3, ulNone, "None", "Anyone (not logged in)"},
+        {EnumTypeInfo<TUserLevel>(), "ul", 3, ulAdmin, "Admin", "Administrator"},
+        {EnumTypeInfo<TPlayerControlOption>(), "po", 20, poAutoLoad, "AutoLoad", "Auto load in assist mode"},
+        {EnumTypeInfo<TPlayerControlOption>(), "po", 20, poResetLoop, "ResetLoop",
+         "Switch off loop mode when player is closed"},
+        {EnumTypeInfo<TPlaybackControlOption>(), "plco", 18, plcoAllowAutomation, "AllowAutomation",
+         "Allow automation mode"},
+        {EnumTypeInfo<TPlaybackControlOption>(), "plco", 18, plcoRepeatMode, "RepeatMode", "Repeat mode"},
+        {EnumTypeInfo<TEncoderStereoMode>(), "esm", 5, esmMono, "Mono", "mono"},
+        {EnumTypeInfo<TEncoderStereoMode>(), "esm", 5, esmDualMono, "DualMono", "dual mono"},
+        {EnumTypeInfo<TEncoderFileFormat>(), "eff", 11, effMP3, "MP3", "MP3"},
+        {EnumTypeInfo<TEncoderFileFormat>(), "eff", 11, effCustom32, "Custom32", "Custom (32-bit)"},
+        {EnumTypeInfo<TActionOption>(), "ao", 3, aoUseVariables, "UseVariables", "Enable substitution of variables"},
+        {EnumTypeInfo<TActionOption>(), "ao", 3, aoIgnoreErrors, "IgnoreErrors",
+         "Ignore errors (keep processing action list if action fails)"},
+        {EnumTypeInfo<TPlaylistItemOption>(), "pio", 24, pioNoLogging, "NoLogging", "Exclude from logging"},
+        {EnumTypeInfo<TPlaylistItemOption>(), "pio", 24, pioAutoReload, "AutoReload",
+         "Try to reload player when content changes"},
+        {EnumTypeInfo<TPlaylistItemState>(), "pis", 4, pisNormal, "Normal", "Normal"},
+        {EnumTypeInfo<TPlaylistItemState>(), "pis", 4, pisPlaying, "Playing", "Playing"},
+        {EnumTypeInfo<TAttributeKind>(), "ak", 13, akSingleLine, "SingleLine", "Single-line text field"},
+        {EnumTypeInfo<TAttributeKind>(), "ak", 13, akSeason, "Season", "Season"},
+        {EnumTypeInfo<TPlaylistSplitMode>(), "sm", 8, smAutomatic, "Automatic", "Automatic"},
+        {EnumTypeInfo<TPlaylistSplitMode>(), "sm", 8, smExactTitleRemove, "ExactTitleRemove",
+         "Exact title, remove item"},
+        {EnumTypeInfo<TPlaylistImportStyle>(), "is", 3, isDay, "Day", "One file per day"},
+        {EnumTypeInfo<TPlaylistImportStyle>(), "is", 3, isBlock, "Block", "One file per block"},
+        {EnumTypeInfo<TTranscodeCondition>(), "tc", 3, tcNever, "Never", "Never transcode (keep original format)"},
+        {EnumTypeInfo<TTranscodeCondition>(), "tc", 3, tcAlways, "Always", "Always transcode or reencode"},
+        {EnumTypeInfo<TDataCondition>(), "dc", 7, dcEquals, "Equals", "="},
+        {EnumTypeInfo<TDataCondition>(), "dc", 7, dcAny, "Any", "*"},
+        {EnumTypeInfo<TAutoMixPlacement>(), "amp", 4, ampBeginning, "Beginning", "Beginning"},
+        {EnumTypeInfo<TAutoMixPlacement>(), "amp", 4, ampEnd, "End", "End"},
+        {EnumTypeInfo<TPlayerCommand>(), "pc", 16, pcNone, "None", "None"},
+        {EnumTypeInfo<TPlayerCommand>(), "pc", 16, pcClose, "Close", "Close"},
+        {EnumTypeInfo<TPlayerState>(), "ps", 17, psEmpty, "Empty", "Empty"},
+        {EnumTypeInfo<TPlayerState>(), "ps", 17, psOffAir, "OffAir", "OffAir"},
+        {EnumTypeInfo<TPlaylistItemCategory>(), "pic", 7, picFile, "File", "File"},
+        {EnumTypeInfo<TPlaylistItemCategory>(), "pic", 7, picOther, "Other", "Other"},
+        {EnumTypeInfo<TCartwallOnAirMode>(), "oam", 4, oamOnAir, "OnAir", "ON"},
+        {EnumTypeInfo<TCartwallOnAirMode>(), "oam", 4, oamVT, "VT", "VT"},
+        {EnumTypeInfo<TCartwallItemOption>(), "cio", 4, cioLoop, "Loop", "Enable loop"},
+        {EnumTypeInfo<TCartwallItemOption>(), "cio", 4, cioNoIcon, "NoIcon", "Don't use icon"},
+        {EnumTypeInfo<TCartwallOption>(), "co", 23, coLogging, "Logging", "Include in logging"},
+        {EnumTypeInfo<TCartwallOption>(), "co", 23, coAutoReloadFavorites, "AutoReloadFavorites",
+         "Auto-reload Favorites"},
+        {EnumTypeInfo<TCartwallNumbering>(), "cn", 5, cnNone, "None", "None"},
+        {EnumTypeInfo<TCartwallNumbering>(), "cn", 5, cnTopToBottomOccupied, "TopToBottomOccupied",
+         "Top to bottom (occupied positions only)"},
+        {EnumTypeInfo<TCartwallSourceType>(), "cst", 3, cstOnAir, "OnAir", "OnAir"},
+        {EnumTypeInfo<TCartwallSourceType>(), "cst", 3, cstVT, "VT", "VT"},
+        {EnumTypeInfo<TFileSortKey>(), "sk", 2, skName, "Name", "Filename"},
+        {EnumTypeInfo<TFileSortKey>(), "sk", 2, skDate, "Date", "Date modified"},
+        {EnumTypeInfo<TFileSortOrder>(), "so", 2, soAscending, "Ascending", "Ascending"},
+        {EnumTypeInfo<TFileSortOrder>(), "so", 2, soDescending, "Descending", "Descending"},
+        {EnumTypeInfo<TTextEncoding>(), "te", 4, teDefault, "Default", "Default"},
+        {EnumTypeInfo<TTextEncoding>(), "te", 4, teEBULatin, "EBULatin", "EBU Latin"},
+        {EnumTypeInfo<TLoggingScopeOption>(), "lso", 4, lsoOnStart, "OnStart", "Execute when starting an item"},
+        {EnumTypeInfo<TLoggingScopeOption>(), "lso", 4, lsoNotPlaying, "NotPlaying",
+         "Execute when no item is playing anymore"},
+        {EnumTypeInfo<TLogInterfaceOption>(), "lio", 1, lioDisableOffAir, "DisableOffAir", "Disable when off air"},
+        {EnumTypeInfo<TPlaybackState>(), "pbs", 7, pbsNone, "None", "None"},
+        {EnumTypeInfo<TPlaybackState>(), "pbs", 7, pbsError, "Error", "Error"},
+        {EnumTypeInfo<TEngineOption>(), "eo", 1, eoDummy, "Dummy", "Dummy"},
+        {EnumTypeInfo<TRemoteGlobalState>(), "gs", 5, gsOnAir, "OnAir", "ON AIR"},
+        {EnumTypeInfo<TRemoteGlobalState>(), "gs", 5, gsVTActive, "VTActive", "VT active"},
+        {EnumTypeInfo<TRESTServerMode>(), "sm", 3, smHTTP, "HTTP", "HTTP only"},
+        {EnumTypeInfo<TRESTServerMode>(), "sm", 3, smBoth, "Both", "HTTP and HTTPS"},
+        {EnumTypeInfo<TAudioQuality>(), "aq", 4, aqDefault, "Default", "Default"},
+        {EnumTypeInfo<TAudioQuality>(), "aq", 4, aqLow, "Low", "Low"},
+        {EnumTypeInfo<TAudioPurpose>(), "ap", 9, apOnAir, "OnAir", "On Air Playback"},
+        {EnumTypeInfo<TAudioPurpose>(), "ap", 9, apOther, "Other", "Update Dynamic Content"},
+        {EnumTypeInfo<TCartwallTriggerCondition>(), "tc", 3, tcOnStart, "OnStart", "When item is started"},
+        {EnumTypeInfo<TCartwallTriggerCondition>(), "tc", 3, tcOnStartNext, "OnStartNext",
+         "When reaching START NEXT marker"},
+        {EnumTypeInfo<TCartwallTriggerAction>(), "ta", 6, taStartItem, "StartItem", "Start another item"},
+        {EnumTypeInfo<TCartwallTriggerAction>(), "ta", 6, taNothing, "Nothing",
+         "Do nothing (only perform additional actions)"},
+        {EnumTypeInfo<TBassNoAudioClockSource>(), "bnacs", 2, bnacsGetTickCount64, "GetTickCount64", "GetTickCount64"},
+        {EnumTypeInfo<TBassNoAudioClockSource>(), "bnacs", 2, bnacsBassDevice0, "BassDevice0", "BASS"},
+        {EnumTypeInfo<TBassOption>(), "bo", 4, boPitching, "Pitching", "Pitch and tempo adjustment using BASS_FX.DLL"},
+        {EnumTypeInfo<TBassOption>(), "bo", 4, boAsyncFileReading, "AsyncFileReading", "Use asynchronous file reading"},
+        {EnumTypeInfo<TBassNativePlaybackDeviceOption>(), "bnpdo", 4, bnpdoForceMultichannel, "ForceMultichannel",
+         "Force multichannel output"},
+        {EnumTypeInfo<TBassNativePlaybackDeviceOption>(), "bnpdo", 4, bnpdoSampleFloat, "SampleFloat",
+         "Use floating point data (BASS_SAMPLE_FLOAT)"},
+        {EnumTypeInfo<TBassNativeRecordDeviceOption>(), "bnrdo", 1, bnrdoSampleFloat, "SampleFloat",
+         "Use floating point data (BASS_SAMPLE_FLOAT)"},
+        {EnumTypeInfo<TWASAPIMode>(), "wm", 2, wmShared, "Shared", "Shared"},
+        {EnumTypeInfo<TWASAPIMode>(), "wm", 2, wmExclusive, "Exclusive", "Exclusive"},
+        {EnumTypeInfo<TWASAPIOption>(), "wo", 2, woEventDrivenBuffering, "EventDrivenBuffering",
+         "Use event-driven buffering"},
+        {EnumTypeInfo<TWASAPIOption>(), "wo", 2, woRawMode, "RawMode", "Raw mode (disable enhancements)"},
+        {EnumTypeInfo<TBassASIODeviceOption>(), "bado", 3, badoIgnoreDevice, "IgnoreDevice", "Ignore this device"},
+        {EnumTypeInfo<TBassASIODeviceOption>(), "bado", 3, badoSeparateThread, "SeparateThread",
+         "Use a separate thread for processing."},
+        {EnumTypeInfo<TEncoderOption>(), "eo", 7, eoLinkOnAir, "LinkOnAir",
+         "Connect/disconnect encoder when switching ON AIR mode"},
+        {EnumTypeInfo<TEncoderOption>(), "eo", 7, eoPFLMute, "PFLMute", "Mute local output during PFL"},
+        {EnumTypeInfo<TEncoderStereoMix>(), "esm", 4, esmStereoMix1, "StereoMix1", "Stereo Mix 1"},
+        {EnumTypeInfo<TEncoderStereoMix>(), "esm", 4, esmStereoMix4, "StereoMix4", "Stereo Mix 4"},
+        {EnumTypeInfo<TEncoderMixer>(), "em", 4, emMaster, "Master", "Master"},
+        {EnumTypeInfo<TEncoderMixer>(), "em", 4, emPlayerLineMic, "PlayerLineMic", "Player + Line + Mic"},
+        {EnumTypeInfo<TEncoderBus>(), "eb", 5, ebMain, "Main", "Main"},
+        {EnumTypeInfo<TEncoderBus>(), "eb", 5, ebStereoMix4, "StereoMix4", "Stereo Mix 4"},
+        {EnumTypeInfo<TEncoderInput>(), "ei", 8, eiPlayer, "Player", "Player Input"},
+        {EnumTypeInfo<TEncoderInput>(), "ei", 8, eiAux, "Aux", "Aux Input"},
+        {EnumTypeInfo<TEncoderState>(), "es", 2, esConnected, "Connected", "Connected"},
+        {EnumTypeInfo<TEncoderState>(), "es", 2, esDisconnected, "Disconnected", "Disconnected"},
+        {EnumTypeInfo<TBassStreamingFormat>(), "sf", 5, sfMP3, "MP3", "MP3"},
+        {EnumTypeInfo<TBassStreamingFormat>(), "sf", 5, sfCustom, "Custom", "Custom"},
+        {EnumTypeInfo<TEncoderConnectionCharset>(), "eccs", 3, eccsAuto, "Auto", "Automatic"},
+        {EnumTypeInfo<TEncoderConnectionCharset>(), "eccs", 3, eccsLatin1, "Latin1", "Latin1"},
+        {EnumTypeInfo<TDBSchedulerOption>(), "dbso", 1, dbsoRecursiveOpenerCloser, "RecursiveOpenerCloser",
+         "Use opener and closer from subfolder when selecting recursively"},
+        {EnumTypeInfo<TDBUserLevel>(), "dbul", 7, dbulReadOnly, "ReadOnly", "read-only"},
+        {EnumTypeInfo<TDBUserLevel>(), "dbul", 7, dbulAdmin, "Admin", "Administrator"},
+        {EnumTypeInfo<TDBTemplateAssignmentCondition>(), "tac", 37, tacDefault, "Default", "Default"},
+        {EnumTypeInfo<TDBTemplateAssignmentCondition>(), "tac", 37, tacSpecial, "Special", "Special"},
+        {EnumTypeInfo<TDBGeneralPermission>(), "gp", 2, gpDownloadFiles, "DownloadFiles",
+         "Export/download audio files"},
+        {EnumTypeInfo<TDBGeneralPermission>(), "gp", 2, gpDeleteFiles, "DeleteFiles", "Delete audio files"},
+        {EnumTypeInfo<TDBLibraryPermission>(), "lp", 8, lpAddItems, "AddItems", "Add items"},
+        {EnumTypeInfo<TDBLibraryPermission>(), "lp", 8, lpMoveFolders, "MoveFolders", "Move folders"},
+        {EnumTypeInfo<TDBSelectionMode>(), "sm", 4, smSmart, "Smart", "Smart"},
+        {EnumTypeInfo<TDBSelectionMode>(), "sm", 4, smAdvancedRotation, "AdvancedRotation", "Advanced Rotation"},
+        {EnumTypeInfo<TDBAdvancedRotationSortOrder>(), "so", 7, soID, "ID", "ID"},
+        {EnumTypeInfo<TDBAdvancedRotationSortOrder>(), "so", 7, soAttribute, "Attribute", "Attribute"},
+        {EnumTypeInfo<TDBCapability>(), "dbc", 15, dbcEditStations, "EditStations", "EditStations"},
+        {EnumTypeInfo<TDBCapability>(), "dbc", 15, dbcReturnIDs, "ReturnIDs", "ReturnIDs"},
+        {EnumTypeInfo<TDBOption>(), "dbo", 15, dboManagementLogin, "ManagementLogin",
+         "Management software requires login"},
+        {EnumTypeInfo<TDBOption>(), "dbo", 15, dboCompatibilityMode, "CompatibilityMode",
+         "Compatibility mode (allow connections to older databases)"},
+        {EnumTypeInfo<TDBFTSMode>(), "ftsm", 3, ftsmFast, "Fast", "Fast"},
+        {EnumTypeInfo<TDBFTSMode>(), "ftsm", 3, ftsmSQLNative, "SQLNative", "SQL native"},
+        {EnumTypeInfo<TDBTemplateOption>(), "to", 2, toAutoFloat, "AutoFloat", "Perform auto float after scheduling"},
+        {EnumTypeInfo<TDBTemplateOption>(), "to", 2, toAutoMix, "AutoMix", "Perform Auto Mix after scheduling"},
+        {EnumTypeInfo<TDBMusicSource>(), "ms", 3, msInternal, "Internal", "Internal scheduler (use Folder Selection)"},
+        {EnumTypeInfo<TDBMusicSource>(), "ms", 3, msHybrid, "Hybrid",
+         "Hybrid (try import first, fallback to internal scheduler)"},
+        {EnumTypeInfo<TDBMusicBlockMode>(), "mbm", 5, mbmRandom, "Random",
+         "Randomly pick from the list of folders/items"},
+        {EnumTypeInfo<TDBMusicBlockMode>(), "mbm", 5, mbmOrderRandomRepeat, "OrderRandomRepeat",
+         "Maintain order, allow random selection, repeat if necessary"},
+        {EnumTypeInfo<TDBTemplateKind>(), "tk", 3, tkHour, "Hour", "Hour Templates"},
+        {EnumTypeInfo<TDBTemplateKind>(), "tk", 3, tkTransitions, "Transitions", "Transition Templates"},
+        {EnumTypeInfo<TDBTemplateAssignmentConditionGroup>(), "tacg", 10, tacgDefault, "Default", "Default"},
+        {EnumTypeInfo<TDBTemplateAssignmentConditionGroup>(), "tacg", 10, tacgSpecial, "Special", "Special"},
+        {EnumTypeInfo<TDBSQLServerType>(), "st", 6, stPG, "PG", "PostgreSQL"},
+        {EnumTypeInfo<TDBSQLServerType>(), "st", 6, stSQLite, "SQLite", "SQLite"},
+        {EnumTypeInfo<TDBTemplateItemOption>(), "tio", 7, tioContainerIfMany, "ContainerIfMany",
+         "Create a container if more than one item"},
+        {EnumTypeInfo<TDBTemplateItemOption>(), "tio", 7, tioAutoDST, "AutoDST", "Automatic DST adjustment"},
+        {EnumTypeInfo<TDBOverwritePolicy>(), "op", 4, opRename, "Rename", "Rename new file"},
+        {EnumTypeInfo<TDBOverwritePolicy>(), "op", 4, opSkip, "Skip", "Skip"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
+        const TEnumTable* table = FindEnumTable(row.Type);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->Info().Prefix, QLatin1String(row.Prefix));
+        EXPECT_EQ(table->Count(), row.Count);
+        const TEnumAttributeInfoItem& item = table->Item(row.Ordinal);
+        EXPECT_EQ(item.Key, QString::fromUtf8(row.Key));
+        EXPECT_EQ(item.ID, item.Key);
+        EXPECT_EQ(item.Description, item.Key);
+        EXPECT_EQ(table->Caption(row.Ordinal, {}), QString::fromUtf8(row.Caption));
+        EXPECT_EQ(table->OrdinalOfKey(item.Key), row.Ordinal);
+        EXPECT_EQ(table->OrdinalOfID(item.Key), row.Ordinal);
+    }
+}
+
+// The rows the rule "key = name less the prefix, caption by position" makes
+// look odd, and the tables without a prefix.
+TEST_F(EnumerationTablesTest, KeysAndCaptionsFollowTheDeclarationNotTheNames)
+{
+    EXPECT_EQ(TEnum<TAudioQuality>::ToKey(apHigh), QStringLiteral("High"));
+    EXPECT_EQ(TEnum<TAudioQuality>::FromKey(QStringLiteral("High")), apHigh);
+    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmLRStereo), QStringLiteral("MS stereo"));
+    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmMSStereo), QStringLiteral("LR stereo"));
+    EXPECT_EQ(TEnum<TAudioPurpose>::ToCaption(apUpdateDynamicContent), QStringLiteral("Other"));
+    EXPECT_EQ(TEnum<TAudioPurpose>::ToCaption(apOther), QStringLiteral("Update Dynamic Content"));
+    EXPECT_EQ(TEnum<TPlayerCommand>::ToCaption(pcStart), QStringLiteral("Start"));
+    // Two enumerations share "esm"; each keeps its own keys.
+    EXPECT_EQ(TEnum<TEncoderStereoMix>::ToKey(esmStereoMix2), QStringLiteral("StereoMix2"));
+    EXPECT_EQ(TEnum<TEncoderStereoMode>::FromKeyDef(QStringLiteral("StereoMix2"), esmMono), esmMono);
+
+    EXPECT_EQ(TEnum<TSkinColor>::Table().Count(), 65);
+    EXPECT_EQ(TEnum<TSkinColor>::ToKey(scButtonBorder), QStringLiteral("ButtonBorder"));
+    EXPECT_EQ(TEnum<TSystemColor>::Table().Count(), 30);
+    EXPECT_EQ(TEnum<TSystemColor>::ToKey(syscolScrollBar), QStringLiteral("ScrollBar"));
+    EXPECT_EQ(TEnum<TStyleColor>::Table().Count(), 30);
+    EXPECT_EQ(TEnum<TStyleColor>::ToKey(scBorder), QStringLiteral("scBorder"));
+    EXPECT_EQ(TEnum<TStyleFont>::Table().Count(), 85);
+    EXPECT_EQ(TEnum<TStyleFont>::ToKey(sfButtonTextDisabled), QStringLiteral("sfButtonTextDisabled"));
+    EXPECT_EQ(TEnum<TStyleFont>::GetPrefix(), QString());
+}
+
+// The stored keys of the values the configuration and the files used
+// before the tables existed stay the same.
+TEST_F(EnumerationTablesTest, TablesKeepTheStoredKeys)
+{
+    EXPECT_EQ(TEnum<TDefaultDirectory>::ToKey(ddMiniSchedulerLog), DefaultDirectoryKey(ddMiniSchedulerLog));
+    EXPECT_EQ(TEnum<TSMTPEncryption>::ToKey(encSTARTTLS), QStringLiteral("STARTTLS"));
+    EXPECT_EQ(TEnum<TStandardActionList>::ToKey(salExtPFLOff), QStringLiteral("ExtPFLOff"));
+    EXPECT_EQ(TEnum<TBassOption>::ToKey(boAsyncFileReading), QStringLiteral("AsyncFileReading"));
+    EXPECT_EQ(TEnum<TBassNoAudioClockSource>::ToKey(bnacsBassDevice0), QStringLiteral("BassDevice0"));
+}
+
+TEST_F(EnumerationTablesTest, OptionSetsShowTheirCaptions)
+{
+    using TGlobalOptionSet = TEnumSet<TGlobalOptions>;
+    EXPECT_EQ(TGlobalOptionSet::GetCaptionsFiltered({goDebugMode, goStartOnAir}),
+              (QStringList{QStringLiteral("Start in ON AIR mode"), QStringLiteral("Debug mode")}));
+    EXPECT_EQ(TGlobalOptionSet::ToString({goDebugMode, goStartOnAir}), QStringLiteral("StartOnAir,DebugMode"));
+    EXPECT_EQ(TEnumSet<TRegionalizationOptions>::GetCaptions(),
+              QStringList{QStringLiteral("Automatically regionalize files based on _REGION_ suffix")});
+    EXPECT_EQ(TEnumSet<TSMTPEncryptions>::FromString(QStringLiteral("SSL,none"), {}), TSMTPEncryptions{encSSL});
+    EXPECT_TRUE(TEnumSet<TCartwallOptions>::AllValues().Contains(coAutoReloadFavorites));
 }
 
 TEST_F(EnumerationTablesTest, BuildingAgainChangesNothing)
