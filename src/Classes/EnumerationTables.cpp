@@ -1,6 +1,7 @@
 #include "Classes/EnumerationTables.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
@@ -14,9 +15,16 @@
 #include "Classes/ItemRoutines.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
+#include "Classes/PlaylistMergerTypes.h"
 #include "Classes/PredefinedColor.h"
+#include "DB/DBCampaignPosition.h"
+#include "DB/DBImporterTypes.h"
+#include "DB/DBItemListFormat.h"
+#include "DB/DBReportsTypes.h"
 #include "DB/DBServerTypes.h"
 #include "DB/DBTypes.h"
+#include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
 #include "Playlist/ContainerItemTypes.h"
@@ -32,8 +40,13 @@
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogEntry.h"
 #include "modules/BassAudio/BassTypes.h"
+#include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
+#include "modules/Encoder/FileRecorderTypes.h"
+#include "modules/Encoder/YbridTypes.h"
+#include "modules/Scripting/ScriptInterfaceTypes.h"
+#include "modules/StreamMonitor/StreamMonitorTypes.h"
 
 #include <QtGlobal>
 
@@ -334,6 +347,32 @@ void RegisterEnumerations()
                                      "Expand variables in URL/filename", "Automatic DST adjustment"});
     Register<TDBOverwritePolicy>("op",
                                  {"Rename new file", "Replace old file", "Replace old file and metadata", "Skip"});
+
+    // The database layer's further enumerations, those of its windows, and
+    // those of the playlist merger, the download action, the Stereo Tool
+    // processor, the file recorder, the Ybrid push, notification scripts and
+    // the stream monitor.
+    Register<TDBItemListFormat>("ilf_");
+    Register<TDBCampaignPosition>("cp", {"Anywhere", "Towards beginning", "Towards end"});
+    Register<TDBImporterFolderOption>("ifo", {"Import playlist files as Embedded Playlist items"});
+    Register<TDBReportType>("rt");
+    Register<TDBSchedulerPeriodPreset>("spp", {"Custom", "Today", "Tomorrow", "One week, from today",
+                                               "One week, from tomorrow", "Next week"});
+    Register<TDBSchedulerRuntimeOption>(
+        "dbsro", {"Preview playlists before saving", "Prompt before overwriting existing playlists",
+                  "Use \"Special\" template assignment for all days", "Adjust template assigment before scheduling",
+                  "Jump to first scheduled hour when finished", "Generate debug log file",
+                  "Open debug log file after scheduling"});
+    Register<TDBFilterMode>("fm");
+    Register<TConflictResolution>("cr", {"Select...", "Keep local change", "Keep remote change", "Keep both items"});
+    Register<TDownloadType>("dt", {"Direct download", "RSS/Atom feed, most recent item"});
+    Register<TStereoToolSettingsType>(
+        "sts", {"All audio settings", "All audio and FM settings", "All settings (import)", "Entire file"});
+    Register<TFileRecorderTaskState>("ts", {"Recording", "Finished", "Error"});
+    Register<TLameStereoMode2>("sm", {"Stereo", "Joint Stereo", "Dual Channel", "Mono"});
+    Register<TNotificationScriptOption>("nso", {"Automatically reload when changed on disk"});
+    Register<TMonitoredStreamState>("mss", {"disabled", "offline", "available", "on air"});
+    Register<TStreamMonitorActionList>("smal", {"When on air", "When off air"});
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

@@ -1,6 +1,7 @@
 #include "Classes/EnumerationTables.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
@@ -14,9 +15,16 @@
 #include "Classes/ItemRoutines.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/KestrovaTypes.h"
+#include "Classes/PlaylistMergerTypes.h"
 #include "Classes/PredefinedColor.h"
+#include "DB/DBCampaignPosition.h"
+#include "DB/DBImporterTypes.h"
+#include "DB/DBItemListFormat.h"
+#include "DB/DBReportsTypes.h"
 #include "DB/DBServerTypes.h"
 #include "DB/DBTypes.h"
+#include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
 #include "Playlist/ContainerItemTypes.h"
@@ -32,8 +40,13 @@
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassTypes.h"
+#include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
+#include "modules/Encoder/FileRecorderTypes.h"
+#include "modules/Encoder/YbridTypes.h"
+#include "modules/Scripting/ScriptInterfaceTypes.h"
+#include "modules/StreamMonitor/StreamMonitorTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +323,27 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TDBTemplateItemOption>(), "tio", 7, tioAutoDST, "AutoDST", "Automatic DST adjustment"},
         {EnumTypeInfo<TDBOverwritePolicy>(), "op", 4, opRename, "Rename", "Rename new file"},
         {EnumTypeInfo<TDBOverwritePolicy>(), "op", 4, opSkip, "Skip", "Skip"},
+        {EnumTypeInfo<TDBItemListFormat>(), "ilf_", 3, ilf_ids, "ids", "ids"},
+        {EnumTypeInfo<TDBCampaignPosition>(), "cp", 3, cpEnd, "End", "Towards end"},
+        {EnumTypeInfo<TDBImporterFolderOption>(), "ifo", 1, ifoEmbeddedPlaylists, "EmbeddedPlaylists",
+         "Import playlist files as Embedded Playlist items"},
+        {EnumTypeInfo<TDBReportType>(), "rt", 4, rtItemTypeStats, "ItemTypeStats", "ItemTypeStats"},
+        {EnumTypeInfo<TDBSchedulerPeriodPreset>(), "spp", 6, sppNextWeek, "NextWeek", "Next week"},
+        {EnumTypeInfo<TDBSchedulerRuntimeOption>(), "dbsro", 7, dbsroSpecialAssignment, "SpecialAssignment",
+         "Use \"Special\" template assignment for all days"},
+        {EnumTypeInfo<TDBSchedulerRuntimeOption>(), "dbsro", 7, dbsroDebugLogOpen, "DebugLogOpen",
+         "Open debug log file after scheduling"},
+        {EnumTypeInfo<TDBFilterMode>(), "fm", 2, fmSearch, "Search", "Search"},
+        {EnumTypeInfo<TConflictResolution>(), "cr", 4, crUnknown, "Unknown", "Select..."},
+        {EnumTypeInfo<TConflictResolution>(), "cr", 4, crBoth, "Both", "Keep both items"},
+        {EnumTypeInfo<TDownloadType>(), "dt", 2, dtAtom, "Atom", "RSS/Atom feed, most recent item"},
+        {EnumTypeInfo<TStereoToolSettingsType>(), "sts", 4, stsTotalIni, "TotalIni", "Entire file"},
+        {EnumTypeInfo<TFileRecorderTaskState>(), "ts", 3, tsError, "Error", "Error"},
+        {EnumTypeInfo<TLameStereoMode2>(), "sm", 4, smDualChannel, "DualChannel", "Dual Channel"},
+        {EnumTypeInfo<TNotificationScriptOption>(), "nso", 1, nsoAutoReload, "AutoReload",
+         "Automatically reload when changed on disk"},
+        {EnumTypeInfo<TMonitoredStreamState>(), "mss", 4, mssOnAir, "OnAir", "on air"},
+        {EnumTypeInfo<TStreamMonitorActionList>(), "smal", 2, smalOffAir, "OffAir", "When off air"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
