@@ -27,6 +27,7 @@
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/PlaybackTreeViewTypes.h"
 #include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CuePositionTypes.h"
 #include "Playlist/ItemSearchTypes.h"
@@ -356,8 +357,8 @@ void RegisterEnumerations()
     Register<TDBCampaignPosition>("cp", {"Anywhere", "Towards beginning", "Towards end"});
     Register<TDBImporterFolderOption>("ifo", {"Import playlist files as Embedded Playlist items"});
     Register<TDBReportType>("rt");
-    Register<TDBSchedulerPeriodPreset>("spp", {"Custom", "Today", "Tomorrow", "One week, from today",
-                                               "One week, from tomorrow", "Next week"});
+    Register<TDBSchedulerPeriodPreset>(
+        "spp", {"Custom", "Today", "Tomorrow", "One week, from today", "One week, from tomorrow", "Next week"});
     Register<TDBSchedulerRuntimeOption>(
         "dbsro", {"Preview playlists before saving", "Prompt before overwriting existing playlists",
                   "Use \"Special\" template assignment for all days", "Adjust template assigment before scheduling",
@@ -373,6 +374,23 @@ void RegisterEnumerations()
     Register<TNotificationScriptOption>("nso", {"Automatically reload when changed on disk"});
     Register<TMonitoredStreamState>("mss", {"disabled", "offline", "available", "on air"});
     Register<TStreamMonitorActionList>("smal", {"When on air", "When off air"});
+
+    // The playlist view's.
+    Register<TPlaylistNodeType>("nt");
+    Register<TPlaylistFontCategory>("plfc");
+    Register<TNodeSkinColorType>("ct");
+    Register<TNodeSkinDimensionType>("dt");
+    Register<TLayoutColumn>(
+        "lc", {"Player",      "Peakmeter",   "Timing",      "Time",        "Expand",      "Icon",        "Title",
+               "Attribute 1", "Attribute 2", "Attribute 3", "Attribute 4", "Attribute 5", "Attribute 6", "Attribute 7",
+               "Attribute 8", "Dynamic 1",   "Dynamic 2",   "Dynamic 3",   "Dynamic 4",   "Dynamic 5",   "Dynamic 6",
+               "Dynamic 7",   "Dynamic 8",   "Ramp",        "Duration",    "End",         "Link"});
+    Register<TGlobalColorType>("gct");
+    Register<TGlobalDimensionType>("gdt");
+    Register<TGlobalFontType>("gft");
+    Register<TLayoutColumnAlignment>("lca");
+    Register<TLayoutArea>("la");
+    Register<TTitleDisplayMode>("tdm");
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

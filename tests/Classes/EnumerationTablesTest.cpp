@@ -27,6 +27,7 @@
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/PlaybackTreeViewTypes.h"
 #include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CuePositionTypes.h"
 #include "Playlist/ItemSearchTypes.h"
@@ -344,6 +345,19 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
          "Automatically reload when changed on disk"},
         {EnumTypeInfo<TMonitoredStreamState>(), "mss", 4, mssOnAir, "OnAir", "on air"},
         {EnumTypeInfo<TStreamMonitorActionList>(), "smal", 2, smalOffAir, "OffAir", "When off air"},
+        {EnumTypeInfo<TPlaylistNodeType>(), "nt", 2, ntUnderrun, "Underrun", "Underrun"},
+        {EnumTypeInfo<TPlaylistFontCategory>(), "plfc", 27, plfcDebug, "Debug", "Debug"},
+        {EnumTypeInfo<TNodeSkinColorType>(), "ct", 7, ctEditorBackground, "EditorBackground", "EditorBackground"},
+        {EnumTypeInfo<TNodeSkinDimensionType>(), "dt", 12, dtCommentPadding, "CommentPadding", "CommentPadding"},
+        {EnumTypeInfo<TLayoutColumn>(), "lc", 27, lcAttribute1, "Attribute1", "Attribute 1"},
+        {EnumTypeInfo<TLayoutColumn>(), "lc", 27, lcEndType, "EndType", "End"},
+        {EnumTypeInfo<TLayoutColumn>(), "lc", 27, lcLink, "Link", "Link"},
+        {EnumTypeInfo<TGlobalColorType>(), "gct", 1, gctHeaderBackground, "HeaderBackground", "HeaderBackground"},
+        {EnumTypeInfo<TGlobalDimensionType>(), "gdt", 5, gdtHeaderPaddingTop, "HeaderPaddingTop", "HeaderPaddingTop"},
+        {EnumTypeInfo<TGlobalFontType>(), "gft", 1, gftHeader, "Header", "Header"},
+        {EnumTypeInfo<TLayoutColumnAlignment>(), "lca", 3, lcaCenter, "Center", "Center"},
+        {EnumTypeInfo<TLayoutArea>(), "la", 3, laComment, "Comment", "Comment"},
+        {EnumTypeInfo<TTitleDisplayMode>(), "tdm", 7, tdmHSplitArtistTitle, "HSplitArtistTitle", "HSplitArtistTitle"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
