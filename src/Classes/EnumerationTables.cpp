@@ -3,6 +3,7 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
+#include "Cartwall/CartwallSkinTypes.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
@@ -27,7 +28,11 @@
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
+#include "GUI/ProgressBarTypes.h"
+#include "GUI/VolumeFaderTypes.h"
+#include "GUI/WaveformSkinTypes.h"
 #include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CuePositionTypes.h"
 #include "Playlist/ItemSearchTypes.h"
@@ -391,6 +396,21 @@ void RegisterEnumerations()
     Register<TLayoutColumnAlignment>("lca");
     Register<TLayoutArea>("la");
     Register<TTitleDisplayMode>("tdm");
+
+    // The skins' colour, dimension and font roles.
+    Register<TPeakmeterDesign>("pd");
+    Register<TPeakmeterColor>("pc");
+    Register<TPeakmeterDimension>("pd");
+    Register<TProgressBarColor>("pbc");
+    Register<TVolumeFaderColor>("vfc");
+    Register<TVolumeFaderDimension>("vfd");
+    Register<TWaveformColor>("wc");
+    Register<TWaveformFont>("wf");
+    Register<TWaveformDimension>("wd");
+    Register<TCartwallColor>("cc");
+    Register<TCartwallPlayerStateCategory>("cpcs");
+    Register<TCartwallDimension>("cd");
+    Register<TCartwallFont>("cf");
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

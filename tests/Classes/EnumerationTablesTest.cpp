@@ -3,6 +3,7 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
+#include "Cartwall/CartwallSkinTypes.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
@@ -27,7 +28,11 @@
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
+#include "GUI/ProgressBarTypes.h"
+#include "GUI/VolumeFaderTypes.h"
+#include "GUI/WaveformSkinTypes.h"
 #include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CuePositionTypes.h"
 #include "Playlist/ItemSearchTypes.h"
@@ -358,6 +363,21 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TLayoutColumnAlignment>(), "lca", 3, lcaCenter, "Center", "Center"},
         {EnumTypeInfo<TLayoutArea>(), "la", 3, laComment, "Comment", "Comment"},
         {EnumTypeInfo<TTitleDisplayMode>(), "tdm", 7, tdmHSplitArtistTitle, "HSplitArtistTitle", "HSplitArtistTitle"},
+        {EnumTypeInfo<TPeakmeterDesign>(), "pd", 2, pdModern, "Modern", "Modern"},
+        {EnumTypeInfo<TPeakmeterColor>(), "pc", 7, pcClip, "Clip", "Clip"},
+        {EnumTypeInfo<TPeakmeterDimension>(), "pd", 11, pdOverloadPadding, "OverloadPadding", "OverloadPadding"},
+        {EnumTypeInfo<TProgressBarColor>(), "pbc", 10, pbcElapsedRamp, "ElapsedRamp", "ElapsedRamp"},
+        {EnumTypeInfo<TVolumeFaderColor>(), "vfc", 5, vfcTick, "Tick", "Tick"},
+        {EnumTypeInfo<TVolumeFaderDimension>(), "vfd", 6, vfdZeroTickWidth, "ZeroTickWidth", "ZeroTickWidth"},
+        {EnumTypeInfo<TWaveformColor>(), "wc", 19, wcWaveformDivider, "WaveformDivider", "WaveformDivider"},
+        {EnumTypeInfo<TWaveformFont>(), "wf", 4, wfPadding, "Padding", "Padding"},
+        {EnumTypeInfo<TWaveformDimension>(), "wd", 4, wdFadeLineWidth, "FadeLineWidth", "FadeLineWidth"},
+        {EnumTypeInfo<TCartwallColor>(), "cc", 4, ccResizeNodeInactive, "ResizeNodeInactive", "ResizeNodeInactive"},
+        {EnumTypeInfo<TCartwallPlayerStateCategory>(), "cpcs", 7, cpscActivePlayer, "ActivePlayer", "ActivePlayer"},
+        {EnumTypeInfo<TCartwallPlayerStateCategory>(), "cpcs", 7, cpscGrid, "Grid", "Grid"},
+        {EnumTypeInfo<TCartwallDimension>(), "cd", 2, cdInverseFontColorThreshold, "InverseFontColorThreshold",
+         "InverseFontColorThreshold"},
+        {EnumTypeInfo<TCartwallFont>(), "cf", 3, cfTime, "Time", "Time"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
