@@ -24,12 +24,19 @@
 #include "DB/DBReportsTypes.h"
 #include "DB/DBServerTypes.h"
 #include "DB/DBTypes.h"
+#include "DB/GUI/DBAdvertisingMainTypes.h"
+#include "DB/GUI/DBImporterMainTypes.h"
 #include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/DBReportPeriods.h"
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/AudioRoutingTreeViewTypes.h"
+#include "GUI/ButtonSkinTypes.h"
+#include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
+#include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
@@ -411,6 +418,22 @@ void RegisterEnumerations()
     Register<TCartwallPlayerStateCategory>("cpcs");
     Register<TCartwallDimension>("cd");
     Register<TCartwallFont>("cf");
+
+    // The GUI's and the database windows' further enumerations.
+    Register<TButtonState>("bs", {"Inactive", "Active", "Disabled", "Disabled+Active"});
+    Register<TAudioRoutingStatus>("ars");
+    Register<TAudioRoutingNodeKind>("arnk");
+    Register<TPlayerCountdownType>("pct", {"Remaining time", "Elapsed time", "Duration", "Remaining ramp",
+                                           "EOF warning", "Remaining time to outro"});
+    Register<TPlayerCountdownOption>("pco", {"Show only nearest ramp", "Show EOF warning after effective end",
+                                             "Only consider the most recently started player"});
+    Register<TMixEditorMode>(
+        "mem", {"Selection", "Previous and this item", "This and next item", "Previous and this and next item"});
+    Register<TCampaignFilter>("cf", {"Current", "Future", "Expired", "All"});
+    Register<TPredefinedPeriod>("pp", {"Today", "Yesterday", "This week", "Last week", "This month", "Last month",
+                                       "This year", "Last year", "Overall"});
+    Register<TImportState>(
+        "", {"Waiting...", "Ready for upload", "Converting...", "Uploading...", "Done", "Error", "Skipped"});
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

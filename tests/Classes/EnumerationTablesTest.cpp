@@ -24,12 +24,19 @@
 #include "DB/DBReportsTypes.h"
 #include "DB/DBServerTypes.h"
 #include "DB/DBTypes.h"
+#include "DB/GUI/DBAdvertisingMainTypes.h"
+#include "DB/GUI/DBImporterMainTypes.h"
 #include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/DBReportPeriods.h"
 #include "DB/GUI/DBSchedulerParameterTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
+#include "GUI/AudioRoutingTreeViewTypes.h"
+#include "GUI/ButtonSkinTypes.h"
+#include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
+#include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
@@ -378,6 +385,18 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TCartwallDimension>(), "cd", 2, cdInverseFontColorThreshold, "InverseFontColorThreshold",
          "InverseFontColorThreshold"},
         {EnumTypeInfo<TCartwallFont>(), "cf", 3, cfTime, "Time", "Time"},
+        {EnumTypeInfo<TButtonState>(), "bs", 4, bsDisabledActive, "DisabledActive", "Disabled+Active"},
+        {EnumTypeInfo<TAudioRoutingStatus>(), "ars", 2, arsInvalid, "Invalid", "Invalid"},
+        {EnumTypeInfo<TAudioRoutingNodeKind>(), "arnk", 3, arnkRecord, "Record", "Record"},
+        {EnumTypeInfo<TPlayerCountdownType>(), "pct", 6, pctOutro, "Outro", "Remaining time to outro"},
+        {EnumTypeInfo<TPlayerCountdownOption>(), "pco", 3, pcoOnlyMostRecentPlayer, "OnlyMostRecentPlayer",
+         "Only consider the most recently started player"},
+        {EnumTypeInfo<TMixEditorMode>(), "mem", 4, memPreviousAndThisAndNext, "PreviousAndThisAndNext",
+         "Previous and this and next item"},
+        {EnumTypeInfo<TCampaignFilter>(), "cf", 4, cfAll, "All", "All"},
+        {EnumTypeInfo<TPredefinedPeriod>(), "pp", 9, ppOverall, "Overall", "Overall"},
+        {EnumTypeInfo<TImportState>(), "", 7, isWaiting, "isWaiting", "Waiting..."},
+        {EnumTypeInfo<TImportState>(), "", 7, isSkipped, "isSkipped", "Skipped"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
