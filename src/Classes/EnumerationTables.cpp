@@ -33,11 +33,13 @@
 #include "Foundation/FaderCurves.h"
 #include "GUI/AudioRoutingTreeViewTypes.h"
 #include "GUI/ButtonSkinTypes.h"
+#include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
+#include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
 #include "Playlist/ContainerItemTypes.h"
@@ -434,6 +436,47 @@ void RegisterEnumerations()
                                        "This year", "Last year", "Overall"});
     Register<TImportState>(
         "", {"Waiting...", "Ready for upload", "Converting...", "Uploading...", "Done", "Error", "Skipped"});
+
+    // The GUI's settings values and the voice tracking options.
+    Register<TToolWindowPlacement>(
+        "twc", {"Above Browser", "Below Browser", "Tools window - top", "Tools window - bottom", "Tools window - left",
+                "Tools window - right", "Tools window - middle", "Separate window", "Separate window - always on top"});
+    Register<TCueEditorOption>("ceo", {"Use \"stutter\" mode while cueing"});
+    Register<TSkinMode>("sm", {"Light", "Dark"});
+    Register<TShowItemColors>("sic");
+    Register<TBrowserOption>(
+        "bo", {"Use full height for the browser", "Show Browser button in toolbar", "Visible at startup",
+               "Use a separate window for the browser", "Separate browser window is always on top",
+               "Allow stack of panes to be minimized", "Show panes as tabs", "Show file durations (may be slow)",
+               "Auto update folder contents", "Keep search history", "Enable autocompletion for search history"});
+    Register<TProgressBarOption>("pbo",
+                                 {"Enable progress bar", "Show ramp in progress bar", "Split progress bar during ramp",
+                                  "Show only nearest ramp", "Auto-hide when inactive"});
+    Register<TPlayerDisplayMode>("dm",
+                                 {"Elapsed time", "Remaining time", "Elapsed and remaining time", "Backtiming mode"});
+    Register<TPlayerFontCategory>("pfc");
+    Register<TPlaylistGUIOption>(
+        "plgo", {"Show save confirmation", "Show ramp countdown overlay", "Show only nearest ramp",
+                 "Show EOF warning countdown overlay", "Expand new items by default",
+                 "Click on playlist icon toggles Extra PFL", "Always show duration", "Always show ramp",
+                 "Auto-truncate time", "Automatically scroll to playing item", "Spacebar triggers AUTOMATION NEXT",
+                 "Escape triggers AUTOMATION BREAK", "Escape triggers AUTOMATION STOP", "Show color ribbon",
+                 "Use item colors for color ribbon", "Use item colors for row color",
+                 "Item-specific colors have priority over skin.ini", "Show break duration", "Show album art"});
+    Register<TControlBarOption>("cbo", {"Show control bar", "Position at bottom (default is at top)",
+                                        "Separate ASSIST/AUTO buttons", "Show NEXT button in assist mode",
+                                        "Alwayse use automation for NEXT button", "AUTO button flashes while playing",
+                                        "Show next event time box", "Show item count and duration boxes",
+                                        "Show Edit button", "Always show move up/down buttons"});
+    Register<TMainFormOption>("mfo", {"Remember window size and position", "Show status bar",
+                                      "Show close confirmation if there are active players", "Minimize to tray",
+                                      "Use small icons", "Use separate tabs for playlists",
+                                      "Show players inside playlist tabs", "Side-by-side alignment of playlists",
+                                      "Reduce flicker in RDP sessions"});
+    Register<TVTOption>("vto", {"Show artist and title of item A and B", "Adjust player volume",
+                                "Auto fadeout player A at Fade Out", "Use cartwall (requires VTCartwall module)",
+                                "Automatically stop cart players at the end of recording", "Show save confirmation",
+                                "Show cancel confirmation"});
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

@@ -33,11 +33,13 @@
 #include "Foundation/FaderCurves.h"
 #include "GUI/AudioRoutingTreeViewTypes.h"
 #include "GUI/ButtonSkinTypes.h"
+#include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
+#include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
 #include "Playlist/ContainerItemTypes.h"
@@ -397,6 +399,35 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TPredefinedPeriod>(), "pp", 9, ppOverall, "Overall", "Overall"},
         {EnumTypeInfo<TImportState>(), "", 7, isWaiting, "isWaiting", "Waiting..."},
         {EnumTypeInfo<TImportState>(), "", 7, isSkipped, "isSkipped", "Skipped"},
+        {EnumTypeInfo<TToolWindowPlacement>(), "twc", 9, twcBrowserTop, "BrowserTop", "Above Browser"},
+        {EnumTypeInfo<TToolWindowPlacement>(), "twc", 9, twcSeparateWindowTop, "SeparateWindowTop",
+         "Separate window - always on top"},
+        {EnumTypeInfo<TCueEditorOption>(), "ceo", 1, ceoStutter, "Stutter", "Use \"stutter\" mode while cueing"},
+        {EnumTypeInfo<TSkinMode>(), "sm", 2, smLight, "Light", "Light"},
+        {EnumTypeInfo<TSkinMode>(), "sm", 2, smDark, "Dark", "Dark"},
+        {EnumTypeInfo<TShowItemColors>(), "sic", 3, sicRow, "Row", "Row"},
+        {EnumTypeInfo<TShowItemColors>(), "sic", 3, sicOff, "Off", "Off"},
+        {EnumTypeInfo<TBrowserOption>(), "bo", 11, boFullHeight, "FullHeight", "Use full height for the browser"},
+        {EnumTypeInfo<TBrowserOption>(), "bo", 11, boSearchAutoComplete, "SearchAutoComplete",
+         "Enable autocompletion for search history"},
+        {EnumTypeInfo<TProgressBarOption>(), "pbo", 5, pboEnabled, "Enabled", "Enable progress bar"},
+        {EnumTypeInfo<TProgressBarOption>(), "pbo", 5, pboAutoHide, "AutoHide", "Auto-hide when inactive"},
+        {EnumTypeInfo<TPlayerDisplayMode>(), "dm", 4, dmElapsed, "Elapsed", "Elapsed time"},
+        {EnumTypeInfo<TPlayerDisplayMode>(), "dm", 4, dmBacktime, "Backtime", "Backtiming mode"},
+        {EnumTypeInfo<TPlayerFontCategory>(), "pfc", 5, pfcName, "Name", "Name"},
+        {EnumTypeInfo<TPlayerFontCategory>(), "pfc", 5, pfcState, "State", "State"},
+        {EnumTypeInfo<TPlaylistGUIOption>(), "plgo", 19, plgoSaveConfirmation, "SaveConfirmation",
+         "Show save confirmation"},
+        {EnumTypeInfo<TPlaylistGUIOption>(), "plgo", 19, plgoAlbumArt, "AlbumArt", "Show album art"},
+        {EnumTypeInfo<TControlBarOption>(), "cbo", 10, cboVisible, "Visible", "Show control bar"},
+        {EnumTypeInfo<TControlBarOption>(), "cbo", 10, cboUpDownButtons, "UpDownButtons",
+         "Always show move up/down buttons"},
+        {EnumTypeInfo<TMainFormOption>(), "mfo", 9, mfoRememberPosition, "RememberPosition",
+         "Remember window size and position"},
+        {EnumTypeInfo<TMainFormOption>(), "mfo", 9, mfoReduceRDPFlicker, "ReduceRDPFlicker",
+         "Reduce flicker in RDP sessions"},
+        {EnumTypeInfo<TVTOption>(), "vto", 7, vtoShowTitle, "ShowTitle", "Show artist and title of item A and B"},
+        {EnumTypeInfo<TVTOption>(), "vto", 7, vtoCancelConfirmation, "CancelConfirmation", "Show cancel confirmation"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);

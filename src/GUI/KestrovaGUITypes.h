@@ -1,0 +1,48 @@
+#pragma once
+
+// Values of the GUI's settings: where tool windows sit, the skin mode, how
+// item colours and player times show, and the options of the browser,
+// progress bars, playlists, the control bar and the main window. Keys, as
+// stored, are the names less their prefixes.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Set.h"
+
+#include <QtGlobal>
+
+KV_ENUM(TToolWindowPlacement, quint8, twcBrowserTop, twcBrowserBottom, twcToolsWindowTop, twcToolsWindowBottom,
+        twcToolsWindowLeft, twcToolsWindowRight, twcToolsWindowFill, twcSeparateWindow, twcSeparateWindowTop)
+using TToolWindowPositions = TSet<TToolWindowPlacement>;
+
+KV_ENUM(TCueEditorOption, quint8, ceoStutter)
+using TCueEditorOptions = TSet<TCueEditorOption>;
+
+KV_ENUM(TSkinMode, quint8, smLight, smDark)
+
+KV_ENUM(TShowItemColors, quint8, sicRow, sicFirstColumn, sicOff)
+
+KV_ENUM(TBrowserOption, quint8, boFullHeight, boToolbarButton, boVisibleAtStartup, boSeparateWindow, boAlwaysOnTop,
+        boResizablePanes, boOldStyle, boFileDuration, boDirectoryAutoUpdate, boSearchHistory, boSearchAutoComplete)
+using TBrowserOptions = TSet<TBrowserOption>;
+
+KV_ENUM(TProgressBarOption, quint8, pboEnabled, pboRamp, pboSplit, pboNearestRamp, pboAutoHide)
+using TProgressBarOptions = TSet<TProgressBarOption>;
+
+KV_ENUM(TPlayerDisplayMode, quint8, dmElapsed, dmRemain, dmBoth, dmBacktime)
+
+KV_ENUM(TPlayerFontCategory, quint8, pfcName, pfcTime, pfcTitle, pfcArtist, pfcState)
+
+KV_ENUM(TPlaylistGUIOption, quint8, plgoSaveConfirmation, plgoRampOverlay, plgoNearestRamp, plgoEOFWarningOverlay,
+        plgoExpandNewItems, plgoIconClickPFL, plgoAlwaysShowDuration, plgoAlwaysShowRamp, plgoTruncateTime,
+        plgoScrollIntoView, plgoSpacebarAutomationNext, plgoEscapeAutomationBreak, plgoEscapeAutomationStop,
+        plgoColorRibbon, plgoItemColorsRibbon, plgoItemColorsRow, plgoFixedItemColors, plgoBreakDuration, plgoAlbumArt)
+using TPlaylistGUIOptions = TSet<TPlaylistGUIOption>;
+
+KV_ENUM(TControlBarOption, quint8, cboVisible, cboBottom, cboSeparateAutomationButtons, cboAssistNextButton,
+        cboAssistNextButtonAutomation, cboAutomationFlash, cboShowEvents, cboShowDuration, cboShowEditButton,
+        cboUpDownButtons)
+using TControlBarOptions = TSet<TControlBarOption>;
+
+KV_ENUM(TMainFormOption, quint8, mfoRememberPosition, mfoStatusBar, mfoCloseConfirmation, mfoMinimizeToTray,
+        mfoSmallIcons, mfoPlaylistTabs, mfoPlayerTabs, mfoPlaylistsSideBySide, mfoReduceRDPFlicker)
+using TMainFormOptions = TSet<TMainFormOption>;
