@@ -57,6 +57,8 @@
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
+#include "modules/DHD/DHDConsoleTypes.h"
+#include "modules/DHD/DHDTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
@@ -477,6 +479,20 @@ void RegisterEnumerations()
                                 "Auto fadeout player A at Fade Out", "Use cartwall (requires VTCartwall module)",
                                 "Automatically stop cart players at the end of recording", "Show save confirmation",
                                 "Show cancel confirmation"});
+
+    // The DHD console remote's.
+    Register<TDHDPlayerOption>("dpo", {"Automatic PFL switch", "Use PAUSE/STOP",
+                                       "Keep channel on when player is paused", "Disable channel on/off switching",
+                                       "Enable motorized fader control", "Set channel label to item title"});
+    Register<TDHDPlayerState>("ps");
+    Register<TDHDCartwallOption>("dco", {"Disable channel on/off switching", "Enable motorized fader control"});
+    Register<TDHDLogicType>("lt");
+    Register<TDHDGlobalStateOption>("gso", {"Console is master (request current state at startup)", "Invert"});
+    Register<TDHDVTChannel>("vtc", {"Player A", "Player B", "Mic"});
+    Register<TRM2200DPlayerOption>("rmpo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<TDHDConsoleType>("ct", {"Firmware 7.x or newer", "Firmware 6.x", "Firmware 5.x", "RM3200D"});
+    Register<TDHDLevelNotification>("ln", {"Off", "Channel-based", "Fader-based"});
+    Register<TLogicButtonMode>("bm");
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

@@ -57,6 +57,8 @@
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
+#include "modules/DHD/DHDConsoleTypes.h"
+#include "modules/DHD/DHDTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
@@ -428,6 +430,30 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
          "Reduce flicker in RDP sessions"},
         {EnumTypeInfo<TVTOption>(), "vto", 7, vtoShowTitle, "ShowTitle", "Show artist and title of item A and B"},
         {EnumTypeInfo<TVTOption>(), "vto", 7, vtoCancelConfirmation, "CancelConfirmation", "Show cancel confirmation"},
+        {EnumTypeInfo<TDHDPlayerOption>(), "dpo", 6, dpoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<TDHDPlayerOption>(), "dpo", 6, dpoChannelLabel, "ChannelLabel",
+         "Set channel label to item title"},
+        {EnumTypeInfo<TDHDPlayerState>(), "ps", 3, psIdle, "Idle", "Idle"},
+        {EnumTypeInfo<TDHDPlayerState>(), "ps", 3, psActive, "Active", "Active"},
+        {EnumTypeInfo<TDHDCartwallOption>(), "dco", 2, dcoDisableChannelOnOff, "DisableChannelOnOff",
+         "Disable channel on/off switching"},
+        {EnumTypeInfo<TDHDCartwallOption>(), "dco", 2, dcoMotorFaderControl, "MotorFaderControl",
+         "Enable motorized fader control"},
+        {EnumTypeInfo<TDHDLogicType>(), "lt", 2, ltPulse, "Pulse", "Pulse"},
+        {EnumTypeInfo<TDHDLogicType>(), "lt", 2, ltTally, "Tally", "Tally"},
+        {EnumTypeInfo<TDHDGlobalStateOption>(), "gso", 2, gsoConsoleIsMaster, "ConsoleIsMaster",
+         "Console is master (request current state at startup)"},
+        {EnumTypeInfo<TDHDGlobalStateOption>(), "gso", 2, gsoInvert, "Invert", "Invert"},
+        {EnumTypeInfo<TDHDVTChannel>(), "vtc", 3, vtcPlayerA, "PlayerA", "Player A"},
+        {EnumTypeInfo<TDHDVTChannel>(), "vtc", 3, vtcMic, "Mic", "Mic"},
+        {EnumTypeInfo<TRM2200DPlayerOption>(), "rmpo", 2, rmpoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<TRM2200DPlayerOption>(), "rmpo", 2, rmpoUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<TDHDConsoleType>(), "ct", 4, ctFirmware7, "Firmware7", "Firmware 7.x or newer"},
+        {EnumTypeInfo<TDHDConsoleType>(), "ct", 4, ctRM3200D, "RM3200D", "RM3200D"},
+        {EnumTypeInfo<TDHDLevelNotification>(), "ln", 3, lnNone, "None", "Off"},
+        {EnumTypeInfo<TDHDLevelNotification>(), "ln", 3, lnFader, "Fader", "Fader-based"},
+        {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmToggle, "Toggle", "Toggle"},
+        {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmInverseTally, "InverseTally", "InverseTally"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
