@@ -54,16 +54,23 @@
 #include "Playout/PlayoutTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogEntry.h"
+#include "modules/AxelTech/AxelTechTypes.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
 #include "modules/DHD/DHDConsoleTypes.h"
 #include "modules/DHD/DHDTypes.h"
+#include "modules/DMAX/DMAXTypes.h"
+#include "modules/EmberPlus/EmberPlusTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
+#include "modules/Rodecaster/RodecasterTypes.h"
+#include "modules/SAS/SASTypes.h"
 #include "modules/Scripting/ScriptInterfaceTypes.h"
+#include "modules/Sonifex/SonifexTypes.h"
 #include "modules/StreamMonitor/StreamMonitorTypes.h"
+#include "modules/WheatNet/WheatstoneTypes.h"
 
 #include <QtGlobal>
 
@@ -493,6 +500,22 @@ void RegisterEnumerations()
     Register<TDHDConsoleType>("ct", {"Firmware 7.x or newer", "Firmware 6.x", "Firmware 5.x", "RM3200D"});
     Register<TDHDLevelNotification>("ln", {"Off", "Channel-based", "Fader-based"});
     Register<TLogicButtonMode>("bm");
+
+    // The console remotes' further enumerations.
+    Register<TOxygenPlayerOption>("ppo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<TOxygenChannelCommand>(
+        "occ", {"Channel on", "Channel off", "Faderstart on", "Faderstart off", "PFL on", "PFL off"});
+    Register<TRodecasterPlayerOption>("rpo", {"Use PAUSE/STOP"});
+    Register<TSASPlayerOption>("spo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<TSASCartwallOption>(
+        "sco", {"Open fader when cartwall goes ON", "Turn channel on when cartwall goes ON (Studer)",
+                "Close fader when cartwall goes OFF", "Turn channel off when cartwall goes OFF (Studer)"});
+    Register<TSASConfigurableSource>("cs");
+    Register<TS0ChannelEvent>(
+        "ce", {"Fader+Start on", "Fader+Start off", "PFL on", "PFL off", "Fader open", "Fader close", "Start button"});
+    Register<TWheatstoneInputCommand>("ic", {"Channel On", "Channel Off", "CUE On", "CUE Off"});
+    Register<TLawoEmberPlusConsumerPlayerOption>("po", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<TDMAXKey>("dk");
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

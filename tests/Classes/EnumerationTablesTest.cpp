@@ -54,16 +54,23 @@
 #include "Playout/PlayoutTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/AxelTech/AxelTechTypes.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
 #include "modules/DHD/DHDConsoleTypes.h"
 #include "modules/DHD/DHDTypes.h"
+#include "modules/DMAX/DMAXTypes.h"
+#include "modules/EmberPlus/EmberPlusTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
+#include "modules/Rodecaster/RodecasterTypes.h"
+#include "modules/SAS/SASTypes.h"
 #include "modules/Scripting/ScriptInterfaceTypes.h"
+#include "modules/Sonifex/SonifexTypes.h"
 #include "modules/StreamMonitor/StreamMonitorTypes.h"
+#include "modules/WheatNet/WheatstoneTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +461,26 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TDHDLevelNotification>(), "ln", 3, lnFader, "Fader", "Fader-based"},
         {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmToggle, "Toggle", "Toggle"},
         {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmInverseTally, "InverseTally", "InverseTally"},
+        {EnumTypeInfo<TOxygenPlayerOption>(), "ppo", 2, opoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<TOxygenPlayerOption>(), "ppo", 2, opoUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<TOxygenChannelCommand>(), "occ", 6, occChannelOn, "ChannelOn", "Channel on"},
+        {EnumTypeInfo<TOxygenChannelCommand>(), "occ", 6, occPFLOff, "PFLOff", "PFL off"},
+        {EnumTypeInfo<TRodecasterPlayerOption>(), "rpo", 1, rpoUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<TSASPlayerOption>(), "spo", 2, spoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<TSASPlayerOption>(), "spo", 2, spoUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<TSASCartwallOption>(), "sco", 4, scoFaderOn, "FaderOn", "Open fader when cartwall goes ON"},
+        {EnumTypeInfo<TSASCartwallOption>(), "sco", 4, scoChannelOff, "ChannelOff",
+         "Turn channel off when cartwall goes OFF (Studer)"},
+        {EnumTypeInfo<TSASConfigurableSource>(), "cs", 4, csCartwall, "Cartwall", "Cartwall"},
+        {EnumTypeInfo<TSASConfigurableSource>(), "cs", 4, csVTMic, "VTMic", "VTMic"},
+        {EnumTypeInfo<TS0ChannelEvent>(), "ce", 7, ceFaderStartOn, "FaderStartOn", "Fader+Start on"},
+        {EnumTypeInfo<TS0ChannelEvent>(), "ce", 7, ceStartButton, "StartButton", "Start button"},
+        {EnumTypeInfo<TWheatstoneInputCommand>(), "ic", 4, icChannelOn, "ChannelOn", "Channel On"},
+        {EnumTypeInfo<TWheatstoneInputCommand>(), "ic", 4, icCueOff, "CueOff", "CUE Off"},
+        {EnumTypeInfo<TLawoEmberPlusConsumerPlayerOption>(), "po", 2, poPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<TLawoEmberPlusConsumerPlayerOption>(), "po", 2, poUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<TDMAXKey>(), "dk", 4, dkFader, "Fader", "Fader"},
+        {EnumTypeInfo<TDMAXKey>(), "dk", 4, dkOPT, "OPT", "OPT"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
