@@ -29,11 +29,13 @@
 #include "DB/GUI/DBMainTypes.h"
 #include "DB/GUI/DBReportPeriods.h"
 #include "DB/GUI/DBSchedulerParameterTypes.h"
+#include "DB/GUI/TreeViews/TextPlaylistTreeViewTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
 #include "GUI/AudioRoutingTreeViewTypes.h"
 #include "GUI/ButtonSkinTypes.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/MixEditorToolWindowTypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
@@ -62,9 +64,12 @@
 #include "modules/DHD/DHDTypes.h"
 #include "modules/DMAX/DMAXTypes.h"
 #include "modules/EmberPlus/EmberPlusTypes.h"
+#include "modules/Encoder/EncoderConfigPageTypes.h"
+#include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
+#include "modules/Nexus/NexusTypes.h"
 #include "modules/Rodecaster/RodecasterTypes.h"
 #include "modules/SAS/SASTypes.h"
 #include "modules/Scripting/ScriptInterfaceTypes.h"
@@ -516,6 +521,18 @@ void RegisterEnumerations()
     Register<TWheatstoneInputCommand>("ic", {"Channel On", "Channel Off", "CUE On", "CUE Off"});
     Register<TLawoEmberPlusConsumerPlayerOption>("po", {"Automatic PFL switch", "Use PAUSE/STOP"});
     Register<TDMAXKey>("dk");
+
+    // The Nexus link's, and the options of further windows.
+    Register<TNexusFixedField>("nff");
+    Register<TNexusStationType>("nst");
+    Register<TNexusMetadataSource>("nms");
+    Register<TNexusOption>("no");
+    Register<TTextPlaylistTreeViewOption>("po");
+    Register<TDSPPluginKind>("pk", {"Mixes", "Busses", "Inputs"});
+    Register<TStreamingToolWindowOption>("stwo",
+                                         {"Show MIC button", "Show LINE button", "Show audio level when offline"});
+    Register<TMixEditorToolWindowOption>("metwo",
+                                         {"Follow playlist selection", "Automatically zoom to first mix point"});
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

@@ -29,11 +29,13 @@
 #include "DB/GUI/DBMainTypes.h"
 #include "DB/GUI/DBReportPeriods.h"
 #include "DB/GUI/DBSchedulerParameterTypes.h"
+#include "DB/GUI/TreeViews/TextPlaylistTreeViewTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
 #include "GUI/AudioRoutingTreeViewTypes.h"
 #include "GUI/ButtonSkinTypes.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/MixEditorToolWindowTypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
@@ -62,9 +64,12 @@
 #include "modules/DHD/DHDTypes.h"
 #include "modules/DMAX/DMAXTypes.h"
 #include "modules/EmberPlus/EmberPlusTypes.h"
+#include "modules/Encoder/EncoderConfigPageTypes.h"
+#include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
 #include "modules/Encoder/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
+#include "modules/Nexus/NexusTypes.h"
 #include "modules/Rodecaster/RodecasterTypes.h"
 #include "modules/SAS/SASTypes.h"
 #include "modules/Scripting/ScriptInterfaceTypes.h"
@@ -481,6 +486,27 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TLawoEmberPlusConsumerPlayerOption>(), "po", 2, poUsePause, "UsePause", "Use PAUSE/STOP"},
         {EnumTypeInfo<TDMAXKey>(), "dk", 4, dkFader, "Fader", "Fader"},
         {EnumTypeInfo<TDMAXKey>(), "dk", 4, dkOPT, "OPT", "OPT"},
+        {EnumTypeInfo<TNexusFixedField>(), "nff", 22, nffArtist, "Artist", "Artist"},
+        {EnumTypeInfo<TNexusFixedField>(), "nff", 22, nffColorKey, "ColorKey", "ColorKey"},
+        {EnumTypeInfo<TNexusStationType>(), "nst", 2, nstDefault, "Default", "Default"},
+        {EnumTypeInfo<TNexusStationType>(), "nst", 2, nstMaster, "Master", "Master"},
+        {EnumTypeInfo<TNexusMetadataSource>(), "nms", 4, nmsMusicMaster, "MusicMaster", "MusicMaster"},
+        {EnumTypeInfo<TNexusMetadataSource>(), "nms", 4, nmsDatabaseExternalID, "DatabaseExternalID",
+         "DatabaseExternalID"},
+        {EnumTypeInfo<TNexusOption>(), "no", 2, noReconciliation, "Reconciliation", "Reconciliation"},
+        {EnumTypeInfo<TNexusOption>(), "no", 2, noDisableFieldUpdate, "DisableFieldUpdate", "DisableFieldUpdate"},
+        {EnumTypeInfo<TTextPlaylistTreeViewOption>(), "po", 12, poDragSource, "DragSource", "DragSource"},
+        {EnumTypeInfo<TTextPlaylistTreeViewOption>(), "po", 12, poMarkEmptyContainers, "MarkEmptyContainers",
+         "MarkEmptyContainers"},
+        {EnumTypeInfo<TDSPPluginKind>(), "pk", 3, pkMixes, "Mixes", "Mixes"},
+        {EnumTypeInfo<TDSPPluginKind>(), "pk", 3, pkInputs, "Inputs", "Inputs"},
+        {EnumTypeInfo<TStreamingToolWindowOption>(), "stwo", 3, stwoShowMicButton, "ShowMicButton", "Show MIC button"},
+        {EnumTypeInfo<TStreamingToolWindowOption>(), "stwo", 3, stwoAlwaysShowLevel, "AlwaysShowLevel",
+         "Show audio level when offline"},
+        {EnumTypeInfo<TMixEditorToolWindowOption>(), "metwo", 2, metwoFollowSelection, "FollowSelection",
+         "Follow playlist selection"},
+        {EnumTypeInfo<TMixEditorToolWindowOption>(), "metwo", 2, metwoAutoZoom, "AutoZoom",
+         "Automatically zoom to first mix point"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
