@@ -4,6 +4,7 @@
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallSkinTypes.h"
+#include "Cartwall/CartwallToolbarButtons.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
@@ -36,8 +37,10 @@
 #include "GUI/ButtonSkinTypes.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorToolWindowTypes.h"
+#include "GUI/MixEditorToolbarButton.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
+#include "GUI/PlaybackEditBarButton.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
@@ -64,6 +67,7 @@
 #include "modules/DHD/DHDTypes.h"
 #include "modules/DMAX/DMAXTypes.h"
 #include "modules/EmberPlus/EmberPlusTypes.h"
+#include "modules/Encoder/AircheckRecorderToolbarButton.h"
 #include "modules/Encoder/EncoderConfigPageTypes.h"
 #include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
@@ -533,6 +537,15 @@ void RegisterEnumerations()
                                          {"Show MIC button", "Show LINE button", "Show audio level when offline"});
     Register<TMixEditorToolWindowOption>("metwo",
                                          {"Follow playlist selection", "Automatically zoom to first mix point"});
+
+    // The toolbar buttons and edit bar buttons (their toolbar attributes belong to the toolbars).
+    Register<TEditBarButton>("ebb");
+    Register<TMixEditorToolbarButton>("tb",
+                                      {"Pause", "Play", "", "", "Jump to previous mixpoint", "Jump to next mixpoint",
+                                       "Zoom in", "Zoom out", "Zoom out full", "Undo", "Redo", "OK", "Cancel"});
+    Register<TCartwallToolbarButtons>("ctb", {"Menu", "Favorites", "New Page", "Open...", "Save...", "Close Page",
+                                              "Design Mode", "Color", "Waveform", "ON", "PFL", "NEXT"});
+    Register<TAircheckRecorderToolbarButton>("artb", {"Record", "Pause", "Open", "Close"});
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

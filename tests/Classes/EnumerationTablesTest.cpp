@@ -4,6 +4,7 @@
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallSkinTypes.h"
+#include "Cartwall/CartwallToolbarButtons.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/AttributeKind.h"
 #include "Classes/ColorConfig.h"
@@ -36,8 +37,10 @@
 #include "GUI/ButtonSkinTypes.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorToolWindowTypes.h"
+#include "GUI/MixEditorToolbarButton.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
+#include "GUI/PlaybackEditBarButton.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
@@ -64,6 +67,7 @@
 #include "modules/DHD/DHDTypes.h"
 #include "modules/DMAX/DMAXTypes.h"
 #include "modules/EmberPlus/EmberPlusTypes.h"
+#include "modules/Encoder/AircheckRecorderToolbarButton.h"
 #include "modules/Encoder/EncoderConfigPageTypes.h"
 #include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
@@ -507,6 +511,14 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
          "Follow playlist selection"},
         {EnumTypeInfo<TMixEditorToolWindowOption>(), "metwo", 2, metwoAutoZoom, "AutoZoom",
          "Automatically zoom to first mix point"},
+        {EnumTypeInfo<TEditBarButton>(), "ebb", 4, ebbEditTiming, "EditTiming", "EditTiming"},
+        {EnumTypeInfo<TEditBarButton>(), "ebb", 4, ebbEditMoveDown, "EditMoveDown", "EditMoveDown"},
+        {EnumTypeInfo<TMixEditorToolbarButton>(), "tb", 13, tbPause, "Pause", "Pause"},
+        {EnumTypeInfo<TMixEditorToolbarButton>(), "tb", 13, tbCancel, "Cancel", "Cancel"},
+        {EnumTypeInfo<TCartwallToolbarButtons>(), "ctb", 12, ctbMenu, "Menu", "Menu"},
+        {EnumTypeInfo<TCartwallToolbarButtons>(), "ctb", 12, ctbNext, "Next", "NEXT"},
+        {EnumTypeInfo<TAircheckRecorderToolbarButton>(), "artb", 4, artbRecord, "Record", "Record"},
+        {EnumTypeInfo<TAircheckRecorderToolbarButton>(), "artb", 4, artbClose, "Close", "Close"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
