@@ -547,6 +547,16 @@ void RegisterEnumerations()
                                               "Design Mode", "Color", "Waveform", "ON", "PFL", "NEXT"});
     Register<TAircheckRecorderToolbarButton>("artb", {"Record", "Pause", "Open", "Close"});
 
+    // The waveform display's and the cartwall window's options.
+    Register<TWaveformOption>("wo", {"Enable waveform display", "Live update", "Show current position as line",
+                                     "Show segment before current position using a different color", "Show cue markers",
+                                     "Show cue marker labels", "Show cue marker position",
+                                     "Immediately test cue markers after modification", "Show fade envelope",
+                                     "Show volume envelope", "Show timeline", "Show item titles", "Show scrollbar",
+                                     "Mouse navigation", "Allow seek on mouse click", "Read only"});
+    Register<TCartwallWindowOption>(
+        "cwwo", {"Always on top", "Remember window position and size", "Show Cartwall button in toolbar"});
+
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.
     Register<TPredefinedColor>("pc");

@@ -2,8 +2,9 @@
 
 // Values of the GUI's settings: where tool windows sit, the skin mode, how
 // item colours and player times show, and the options of the browser,
-// progress bars, playlists, the control bar and the main window. Keys, as
-// stored, are the names less their prefixes.
+// progress bars, playlists, the control bar, the main window, the waveform
+// display and the cartwall window. Keys, as stored, are the names less their
+// prefixes.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
@@ -46,3 +47,11 @@ using TControlBarOptions = TSet<TControlBarOption>;
 KV_ENUM(TMainFormOption, quint8, mfoRememberPosition, mfoStatusBar, mfoCloseConfirmation, mfoMinimizeToTray,
         mfoSmallIcons, mfoPlaylistTabs, mfoPlayerTabs, mfoPlaylistsSideBySide, mfoReduceRDPFlicker)
 using TMainFormOptions = TSet<TMainFormOption>;
+
+KV_ENUM(TWaveformOption, quint8, woVisible, woLiveUpdate, woCurrentPositionLine, woCurrentPositionColor, woCueData,
+        woCueDataLabel, woCueDataPosition, woCueDataTest, woFadeEnvelope, woVolumeEnvelope, woTimeline, woTitles,
+        woScrollbar, woMouseNavigation, woSeeking, woReadOnly)
+using TWaveformOptions = TSet<TWaveformOption>;
+
+KV_ENUM(TCartwallWindowOption, quint8, cwwoAlwaysOnTop, cwwoRememberPosition, cwwoAlwaysShowButton)
+using TCartwallWindowOptions = TSet<TCartwallWindowOption>;

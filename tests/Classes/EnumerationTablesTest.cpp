@@ -519,6 +519,11 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TCartwallToolbarButtons>(), "ctb", 12, ctbNext, "Next", "NEXT"},
         {EnumTypeInfo<TAircheckRecorderToolbarButton>(), "artb", 4, artbRecord, "Record", "Record"},
         {EnumTypeInfo<TAircheckRecorderToolbarButton>(), "artb", 4, artbClose, "Close", "Close"},
+        {EnumTypeInfo<TWaveformOption>(), "wo", 16, woVisible, "Visible", "Enable waveform display"},
+        {EnumTypeInfo<TWaveformOption>(), "wo", 16, woReadOnly, "ReadOnly", "Read only"},
+        {EnumTypeInfo<TCartwallWindowOption>(), "cwwo", 3, cwwoAlwaysOnTop, "AlwaysOnTop", "Always on top"},
+        {EnumTypeInfo<TCartwallWindowOption>(), "cwwo", 3, cwwoAlwaysShowButton, "AlwaysShowButton",
+         "Show Cartwall button in toolbar"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
