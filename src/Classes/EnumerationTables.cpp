@@ -557,6 +557,16 @@ void RegisterEnumerations()
     Register<TCartwallWindowOption>(
         "cwwo", {"Always on top", "Remember window position and size", "Show Cartwall button in toolbar"});
 
+    // The player panel's buttons and options.
+    Register<TPlayerButton>("btn",
+                            {"Show Start button", "Show Stop button", "Show Pause button", "Show Close button",
+                             "Show PFL button", "Show Loop button", "Show Fade Out button", "Show Reset button"});
+    Register<TPlayerOption>("po",
+                            {"Auto-truncate time", "Show cue editor during PFL", "Show save buttons in PFL cue dialog",
+                             "Flash during EOF warning", "Show ramp", "Show ramp when idle", "Show only nearest ramp",
+                             "Swap artist and title", "Use item color when idle", "Use \"stutter\" mode while cueing",
+                             "Allow dragging", "Show peakmeter", "Show volume slider", "Transparent buttons"});
+
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.
     Register<TPredefinedColor>("pc");

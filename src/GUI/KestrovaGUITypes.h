@@ -3,8 +3,8 @@
 // Values of the GUI's settings: where tool windows sit, the skin mode, how
 // item colours and player times show, and the options of the browser,
 // progress bars, playlists, the control bar, the main window, the waveform
-// display and the cartwall window. Keys, as stored, are the names less their
-// prefixes.
+// display, the cartwall window and the player panel (with its buttons).
+// Keys, as stored, are the names less their prefixes.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
@@ -55,3 +55,11 @@ using TWaveformOptions = TSet<TWaveformOption>;
 
 KV_ENUM(TCartwallWindowOption, quint8, cwwoAlwaysOnTop, cwwoRememberPosition, cwwoAlwaysShowButton)
 using TCartwallWindowOptions = TSet<TCartwallWindowOption>;
+
+KV_ENUM(TPlayerButton, quint8, btnStart, btnStop, btnPause, btnClose, btnPFL, btnLoop, btnFadeOut, btnReset)
+using TPlayerButtons = TSet<TPlayerButton>;
+
+KV_ENUM(TPlayerOption, quint8, poTruncateTime, poCueEditor, poPFLSaveButtons, poFlashEOFWarning, poShowRamp,
+        poShowRampWhenIdle, poNearestRamp, poSwapArtistTitle, poItemColor, poCueMode, poDragging, poPeakmeterVisible,
+        poVolumeSlider, poTransparentButtons)
+using TPlayerOptions = TSet<TPlayerOption>;

@@ -524,6 +524,10 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TCartwallWindowOption>(), "cwwo", 3, cwwoAlwaysOnTop, "AlwaysOnTop", "Always on top"},
         {EnumTypeInfo<TCartwallWindowOption>(), "cwwo", 3, cwwoAlwaysShowButton, "AlwaysShowButton",
          "Show Cartwall button in toolbar"},
+        {EnumTypeInfo<TPlayerButton>(), "btn", 8, btnStart, "Start", "Show Start button"},
+        {EnumTypeInfo<TPlayerButton>(), "btn", 8, btnReset, "Reset", "Show Reset button"},
+        {EnumTypeInfo<TPlayerOption>(), "po", 14, poTruncateTime, "TruncateTime", "Auto-truncate time"},
+        {EnumTypeInfo<TPlayerOption>(), "po", 14, poTransparentButtons, "TransparentButtons", "Transparent buttons"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
