@@ -567,6 +567,10 @@ void RegisterEnumerations()
                              "Swap artist and title", "Use item color when idle", "Use \"stutter\" mode while cueing",
                              "Allow dragging", "Show peakmeter", "Show volume slider", "Transparent buttons"});
 
+    // The database and browser icon sets; the image index of a value is its ordinal.
+    Register<TDatabaseIcon>("di");
+    Register<TBrowserImage>("bi");
+
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.
     Register<TPredefinedColor>("pc");

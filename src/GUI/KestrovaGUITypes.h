@@ -3,8 +3,9 @@
 // Values of the GUI's settings: where tool windows sit, the skin mode, how
 // item colours and player times show, and the options of the browser,
 // progress bars, playlists, the control bar, the main window, the waveform
-// display, the cartwall window and the player panel (with its buttons).
-// Keys, as stored, are the names less their prefixes.
+// display, the cartwall window and the player panel (with its buttons), and
+// the database and browser icon sets. Keys, as stored, are the names less
+// their prefixes.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
@@ -63,3 +64,9 @@ KV_ENUM(TPlayerOption, quint8, poTruncateTime, poCueEditor, poPFLSaveButtons, po
         poShowRampWhenIdle, poNearestRamp, poSwapArtistTitle, poItemColor, poCueMode, poDragging, poPeakmeterVisible,
         poVolumeSlider, poTransparentButtons)
 using TPlayerOptions = TSet<TPlayerOption>;
+
+KV_ENUM(TDatabaseIcon, quint8, diFolder, diSmartFolder, diItem, diDisabled, diDatabase, diConnecting, diPlaylist,
+        diArtists, diFolderRoot, diStorages, diAttributes, diOriginalItem, diCustomizedItem, diForeignItem, diAutoMix,
+        diAutoMixLocked, diTypes, diUnderrun, diEmpty, diAdvertising, diPlayed, diSkipped, diPadding, diEverything)
+
+KV_ENUM(TBrowserImage, quint8, biRecycleBin, biDirectory, biFile, biClock, biDatabase, biSearch)

@@ -528,6 +528,10 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TPlayerButton>(), "btn", 8, btnReset, "Reset", "Show Reset button"},
         {EnumTypeInfo<TPlayerOption>(), "po", 14, poTruncateTime, "TruncateTime", "Auto-truncate time"},
         {EnumTypeInfo<TPlayerOption>(), "po", 14, poTransparentButtons, "TransparentButtons", "Transparent buttons"},
+        {EnumTypeInfo<TDatabaseIcon>(), "di", 24, diFolder, "Folder", "Folder"},
+        {EnumTypeInfo<TDatabaseIcon>(), "di", 24, diEverything, "Everything", "Everything"},
+        {EnumTypeInfo<TBrowserImage>(), "bi", 6, biRecycleBin, "RecycleBin", "RecycleBin"},
+        {EnumTypeInfo<TBrowserImage>(), "bi", 6, biSearch, "Search", "Search"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
