@@ -1,7 +1,9 @@
 #include "Classes/EnumerationTables.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Actions/DatabaseActionTypes.h"
 #include "Actions/DownloadFileTypes.h"
+#include "Actions/PlaylistActionTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallSkinTypes.h"
 #include "Cartwall/CartwallToolbarButtons.h"
@@ -44,6 +46,7 @@
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
+#include "GUI/ProgressTypes.h"
 #include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
@@ -59,7 +62,11 @@
 #include "Playout/PlayoutTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogEntry.h"
+#include "modules/Airence/AirenceTypes.h"
+#include "modules/Airlite/AirliteTypes.h"
+#include "modules/Auron/AuronTypes.h"
 #include "modules/AxelTech/AxelTechTypes.h"
+#include "modules/Axia/AxiaTypes.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
@@ -570,6 +577,45 @@ void RegisterEnumerations()
     // The database and browser icon sets; the image index of a value is its ordinal.
     Register<TDatabaseIcon>("di");
     Register<TBrowserImage>("bi");
+
+    // Enumerations whose value or type names other units use as well, each in its unit's namespace.
+    Register<AirenceTypes::TAirenceColor>("ac", {"off", "Red", "Green", "Yellow"});
+    Register<AirenceTypes::TAirenceBlinkSpeed>("abs", {"Slow", "Normal", "Fast"});
+    Register<AirenceTypes::TAirencePlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<AirenceTypes::TAirenceCartwallButtons>("acb", {"\"A\" Buttons", "\"B\" Buttons",
+                                                            "\"A\" and \"B\" Buttons (top to bottom)",
+                                                            "\"A\" and \"B\" Buttons (left to right)"});
+    Register<AirliteTypes::TAirliteColor>("alc", {"off", "Red", "Green"});
+    Register<AirliteTypes::TAirliteBlinkSpeed>("albs", {"Slow", "Normal", "Fast"});
+    Register<AirliteTypes::TAirliteSwitch>("als", {"Button 1A", "Button 2A", "Button 3A", "Button 4A", "Button 5A",
+                                                   "Button 6A", "Button 7A", "Button 8A", "Button 1B", "Button 2B",
+                                                   "Button 3B", "Button 4B", "Button 5B", "Button 6B", "Button 7B",
+                                                   "Button 8B", "Non-Stop", "Mic On", "Silence Detection"});
+    Register<AirliteTypes::TAirlitePlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP", "Send track state",
+                                                         "Disable remote control during voice tracking",
+                                                         "Disable remote control when channel is set to Line"});
+    Register<AirliteTypes::TAirliteCartwallButtons>("acb", {"\"A\" Buttons", "\"B\" Buttons",
+                                                            "\"A\" and \"B\" Buttons (top to bottom)",
+                                                            "\"A\" and \"B\" Buttons (left to right)"});
+    Register<AirliteTypes::TAirliteModuleCommand>("mc", {"Cue", "On", "Fader", "Start", "VT"});
+    Register<AuronTypes::TAuronColor>("auc", {"off", "Red", "Green", "Yellow"});
+    Register<AuronTypes::TAuronBlinkSpeed>("aubs", {"off", "Slow", "Normal", "Fast"});
+    Register<AuronTypes::TAuronPlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<AuronTypes::TAuronCartwallButtons>("acb", {"None", "\"A\" Buttons", "\"B\" Buttons",
+                                                        "\"A\" and \"B\" Buttons (top to bottom)",
+                                                        "\"A\" and \"B\" Buttons (left to right)"});
+    Register<AuronTypes::TAuronControlButton>("acb_");
+    Register<AuronTypes::TAuronAMUButtonColumn>("abc", {"A/Left", "B/Right"});
+    Register<AxiaTypes::TAxiaPlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP"});
+    Register<PlaylistAction::TPlaylistActionOption>("pao", {"Only load current hour (if supported by file type)"});
+    Register<DatabaseAction::TPlaylistActionOption>(
+        "pao", {"Load the playlist for the next hour (instead of the current hour)",
+                "Skip playlists that have already been loaded", "Set fixed time on first element",
+                "Use soft fixed time", "Use an extra Dummy element for fixed time", "Skip to current time",
+                "Update advertising", "If advertising was updated, save playlist to database",
+                "Remove empty advertising containers", "Report an error if the playlist is empty",
+                "Report an error if the postprocessing script fails", "Report error and underrun count to System Log"});
+    Register<Progress::TProgressTaskState>("ts");
 
     // The GUI's predefined colours and the visual style's colours and fonts,
     // whose keys are their whole names.

@@ -1,7 +1,9 @@
 #include "Classes/EnumerationTables.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Actions/DatabaseActionTypes.h"
 #include "Actions/DownloadFileTypes.h"
+#include "Actions/PlaylistActionTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallSkinTypes.h"
 #include "Cartwall/CartwallToolbarButtons.h"
@@ -44,6 +46,7 @@
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
 #include "GUI/ProgressBarTypes.h"
+#include "GUI/ProgressTypes.h"
 #include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
@@ -59,7 +62,11 @@
 #include "Playout/PlayoutTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/Airence/AirenceTypes.h"
+#include "modules/Airlite/AirliteTypes.h"
+#include "modules/Auron/AuronTypes.h"
 #include "modules/AxelTech/AxelTechTypes.h"
+#include "modules/Axia/AxiaTypes.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/FileEncoderTypes.h"
@@ -532,6 +539,59 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TDatabaseIcon>(), "di", 24, diEverything, "Everything", "Everything"},
         {EnumTypeInfo<TBrowserImage>(), "bi", 6, biRecycleBin, "RecycleBin", "RecycleBin"},
         {EnumTypeInfo<TBrowserImage>(), "bi", 6, biSearch, "Search", "Search"},
+        {EnumTypeInfo<AirenceTypes::TAirenceColor>(), "ac", 4, AirenceTypes::acNone, "None", "off"},
+        {EnumTypeInfo<AirenceTypes::TAirenceColor>(), "ac", 4, AirenceTypes::acYellow, "Yellow", "Yellow"},
+        {EnumTypeInfo<AirenceTypes::TAirenceBlinkSpeed>(), "abs", 3, AirenceTypes::absSlow, "Slow", "Slow"},
+        {EnumTypeInfo<AirenceTypes::TAirenceBlinkSpeed>(), "abs", 3, AirenceTypes::absFast, "Fast", "Fast"},
+        {EnumTypeInfo<AirenceTypes::TAirencePlayerOption>(), "apo", 2, AirenceTypes::apoPFL, "PFL",
+         "Automatic PFL switch"},
+        {EnumTypeInfo<AirenceTypes::TAirencePlayerOption>(), "apo", 2, AirenceTypes::apoUsePause, "UsePause",
+         "Use PAUSE/STOP"},
+        {EnumTypeInfo<AirenceTypes::TAirenceCartwallButtons>(), "acb", 4, AirenceTypes::acbAButtons, "AButtons",
+         "\"A\" Buttons"},
+        {EnumTypeInfo<AirenceTypes::TAirenceCartwallButtons>(), "acb", 4, AirenceTypes::acbAandBButtonsHorizontal,
+         "AandBButtonsHorizontal", "\"A\" and \"B\" Buttons (left to right)"},
+        {EnumTypeInfo<AirliteTypes::TAirliteColor>(), "alc", 3, AirliteTypes::alcNone, "None", "off"},
+        {EnumTypeInfo<AirliteTypes::TAirliteColor>(), "alc", 3, AirliteTypes::alcGreen, "Green", "Green"},
+        {EnumTypeInfo<AirliteTypes::TAirliteBlinkSpeed>(), "albs", 3, AirliteTypes::albsSlow, "Slow", "Slow"},
+        {EnumTypeInfo<AirliteTypes::TAirliteBlinkSpeed>(), "albs", 3, AirliteTypes::albsFast, "Fast", "Fast"},
+        {EnumTypeInfo<AirliteTypes::TAirliteSwitch>(), "als", 19, AirliteTypes::alsButton1A, "Button1A", "Button 1A"},
+        {EnumTypeInfo<AirliteTypes::TAirliteSwitch>(), "als", 19, AirliteTypes::alsSilenceDetection, "SilenceDetection",
+         "Silence Detection"},
+        {EnumTypeInfo<AirliteTypes::TAirlitePlayerOption>(), "apo", 5, AirliteTypes::apoPFL, "PFL",
+         "Automatic PFL switch"},
+        {EnumTypeInfo<AirliteTypes::TAirlitePlayerOption>(), "apo", 5, AirliteTypes::apoDisableLine, "DisableLine",
+         "Disable remote control when channel is set to Line"},
+        {EnumTypeInfo<AirliteTypes::TAirliteCartwallButtons>(), "acb", 4, AirliteTypes::acbAButtons, "AButtons",
+         "\"A\" Buttons"},
+        {EnumTypeInfo<AirliteTypes::TAirliteCartwallButtons>(), "acb", 4, AirliteTypes::acbAandBButtonsHorizontal,
+         "AandBButtonsHorizontal", "\"A\" and \"B\" Buttons (left to right)"},
+        {EnumTypeInfo<AirliteTypes::TAirliteModuleCommand>(), "mc", 5, AirliteTypes::mcCue, "Cue", "Cue"},
+        {EnumTypeInfo<AirliteTypes::TAirliteModuleCommand>(), "mc", 5, AirliteTypes::mcVT, "VT", "VT"},
+        {EnumTypeInfo<AuronTypes::TAuronColor>(), "auc", 4, AuronTypes::aucNone, "None", "off"},
+        {EnumTypeInfo<AuronTypes::TAuronColor>(), "auc", 4, AuronTypes::aucYellow, "Yellow", "Yellow"},
+        {EnumTypeInfo<AuronTypes::TAuronBlinkSpeed>(), "aubs", 4, AuronTypes::aubsNone, "None", "off"},
+        {EnumTypeInfo<AuronTypes::TAuronBlinkSpeed>(), "aubs", 4, AuronTypes::aubsFast, "Fast", "Fast"},
+        {EnumTypeInfo<AuronTypes::TAuronPlayerOption>(), "apo", 2, AuronTypes::apoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<AuronTypes::TAuronPlayerOption>(), "apo", 2, AuronTypes::apoUsePause, "UsePause",
+         "Use PAUSE/STOP"},
+        {EnumTypeInfo<AuronTypes::TAuronCartwallButtons>(), "acb", 5, AuronTypes::acbNone, "None", "None"},
+        {EnumTypeInfo<AuronTypes::TAuronCartwallButtons>(), "acb", 5, AuronTypes::acbAandBButtonsHorizontal,
+         "AandBButtonsHorizontal", "\"A\" and \"B\" Buttons (left to right)"},
+        {EnumTypeInfo<AuronTypes::TAuronControlButton>(), "acb_", 16, AuronTypes::acb_a_1, "a_1", "a_1"},
+        {EnumTypeInfo<AuronTypes::TAuronControlButton>(), "acb_", 16, AuronTypes::acb_b_8, "b_8", "b_8"},
+        {EnumTypeInfo<AuronTypes::TAuronAMUButtonColumn>(), "abc", 2, AuronTypes::abcA, "A", "A/Left"},
+        {EnumTypeInfo<AuronTypes::TAuronAMUButtonColumn>(), "abc", 2, AuronTypes::abcB, "B", "B/Right"},
+        {EnumTypeInfo<AxiaTypes::TAxiaPlayerOption>(), "apo", 2, AxiaTypes::apoPFL, "PFL", "Automatic PFL switch"},
+        {EnumTypeInfo<AxiaTypes::TAxiaPlayerOption>(), "apo", 2, AxiaTypes::apoUsePause, "UsePause", "Use PAUSE/STOP"},
+        {EnumTypeInfo<PlaylistAction::TPlaylistActionOption>(), "pao", 1, PlaylistAction::paoCurrentHourOnly,
+         "CurrentHourOnly", "Only load current hour (if supported by file type)"},
+        {EnumTypeInfo<DatabaseAction::TPlaylistActionOption>(), "pao", 12, DatabaseAction::paoNextPlaylist,
+         "NextPlaylist", "Load the playlist for the next hour (instead of the current hour)"},
+        {EnumTypeInfo<DatabaseAction::TPlaylistActionOption>(), "pao", 12, DatabaseAction::paoSystemLogWarnings,
+         "SystemLogWarnings", "Report error and underrun count to System Log"},
+        {EnumTypeInfo<Progress::TProgressTaskState>(), "ts", 4, Progress::tsPrepared, "Prepared", "Prepared"},
+        {EnumTypeInfo<Progress::TProgressTaskState>(), "ts", 4, Progress::tsError, "Error", "Error"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Type.TypeName.toStdString() + " " + row.Key);
