@@ -104,14 +104,13 @@ void Register(const char* iPrefix, std::initializer_list<const char*> iCaptions 
     RegisterEnum<E>(QString::fromLatin1(iPrefix), captions);
 }
 
-void RegisterEnumerations()
+// The program's shared types, the message kinds and the colour roles.
+void RegisterSharedTypes()
 {
     Register<TMessageType>("");
     Register<TSkinColor>("sc");
     Register<TSystemColor>("syscol");
     Register<TFaderCurve>("fc");
-
-    // The shared types of the whole program.
     Register<TCuePositionType>("pt", {"Cue In", "Fade In", "Ramp 1", "Ramp 2", "Ramp 3", "Hook In", "Hook Fade",
                                       "Hook Out", "Loop In", "Loop Out", "Outro", "Start Next", "Fade Out", "Fade End",
                                       "Cue Out", "Preroll", "Anchor"});
@@ -307,8 +306,11 @@ void RegisterEnumerations()
     Register<TCartwallTriggerAction>(
         "ta", {"Start another item", "Stop another item", "Fade out another item", "Stop all other items on this page",
                "Fade out all other items on this page", "Do nothing (only perform additional actions)"});
+}
 
-    // The audio engine's.
+// The audio engine's options and modes, and the Stereo Tool processor's.
+void RegisterAudioEngineTypes()
+{
     Register<TBassNoAudioClockSource>("bnacs", {"GetTickCount64", "BASS"});
     Register<TBassOption>("bo", {"Pitch and tempo adjustment using BASS_FX.DLL",
                                  "Force high precision cueing for VBR files (BASS_STREAM_PRESCAN)",
@@ -321,8 +323,13 @@ void RegisterEnumerations()
     Register<TWASAPIOption>("wo", {"Use event-driven buffering", "Raw mode (disable enhancements)"});
     Register<TBassASIODeviceOption>("bado", {"Ignore this device", "Use floating point data (BASS_SAMPLE_FLOAT)",
                                              "Use a separate thread for processing."});
+    Register<TStereoToolSettingsType>(
+        "sts", {"All audio settings", "All audio and FM settings", "All settings (import)", "Entire file"});
+}
 
-    // The streaming encoder's.
+// The streaming encoder's, the file recorder's and the Ybrid push's.
+void RegisterEncoderTypes()
+{
     Register<TEncoderOption>("eo", {"Connect/disconnect encoder when switching ON AIR mode",
                                     "Switch ON AIR mode when connecting/disconnecting encoder",
                                     "Duck player volume while microphone is active", "Line input is high priority",
@@ -336,8 +343,13 @@ void RegisterEnumerations()
     Register<TEncoderState>("es");
     Register<TBassStreamingFormat>("sf", {"MP3", "Ogg Vorbis", "Opus", "FLAC", "Custom"});
     Register<TEncoderConnectionCharset>("eccs", {"Automatic", "UTF-8", "Latin1"});
+    Register<TFileRecorderTaskState>("ts", {"Recording", "Finished", "Error"});
+    Register<TLameStereoMode2>("sm", {"Stereo", "Joint Stereo", "Dual Channel", "Mono"});
+}
 
-    // The database layer's.
+// The database layer's and its windows'.
+void RegisterDatabaseTypes()
+{
     Register<TDBSchedulerOption>("dbso", {"Use opener and closer from subfolder when selecting recursively"});
     Register<TDBUserLevel>("dbul",
                            {"read-only", "Studio", "DJ", "VT DJ", "Folder Manager", "Manager", "Administrator"});
@@ -387,11 +399,6 @@ void RegisterEnumerations()
                                      "Expand variables in URL/filename", "Automatic DST adjustment"});
     Register<TDBOverwritePolicy>("op",
                                  {"Rename new file", "Replace old file", "Replace old file and metadata", "Skip"});
-
-    // The database layer's further enumerations, those of its windows, and
-    // those of the playlist merger, the download action, the Stereo Tool
-    // processor, the file recorder, the Ybrid push, notification scripts and
-    // the stream monitor.
     Register<TDBItemListFormat>("ilf_");
     Register<TDBCampaignPosition>("cp", {"Anywhere", "Towards beginning", "Towards end"});
     Register<TDBImporterFolderOption>("ifo", {"Import playlist files as Embedded Playlist items"});
@@ -404,17 +411,36 @@ void RegisterEnumerations()
                   "Jump to first scheduled hour when finished", "Generate debug log file",
                   "Open debug log file after scheduling"});
     Register<TDBFilterMode>("fm");
+    Register<TCampaignFilter>("cf", {"Current", "Future", "Expired", "All"});
+    Register<TPredefinedPeriod>("pp", {"Today", "Yesterday", "This week", "Last week", "This month", "Last month",
+                                       "This year", "Last year", "Overall"});
+    Register<TImportState>(
+        "", {"Waiting...", "Ready for upload", "Converting...", "Uploading...", "Done", "Error", "Skipped"});
+    Register<TTextPlaylistTreeViewOption>("po");
+}
+
+// The playlist merger's, the actions', notification scripts' and the stream
+// monitor's.
+void RegisterFurtherTypes()
+{
     Register<TConflictResolution>("cr", {"Select...", "Keep local change", "Keep remote change", "Keep both items"});
     Register<TDownloadType>("dt", {"Direct download", "RSS/Atom feed, most recent item"});
-    Register<TStereoToolSettingsType>(
-        "sts", {"All audio settings", "All audio and FM settings", "All settings (import)", "Entire file"});
-    Register<TFileRecorderTaskState>("ts", {"Recording", "Finished", "Error"});
-    Register<TLameStereoMode2>("sm", {"Stereo", "Joint Stereo", "Dual Channel", "Mono"});
     Register<TNotificationScriptOption>("nso", {"Automatically reload when changed on disk"});
     Register<TMonitoredStreamState>("mss", {"disabled", "offline", "available", "on air"});
     Register<TStreamMonitorActionList>("smal", {"When on air", "When off air"});
+    Register<PlaylistAction::TPlaylistActionOption>("pao", {"Only load current hour (if supported by file type)"});
+    Register<DatabaseAction::TPlaylistActionOption>(
+        "pao", {"Load the playlist for the next hour (instead of the current hour)",
+                "Skip playlists that have already been loaded", "Set fixed time on first element",
+                "Use soft fixed time", "Use an extra Dummy element for fixed time", "Skip to current time",
+                "Update advertising", "If advertising was updated, save playlist to database",
+                "Remove empty advertising containers", "Report an error if the playlist is empty",
+                "Report an error if the postprocessing script fails", "Report error and underrun count to System Log"});
+}
 
-    // The playlist view's.
+// The playlist view's rows, columns, areas and skin roles.
+void RegisterPlaylistViewTypes()
+{
     Register<TPlaylistNodeType>("nt");
     Register<TPlaylistFontCategory>("plfc");
     Register<TNodeSkinColorType>("ct");
@@ -430,8 +456,11 @@ void RegisterEnumerations()
     Register<TLayoutColumnAlignment>("lca");
     Register<TLayoutArea>("la");
     Register<TTitleDisplayMode>("tdm");
+}
 
-    // The skins' colour, dimension and font roles.
+// The colour, dimension and font roles of the skins.
+void RegisterSkinRoles()
+{
     Register<TPeakmeterDesign>("pd");
     Register<TPeakmeterColor>("pc");
     Register<TPeakmeterDimension>("pd");
@@ -445,8 +474,12 @@ void RegisterEnumerations()
     Register<TCartwallPlayerStateCategory>("cpcs");
     Register<TCartwallDimension>("cd");
     Register<TCartwallFont>("cf");
+}
 
-    // The GUI's and the database windows' further enumerations.
+// The options, modes and states of further windows, and the toolbar and edit
+// bar buttons (their toolbar attributes belong to the toolbars).
+void RegisterWindowTypes()
+{
     Register<TButtonState>("bs", {"Inactive", "Active", "Disabled", "Disabled+Active"});
     Register<TAudioRoutingStatus>("ars");
     Register<TAudioRoutingNodeKind>("arnk");
@@ -456,13 +489,25 @@ void RegisterEnumerations()
                                              "Only consider the most recently started player"});
     Register<TMixEditorMode>(
         "mem", {"Selection", "Previous and this item", "This and next item", "Previous and this and next item"});
-    Register<TCampaignFilter>("cf", {"Current", "Future", "Expired", "All"});
-    Register<TPredefinedPeriod>("pp", {"Today", "Yesterday", "This week", "Last week", "This month", "Last month",
-                                       "This year", "Last year", "Overall"});
-    Register<TImportState>(
-        "", {"Waiting...", "Ready for upload", "Converting...", "Uploading...", "Done", "Error", "Skipped"});
+    Register<TDSPPluginKind>("pk", {"Mixes", "Busses", "Inputs"});
+    Register<TStreamingToolWindowOption>("stwo",
+                                         {"Show MIC button", "Show LINE button", "Show audio level when offline"});
+    Register<TMixEditorToolWindowOption>("metwo",
+                                         {"Follow playlist selection", "Automatically zoom to first mix point"});
+    Register<TEditBarButton>("ebb");
+    Register<TMixEditorToolbarButton>("tb",
+                                      {"Pause", "Play", "", "", "Jump to previous mixpoint", "Jump to next mixpoint",
+                                       "Zoom in", "Zoom out", "Zoom out full", "Undo", "Redo", "OK", "Cancel"});
+    Register<TCartwallToolbarButtons>("ctb", {"Menu", "Favorites", "New Page", "Open...", "Save...", "Close Page",
+                                              "Design Mode", "Color", "Waveform", "ON", "PFL", "NEXT"});
+    Register<TAircheckRecorderToolbarButton>("artb", {"Record", "Pause", "Open", "Close"});
+    Register<Progress::TProgressTaskState>("ts");
+}
 
-    // The GUI's settings values and the voice tracking options.
+// The GUI's settings values, the player panel's buttons, the icon sets (the
+// image index of a value is its ordinal) and the voice tracking options.
+void RegisterGUISettingTypes()
+{
     Register<TToolWindowPlacement>(
         "twc", {"Above Browser", "Below Browser", "Tools window - top", "Tools window - bottom", "Tools window - left",
                 "Tools window - right", "Tools window - middle", "Separate window", "Separate window - always on top"});
@@ -502,8 +547,29 @@ void RegisterEnumerations()
                                 "Auto fadeout player A at Fade Out", "Use cartwall (requires VTCartwall module)",
                                 "Automatically stop cart players at the end of recording", "Show save confirmation",
                                 "Show cancel confirmation"});
+    Register<TWaveformOption>("wo", {"Enable waveform display", "Live update", "Show current position as line",
+                                     "Show segment before current position using a different color", "Show cue markers",
+                                     "Show cue marker labels", "Show cue marker position",
+                                     "Immediately test cue markers after modification", "Show fade envelope",
+                                     "Show volume envelope", "Show timeline", "Show item titles", "Show scrollbar",
+                                     "Mouse navigation", "Allow seek on mouse click", "Read only"});
+    Register<TCartwallWindowOption>(
+        "cwwo", {"Always on top", "Remember window position and size", "Show Cartwall button in toolbar"});
+    Register<TPlayerButton>("btn",
+                            {"Show Start button", "Show Stop button", "Show Pause button", "Show Close button",
+                             "Show PFL button", "Show Loop button", "Show Fade Out button", "Show Reset button"});
+    Register<TPlayerOption>("po",
+                            {"Auto-truncate time", "Show cue editor during PFL", "Show save buttons in PFL cue dialog",
+                             "Flash during EOF warning", "Show ramp", "Show ramp when idle", "Show only nearest ramp",
+                             "Swap artist and title", "Use item color when idle", "Use \"stutter\" mode while cueing",
+                             "Allow dragging", "Show peakmeter", "Show volume slider", "Transparent buttons"});
+    Register<TDatabaseIcon>("di");
+    Register<TBrowserImage>("bi");
+}
 
-    // The DHD console remote's.
+// The console remotes' and the Nexus link's.
+void RegisterConsoleRemoteTypes()
+{
     Register<TDHDPlayerOption>("dpo", {"Automatic PFL switch", "Use PAUSE/STOP",
                                        "Keep channel on when player is paused", "Disable channel on/off switching",
                                        "Enable motorized fader control", "Set channel label to item title"});
@@ -516,8 +582,6 @@ void RegisterEnumerations()
     Register<TDHDConsoleType>("ct", {"Firmware 7.x or newer", "Firmware 6.x", "Firmware 5.x", "RM3200D"});
     Register<TDHDLevelNotification>("ln", {"Off", "Channel-based", "Fader-based"});
     Register<TLogicButtonMode>("bm");
-
-    // The console remotes' further enumerations.
     Register<TOxygenPlayerOption>("ppo", {"Automatic PFL switch", "Use PAUSE/STOP"});
     Register<TOxygenChannelCommand>(
         "occ", {"Channel on", "Channel off", "Faderstart on", "Faderstart off", "PFL on", "PFL off"});
@@ -532,53 +596,10 @@ void RegisterEnumerations()
     Register<TWheatstoneInputCommand>("ic", {"Channel On", "Channel Off", "CUE On", "CUE Off"});
     Register<TLawoEmberPlusConsumerPlayerOption>("po", {"Automatic PFL switch", "Use PAUSE/STOP"});
     Register<TDMAXKey>("dk");
-
-    // The Nexus link's, and the options of further windows.
     Register<TNexusFixedField>("nff");
     Register<TNexusStationType>("nst");
     Register<TNexusMetadataSource>("nms");
     Register<TNexusOption>("no");
-    Register<TTextPlaylistTreeViewOption>("po");
-    Register<TDSPPluginKind>("pk", {"Mixes", "Busses", "Inputs"});
-    Register<TStreamingToolWindowOption>("stwo",
-                                         {"Show MIC button", "Show LINE button", "Show audio level when offline"});
-    Register<TMixEditorToolWindowOption>("metwo",
-                                         {"Follow playlist selection", "Automatically zoom to first mix point"});
-
-    // The toolbar buttons and edit bar buttons (their toolbar attributes belong to the toolbars).
-    Register<TEditBarButton>("ebb");
-    Register<TMixEditorToolbarButton>("tb",
-                                      {"Pause", "Play", "", "", "Jump to previous mixpoint", "Jump to next mixpoint",
-                                       "Zoom in", "Zoom out", "Zoom out full", "Undo", "Redo", "OK", "Cancel"});
-    Register<TCartwallToolbarButtons>("ctb", {"Menu", "Favorites", "New Page", "Open...", "Save...", "Close Page",
-                                              "Design Mode", "Color", "Waveform", "ON", "PFL", "NEXT"});
-    Register<TAircheckRecorderToolbarButton>("artb", {"Record", "Pause", "Open", "Close"});
-
-    // The waveform display's and the cartwall window's options.
-    Register<TWaveformOption>("wo", {"Enable waveform display", "Live update", "Show current position as line",
-                                     "Show segment before current position using a different color", "Show cue markers",
-                                     "Show cue marker labels", "Show cue marker position",
-                                     "Immediately test cue markers after modification", "Show fade envelope",
-                                     "Show volume envelope", "Show timeline", "Show item titles", "Show scrollbar",
-                                     "Mouse navigation", "Allow seek on mouse click", "Read only"});
-    Register<TCartwallWindowOption>(
-        "cwwo", {"Always on top", "Remember window position and size", "Show Cartwall button in toolbar"});
-
-    // The player panel's buttons and options.
-    Register<TPlayerButton>("btn",
-                            {"Show Start button", "Show Stop button", "Show Pause button", "Show Close button",
-                             "Show PFL button", "Show Loop button", "Show Fade Out button", "Show Reset button"});
-    Register<TPlayerOption>("po",
-                            {"Auto-truncate time", "Show cue editor during PFL", "Show save buttons in PFL cue dialog",
-                             "Flash during EOF warning", "Show ramp", "Show ramp when idle", "Show only nearest ramp",
-                             "Swap artist and title", "Use item color when idle", "Use \"stutter\" mode while cueing",
-                             "Allow dragging", "Show peakmeter", "Show volume slider", "Transparent buttons"});
-
-    // The database and browser icon sets; the image index of a value is its ordinal.
-    Register<TDatabaseIcon>("di");
-    Register<TBrowserImage>("bi");
-
-    // Enumerations whose value or type names other units use as well, each in its unit's namespace.
     Register<AirenceTypes::TAirenceColor>("ac", {"off", "Red", "Green", "Yellow"});
     Register<AirenceTypes::TAirenceBlinkSpeed>("abs", {"Slow", "Normal", "Fast"});
     Register<AirenceTypes::TAirencePlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP"});
@@ -607,21 +628,30 @@ void RegisterEnumerations()
     Register<AuronTypes::TAuronControlButton>("acb_");
     Register<AuronTypes::TAuronAMUButtonColumn>("abc", {"A/Left", "B/Right"});
     Register<AxiaTypes::TAxiaPlayerOption>("apo", {"Automatic PFL switch", "Use PAUSE/STOP"});
-    Register<PlaylistAction::TPlaylistActionOption>("pao", {"Only load current hour (if supported by file type)"});
-    Register<DatabaseAction::TPlaylistActionOption>(
-        "pao", {"Load the playlist for the next hour (instead of the current hour)",
-                "Skip playlists that have already been loaded", "Set fixed time on first element",
-                "Use soft fixed time", "Use an extra Dummy element for fixed time", "Skip to current time",
-                "Update advertising", "If advertising was updated, save playlist to database",
-                "Remove empty advertising containers", "Report an error if the playlist is empty",
-                "Report an error if the postprocessing script fails", "Report error and underrun count to System Log"});
-    Register<Progress::TProgressTaskState>("ts");
+}
 
-    // The GUI's predefined colours and the visual style's colours and fonts,
-    // whose keys are their whole names.
+// The GUI's predefined colours and the visual style's colours and fonts,
+// whose keys are their whole names.
+void RegisterStyleTypes()
+{
     Register<TPredefinedColor>("pc");
     Register<TStyleColor>("");
     Register<TStyleFont>("");
+}
+
+void RegisterEnumerations()
+{
+    RegisterSharedTypes();
+    RegisterAudioEngineTypes();
+    RegisterEncoderTypes();
+    RegisterDatabaseTypes();
+    RegisterFurtherTypes();
+    RegisterPlaylistViewTypes();
+    RegisterSkinRoles();
+    RegisterWindowTypes();
+    RegisterGUISettingTypes();
+    RegisterConsoleRemoteTypes();
+    RegisterStyleTypes();
 }
 
 } // namespace
