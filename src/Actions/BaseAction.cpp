@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -154,15 +153,4 @@ QString TBaseAction::ExpandVariables(const QString& iText, double iOffset, bool 
     const double seconds = iOffset + GetTimeOffset();
     context.CurrentTime = Instance()->FakeNow() + seconds / cSecondsPerDay;
     return ExpandVariablesInContext(Instance(), context, iText);
-}
-
-void RegisterActionEnumerations()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterEnum<TActionOption>(QStringLiteral("ao"),
-                                    {QStringLiteral("Enable substitution of variables"),
-                                     QStringLiteral("Show confirmation dialog when run manually"),
-                                     QStringLiteral("Ignore errors (keep processing action list if action fails)")});
-    });
 }

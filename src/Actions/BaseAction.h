@@ -64,7 +64,3 @@ private:
     qint32 fRetryCount = 0;
     qint32 fRetryDelay = 0;
 };
-
-// The enumeration table of TActionOption (prefix "ao", captions for the
-// configuration forms). Once per process, at start-up; later calls return at once.
-void RegisterActionEnumerations();

@@ -7,6 +7,7 @@
 // "DefaultRecipient", used when no recipient is given.
 
 #include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Set.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ class IConfiguration;
 // encSTARTTLS connects in plain and requires the upgrade to TLS; encSSL
 // speaks TLS from the start. Keys are the names without "enc".
 KV_ENUM(TSMTPEncryption, quint8, encNone, encSTARTTLS, encSSL)
+using TSMTPEncryptions = TSet<TSMTPEncryption>;
 
 // Raises EMessage for an "Encryption" that is not a key, rather than send
 // in plain what was meant to be encrypted; connection, TLS and protocol

@@ -1,9 +1,10 @@
 #pragma once
 
 // The enumeration tables the program needs before its body runs: attaches
-// each enumeration's prefix and captions and builds its tables
-// (Foundation/EnumHelpers.h). Enumerations of later subsystems register the
-// same way, one RegisterEnum line each, when their units start.
+// the prefix and captions of every shared enumeration, whichever library
+// declares it, and builds its tables (Foundation/EnumHelpers.h). A library's
+// own further enumerations are registered by its Register...Enumerations,
+// which builds these first.
 
 // Once per process; later calls return at once. Raises EListError, and the
 // start stops, when two values of one enumeration have the same key.

@@ -7,15 +7,11 @@
 // process, and change watching.
 
 #include "Classes/UpdateObject.h"
-#include "Foundation/EnumTypeInfo.h"
-#include "Foundation/Set.h"
+#include "Classes/FileManagerTypes.h"
 #include "Playlist/FileDataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
-
-KV_ENUM(TFileManagementOption, quint8, fmoCacheNetworkFiles, fmoCacheAllFiles, fmoLockFiles)
-using TFileManagementOptions = TSet<TFileManagementOption>;
 
 class IFileManager : public virtual IUpdateObject
 {

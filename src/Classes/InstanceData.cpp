@@ -3,6 +3,7 @@
 #include "Actions/ActionListIntf.h"
 #include "Classes/DatabaseList.h"
 #include "Classes/EnumSetConfig.h"
+#include "Classes/EnumerationTables.h"
 #include "Classes/FileManager.h"
 #include "Classes/IniFileConfiguration.h"
 #include "Classes/MessageQueue.h"
@@ -149,22 +150,9 @@ void RegisterInstanceEnumerations()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        BuildEnumerationTables();
         RegisterEnum<TInstanceRunMode>(QStringLiteral("rm"));
         RegisterEnum<TInstanceConfigPart>(QStringLiteral("icp"));
-        RegisterEnum<TGlobalOption>(QStringLiteral("go"));
-        RegisterEnum<TRegionalizationOption>(QStringLiteral("ro"));
-        RegisterEnum<TUserLevel>(QStringLiteral("ul"), {QStringLiteral("Anyone (not logged in)"),
-                                                       QStringLiteral("Manager"), QStringLiteral("Administrator")});
-        RegisterEnum<TUserTask>(QStringLiteral("ut"));
-        RegisterEnum<TUserTasklevel>(QStringLiteral("utl"),
-                                     {QStringLiteral("Anyone (not logged in)"), QStringLiteral("Manager"),
-                                      QStringLiteral("Administrator"), QStringLiteral("Noone (disabled)")});
-        // The keys of the OPTION text commands.
-        RegisterEnum<TPlayerControlOption>(QStringLiteral("po"));
-        RegisterEnum<TPlaybackControlOption>(QStringLiteral("plco"));
-        RegisterEnum<TRepositoryItem>(QStringLiteral("ri"), {QStringLiteral("Hook Opener"),
-                                                             QStringLiteral("Hook Sweeper"),
-                                                             QStringLiteral("Hook Closer")});
     });
 }
 

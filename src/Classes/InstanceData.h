@@ -56,8 +56,9 @@ using TInstanceConfigParts = TSet<TInstanceConfigPart>;
 KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
 using TRegionalizationOptions = TSet<TRegionalizationOption>;
 
-// The tables of the enumerations above (prefixes for their configuration
-// keys). Once per process, at start-up; later calls return at once.
+// The start-up tables and those of the run modes and configuration parts
+// (prefixes for their configuration keys). Once per process, at start-up;
+// later calls return at once.
 void RegisterInstanceEnumerations();
 
 struct TInstanceConfig

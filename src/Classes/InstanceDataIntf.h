@@ -40,6 +40,10 @@ using TGlobalOptions = TSet<TGlobalOption>;
 
 // Who may perform a task (configured per task).
 KV_ENUM(TUserTasklevel, quint8, utlAnyone, utlManager, utlAdmin, utlDisabled)
+using TUserTaskLevels = TSet<TUserTasklevel>;
+
+// Which of the instance's device lists is meant.
+KV_ENUM(TAudioDeviceType, quint8, adtPlayback, adtRecording)
 
 // The items a station keeps in its repository (file names configured in
 // section "Repository" under the keys of the values).

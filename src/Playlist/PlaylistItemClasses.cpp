@@ -1,5 +1,6 @@
 #include "Playlist/PlaylistItemClasses.h"
 
+#include "Classes/EnumerationTables.h"
 #include "Classes/FactoryConstructors.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
@@ -15,34 +16,8 @@ namespace {
 
 void RegisterEnumerations()
 {
-    RegisterEnum<TPlaylistItemCategory>(QStringLiteral("pic"),
-                                        {QStringLiteral("File"), QStringLiteral("Stream"), QStringLiteral("Break"),
-                                         QStringLiteral("Command"), QStringLiteral("Container"),
-                                         QStringLiteral("Dummy"), QStringLiteral("Other")});
-    RegisterEnum<TTiming>(QStringLiteral("tim"),
-                          {QStringLiteral("Normal"), QStringLiteral("Hard fixed time"),
-                           QStringLiteral("Soft fixed time"), QStringLiteral("Backtimed"), QStringLiteral("Fixed"),
-                           QStringLiteral("Excluded from backtiming")});
-    RegisterEnum<TPlaylistItemOption>(
-        QStringLiteral("pio"),
-        {QStringLiteral("Exclude from logging"), QStringLiteral("Skip in automation mode"),
-         QStringLiteral("Fade out all other players in automation mode"), QStringLiteral("Don't fade out in automation"),
-         QStringLiteral("Don't fade out in automation when after Start Next"),
-         QStringLiteral("Avoid overlap with previous item"),
-         QStringLiteral("Set internal clock to fixed time when started"), QStringLiteral("Always fade out on STOP"),
-         QStringLiteral("Linked to next item"), QStringLiteral("Don't move to history"),
-         QStringLiteral("Hourly fixed time"), QStringLiteral("Do not prebuffer"),
-         QStringLiteral("Do not use File Manager"), QStringLiteral("Extra handling for VBR files"),
-         QStringLiteral("Expand variables in URL/filename"),
-         QStringLiteral("Don't automatically update duration field"),
-         QStringLiteral("Never consider as erroneous during error check"),
-         QStringLiteral("Always consider as erroneous during error check"),
-         QStringLiteral("Failsafe container playback"), QStringLiteral("Prevent auto float around this item"),
-         QStringLiteral("Automatically redo Auto Cue every time the file is opened"),
-         QStringLiteral("Automatically redo normalization every time the file is opened"),
-         QStringLiteral("Dynamic content"), QStringLiteral("Try to reload player when content changes")});
+    BuildEnumerationTables();
     RegisterEnum<TPlaylistItemCapability>(QStringLiteral("pic"));
-    RegisterEnum<TAudioPurpose>(QStringLiteral("ap"));
 }
 
 template <class T>

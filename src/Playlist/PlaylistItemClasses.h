@@ -11,10 +11,11 @@
 class IFactory;
 struct TFactoryConstructors;
 
-// Prefixes and captions of TTiming, TPlaylistItemCategory,
-// TPlaylistItemOption, TPlaylistItemCapability and TAudioPurpose, whose keys
-// the stored items use. Once per process, before the first item is stored
-// or loaded; later calls return at once.
+// Builds the start-up tables (TTiming, TPlaylistItemCategory,
+// TPlaylistItemOption and TAudioPurpose among them) and those of
+// TPlaylistItemCapability, whose keys the stored items use. Once per
+// process, before the first item is stored or loaded; later calls return at
+// once.
 void RegisterPlaylistItemEnumerations();
 
 // The item kinds, cue data items and envelope points, which the core module

@@ -1,5 +1,6 @@
 #include "Playlist/PlaylistItemMetadata.h"
 
+#include "Classes/EnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Interface.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -23,8 +24,7 @@ bool SameDuration(double iA, double iB)
 
 void RegisterEnumerations()
 {
-    RegisterEnum<TPlaylistItemState>(QStringLiteral("pis"), {QStringLiteral("Normal"), QStringLiteral("Played"),
-                                                             QStringLiteral("Skipped"), QStringLiteral("Playing")});
+    BuildEnumerationTables();
     RegisterEnum<TPlaylistItemFlag>(QStringLiteral("pif"));
 }
 

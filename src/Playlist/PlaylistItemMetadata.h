@@ -88,7 +88,7 @@ private:
     TCalculatedDurations fLastCalculatedDurations{};
 };
 
-// Attaches the prefixes and captions of TPlaylistItemState ("pis": Normal,
-// Played, Skipped, Playing) and TPlaylistItemFlag ("pif"), which the stored
-// form needs. Once per process; later calls return at once.
+// Builds the start-up tables (TPlaylistItemState among them) and those of
+// TPlaylistItemFlag ("pif"), which the stored form needs. Once per process;
+// later calls return at once.
 void RegisterPlaylistItemMetadataEnumerations();

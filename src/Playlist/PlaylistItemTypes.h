@@ -47,6 +47,8 @@ inline constexpr double cUnknownLevel = -1000.0;
 
 KV_ENUM(TNormalizationMethod, quint8, nmPeak, nmTruePeak, nmR128)
 
+using TNormalizationMethods = TSet<TNormalizationMethod>;
+
 KV_ENUM(TAudioPurpose, quint8, apOnAir, apPFL, apVT, apMixdown, apAnalyze, apImport, apExport, apUpdateDynamicContent,
         apOther)
 

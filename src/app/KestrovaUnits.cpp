@@ -1,6 +1,5 @@
 #include "KestrovaUnits.h"
 
-#include "Actions/BaseAction.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/IdHTTPEx.h"
 #include "Classes/InstanceData.h"
@@ -23,7 +22,6 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
         {QStringLiteral("PlaylistItemEnumerations"), RegisterPlaylistItemEnumerations, nullptr},
         {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
-        {QStringLiteral("ActionEnumerations"), RegisterActionEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
         // The TLS library loads off the GUI thread; at the end, background

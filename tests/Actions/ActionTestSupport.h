@@ -7,6 +7,7 @@
 
 #include "Actions/ActionList.h"
 #include "Actions/BaseAction.h"
+#include "Classes/EnumerationTables.h"
 #include "Classes/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageQueue.h"
@@ -162,7 +163,7 @@ class ActionTestBase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterActionEnumerations();
+        BuildEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {

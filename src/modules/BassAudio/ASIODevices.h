@@ -14,6 +14,7 @@
 
 #include "AudioLayer/AlJackEndpoint.h"
 #include "Classes/UpdateObject.h"
+#include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/ChannelGroups.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
@@ -29,7 +30,6 @@ class IAudioSink;
 class IPlaybackDeviceList;
 class IRecordDeviceList;
 
-KV_ENUM(TBassASIODeviceOption, quint8, badoIgnoreDevice, badoSampleFloat, badoSeparateThread)
 
 // The 0-based channels of iText's groups (empty text: stereo pairs of
 // iChannelCount channels), checked: EMessage "Channel %d is used twice in

@@ -9,6 +9,7 @@
 // carries its caption (a fuzzy match).
 
 #include "Classes/UpdateObject.h"
+#include "Classes/InstanceDataIntf.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "modules/BassAudio/AudioDeviceIntf.h"
 
@@ -18,8 +19,6 @@
 
 class IStrings;
 
-// Keys Playback and Recording.
-KV_ENUM(TAudioDeviceType, quint8, adtPlayback, adtRecording)
 
 struct TAudioDeviceLookupResult
 {

@@ -5,8 +5,7 @@
 // shared no-audio output.
 
 #include "Classes/Module.h"
-#include "Foundation/EnumTypeInfo.h"
-#include "Foundation/Set.h"
+#include "modules/BassAudio/BassTypes.h"
 
 #include <QtGlobal>
 
@@ -24,11 +23,6 @@ class IRecordDeviceList;
 class IInstanceData;
 class IPlaylistItem;
 class IStrings;
-
-// Stored as one on/off key per value (the name without "bo") in section
-// "Options" of configuration category "bass".
-KV_ENUM(TBassOption, quint8, boPitching, boStreamPrescan, boCacheRemoteFiles, boAsyncFileReading)
-using TBassOptions = TSet<TBassOption>;
 
 class IBassAudioModule : public virtual IModule
 {

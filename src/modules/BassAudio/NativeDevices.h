@@ -15,6 +15,7 @@
 
 #include "AudioLayer/AlPortAudioEndpoint.h"
 #include "Classes/UpdateObject.h"
+#include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
 #include "modules/BassAudio/PhysicalDeviceIntf.h"
@@ -28,8 +29,6 @@ class IPlaybackDeviceList;
 class IRecordDeviceList;
 class TDriverRecordDevice;
 
-KV_ENUM(TBassNativePlaybackDeviceOption, quint8, bnpdoForceMultichannel, bnpdoEnableMultichannelDevice,
-        bnpdoIgnoreSpeakers, bnpdoSampleFloat)
 
 class IBassNativeAudioManager : public virtual IUpdateObject
 {

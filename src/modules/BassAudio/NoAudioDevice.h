@@ -8,8 +8,8 @@
 // of digital silence.
 
 #include "Classes/UpdateObject.h"
-#include "Foundation/EnumTypeInfo.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/PhysicalDeviceIntf.h"
 
 #include <QtGlobal>
@@ -20,10 +20,6 @@
 class IAudioSink;
 class IConfiguration;
 class TSimpleThread;
-
-// bnacsBassDevice0 played the mixer on an output device of the library;
-// the audio layer has none of its own, so both keys pace by the system tick.
-KV_ENUM(TBassNoAudioClockSource, quint8, bnacsGetTickCount64, bnacsBassDevice0)
 
 // Section "NoAudio" of configuration category "bass".
 struct TBassNoAudioSettings

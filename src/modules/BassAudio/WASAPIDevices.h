@@ -15,6 +15,7 @@
 
 #include "AudioLayer/AlPulseEndpoint.h"
 #include "Classes/UpdateObject.h"
+#include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
 
 #include <QList>
@@ -30,8 +31,6 @@ class TDriverPlaybackDevice;
 class TDriverRecordDevice;
 class TSimpleThread;
 
-KV_ENUM(TWASAPIMode, quint8, wmShared, wmExclusive)
-KV_ENUM(TWASAPIOption, quint8, woEventDrivenBuffering, woRawMode)
 
 // Section "WASAPI Playback Device %s" / "WASAPI Record Device %s".
 struct TWASAPIDeviceSettings

@@ -1,0 +1,13 @@
+#pragma once
+
+// The options of the text-mode playlist grid.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Set.h"
+
+#include <QtGlobal>
+
+KV_ENUM(TTextPlaylistTreeViewOption, quint8, poDragSource, poDragDestination, poSorting, poEditItem,
+        poEditItemOnDblClick, poUnderruns, poExpandContainers, poItemColorsBackground, poItemColorsFont,
+        poShowTotalDuration, poShowDisplayDuration, poMarkEmptyContainers)
+using TTextPlaylistTreeViewOptions = TSet<TTextPlaylistTreeViewOption>;

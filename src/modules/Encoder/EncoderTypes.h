@@ -1,0 +1,34 @@
+#pragma once
+
+// The streaming encoder's option, mix, bus and input values as its
+// configuration stores them (keys are the names less their prefixes).
+// Declared ahead of the encoder, so its configuration reads the same keys.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Set.h"
+
+#include <QtGlobal>
+
+KV_ENUM(TEncoderOption, quint8, eoLinkOnAir, eoLinkOnAirReverse, eoDuckPlayerVolumeMic, eoLineHighPriority,
+        eoNoMicPlayback, eoPreDSPPlayback, eoPFLMute)
+using TEncoderOptions = TSet<TEncoderOption>;
+
+// Shares the prefix "esm" with the file encoder's stereo modes.
+KV_ENUM(TEncoderStereoMix, quint8, esmStereoMix1, esmStereoMix2, esmStereoMix3, esmStereoMix4)
+
+KV_ENUM(TEncoderMixer, quint8, emMaster, emMasterPreDSP, emPlayerLine, emPlayerLineMic)
+using TEncoderMixers = TSet<TEncoderMixer>;
+
+KV_ENUM(TEncoderBus, quint8, ebMain, ebStereoMix1, ebStereoMix2, ebStereoMix3, ebStereoMix4)
+using TEncoderBusses = TSet<TEncoderBus>;
+
+KV_ENUM(TEncoderInput, quint8, eiPlayer, eiSecondary, eiPlayer3, eiPlayer4, eiHighPriority, eiMic, eiLine, eiAux)
+using TEncoderInputs = TSet<TEncoderInput>;
+
+KV_ENUM(TEncoderState, quint8, esConnected, esDisconnected)
+
+KV_ENUM(TBassStreamingFormat, quint8, sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom)
+
+// The character set of the metadata sent to a streaming server.
+KV_ENUM(TEncoderConnectionCharset, quint8, eccsAuto, eccsUTF8, eccsLatin1)
+using TEncoderConnectionCharsets = TSet<TEncoderConnectionCharset>;
