@@ -41,10 +41,13 @@ TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
     const uint32_t needed = std::min<uint32_t>(
         fStagingCapacity, std::max<uint32_t>(uint32_t(last) + 1, uint32_t(fPhase + double(iFrames) * fStep)) + 1);
     TAlRenderResult result;
-    if (fStagingCount < needed) {
+    // A source faster than the mixer stages more than a block: pulled in
+    // blocks, since per-frame gains come a block at a time.
+    while (fStagingCount < needed) {
         float* target = fStaging.get() + size_t(fStagingCount) * channels;
         const int64_t start = Source->RenderPosition();
-        const TAlRenderResult pulled = Source->Pull(target, needed - fStagingCount);
+        const uint32_t wanted = std::min(kAlBlockFrames, needed - fStagingCount);
+        const TAlRenderResult pulled = Source->Pull(target, wanted);
         if (pulled.Frames > 0) {
             bool constant = true;
             const float* gains = Source->MixGains(pulled.Frames, start, constant, oPan);
@@ -55,6 +58,8 @@ TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
         fStagingCount += pulled.Frames;
         fSourceEnded = pulled.Ended;
         result.Stalled = pulled.Stalled;
+        if (pulled.Frames < wanted)
+            break;
     }
     float* out = fOutput.get();
     uint32_t produced = 0;
