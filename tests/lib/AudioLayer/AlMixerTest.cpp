@@ -92,6 +92,37 @@ TEST_P(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
     EXPECT_EQ(volume, 0.0f);
 }
 
+TEST_P(TAlMixerTest, SetThenSlideBeforeTheNextBlockSlidesFromTheSetValue)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    Pull(mixer, 1, 100);
+    // A fade-in: silent at once, then up over 100 ms (4800 frames).
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.0f));
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 1.0f, 100));
+    const std::vector<float> out = Pull(mixer, 1, 6000);
+    for (size_t f : {size_t(0), size_t(1200), size_t(2400), size_t(4799)})
+        EXPECT_NEAR(out[f], float(f) / 4800.0f, 1e-5f) << f;
+    EXPECT_EQ(out[4800], 1.0f);
+}
+
+TEST_P(TAlMixerTest, AttributesOfAChannelNobodyPullsKeepTheLatestValue)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle stream = Constant(source);
+    for (int step = 1; step <= 1000; ++step)
+        ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, float(step) / 1000.0f)) << step;
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.25f));
+    float volume = 0.0f;
+    ASSERT_TRUE(AlChannelGetAttribute(stream, alaVolume, volume));
+    EXPECT_EQ(volume, 0.25f);
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    EXPECT_EQ(Pull(mixer, 1, 10)[0], 0.25f);
+}
+
 TEST_P(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
 {
     TConstantSource source{{1.0f}};
