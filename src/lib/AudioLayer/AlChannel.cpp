@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int cYieldSpins = 1000;
+constexpr int cCommandRoomWaitMs = 100;
 
 } // namespace
 
@@ -55,7 +56,9 @@ TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
         if (claimed) {
             const int64_t frame = RenderPosition();
             RunDueCommands(frame);
-            if (const TAlCommand* next = fCommands.Front())
+            // A command queued since the due ones ran may be due already: it
+            // runs at the next cut and does not shorten this one.
+            if (const TAlCommand* next = fCommands.Front(); next && next->Frame > frame)
                 segment = static_cast<uint32_t>(std::min<int64_t>(segment, next->Frame - frame));
             if (first) {
                 fGainsValue = fParamStates[alaVolume].Current * fParamStates[alaGain].Current;
@@ -325,11 +328,22 @@ bool TAlChannel::SlideAttribute(TAlAttribute iAttribute, float iValue, int64_t i
 
 bool TAlChannel::QueueCommands(const TAlCommand* iCommands, size_t iCount)
 {
-    if (fCommands.Room() < iCount && !fCommandClaim.exchange(true, std::memory_order_acquire)) {
-        // Nothing renders the channel's commands now (it may not be pulled
-        // at all): the due ones are run here to make room.
-        RunDueCommands(RenderPosition());
-        fCommandClaim.store(false, std::memory_order_release);
+    // A full ring: the due commands are run here to make room (the channel
+    // may not be pulled at all), once no render holds them; a render holds
+    // them for one pull only, so this waits a moment at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cCommandRoomWaitMs);
+    for (int spins = 0; fCommands.Room() < iCount; ++spins) {
+        if (!fCommandClaim.exchange(true, std::memory_order_acquire)) {
+            RunDueCommands(RenderPosition());
+            fCommandClaim.store(false, std::memory_order_release);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        if (spins < cYieldSpins)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (fCommands.Room() < iCount)
         return false;

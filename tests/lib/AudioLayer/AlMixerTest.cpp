@@ -123,6 +123,27 @@ TEST_P(TAlMixerTest, AttributesOfAChannelNobodyPullsKeepTheLatestValue)
     EXPECT_EQ(Pull(mixer, 1, 10)[0], 0.25f);
 }
 
+TEST_P(TAlMixerTest, AttributesSetWhileAnotherThreadRendersAllTakeEffect)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    std::atomic<bool> stop{false};
+    std::thread renderer([&] {
+        while (!stop)
+            Pull(mixer, 1, GetParam());
+    });
+    int refused = 0;
+    for (int step = 1; step <= 5000; ++step)
+        refused += AlChannelSetAttribute(stream, alaVolume, float(step % 100) / 100.0f) ? 0 : 1;
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.5f));
+    stop = true;
+    renderer.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(Pull(mixer, 1, 10)[9], 0.5f);
+}
+
 TEST_P(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
 {
     TConstantSource source{{1.0f}};
