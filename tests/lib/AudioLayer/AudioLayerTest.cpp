@@ -71,12 +71,14 @@ struct TGate {
     bool Open = false;
 };
 
-// Frees the layer on another thread while iCall (blocked in iGate) runs;
-// the layer must wait for the call.
-void FreeWhileBlocked(TGate& iGate, const std::function<void()>& iCall)
+// Frees the layer on another thread while iCall (blocked in iGate, or
+// waiting for what is, given iSettleMs to get there) runs; the layer must
+// wait for the call.
+void FreeWhileBlocked(TGate& iGate, const std::function<void()>& iCall, int iSettleMs = 0)
 {
     std::thread caller(iCall);
     iGate.WaitUntilEntered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(iSettleMs));
     std::atomic<bool> freed{false};
     std::thread freer([&] {
         EXPECT_TRUE(AlFree());
@@ -165,6 +167,30 @@ TEST_F(TAudioLayerApiTest, FreeingTheLayerWaitsForAPullInProgress)
 }
 
 constexpr int64_t cSplitTestWrap = 1000000;
+
+TEST_F(TAudioLayerApiTest, FreeingTheLayerWaitsForAStreamFreeInProgress)
+{
+    // The stream's free waits for its DSP, which a pull on a third thread
+    // is running.
+    TConstantSource source{{0.5f}};
+    TGate gate;
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &source);
+    auto blockOnce = [](TAlHandle, TAlHandle, float*, uint32_t, uint32_t, void* iUser) {
+        auto* gate = static_cast<TGate*>(iUser);
+        if (!gate->Entered)
+            gate->Enter();
+    };
+    ASSERT_NE(AlChannelSetDsp(stream, blockOnce, &gate, 0), 0u);
+    std::thread puller([&] {
+        std::vector<float> buffer(256);
+        AlChannelGetData(stream, buffer.data(), 256 * 4);
+    });
+    gate.WaitUntilEntered();
+    bool freedStream = false;
+    FreeWhileBlocked(gate, [&] { freedStream = AlStreamFree(stream); }, 50);
+    puller.join();
+    EXPECT_TRUE(freedStream);
+}
 
 TEST_F(TAudioLayerApiTest, SplitterBehindAPullOnAnotherThreadReadsNoOverwrittenFrame)
 {
