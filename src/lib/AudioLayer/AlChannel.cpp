@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int cYieldSpins = 1000;
+constexpr int cCommandRoomWaitMs = 100;
 
 } // namespace
 
@@ -42,7 +43,45 @@ TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
     TAlRenderScope scope(fGuard);
     TAlInsideRenderScope inside;
     fRenderExtras = fExtras.load(std::memory_order_seq_cst);
-    const TAlRenderResult result = Produce(oBuffer, iFrames);
+    // The block is cut at every command's frame, so each lands on its frame
+    // however the caller cuts its pulls.
+    const bool claimed = !fCommandClaim.exchange(true, std::memory_order_acquire);
+    const bool recordGains = iFrames <= kAlBlockFrames;
+    fGainsConstant = true;
+    fGainsValue = Attribute(alaVolume) * Attribute(alaGain);
+    fGainsPan = std::clamp(Attribute(alaPan), -1.0f, 1.0f);
+    TAlRenderResult result;
+    for (bool first = true; first || result.Frames < iFrames; first = false) {
+        uint32_t segment = iFrames - result.Frames;
+        if (claimed) {
+            const int64_t frame = RenderPosition();
+            RunDueCommands(frame);
+            // A command queued since the due ones ran may be due already: it
+            // runs at the next cut and does not shorten this one.
+            if (const TAlCommand* next = fCommands.Front(); next && next->Frame > frame)
+                segment = static_cast<uint32_t>(std::min<int64_t>(segment, next->Frame - frame));
+            if (first) {
+                fGainsValue = fParamStates[alaVolume].Current * fParamStates[alaGain].Current;
+                fGainsPan = std::clamp(ParamAt(fParamStates[alaPan], 0), -1.0f, 1.0f);
+            }
+        }
+        if (segment == 0)
+            break;
+        const TAlRenderResult part = Produce(oBuffer + size_t(result.Frames) * fChannels, segment);
+        if (claimed && part.Frames > 0) {
+            if (recordGains)
+                RecordGains(result.Frames, part.Frames);
+            for (int a = 0; a < kAlAttributeCount; ++a)
+                AdvanceParam(a, part.Frames);
+        }
+        result.Frames += part.Frames;
+        result.Ended = part.Ended;
+        result.Stalled = part.Stalled;
+        if (part.Frames < segment)
+            break;
+    }
+    if (claimed)
+        fCommandClaim.store(false, std::memory_order_release);
     if (result.Frames > 0) {
         for (const TAlRef<TAlDspRecord>& dsp : fRenderExtras->Dsps)
             dsp->Proc(dsp->Handle(), Handle(), oBuffer, result.Frames, fChannels, dsp->User);
@@ -84,7 +123,7 @@ float TAlChannel::ParamAt(const TParamState& iState, uint32_t iOffset) const noe
         return iState.Current;
     if (iState.Total == 0)
         return iState.Target;
-    const float progress = std::min(1.0f, float(iState.Done + iOffset) / float(iState.Total));
+    const float progress = std::min(1.0f, float(double(iState.Done + iOffset) / double(iState.Total)));
     return iState.Start + (iState.Target - iState.Start) * progress;
 }
 
@@ -104,64 +143,94 @@ void TAlChannel::AdvanceParam(int iAttribute, uint32_t iFrames) noexcept
     fParamValues[iAttribute].store(state.Current, std::memory_order_relaxed);
 }
 
+void TAlChannel::RunDueCommands(int64_t iFrame) noexcept
+{
+    while (const TAlCommand* command = fCommands.Front()) {
+        if (command->Frame > iFrame)
+            return;
+        const TAlCommand due = *command;
+        fCommands.Pop();
+        Execute(due, iFrame);
+    }
+}
+
+void TAlChannel::Execute(const TAlCommand& iCommand, int64_t iFrame) noexcept
+{
+    if (iCommand.Op == alcoStart) {
+        ExecuteCommand(iCommand, iFrame);
+        return;
+    }
+    TParamState& state = fParamStates[iCommand.Attribute];
+    if (iCommand.Op == alcoSlide) {
+        state.Start = state.Current;
+        state.Target = iCommand.Value;
+        state.Total = iCommand.Duration;
+        // A slide taken up late is as far along as it would be on time.
+        state.Done = iCommand.Frame >= 0 ? std::clamp<int64_t>(iFrame - iCommand.Frame, 0, iCommand.Duration) : 0;
+        state.Sliding = true;
+        fParamSliding[iCommand.Attribute].store(true, std::memory_order_release);
+        return;
+    }
+    state.Current = iCommand.Value;
+    state.Sliding = false;
+    fParamValues[iCommand.Attribute].store(iCommand.Value, std::memory_order_relaxed);
+    fParamSliding[iCommand.Attribute].store(false, std::memory_order_release);
+}
+
+void TAlChannel::RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept
+{
+    const TParamState& volume = fParamStates[alaVolume];
+    const TParamState& gain = fParamStates[alaGain];
+    if (!volume.Sliding && !gain.Sliding && fGainsConstant) {
+        const float value = volume.Current * gain.Current;
+        if (iOffset == 0 || value == fGainsValue) {
+            fGainsValue = value;
+            return;
+        }
+    }
+    if (fGainsConstant) {
+        std::fill_n(fGains.get(), iOffset, fGainsValue);
+        fGainsConstant = false;
+    }
+    for (uint32_t f = 0; f < iFrames; ++f)
+        fGains[iOffset + f] = ParamAt(volume, f) * ParamAt(gain, f);
+}
+
 const float* TAlChannel::MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept
 {
     TAlRenderScope scope(fGuard);
-    for (int a = 0; a < kAlAttributeCount; ++a) {
-        TParamCommand command;
-        if (!fParamCells[a].TryReadNewer(fParamSeen[a], command))
-            continue;
-        TParamState& state = fParamStates[a];
-        if (command.Slide) {
-            state.Start = state.Current;
-            state.Target = command.Target;
-            state.Total = command.SlideFrames;
-            state.Done = 0;
-            state.Sliding = true;
-        } else {
-            state.Current = command.Target;
-            state.Sliding = false;
-        }
-    }
     const TAlChannelExtras* extras = fExtras.load(std::memory_order_seq_cst);
-    const TParamState& volume = fParamStates[alaVolume];
-    const TParamState& gain = fParamStates[alaGain];
-    oPan = std::clamp(ParamAt(fParamStates[alaPan], 0), -1.0f, 1.0f);
-    oConstant = !volume.Sliding && !gain.Sliding && extras->Envelopes.empty();
-    if (oConstant) {
-        fGains[0] = volume.Current * gain.Current;
-    } else {
-        for (uint32_t f = 0; f < iFrames; ++f)
-            fGains[f] = ParamAt(volume, f) * ParamAt(gain, f);
-        for (const TAlEnvelopeEntry& entry : extras->Envelopes) {
-            const auto& nodes = entry.Nodes;
-            if (nodes.empty())
-                continue;
-            const int64_t start = entry.Envelope->Follow ? iStartFrame : entry.Envelope->Position.load(std::memory_order_relaxed);
-            size_t node = 0;
-            for (uint32_t f = 0; f < iFrames; ++f) {
-                const int64_t position = start + f;
-                while (node < nodes.size() && nodes[node].first <= position)
-                    ++node;
-                float value;
-                if (node == 0)
-                    value = nodes.front().second;
-                else if (node == nodes.size())
-                    value = nodes.back().second;
-                else {
-                    const auto& a = nodes[node - 1];
-                    const auto& b = nodes[node];
-                    const float t = float(position - a.first) / float(b.first - a.first);
-                    value = a.second + (b.second - a.second) * t;
-                }
-                fGains[f] *= value;
+    iFrames = std::min(iFrames, kAlBlockFrames);
+    oPan = fGainsPan;
+    oConstant = fGainsConstant && extras->Envelopes.empty();
+    if (fGainsConstant)
+        std::fill_n(fGains.get(), oConstant ? 1 : iFrames, fGainsValue);
+    for (const TAlEnvelopeEntry& entry : extras->Envelopes) {
+        const auto& nodes = entry.Nodes;
+        if (nodes.empty())
+            continue;
+        const int64_t start = entry.Envelope->Follow ? iStartFrame : entry.Envelope->Position.load(std::memory_order_relaxed);
+        size_t node = 0;
+        for (uint32_t f = 0; f < iFrames; ++f) {
+            const int64_t position = start + f;
+            while (node < nodes.size() && nodes[node].first <= position)
+                ++node;
+            float value;
+            if (node == 0)
+                value = nodes.front().second;
+            else if (node == nodes.size())
+                value = nodes.back().second;
+            else {
+                const auto& a = nodes[node - 1];
+                const auto& b = nodes[node];
+                const float t = float(position - a.first) / float(b.first - a.first);
+                value = a.second + (b.second - a.second) * t;
             }
-            if (!entry.Envelope->Follow)
-                entry.Envelope->Position.fetch_add(iFrames, std::memory_order_relaxed);
+            fGains[f] *= value;
         }
+        if (!entry.Envelope->Follow)
+            entry.Envelope->Position.fetch_add(iFrames, std::memory_order_relaxed);
     }
-    for (int a = 0; a < kAlAttributeCount; ++a)
-        AdvanceParam(a, iFrames);
     return fGains.get();
 }
 
@@ -226,18 +295,61 @@ TAlActive TAlChannel::Activity() const
     return EndReached() ? alaStopped : alaPlaying;
 }
 
-void TAlChannel::SetAttribute(TAlAttribute iAttribute, float iValue)
+bool TAlChannel::SetAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrame)
 {
-    fParamCells[iAttribute].Write({iValue, 0, false});
-    fParamValues[iAttribute].store(iValue);
-    fParamSliding[iAttribute].store(false);
+    TAlCommand command;
+    command.Frame = iFrame;
+    command.Op = alcoSet;
+    command.Attribute = static_cast<uint8_t>(iAttribute);
+    command.Value = iValue;
+    if (!QueueCommands(&command, 1))
+        return false;
+    if (iFrame == TAlCommand::kAlCommandAtOnce) {
+        fParamValues[iAttribute].store(iValue);
+        fParamSliding[iAttribute].store(false);
+    }
+    return true;
 }
 
-void TAlChannel::SlideAttribute(TAlAttribute iAttribute, float iValue, uint32_t iMilliseconds)
+bool TAlChannel::SlideAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrames, int64_t iFrame)
 {
-    const uint32_t frames = static_cast<uint32_t>(uint64_t(iMilliseconds) * fRate / 1000);
-    fParamSliding[iAttribute].store(true);
-    fParamCells[iAttribute].Write({iValue, frames, true});
+    TAlCommand command;
+    command.Frame = iFrame;
+    command.Duration = iFrames;
+    command.Op = alcoSlide;
+    command.Attribute = static_cast<uint8_t>(iAttribute);
+    command.Value = iValue;
+    if (!QueueCommands(&command, 1))
+        return false;
+    if (iFrame == TAlCommand::kAlCommandAtOnce)
+        fParamSliding[iAttribute].store(true);
+    return true;
+}
+
+bool TAlChannel::QueueCommands(const TAlCommand* iCommands, size_t iCount)
+{
+    // A full ring: the due commands are run here to make room (the channel
+    // may not be pulled at all), once no render holds them; a render holds
+    // them for one pull only, so this waits a moment at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cCommandRoomWaitMs);
+    for (int spins = 0; fCommands.Room() < iCount; ++spins) {
+        if (!fCommandClaim.exchange(true, std::memory_order_acquire)) {
+            RunDueCommands(RenderPosition());
+            fCommandClaim.store(false, std::memory_order_release);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        if (spins < cYieldSpins)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (fCommands.Room() < iCount)
+        return false;
+    for (size_t i = 0; i < iCount; ++i)
+        fCommands.Push(iCommands[i]);
+    return true;
 }
 
 float TAlChannel::Attribute(TAlAttribute iAttribute) const noexcept

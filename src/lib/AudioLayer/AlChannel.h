@@ -2,7 +2,9 @@
 
 // The channel: anything that renders frames when pulled. The render path
 // (Pull, MixGains) reads immutable snapshots and atomics only; the control
-// side (everything else) runs under the layer lock.
+// side (everything else) runs under the layer lock. Attribute changes and
+// starts reach the render path as frame-stamped commands in the channel's
+// ring, executed in order on their frame.
 
 #include "AudioLayer/AlObject.h"
 #include "AudioLayer/AlRing.h"
@@ -15,6 +17,7 @@
 constexpr uint32_t kAlBlockFrames = 1024;
 constexpr uint32_t kAlMaxChannels = 32;
 constexpr int kAlAttributeCount = 3;
+constexpr size_t kAlCommandCapacity = 64;
 
 class TAlMixer;
 class TAlSplitSource;
@@ -24,6 +27,25 @@ class TAlEndpoint;
 class TAlRetired {
 public:
     virtual ~TAlRetired() = default;
+};
+
+enum TAlCommandOp : uint8_t {
+    alcoSet,   // attribute to Value
+    alcoSlide, // attribute from where it is to Value over Duration frames
+    alcoStart, // a mixer starts its waiting input Subject
+};
+
+// One step for the render path; applied when the channel's position
+// reaches Frame (kAlCommandAtOnce: at the next block), after the commands
+// queued before it.
+struct TAlCommand {
+    static constexpr int64_t kAlCommandAtOnce = -1;
+    int64_t Frame = kAlCommandAtOnce;
+    int64_t Duration = 0;
+    const void* Subject = nullptr; // compared, never dereferenced
+    float Value = 0.0f;
+    TAlCommandOp Op = alcoSet;
+    uint8_t Attribute = 0;
 };
 
 struct TAlRenderResult {
@@ -96,10 +118,10 @@ public:
     // Renders up to iFrames (any count), runs DSPs and taps, raises end and
     // stall syncs.
     TAlRenderResult Pull(float* oBuffer, uint32_t iFrames) noexcept;
-    // Per-frame gain (volume, gain, envelopes) of the next iFrames frames
-    // (at most kAlBlockFrames) starting at channel frame iStartFrame; also
-    // the pan at the block start. Advances slides. Only the one consumer
-    // that mixes the channel calls it.
+    // Per-frame gain (volume, gain, envelopes) of the iFrames frames the
+    // last Pull rendered (at most kAlBlockFrames) starting at channel frame
+    // iStartFrame; also the pan at their start. Only the one consumer that
+    // mixes the channel calls it, right after its Pull.
     const float* MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept;
     // Position as the render path sees it (frames).
     virtual int64_t RenderPosition() const noexcept { return PositionFrames(); }
@@ -118,8 +140,17 @@ public:
     // Stops background work before the handle goes away.
     virtual void Shutdown() {}
 
-    void SetAttribute(TAlAttribute iAttribute, float iValue);
-    void SlideAttribute(TAlAttribute iAttribute, float iValue, uint32_t iMilliseconds);
+    // Queue commands (false when the ring is full of commands still to
+    // come). iFrame: the channel frame, or TAlCommand::kAlCommandAtOnce.
+    bool SetAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrame = TAlCommand::kAlCommandAtOnce);
+    bool SlideAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrames,
+                        int64_t iFrame = TAlCommand::kAlCommandAtOnce);
+    // Queues all or none of iCount commands.
+    bool QueueCommands(const TAlCommand* iCommands, size_t iCount);
+    int64_t MillisecondsToFrames(uint32_t iMilliseconds) const noexcept
+    {
+        return static_cast<int64_t>(uint64_t(iMilliseconds) * fRate / 1000);
+    }
     float Attribute(TAlAttribute iAttribute) const noexcept;
     bool Sliding(TAlAttribute iAttribute) const noexcept;
     uint64_t Underruns() const noexcept { return fUnderruns.load(std::memory_order_relaxed); }
@@ -159,23 +190,26 @@ protected:
     void FireSyncs(uint32_t iType, int64_t iData) noexcept;
     void PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept;
     void CountUnderrun() noexcept { fUnderruns.fetch_add(1, std::memory_order_relaxed); }
+    // Commands other than attribute changes, run on the render path (or by
+    // the control side while no render takes commands).
+    virtual void ExecuteCommand(const TAlCommand&, int64_t) noexcept {}
 
 private:
-    struct TParamCommand {
-        float Target = 0.0f;
-        uint32_t SlideFrames = 0;
-        bool Slide = false;
-    };
     struct TParamState {
         float Current = 0.0f;
         float Start = 0.0f;
         float Target = 0.0f;
-        uint32_t Total = 0;
-        uint32_t Done = 0;
+        int64_t Total = 0;
+        int64_t Done = 0;
         bool Sliding = false;
     };
     float ParamAt(const TParamState& iState, uint32_t iOffset) const noexcept;
     void AdvanceParam(int iAttribute, uint32_t iFrames) noexcept;
+    // Runs the commands due at iFrame (whoever holds the command claim).
+    void RunDueCommands(int64_t iFrame) noexcept;
+    void Execute(const TAlCommand& iCommand, int64_t iFrame) noexcept;
+    // Gains of the iFrames frames at iOffset of the pull being rendered.
+    void RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept;
 
     const TAlChannelKind fKind;
     const uint32_t fRate;
@@ -186,12 +220,21 @@ private:
     std::atomic<TAlChannelExtras*> fExtras;
     const TAlChannelExtras* fRenderExtras = nullptr; // during Pull
 
-    std::array<TAlSeqCell<TParamCommand>, kAlAttributeCount> fParamCells;
-    std::array<uint32_t, kAlAttributeCount> fParamSeen{};
-    std::array<TParamState, kAlAttributeCount> fParamStates;
+    // Written by the control side (layer lock), taken by whoever holds
+    // fCommandClaim: a render, or the control side making room while no
+    // render takes them. A render that finds the claim taken plays its
+    // block at the last published levels.
+    TAlSpscRing<TAlCommand, kAlCommandCapacity> fCommands;
+    std::atomic<bool> fCommandClaim{false};
+    std::array<TParamState, kAlAttributeCount> fParamStates; // claim holder
     std::array<std::atomic<float>, kAlAttributeCount> fParamValues;
     std::array<std::atomic<bool>, kAlAttributeCount> fParamSliding;
+
+    // Gains of the last pull (render path).
     std::unique_ptr<float[]> fGains;
+    bool fGainsConstant = true;
+    float fGainsValue = 1.0f;
+    float fGainsPan = 0.0f;
 
     bool fEndFired = false;
     bool fStallFired = false;

@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+constexpr int cSplitCopyAttempts = 4;
+
+} // namespace
+
 // ---------------------------------------------------------------- mixer input
 
 TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames)
@@ -39,9 +45,13 @@ TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
     const uint32_t channels = Source->Channels();
     float* out = fOutput.get();
     uint32_t produced = fResampler->Produce(out, iFrames);
-    // A few rounds at most: each pulls what the missing output needs.
-    for (int round = 0; round < 4 && produced < iFrames && !fSourceEnded; ++round) {
-        const uint32_t wanted = std::min(fStagingCapacity, fResampler->InputFor(iFrames - produced));
+    // Each round pulls what the missing output needs, a block at most: the
+    // per-frame gains come a block at a time. A source faster than the mixer
+    // takes a few blocks.
+    const int rounds = 4 + int(fStagingCapacity / kAlBlockFrames);
+    for (int round = 0; round < rounds && produced < iFrames && !fSourceEnded; ++round) {
+        const uint32_t wanted =
+            std::min({kAlBlockFrames, fStagingCapacity, fResampler->InputFor(iFrames - produced)});
         if (wanted == 0)
             break;
         const int64_t start = Source->RenderPosition();
@@ -106,9 +116,39 @@ void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
 
 void TAlMixer::AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames)
 {
+    AddEntry(iSource, iFlags, iDelayFrames, iLengthFrames, false);
+}
+
+bool TAlMixer::AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame)
+{
+    TAlCommand command;
+    command.Frame = iFrame;
+    command.Op = alcoStart;
+    command.Subject = AddEntry(iSource, iFlags, 0, -1, true);
+    if (QueueCommands(&command, 1))
+        return true;
+    RemoveInput(iSource);
+    return false;
+}
+
+void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexcept
+{
+    if (iCommand.Op != alcoStart)
+        return;
+    // The input may have been taken out since: then it is in no graph.
+    for (const TAlMixerEntry& entry : fGraph.load(std::memory_order_seq_cst)->Entries)
+        if (entry.Input.Get() == iCommand.Subject && entry.Input->Waiting.exchange(false, std::memory_order_relaxed))
+            entry.Input->Source->RaiseSyncs(alsStart, iFrame * FrameBytes());
+}
+
+TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames,
+                                  bool iWaiting)
+{
     auto graph = CopyGraph();
     TAlMixerEntry entry;
     entry.Input = AlMake<TAlMixerInput>(TAlRef<TAlChannel>(iSource), Rate(), iDelayFrames, iLengthFrames);
+    entry.Input->Waiting.store(iWaiting, std::memory_order_relaxed);
+    TAlMixerInput* input = entry.Input.Get();
     entry.Flags = iFlags & (kAlMixerChanMatrix | kAlMixerChanPause | kAlMixerChanDownmix);
     entry.Matrix.assign(size_t(iSource->Channels()) * Channels(), 0.0f);
     AlDefaultMatrix(iSource->Channels(), Channels(), entry.Matrix.data());
@@ -116,6 +156,7 @@ void TAlMixer::AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFram
     graph->Entries.push_back(std::move(entry));
     iSource->ParentMixer = this;
     Publish(std::move(graph));
+    return input;
 }
 
 void TAlMixer::RemoveInput(TAlChannel* iSource)
@@ -263,7 +304,7 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
     std::fill_n(oBuffer, size_t(iFrames) * Channels(), 0.0f);
     oAnyActive = false;
     for (const TAlMixerEntry& entry : iGraph.Entries) {
-        if (entry.Flags & kAlMixerChanPause) {
+        if ((entry.Flags & kAlMixerChanPause) || entry.Input->Waiting.load(std::memory_order_relaxed)) {
             oAnyActive = true;
             extent = iFrames;
             continue;
@@ -344,8 +385,14 @@ void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
     while (head < iUntil) {
         const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(kAlBlockFrames, iUntil - head));
         const TAlRenderResult result = Source->Pull(fScratch.get(), wanted);
-        for (uint32_t f = 0; f < result.Frames; ++f)
-            std::memcpy(const_cast<float*>(Frame(head + f)), fScratch.get() + size_t(f) * fChannels, fChannels * sizeof(float));
+        // Announced before the slots change, for readers of the oldest frames.
+        fWriteEnd.store(head + result.Frames, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (uint32_t f = 0; f < result.Frames; ++f) {
+            float* slot = Slot(head + f);
+            for (uint32_t c = 0; c < fChannels; ++c)
+                std::atomic_ref<float>(slot[c]).store(fScratch[size_t(f) * fChannels + c], std::memory_order_relaxed);
+        }
         head += result.Frames;
         WriteHead.store(head, std::memory_order_release);
         SourceEnded.store(result.Ended, std::memory_order_release);
@@ -353,6 +400,18 @@ void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
             break;
     }
     fPulling.store(false, std::memory_order_release);
+}
+
+int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<int>& iMap, float* oBuffer) const noexcept
+{
+    const size_t channels = iMap.size();
+    for (uint32_t f = 0; f < iFrames; ++f) {
+        float* slot = Slot(iFrom + f);
+        for (size_t c = 0; c < channels; ++c)
+            oBuffer[f * channels + c] = std::atomic_ref<float>(slot[iMap[c]]).load(std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return std::max(iFrom, fWriteEnd.load(std::memory_order_relaxed) - int64_t(fCapacity));
 }
 
 TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags)
@@ -371,14 +430,22 @@ TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
         source.PullUntil(read + iFrames);
         head = source.WriteHead.load(std::memory_order_acquire);
     }
-    // A splitter that fell behind the history continues at its oldest frame.
-    read = std::max(read, head - int64_t(source.fCapacity));
-    const uint32_t available = static_cast<uint32_t>(std::clamp<int64_t>(head - read, 0, iFrames));
-    const uint32_t channels = Channels();
-    for (uint32_t f = 0; f < available; ++f) {
-        const float* frame = source.Frame(read + f);
-        for (uint32_t c = 0; c < channels; ++c)
-            oBuffer[size_t(f) * channels + c] = frame[fMap[c]];
+    // A splitter that fell behind the history continues at its oldest
+    // frame; where a pull on another thread overwrote the oldest ones while
+    // they were copied, it goes on after them.
+    uint32_t available = 0;
+    for (int attempt = 0;; ++attempt) {
+        read = std::max(read, head - int64_t(source.fCapacity));
+        available = static_cast<uint32_t>(std::clamp<int64_t>(head - read, 0, iFrames));
+        const int64_t valid = source.Copy(read, available, fMap, oBuffer);
+        if (valid == read)
+            break;
+        read = valid;
+        head = source.WriteHead.load(std::memory_order_acquire);
+        if (attempt == cSplitCopyAttempts) {
+            available = 0; // overtaken again and again: this block stalls
+            break;
+        }
     }
     fReadPos.store(read + available, std::memory_order_release);
     AdvancePosition(fProduced, available);

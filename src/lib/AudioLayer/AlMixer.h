@@ -23,6 +23,9 @@ public:
     TAlRef<TAlChannel> Source;
     int64_t DelayFrames;     // render path
     int64_t RemainingFrames; // render path; -1: to the source's end
+    // Added to start on a commanded frame and not started yet: silent and
+    // still, but keeps an ending mixer going.
+    std::atomic<bool> Waiting{false};
 
 private:
     TAlRenderResult Resample(uint32_t iFrames, float& oPan) noexcept;
@@ -57,6 +60,9 @@ public:
 
     // Control side, layer lock held.
     void AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames);
+    // Adds iSource waiting, and starts it when the mixer reaches iFrame
+    // (a command in the mixer's ring); false when the ring is full.
+    bool AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame);
     void RemoveInput(TAlChannel* iSource);
     std::vector<TAlChannel*> Sources() const;
     bool InputFlags(TAlChannel* iSource, uint32_t& oFlags) const;
@@ -67,8 +73,10 @@ public:
 protected:
     ~TAlMixer() override;
     TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept override;
+    void ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexcept override;
 
 private:
+    TAlMixerInput* AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames, bool iWaiting);
     uint32_t MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, bool& oAnyActive) noexcept;
     void Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
                     bool iConstant, float iPan, float* oOutput) noexcept;
@@ -83,7 +91,9 @@ private:
 };
 
 // Shared buffer of a channel read by several splitters; whichever splitter
-// needs newer data pulls the source (never two at once).
+// needs newer data pulls the source (never two at once). Splitters may run
+// on other threads than the puller: the history is read like a sequence
+// lock, so frames overwritten during a copy are noticed and not used.
 class TAlSplitter;
 
 class TAlSplitSource : public TAlObject {
@@ -92,10 +102,11 @@ public:
 
     // Render path: makes frames up to iUntil available if possible.
     void PullUntil(int64_t iUntil) noexcept;
-    const float* Frame(int64_t iFrame) const noexcept
-    {
-        return fHistory.get() + size_t(iFrame % int64_t(fCapacity)) * fChannels;
-    }
+    // Render path: copies frames [iFrom, iFrom + iFrames) (below WriteHead)
+    // through the channel map; returns the first frame of them that is
+    // still valid: where a pull overwrote the oldest ones meanwhile, later
+    // than iFrom.
+    int64_t Copy(int64_t iFrom, uint32_t iFrames, const std::vector<int>& iMap, float* oBuffer) const noexcept;
 
     TAlRef<TAlChannel> Source;
     const uint32_t fChannels;
@@ -105,6 +116,11 @@ public:
     std::vector<TAlSplitter*> Splitters; // control side
 
 private:
+    float* Slot(int64_t iFrame) const noexcept { return fHistory.get() + size_t(iFrame % int64_t(fCapacity)) * fChannels; }
+
+    // End of the frames being written: slots of frames before
+    // WriteEnd - capacity may hold newer ones.
+    std::atomic<int64_t> fWriteEnd{0};
     std::unique_ptr<float[]> fHistory;
     std::unique_ptr<float[]> fScratch;
     std::atomic<bool> fPulling{false};

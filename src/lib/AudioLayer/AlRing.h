@@ -3,11 +3,13 @@
 // Lock-free queues between exactly the threads their comments name.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // Single-producer single-consumer ring of floats (whole frames are the
@@ -127,4 +129,42 @@ private:
     size_t fMask = 0;
     alignas(64) std::atomic<size_t> fEnqueue{0};
     alignas(64) std::atomic<size_t> fDequeue{0};
+};
+
+// Single-producer single-consumer ring of N trivially copyable records that
+// the consumer looks at before taking (commands wait there for their frame).
+template <class T, size_t N>
+class TAlSpscRing {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    size_t Size() const noexcept
+    {
+        return static_cast<size_t>(fWrite.load(std::memory_order_acquire) - fRead.load(std::memory_order_acquire));
+    }
+    size_t Room() const noexcept { return N - Size(); }
+
+    // Producer side; false when full.
+    bool Push(const T& iValue) noexcept
+    {
+        const uint64_t write = fWrite.load(std::memory_order_relaxed);
+        if (write - fRead.load(std::memory_order_acquire) >= N)
+            return false;
+        fSlots[write % N] = iValue;
+        fWrite.store(write + 1, std::memory_order_release);
+        return true;
+    }
+
+    // Consumer side: the oldest record, null when empty; valid until Pop.
+    const T* Front() const noexcept
+    {
+        const uint64_t read = fRead.load(std::memory_order_relaxed);
+        return read == fWrite.load(std::memory_order_acquire) ? nullptr : &fSlots[read % N];
+    }
+    void Pop() noexcept { fRead.store(fRead.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+
+private:
+    std::array<T, N> fSlots{};
+    alignas(64) std::atomic<uint64_t> fWrite{0};
+    alignas(64) std::atomic<uint64_t> fRead{0};
 };

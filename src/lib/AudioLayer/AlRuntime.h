@@ -70,6 +70,9 @@ public:
 
     // The layer lock: every control-side call holds it.
     std::recursive_mutex Lock;
+    // Set (under the lock) once AlFree has freed every object: calls that
+    // still come in fail with aleInit.
+    std::atomic<bool> Closing{false};
 
     TAlHandle Register(TAlRef<TAlObject> iObject);
     TAlRef<TAlObject> Find(TAlHandle iHandle) const;

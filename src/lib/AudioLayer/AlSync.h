@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 // Futex wait on a 32-bit atomic with a timeout; returns when the value
 // differs from iExpected, on a wake or after the timeout.
@@ -82,47 +80,4 @@ public:
     ~TAlInsideRenderScope();
     TAlInsideRenderScope(const TAlInsideRenderScope&) = delete;
     TAlInsideRenderScope& operator=(const TAlInsideRenderScope&) = delete;
-};
-
-// Parameter written by the control side (one writer under the layer lock),
-// read by the render path without blocking: a sequence lock whose reader
-// keeps its old value when it meets a write in progress. The payload is
-// kept in atomic words, so readers and the writer never race.
-template <class T>
-class TAlSeqCell {
-    static_assert(std::is_trivially_copyable_v<T>);
-    static constexpr size_t cWords = (sizeof(T) + sizeof(uint32_t) - 1) / sizeof(uint32_t);
-
-public:
-    void Write(const T& iValue) noexcept
-    {
-        uint32_t words[cWords] = {};
-        std::memcpy(words, &iValue, sizeof(T));
-        const uint32_t seq = fSeq.load(std::memory_order_relaxed);
-        fSeq.store(seq + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        for (size_t i = 0; i < cWords; ++i)
-            fWords[i].store(words[i], std::memory_order_relaxed);
-        fSeq.store(seq + 2, std::memory_order_release);
-    }
-    // True when a complete value newer than ioSeenSeq was read.
-    bool TryReadNewer(uint32_t& ioSeenSeq, T& oValue) const noexcept
-    {
-        const uint32_t before = fSeq.load(std::memory_order_acquire);
-        if (before == ioSeenSeq || (before & 1u))
-            return false;
-        uint32_t words[cWords];
-        for (size_t i = 0; i < cWords; ++i)
-            words[i] = fWords[i].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (fSeq.load(std::memory_order_relaxed) != before)
-            return false;
-        std::memcpy(&oValue, words, sizeof(T));
-        ioSeenSeq = before;
-        return true;
-    }
-
-private:
-    std::atomic<uint32_t> fSeq{0};
-    std::atomic<uint32_t> fWords[cWords] = {};
 };

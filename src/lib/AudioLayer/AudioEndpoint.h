@@ -9,8 +9,12 @@
 
 #include <memory>
 
-// Handed to a driver: renders the attached mixer. Render is real-time safe
-// (no lock, allocation or I/O) and is called from one driver thread at a time.
+// Handed to a driver: renders the attached mixer. This is the one entry
+// point through which every output pulls audio (the no-sound endpoint, the
+// engine's no-audio device, device backends); it stays as it is. Render is
+// real-time safe (no lock, allocation or I/O; it never takes the layer
+// lock), may be called with any frame count, and is called from one driver
+// thread at a time, between the driver's Start and the return of its Stop.
 class TAlRenderer {
 public:
     virtual ~TAlRenderer() = default;
@@ -27,7 +31,9 @@ public:
     // Starts pulling iRenderer on the driver's own thread; false on failure
     // (the driver sets no layer error; AlEndpointCreate reports aleDriver).
     virtual bool Start(TAlRenderer& iRenderer) = 0;
-    // Stops pulling; no Render call runs after it returns.
+    // Stops pulling; no Render call runs after it returns. Start and Stop
+    // are called with the layer lock held: the pulling thread must not wait
+    // for any layer call.
     virtual void Stop() = 0;
 };
 

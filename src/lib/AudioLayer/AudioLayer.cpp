@@ -3,6 +3,7 @@
 #include "AudioLayer/AlEndpoints.h"
 #include "AudioLayer/AlMixer.h"
 #include "AudioLayer/AlStreams.h"
+#include "AudioLayer/AlTyped.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -20,15 +21,62 @@ std::mutex gInitLock;
 
 using TLayerLock = std::unique_lock<std::recursive_mutex>;
 
-// Every control-side call starts here: the runtime with its lock held.
-TAlRuntime* Enter(TLayerLock& oLock)
+// Calls that use the runtime, whether or not under its lock: AlFree
+// deletes it only once none is left (a call may unlock and lock again, or
+// pull without the lock).
+std::atomic<uint32_t> gCallsInFlight{0};
+thread_local uint32_t tCallDepth = 0;
+
+class TCallScope {
+public:
+    // Counted before the runtime is looked at, so AlFree, which clears it
+    // before counting, either sees this call or is seen by it.
+    TCallScope() noexcept
+    {
+        gCallsInFlight.fetch_add(1, std::memory_order_seq_cst);
+        ++tCallDepth;
+        fRuntime = TAlRuntime::Get();
+    }
+    ~TCallScope()
+    {
+        --tCallDepth;
+        gCallsInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
+
+    // The runtime, null (aleInit) when the layer is not set up or closing.
+    TAlRuntime* Runtime() const noexcept
+    {
+        if (!fRuntime || fRuntime->Closing.load()) {
+            AlSetError(aleInit);
+            return nullptr;
+        }
+        return fRuntime;
+    }
+
+private:
+    TAlRuntime* fRuntime;
+};
+
+// Returns once no call but the caller's own uses the runtime.
+void WaitForCallsInFlight()
 {
-    TAlRuntime* runtime = TAlRuntime::Get();
-    if (!runtime) {
+    for (uint32_t calls = gCallsInFlight.load(); calls > tCallDepth; calls = gCallsInFlight.load())
+        AlFutexWait(gCallsInFlight, calls, 1);
+}
+
+// Every control-side call starts here: the runtime with its lock held.
+TAlRuntime* Enter(const TCallScope& iCall, TLayerLock& oLock)
+{
+    TAlRuntime* runtime = iCall.Runtime();
+    if (!runtime)
+        return nullptr;
+    oLock = TLayerLock(runtime->Lock);
+    if (runtime->Closing.load()) {
         AlSetError(aleInit);
         return nullptr;
     }
-    oLock = TLayerLock(runtime->Lock);
     runtime->Reclaim();
     return runtime;
 }
@@ -59,8 +107,9 @@ TAlRef<T> Lookup(TAlRuntime* iRuntime, TAlHandle iHandle)
 template <class R, class F>
 R WithRuntime(R iFailed, F&& iCall)
 {
+    const TCallScope call;
     TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
+    TAlRuntime* runtime = Enter(call, lock);
     if (!runtime)
         return iFailed;
     return iCall(runtime);
@@ -73,8 +122,9 @@ R WithRuntime(R iFailed, F&& iCall)
 template <class T, class R, class F>
 R WithObject(TAlHandle iHandle, R iFailed, F&& iCall)
 {
+    const TCallScope call;
     TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
+    TAlRuntime* runtime = Enter(call, lock);
     if (!runtime)
         return iFailed;
     TAlRef<T> object = Lookup<T>(runtime, iHandle);
@@ -163,8 +213,9 @@ int64_t ToFrames(const TAlChannel& iChannel, int64_t iBytes)
 
 TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, bool iDedicated)
 {
+    const TCallScope call;
     TLayerLock lock;
-    TAlRuntime* runtime = Enter(lock);
+    TAlRuntime* runtime = Enter(call, lock);
     if (!runtime)
         return 0;
     TAlDecoderOptions options;
@@ -188,7 +239,7 @@ TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, b
     }
     auto stream = TAlRef<TAlDecodeStream>::Adopt(new TAlDecodeStream(std::move(decoder), iFlags, iSource.Location, bufferMs));
     lock.lock();
-    if (TAlRuntime::Get() != runtime) {
+    if (runtime->Closing.load()) {
         AlSetError(aleInit);
         return 0;
     }
@@ -265,12 +316,45 @@ bool ValidAttribute(TAlAttribute iAttribute)
     return iAttribute >= alaVolume && iAttribute <= alaGain;
 }
 
+// aleOk when iValue is in the attribute's range.
+TAlError CheckAttribute(TAlAttribute iAttribute, float iValue)
+{
+    if (!ValidAttribute(iAttribute))
+        return aleIllegalType;
+    if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
+        return aleIllegalParam;
+    return aleOk;
+}
+
+bool ValidCommandFrame(int64_t iFrame)
+{
+    return iFrame >= 0 || iFrame == kAlAtOnce;
+}
+
+// The typed face's result of a call that set the last error.
+TAlResult LastResult()
+{
+    return {AlGetLastError()};
+}
+
 bool IsAncestor(TAlChannel* iCandidate, TAlMixer* iMixer)
 {
     for (TAlChannel* node = iMixer; node; node = node->ParentMixer)
         if (node == iCandidate)
             return true;
     return false;
+}
+
+// Whether iChannel may join iMixer; sets the error when not.
+bool CanJoin(TAlChannel& iChannel, TAlMixer& iMixer)
+{
+    if (iChannel.Consumed())
+        return Fail(aleAlready);
+    if (IsAncestor(&iChannel, &iMixer))
+        return Fail(aleIllegalParam);
+    if (iChannel.Rate() * 64ull < iMixer.Rate() || iMixer.Rate() * 64ull < iChannel.Rate())
+        return Fail(aleSampleRate);
+    return true;
 }
 
 std::vector<std::pair<int64_t, float>> ToFrameNodes(const TAlChannel& iChannel, const TAlEnvelopeNode* iNodes, uint32_t iCount)
@@ -320,9 +404,15 @@ bool AlFree()
                 FreeChannel(runtime, channel, freed);
         for (const auto& object : runtime->Objects())
             runtime->Unregister(object->Handle());
-        TAlRuntime::Set(nullptr);
+        runtime->Closing.store(true);
     }
     WaitForFreedCallbacks(runtime, freed);
+    // Calls still running (an open, a pull) finish with the runtime in
+    // place; then it is cleared, and calls that took it up just before
+    // leave on seeing it closing.
+    WaitForCallsInFlight();
+    TAlRuntime::Set(nullptr);
+    WaitForCallsInFlight();
     delete runtime;
     return Succeed();
 }
@@ -334,7 +424,8 @@ bool AlIsInitialized() noexcept
 
 uint32_t AlGetSampleRate() noexcept
 {
-    TAlRuntime* runtime = TAlRuntime::Get();
+    const TCallScope call;
+    const TAlRuntime* runtime = call.Runtime();
     return runtime ? runtime->SampleRate : 0;
 }
 
@@ -688,12 +779,9 @@ bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd)
 bool AlChannelSetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
-        if (!ValidAttribute(iAttribute))
-            return Fail(aleIllegalType);
-        if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
-            return Fail(aleIllegalParam);
-        channel->SetAttribute(iAttribute, iValue);
-        return Succeed();
+        if (const TAlError error = CheckAttribute(iAttribute, iValue); error != aleOk)
+            return Fail(error);
+        return channel->SetAttribute(iAttribute, iValue) ? Succeed() : Fail(aleBusy);
     });
 }
 
@@ -710,12 +798,10 @@ bool AlChannelGetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float& o
 bool AlChannelSlideAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue, uint32_t iMilliseconds)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel) {
-        if (!ValidAttribute(iAttribute))
-            return Fail(aleIllegalType);
-        if (!(iValue >= (iAttribute == alaPan ? -1.0f : 0.0f)) || (iAttribute == alaPan && iValue > 1.0f))
-            return Fail(aleIllegalParam);
-        channel->SlideAttribute(iAttribute, iValue, iMilliseconds);
-        return Succeed();
+        if (const TAlError error = CheckAttribute(iAttribute, iValue); error != aleOk)
+            return Fail(error);
+        return channel->SlideAttribute(iAttribute, iValue, channel->MillisecondsToFrames(iMilliseconds)) ? Succeed()
+                                                                                                          : Fail(aleBusy);
     });
 }
 
@@ -759,7 +845,7 @@ TAlHandle AlChannelSetSync(TAlHandle iChannel, uint32_t iType, int64_t iParam, T
 {
     return WithObject<TAlChannel, TAlHandle>(iChannel, 0, [&](auto& channel, TAlRuntime* runtime) -> TAlHandle {
         const uint32_t type = iType & ~kAlSyncOnetime;
-        if (type != alsPos && type != alsEnd && type != alsMeta && type != alsSlide && type != alsStall) {
+        if (type != alsPos && type != alsEnd && type != alsMeta && type != alsSlide && type != alsStall && type != alsStart) {
             AlSetError(aleIllegalType);
             return 0;
         }
@@ -792,9 +878,10 @@ bool AlChannelRemoveSync(TAlHandle iChannel, TAlHandle iSync)
 
 bool AlSyncFlush(uint32_t iTimeoutMs)
 {
-    TAlRuntime* runtime = TAlRuntime::Get();
+    const TCallScope call;
+    TAlRuntime* runtime = call.Runtime();
     if (!runtime)
-        return Fail(aleInit);
+        return false;
     return runtime->FlushEvents(iTimeoutMs) ? Succeed() : Fail(aleTimeout);
 }
 
@@ -927,12 +1014,8 @@ bool AlMixerAddChannelEx(TAlHandle iMixer, TAlHandle iChannel, uint32_t iFlags, 
         auto channel = Lookup<TAlChannel>(runtime, iChannel);
         if (!channel)
             return false;
-        if (channel->Consumed())
-            return Fail(aleAlready);
-        if (IsAncestor(channel.Get(), mixer.Get()))
-            return Fail(aleIllegalParam);
-        if (channel->Rate() * 64ull < mixer->Rate() || mixer->Rate() * 64ull < channel->Rate())
-            return Fail(aleSampleRate);
+        if (!CanJoin(*channel, *mixer))
+            return false;
         if (iStartDelay < 0 || iLength < 0)
             return Fail(aleIllegalParam);
         const int64_t length = iLength == 0 ? -1 : ToFrames(*mixer, iLength);
@@ -1097,6 +1180,7 @@ TAlHandle AlChannelSetTap(TAlHandle iChannel, uint32_t iBufferBytes)
 
 int64_t AlTapRead(TAlHandle iTap, void* oBuffer, uint32_t iBytes, uint32_t iTimeoutMs)
 {
+    const TCallScope call;
     const TAlRef<TAlTap> tap = HoldObject<TAlTap>(iTap);
     if (!tap)
         return -1;
@@ -1190,6 +1274,7 @@ TAlHandle AlNoSoundCreate(const TAlNoSoundOptions& iOptions)
 
 int64_t AlNoSoundPull(TAlHandle iMixer)
 {
+    const TCallScope call;
     // Held for the pull, which runs without the layer lock; null where the
     // mixer cannot be pulled here (the last error says why).
     const auto endpoint = WithObject<TAlMixer, TAlRef<TAlEndpoint>>(iMixer, {}, [](auto& mixer) -> TAlRef<TAlEndpoint> {
@@ -1236,6 +1321,7 @@ TAlHandle AlFileSinkCreate(TAlHandle iChannel, const std::string& iPath, const T
 
 int64_t AlFileSinkRender(TAlHandle iSink, int64_t iFrames)
 {
+    const TCallScope call;
     const TAlRef<TAlFileSink> sink = HoldObject<TAlFileSink>(iSink);
     if (!sink)
         return -1;
@@ -1256,4 +1342,93 @@ bool AlFileSinkClose(TAlHandle iSink)
         const TAlError error = sink->Close();
         return error == aleOk ? Succeed() : Fail(error);
     });
+}
+
+// ---------------------------------------------------------------- typed face
+
+TAlValueResult<TAlMixerId> AlMixerOf(TAlHandle iHandle)
+{
+    const TAlHandle mixer = WithObject<TAlChannel, TAlHandle>(iHandle, 0, [&](auto& channel) -> TAlHandle {
+        if (!dynamic_cast<TAlMixer*>(channel.Get())) {
+            AlSetError(aleIllegalType);
+            return 0;
+        }
+        AlSetError(aleOk);
+        return channel->Handle();
+    });
+    return {TAlMixerId(mixer), AlGetLastError()};
+}
+
+TAlValueResult<TAlFrame> AlChannelFrame(TAlChannelId iChannel)
+{
+    const TAlFrame frame = WithObject<TAlChannel, TAlFrame>(iChannel.Handle(), -1, [&](auto& channel) -> TAlFrame {
+        AlSetError(aleOk);
+        return channel->RenderPosition();
+    });
+    return {frame, AlGetLastError()};
+}
+
+TAlResult AlChannelSetAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iValue, TAlFrame iAt)
+{
+    WithObject<TAlChannel>(iChannel.Handle(), false, [&](auto& channel) {
+        if (const TAlError error = CheckAttribute(iAttribute, iValue); error != aleOk)
+            return Fail(error);
+        if (!ValidCommandFrame(iAt))
+            return Fail(alePosition);
+        return channel->SetAttribute(iAttribute, iValue, iAt) ? Succeed() : Fail(aleBusy);
+    });
+    return LastResult();
+}
+
+TAlResult AlChannelSlideAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iTo, TAlFrame iFrames, TAlFrame iAt)
+{
+    WithObject<TAlChannel>(iChannel.Handle(), false, [&](auto& channel) {
+        if (const TAlError error = CheckAttribute(iAttribute, iTo); error != aleOk)
+            return Fail(error);
+        if (iFrames < 0)
+            return Fail(aleIllegalParam);
+        if (!ValidCommandFrame(iAt))
+            return Fail(alePosition);
+        return channel->SlideAttribute(iAttribute, iTo, iFrames, iAt) ? Succeed() : Fail(aleBusy);
+    });
+    return LastResult();
+}
+
+TAlResult AlChannelFadeAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iFrom, float iTo, TAlFrame iFrames,
+                          TAlFrame iAt)
+{
+    WithObject<TAlChannel>(iChannel.Handle(), false, [&](auto& channel) {
+        for (const float value : {iFrom, iTo})
+            if (const TAlError error = CheckAttribute(iAttribute, value); error != aleOk)
+                return Fail(error);
+        if (iFrames < 0)
+            return Fail(aleIllegalParam);
+        if (!ValidCommandFrame(iAt))
+            return Fail(alePosition);
+        TAlCommand commands[2];
+        for (TAlCommand& command : commands) {
+            command.Frame = iAt;
+            command.Attribute = static_cast<uint8_t>(iAttribute);
+        }
+        commands[0].Op = alcoSet;
+        commands[0].Value = iFrom;
+        commands[1].Op = alcoSlide;
+        commands[1].Value = iTo;
+        commands[1].Duration = iFrames;
+        return channel->QueueCommands(commands, 2) ? Succeed() : Fail(aleBusy);
+    });
+    return LastResult();
+}
+
+TAlResult AlMixerStartAt(TAlMixerId iMixer, TAlChannelId iSource, uint32_t iFlags, TAlFrame iAt)
+{
+    WithObject<TAlMixer>(iMixer.Handle(), false, [&](auto& mixer, TAlRuntime* runtime) {
+        auto channel = Lookup<TAlChannel>(runtime, iSource.Handle());
+        if (!channel || !CanJoin(*channel, *mixer))
+            return false;
+        if (!ValidCommandFrame(iAt))
+            return Fail(alePosition);
+        return mixer->AddInputAt(channel.Get(), iFlags, iAt) ? Succeed() : Fail(aleBusy);
+    });
+    return LastResult();
 }

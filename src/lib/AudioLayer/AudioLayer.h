@@ -79,7 +79,9 @@ struct TAlInitOptions {
 };
 
 // A second AlInit without AlFree fails with aleAlready (callers may treat
-// that as success). AlFree frees every object still alive.
+// that as success). AlFree frees every object still alive and returns once
+// no call of another thread uses the layer any more (an open or a pull in
+// progress finishes first); calls made meanwhile fail with aleInit.
 bool AlInit(const TAlInitOptions& iOptions = {});
 bool AlFree();
 bool AlIsInitialized() noexcept;
@@ -141,6 +143,7 @@ enum TAlSyncType : uint32_t {
     alsMeta = 2,  // new stream metadata (AlChannelGetMeta)
     alsSlide = 3, // an attribute slide finished
     alsStall = 4, // the channel ran dry (data: 0) or resumed (data: 1)
+    alsStart = 5, // its mixer started it on the commanded frame (data: the mixer's byte position)
 };
 constexpr uint32_t kAlSyncOnetime = 1u << 31;
 
@@ -249,6 +252,10 @@ uint32_t AlChannelSetFlags(TAlHandle iChannel, uint32_t iFlags, uint32_t iMask);
 // past iEnd wraps at the end of the block it is playing.
 bool AlChannelSetLoop(TAlHandle iChannel, int64_t iStart, int64_t iEnd);
 
+// Attribute changes are commands the channel's render runs in the order
+// given, at its next block (AlTyped.h queues them for a given frame): a set
+// followed by a slide slides from the set value. aleBusy when the channel
+// still has 64 commands to come.
 bool AlChannelSetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float iValue);
 bool AlChannelGetAttribute(TAlHandle iChannel, TAlAttribute iAttribute, float& oValue);
 // Linear slide from the current value; an alsSlide sync fires at its end.
@@ -266,7 +273,8 @@ uint64_t AlChannelGetUnderruns(TAlHandle iChannel);
 // ---------------------------------------------------------------- syncs
 
 // iData: the byte position reached (alsPos, alsEnd), the attribute
-// (alsSlide), 0/1 (alsStall), 0 (alsMeta).
+// (alsSlide), 0/1 (alsStall), 0 (alsMeta), the mixer's byte position
+// (alsStart).
 using TAlSyncProc = void (*)(TAlHandle iSync, TAlHandle iChannel, int64_t iData, void* iUser);
 // iType: a TAlSyncType, optionally with kAlSyncOnetime. iParam: the byte
 // position for alsPos, else 0.

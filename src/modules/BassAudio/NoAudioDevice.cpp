@@ -7,11 +7,15 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassMixer.h"
 
+#include "AudioLayer/AudioEndpoint.h"
+
 #include <pthread.h>
 #include <sched.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,15 @@ void RaiseToTimeCriticalPriority()
     sched_param param{};
     param.sched_priority = sched_get_priority_max(SCHED_FIFO);
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+// Two channels, like the mixer of a stereo device.
+constexpr uint32_t cNoAudioChannels = 2;
+
+// The system rate, or the layer's where the instance has none.
+uint32_t NoAudioRate(int iSystemRate)
+{
+    return iSystemRate > 0 ? static_cast<uint32_t>(iSystemRate) : AlGetSampleRate();
 }
 
 uint32_t SilenceProc(TAlHandle, float* oBuffer, uint32_t iFrames, void*)
@@ -53,36 +66,92 @@ TBassNoAudioSettings TBassNoAudioSettings::Read(IConfiguration* iConfig)
     return settings;
 }
 
+// ---- TBassNoAudioDriver ----
+
+// The output driver of the no-audio mixer: renders as much as the clock
+// has advanced, at most one buffer a time, on the thread "NoAudioPullThread"
+// (or on the caller's thread when it has none).
+class TBassNoAudioDriver final : public TAlOutputDriver
+{
+public:
+    TBassNoAudioDriver(const TBassNoAudioSettings& iSettings, TNoAudioClock iClock, bool iPullThread)
+        : fClock(std::move(iClock))
+        , fBufferMs(static_cast<quint32>(qMax(1, iSettings.BufferSize)))
+        , fIntervalMs(static_cast<quint32>(qMax(1, iSettings.UpdateInterval)))
+        , fPullThread(iPullThread)
+    {
+    }
+
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        fRenderer = &iRenderer;
+        const size_t bufferFrames = qMax<size_t>(1, size_t(fBufferMs) * iRenderer.Rate() / 1000);
+        fBuffer.assign(bufferFrames * iRenderer.Channels(), 0.0f);
+        fStartMs = fClock();
+        fPulled = 0;
+        if (fPullThread) {
+            fThread = std::make_unique<TSimpleThread>(true, [this] { Run(); }, QStringLiteral("NoAudioPullThread"));
+            fRunningThread = fThread.get();
+            fThread->Start();
+        }
+        return true;
+    }
+
+    // The thread object goes while its body still tests it: the body uses
+    // fRunningThread, valid until the destructor has joined it.
+    void Stop() override { fThread.reset(); }
+
+    bool HasPullThread() const { return fPullThread; }
+
+    // One step; the frames rendered.
+    qint64 PullOnce() noexcept
+    {
+        const qint64 target = static_cast<qint64>((fClock() - fStartMs) * fRenderer->Rate() / 1000);
+        const qint64 bufferFrames = static_cast<qint64>(fBuffer.size() / fRenderer->Channels());
+        const qint64 wanted = qMin(target - fPulled, bufferFrames);
+        if (wanted <= 0)
+            return 0;
+        fRenderer->Render(fBuffer.data(), static_cast<uint32_t>(wanted));
+        fPulled += wanted;
+        return wanted;
+    }
+
+private:
+    void Run()
+    {
+        RaiseToTimeCriticalPriority();
+        while (!fRunningThread->IsTerminated()) {
+            PullOnce();
+            fRunningThread->WaitForEvent(fIntervalMs);
+        }
+    }
+
+    const TNoAudioClock fClock;
+    const quint32 fBufferMs;
+    const quint32 fIntervalMs;
+    const bool fPullThread;
+    TAlRenderer* fRenderer = nullptr;
+    std::vector<float> fBuffer;
+    quint64 fStartMs = 0;
+    qint64 fPulled = 0;
+    std::unique_ptr<TSimpleThread> fThread;
+    TSimpleThread* fRunningThread = nullptr;
+};
+
 // ---- TBassNoAudioSinkProvider ----
 
 KV_DEFINE_CLASS(TBassNoAudioSinkProvider, [](TClassInfoBuilder<TBassNoAudioSinkProvider>&) {})
 
 TBassNoAudioSinkProvider::TBassNoAudioSinkProvider(IInstanceData* iInstance, TNoAudioPacing iPacing)
     : TInstanceObject(iInstance), fSettings(TBassNoAudioSettings::Read(iInstance->GetConfig()))
-    , fClock(iPacing.Clock ? std::move(iPacing.Clock) : [] { return TickCount64(); })
-    , fMixerChannel(AlNoSoundCreate(NoSoundOptions(iInstance->GetSystemSampleRate(), fSettings, this)))
+    , fMixerChannel(AlMixerCreate(NoAudioRate(iInstance->GetSystemSampleRate()), cNoAudioChannels, kAlMixerNonStop))
 {
     BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel.Get() != 0);
+    auto driver = std::make_unique<TBassNoAudioDriver>(
+        fSettings, iPacing.Clock ? std::move(iPacing.Clock) : [] { return TickCount64(); }, iPacing.PullThread);
+    fDriver = driver.get();
+    BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), AlEndpointCreate(fMixerChannel.Get(), std::move(driver)) != 0);
     fAudioSink = MakeInstanceObject<TBassMixer>(iInstance, fMixerChannel.Get(), 1);
-    if (!iPacing.PullThread)
-        return;
-    fPullThread = std::make_unique<TSimpleThread>(true, [this] { PullLoop(); }, QStringLiteral("NoAudioPullThread"));
-    fPullThread->Start();
-}
-
-TAlNoSoundOptions TBassNoAudioSinkProvider::NoSoundOptions(int iSampleRate, const TBassNoAudioSettings& iSettings,
-                                                           TBassNoAudioSinkProvider* iProvider)
-{
-    TAlNoSoundOptions options;
-    options.Rate = static_cast<uint32_t>(qMax(0, iSampleRate));
-    options.Channels = 2;
-    options.BufferMs = static_cast<uint32_t>(qMax(1, iSettings.BufferSize));
-    options.UpdateIntervalMs = static_cast<uint32_t>(qMax(1, iSettings.UpdateInterval));
-    options.Clock = &TBassNoAudioSinkProvider::ReadClock;
-    options.ClockUser = iProvider;
-    // Our own thread pulls, so it carries the engine's name and priority.
-    options.OwnThread = false;
-    return options;
 }
 
 TBassNoAudioSinkProvider::~TBassNoAudioSinkProvider() = default;
@@ -94,23 +163,9 @@ TRef<IAudioSink> TBassNoAudioSinkProvider::Open()
 
 qint64 TBassNoAudioSinkProvider::Pull()
 {
-    return AlNoSoundPull(fMixerChannel.Get());
-}
-
-uint64_t TBassNoAudioSinkProvider::ReadClock(void* iUser)
-{
-    return static_cast<TBassNoAudioSinkProvider*>(iUser)->fClock();
-}
-
-void TBassNoAudioSinkProvider::PullLoop()
-{
-    RaiseToTimeCriticalPriority();
-    const quint32 interval = static_cast<quint32>(qMax(1, fSettings.UpdateInterval));
-    while (!fPullThread->IsTerminated()) {
-        // A failed pull is skipped; the next one catches up.
-        Pull();
-        fPullThread->WaitForEvent(interval);
-    }
+    if (fDriver->HasPullThread())
+        return -1;
+    return fDriver->PullOnce() * qint64(cNoAudioChannels * sizeof(float));
 }
 
 // ---- TBassNoRecordDeviceAccess ----

@@ -4,8 +4,10 @@
 // while a mixer that plays them is read. The no-audio output is a two-channel
 // mixer drained at the pace of a clock and thrown away, so sources routed to
 // no device keep their positions, syncs and meters in real time; its sink is
-// the engine's shared no-audio mixer. The silent input is an endless stream
-// of digital silence.
+// the engine's shared no-audio mixer. It is an output endpoint of the audio
+// layer like a device: its pull thread renders through the layer's lock-free
+// endpoint render, never through the layer's lock. The silent input is an
+// endless stream of digital silence.
 
 #include "Classes/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
@@ -19,7 +21,7 @@
 
 class IAudioSink;
 class IConfiguration;
-class TSimpleThread;
+class TBassNoAudioDriver;
 
 // Section "NoAudio" of configuration category "bass".
 struct TBassNoAudioSettings
@@ -61,27 +63,22 @@ public:
     bool IsMuted() const override { return false; }
 
     // One pull: the audio the clock has advanced beyond the mixer's
-    // position, at most BufferSize ms. The bytes pulled, -1 on a failure.
+    // position, at most BufferSize ms. The bytes pulled; -1 while the pull
+    // thread pulls (one puller at a time).
     qint64 Pull();
     const TBassNoAudioSettings& Settings() const { return fSettings; }
     TBassHandle GetMixerChannel() const { return fMixerChannel.Get(); }
 
 protected:
-    // The pull thread stops (after its current sleep) before the mixer goes.
+    // Freeing the mixer stops its endpoint, and so the pull thread.
     ~TBassNoAudioSinkProvider() override;
 
 private:
-    static TAlNoSoundOptions NoSoundOptions(int iSampleRate, const TBassNoAudioSettings& iSettings,
-                                            TBassNoAudioSinkProvider* iProvider);
-    static uint64_t ReadClock(void* iUser);
-    void PullLoop();
-
     TBassNoAudioSettings fSettings;
-    TNoAudioClock fClock;
     TBassStreamOwner fMixerChannel;
+    // Owned by the mixer's endpoint, which lives as long as the mixer.
+    TBassNoAudioDriver* fDriver = nullptr;
     TRef<IAudioSink> fAudioSink;
-    // Declared last: it stops first, while everything it uses still exists.
-    std::unique_ptr<TSimpleThread> fPullThread;
 };
 
 // The silent input: its record channel is an endless decoding stream of

@@ -7,7 +7,7 @@ namespace {
 constexpr float c1 = 0.41421356f; // sqrt(2) - 1
 constexpr float c2 = 0.58578646f; // 2 - sqrt(2)
 
-class TAlMixerTest : public TAudioLayerTest {
+class TAlMixerTest : public TAudioLayerBlockTest {
 protected:
     TAlHandle Constant(TConstantSource& iSource)
     {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(TAlMixerTest, MatricesMapSourceChannelsExactly)
+TEST_P(TAlMixerTest, MatricesMapSourceChannelsExactly)
 {
     struct TCase {
         const char* Name;
@@ -64,7 +64,7 @@ TEST_F(TAlMixerTest, MatricesMapSourceChannelsExactly)
     }
 }
 
-TEST_F(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
+TEST_P(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
 {
     TConstantSource source{{1.0f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -92,7 +92,59 @@ TEST_F(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
     EXPECT_EQ(volume, 0.0f);
 }
 
-TEST_F(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
+TEST_P(TAlMixerTest, SetThenSlideBeforeTheNextBlockSlidesFromTheSetValue)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    Pull(mixer, 1, 100);
+    // A fade-in: silent at once, then up over 100 ms (4800 frames).
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.0f));
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 1.0f, 100));
+    const std::vector<float> out = Pull(mixer, 1, 6000);
+    for (size_t f : {size_t(0), size_t(1200), size_t(2400), size_t(4799)})
+        EXPECT_NEAR(out[f], float(f) / 4800.0f, 1e-5f) << f;
+    EXPECT_EQ(out[4800], 1.0f);
+}
+
+TEST_P(TAlMixerTest, AttributesOfAChannelNobodyPullsKeepTheLatestValue)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle stream = Constant(source);
+    for (int step = 1; step <= 1000; ++step)
+        ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, float(step) / 1000.0f)) << step;
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.25f));
+    float volume = 0.0f;
+    ASSERT_TRUE(AlChannelGetAttribute(stream, alaVolume, volume));
+    EXPECT_EQ(volume, 0.25f);
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    EXPECT_EQ(Pull(mixer, 1, 10)[0], 0.25f);
+}
+
+TEST_P(TAlMixerTest, AttributesSetWhileAnotherThreadRendersAllTakeEffect)
+{
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = Constant(source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    std::atomic<bool> stop{false};
+    std::thread renderer([&] {
+        while (!stop)
+            Pull(mixer, 1, GetParam());
+    });
+    int refused = 0;
+    for (int step = 1; step <= 5000; ++step)
+        refused += AlChannelSetAttribute(stream, alaVolume, float(step % 100) / 100.0f) ? 0 : 1;
+    ASSERT_TRUE(AlChannelSetAttribute(stream, alaVolume, 0.5f));
+    stop = true;
+    renderer.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(Pull(mixer, 1, 10)[9], 0.5f);
+}
+
+TEST_P(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
 {
     TConstantSource source{{1.0f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -106,7 +158,7 @@ TEST_F(TAlMixerTest, ZeroLengthSlideStillEndsWithSync)
     EXPECT_EQ(syncs.Snapshot().size(), 1u);
 }
 
-TEST_F(TAlMixerTest, PanGainAndEnvelopeCombine)
+TEST_P(TAlMixerTest, PanGainAndEnvelopeCombine)
 {
     TConstantSource source{{0.5f, 0.5f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 2, kAlMixerNonStop);
@@ -124,7 +176,7 @@ TEST_F(TAlMixerTest, PanGainAndEnvelopeCombine)
     EXPECT_NEAR(out[2 * 350 + 1], 1.0f, 1e-6f);
 }
 
-TEST_F(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)
+TEST_P(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)
 {
     TConstantSource source{{0.5f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -141,7 +193,7 @@ TEST_F(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)
     EXPECT_EQ(AlChannelGetPosition(mixer), 1000 * 4);
 }
 
-TEST_F(TAlMixerTest, StartDelayAndLengthPlaceTheSource)
+TEST_P(TAlMixerTest, StartDelayAndLengthPlaceTheSource)
 {
     TConstantSource source{{0.5f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -155,7 +207,7 @@ TEST_F(TAlMixerTest, StartDelayAndLengthPlaceTheSource)
     EXPECT_EQ(AlChannelGetPosition(stream), 2000 * 4);
 }
 
-TEST_F(TAlMixerTest, EndingMixerEndsWhenItsSourcesDid)
+TEST_P(TAlMixerTest, EndingMixerEndsWhenItsSourcesDid)
 {
     const std::string path = WriteRampWav("short.wav", 3000);
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerEnd);
@@ -171,7 +223,7 @@ TEST_F(TAlMixerTest, EndingMixerEndsWhenItsSourcesDid)
     EXPECT_EQ(syncs.Snapshot().size(), 1u);
 }
 
-TEST_F(TAlMixerTest, GraphRulesAreChecked)
+TEST_P(TAlMixerTest, GraphRulesAreChecked)
 {
     TConstantSource source{{0.5f}};
     const TAlHandle outer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -194,7 +246,7 @@ TEST_F(TAlMixerTest, GraphRulesAreChecked)
     EXPECT_EQ(Pull(outer, 1, 10)[9], 0.0f);
 }
 
-TEST_F(TAlMixerTest, SplittersShareOneRenderOfTheSource)
+TEST_P(TAlMixerTest, SplittersShareOneRenderOfTheSource)
 {
     TConstantSource source{{0.25f, 0.75f}};
     const TAlHandle stream = Constant(source);
@@ -220,7 +272,7 @@ TEST_F(TAlMixerTest, SplittersShareOneRenderOfTheSource)
     EXPECT_EQ(AlGetLastError(), aleHandle);
 }
 
-TEST_F(TAlMixerTest, DspsRunByPriorityOnFloats)
+TEST_P(TAlMixerTest, DspsRunByPriorityOnFloats)
 {
     TConstantSource source{{0.5f}};
     const TAlHandle stream = Constant(source);
@@ -254,7 +306,7 @@ struct TRampSource {
     int64_t Next = 0;
 };
 
-TEST_F(TAlMixerTest, SourcesAtOtherRatesAreResampledByTheMixer)
+TEST_P(TAlMixerTest, SourcesAtOtherRatesAreResampledByTheMixer)
 {
     struct TCase {
         uint32_t SourceRate;
@@ -279,7 +331,25 @@ TEST_F(TAlMixerTest, SourcesAtOtherRatesAreResampledByTheMixer)
     }
 }
 
-TEST_F(TAlMixerTest, TapDeliversWhatTheChannelRendered)
+TEST_P(TAlMixerTest, ResampledSourceFadesOverItsOwnFrames)
+{
+    // Two source frames per mixer frame: a block of the mixer stages twice
+    // its length of the source, all of it with per-frame gains.
+    TConstantSource source{{1.0f}};
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = AlStreamCreate(2 * cRate, 1, 0, TConstantSource::Proc, &source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 0.0f, 100)); // 9600 source frames
+    const std::vector<float> out = Pull(mixer, 1, 6000);
+    ASSERT_EQ(out.size(), 6000u);
+    // From past the filter's start-up: the band-limited conversion sees
+    // nothing before the source's first frame.
+    for (size_t j : {size_t(200), size_t(1000), size_t(2400), size_t(4000), size_t(4790)})
+        EXPECT_NEAR(out[j], 1.0f - float(j) / 4800.0f, 1e-3f) << j;
+    EXPECT_EQ(out[5999], 0.0f);
+}
+
+TEST_P(TAlMixerTest, TapDeliversWhatTheChannelRendered)
 {
     TConstantSource source{{0.5f}};
     const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
@@ -294,5 +364,7 @@ TEST_F(TAlMixerTest, TapDeliversWhatTheChannelRendered)
     EXPECT_EQ(seen[2047], 0.25f);
     EXPECT_EQ(AlTapDropped(tap), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, TAlMixerTest, KV_AUDIO_BLOCK_SIZES);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "AudioLayerTestSupport.h"
 
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,197 @@ TEST_F(TAudioLayerApiTest, CallsBeforeInitFail)
     TAlInitOptions options;
     options.SampleRate = cRate;
     ASSERT_TRUE(AlInit(options));
+}
+
+// A call that blocks on its first step until released: the layer is freed
+// meanwhile on another thread.
+struct TGate {
+    void Enter()
+    {
+        std::unique_lock lock(Lock);
+        Entered = true;
+        Changed.notify_all();
+        Changed.wait(lock, [this] { return Open; });
+    }
+    void WaitUntilEntered()
+    {
+        std::unique_lock lock(Lock);
+        Changed.wait(lock, [this] { return Entered; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(Lock);
+        Open = true;
+        Changed.notify_all();
+    }
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Entered = false;
+    bool Open = false;
+};
+
+// Frees the layer on another thread while iCall (blocked in iGate, or
+// waiting for what is, given iSettleMs to get there) runs; the layer must
+// wait for the call.
+void FreeWhileBlocked(TGate& iGate, const std::function<void()>& iCall, int iSettleMs = 0)
+{
+    std::thread caller(iCall);
+    iGate.WaitUntilEntered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(iSettleMs));
+    std::atomic<bool> freed{false};
+    std::thread freer([&] {
+        EXPECT_TRUE(AlFree());
+        freed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(freed.load()) << "the layer went while a call was using it";
+    iGate.Release();
+    caller.join();
+    freer.join();
+    TAlInitOptions options;
+    options.SampleRate = 48000;
+    ASSERT_TRUE(AlInit(options));
+}
+
+TEST_F(TAudioLayerApiTest, FreeingTheLayerWaitsForAnOpenInProgress)
+{
+    struct TMemoryFile {
+        static int64_t Read(void* oBuffer, uint32_t iBytes, void* iUser)
+        {
+            auto* self = static_cast<TMemoryFile*>(iUser);
+            if (self->Offset == 0)
+                self->Gate.Enter();
+            const size_t count = std::min<size_t>(iBytes, self->Bytes.size() - self->Offset);
+            std::memcpy(oBuffer, self->Bytes.data() + self->Offset, count);
+            self->Offset += count;
+            return static_cast<int64_t>(count);
+        }
+        static bool Seek(uint64_t iOffset, void* iUser)
+        {
+            auto* self = static_cast<TMemoryFile*>(iUser);
+            if (iOffset > self->Bytes.size())
+                return false;
+            self->Offset = static_cast<size_t>(iOffset);
+            return true;
+        }
+        static uint64_t Length(void* iUser) { return static_cast<TMemoryFile*>(iUser)->Bytes.size(); }
+        std::vector<char> Bytes;
+        size_t Offset = 0;
+        TGate Gate;
+    } file;
+    std::ifstream in(WriteRampWav("open.wav", 4800), std::ios::binary);
+    file.Bytes.assign(std::istreambuf_iterator<char>(in), {});
+    TAlFileProcs procs;
+    procs.Read = &TMemoryFile::Read;
+    procs.Seek = &TMemoryFile::Seek;
+    procs.Length = &TMemoryFile::Length;
+    TAlHandle stream = 1;
+    TAlError error = aleOk;
+    FreeWhileBlocked(file.Gate, [&] {
+        stream = AlStreamCreateFileUser(alfsNoBuffer, 0, procs, &file);
+        error = AlGetLastError();
+    });
+    EXPECT_EQ(stream, 0u);
+    EXPECT_EQ(error, aleInit);
+}
+
+TEST_F(TAudioLayerApiTest, FreeingTheLayerWaitsForAPullInProgress)
+{
+    struct TBlockingSource {
+        static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+        {
+            auto* self = static_cast<TBlockingSource*>(iUser);
+            if (!self->Started.exchange(true))
+                self->Gate.Enter();
+            std::fill_n(oBuffer, iFrames, 0.5f);
+            return iFrames;
+        }
+        std::atomic<bool> Started{false};
+        TGate Gate;
+    } source;
+    static std::atomic<uint64_t> now{0};
+    TAlNoSoundOptions options;
+    options.Channels = 1;
+    options.OwnThread = false;
+    options.Clock = [](void*) -> uint64_t { return now.load(); };
+    const TAlHandle mixer = AlNoSoundCreate(options);
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TBlockingSource::Proc, &source);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    // A slide, so the pull ends with a sync to post.
+    ASSERT_TRUE(AlChannelSlideAttribute(stream, alaVolume, 0.0f, 10));
+    now = 100;
+    int64_t pulled = 0;
+    FreeWhileBlocked(source.Gate, [&] { pulled = AlNoSoundPull(mixer); });
+    EXPECT_EQ(pulled, 4800 * 4);
+}
+
+constexpr int64_t cSplitTestWrap = 1000000;
+
+TEST_F(TAudioLayerApiTest, FreeingTheLayerWaitsForAStreamFreeInProgress)
+{
+    // The stream's free waits for its DSP, which a pull on a third thread
+    // is running.
+    TConstantSource source{{0.5f}};
+    TGate gate;
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &source);
+    auto blockOnce = [](TAlHandle, TAlHandle, float*, uint32_t, uint32_t, void* iUser) {
+        auto* gate = static_cast<TGate*>(iUser);
+        if (!gate->Entered)
+            gate->Enter();
+    };
+    ASSERT_NE(AlChannelSetDsp(stream, blockOnce, &gate, 0), 0u);
+    std::thread puller([&] {
+        std::vector<float> buffer(256);
+        AlChannelGetData(stream, buffer.data(), 256 * 4);
+    });
+    gate.WaitUntilEntered();
+    bool freedStream = false;
+    FreeWhileBlocked(gate, [&] { freedStream = AlStreamFree(stream); }, 50);
+    puller.join();
+    EXPECT_TRUE(freedStream);
+}
+
+TEST_F(TAudioLayerApiTest, SplitterBehindAPullOnAnotherThreadReadsNoOverwrittenFrame)
+{
+    // Frame k of the source is k (modulo a million): what one pull of a
+    // splitter returns is consecutive frames, however far it skipped ahead.
+    struct TCounter {
+        static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+        {
+            auto* self = static_cast<TCounter*>(iUser);
+            for (uint32_t f = 0; f < iFrames; ++f)
+                oBuffer[f] = float(self->Next++ % cSplitTestWrap);
+            return iFrames;
+        }
+        int64_t Next = 0;
+    } counter;
+    ASSERT_TRUE(AlSetConfig(alcSplitBuffer, 10)); // the smallest history
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TCounter::Proc, &counter);
+    const TAlHandle fast = AlSplitCreate(stream, 0, nullptr);
+    const TAlHandle slow = AlSplitCreate(stream, kAlSplitSlave, nullptr);
+    ASSERT_NE(slow, 0u);
+    std::atomic<bool> stop{false};
+    std::thread puller([&] {
+        std::vector<float> buffer(1024);
+        while (!stop)
+            AlChannelGetData(fast, buffer.data(), 1024 * 4);
+    });
+    std::vector<float> buffer(4096);
+    int gaps = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (gaps == 0 && std::chrono::steady_clock::now() < deadline) {
+        const int64_t frames = AlChannelGetData(slow, buffer.data(), 4096 * 4) / 4;
+        for (int64_t f = 1; f < frames; ++f) {
+            const auto k = static_cast<size_t>(f);
+            if (int64_t(buffer[k]) != (int64_t(buffer[k - 1]) + 1) % cSplitTestWrap) {
+                ++gaps;
+                ADD_FAILURE() << "frame " << f << " of " << frames << ": " << buffer[k] << " after " << buffer[k - 1];
+                break;
+            }
+        }
+    }
+    stop = true;
+    puller.join();
 }
 
 TEST_F(TAudioLayerApiTest, AutoFreeStreamGoesAwayAfterItsEnd)

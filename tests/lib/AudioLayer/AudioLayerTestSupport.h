@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -89,14 +90,16 @@ protected:
         return output;
     }
 
-    // Pulls exactly iFrames frames of a channel nothing else pulls.
-    static std::vector<float> Pull(TAlHandle iChannel, uint32_t iChannels, size_t iFrames)
+    // Pulls exactly iFrames frames of a channel nothing else pulls, in
+    // pulls of at most fPullFrames (0: all at once).
+    std::vector<float> Pull(TAlHandle iChannel, uint32_t iChannels, size_t iFrames) const
     {
         std::vector<float> samples(iFrames * iChannels);
         size_t done = 0;
         while (done < iFrames) {
+            const size_t wanted = fPullFrames > 0 ? std::min<size_t>(fPullFrames, iFrames - done) : iFrames - done;
             const int64_t bytes = AlChannelGetData(iChannel, samples.data() + done * iChannels,
-                                                   static_cast<uint32_t>((iFrames - done) * iChannels * 4));
+                                                   static_cast<uint32_t>(wanted * iChannels * 4));
             if (bytes <= 0)
                 break;
             done += static_cast<size_t>(bytes) / (iChannels * 4);
@@ -106,7 +109,21 @@ protected:
     }
 
     std::filesystem::path fDir;
+    uint32_t fPullFrames = 0;
 };
+
+// Render tests run at several pull sizes: a result must not depend on how
+// the output is cut into blocks.
+class TAudioLayerBlockTest : public TAudioLayerTest, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override
+    {
+        TAudioLayerTest::SetUp();
+        fPullFrames = GetParam();
+    }
+};
+
+#define KV_AUDIO_BLOCK_SIZES ::testing::Values(64u, 441u, 4096u)
 
 // Records every sync callback it receives.
 struct TSyncRecorder {

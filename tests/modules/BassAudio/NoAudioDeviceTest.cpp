@@ -4,11 +4,19 @@
 #include "Classes/IniFileConfiguration.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
 
+#include "AudioLayer/AudioEndpoint.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -88,6 +96,66 @@ TEST_F(NoAudioDeviceTest, PullThreadDrainsTheMixerInRealTime)
     while (MixerSeconds(mixer) < 0.2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_GE(MixerSeconds(mixer), 0.2);
+}
+
+TEST_F(NoAudioDeviceTest, PullThreadRendersWhileTheLayerIsBusy)
+{
+    struct TCount {
+        static void Dsp(TAlHandle, TAlHandle, float*, uint32_t iFrames, uint32_t, void* iUser)
+        {
+            auto* self = static_cast<TCount*>(iUser);
+            if (self->Frames.fetch_add(iFrames) == 0)
+                pthread_getname_np(pthread_self(), self->Thread, sizeof self->Thread);
+        }
+        std::atomic<quint64> Frames{0};
+        char Thread[16] = {};
+    } count;
+    // Holds the layer lock: a driver whose start waits (drivers start under
+    // the lock) until released.
+    struct TGate {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Entered = false;
+        bool Open = false;
+    } gate;
+    struct TStalledDriver : TAlOutputDriver {
+        explicit TStalledDriver(TGate& iGate) : Gate(iGate) {}
+        bool Start(TAlRenderer&) override
+        {
+            std::unique_lock lock(Gate.Lock);
+            Gate.Entered = true;
+            Gate.Changed.notify_all();
+            Gate.Changed.wait(lock, [this] { return Gate.Open; });
+            return false;
+        }
+        void Stop() override {}
+        TGate& Gate;
+    };
+
+    const TRef<TBassNoAudioSinkProvider> provider = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
+    const TAlHandle dsp = AlChannelSetDsp(provider->GetMixerChannel(), &TCount::Dsp, &count, 0);
+    ASSERT_NE(dsp, 0u);
+    const TAlHandle other = AlMixerCreate(48000, 2, kAlMixerNonStop);
+    std::thread holder([&] { AlEndpointCreate(other, std::make_unique<TStalledDriver>(gate)); });
+    {
+        std::unique_lock lock(gate.Lock);
+        gate.Changed.wait(lock, [&] { return gate.Entered; });
+    }
+    const quint64 before = count.Frames.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (count.Frames.load() < before + 9600 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(count.Frames.load(), before + 9600) << "the pull waited for the layer lock";
+    {
+        std::lock_guard lock(gate.Lock);
+        gate.Open = true;
+    }
+    gate.Changed.notify_all();
+    holder.join();
+    EXPECT_STREQ(count.Thread, "NoAudioPullThre");
+    EXPECT_EQ(provider->Pull(), -1); // one puller at a time
+    AlChannelRemoveDsp(provider->GetMixerChannel(), dsp);
+    AlStreamFree(other);
 }
 
 TEST_F(NoAudioDeviceTest, SettingsComeFromSectionNoAudio)

@@ -1,0 +1,76 @@
+#pragma once
+
+// The layer's typed face: handles that know their kind, results that must
+// be looked at, positions in 64-bit frames, and commands that take effect
+// on a given frame. The C-style calls of AudioLayer.h stay as they are;
+// both reach the same objects.
+//
+// Commands: every channel has a ring of commands that its render executes
+// in order, each on its frame; the block being rendered is cut there, so a
+// command lands on its sample whatever size the output pulls. A frame is a
+// position of the channel itself (AlChannelFrame, at its rate); a command
+// whose frame has passed runs at once (a slide as far along as it would be
+// on time). A command waits for those queued before it: queue them in frame
+// order. The C-style setters queue commands for "at once". A full ring
+// (64 commands still to come) fails with aleBusy.
+
+#include "AudioLayer/AudioLayer.h"
+
+// A frame of a channel's own timeline.
+using TAlFrame = int64_t;
+// As a command's frame: at the channel's next block.
+constexpr TAlFrame kAlAtOnce = -1;
+
+class TAlChannelId {
+public:
+    constexpr TAlChannelId() noexcept = default;
+    constexpr explicit TAlChannelId(TAlHandle iHandle) noexcept : fHandle(iHandle) {}
+    constexpr TAlHandle Handle() const noexcept { return fHandle; }
+    constexpr explicit operator bool() const noexcept { return fHandle != 0; }
+    friend constexpr bool operator==(TAlChannelId, TAlChannelId) noexcept = default;
+
+private:
+    TAlHandle fHandle = 0;
+};
+
+// A mixer is a channel too; a channel is a mixer only through AlMixerOf.
+class TAlMixerId : public TAlChannelId {
+public:
+    using TAlChannelId::TAlChannelId;
+};
+
+struct [[nodiscard]] TAlResult {
+    TAlError Error = aleOk;
+    constexpr bool Ok() const noexcept { return Error == aleOk; }
+    constexpr explicit operator bool() const noexcept { return Ok(); }
+};
+
+template <class T>
+struct [[nodiscard]] TAlValueResult {
+    T Value{};
+    TAlError Error = aleOk;
+    constexpr bool Ok() const noexcept { return Error == aleOk; }
+    constexpr explicit operator bool() const noexcept { return Ok(); }
+};
+
+// iHandle as a mixer; aleIllegalType when it is another channel.
+[[nodiscard]] TAlValueResult<TAlMixerId> AlMixerOf(TAlHandle iHandle);
+
+// The channel's position in its own frames, as its render sees it.
+[[nodiscard]] TAlValueResult<TAlFrame> AlChannelFrame(TAlChannelId iChannel);
+
+// Sets an attribute on frame iAt.
+[[nodiscard]] TAlResult AlChannelSetAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iValue, TAlFrame iAt);
+// Slides an attribute from where it is on frame iAt to iTo over iFrames;
+// an alsSlide sync reports its end.
+[[nodiscard]] TAlResult AlChannelSlideAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iTo, TAlFrame iFrames,
+                                         TAlFrame iAt);
+// Fades an attribute from iFrom to iTo over iFrames, starting on frame iAt
+// (two commands, queued together or not at all).
+[[nodiscard]] TAlResult AlChannelFadeAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iFrom, float iTo,
+                                        TAlFrame iFrames, TAlFrame iAt);
+
+// Adds iSource to the mixer (flags as AlMixerAddChannel) and starts it on
+// mixer frame iAt: before that it is silent and does not advance. An
+// alsStart sync of the source reports the start.
+[[nodiscard]] TAlResult AlMixerStartAt(TAlMixerId iMixer, TAlChannelId iSource, uint32_t iFlags, TAlFrame iAt);

@@ -1,0 +1,135 @@
+#include "AudioLayerTestSupport.h"
+
+#include "AudioLayer/AlTyped.h"
+
+namespace {
+
+// Frame k of the source is (k + 1) / 10000, so a start shows where it is.
+struct TCountingSource {
+    static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        auto* self = static_cast<TCountingSource*>(iUser);
+        for (uint32_t f = 0; f < iFrames; ++f)
+            oBuffer[f] = 0.0001f * float(++self->Frames);
+        return iFrames;
+    }
+    int64_t Frames = 0;
+};
+
+class TAlTypedTest : public TAudioLayerBlockTest {
+protected:
+    void SetUp() override
+    {
+        TAudioLayerBlockTest::SetUp();
+        fMixer = TAlMixerId(AlMixerCreate(cRate, 1, kAlMixerNonStop));
+        fStream = TAlChannelId(AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &fSource));
+        ASSERT_TRUE(fMixer);
+        ASSERT_TRUE(fStream);
+    }
+
+    TConstantSource fSource{{1.0f}};
+    TAlMixerId fMixer;
+    TAlChannelId fStream;
+};
+
+TEST_P(TAlTypedTest, FadeStartsOnTheCommandedFrame)
+{
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), fStream.Handle(), 0));
+    TSyncRecorder syncs;
+    ASSERT_NE(AlChannelSetSync(fStream.Handle(), alsSlide, 0, TSyncRecorder::Proc, &syncs), 0u);
+    ASSERT_TRUE(AlChannelFadeAt(fStream, alaVolume, 0.5f, 0.0f, 1000, 3000));
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 5000);
+    ASSERT_EQ(out.size(), 5000u);
+    EXPECT_EQ(out[2999], 1.0f);
+    EXPECT_EQ(out[3000], 0.5f);
+    EXPECT_NEAR(out[3500], 0.25f, 1e-6f);
+    EXPECT_NEAR(out[3999], 0.0005f, 1e-6f);
+    EXPECT_EQ(out[4000], 0.0f);
+    EXPECT_EQ(syncs.Snapshot().size(), 1u);
+}
+
+TEST_P(TAlTypedTest, CommandsRunInOrderEachOnItsFrame)
+{
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), fStream.Handle(), 0));
+    ASSERT_TRUE(AlChannelSetAt(fStream, alaVolume, 0.5f, 1000));
+    ASSERT_TRUE(AlChannelSlideAt(fStream, alaVolume, 0.0f, 100, 1500));
+    ASSERT_TRUE(AlChannelSetAt(fStream, alaVolume, 0.75f, 2000));
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 2500);
+    EXPECT_EQ(out[999], 1.0f);
+    EXPECT_EQ(out[1000], 0.5f);
+    EXPECT_EQ(out[1499], 0.5f);
+    EXPECT_NEAR(out[1550], 0.25f, 1e-6f);
+    EXPECT_EQ(out[1600], 0.0f);
+    EXPECT_EQ(out[1999], 0.0f);
+    EXPECT_EQ(out[2000], 0.75f);
+    float volume = 0.0f;
+    ASSERT_TRUE(AlChannelGetAttribute(fStream.Handle(), alaVolume, volume));
+    EXPECT_EQ(volume, 0.75f);
+}
+
+TEST_P(TAlTypedTest, LateFadeIsAsFarAlongAsOnTime)
+{
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), fStream.Handle(), 0));
+    Pull(fMixer.Handle(), 1, 2000);
+    const TAlValueResult<TAlFrame> frame = AlChannelFrame(fStream);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame.Value, 2000);
+    ASSERT_TRUE(AlChannelFadeAt(fStream, alaVolume, 1.0f, 0.0f, 2000, 1000));
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 1500);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6f);
+    EXPECT_EQ(out[1000], 0.0f); // ends on frame 3000, as commanded
+}
+
+TEST_P(TAlTypedTest, SourceStartsOnTheCommandedMixerFrame)
+{
+    TCountingSource counting;
+    const TAlChannelId next(AlStreamCreate(cRate, 1, 0, TCountingSource::Proc, &counting));
+    TSyncRecorder syncs;
+    ASSERT_NE(AlChannelSetSync(next.Handle(), alsStart, 0, TSyncRecorder::Proc, &syncs), 0u);
+    ASSERT_TRUE(AlMixerStartAt(fMixer, next, 0, 5000));
+    EXPECT_EQ(AlMixerGetMixer(next.Handle()), fMixer.Handle());
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 6000);
+    EXPECT_EQ(out[4999], 0.0f);
+    EXPECT_EQ(out[5000], 0.0001f);
+    EXPECT_FLOAT_EQ(out[5999], 0.1f);
+    EXPECT_EQ(AlChannelFrame(next).Value, 1000);
+    const auto calls = syncs.Snapshot();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Data, 5000 * 4);
+}
+
+TEST_P(TAlTypedTest, WaitingSourceKeepsAnEndingMixerGoing)
+{
+    const TAlMixerId mixer(AlMixerCreate(cRate, 1, kAlMixerEnd));
+    ASSERT_TRUE(AlMixerStartAt(mixer, fStream, 0, 3000));
+    const std::vector<float> out = Pull(mixer.Handle(), 1, 4000);
+    ASSERT_EQ(out.size(), 4000u);
+    EXPECT_EQ(out[2999], 0.0f);
+    EXPECT_EQ(out[3000], 1.0f);
+}
+
+TEST_P(TAlTypedTest, BadCommandsAreRefused)
+{
+    EXPECT_EQ(AlChannelSetAt(fStream, alaVolume, 0.5f, -2).Error, alePosition);
+    EXPECT_EQ(AlChannelSetAt(fStream, alaPan, 2.0f, 0).Error, aleIllegalParam);
+    EXPECT_EQ(AlChannelSlideAt(fStream, alaVolume, 0.5f, -1, 0).Error, aleIllegalParam);
+    EXPECT_EQ(AlChannelSetAt(TAlChannelId(), alaVolume, 0.5f, 0).Error, aleHandle);
+    EXPECT_EQ(AlMixerOf(fStream.Handle()).Error, aleIllegalType);
+    const TAlValueResult<TAlMixerId> mixer = AlMixerOf(fMixer.Handle());
+    ASSERT_TRUE(mixer);
+    EXPECT_EQ(mixer.Value, fMixer);
+    EXPECT_EQ(AlMixerStartAt(fMixer, TAlChannelId(fMixer.Handle()), 0, 0).Error, aleIllegalParam);
+
+    // Commands still to come fill the ring; then the layer says so.
+    int queued = 0;
+    while (AlChannelSetAt(fStream, alaVolume, 0.5f, 100000 + queued))
+        ++queued;
+    EXPECT_EQ(queued, 64);
+    EXPECT_EQ(AlChannelSetAt(fStream, alaVolume, 0.5f, kAlAtOnce).Error, aleBusy);
+    EXPECT_FALSE(AlChannelSetAttribute(fStream.Handle(), alaVolume, 0.5f));
+    EXPECT_EQ(AlGetLastError(), aleBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, TAlTypedTest, KV_AUDIO_BLOCK_SIZES);
+
+} // namespace
