@@ -1,5 +1,7 @@
 // Our JSON text against QJsonDocument on the same ~10 MB document. The
-// "vs_Qt" counter is QJsonDocument's time divided by ours (above 1: ours is faster).
+// "vs_Qt" counter is QJsonDocument's time divided by ours (above 1: ours is
+// faster), both in the thread's CPU time, so other work on the machine does
+// not tilt it.
 
 #include "Foundation/PersistentStorage.h"
 
@@ -9,7 +11,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -75,23 +77,20 @@ const TDocument& Document()
     return document;
 }
 
-// Seconds one run of iWork takes.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds one run of iWork takes.
 template <class TWork>
 double SecondsOf(TWork&& iWork)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     iWork();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Seconds per run of iWork, the best of a few, for the ratio counter.
-template <class TWork>
-double SecondsPerRun(TWork&& iWork)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, SecondsOf(iWork));
-    return best;
+    return ThreadCpuSeconds() - start;
 }
 
 void Finish(benchmark::State& ioState, double iQtSeconds, double iOurSeconds)
@@ -101,31 +100,54 @@ void Finish(benchmark::State& ioState, double iQtSeconds, double iOurSeconds)
         ioState.counters["vs_Qt"] = iQtSeconds / iOurSeconds;
 }
 
+// Runs ours and QJsonDocument's work by turns, so both see the same load;
+// the benchmark's time is ours (manual time, CPU seconds). Each is timed on
+// its second run in a row: the first one tidies the heap the other left, a
+// cost that is not its own.
+template <class TOurs, class TQt>
+void Compare(benchmark::State& ioState, TOurs&& iOurs, TQt&& iQt)
+{
+    double ours = 0;
+    double qt = 0;
+    for (auto _ : ioState) {
+        iOurs();
+        const double seconds = SecondsOf(iOurs);
+        ioState.SetIterationTime(seconds);
+        ours += seconds;
+        iQt();
+        qt += SecondsOf(iQt);
+    }
+    Finish(ioState, qt, ours);
+}
+
+void ParseWithQt(const TDocument& iDocument)
+{
+    benchmark::DoNotOptimize(QJsonDocument::fromJson(iDocument.Utf8));
+}
+
 void BM_PersistentStorage_ParseText(benchmark::State& ioState)
 {
     const TDocument& document = Document();
-    const double qtSeconds = SecondsPerRun([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(document.Utf8)); });
-    double ours = 0;
-    for (auto _ : ioState)
-        ours += SecondsOf([&] { benchmark::DoNotOptimize(JSONToPersistentStorage(document.Text)); });
-    Finish(ioState, qtSeconds, ours / ioState.iterations());
+    Compare(
+        ioState, [&] { benchmark::DoNotOptimize(JSONToPersistentStorage(document.Text)); },
+        [&] { ParseWithQt(document); });
 }
-BENCHMARK(BM_PersistentStorage_ParseText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistentStorage_ParseText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PersistentStorage_ParseUtf8Stream(benchmark::State& ioState)
 {
     const TDocument& document = Document();
-    const double qtSeconds = SecondsPerRun([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(document.Utf8)); });
-    double ours = 0;
-    for (auto _ : ioState) {
-        QBuffer buffer;
-        buffer.setData(document.Utf8);
-        buffer.open(QIODevice::ReadOnly);
-        ours += SecondsOf([&] { benchmark::DoNotOptimize(LoadPersistentStorageFromStream(buffer)); });
-    }
-    Finish(ioState, qtSeconds, ours / ioState.iterations());
+    Compare(
+        ioState,
+        [&] {
+            QBuffer buffer;
+            buffer.setData(document.Utf8);
+            buffer.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(LoadPersistentStorageFromStream(buffer));
+        },
+        [&] { ParseWithQt(document); });
 }
-BENCHMARK(BM_PersistentStorage_ParseUtf8Stream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistentStorage_ParseUtf8Stream)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_QJsonDocument_Parse(benchmark::State& ioState)
 {
@@ -139,27 +161,21 @@ BENCHMARK(BM_QJsonDocument_Parse)->Unit(benchmark::kMillisecond);
 void BM_PersistentStorage_WriteCompact(benchmark::State& ioState)
 {
     const TDocument& document = Document();
-    const double qtSeconds =
-        SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
-    double ours = 0;
-    for (auto _ : ioState)
-        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true)); });
-    Finish(ioState, qtSeconds, ours / ioState.iterations());
+    Compare(
+        ioState, [&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true)); },
+        [&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
 }
-BENCHMARK(BM_PersistentStorage_WriteCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistentStorage_WriteCompact)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same text as UTF-8 bytes, the form QJsonDocument hands out.
 void BM_PersistentStorage_WriteCompactUtf8(benchmark::State& ioState)
 {
     const TDocument& document = Document();
-    const double qtSeconds =
-        SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
-    double ours = 0;
-    for (auto _ : ioState)
-        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true).toUtf8()); });
-    Finish(ioState, qtSeconds, ours / ioState.iterations());
+    Compare(
+        ioState, [&] { benchmark::DoNotOptimize(document.Tree->AsJSon(false, true).toUtf8()); },
+        [&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Compact)); });
 }
-BENCHMARK(BM_PersistentStorage_WriteCompactUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistentStorage_WriteCompactUtf8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_QJsonDocument_WriteCompact(benchmark::State& ioState)
 {
@@ -173,13 +189,10 @@ BENCHMARK(BM_QJsonDocument_WriteCompact)->Unit(benchmark::kMillisecond);
 void BM_PersistentStorage_WriteIndented(benchmark::State& ioState)
 {
     const TDocument& document = Document();
-    const double qtSeconds =
-        SecondsPerRun([&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Indented)); });
-    double ours = 0;
-    for (auto _ : ioState)
-        ours += SecondsOf([&] { benchmark::DoNotOptimize(document.Tree->AsJSon(true, true)); });
-    Finish(ioState, qtSeconds, ours / ioState.iterations());
+    Compare(
+        ioState, [&] { benchmark::DoNotOptimize(document.Tree->AsJSon(true, true)); },
+        [&] { benchmark::DoNotOptimize(document.Qt.toJson(QJsonDocument::Indented)); });
 }
-BENCHMARK(BM_PersistentStorage_WriteIndented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistentStorage_WriteIndented)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -83,8 +84,12 @@ TEST(LCSTest, DefaultComparer)
 
 TEST(LCSTest, GivesTheSameSubsequenceAsTheFullTable)
 {
-    // Lengths up to 220 over a few values: long runs of ties, and blocks well
-    // past the size that is walked with a table of its own.
+    // Lengths up to 220 over a few values: long runs of ties, rows of one to
+    // four words, and blocks split down to a row or a word (iTableWords 1 and
+    // 3) as well as kept whole. The comparer form builds its match bits by
+    // comparing, the default one from symbols: both must agree with the table.
+    // The synchronisations derive their edit script from this subsequence
+    // alone, so equal subsequences mean equal edits.
     std::mt19937 random(20261231);
     const auto randomList = [&](int iMaxLength, int iAlphabet) {
         QList<int> list(std::uniform_int_distribution<int>(0, iMaxLength)(random));
@@ -92,6 +97,7 @@ TEST(LCSTest, GivesTheSameSubsequenceAsTheFullTable)
             value = std::uniform_int_distribution<int>(0, iAlphabet - 1)(random);
         return list;
     };
+    const TLCS<int>::TComparer equal = [](const int& iA, const int& iB) { return iA == iB; };
     for (int round = 0; round < 400; ++round) {
         const int alphabet = 2 + round % 4;
         const int maxLength = round % 10 == 0 ? 220 : 90;
@@ -100,7 +106,31 @@ TEST(LCSTest, GivesTheSameSubsequenceAsTheFullTable)
         if (round % 2 == 1)
             std::swap(list1, list2);
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << list1.size() << " x " << list2.size());
-        ASSERT_EQ(TLCS<int>::LongestCommonSubsequenceArray(list1, list2), TableLCS(list1, list2));
+        const QList<int> expected = TableLCS(list1, list2);
+        for (const qsizetype tableWords : {qsizetype(1), qsizetype(3), LCSDetail::cTableWords}) {
+            SCOPED_TRACE(testing::Message() << "table words " << tableWords);
+            ASSERT_EQ(TLCS<int>::LongestCommonSubsequenceArray(list1, list2, {}, tableWords), expected);
+            ASSERT_EQ(TLCS<int>::LongestCommonSubsequenceArray(list1, list2, equal, tableWords), expected);
+        }
+    }
+}
+
+TEST(LCSTest, LongListsWithScatteredReplacements)
+{
+    // Mostly distinct elements, as lists of objects are: a few replaced, one
+    // moved, one repeated, over several words per row and split blocks.
+    QList<int> list1(1200);
+    std::iota(list1.begin(), list1.end(), 0);
+    QList<int> list2 = list1;
+    for (const int index : {200, 640, 641, 900, 1190})
+        list2[index] = -index;
+    list2.move(100, 1000);
+    list2.insert(800, 7);
+    const QList<int> expected = TableLCS(list1, list2);
+    EXPECT_EQ(expected.size(), 1194);
+    for (const qsizetype tableWords : {qsizetype(2), qsizetype(50), LCSDetail::cTableWords}) {
+        SCOPED_TRACE(testing::Message() << "table words " << tableWords);
+        EXPECT_EQ(TLCS<int>::LongestCommonSubsequenceArray(list1, list2, {}, tableWords), expected);
     }
 }
 

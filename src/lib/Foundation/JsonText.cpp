@@ -3,6 +3,8 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -125,31 +127,143 @@ char16_t ShortControlEscape(char16_t iChar)
     throw EJSONError(QStringLiteral("Unexpected JSON value class"));
 }
 
+// Longer string values (paths, titles) seldom repeat; their source text is
+// not kept.
+constexpr size_t cMaxSharedValueLength = 40;
+
 constexpr double cPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-bool IsDigit(char16_t iChar)
+template <class TUnit>
+bool IsDigit(TUnit iUnit)
 {
-    return iChar >= u'0' && iChar <= u'9';
+    return iUnit >= '0' && iUnit <= '9';
 }
 
-int HexValue(char16_t iChar)
+template <class TUnit>
+int HexValue(TUnit iUnit)
 {
-    if (iChar >= u'0' && iChar <= u'9')
-        return iChar - u'0';
-    if (iChar >= u'a' && iChar <= u'f')
-        return iChar - u'a' + 10;
-    if (iChar >= u'A' && iChar <= u'F')
-        return iChar - u'A' + 10;
+    if (iUnit >= '0' && iUnit <= '9')
+        return iUnit - '0';
+    if (iUnit >= 'a' && iUnit <= 'f')
+        return iUnit - 'a' + 10;
+    if (iUnit >= 'A' && iUnit <= 'F')
+        return iUnit - 'A' + 10;
     return -1;
 }
 
+bool IsContinuation(uchar iByte)
+{
+    return (iByte & 0xC0) == 0x80;
+}
+
+// Decodes well-formed UTF-8 into oText, which has room for one unit per
+// byte; nullptr at the first ill-formed sequence.
+char16_t* DecodeWellFormedUtf8(const uchar* iFrom, const uchar* iTo, char16_t* oText)
+{
+    const uchar* p = iFrom;
+    while (p < iTo) {
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            *oText++ = lead;
+            ++p;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (iTo - p < 2 || !IsContinuation(p[1]))
+                return nullptr;
+            *oText++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            if (iTo - p < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2]))
+                return nullptr;
+            const char32_t code = ((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))
+                return nullptr;
+            *oText++ = char16_t(code);
+            p += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            if (iTo - p < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3]))
+                return nullptr;
+            const char32_t code = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF)
+                return nullptr;
+            *oText++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+            *oText++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return oText;
+}
+
+// How the units of a text become string values: UTF-16 units are copied,
+// UTF-8 bytes decoded.
+template <class TUnit>
+struct TJsonUnits;
+
+template <>
+struct TJsonUnits<char16_t>
+{
+    static QString MakeString(const char16_t* iFrom, const char16_t* iTo, bool)
+    {
+        return QString(reinterpret_cast<const QChar*>(iFrom), iTo - iFrom);
+    }
+    static void Append(std::u16string& ioText, const char16_t* iFrom, const char16_t* iTo, bool)
+    {
+        ioText.append(iFrom, iTo);
+    }
+};
+
+template <>
+struct TJsonUnits<uchar>
+{
+    static QString MakeString(const uchar* iFrom, const uchar* iTo, bool iAscii)
+    {
+        if (iAscii)
+            return QString::fromLatin1(reinterpret_cast<const char*>(iFrom), iTo - iFrom);
+        QString text(iTo - iFrom, Qt::Uninitialized);
+        char16_t* start = reinterpret_cast<char16_t*>(text.data());
+        if (const char16_t* end = DecodeWellFormedUtf8(iFrom, iTo, start)) {
+            text.truncate(end - start);
+            return text;
+        }
+        return DecodeIllFormed(iFrom, iTo);
+    }
+    static void Append(std::u16string& ioText, const uchar* iFrom, const uchar* iTo, bool iAscii)
+    {
+        if (iAscii) {
+            ioText.append(iFrom, iTo);
+            return;
+        }
+        const size_t used = ioText.size();
+        ioText.resize(used + size_t(iTo - iFrom));
+        if (const char16_t* end = DecodeWellFormedUtf8(iFrom, iTo, ioText.data() + used)) {
+            ioText.resize(size_t(end - ioText.data()));
+            return;
+        }
+        ioText.resize(used);
+        const QString decoded = DecodeIllFormed(iFrom, iTo);
+        ioText.append(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
+    }
+    // Ill-formed bytes become what QString::fromUtf8 makes of them inside a
+    // text (U+FFFD), the form these texts were read in before. A run always
+    // lies between ASCII characters, where that decoder starts afresh; unlike
+    // at the start of a text, a byte-order mark there is a character.
+    static QString DecodeIllFormed(const uchar* iFrom, const uchar* iTo)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(iFrom, iTo - iFrom));
+    }
+};
+
+template <class TUnit>
 class TJsonParser
 {
 public:
-    explicit TJsonParser(QStringView iText)
-        : fPos(iText.utf16())
-        , fEnd(iText.utf16() + iText.size())
+    TJsonParser(const TUnit* iText, qsizetype iLength)
+        : fPos(iText)
+        , fEnd(iText + iLength)
     {
     }
 
@@ -164,25 +278,27 @@ public:
     }
 
 private:
+    using TUnits = TJsonUnits<TUnit>;
+
     TRef<IPersistentStorage> ParseValue(int iDepth)
     {
         if (fPos == fEnd)
             RaiseUnexpected();
         switch (*fPos) {
-        case u'{':
+        case '{':
             return ParseObject(iDepth + 1);
-        case u'[':
+        case '[':
             return ParseArray(iDepth + 1);
-        case u'"':
-            return MakeRef<TPersistentString>(ParseString());
-        case u't':
-            ExpectLiteral(u"true");
+        case '"':
+            return MakeRef<TPersistentString>(ParseStringValue());
+        case 't':
+            ExpectLiteral("true");
             return MakeRef<TPersistentBoolean>(true);
-        case u'f':
-            ExpectLiteral(u"false");
+        case 'f':
+            ExpectLiteral("false");
             return MakeRef<TPersistentBoolean>(false);
-        case u'n':
-            ExpectLiteral(u"null");
+        case 'n':
+            ExpectLiteral("null");
             return MakeRef<TPersistentNull>();
         default:
             return MakeRef<TPersistentNumber>(ParseNumber());
@@ -201,7 +317,7 @@ private:
         ++fPos;
         const size_t first = fItems.size();
         SkipWhitespace();
-        if (fPos < fEnd && *fPos == u']') {
+        if (fPos < fEnd && *fPos == ']') {
             ++fPos;
             return MakeRef<TPersistentArray>();
         }
@@ -210,16 +326,15 @@ private:
             SkipWhitespace();
             if (fPos == fEnd)
                 RaiseUnexpected();
-            if (*fPos == u']')
+            if (*fPos == ']')
                 break;
-            if (*fPos != u',')
+            if (*fPos != ',')
                 RaiseUnexpected();
             ++fPos;
             SkipWhitespace();
         }
         ++fPos;
-        std::vector<TRef<IPersistentStorage>> items(std::make_move_iterator(fItems.begin() + first),
-                                                    std::make_move_iterator(fItems.end()));
+        TPersistentItems items(std::make_move_iterator(fItems.begin() + first), std::make_move_iterator(fItems.end()));
         fItems.resize(first);
         return MakeRef<TPersistentArray>(std::move(items));
     }
@@ -230,16 +345,16 @@ private:
         ++fPos;
         const size_t first = fMembers.size();
         SkipWhitespace();
-        if (fPos < fEnd && *fPos == u'}') {
+        if (fPos < fEnd && *fPos == '}') {
             ++fPos;
             return MakeRef<TPersistentObject>();
         }
         for (;;) {
-            if (fPos == fEnd || *fPos != u'"')
+            if (fPos == fEnd || *fPos != '"')
                 RaiseUnexpected();
             QString name = ParseName();
             SkipWhitespace();
-            if (fPos == fEnd || *fPos != u':')
+            if (fPos == fEnd || *fPos != ':')
                 RaiseUnexpected();
             ++fPos;
             SkipWhitespace();
@@ -247,9 +362,9 @@ private:
             SkipWhitespace();
             if (fPos == fEnd)
                 RaiseUnexpected();
-            if (*fPos == u'}')
+            if (*fPos == '}')
                 break;
-            if (*fPos != u',')
+            if (*fPos != ',')
                 RaiseUnexpected();
             ++fPos;
             SkipWhitespace();
@@ -264,75 +379,112 @@ private:
         return object;
     }
 
-    // Names repeat from object to object: plain ones are shared through a
-    // small cache instead of being allocated again.
+    struct TCachedString
+    {
+        std::vector<TUnit> Units;
+        QString Text;
+    };
+    using TStringCache = std::array<TCachedString, 256>;
+
+    // Strings repeat: names from object to object, short values (kinds,
+    // flags, artists) from item to item. Both are shared through a small cache
+    // keyed by their source text instead of being made again.
     QString ParseName()
     {
-        const char16_t* start = fPos + 1;
-        const char16_t* end = ScanPlain(start);
-        if (end == fEnd || *end != u'"')
-            return ParseString();
-        fPos = end + 1;
-        const qsizetype length = end - start;
-        size_t hash = static_cast<size_t>(length);
-        for (const char16_t* p = start; p < end; ++p)
-            hash = hash * 31 + *p;
-        QString& cached = fNameCache[hash % fNameCache.size()];
-        if (cached.size() != length || std::memcmp(cached.utf16(), start, length * sizeof(char16_t)) != 0)
-            cached = QString(reinterpret_cast<const QChar*>(start), length);
-        return cached;
+        return ParseShared(fNameCache, std::numeric_limits<size_t>::max());
     }
 
-    // The end of the run of characters that need no decoding.
-    const char16_t* ScanPlain(const char16_t* iFrom) const
+    QString ParseStringValue()
     {
-        const char16_t* p = iFrom;
-        while (p < fEnd && *p != u'"' && *p != u'\\' && *p >= 0x20)
-            ++p;
+        return ParseShared(fValueCache, cMaxSharedValueLength);
+    }
+
+    QString ParseShared(TStringCache& ioCache, size_t iMaxLength)
+    {
+        const TUnit* start = fPos + 1;
+        bool ascii = true;
+        bool escaped = false;
+        const TUnit* end = FindStringEnd(start, ascii, escaped);
+        fPos = end + 1;
+        const size_t length = size_t(end - start);
+        if (length > iMaxLength)
+            return MakeString(start, end, ascii, escaped);
+        size_t hash = length;
+        for (const TUnit* p = start; p < end; ++p)
+            hash = hash * 31 + *p;
+        TCachedString& cached = ioCache[hash % ioCache.size()];
+        if (cached.Units.size() != length || !std::equal(start, end, cached.Units.begin())) {
+            cached.Text = MakeString(start, end, ascii, escaped);
+            cached.Units.assign(start, end);
+        }
+        return cached.Text;
+    }
+
+    // The end of the run of units that need no unescaping; oAscii is cleared
+    // when one of them is not ASCII.
+    const TUnit* ScanPlain(const TUnit* iFrom, bool& oAscii) const
+    {
+        const TUnit* p = iFrom;
+        unsigned seen = 0;
+        while (p < fEnd && *p != '"' && *p != '\\' && *p >= 0x20)
+            seen |= *p++;
+        if (seen >= 0x80)
+            oAscii = false;
         return p;
     }
 
-    QString ParseString()
+    // The closing quote of the string whose text starts at iFrom. Escapes
+    // are only stepped over here; MakeString checks them.
+    const TUnit* FindStringEnd(const TUnit* iFrom, bool& oAscii, bool& oEscaped) const
     {
-        const char16_t* start = fPos + 1;
-        const char16_t* p = ScanPlain(start);
-        if (p < fEnd && *p == u'"') {
-            fPos = p + 1;
-            return QString(reinterpret_cast<const QChar*>(start), p - start);
+        const TUnit* p = ScanPlain(iFrom, oAscii);
+        while (p < fEnd && *p == '\\') {
+            if (fEnd - p < 2)
+                RaiseUnexpected();
+            oEscaped = true;
+            p = ScanPlain(p + 2, oAscii);
         }
-        fScratch.assign(start, p);
+        if (p == fEnd || *p != '"')
+            RaiseUnexpected();
+        return p;
+    }
+
+    // The string of the text between its quotes.
+    QString MakeString(const TUnit* iFrom, const TUnit* iTo, bool iAscii, bool iEscaped)
+    {
+        if (!iEscaped)
+            return TUnits::MakeString(iFrom, iTo, iAscii);
+        fScratch.clear();
+        const TUnit* p = iFrom;
         for (;;) {
-            if (p == fEnd || *p < 0x20)
-                RaiseUnexpected();
-            if (*p == u'"')
+            const TUnit* run = p;
+            while (p < iTo && *p != '\\')
+                ++p;
+            TUnits::Append(fScratch, run, p, iAscii);
+            if (p == iTo)
                 break;
-            // A backslash.
-            if (++p == fEnd)
-                RaiseUnexpected();
+            // A backslash, and the unit after it inside the string.
+            ++p;
             switch (*p++) {
-            case u'"': fScratch.push_back(u'"'); break;
-            case u'\\': fScratch.push_back(u'\\'); break;
-            case u'/': fScratch.push_back(u'/'); break;
-            case u'b': fScratch.push_back(u'\b'); break;
-            case u'f': fScratch.push_back(u'\f'); break;
-            case u'n': fScratch.push_back(u'\n'); break;
-            case u'r': fScratch.push_back(u'\r'); break;
-            case u't': fScratch.push_back(u'\t'); break;
-            case u'u': fScratch.push_back(ParseHex4(p)); break;
+            case '"': fScratch.push_back(u'"'); break;
+            case '\\': fScratch.push_back(u'\\'); break;
+            case '/': fScratch.push_back(u'/'); break;
+            case 'b': fScratch.push_back(u'\b'); break;
+            case 'f': fScratch.push_back(u'\f'); break;
+            case 'n': fScratch.push_back(u'\n'); break;
+            case 'r': fScratch.push_back(u'\r'); break;
+            case 't': fScratch.push_back(u'\t'); break;
+            case 'u': fScratch.push_back(ParseHex4(p, iTo)); break;
             default: RaiseUnexpected();
             }
-            const char16_t* run = p;
-            p = ScanPlain(run);
-            fScratch.append(run, p);
         }
-        fPos = p + 1;
         // Escaped surrogate pairs arrive as their two code units already.
         return QString(reinterpret_cast<const QChar*>(fScratch.data()), static_cast<qsizetype>(fScratch.size()));
     }
 
-    char16_t ParseHex4(const char16_t*& ioPos) const
+    static char16_t ParseHex4(const TUnit*& ioPos, const TUnit* iEnd)
     {
-        if (fEnd - ioPos < 4)
+        if (iEnd - ioPos < 4)
             RaiseUnexpected();
         int value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -346,17 +498,17 @@ private:
 
     double ParseNumber()
     {
-        const char16_t* start = fPos;
-        const bool negative = *fPos == u'-';
+        const TUnit* start = fPos;
+        const bool negative = *fPos == '-';
         if (negative)
             ++fPos;
         quint64 mantissa = 0;
         int digitCount = 0;
         auto readDigits = [&] {
-            const char16_t* from = fPos;
+            const TUnit* from = fPos;
             while (fPos < fEnd && IsDigit(*fPos)) {
                 if (digitCount < 19)
-                    mantissa = mantissa * 10 + (*fPos - u'0');
+                    mantissa = mantissa * 10 + (*fPos - '0');
                 ++digitCount;
                 ++fPos;
             }
@@ -364,30 +516,30 @@ private:
         };
         if (fPos == fEnd || !IsDigit(*fPos))
             RaiseUnexpected();
-        if (*fPos == u'0') {
+        if (*fPos == '0') {
             ++fPos;
             digitCount = 1;
         } else {
             readDigits();
         }
         int fractionDigits = 0;
-        if (fPos < fEnd && *fPos == u'.') {
+        if (fPos < fEnd && *fPos == '.') {
             ++fPos;
             fractionDigits = readDigits();
             if (fractionDigits == 0)
                 RaiseUnexpected();
         }
         int exponent = 0;
-        if (fPos < fEnd && (*fPos == u'e' || *fPos == u'E')) {
+        if (fPos < fEnd && (*fPos == 'e' || *fPos == 'E')) {
             ++fPos;
-            const bool negativeExponent = fPos < fEnd && *fPos == u'-';
-            if (fPos < fEnd && (*fPos == u'-' || *fPos == u'+'))
+            const bool negativeExponent = fPos < fEnd && *fPos == '-';
+            if (fPos < fEnd && (*fPos == '-' || *fPos == '+'))
                 ++fPos;
             if (fPos == fEnd || !IsDigit(*fPos))
                 RaiseUnexpected();
             while (fPos < fEnd && IsDigit(*fPos)) {
                 if (exponent < 100000)
-                    exponent = exponent * 10 + (*fPos - u'0');
+                    exponent = exponent * 10 + (*fPos - '0');
                 ++fPos;
             }
             if (negativeExponent)
@@ -403,9 +555,10 @@ private:
         return ConvertNumberText(start, fPos);
     }
 
-    static double ConvertNumberText(const char16_t* iStart, const char16_t* iEnd)
+    static double ConvertNumberText(const TUnit* iStart, const TUnit* iEnd)
     {
-        std::string text(iStart, iEnd);
+        // The number's units are ASCII, checked above.
+        const std::string text(iStart, iEnd);
         double value = 0;
         const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
         // Like the platform parser: a number beyond the double range is no JSON we take.
@@ -414,26 +567,33 @@ private:
         return value;
     }
 
-    void ExpectLiteral(std::u16string_view iLiteral)
+    void ExpectLiteral(std::string_view iLiteral)
     {
-        if (static_cast<size_t>(fEnd - fPos) < iLiteral.size() || std::u16string_view(fPos, iLiteral.size()) != iLiteral)
+        if (static_cast<size_t>(fEnd - fPos) < iLiteral.size()
+            || !std::equal(iLiteral.begin(), iLiteral.end(), fPos, [](char iExpected, TUnit iUnit) {
+                   return TUnit(iExpected) == iUnit;
+               }))
             RaiseUnexpected();
         fPos += iLiteral.size();
     }
 
     void SkipWhitespace()
     {
-        while (fPos < fEnd && (*fPos == u' ' || *fPos == u'\n' || *fPos == u'\r' || *fPos == u'\t'))
+        while (fPos < fEnd && (*fPos == ' ' || *fPos == '\n' || *fPos == '\r' || *fPos == '\t'))
             ++fPos;
     }
 
-    const char16_t* fPos;
-    const char16_t* fEnd;
+    const TUnit* fPos;
+    const TUnit* fEnd;
+    // The nodes of one text are allocated together; made before the first
+    // node and gone after the last one the parser holds.
+    TPersistentNodeArena fArena;
     // Values of the open containers, moved into each one as it closes.
     std::vector<TRef<IPersistentStorage>> fItems;
     std::vector<TPersistentObjectEntry> fMembers;
     std::u16string fScratch;
-    std::array<QString, 256> fNameCache;
+    TStringCache fNameCache;
+    TStringCache fValueCache;
 };
 
 } // namespace
@@ -620,5 +780,13 @@ QString TJsonTextWriter::TakeText()
 
 TRef<IPersistentStorage> ParseJSONText(QStringView iText)
 {
-    return TJsonParser(iText).ParseDocument();
+    return TJsonParser<char16_t>(iText.utf16(), iText.size()).ParseDocument();
+}
+
+TRef<IPersistentStorage> ParseJSONUtf8(QByteArrayView iText)
+{
+    // As QString::fromUtf8 does.
+    if (iText.startsWith("\xEF\xBB\xBF"))
+        iText = iText.sliced(3);
+    return TJsonParser<uchar>(reinterpret_cast<const uchar*>(iText.data()), iText.size()).ParseDocument();
 }

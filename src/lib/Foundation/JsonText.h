@@ -6,6 +6,7 @@
 
 #include "Foundation/Interface.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -71,3 +72,8 @@ inline constexpr int cMaxJSONDepth = 512;
 // Raises EJSONError "Unexpected JSON value class" for an empty text or any
 // syntax error, and EJSONError on nesting deeper than cMaxJSONDepth.
 TRef<IPersistentStorage> ParseJSONText(QStringView iText);
+// The same for UTF-8 bytes, read without a UTF-16 copy of the text: the tree
+// is the one ParseJSONText gives for QString::fromUtf8(iText), ill-formed
+// bytes included (they become U+FFFD) and the leading byte-order mark that
+// function drops.
+TRef<IPersistentStorage> ParseJSONUtf8(QByteArrayView iText);

@@ -12,6 +12,19 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(iAddress, iSize) ((void)(iAddress), (void)(iSize))
+#define ASAN_UNPOISON_MEMORY_REGION(iAddress, iSize) ((void)(iAddress), (void)(iSize))
+#endif
 
 namespace {
 
@@ -56,10 +69,115 @@ TRef<IPersistentStorage> ParseUtf8(QByteArrayView iBytes)
 {
     if (iBytes.startsWith("\xEF\xBB\xBF"))
         iBytes = iBytes.sliced(3);
-    return ParseJSONText(QString::fromUtf8(iBytes));
+    return ParseJSONUtf8(iBytes);
 }
 
 } // namespace
+
+// ---- TPersistentNodeArena ----------------------------------------------------
+
+namespace {
+
+struct alignas(16) TNodeHeader
+{
+    void* Block;
+};
+
+// 120 KB with malloc's own header: few blocks per text, yet below the size
+// from which malloc maps each one from the system.
+constexpr std::size_t cArenaBlockSize = 120 * 1024 - 16;
+// What a block's count starts at while its arena hands out nodes from it.
+constexpr qsizetype cBlockHold = qsizetype(1) << 40;
+
+std::size_t NodeFootprint(std::size_t iSize)
+{
+    return sizeof(TNodeHeader) + (iSize + alignof(TNodeHeader) - 1) / alignof(TNodeHeader) * alignof(TNodeHeader);
+}
+
+} // namespace
+
+struct alignas(16) TPersistentNodeArena::TBlock
+{
+    // cBlockHold less the pieces freed while the arena fills the block; the
+    // pieces not yet freed after that.
+    std::atomic<qsizetype> Live{cBlockHold};
+    static_assert(std::atomic<qsizetype>::is_always_lock_free);
+
+    void Release(qsizetype iCount) noexcept
+    {
+        if (Live.fetch_sub(iCount, std::memory_order_acq_rel) != iCount)
+            return;
+        ASAN_UNPOISON_MEMORY_REGION(this, cArenaBlockSize);
+        this->~TBlock();
+        ::operator delete(this);
+    }
+};
+
+namespace {
+
+thread_local TPersistentNodeArena* tCurrentArena = nullptr;
+
+} // namespace
+
+TPersistentNodeArena::TPersistentNodeArena()
+    : fOuter(tCurrentArena)
+{
+    tCurrentArena = this;
+}
+
+TPersistentNodeArena::~TPersistentNodeArena()
+{
+    tCurrentArena = fOuter;
+    Retire();
+}
+
+void TPersistentNodeArena::Retire() noexcept
+{
+    if (fBlock)
+        fBlock->Release(cBlockHold - fHandedOut);
+    fBlock = nullptr;
+    fNext = fEnd = nullptr;
+    fHandedOut = 0;
+}
+
+void* TPersistentNodeArena::Allocate(std::size_t iSize)
+{
+    if (TPersistentNodeArena* arena = tCurrentArena; arena && NodeFootprint(iSize) <= cArenaBlockSize - sizeof(TBlock))
+        return arena->AllocateHere(iSize);
+    auto* header = static_cast<TNodeHeader*>(::operator new(sizeof(TNodeHeader) + iSize));
+    header->Block = nullptr;
+    return header + 1;
+}
+
+void* TPersistentNodeArena::AllocateHere(std::size_t iSize)
+{
+    const std::size_t footprint = NodeFootprint(iSize);
+    if (footprint > std::size_t(fEnd - fNext)) {
+        void* memory = ::operator new(cArenaBlockSize);
+        Retire();
+        fBlock = new (memory) TBlock;
+        fNext = static_cast<char*>(memory) + sizeof(TBlock);
+        fEnd = static_cast<char*>(memory) + cArenaBlockSize;
+    }
+    auto* header = reinterpret_cast<TNodeHeader*>(fNext);
+    header->Block = fBlock;
+    fNext += footprint;
+    ++fHandedOut;
+    return header + 1;
+}
+
+void TPersistentNodeArena::Free(void* iPiece, std::size_t iSize) noexcept
+{
+    TNodeHeader* header = static_cast<TNodeHeader*>(iPiece) - 1;
+    auto* block = static_cast<TBlock*>(header->Block);
+    if (!block) {
+        ::operator delete(header);
+        return;
+    }
+    // A piece freed inside a block that lives on is off limits all the same.
+    ASAN_POISON_MEMORY_REGION(header, NodeFootprint(iSize));
+    block->Release(1);
+}
 
 // ---- TPersistentStorage ------------------------------------------------------
 
@@ -285,7 +403,7 @@ void TPersistentBoolean::SetValue(bool iValue)
 
 // ---- TPersistentArray --------------------------------------------------------
 
-TPersistentArray::TPersistentArray(std::vector<TRef<IPersistentStorage>> iItems)
+TPersistentArray::TPersistentArray(TPersistentItems iItems)
     : fItems(std::move(iItems))
 {
     std::for_each(fItems.begin(), fItems.end(), CheckItem);
@@ -307,7 +425,7 @@ void TPersistentArray::Assign(const IPersistentStorage& iOther)
         return;
     const TRef<IPersistentArray> source = iOther.AsArray();
     // Cloned before this array lets go of its items, which may include the source.
-    std::vector<TRef<IPersistentStorage>> items;
+    TPersistentItems items;
     const int count = source->GetCount();
     items.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -317,7 +435,7 @@ void TPersistentArray::Assign(const IPersistentStorage& iOther)
 
 TRef<IPersistentStorage> TPersistentArray::Clone() const
 {
-    std::vector<TRef<IPersistentStorage>> items;
+    TPersistentItems items;
     items.reserve(fItems.size());
     for (const TRef<IPersistentStorage>& item : fItems)
         items.push_back(item->Clone());
@@ -535,7 +653,7 @@ void TPersistentObject::Assign(const IPersistentStorage& iOther)
     const QStringList names = source->GetNamesArray();
     const TRef<IPersistentArray> values = source->GetValues();
     // Cloned before this object lets go of its entries, which may include the source.
-    std::vector<TPersistentObjectEntry> entries;
+    TPersistentEntries entries;
     entries.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)
         entries.push_back({names[i], values->GetItem(static_cast<int>(i))->Clone()});
@@ -619,7 +737,7 @@ TRef<IPersistentStorage> TPersistentObject::GetValue(const QString& iName) const
 
 TRef<IPersistentArray> TPersistentObject::GetValues() const
 {
-    std::vector<TRef<IPersistentStorage>> values;
+    TPersistentItems values;
     values.reserve(fEntries.size());
     for (const TPersistentObjectEntry& entry : fEntries)
         values.push_back(entry.Value);

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -232,10 +233,65 @@ protected:
     ~IPersistentObject() override = default;
 };
 
+// Storage for the nodes of one parsed text and their containers, handed out
+// from large blocks: a tree of a million nodes takes a few thousand
+// allocations instead of a million, and as few frees. While an arena lives,
+// the nodes made on its thread come from it (the parser makes one around its
+// work). A block is freed with the last of its pieces, so a node kept from a
+// tree that is otherwise gone keeps its block (120 KB) alive. Pieces may be
+// freed on any thread.
+class TPersistentNodeArena
+{
+public:
+    TPersistentNodeArena();
+    ~TPersistentNodeArena();
+    TPersistentNodeArena(const TPersistentNodeArena&) = delete;
+    TPersistentNodeArena& operator=(const TPersistentNodeArena&) = delete;
+
+    // From the thread's arena, else from the heap. Each piece has a header
+    // in front that names its block (none for the heap).
+    static void* Allocate(std::size_t iSize);
+    static void Free(void* iPiece, std::size_t iSize) noexcept;
+
+private:
+    struct TBlock;
+    void* AllocateHere(std::size_t iSize);
+    void Retire() noexcept;
+
+    TPersistentNodeArena* fOuter;
+    TBlock* fBlock = nullptr;
+    char* fNext = nullptr;
+    char* fEnd = nullptr;
+    qsizetype fHandedOut = 0;
+};
+
+// The containers of the nodes allocate the same way.
+template <class T>
+struct TPersistentAllocator
+{
+    using value_type = T;
+
+    TPersistentAllocator() noexcept = default;
+    template <class U>
+    TPersistentAllocator(const TPersistentAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t iCount) { return static_cast<T*>(TPersistentNodeArena::Allocate(iCount * sizeof(T))); }
+    void deallocate(T* iPiece, std::size_t iCount) noexcept { TPersistentNodeArena::Free(iPiece, iCount * sizeof(T)); }
+
+    friend bool operator==(const TPersistentAllocator&, const TPersistentAllocator&) noexcept { return true; }
+};
+
+using TPersistentItems = std::vector<TRef<IPersistentStorage>, TPersistentAllocator<TRef<IPersistentStorage>>>;
+
 // Base of every node: the forms common to all kinds.
 class TPersistentStorage : public TRefCounted, public virtual IPersistentStorage
 {
 public:
+    static void* operator new(std::size_t iSize) { return TPersistentNodeArena::Allocate(iSize); }
+    static void operator delete(void* iNode, std::size_t iSize) noexcept { TPersistentNodeArena::Free(iNode, iSize); }
+
     TRef<IPersistentNull> AsNull() const override;
     TRef<IPersistentNumber> AsNumber() const override;
     TRef<IPersistentString> AsString() const override;
@@ -340,7 +396,7 @@ class TPersistentArray final : public TPersistentStorage, public IPersistentArra
 {
 public:
     TPersistentArray() = default;
-    explicit TPersistentArray(std::vector<TRef<IPersistentStorage>> iItems);
+    explicit TPersistentArray(TPersistentItems iItems);
 
     TPersistentType GetType() const override;
     TRef<IPersistentArray> AsArray() const override;
@@ -370,7 +426,7 @@ protected:
 private:
     void CheckIndex(int iIndex) const;
 
-    std::vector<TRef<IPersistentStorage>> fItems;
+    TPersistentItems fItems;
 };
 
 struct TPersistentObjectEntry
@@ -378,6 +434,8 @@ struct TPersistentObjectEntry
     QString Name;
     TRef<IPersistentStorage> Value;
 };
+
+using TPersistentEntries = std::vector<TPersistentObjectEntry, TPersistentAllocator<TPersistentObjectEntry>>;
 
 class TPersistentObject final : public TPersistentStorage, public IPersistentObject
 {
@@ -449,7 +507,7 @@ private:
     void DeleteEntry(int iPosition);
     TRef<IPersistentObject> Self();
 
-    std::vector<TPersistentObjectEntry> fEntries;
+    TPersistentEntries fEntries;
     // Built by the first lookup that needs it. Several readers of a finished
     // tree may race to build it, so it is published atomically.
     mutable std::atomic<TNameIndex*> fIndex{nullptr};

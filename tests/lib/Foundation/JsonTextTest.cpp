@@ -21,9 +21,27 @@ QString Compact(const TRef<IPersistentStorage>& iNode)
     return iNode->AsJSon(false, true);
 }
 
+// Parses the text with both readers, which must agree: the UTF-16 one and
+// the UTF-8 one on the text's UTF-8 form give equal trees with the same text,
+// or raise the same error.
 TRef<IPersistentStorage> Parse(const QString& iText)
 {
-    return JSONToPersistentStorage(iText);
+    TRef<IPersistentStorage> fromUtf8;
+    QString utf8Error;
+    try {
+        fromUtf8 = ParseJSONUtf8(iText.toUtf8());
+    } catch (const EJSONError& e) {
+        utf8Error = e.Message();
+    }
+    try {
+        TRef<IPersistentStorage> result = JSONToPersistentStorage(iText);
+        EXPECT_TRUE(fromUtf8 && fromUtf8->Equals(*result) && Compact(fromUtf8) == Compact(result))
+            << "UTF-8 reader: " << (fromUtf8 ? Compact(fromUtf8) : utf8Error).toStdString();
+        return result;
+    } catch (const EJSONError& e) {
+        EXPECT_EQ(utf8Error, e.Message());
+        throw;
+    }
 }
 
 TEST(JsonTextTest, NumbersUseTheGeneralFormWithFifteenDigits)
@@ -210,6 +228,41 @@ TEST(JsonTextTest, ResolvesEscapesIncludingSurrogatePairs)
     const TRef<IPersistentStorage> node =
         Parse(QStringLiteral("\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u00C9\\uD83D\\uDE00 end\""));
     EXPECT_EQ(node->AsString()->GetValue(), QString::fromUtf16(u"\"\\/\b\f\n\r\t\u00E9\u00C9\U0001F600 end"));
+}
+
+TEST(JsonTextTest, Utf8BytesReadAsTheirDecodedText)
+{
+    // Ill-formed bytes turn into U+FFFD as the platform's decoder makes them
+    // of a whole text: truncated, overlong and surrogate forms, stray
+    // continuation bytes, code points past U+10FFFF. A byte-order mark is
+    // dropped only at the very start.
+    const QByteArray texts[] = {
+        "\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+        "{\"Caf\xC3\xA9\":1,\"Caf\xC3\xA9\":[\"\xC3\xA9\\n\xC3\xA9\"]}",
+        "[\"a\xE2\", \"\xE2\x82\", \"\xE2\x82" "A\", \"\xF0\x9F\x98\"]",
+        "[\"\xC0\x80\", \"\xC1\xBF\", \"\xE0\x80\xAF\", \"\xED\xA0\x80\", \"\xED\xBF\xBF\"]",
+        "[\"\x80\", \"a\x80\x80" "b\", \"\xFE\xFF\", \"\xF4\x90\x80\x80\", \"\xF8\x88\x80\x80\x80\"]",
+        "[\"\xEF\xBF\xBE\xEF\xBF\xBF\", \"\xF4\x8F\xBF\xBF\", \"\\u00e9\xE2\x82\\n\"]",
+        "\xEF\xBB\xBF[\"\xEF\xBB\xBFx\"]",
+        "{\"\xE2\x82\":\"name with a broken byte\"}",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const TRef<IPersistentStorage> expected = JSONToPersistentStorage(QString::fromUtf8(text));
+        const TRef<IPersistentStorage> parsed = ParseJSONUtf8(text);
+        EXPECT_TRUE(parsed->Equals(*expected));
+        EXPECT_EQ(Compact(parsed), Compact(expected));
+    }
+    EXPECT_EQ(ParseJSONUtf8("\"\xE2\x82\xAC\xC3\"")->AsString()->GetValue(), QString::fromUtf16(u"\u20AC\uFFFD"));
+    EXPECT_EQ(ParseJSONUtf8("[\"\xEF\xBB\xBFx\"]")->AsArray()->GetItem(0)->AsString()->GetValue(),
+              QString(QChar(0xFEFF)) + QLatin1Char('x'));
+
+    // Bytes from 0x80 outside strings are no JSON.
+    for (const char* text : {"[1,\xC3\xA9]", "\xC2\xA0[]", "{\"a\":1}\xE2\x80\xA8", "[\xEF\xBB\xBF]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseJSONUtf8(text), EJSONError);
+        EXPECT_THROW(JSONToPersistentStorage(QString::fromUtf8(text)), EJSONError);
+    }
 }
 
 TEST(JsonTextTest, NumbersReadBackExactly)

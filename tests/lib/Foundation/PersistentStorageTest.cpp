@@ -433,3 +433,77 @@ TEST(PersistentStorageTest, StreamsCarryIndentedUtf8)
 }
 
 } // namespace
+
+namespace {
+
+// Enough nodes for many of the parser's blocks.
+QString ManyRecords(int iCount)
+{
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < iCount; ++i)
+        text += QStringLiteral("%1{\"id\":%2,\"name\":\"n%2\",\"tags\":[true,null,\"t\"]}").arg(i ? "," : "").arg(i);
+    return text + QLatin1Char(']');
+}
+
+TEST(PersistentStorageTest, ParsedNodesLiveOnWithoutTheirTree)
+{
+    TRef<IPersistentObject> kept;
+    TRef<IPersistentArray> keptTags;
+    TRef<IPersistentStorage> keptName;
+    {
+        const TRef<IPersistentArray> records = JSONToPersistentStorage(ManyRecords(3000))->AsArray();
+        kept = records->GetItem(1500)->AsObject();
+        keptTags = records->GetItem(2999)->AsObject()->FindArrayOrEmpty(QStringLiteral("tags"));
+        keptName = records->GetItem(0)->AsObject()->GetValue(QStringLiteral("name"));
+    }
+    // Kept nodes and their containers grow and change after the parse.
+    for (int i = 0; i < 100; ++i) {
+        kept->SetNumber(QStringLiteral("extra%1").arg(i), i);
+        keptTags->AddNumber(i);
+    }
+    kept->DeleteValue(QStringLiteral("id"));
+    EXPECT_EQ(kept->GetCount(), 102);
+    EXPECT_EQ(kept->FindString(QStringLiteral("name"), {}), QStringLiteral("n1500"));
+    EXPECT_EQ(keptTags->GetCount(), 103);
+    EXPECT_EQ(Compact(keptName), QStringLiteral("\"n0\""));
+    EXPECT_EQ(Compact(kept->Clone()), Compact(kept));
+}
+
+TEST(PersistentStorageTest, ParsedTreesAreMadeAndFreedOnAnyThread)
+{
+    // Each thread parses with its own blocks and frees trees another thread made.
+    const QString text = ManyRecords(2000);
+    const TRef<IPersistentStorage> expected = JSONToPersistentStorage(text);
+    std::vector<TRef<IPersistentStorage>> made(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < made.size(); ++t)
+        threads.emplace_back([&, t] { made[t] = JSONToPersistentStorage(text); });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    for (const TRef<IPersistentStorage>& tree : made)
+        EXPECT_TRUE(tree->Equals(*expected));
+    for (size_t t = 0; t < made.size(); ++t)
+        threads.emplace_back([&, t] {
+            const TRef<IPersistentStorage> own = JSONToPersistentStorage(text);
+            made[(t + 1) % made.size()].Reset();
+            EXPECT_TRUE(own->Equals(*expected));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+TEST(PersistentStorageTest, AFailedParseFreesWhatItMade)
+{
+    // The sanitizer build finds what such a parse would leak or free twice.
+    QString text = ManyRecords(500);
+    text.chop(1);
+    ExpectRaises<EJSONError>([&] { JSONToPersistentStorage(text); }, QStringLiteral("Unexpected JSON value class"));
+    QBuffer buffer;
+    buffer.setData(text.toUtf8() + ",]");
+    buffer.open(QIODevice::ReadOnly);
+    ExpectRaises<EJSONError>([&] { LoadPersistentStorageFromStream(buffer); },
+                             QStringLiteral("Unexpected JSON value class"));
+}
+
+} // namespace
