@@ -84,7 +84,7 @@ void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
     for (int index = 0; index < count; ++index) {
         if (fOutputs[index].Flags.Contains(pisfFixedStart)) {
             times.NextFixedTime = fOutputs[index].Calculated;
-            times.NextFixedTimeItem = fInputs[index].Item;
+            times.NextFixedTimeItem = TRef<IPlaylistItem>(fInputs[index].Item);
             break;
         }
     }

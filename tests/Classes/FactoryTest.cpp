@@ -182,7 +182,7 @@ protected:
             return MakeRef<TFakeStreamData>(TStreamDataCall{QStringLiteral("record"), 0, 0, 0, {}}, true);
         };
         c.StreamAudioSource = [](IInstanceData*, double, double, double, qint32, IStreamData* iData,
-                                 IPlaylistItem*) -> TRef<IAudioSource> { return MakeRef<TFakeAudioSource>(iData); };
+                                 IPlaylistItem*) -> TRef<IAudioSource> { return MakeRef<TFakeAudioSource>(TRef<IStreamData>(iData)); };
         c.VirtualMixer = [](IInstanceData*, const QString& iRoutingID) -> TRef<IPlaybackSink> {
             return MakeRef<TFakePlaybackSink>(iRoutingID);
         };

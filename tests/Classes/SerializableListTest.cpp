@@ -271,8 +271,8 @@ TEST_F(SerializableListTest, SyncPartOutsideTheListFailsBeforeChangingIt)
 TEST_F(SerializableListTest, MetadataReportsToItsListUntilItsItemLeaves)
 {
     TRef<TTestList> list = MakeList({{QStringLiteral("A"), 0, 0}, {QStringLiteral("B"), 0, 0}});
-    const TRef<TTestItem> item = list->ItemAt(1);
-    const TRef<TTestMetadata> metadata = list->MetadataAt(1);
+    const TRef<TTestItem> item(list->ItemAt(1));
+    const TRef<TTestMetadata> metadata(list->MetadataAt(1));
     TPostRecorder observer(fInstance.Dispatcher());
     list->AddObserver(observer.Handle());
     EXPECT_EQ(item->GetOwner(), static_cast<IInterface*>(list.Get()));
@@ -290,7 +290,7 @@ TEST_F(SerializableListTest, MetadataReportsToItsListUntilItsItemLeaves)
     metadata->SetStart(6);
     EXPECT_EQ(observer.MessagesOf(MSG_LIST_METADATACHANGE).size(), 1);
 
-    const TRef<TTestItem> last = list->ItemAt(0);
+    const TRef<TTestItem> last(list->ItemAt(0));
     // A destroyed list leaves no item owned by it.
     list.Reset();
     EXPECT_EQ(last->GetOwner(), nullptr);
