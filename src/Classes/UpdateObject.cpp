@@ -223,6 +223,11 @@ bool TUpdateObject::LockForMessage()
     return BeginUpdateWithTimeout(cMessageLockSlice);
 }
 
+bool TUpdateObject::TryLockForMessage()
+{
+    return BeginUpdateWithTimeout(0);
+}
+
 void TUpdateObject::UnlockAfterMessage()
 {
     EndUpdate();

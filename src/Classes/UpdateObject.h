@@ -138,6 +138,7 @@ protected:
     // Message handling is an update transaction; the wait gives up when the
     // object starts deleting.
     bool LockForMessage() override;
+    bool TryLockForMessage() override;
     void UnlockAfterMessage() override;
     // Records whether the message ends its delivery batch.
     void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;
