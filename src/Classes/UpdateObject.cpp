@@ -117,6 +117,7 @@ void TUpdateObject::EndUpdate()
     if (!inUpdate)
         throw EAssertionFailed(QStringLiteral("EndUpdate of %1 without BeginUpdate").arg(ClassInfo().ClassName()));
 
+    std::optional<TPendingSyncChange> syncChange;
     try {
         if (fUpdateCount == 1 && !fInUpdateLoop && !IsDeleting()) {
             fInUpdateLoop = true;
@@ -124,9 +125,11 @@ void TUpdateObject::EndUpdate()
                 RunOutermostEnd();
             } catch (...) {
                 fInUpdateLoop = false;
+                fPendingSyncChange.reset();
                 throw;
             }
             fInUpdateLoop = false;
+            syncChange = std::exchange(fPendingSyncChange, std::nullopt);
         }
     } catch (...) {
         --fUpdateCount;
@@ -135,6 +138,9 @@ void TUpdateObject::EndUpdate()
     }
     --fUpdateCount;
     ObjectLock().Unlock();
+    // Foreign code, called once the lock is free: it may wait for threads that use this object.
+    if (syncChange)
+        syncChange->Event(this, GetObjectID(), syncChange->Message, syncChange->Changes);
 }
 
 // The bits stay set when a step raises, so the next outermost EndUpdate
@@ -261,8 +267,9 @@ void TUpdateObject::NotifyChange()
     if (fChanged == 0 || fChangeMessage == MSG_NONE)
         return;
     NotifyObservers(fChangeMessage, TVariantArray{QVariant(static_cast<qint32>(fChanged))}, nullptr);
+    // Called by EndUpdate after it released the lock.
     if (fOnSyncChange)
-        fOnSyncChange(this, GetObjectID(), fChangeMessage, fChanged);
+        fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
 }
 
 void TUpdateObject::IncrementUpdateState()
