@@ -195,14 +195,22 @@ TDeliveryResult TMessageQueue::TryDeliverNextMessage(bool iHandleExceptions)
     }
     // Entered before the message is taken, so a busy owner keeps its order.
     bool entered = false;
+    bool enterFailed = false;
+    QString enterError;
     if (fGate.TryEnter) {
         try {
             if (!fGate.TryEnter())
                 return TDeliveryResult::Busy;
             entered = true;
         } catch (const Exception& e) {
-            ReportHandlerException(TMessageRec(), e.Message(), iHandleExceptions);
-            return TDeliveryResult::Busy;
+            enterFailed = true;
+            enterError = e.Message();
+        } catch (const std::exception& e) {
+            enterFailed = true;
+            enterError = QString::fromUtf8(e.what());
+        } catch (...) {
+            enterFailed = true;
+            enterError = QStringLiteral("Unknown exception");
         }
     }
     TMessageRec message;
@@ -220,6 +228,11 @@ TDeliveryResult TMessageQueue::TryDeliverNextMessage(bool iHandleExceptions)
             isLast = true;
             fBatchCount = 0;
         }
+    }
+    if (enterFailed) {
+        // As a handler that failed to lock: the message is reported, not retried for ever.
+        ReportHandlerException(message, enterError, iHandleExceptions);
+        return IsDeleting() ? TDeliveryResult::Empty : TDeliveryResult::Delivered;
     }
     {
         const TDeliveringScope delivering(this);

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Handlers wait for the object lock in slices, looking at the deleting flag in between.
+// Handlers on threads of their own wait for the object lock in slices, looking
+// at the deleting flag in between (shared threads never wait: TryLockForMessage).
 constexpr quint32 cMessageLockSlice = 100;
 // Relative tolerance of SetFloatField when the caller gives none.
 constexpr double cDefaultFloatResolution = 1e-15;

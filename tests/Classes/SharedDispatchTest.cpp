@@ -7,6 +7,7 @@
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Classes/UpdateObject.h"
+#include "Foundation/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,15 @@ public:
 
     std::function<void(TDispatchedObject&, const TMessageRec&)> OnMessage;
     std::function<void()> OnDestroyed;
+    // The next outermost BeginUpdate raises.
+    std::atomic<bool> FailNextBegin{false};
 
 protected:
+    void DoBeginUpdate() override
+    {
+        if (FailNextBegin.exchange(false))
+            throw EAssertionFailed(QStringLiteral("begin failed"));
+    }
     ~TDispatchedObject() override
     {
         if (OnDestroyed)
@@ -210,6 +218,19 @@ TEST_F(SharedDispatchTest, AReferenceTakenAgainInTheHandlerKeepsTheObject)
     EXPECT_FALSE(destroyed);
     kept.Reset();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(SharedDispatchTest, AMessageWhoseObjectFailsToLockIsReportedAndTheNextOneDelivered)
+{
+    const TRef<TDispatchedObject> object = NewObject();
+    object->OnMessage = [&](TDispatchedObject&, const TMessageRec& iMessage) {
+        fEvents.Append(QStringLiteral("message %1").arg(iMessage.Data.value(0).toInt()));
+    };
+    object->FailNextBegin = true;
+    ASSERT_TRUE(Post(*object, 1));
+    ASSERT_TRUE(Post(*object, 2));
+    ASSERT_TRUE(fEvents.WaitForCount(1));
+    EXPECT_EQ(fEvents.Items().join(", "), QStringLiteral("message 2"));
 }
 
 // A handler starts a stream open on a worker, which holds its object's lock
