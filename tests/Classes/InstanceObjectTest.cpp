@@ -277,7 +277,9 @@ TEST_F(InstanceObjectTest, AReferenceTakenInADestructorAsserts)
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(object.Reset(), "being destroyed");
-    object.Detach();
+    // Only the child process died; here the object goes the proper way.
+    object->ReferenceInDestructor = false;
+    object.Reset();
 #endif
 }
 
