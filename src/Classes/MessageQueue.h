@@ -13,7 +13,7 @@
 // delivery, unregisters it, waits for a delivery in progress and drops what
 // is still pending. A shared queue may be destroyed on its dispatch thread
 // (by another queue's handler), and its owner's destruction from its own
-// handler is put off until the handler has returned (DeferDestruction).
+// handler is put off until the handler has returned (DeferUntilDelivered).
 // Destroying a thread or GUI queue from its own delivery is a programming
 // error: StopDelivery raises EAssertionFailed, and since that leaves a
 // destructor the program ends.
@@ -62,7 +62,8 @@ enum class TDeliveryResult
     Empty,
     // The gate refused: the message stays first in line.
     Busy,
-    // The owner went after the handler (DeferDestruction): the queue is gone.
+    // A release put off until after the handler (DeferUntilDelivered) ran:
+    // the owner and its queue may be gone, so nothing of it is touched.
     Destroyed,
 };
 

@@ -198,13 +198,16 @@ KV_DEFINE_CLASS(TSlowlyConfigured, [](TClassInfoBuilder<TSlowlyConfigured>& b) {
 // another thread is still making.
 TEST(ClassConfigTest, AKnownConfigurationIsReadWithoutWaitingForAnotherOnesCreation)
 {
+    std::promise<void> firstRead;
     std::promise<void> slowStarted;
     std::promise<bool> readAgain;
     std::thread reader([&] {
         const TDefaultClassConfig* first = &DefaultConfigOf(ClassOf<TConfigChild>());
+        firstRead.set_value();
         slowStarted.get_future().wait();
         readAgain.set_value(&DefaultConfigOf(ClassOf<TConfigChild>()) == first);
     });
+    firstRead.get_future().wait();
     auto slow = std::async(std::launch::async, [] { return &DefaultConfigOf(ClassOf<TSlowlyConfigured>()); });
     TSlowClassConfig::sEntered.get_future().wait();
     slowStarted.set_value();
