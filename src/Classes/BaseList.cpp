@@ -20,7 +20,6 @@ struct TListEntry
     TRef<IInterface> Metadata;
 };
 
-// Taken before inserting, so a list can be added to itself.
 QList<TListEntry> EntriesOf(const IBaseList* iList, bool iWithMetadata)
 {
     QList<TListEntry> result;
@@ -208,30 +207,55 @@ void TBaseList::DoClear()
 
 void TBaseList::Append(const IBaseList* iValue, bool iWithMetadata)
 {
-    RunInUpdate([&] {
-        TListReadLock lock(iValue);
-        InsertEntries(ItemCount(), iValue, iWithMetadata);
-    });
+    const QList<TEntryCopy> copies = CopiesOf(iValue, iWithMetadata);
+    RunInUpdate([&] { InsertEntries(ItemCount(), copies); });
 }
 
 void TBaseList::InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata)
 {
-    RunInUpdate([&] {
-        if (iIndex >= ItemCount()) {
-            Append(iValue, iWithMetadata);
-            return;
-        }
-        TListReadLock lock(iValue);
-        InsertEntries(iIndex, iValue, iWithMetadata);
-    });
+    const QList<TEntryCopy> copies = CopiesOf(iValue, iWithMetadata);
+    RunInUpdate([&] { InsertEntries(iIndex >= ItemCount() ? ItemCount() : iIndex, copies); });
 }
 
-void TBaseList::InsertEntries(int iIndex, const IBaseList* iSource, bool iWithMetadata)
+QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const IBaseList* iSource, bool iWithMetadata)
+{
+    QList<TListEntry> entries;
+    {
+        // Taken before inserting, so a list can be added to itself.
+        TListReadLock lock(iSource);
+        entries = EntriesOf(iSource, iWithMetadata);
+    }
+    QList<TEntryCopy> copies;
+    copies.reserve(entries.size());
+    for (const TListEntry& entry : entries)
+        copies.append({ItemFromOtherList(entry.Item.Get()), DetachedMetadataCopy(entry.Item.Get(), entry.Metadata.Get())});
+    return copies;
+}
+
+TRef<IInterface> TBaseList::DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata)
+{
+    const TRef<IInterface> copy = iMetadata ? CreateMetadata(iItem) : TRef<IInterface>();
+    if (!copy)
+        return TRef<IInterface>(iMetadata);
+    // Its own lock before it is filled: the fill then holds the source's
+    // lock and a lock nobody else knows.
+    DetachMetadata(copy.Get());
+    AssignMetadata(iMetadata, copy.Get());
+    return copy;
+}
+
+void TBaseList::DetachMetadata(IInterface* iMetadata)
+{
+    if (const TRef<IUpdateObject> metadata = Query<IUpdateObject>(iMetadata))
+        metadata->SetSharedLock(nullptr);
+}
+
+void TBaseList::InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies)
 {
     int inserted = 0;
     try {
-        for (const TListEntry& entry : EntriesOf(iSource, iWithMetadata)) {
-            InsertWithMetadata(iIndex + inserted, ItemFromOtherList(entry.Item.Get()).Get(), entry.Metadata.Get());
+        for (const TEntryCopy& copy : iCopies) {
+            InsertWithMetadata(iIndex + inserted, copy.Item.Get(), copy.Metadata.Get());
             ++inserted;
         }
     } catch (...) {
@@ -427,9 +451,8 @@ void TBaseList::ItemMoved(IInterface*, IInterface*, int, int)
 void TBaseList::AssignItems(const ISerializable* iSource, bool)
 {
     const TRef<const IBaseList> source = QueryForced<const IBaseList>(iSource);
-    TListReadLock lock(source.Get());
-    for (const TListEntry& entry : EntriesOf(source.Get(), true))
-        AddWithMetadata(ItemFromOtherList(entry.Item.Get()).Get(), entry.Metadata.Get());
+    for (const TEntryCopy& copy : CopiesOf(source.Get(), true))
+        AddWithMetadata(copy.Item.Get(), copy.Metadata.Get());
 }
 
 TRef<IInterface> TBaseList::CreateMetadata(IInterface*)

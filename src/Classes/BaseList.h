@@ -170,6 +170,9 @@ protected:
     // Appends iSource's items with their metadata, sharing them (iClone is
     // for lists that can copy items).
     virtual void AssignItems(const ISerializable* iSource, bool iClone);
+    // Gives metadata this list made (CreateMetadata) a lock of its own and
+    // no tie to the list, for a copy made outside the list's lock.
+    virtual void DetachMetadata(IInterface* iMetadata);
     // The metadata of a newly inserted item; none here.
     virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
     // Copies the caller's metadata into the list's new one; nothing here.
@@ -208,14 +211,29 @@ protected:
     template <class T>
     static std::vector<bool> CommonEntryFlags(const QList<T>& iList, const QList<T>& iCommon);
 
+    // What a copy from another list inserts: the item this list takes
+    // (ItemFromOtherList) and a detached copy of its metadata.
+    struct TEntryCopy
+    {
+        TRef<IInterface> Item;
+        TRef<IInterface> Metadata;
+    };
+
+    // Copies iSource's entries holding no other lock: its lock while reading
+    // it, then each item's and metadata's alone while copying them. So a
+    // copy between two lists never holds both lists' locks.
+    QList<TEntryCopy> CopiesOf(const IBaseList* iSource, bool iWithMetadata);
+    // A copy of iMetadata with a lock of its own that reports to nobody, or
+    // iMetadata itself when this list keeps none.
+    TRef<IInterface> DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata);
 private:
     // Deletes the entry unless refused; marks cdListMembership either way.
     bool DoDelete(int iIndex);
     // Takes the entry out with its hooks, asking nobody.
     void RemoveEntry(int iIndex);
-    // Inserts other lists' items from iIndex on, all or none: when one is
-    // rejected, those already inserted are taken out again.
-    void InsertEntries(int iIndex, const IBaseList* iSource, bool iWithMetadata);
+    // Inserts the copies from iIndex on, all or none: when one is rejected,
+    // those already inserted are taken out again.
+    void InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies);
     void CheckIndex(int iIndex) const;
 
     std::vector<TRef<IInterface>> fItems;

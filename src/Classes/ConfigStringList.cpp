@@ -3,6 +3,7 @@
 #include "Classes/ConfigStringListList.h"
 #include "Classes/ConfigValueText.h"
 #include "Classes/PredefinedColor.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QMap>
 
@@ -10,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Holds a list's read lock for a scope.
-class TReadLock
-{
-public:
-    explicit TReadLock(const IStrings& iList) : fList(iList) { fList.BeginRead(); }
-    ~TReadLock() { fList.EndRead(); }
-    TReadLock(const TReadLock&) = delete;
-    TReadLock& operator=(const TReadLock&) = delete;
-
-private:
-    const IStrings& fList;
-};
 
 struct TNameValue
 {
@@ -105,6 +93,7 @@ void TConfigStringList::RemoveLinesWithoutSeparator()
 template <class TAction>
 void TConfigStringList::WithinBulkChange(TAction&& iAction)
 {
+    // The list's own protected bracket: EndUpdate also when the change fails.
     BeginUpdate();
     try {
         iAction();
@@ -119,7 +108,7 @@ void TConfigStringList::WithinBulkChange(TAction&& iAction)
 
 QString TConfigStringList::ReadString(const QString& iKey, const QString& iDefault) const
 {
-    TReadLock lock(*this);
+    const TReadScope<const IStrings> lock(*this);
     const int index = Strings().IndexOfName(iKey);
     return index < 0 ? iDefault : Strings().GetValueFromIndex(index);
 }
@@ -157,7 +146,7 @@ TColor TConfigStringList::ReadColor(const QString& iKey, TColor iDefault) const
 
 void TConfigStringList::ReadFont(const QString& iFontID, TFontData& ioFont) const
 {
-    TReadLock lock(*this);
+    const TReadScope<const IStrings> lock(*this);
     ioFont.Name = ReadString(iFontID + QStringLiteral("FontName"), ioFont.Name);
     ioFont.Size = ReadInteger(iFontID + QStringLiteral("FontSize"), ioFont.Size);
     ioFont.Style = StringToFontStyles(ReadString(iFontID + QStringLiteral("FontStyle"), QString()), ioFont.Style);
@@ -171,7 +160,7 @@ TRef<IStrings> TConfigStringList::ReadList(const QString& iKey) const
 
 QStringList TConfigStringList::ReadStringArray(const QString& iKey) const
 {
-    TReadLock lock(*this);
+    const TReadScope<const IStrings> lock(*this);
     QStringList items;
     for (int i = 0;; ++i) {
         const int index = Strings().IndexOfName(NumberedKey(iKey, i));
@@ -183,7 +172,7 @@ QStringList TConfigStringList::ReadStringArray(const QString& iKey) const
 
 TRef<IStrings> TConfigStringList::ReadNameValueList(const QString& iKey1, const QString& iKey2) const
 {
-    TReadLock lock(*this);
+    const TReadScope<const IStrings> lock(*this);
     TRef<TStringsAdapter> pairs = MakeRef<TStringsAdapter>();
     for (int i = 0;; ++i) {
         const QString name = ReadString(NumberedKey(iKey1, i), QString());

@@ -309,42 +309,56 @@ QList<TRef<IFactoryClass>> TFactory::GetClasses(const QUuid& iGUID)
     return result;
 }
 
+// The class is looked up under the lock and created outside it: a
+// constructor may take other locks or wait for threads that use the factory.
 TRef<IInterface> TFactory::TryCreateObject(const QUuid& iGUID, int iIndex)
 {
-    TMutexLocker lock(*fMutex);
-    const auto found = fClasses.constFind(iGUID);
-    if (found == fClasses.constEnd())
-        return {};
-    if (iIndex < 0 || iIndex >= found->size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-    return found->at(iIndex).TheClass->CreateInstance(fInstance);
+    TRef<IFactoryClass> factoryClass;
+    {
+        TMutexLocker lock(*fMutex);
+        const auto found = fClasses.constFind(iGUID);
+        if (found == fClasses.constEnd())
+            return {};
+        if (iIndex < 0 || iIndex >= found->size())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
+        factoryClass = found->at(iIndex).TheClass;
+    }
+    return factoryClass->CreateInstance(fInstance);
 }
 
 TRef<IInterface> TFactory::CreateObject(const QUuid& iGUID, int iIndex)
 {
-    TMutexLocker lock(*fMutex);
-    RequireClasses(iGUID);
+    {
+        TMutexLocker lock(*fMutex);
+        RequireClasses(iGUID);
+    }
     return TryCreateObject(iGUID, iIndex);
 }
 
 bool TFactory::TryCreateObjectByClassID(const QUuid& iGUID, const QString& iClassID, TRef<IInterface>& oObject)
 {
     oObject.Reset();
-    TMutexLocker lock(*fMutex);
-    const QList<TClassInfo>& classes = RequireClasses(iGUID);
-    if (iClassID.isEmpty()) {
-        if (classes.size() != 1)
-            return false;
-        oObject = classes.first().TheClass->CreateInstance(fInstance);
-        return true;
-    }
-    for (const TClassInfo& info : classes) {
-        if (info.TheClass->SupportsClassID(iClassID)) {
-            oObject = info.TheClass->CreateInstance(fInstance);
-            return true;
+    TRef<IFactoryClass> factoryClass;
+    {
+        TMutexLocker lock(*fMutex);
+        const QList<TClassInfo>& classes = RequireClasses(iGUID);
+        if (iClassID.isEmpty()) {
+            if (classes.size() != 1)
+                return false;
+            factoryClass = classes.first().TheClass;
+        } else {
+            for (const TClassInfo& info : classes) {
+                if (info.TheClass->SupportsClassID(iClassID)) {
+                    factoryClass = info.TheClass;
+                    break;
+                }
+            }
         }
     }
-    return false;
+    if (!factoryClass)
+        return false;
+    oObject = factoryClass->CreateInstance(fInstance);
+    return true;
 }
 
 TRef<IInterface> TFactory::CreateObjectByClassID(const QUuid& iGUID, const QString& iClassID)

@@ -4,9 +4,9 @@
 // it; interface references neither keep it alive nor free it.
 //
 // One recursive lock guards the class registry, the import settings and the
-// extension lists; objects of registered classes are created while it is
-// held, so their constructors must not wait for another thread that uses
-// the factory. The core kinds are made by the constructors the factory was
+// extension lists; objects of registered classes are created after it was
+// released (the class is looked up under it), so a constructor may use the
+// factory or wait for threads that do. The core kinds are made by the constructors the factory was
 // given, and the file import runs outside the lock (it calls back into the
 // factory for each reader it needs), so a slow reader holds up no one else.
 

@@ -19,6 +19,7 @@
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -101,14 +102,8 @@ void SetWantedCuePosition(IFilePlaylistItem& iItem, TCuePositionTypes& ioWanted,
 template <class F>
 void InUpdate(IUpdateObject& iObject, F&& iFill)
 {
-    iObject.BeginUpdate();
-    try {
-        iFill();
-    } catch (...) {
-        iObject.EndUpdate();
-        throw;
-    }
-    iObject.EndUpdate();
+    const TUpdateScope update(iObject);
+    iFill();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -459,12 +460,7 @@ void LoadControlsFromObject(TConstObjectAddress iForm, TUpdateObject& iObject)
 {
     const TObjectAddress object = AddressOf(iObject);
     const TFieldInfoList fields = GetPersistentFields(object.Class);
-    iObject.BeginRead();
-    struct TEndRead
-    {
-        TUpdateObject& Object;
-        ~TEndRead() { Object.EndRead(); }
-    } endRead{iObject};
+    const TReadScope read(iObject);
     LoadLinkedControls(iForm, object, fields);
 }
 
@@ -473,15 +469,13 @@ void SaveControlsToObject(TConstObjectAddress iForm, TUpdateObject& iObject)
     const TObjectAddress object = AddressOf(iObject);
     const TFieldInfoList fields = GetPersistentFields(object.Class);
     quint32 changes = 0;
-    iObject.BeginUpdate();
+    const TUpdateScope update(iObject);
     try {
         SaveLinkedControls(iForm, object, fields, changes);
     } catch (...) {
         // The fields stored before the failure are announced all the same.
         iObject.InvalidateEx(changes);
-        iObject.EndUpdate();
         throw;
     }
     iObject.InvalidateEx(changes);
-    iObject.EndUpdate();
 }

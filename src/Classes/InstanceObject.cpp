@@ -98,8 +98,13 @@ void TInstanceObject::InitializeClass(TClass iClass, IInstanceData* iInstance)
 
 void TInstanceObject::AddRef() const noexcept
 {
-    if (fIsRefCounted.load(std::memory_order_relaxed))
+    if (fIsRefCounted.load(std::memory_order_relaxed)) {
         fRefCount.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // A reference taken in a destructor would outlive the object.
+    Q_ASSERT_X(!fDestructing.load(std::memory_order_relaxed), "TInstanceObject::AddRef",
+               "reference taken to an object being destroyed");
 }
 
 void TInstanceObject::Release() const noexcept
@@ -109,7 +114,7 @@ void TInstanceObject::Release() const noexcept
     const int previous = fRefCount.fetch_sub(1, std::memory_order_acq_rel);
     Q_ASSERT_X(previous > 0, "TInstanceObject::Release", "reference count dropped below zero");
     if (previous == 1)
-        TInstanceObjectAccess::Destroy(const_cast<TInstanceObject*>(this));
+        TInstanceObjectAccess::ReleaseLast(const_cast<TInstanceObject*>(this));
 }
 
 QString TInstanceObject::GetObjectInfo() const
@@ -205,6 +210,11 @@ TMessageQueueType TInstanceObject::GetMessageQueueType() const
 }
 
 bool TInstanceObject::LockForMessage()
+{
+    return true;
+}
+
+bool TInstanceObject::TryLockForMessage()
 {
     return true;
 }
@@ -307,7 +317,8 @@ void TInstanceObject::CreateMessageQueue()
     case mqtAudio:
     case mqtLogging:
         fMessageQueue = std::make_unique<TSharedMessageQueue>(fInstance, GetSharedMessageDispatcher(queueType), owner,
-                                                              false, std::move(onMessage), std::move(onMessageEx));
+                                                              false, std::move(onMessage), std::move(onMessageEx),
+                                                              SharedQueueGate());
         break;
     case mqtThread:
         fMessageQueue = std::make_unique<TThreadMessageQueue>(fInstance, owner, false, std::move(onMessage),
@@ -323,6 +334,27 @@ void TInstanceObject::CreateMessageQueue()
     }
     if (fMessageQueue && ClassConfig().ObserveLogicEngine())
         fMessageQueue->BeginObserve(fInstance->GetLogicEngine());
+}
+
+// The whole delivery runs inside one lock level taken without waiting, so a
+// shared thread passes over an object whose lock is held elsewhere; the
+// handlers' own LockForMessage then nests inside it.
+TMessageGate TInstanceObject::SharedQueueGate()
+{
+    TMessageGate gate;
+    gate.TryEnter = [this] {
+        fGateEntered = !IsDeleting();
+        if (fGateEntered && !TryLockForMessage()) {
+            fGateEntered = false;
+            return false;
+        }
+        return true;
+    };
+    gate.Leave = [this] {
+        if (std::exchange(fGateEntered, false))
+            UnlockAfterMessage();
+    };
+    return gate;
 }
 
 void TInstanceObject::RequireMessageQueue() const
@@ -390,6 +422,20 @@ void TInstanceObjectAccess::Complete(TInstanceObject* iObject, std::optional<boo
     }
 }
 
+void TInstanceObjectAccess::ReleaseLast(TInstanceObject* iObject) noexcept
+{
+    TMessageQueue* queue = iObject->fMessageQueue.get();
+    if (queue && queue->CanDestroyAfterDelivery() && queue->IsDeliveringOnThisThread()) {
+        // Its handler is still on the stack: as deleteLater does, the queue
+        // holds the last reference until the handler has returned. A
+        // reference the handler took meanwhile keeps the object.
+        iObject->fRefCount.fetch_add(1, std::memory_order_relaxed);
+        queue->DeferUntilDelivered([iObject] { iObject->Release(); });
+        return;
+    }
+    Destroy(iObject);
+}
+
 void TInstanceObjectAccess::Destroy(TInstanceObject* iObject) noexcept
 {
     iObject->fIsRefCounted.store(false, std::memory_order_relaxed);
@@ -399,6 +445,7 @@ void TInstanceObjectAccess::Destroy(TInstanceObject* iObject) noexcept
         // A destructor cannot report it; the object goes all the same.
     }
     iObject->BeforeDestruction();
+    iObject->fDestructing.store(true, std::memory_order_relaxed);
     delete iObject;
 }
 

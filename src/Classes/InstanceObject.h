@@ -26,8 +26,11 @@
 // TOwnedInstanceObject, first runs BeforeDestroy on the complete object,
 // then sets the deleting flag and frees the queue (which waits for a
 // delivery in progress), and only then runs the destructors: no handler runs
-// in a half-destroyed object. An object must not be destroyed on its own
-// delivery thread (the queue asserts).
+// in a half-destroyed object. When the last reference of an object with a
+// shared queue goes inside its own handler, the destruction waits until the
+// handler has returned (as Qt's deleteLater does); an object with a thread
+// or GUI queue must not be destroyed by its own handler (the queue asserts).
+// A reference taken inside the destructors asserts in debug builds.
 
 #include "Classes/FactoryClassAdapter.h"
 #include "Classes/KestrovaTypes.h"
@@ -49,6 +52,7 @@
 
 class IInstanceData;
 class TMessageQueue;
+struct TMessageGate;
 
 // Names an object in diagnostics.
 class IDebugObject : public virtual IInterface
@@ -201,6 +205,9 @@ protected:
     virtual TMessageQueueType GetMessageQueueType() const;
     // Waits in slices until it returns true or the object is deleting.
     virtual bool LockForMessage();
+    // The same without waiting, for the deliveries on a shared thread, which
+    // try again later when it returns false; UnlockAfterMessage follows a true.
+    virtual bool TryLockForMessage();
     // Runs after every handled message, also after an exception.
     virtual void UnlockAfterMessage();
     // Routes MSG_LOGICENGINE_UPDATEPARAMETER, MSG_TIMER and MSG_TICKER.
@@ -244,6 +251,7 @@ private:
 
     void Complete(std::optional<bool> iExpectRefCounted);
     void CreateMessageQueue();
+    TMessageGate SharedQueueGate();
     // Raises EAssertionFailed when the class declares no queue.
     void RequireMessageQueue() const;
     // Sets the deleting flag and frees the queue; the destructors follow.
@@ -264,6 +272,10 @@ private:
     const TInstanceObjectClassConfig* fClassConfig = nullptr;
     std::unique_ptr<TMessageQueue> fMessageQueue;
     std::atomic<bool> fDeleting{false};
+    // From the first destructor on.
+    std::atomic<bool> fDestructing{false};
+    // Whether the delivery in progress holds the lock; delivery thread only.
+    bool fGateEntered = false;
     mutable TObjectLock fLock;
 
     std::mutex fTickerLock;
@@ -275,6 +287,9 @@ struct TInstanceObjectAccess
 {
     // Completes a constructed object; on failure it destroys it and raises.
     static void Complete(TInstanceObject* iObject, std::optional<bool> iExpectRefCounted);
+    // The last reference went: destroys the object, or after the handler
+    // of its own delivery in progress.
+    static void ReleaseLast(TInstanceObject* iObject) noexcept;
     static void Destroy(TInstanceObject* iObject) noexcept;
     static void FreeOwned(TInstanceObject* iObject) noexcept;
 };

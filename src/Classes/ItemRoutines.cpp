@@ -23,6 +23,7 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/Scripting/ScriptingModuleIntf.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -258,9 +259,8 @@ TRef<IPlaylistItem> CreateHookItem(IInstanceData* iInstance, IPlaylistItem* iIte
     const THookRange range = HookRangeOf(*iItem, settings);
 
     TRef<IPlaylistItem> hook = QueryForced<IPlaylistItem>(iItem->Clone());
-    hook->BeginUpdate();
-    try
     {
+        const TUpdateScope update(*hook);
         hook->SetDatabaseID(QString());
         hook->GetCueData()->Clear();
         hook->SetItemType(pitUnknown);
@@ -273,12 +273,6 @@ TRef<IPlaylistItem> CreateHookItem(IInstanceData* iInstance, IPlaylistItem* iIte
         // A hook near the start would otherwise fade in from before the file.
         hook->SetCuePosition(ptFadeIn, std::max(0.0, range.CueIn - settings.FadeIn));
     }
-    catch (...)
-    {
-        hook->EndUpdate();
-        throw;
-    }
-    hook->EndUpdate();
     return hook;
 }
 
@@ -386,8 +380,8 @@ TRef<IPlaylist> GetUpcomingItems(IInstanceData* iInstance, IPlaylistItem* iItem,
     const bool hasControl = TryGetPlayoutEngine(iInstance, engine) && engine->GetPlaybackControlCount() > 0;
     const TRef<IPlaylist> next =
         hasControl ? engine->GetPlaybackControl(0)->GetNextItems(iItem, iIncludeItemTypes) : TRef<IPlaylist>();
-    result->BeginUpdate();
-    try {
+    {
+        const TUpdateScope update(*result);
         result->Add(iItem);
         const int found = next ? next->IndexOf(iItem) : -1;
         for (int index = found + 1; found >= 0 && index < next->GetCount(); ++index) {
@@ -397,11 +391,7 @@ TRef<IPlaylist> GetUpcomingItems(IInstanceData* iInstance, IPlaylistItem* iItem,
             const int added = result->Add(upcoming.Get());
             result->GetMetadata(added)->SetStartTime(sttCalculated, next->GetStartTime(index, sttCalculated));
         }
-    } catch (...) {
-        result->EndUpdate();
-        throw;
     }
-    result->EndUpdate();
     return result;
 }
 

@@ -23,8 +23,8 @@ class TInstanceObject;
 
 // The random ID of a program object; never negative.
 using TObjectID = qint64;
-// The handle of a message queue on the bus.
-using TMessageHandle = quint32;
+// The handle of a message queue on the bus: counted up from 1, never reused.
+using TMessageHandle = quint64;
 
 // Positional message arguments. Copies share the elements (implicit sharing),
 // so copying a message never copies its data.

@@ -1,6 +1,5 @@
 #include "Classes/MessageDispatcher.h"
 
-#include "Classes/ProcessRandom.h"
 #include "Foundation/TickCount.h"
 
 #include <algorithm>
@@ -10,8 +9,6 @@
 
 namespace {
 
-// Handles are drawn from 0 to 2 147 483 646; they carry no order or meaning.
-constexpr qint32 cHandleRange = 2147483647;
 // The delay thread looks at its list at least this often, so an earlier entry
 // whose wake-up it missed is picked up within a second.
 constexpr qint64 cMaxDelayWait = 1000;
@@ -50,10 +47,9 @@ TMessageDispatcher::~TMessageDispatcher() = default;
 TMessageHandle TMessageDispatcher::CreateQueue(TMessageProc iProc, bool iCatchAll)
 {
     TMutexLocker lock(*fMutex);
-    TMessageHandle handle;
-    do {
-        handle = static_cast<TMessageHandle>(ProcessRandom(cHandleRange));
-    } while (fMessageQueues.contains(handle));
+    // 64 bits never wrap: a handle is never given twice, so nothing left
+    // for a queue that went (an observation, a delayed message) reaches another.
+    const TMessageHandle handle = ++fLastHandle;
     auto queue = std::make_unique<TMessageQueueInfo>();
     queue->MessageProc = std::move(iProc);
     fMessageQueues.emplace(handle, std::move(queue));

@@ -23,8 +23,8 @@ class IMessageDispatcher : public virtual IInterface
 {
     KV_INTERFACE_ID("{0A652A32-EEE1-4C97-A25E-1C484970F21A}")
 public:
-    // Registers a queue's enqueue procedure under a new random handle; a
-    // catch-all queue also receives every broadcast.
+    // Registers a queue's enqueue procedure under a new handle, never given
+    // before (never 0); a catch-all queue also receives every broadcast.
     virtual TMessageHandle CreateQueue(TMessageProc iProc, bool iCatchAll) = 0;
     // Unregisters the handle; once it returns, no enqueue procedure of the
     // queue runs or will run. Its subscriptions go at the next broadcast of their kind.
@@ -129,6 +129,7 @@ private:
     TRef<IMutex> fMutex;
     std::unordered_map<TMessageHandle, std::unique_ptr<TMessageQueueInfo>> fMessageQueues;
     std::vector<TMessageHandle> fCatchAllQueues;
+    TMessageHandle fLastHandle = 0;
     std::unordered_map<TMessageType, std::vector<TMessageHandle>> fSubscriptions;
 
     TRef<IMutex> fDelayMutex;

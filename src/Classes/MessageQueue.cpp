@@ -56,6 +56,27 @@ QEvent::Type WakeUpEventType()
     return type;
 }
 
+// Passed over this often in a row by every waiting entry, a dispatch thread
+// rests for this long (or until a new message arrives) before trying again.
+constexpr quint32 cBusyRetryWait = 1;
+
+// The queues whose delivery runs on this thread, innermost last (a GUI
+// handler may run a nested event loop that delivers again).
+std::vector<const TMessageQueue*>& DeliveringQueues()
+{
+    thread_local std::vector<const TMessageQueue*> queues;
+    return queues;
+}
+
+class TDeliveringScope
+{
+public:
+    explicit TDeliveringScope(const TMessageQueue* iQueue) { DeliveringQueues().push_back(iQueue); }
+    ~TDeliveringScope() { DeliveringQueues().pop_back(); }
+    TDeliveringScope(const TDeliveringScope&) = delete;
+    TDeliveringScope& operator=(const TDeliveringScope&) = delete;
+};
+
 // Index: queue type - mqtDefault. Constant-initialised; filled and emptied
 // only by the unit start-up and shutdown, before and after other threads.
 std::array<std::unique_ptr<TSharedMessageDispatcher>, 3> gSharedDispatchers;
@@ -91,12 +112,13 @@ void TMessageQueue::TMessageFifo::Grow()
 }
 
 TMessageQueue::TMessageQueue(IInstanceData* iInstance, QString iOwnerClassName, bool iCatchAll,
-                             TMessageEvent iOnMessage, TMessageExEvent iOnMessageEx)
+                             TMessageEvent iOnMessage, TMessageExEvent iOnMessageEx, TMessageGate iGate)
     : fInstance(iInstance)
     , fOwnerClassName(std::move(iOwnerClassName))
     , fCatchAll(iCatchAll)
     , fOnMessage(std::move(iOnMessage))
     , fOnMessageEx(std::move(iOnMessageEx))
+    , fGate(std::move(iGate))
     , fQueueMutex(MakeRef<TMutex>())
 {
     Q_ASSERT(fInstance && fInstance->GetMessageDispatcher());
@@ -159,15 +181,45 @@ void TMessageQueue::EnqueueMessage(const TMessageRec& iMessage)
 
 bool TMessageQueue::DeliverNextMessage(bool iHandleExceptions)
 {
+    const TDeliveryResult result = TryDeliverNextMessage(iHandleExceptions);
+    return result == TDeliveryResult::Delivered || result == TDeliveryResult::Busy;
+}
+
+TDeliveryResult TMessageQueue::TryDeliverNextMessage(bool iHandleExceptions)
+{
     if (IsDeleting())
-        return false;
+        return TDeliveryResult::Empty;
+    {
+        TMutexLocker lock(*fQueueMutex);
+        if (fQueue.IsEmpty())
+            return TDeliveryResult::Empty;
+    }
+    // Entered before the message is taken, so a busy owner keeps its order.
+    bool entered = false;
+    bool enterFailed = false;
+    QString enterError;
+    if (fGate.TryEnter) {
+        try {
+            if (!fGate.TryEnter())
+                return TDeliveryResult::Busy;
+            entered = true;
+        } catch (const Exception& e) {
+            enterFailed = true;
+            enterError = e.Message();
+        } catch (const std::exception& e) {
+            enterFailed = true;
+            enterError = QString::fromUtf8(e.what());
+        } catch (...) {
+            enterFailed = true;
+            enterError = QStringLiteral("Unknown exception");
+        }
+    }
     TMessageRec message;
     int remaining = 0;
     bool isLast = false;
     {
         TMutexLocker lock(*fQueueMutex);
-        if (fQueue.IsEmpty())
-            return false;
+        // Only the delivering thread takes messages out, so the one seen above is still there.
         message = fQueue.Pop();
         remaining = static_cast<int>(fQueue.Size());
         // A batch ends when the queue runs dry, and at the latest after
@@ -178,22 +230,68 @@ bool TMessageQueue::DeliverNextMessage(bool iHandleExceptions)
             fBatchCount = 0;
         }
     }
+    if (enterFailed) {
+        // As a handler that failed to lock: the message is reported, not retried for ever.
+        ReportHandlerException(message, enterError, iHandleExceptions);
+        return IsDeleting() ? TDeliveryResult::Empty : TDeliveryResult::Delivered;
+    }
+    {
+        const TDeliveringScope delivering(this);
+        RunHandlers(message, remaining, isLast, iHandleExceptions);
+        if (entered) {
+            try {
+                fGate.Leave();
+            } catch (const EMessage& e) {
+                LogError(e.Message());
+            } catch (const Exception& e) {
+                ReportHandlerException(message, e.Message(), iHandleExceptions);
+            } catch (const std::exception& e) {
+                ReportHandlerException(message, QString::fromUtf8(e.what()), iHandleExceptions);
+            } catch (...) {
+                ReportHandlerException(message, QStringLiteral("Unknown exception"), iHandleExceptions);
+            }
+        }
+    }
+    if (fAfterDelivery) {
+        // May free this queue: nothing of it is touched afterwards.
+        const std::function<void()> action = std::exchange(fAfterDelivery, nullptr);
+        action();
+        return TDeliveryResult::Destroyed;
+    }
+    return IsDeleting() ? TDeliveryResult::Empty : TDeliveryResult::Delivered;
+}
+
+void TMessageQueue::RunHandlers(const TMessageRec& iMessage, int iRemaining, bool iIsLast,
+                                bool iHandleExceptions) noexcept
+{
     try {
         if (fOnMessage)
-            fOnMessage(message);
+            fOnMessage(iMessage);
         if (fOnMessageEx)
-            fOnMessageEx(message, remaining, isLast);
+            fOnMessageEx(iMessage, iRemaining, iIsLast);
     } catch (const EMessage& e) {
         // Meant for the operator as it stands.
         LogError(e.Message());
     } catch (const Exception& e) {
-        ReportHandlerException(message, e.Message(), iHandleExceptions);
+        ReportHandlerException(iMessage, e.Message(), iHandleExceptions);
     } catch (const std::exception& e) {
-        ReportHandlerException(message, QString::fromUtf8(e.what()), iHandleExceptions);
+        ReportHandlerException(iMessage, QString::fromUtf8(e.what()), iHandleExceptions);
     } catch (...) {
-        ReportHandlerException(message, QStringLiteral("Unknown exception"), iHandleExceptions);
+        ReportHandlerException(iMessage, QStringLiteral("Unknown exception"), iHandleExceptions);
     }
-    return !IsDeleting();
+}
+
+bool TMessageQueue::IsDeliveringOnThisThread() const
+{
+    const std::vector<const TMessageQueue*>& queues = DeliveringQueues();
+    return std::find(queues.begin(), queues.end(), this) != queues.end();
+}
+
+void TMessageQueue::DeferUntilDelivered(std::function<void()> iAction)
+{
+    Q_ASSERT_X(IsDeliveringOnThisThread() && CanDestroyAfterDelivery() && !fAfterDelivery, "TMessageQueue",
+               "deferred outside its delivery");
+    fAfterDelivery = std::move(iAction);
 }
 
 void TMessageQueue::LogError(const QString& iText) noexcept
@@ -288,16 +386,19 @@ void TSharedMessageDispatcher::AddToQueue(TSharedMessageQueue* iMessageQueue)
 
 void TSharedMessageDispatcher::RemoveFromQueue(TSharedMessageQueue* iMessageQueue)
 {
-    if (fDispatchThread.CurrentThreadIsThis())
-        RaiseAssertion(QStringLiteral("a queue of %1 removed on its dispatch thread").arg(fDispatchThread.Name()));
     std::unique_lock lock(fDispatchMutex);
+    // On the dispatch thread the delivery running is the caller's own.
+    if (!fDispatchThread.CurrentThreadIsThis())
+        fCallbackEnded.wait(lock, [&] { return fCallbackObject != iMessageQueue; });
+    // After the wait: a delivery that found its owner busy has put the entry back.
     std::erase(fDispatchQueue, iMessageQueue);
-    fCallbackEnded.wait(lock, [&] { return fCallbackObject != iMessageQueue; });
 }
 
 void TSharedMessageDispatcher::DispatchThreadProc()
 {
     std::unique_lock lock(fDispatchMutex);
+    // Entries passed over in a row because their owner was busy.
+    std::size_t passedOver = 0;
     while (!fDispatchThread.IsTerminated()) {
         // One entry, one message: the queues of this type are served in arrival order.
         while (!fDispatchQueue.empty() && !fDispatchThread.IsTerminated()) {
@@ -305,13 +406,28 @@ void TSharedMessageDispatcher::DispatchThreadProc()
             fDispatchQueue.pop_front();
             fCallbackObject = queue;
             lock.unlock();
+            TDeliveryResult result = TDeliveryResult::Delivered;
             try {
-                queue->DeliverNextMessage(true);
+                result = queue->TryDeliverNextMessage(true);
             } catch (...) {
             }
             lock.lock();
+            if (result == TDeliveryResult::Busy) {
+                // Tried again after the others; its remover waits until this is done.
+                fDispatchQueue.push_back(queue);
+                ++passedOver;
+            } else {
+                passedOver = 0;
+            }
             fCallbackObject = nullptr;
             fCallbackEnded.notify_all();
+            if (passedOver > 0 && passedOver >= fDispatchQueue.size()) {
+                // Every owner waiting is busy: rest instead of spinning.
+                passedOver = 0;
+                lock.unlock();
+                fDispatchThread.WaitForEvent(cBusyRetryWait);
+                lock.lock();
+            }
         }
         lock.unlock();
         fDispatchThread.WaitForEvent(cIdleWait);
@@ -321,8 +437,9 @@ void TSharedMessageDispatcher::DispatchThreadProc()
 
 TSharedMessageQueue::TSharedMessageQueue(IInstanceData* iInstance, TSharedMessageDispatcher* iDispatcher,
                                          QString iOwnerClassName, bool iCatchAll, TMessageEvent iOnMessage,
-                                         TMessageExEvent iOnMessageEx)
-    : TMessageQueue(iInstance, std::move(iOwnerClassName), iCatchAll, std::move(iOnMessage), std::move(iOnMessageEx))
+                                         TMessageExEvent iOnMessageEx, TMessageGate iGate)
+    : TMessageQueue(iInstance, std::move(iOwnerClassName), iCatchAll, std::move(iOnMessage), std::move(iOnMessageEx),
+                    std::move(iGate))
     , fDispatcher(iDispatcher)
 {
     Q_ASSERT(fDispatcher);

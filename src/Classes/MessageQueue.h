@@ -11,9 +11,16 @@
 //
 // A queue lives as long as its owner. Destroying it stops enqueueing and
 // delivery, unregisters it, waits for a delivery in progress and drops what
-// is still pending. Destroying a queue from its own delivery (its handler on
-// its delivery thread) is a programming error: StopDelivery raises
-// EAssertionFailed, and since that leaves a destructor the program ends.
+// is still pending. A shared queue may be destroyed on its dispatch thread
+// (by another queue's handler), and its owner's destruction from its own
+// handler is put off until the handler has returned (DeferUntilDelivered).
+// Destroying a thread or GUI queue from its own delivery is a programming
+// error: StopDelivery raises EAssertionFailed, and since that leaves a
+// destructor the program ends.
+//
+// A shared dispatch thread serves many owners, so one owner must never hold
+// it up: an owner with a gate (TMessageGate) is tried without waiting, and a
+// busy one has its message put back and tried again after the others.
 //
 // Lock order: bus lock (held by broadcasts), queue lock, shared dispatch
 // list lock. No lock is held while a handler runs.
@@ -29,6 +36,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +44,28 @@ class IInstanceData;
 class IObservable;
 class TSharedMessageDispatcher;
 class TSharedMessageQueue;
+
+// How an owner is entered for one delivery on a shared thread: TryEnter
+// returns false, without waiting, while the owner is busy (its lock held
+// elsewhere); Leave follows every TryEnter that returned true, after the
+// handlers. Both run on the delivery thread.
+struct TMessageGate
+{
+    std::function<bool()> TryEnter;
+    std::function<void()> Leave;
+};
+
+enum class TDeliveryResult
+{
+    Delivered,
+    // Nothing waiting, or the queue is deleting.
+    Empty,
+    // The gate refused: the message stays first in line.
+    Busy,
+    // A release put off until after the handler (DeferUntilDelivered) ran:
+    // the owner and its queue may be gone, so nothing of it is touched.
+    Destroyed,
+};
 
 class TMessageQueue
 {
@@ -51,6 +81,18 @@ public:
     // iHandleExceptions, as "Exception in passing ..."), never passed on.
     // False when nothing was delivered or the queue began deleting.
     bool DeliverNextMessage(bool iHandleExceptions);
+    // The same through the gate: a busy owner keeps its message.
+    TDeliveryResult TryDeliverNextMessage(bool iHandleExceptions);
+
+    // Whether the calling thread is inside a delivery of this queue.
+    bool IsDeliveringOnThisThread() const;
+    // Whether the owner may be destroyed once its handler has returned, on
+    // the delivery thread (shared queues).
+    virtual bool CanDestroyAfterDelivery() const { return false; }
+    // Inside a delivery on this thread, where CanDestroyAfterDelivery: runs
+    // iAction once the handlers of this delivery have returned; iAction may
+    // destroy the queue.
+    void DeferUntilDelivered(std::function<void()> iAction);
 
     void SubscribeToMessage(TMessageType iMessage);
     // Registers the queue as an observer of iObject (nothing for null), so
@@ -65,7 +107,7 @@ protected:
     // callbacks are fixed here, before any message can arrive; either may
     // be empty. Every message passes iOnMessage first, then iOnMessageEx.
     TMessageQueue(IInstanceData* iInstance, QString iOwnerClassName, bool iCatchAll, TMessageEvent iOnMessage,
-                  TMessageExEvent iOnMessageEx);
+                  TMessageExEvent iOnMessageEx, TMessageGate iGate = {});
 
     // The last step of a concrete queue's constructor: messages can arrive
     // as soon as the handle exists, so the means of waking up must be ready.
@@ -108,6 +150,7 @@ private:
 
     // The enqueue procedure registered with the bus.
     void EnqueueMessage(const TMessageRec& iMessage);
+    void RunHandlers(const TMessageRec& iMessage, int iRemaining, bool iIsLast, bool iHandleExceptions) noexcept;
     void LogError(const QString& iText) noexcept;
     void ReportHandlerException(const TMessageRec& iMessage, const QString& iError, bool iHandleExceptions) noexcept;
 
@@ -116,6 +159,9 @@ private:
     const bool fCatchAll;
     const TMessageEvent fOnMessage;
     const TMessageExEvent fOnMessageEx;
+    const TMessageGate fGate;
+    // Set and run by the delivering thread only.
+    std::function<void()> fAfterDelivery;
     // After this many deliveries in a row a batch ends even though more are waiting.
     const int fStarveProtection = 1000;
 
@@ -165,8 +211,10 @@ public:
     // One entry per arrived message.
     void AddToQueue(TSharedMessageQueue* iMessageQueue);
     // Drops the queue's entries and waits while a delivery to it runs;
-    // afterwards the dispatch thread never touches it again. Not allowed on
-    // the dispatch thread (EAssertionFailed).
+    // afterwards the dispatch thread never touches it again. On the
+    // dispatch thread itself (a handler destroying another queue, or a
+    // deferred destruction after the queue's own delivery) it only drops
+    // the entries: no other delivery can be running then.
     void RemoveFromQueue(TSharedMessageQueue* iMessageQueue);
 
 private:
@@ -185,9 +233,13 @@ private:
 class TSharedMessageQueue final : public TMessageQueue
 {
 public:
+    // With iGate, a busy owner is passed over (see TMessageGate).
     TSharedMessageQueue(IInstanceData* iInstance, TSharedMessageDispatcher* iDispatcher, QString iOwnerClassName,
-                        bool iCatchAll, TMessageEvent iOnMessage, TMessageExEvent iOnMessageEx);
+                        bool iCatchAll, TMessageEvent iOnMessage, TMessageExEvent iOnMessageEx,
+                        TMessageGate iGate = {});
     ~TSharedMessageQueue() override;
+
+    bool CanDestroyAfterDelivery() const override { return true; }
 
 private:
     friend class TSharedMessageDispatcher;

@@ -30,6 +30,36 @@ void RemoveHeld(IMutex* iMutex)
         held.erase(std::next(entry).base());
 }
 
+// Levels the calling thread took through a lock before that lock switched
+// to another mutex (Replace on the thread that was inside it): they are held
+// on the old mutex, and the thread's next unlocks through the lock go there.
+struct TOrphanedLevels
+{
+    const TObjectLock* Lock;
+    TRef<IMutex> Mutex;
+    int Levels;
+};
+
+std::vector<TOrphanedLevels>& OrphanedLevels()
+{
+    thread_local std::vector<TOrphanedLevels> orphaned;
+    return orphaned;
+}
+
+bool ReleaseOrphanedLevel(const TObjectLock* iLock)
+{
+    std::vector<TOrphanedLevels>& orphaned = OrphanedLevels();
+    const auto entry = std::find_if(orphaned.rbegin(), orphaned.rend(),
+                                    [&](const TOrphanedLevels& iEntry) { return iEntry.Lock == iLock; });
+    if (entry == orphaned.rend())
+        return false;
+    const TRef<IMutex> mutex = entry->Mutex;
+    if (--entry->Levels == 0)
+        orphaned.erase(std::next(entry).base());
+    mutex->Unlock();
+    return true;
+}
+
 } // namespace
 
 TObjectLock::TObjectLock()
@@ -42,6 +72,7 @@ TObjectLock::~TObjectLock()
 {
     if (HeldByThisThread())
         RemoveHeld(fCurrent.load(std::memory_order_relaxed));
+    std::erase_if(OrphanedLevels(), [&](const TOrphanedLevels& iEntry) { return iEntry.Lock == this; });
 }
 
 void TObjectLock::Lock()
@@ -65,6 +96,9 @@ bool TObjectLock::TryLock()
 void TObjectLock::Unlock()
 {
     if (!HeldByThisThread()) {
+        // Taken before a switch: released on the mutex it was taken on.
+        if (ReleaseOrphanedLevel(this))
+            return;
         // Not taken through this lock: the mutex decides (it raises unless
         // this thread holds it by reference or through another object sharing it).
         Get()->Unlock();
@@ -92,7 +126,9 @@ void TObjectLock::Replace(TRef<IMutex> iMutex)
     if (!iMutex)
         iMutex = MakeRef<TMutex>();
     Lock();
-    // Levels this thread had before stay with the old mutex.
+    // Levels this thread had before stay with the old mutex, and its next
+    // unlocks through this lock release them there.
+    const int levelsBefore = fDepth - 1;
     ForgetHolder();
     TRef<IMutex> old;
     {
@@ -100,6 +136,8 @@ void TObjectLock::Replace(TRef<IMutex> iMutex)
         old = std::exchange(fMutex, std::move(iMutex));
         fCurrent.store(fMutex.Get(), std::memory_order_release);
     }
+    if (levelsBefore > 0)
+        OrphanedLevels().push_back({this, old, levelsBefore});
     old->Unlock();
 }
 

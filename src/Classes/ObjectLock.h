@@ -46,8 +46,9 @@ public:
     // Uses iMutex from now on (a new private lock when it is null). The
     // switch happens while the current lock is held, so nobody is inside.
     // A thread that is inside the lock itself keeps its levels on the old
-    // mutex and releases them by reference (see Get): its unlocks through
-    // this lock would go to the new one.
+    // mutex, and its next unlocks through this lock release those first
+    // (so a reader of an item that leaves its list meanwhile ends its read
+    // as it began it). Levels handed to the mutex by Get stay there.
     void Replace(TRef<IMutex> iMutex);
 
 private:

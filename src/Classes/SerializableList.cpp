@@ -219,22 +219,41 @@ void TSerializableList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int 
 void TSerializableList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TObservableList::BeforeDelete(iItem, iMetadata, iIndex);
-    if (fOwnsObjects)
-        QueryForced<IUpdateObject>(iItem)->SetOwner(nullptr);
+    if (fOwnsObjects) {
+        const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
+        item->SetOwner(nullptr);
+        // Out of the list's lock domain: a lock of its own again.
+        item->SetSharedLock(nullptr);
+    }
     if (const TRef<ISerializableListMetadata> metadata = Query<ISerializableListMetadata>(iMetadata))
         metadata->ReleaseOwner();
 }
 
+// The source list is read first, then each item and metadata is copied
+// under its own lock alone (see CopiesOf); only that first read runs inside
+// the update Assign holds, as its reading of the source's fields does.
 void TSerializableList::AssignItems(const ISerializable* iSource, bool iClone)
 {
     const TRef<const ISerializableList> source = QueryForced<const ISerializableList>(iSource);
-    TListReadLock lock(source.Get());
-    const int count = source->GetCount();
-    for (int index = 0; index < count; ++index) {
-        const TRef<ISerializable> item = source->GetSerializableListItem(index);
-        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : ItemFromOtherList(item.Get());
-        AddWithMetadata(copy.Get(), source->GetListItemMetadata(index).Get());
+    QList<std::pair<TRef<ISerializable>, TRef<IInterface>>> entries;
+    {
+        TListReadLock lock(source.Get());
+        const int count = source->GetCount();
+        for (int index = 0; index < count; ++index)
+            entries.append({source->GetSerializableListItem(index), source->GetListItemMetadata(index)});
     }
+    for (const auto& [item, metadata] : entries) {
+        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : ItemFromOtherList(item.Get());
+        AddWithMetadata(copy.Get(), DetachedMetadataCopy(item.Get(), metadata.Get()).Get());
+    }
+}
+
+void TSerializableList::DetachMetadata(IInterface* iMetadata)
+{
+    if (const TRef<ISerializableListMetadata> metadata = Query<ISerializableListMetadata>(iMetadata))
+        metadata->ReleaseOwner();
+    else
+        TObservableList::DetachMetadata(iMetadata);
 }
 
 TRef<IInterface> TSerializableList::ItemFromOtherList(IInterface* iItem)
@@ -385,6 +404,7 @@ void TSerializableListMetadata::SetTag(qint32 iValue)
 void TSerializableListMetadata::ReleaseOwner()
 {
     RunInRead([&] { fOwner = nullptr; });
+    SetSharedLock(nullptr);
 }
 
 void TSerializableListMetadata::NotifyChange()

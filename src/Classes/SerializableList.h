@@ -66,7 +66,7 @@ public:
     // A free value for the list's user, never stored.
     virtual qint32 GetTag() const = 0;
     virtual void SetTag(qint32 iValue) = 0;
-    // From now on changes are not reported to the list.
+    // From now on changes are not reported to the list, and the lock is its own again.
     virtual void ReleaseOwner() = 0;
 
 protected:
@@ -148,6 +148,7 @@ protected:
     void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     // Clones the items when iClone.
     void AssignItems(const ISerializable* iSource, bool iClone) override;
+    void DetachMetadata(IInterface* iMetadata) override;
     // List metadata takes the field values of the caller's.
     void AssignMetadata(IInterface* iSource, IInterface* iTarget) override;
     // A clone when the list owns its items.

@@ -6,6 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/RegexTools.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -158,15 +159,9 @@ void LoadInstanceStandardAttributes(IInstanceData* iInstance, IStandardAttribute
     if (!config)
         return;
     const TRef<IConfigValues> lines = config->ReadSectionValues(cLegacyCategory, cLegacySection);
-    iList->BeginUpdate();
-    try {
-        for (int index = 0; index < lines->GetCount(); ++index) {
-            const QString name = lines->GetName(index);
-            iList->Add(AttributeFromLegacyLine(iInstance, name, lines->GetValueFromIndex(index)).Get());
-        }
-    } catch (...) {
-        iList->EndUpdate();
-        throw;
+    const TUpdateScope update(*iList);
+    for (int index = 0; index < lines->GetCount(); ++index) {
+        const QString name = lines->GetName(index);
+        iList->Add(AttributeFromLegacyLine(iInstance, name, lines->GetValueFromIndex(index)).Get());
     }
-    iList->EndUpdate();
 }

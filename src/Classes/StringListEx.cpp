@@ -1,6 +1,7 @@
 #include "Classes/StringListEx.h"
 
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/UpdateScope.h"
 
 namespace {
 
@@ -46,14 +47,8 @@ void TStringListEx::SetUpdateState(bool iUpdating)
 
 void TUserDataStringList::LoadFromXML(ISXMLNode* iXML)
 {
-    BeginUpdate();
-    try {
-        Clear();
-        if (iXML)
-            AddItems(*this, *iXML);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateScope update(*this);
+    Clear();
+    if (iXML)
+        AddItems(*this, *iXML);
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Handlers wait for the object lock in slices, looking at the deleting flag in between.
+// Handlers on threads of their own wait for the object lock in slices, looking
+// at the deleting flag in between (shared threads never wait: TryLockForMessage).
 constexpr quint32 cMessageLockSlice = 100;
 // Relative tolerance of SetFloatField when the caller gives none.
 constexpr double cDefaultFloatResolution = 1e-15;
@@ -117,6 +118,7 @@ void TUpdateObject::EndUpdate()
     if (!inUpdate)
         throw EAssertionFailed(QStringLiteral("EndUpdate of %1 without BeginUpdate").arg(ClassInfo().ClassName()));
 
+    std::optional<TPendingSyncChange> syncChange;
     try {
         if (fUpdateCount == 1 && !fInUpdateLoop && !IsDeleting()) {
             fInUpdateLoop = true;
@@ -124,9 +126,11 @@ void TUpdateObject::EndUpdate()
                 RunOutermostEnd();
             } catch (...) {
                 fInUpdateLoop = false;
+                fPendingSyncChange.reset();
                 throw;
             }
             fInUpdateLoop = false;
+            syncChange = std::exchange(fPendingSyncChange, std::nullopt);
         }
     } catch (...) {
         --fUpdateCount;
@@ -135,6 +139,9 @@ void TUpdateObject::EndUpdate()
     }
     --fUpdateCount;
     ObjectLock().Unlock();
+    // Foreign code, called once the lock is free: it may wait for threads that use this object.
+    if (syncChange)
+        syncChange->Event(this, GetObjectID(), syncChange->Message, syncChange->Changes);
 }
 
 // The bits stay set when a step raises, so the next outermost EndUpdate
@@ -223,6 +230,11 @@ bool TUpdateObject::LockForMessage()
     return BeginUpdateWithTimeout(cMessageLockSlice);
 }
 
+bool TUpdateObject::TryLockForMessage()
+{
+    return BeginUpdateWithTimeout(0);
+}
+
 void TUpdateObject::UnlockAfterMessage()
 {
     EndUpdate();
@@ -256,8 +268,9 @@ void TUpdateObject::NotifyChange()
     if (fChanged == 0 || fChangeMessage == MSG_NONE)
         return;
     NotifyObservers(fChangeMessage, TVariantArray{QVariant(static_cast<qint32>(fChanged))}, nullptr);
+    // Called by EndUpdate after it released the lock.
     if (fOnSyncChange)
-        fOnSyncChange(this, GetObjectID(), fChangeMessage, fChanged);
+        fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
 }
 
 void TUpdateObject::IncrementUpdateState()

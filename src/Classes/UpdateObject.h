@@ -8,6 +8,9 @@
 // broadcasts it. An observer that reads the object on its own thread thus
 // sees the state the message announced or a later one.
 //
+// Callers bracket several changes with TUpdateScope (and several reads with
+// TReadScope, Foundation/UpdateScope.h), never with bare pairs.
+//
 // Setters write through LockedWrite/SetFloatField, which mark a change only
 // when the value really changes: setting a property to the value it has
 // sends no message.
@@ -21,11 +24,13 @@
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class IStrings;
@@ -92,8 +97,8 @@ public:
     virtual QString GetObjectClassDescription() const = 0;
     virtual QString GetObjectClassColor() const = 0;
     virtual TMessageType GetChangeMessage() const = 0;
-    // Called on the updating thread, under the lock, right after the change
-    // message went out.
+    // Called on the updating thread once the outermost EndUpdate has
+    // released the lock, after the change message went out.
     virtual TSyncChangeEvent GetOnSyncChange() const = 0;
     virtual void SetOnSyncChange(TSyncChangeEvent iValue) = 0;
 
@@ -138,6 +143,7 @@ protected:
     // Message handling is an update transaction; the wait gives up when the
     // object starts deleting.
     bool LockForMessage() override;
+    bool TryLockForMessage() override;
     void UnlockAfterMessage() override;
     // Records whether the message ends its delivery batch.
     void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;
@@ -217,6 +223,14 @@ private:
     bool fAutoObserveOwner = false;
     quint32 fDefaultChangedDetails = 0xFFFFFFFF;
     TSyncChangeEvent fOnSyncChange;
+    struct TPendingSyncChange
+    {
+        TSyncChangeEvent Event;
+        TMessageType Message;
+        quint32 Changes;
+    };
+    // Left by NotifyChange for the EndUpdate that runs it after the unlock.
+    std::optional<TPendingSyncChange> fPendingSyncChange;
 
     // Taken inside the object lock when notifying, alone when adding or removing.
     mutable std::mutex fObserversLock;
@@ -240,14 +254,8 @@ decltype(auto) TUpdateObject::RunInRead(F&& iAction) const
 template <class F>
 void TUpdateObject::RunInUpdate(F&& iAction)
 {
-    BeginUpdate();
-    try {
-        iAction();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const TUpdateScope<TUpdateObject> update(*this);
+    iAction();
 }
 
 template <class T>

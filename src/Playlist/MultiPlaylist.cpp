@@ -115,76 +115,112 @@ TSetOfByte TMultiPlaylist::GetRegions() const
 void TMultiPlaylist::AddItem(IPlaylistItem* iItem, double iOffset, bool iExpand, quint8 iRegion, int iLevel,
                              IPlaylist* iBlacklist)
 {
-    RunInUpdate([&] {
-        if (!ContainsItem(iBlacklist, iItem))
-            AddEntry(iItem, iOffset, iExpand, iRegion, iLevel);
-    });
+    if (ContainsItem(iBlacklist, iItem))
+        return;
+    QList<TEntryToAdd> entries;
+    CollectEntry(entries, TRef<IPlaylistItem>(iItem), iOffset, iExpand, iRegion, iLevel);
+    AddEntries(entries);
 }
 
+// Each list involved (the source, the blacklist, an expanded item's
+// content) is read under its own lock alone, and this list's lock is taken
+// only to add what was collected: a copy never holds two lists' locks.
 void TMultiPlaylist::AddPlaylist(IPlaylist* iList, double iOffset, bool iExpand, quint8 iRegion, int iLevel,
                                  double iExtraOffset, IPlaylist* iBlacklist)
 {
-    RunInUpdate([&] {
+    QList<TRef<IPlaylistItem>> items;
+    {
         TListReadLock lock(iList);
-        double position = iOffset;
         const int count = iList->GetCount();
-        for (int index = 0; index < count; ++index) {
-            const TRef<IPlaylistItem> item = iList->GetItem(index);
-            if (Supports<IErrorPlaylistItem>(item) || ContainsItem(iBlacklist, item.Get()) || !item->IsCueable())
-                continue;
-            // The item's cue-in (and, after the first, its preroll) lies before its place.
-            double offset = position - item->GetEffectiveCuePosition(ptCueIn);
-            if (index != 0)
-                offset -= item->GetEffectivePreroll();
-            const double padding = item->GetPadding();
-            if (padding > 0.0) {
-                // Laid over the item it is padded to: the position stays.
-                AddEntry(item.Get(), offset + padding, iExpand, iRegion, iLevel);
-                continue;
-            }
-            AddEntry(item.Get(), offset, iExpand, iRegion, iLevel);
-            position += item->GetEffectivePlaybackDuration() + iExtraOffset;
-            if (index == 0)
-                position += item->GetEffectivePreroll();
+        for (int index = 0; index < count; ++index)
+            items.append(iList->GetItem(index));
+    }
+    QList<TEntryToAdd> entries;
+    double position = iOffset;
+    for (int index = 0; index < items.size(); ++index) {
+        const TRef<IPlaylistItem>& item = items[index];
+        if (Supports<IErrorPlaylistItem>(item) || ContainsItem(iBlacklist, item.Get()) || !item->IsCueable())
+            continue;
+        // The item's cue-in (and, after the first, its preroll) lies before its place.
+        double offset = position - item->GetEffectiveCuePosition(ptCueIn);
+        if (index != 0)
+            offset -= item->GetEffectivePreroll();
+        const double padding = item->GetPadding();
+        if (padding > 0.0) {
+            // Laid over the item it is padded to: the position stays.
+            CollectEntry(entries, item, offset + padding, iExpand, iRegion, iLevel);
+            continue;
         }
-    });
+        CollectEntry(entries, item, offset, iExpand, iRegion, iLevel);
+        position += item->GetEffectivePlaybackDuration() + iExtraOffset;
+        if (index == 0)
+            position += item->GetEffectivePreroll();
+    }
+    AddEntries(entries);
 }
 
 void TMultiPlaylist::AddMultiPlaylist(IMultiPlaylist* iList, double iOffset, bool iExpand, quint8 iRegion, int iLevel,
                                       IPlaylist* /*iBlacklist*/)
 {
-    RunInUpdate([&] {
-        TListReadLock lock(iList);
-        const int count = iList->GetCount();
-        for (int index = 0; index < count; ++index) {
-            const TRef<IMultiPlaylistItemMetadata> metadata = iList->GetMultiPlaylistMetadata(index);
-            int region = metadata->GetRegion();
-            if (region == 0)
-                region = iRegion;
-            else if (iRegion != 0 && iRegion != region)
-                continue;
-            const TRef<IPlaylistItem> item = iList->GetItem(index);
-            if (!item->IsCueable())
-                throw EMessage(Tr("Item '%1' is not cueable.").arg(item->GetSummary()));
-            AddEntry(item.Get(), metadata->GetOffset() + iOffset, iExpand, static_cast<quint8>(region), iLevel);
-        }
-    });
+    QList<TEntryToAdd> entries;
+    try {
+        CollectMultiPlaylist(entries, iList, iOffset, iExpand, iRegion, iLevel);
+    } catch (...) {
+        // What came before the failing item is added, as it always was.
+        AddEntries(entries);
+        throw;
+    }
+    AddEntries(entries);
 }
 
-void TMultiPlaylist::AddEntry(IPlaylistItem* iItem, double iOffset, bool iExpand, quint8 iRegion, int iLevel)
+void TMultiPlaylist::CollectMultiPlaylist(QList<TEntryToAdd>& ioEntries, IMultiPlaylist* iList, double iOffset,
+                                          bool iExpand, quint8 iRegion, int iLevel)
+{
+    QList<std::pair<TRef<IPlaylistItem>, TRef<IMultiPlaylistItemMetadata>>> members;
+    {
+        TListReadLock lock(iList);
+        const int count = iList->GetCount();
+        for (int index = 0; index < count; ++index)
+            members.append({iList->GetItem(index), iList->GetMultiPlaylistMetadata(index)});
+    }
+    for (const auto& [item, metadata] : members) {
+        int region = metadata->GetRegion();
+        if (region == 0)
+            region = iRegion;
+        else if (iRegion != 0 && iRegion != region)
+            continue;
+        if (!item->IsCueable())
+            throw EMessage(Tr("Item '%1' is not cueable.").arg(item->GetSummary()));
+        CollectEntry(ioEntries, item, metadata->GetOffset() + iOffset, iExpand, static_cast<quint8>(region), iLevel);
+    }
+}
+
+void TMultiPlaylist::CollectEntry(QList<TEntryToAdd>& ioEntries, const TRef<IPlaylistItem>& iItem, double iOffset,
+                                  bool iExpand, quint8 iRegion, int iLevel)
 {
     TRef<IAggregatedPlaylistItem> aggregated;
     if (iExpand && Supports<IAggregatedPlaylistItem>(iItem, aggregated)) {
         int errorCount = 0;
         const TRef<IMultiPlaylist> content = aggregated->GetMultiPlaylist(nullptr, errorCount);
-        AddMultiPlaylist(content.Get(), iOffset, true, iRegion, iLevel + 1, nullptr);
+        CollectMultiPlaylist(ioEntries, content.Get(), iOffset, true, iRegion, iLevel + 1);
         return;
     }
-    const int index = Add(iItem);
-    IMultiPlaylistItemMetadata* metadata = DoGetMultiPlaylistMetadata(index);
-    metadata->SetOffset(iOffset);
-    metadata->SetRegion(iRegion);
-    metadata->SetLevel(iLevel);
+    ioEntries.append({iItem, iOffset, iRegion, iLevel});
+}
+
+void TMultiPlaylist::AddEntries(const QList<TEntryToAdd>& iEntries)
+{
+    if (iEntries.isEmpty())
+        return;
+    RunInUpdate([&] {
+        for (const TEntryToAdd& entry : iEntries) {
+            const int index = Add(entry.Item.Get());
+            IMultiPlaylistItemMetadata* metadata = DoGetMultiPlaylistMetadata(index);
+            metadata->SetOffset(entry.Offset);
+            metadata->SetRegion(entry.Region);
+            metadata->SetLevel(entry.Level);
+        }
+    });
 }
 
 TRef<IStrings> TMultiPlaylist::CreateCueSheet(const QString& iFilename, double iMinCueIn, const TSetOfByte& iRegions,

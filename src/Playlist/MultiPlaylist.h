@@ -69,6 +69,20 @@ protected:
 
 private:
     // One entry, or with iExpand an aggregated item's content one level deeper.
-    void AddEntry(IPlaylistItem* iItem, double iOffset, bool iExpand, quint8 iRegion, int iLevel);
+    struct TEntryToAdd
+    {
+        TRef<IPlaylistItem> Item;
+        double Offset = 0.0;
+        quint8 Region = 0;
+        int Level = 0;
+    };
+
+    // Collect outside this list's lock; AddEntries adds in one update.
+    void CollectMultiPlaylist(QList<TEntryToAdd>& ioEntries, IMultiPlaylist* iList, double iOffset, bool iExpand,
+                              quint8 iRegion, int iLevel);
+    // An aggregated item is expanded to its content when iExpand.
+    void CollectEntry(QList<TEntryToAdd>& ioEntries, const TRef<IPlaylistItem>& iItem, double iOffset, bool iExpand,
+                      quint8 iRegion, int iLevel);
+    void AddEntries(const QList<TEntryToAdd>& iEntries);
     IMultiPlaylistItemMetadata* DoGetMultiPlaylistMetadata(int iIndex) const;
 };

@@ -13,6 +13,7 @@
 #include "Playlist/ClipboardFileList.h"
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Playlist/PlaylistTimeCalculation.h"
+#include "Foundation/UpdateScope.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
@@ -265,18 +266,14 @@ int TPlaylist::InsertFilesEx(int iIndex, const QStringList& iFiles, TFileImportT
     // this playlist stays readable while the files are read.
     const TRef<IPlaylist> built = factory.CreatePlaylist();
     const TRef<ISimpleProgressIndicatorAccess> access = progress->StartSimpleProgress(names.size(), rmNumber);
-    built->BeginUpdate();
-    try {
+    {
+        const TUpdateScope update(*built);
         for (const QString& name : names) {
             access->SetCurrentItem(name);
             built->InsertFile(built->GetCount(), name, iTasks);
             access->StepIt();
         }
-    } catch (...) {
-        built->EndUpdate();
-        throw;
     }
-    built->EndUpdate();
     InsertPlaylist(iIndex, built.Get());
     return static_cast<int>(names.size());
 }
@@ -708,18 +705,14 @@ void TPlaylist::TraverseEx(const TItemCallbackEx& iBeforeCallback, const TItemCa
             // Held here: a callback may take the item out of the list.
             const TRef<IPlaylistItem> item(DoGetPlaylistItem(index));
             int step = 1;
-            item->BeginRead();
-            try {
+            {
+                const TReadScope read(*item);
                 if (iBeforeCallback)
                     iBeforeCallback(this, index, item.Get(), iPath, step);
                 item->TraverseEx(iBeforeCallback, iAfterCallback, iRegions, false, iPath);
                 if (iAfterCallback)
                     iAfterCallback(this, index, item.Get(), iPath, step);
-            } catch (...) {
-                item->EndRead();
-                throw;
             }
-            item->EndRead();
             index += step;
         }
     });
@@ -747,8 +740,7 @@ void TPlaylist::IncrementUpdateState()
         const TPlaylistEntry& entry = DoGetEntry(index);
         if (entry.IsError)
             ++errors;
-        const double underrun =
-            entry.HasWritten ? entry.Written.Underrun : entry.ItemMetadata->GetCalculatedDuration(cdtUnderrun);
+        const double underrun = entry.ItemMetadata->GetCalculatedDuration(cdtUnderrun);
         if (underrun > 0.0)
             ++underruns;
     }

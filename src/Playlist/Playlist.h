@@ -196,10 +196,6 @@ protected:
         IPlaylistItemMetadata* ItemMetadata = nullptr;
         bool IsBreak = false;
         bool IsError = false;
-        // What the time calculation last wrote into the metadata, which no one
-        // else writes: an unchanged result is not read back nor written again.
-        bool HasWritten = false;
-        TCalculatedItemTimes Written;
     };
     // Without locking: the caller holds the lock. Looking up an item's
     // interfaces is the costly part of reading a long list, so each entry is

@@ -34,10 +34,14 @@ QString Tr(const char* iText)
 
 // The item's own lock, whichever mutex it currently uses (a list may lend
 // it its own), for the attribute adapter.
+// The item's lock as the mutex of an adapter over its attributes. The
+// adapters handed out hold the item through it (iOwner), so they stay valid
+// however long they are kept; the item's own adapter holds nothing, or the
+// two would keep each other.
 class TObjectLockMutex final : public TRefCounted, public IMutex
 {
 public:
-    explicit TObjectLockMutex(TObjectLock& iLock) : fLock(iLock) {}
+    TObjectLockMutex(TObjectLock& iLock, TRef<IInterface> iOwner) : fLock(iLock), fOwner(std::move(iOwner)) {}
 
     void Lock() override { fLock.Lock(); }
     bool LockWithTimeout(quint32 iTimeout) override { return fLock.LockWithTimeout(iTimeout); }
@@ -48,6 +52,7 @@ private:
     ~TObjectLockMutex() override = default;
 
     TObjectLock& fLock;
+    const TRef<IInterface> fOwner;
 };
 
 bool HasFixTime(TTiming iTiming)
@@ -166,7 +171,8 @@ TPlaylistItem::TPlaylistItem(IInstanceData* iInstance)
         if (iList.GetText() != fAttributesBeforeChange)
             RunInUpdate([&] { MarkChanged(cdPIItemData); });
     });
-    fAttributesAdapter = MakeRef<TStringsAdapter>(fAttributes.get(), MakeRef<TObjectLockMutex>(ObjectLock()));
+    fAttributesAdapter =
+        MakeRef<TStringsAdapter>(fAttributes.get(), MakeRef<TObjectLockMutex>(ObjectLock(), TRef<IInterface>()));
 }
 
 TPlaylistItem::~TPlaylistItem()
@@ -307,7 +313,8 @@ void TPlaylistItem::SetExternalID(const QString& iValue)
 
 TRef<IStrings> TPlaylistItem::GetAttributes()
 {
-    return fAttributesAdapter;
+    return MakeRef<TStringsAdapter>(
+        fAttributes.get(), MakeRef<TObjectLockMutex>(ObjectLock(), TRef<IInterface>(static_cast<IPlaylistItem*>(this))));
 }
 
 TPlaylistItemOptions TPlaylistItem::GetOptions() const

@@ -3,6 +3,7 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Playlist/FixTimeRules.h"
 #include "Playlist/Playlist.h"
+#include "Foundation/UpdateScope.h"
 
 #include <algorithm>
 
@@ -32,20 +33,6 @@ bool IsPlayedOrSkipped(TPlaylistItemState iState)
 {
     return iState == pisPlayed || iState == pisSkipped;
 }
-
-// One read of an object around several getters: they then take its lock
-// as nested levels, which is far cheaper than taking it afresh each.
-class TReadScope
-{
-public:
-    explicit TReadScope(IUpdateObject& iObject) : fObject(iObject) { fObject.BeginRead(); }
-    ~TReadScope() { fObject.EndRead(); }
-    TReadScope(const TReadScope&) = delete;
-    TReadScope& operator=(const TReadScope&) = delete;
-
-private:
-    IUpdateObject& fObject;
-};
 
 } // namespace
 
@@ -84,7 +71,7 @@ void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
     for (int index = 0; index < count; ++index) {
         if (fOutputs[index].Flags.Contains(pisfFixedStart)) {
             times.NextFixedTime = fOutputs[index].Calculated;
-            times.NextFixedTimeItem = fInputs[index].Item;
+            times.NextFixedTimeItem = TRef<IPlaylistItem>(fInputs[index].Item);
             break;
         }
     }
@@ -111,6 +98,8 @@ void TPlaylistTimeCalculation::ReadInputs()
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         input.Item = item;
         {
+            // One read around several getters: they then take the lock as
+            // nested levels, far cheaper than taking it afresh each.
             const TReadScope read(*item);
             input.PlaybackDuration = item->GetEffectivePlaybackDuration();
             input.Duration = item->GetDuration();
@@ -136,6 +125,11 @@ void TPlaylistTimeCalculation::ReadInputs()
                 input.Started = metadata->GetStartTime(sttStarted);
             // Flags the calculation does not own stay as they are.
             input.Flags = metadata->GetStatusFlags();
+            input.Current.Calculated = metadata->GetStartTime(sttCalculated);
+            input.Current.SinceLastBreak = metadata->GetStartTime(sttSinceLastBreak);
+            input.Current.Remaining = metadata->GetCalculatedDuration(cdtRemaining);
+            input.Current.Underrun = metadata->GetCalculatedDuration(cdtUnderrun);
+            input.Current.Offset = metadata->GetCalculatedDuration(cdtOffset);
         }
         fOutputs[index].Flags = input.Flags;
     }
@@ -318,37 +312,26 @@ void TPlaylistTimeCalculation::WriteOutputs()
 {
     const int count = static_cast<int>(fInputs.size());
     for (int index = 0; index < count; ++index) {
-        TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
-        IPlaylistItemMetadata* metadata = entry.ItemMetadata;
-        if (!entry.HasWritten) {
-            entry.Written.Calculated = metadata->GetStartTime(sttCalculated);
-            entry.Written.SinceLastBreak = metadata->GetStartTime(sttSinceLastBreak);
-            entry.Written.Remaining = metadata->GetCalculatedDuration(cdtRemaining);
-            entry.Written.Underrun = metadata->GetCalculatedDuration(cdtUnderrun);
-            entry.Written.Offset = metadata->GetCalculatedDuration(cdtOffset);
-            entry.HasWritten = true;
-        }
+        IPlaylistItemMetadata* metadata = fPlaylist.DoGetEntry(index).ItemMetadata;
         const TOutput& output = fOutputs[index];
         const TCalculatedItemTimes& times = output;
-        TCalculatedItemTimes& written = entry.Written;
+        const TCalculatedItemTimes& current = fInputs[index].Current;
         const bool flagsChanged = fInputs[index].Flags != output.Flags;
-        if (!flagsChanged && written == times)
+        if (!flagsChanged && current == times)
             continue;
         // One update: at most one change message per item.
-        metadata->BeginUpdate();
+        const TUpdateScope update(*metadata);
         if (flagsChanged)
             metadata->SetStatusFlags(output.Flags);
-        if (written.Calculated != times.Calculated)
+        if (current.Calculated != times.Calculated)
             metadata->SetStartTime(sttCalculated, times.Calculated);
-        if (written.SinceLastBreak != times.SinceLastBreak)
+        if (current.SinceLastBreak != times.SinceLastBreak)
             metadata->SetStartTime(sttSinceLastBreak, times.SinceLastBreak);
-        if (written.Remaining != times.Remaining)
+        if (current.Remaining != times.Remaining)
             metadata->SetCalculatedDuration(cdtRemaining, times.Remaining);
-        if (written.Underrun != times.Underrun)
+        if (current.Underrun != times.Underrun)
             metadata->SetCalculatedDuration(cdtUnderrun, times.Underrun);
-        if (written.Offset != times.Offset)
+        if (current.Offset != times.Offset)
             metadata->SetCalculatedDuration(cdtOffset, times.Offset);
-        written = times;
-        metadata->EndUpdate();
     }
 }

@@ -16,8 +16,9 @@
 // writes the results into the metadata at the end, each metadata inside one
 // update, so each sends at most one change message and none when its values
 // stayed the same. A run that fails (an item raising) writes nothing, so
-// readers never see half a run. Nothing of the calculation is kept between
-// runs; the playlist only remembers what it wrote, to skip unchanged results.
+// readers never see half a run. Nothing is kept between runs: what the
+// metadata holds is read with the other inputs, so a value someone else set
+// is compared, and written over, like any other.
 
 #include "Foundation/DateTimeTools.h"
 #include "Playlist/Playlist.h"
@@ -54,6 +55,8 @@ private:
         TPlaylistItemState State = pisNormal;
         TDateTime Started;
         TPlaylistItemStatusFlags Flags;
+        // The results the metadata holds now.
+        TCalculatedItemTimes Current;
     };
 
     // What it writes.

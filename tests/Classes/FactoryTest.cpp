@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <vector>
+
 namespace {
 
 // What a constructor of the audio entries was called with.
@@ -197,7 +201,7 @@ protected:
             return MakeRef<TFakeStreamData>(TStreamDataCall{QStringLiteral("record"), 0, 0, 0, {}}, true);
         };
         c.StreamAudioSource = [](IInstanceData*, double, double, double, qint32, IStreamData* iData,
-                                 IPlaylistItem*) -> TRef<IAudioSource> { return MakeRef<TFakeAudioSource>(iData); };
+                                 IPlaylistItem*) -> TRef<IAudioSource> { return MakeRef<TFakeAudioSource>(TRef<IStreamData>(iData)); };
         c.VirtualMixer = [](IInstanceData*, const QString& iRoutingID) -> TRef<IPlaybackSink> {
             return MakeRef<TFakePlaybackSink>(iRoutingID);
         };
@@ -235,6 +239,31 @@ TEST_F(FactoryTest, ClassesAreListedByPriorityAndTheFirstClassIDWins)
     EXPECT_EQ(NameOf(factory.TryCreateObject(cSomeInterface, 2)), QStringLiteral("C"));
     EXPECT_THROW(factory.TryCreateObject(cSomeInterface, 3), EListError);
     EXPECT_TRUE(factory.GetClasses(QUuid::createUuid()).isEmpty());
+}
+
+// A constructor that waits for another thread using the factory, as one
+// that starts a worker or asks a service might.
+TEST_F(FactoryTest, ObjectsAreCreatedOutsideTheFactoryLock)
+{
+    TFactory factory(&fInstance, {});
+    std::vector<bool> otherThreadGotThrough;
+    // Kept until the end, so a thread the lock held up finishes after the creation.
+    std::vector<std::future<TPlaylistItemType>> others;
+    const TRef<TFakeFactoryClass> waiting = MakeRef<TFakeFactoryClass>(
+        QStringLiteral("Waiting"), [&](IInstanceData*) {
+            others.push_back(std::async(std::launch::async, [&] { return factory.GetDefaultItemType(); }));
+            otherThreadGotThrough.push_back(others.back().wait_for(std::chrono::seconds(1))
+                                            == std::future_status::ready);
+            return NamedObject(QStringLiteral("Waiting"));
+        });
+    factory.RegisterClass(cSomeInterface, waiting, 0);
+
+    EXPECT_EQ(NameOf(factory.CreateObject(cSomeInterface, 0)), QStringLiteral("Waiting"));
+    TRef<IInterface> byID;
+    EXPECT_TRUE(factory.TryCreateObjectByClassID(cSomeInterface, QStringLiteral("Waiting"), byID));
+    EXPECT_EQ(otherThreadGotThrough, std::vector<bool>({true, true}));
+    for (std::future<TPlaylistItemType>& other : others)
+        other.wait();
 }
 
 TEST_F(FactoryTest, CreatesByClassIDInPriorityOrder)

@@ -86,7 +86,7 @@ KV_QUEUE_TEST_CLASS(TLoggingQueueObject, mqtLogging)
 KV_QUEUE_TEST_CLASS(TThreadQueueObject, mqtThread)
 KV_QUEUE_TEST_CLASS(TGUIQueueObject, mqtVCL)
 
-// Notes its destruction; its destructor takes and drops a reference to itself.
+// Notes its destruction; its BeforeDestroy takes and drops a reference to itself.
 class TLifetimeObject : public TInstanceObject
 {
     KV_CLASS(TLifetimeObject, TInstanceObject)
@@ -94,12 +94,17 @@ class TLifetimeObject : public TInstanceObject
 public:
     TLifetimeObject(IInstanceData* iInstance, bool* oDestroyed) : TInstanceObject(iInstance), fDestroyed(oDestroyed) {}
 
+    // Takes a reference to itself in its destructor, which is a mistake.
+    bool ReferenceInDestructor = false;
+
 protected:
     ~TLifetimeObject() override
     {
         *fDestroyed = true;
-        const TRef<IDebugObject> self(this);
+        if (ReferenceInDestructor)
+            const TRef<IDebugObject> self(this);
     }
+    void BeforeDestroy() override { const TRef<IDebugObject> self(this); }
 
 private:
     bool* fDestroyed;
@@ -255,9 +260,27 @@ TEST_F(InstanceObjectTest, LastReleaseDestroysACountedObjectOnce)
     TRef<IDebugObject> second(object.Get());
     object.Reset();
     EXPECT_FALSE(destroyed);
-    // The destructor's own reference (taken and dropped) must not destroy it again.
+    // The reference BeforeDestroy takes and drops must not destroy it again.
     second.Reset();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(InstanceObjectTest, AReferenceTakenInADestructorAsserts)
+{
+    bool destroyed = false;
+    TRef<TLifetimeObject> object = MakeInstanceObject<TLifetimeObject>(&fInstance, &destroyed);
+    object->ReferenceInDestructor = true;
+#ifdef QT_NO_DEBUG
+    // Without assertions the reference is harmless: it cannot destroy the object twice.
+    object.Reset();
+    EXPECT_TRUE(destroyed);
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(object.Reset(), "being destroyed");
+    // Only the child process died; here the object goes the proper way.
+    object->ReferenceInDestructor = false;
+    object.Reset();
+#endif
 }
 
 TEST_F(InstanceObjectTest, AnUncountedObjectSurvivesItsReferencesUntilItsOwnerFreesIt)

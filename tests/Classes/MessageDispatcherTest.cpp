@@ -116,15 +116,19 @@ TEST_F(MessageDispatcherTest, DeleteQueueWaitsForAHandOverInProgress)
     EXPECT_EQ(events.Items(), QStringList({"enqueued", "deleted"}));
 }
 
-TEST_F(MessageDispatcherTest, HandlesAreDistinctAndInRange)
+// A handle is never given twice, so an observation or a delayed message left
+// for a queue that went can never reach a queue made later.
+TEST_F(MessageDispatcherTest, HandlesAreNeverReused)
 {
-    QSet<TMessageHandle> handles;
+    TMessageHandle last = 0;
     for (int i = 0; i < 2000; ++i) {
         const TMessageHandle handle = AddQueue("q");
-        EXPECT_LE(handle, 2147483646u);
-        handles.insert(handle);
+        EXPECT_GT(handle, last);
+        last = handle;
+        if (i % 2 == 0)
+            fDispatcher->DeleteQueue(handle);
     }
-    EXPECT_EQ(handles.size(), 2000);
+    static_assert(sizeof(TMessageHandle) == 8, "a 64-bit counter never wraps");
 }
 
 TEST_F(MessageDispatcherTest, BroadcastServesSubscribersThenCatchAllQueues)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -268,11 +269,38 @@ TEST_F(SerializableListTest, SyncPartOutsideTheListFailsBeforeChangingIt)
     EXPECT_EQ(Titles(*list), QStringLiteral("A"));
 }
 
+TEST_F(SerializableListTest, ARemovedItemAndItsMetadataGetLocksOfTheirOwn)
+{
+    TRef<TTestList> list = MakeList({{QStringLiteral("A"), 0, 0}, {QStringLiteral("B"), 0, 0}});
+    const TRef<TTestItem> item(list->ItemAt(1));
+    const TRef<TTestMetadata> metadata(list->MetadataAt(1));
+    list->Delete(1);
+
+    // Another thread works on the list meanwhile; what left it is not held up.
+    TTestGate gate;
+    std::thread other([&] {
+        list->BeginUpdate();
+        gate.Pass();
+        list->EndUpdate();
+    });
+    ASSERT_TRUE(gate.WaitUntilEntered());
+    const bool itemFree = item->BeginUpdateWithTimeout(0);
+    if (itemFree)
+        item->EndUpdate();
+    const bool metadataFree = metadata->BeginUpdateWithTimeout(0);
+    if (metadataFree)
+        metadata->EndUpdate();
+    gate.Open();
+    other.join();
+    EXPECT_TRUE(itemFree);
+    EXPECT_TRUE(metadataFree);
+}
+
 TEST_F(SerializableListTest, MetadataReportsToItsListUntilItsItemLeaves)
 {
     TRef<TTestList> list = MakeList({{QStringLiteral("A"), 0, 0}, {QStringLiteral("B"), 0, 0}});
-    const TRef<TTestItem> item = list->ItemAt(1);
-    const TRef<TTestMetadata> metadata = list->MetadataAt(1);
+    const TRef<TTestItem> item(list->ItemAt(1));
+    const TRef<TTestMetadata> metadata(list->MetadataAt(1));
     TPostRecorder observer(fInstance.Dispatcher());
     list->AddObserver(observer.Handle());
     EXPECT_EQ(item->GetOwner(), static_cast<IInterface*>(list.Get()));
@@ -290,7 +318,7 @@ TEST_F(SerializableListTest, MetadataReportsToItsListUntilItsItemLeaves)
     metadata->SetStart(6);
     EXPECT_EQ(observer.MessagesOf(MSG_LIST_METADATACHANGE).size(), 1);
 
-    const TRef<TTestItem> last = list->ItemAt(0);
+    const TRef<TTestItem> last(list->ItemAt(0));
     // A destroyed list leaves no item owned by it.
     list.Reset();
     EXPECT_EQ(last->GetOwner(), nullptr);

@@ -14,6 +14,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -234,6 +235,28 @@ TEST_F(UpdateObjectTest, NestedUpdatesPostOneMessageWithTheBitsOred)
     // Only the outermost level runs the hooks.
     EXPECT_EQ(sample->BeginHooks, 1);
     EXPECT_EQ(sample->EndHooks, 1);
+}
+
+// The callback is foreign code: it runs after the object's lock is released,
+// so it may wait for a thread that uses the object.
+TEST_F(UpdateObjectTest, TheSyncChangeCallbackRunsOutsideTheLock)
+{
+    const auto sample = MakeInstanceObject<TSample>(&fInstance);
+    std::vector<bool> otherThreadCouldUpdate;
+    sample->SetOnSyncChange([&](TInstanceObject*, TObjectID, TMessageType, quint32) {
+        auto other = std::async(std::launch::async, [&] {
+            const bool locked = sample->BeginUpdateWithTimeout(0);
+            if (locked)
+                sample->EndUpdate();
+            return locked;
+        });
+        otherThreadCouldUpdate.push_back(other.get());
+    });
+    sample->SetTitle(QStringLiteral("News"));
+    sample->BeginUpdate();
+    sample->SetCount(3);
+    sample->EndUpdate();
+    EXPECT_EQ(otherThreadCouldUpdate, std::vector<bool>({true, true}));
 }
 
 TEST_F(UpdateObjectTest, SettingTheValueAFieldHoldsSendsNothing)

@@ -378,6 +378,23 @@ TEST_F(PlaylistItemTest, EachSetterPostsExactlyItsChangeBitsAndAnUnchangedValueN
     }
 }
 
+TEST_F(PlaylistItemTest, TheAttributesKeepTheirItemAlive)
+{
+    TPostRecorder observer(fEnvironment.Instance().Dispatcher());
+    TRef<IStrings> attributes;
+    {
+        const TRef<IPlaylistItem> item = Dummy();
+        item->AddObserver(observer.Handle());
+        attributes = item->GetAttributes();
+    }
+    // The item is still there to lock, store and announce the change.
+    attributes->SetValue(QStringLiteral("a"), QStringLiteral("1"));
+    EXPECT_EQ(attributes->GetValue(QStringLiteral("a")), QStringLiteral("1"));
+    const QList<TMessageRec> changes = observer.MessagesOf(MSG_PLAYLISTITEM_CHANGE);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].Data.value(0).toUInt(), cdPIItemData);
+}
+
 TEST_F(PlaylistItemTest, DurationsAreComparedWithinAMillisecondAndStoredRounded)
 {
     const TRef<IPlaylistItem> item = Dummy();

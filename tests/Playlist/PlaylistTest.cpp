@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -55,6 +59,37 @@ protected:
 
     TPlaylistTestEnvironment fEnvironment;
 };
+
+// Two threads copy two playlists into each other at once, by appending and
+// inserting. A copy that held the target's lock while it waited for
+// the source's would deadlock with the opposite one.
+TEST_F(PlaylistTest, OppositeCopiesBetweenTwoListsDoNotDeadlock)
+{
+    const TRef<TPlaylist> first = NewPlaylistOf(2, 60.0);
+    const TRef<TPlaylist> second = NewPlaylistOf(2, 60.0);
+    const auto copyInto = [](TPlaylist* iTarget, TPlaylist* iSource) {
+        for (int round = 0; round < 300; ++round) {
+            if (round % 2 == 0)
+                iTarget->Append(iSource, true);
+            else
+                iTarget->InsertList(0, iSource, true);
+            iTarget->DeleteRange(2, iTarget->GetCount() - 1);
+        }
+    };
+    auto one = std::async(std::launch::async, copyInto, first.Get(), second.Get());
+    auto other = std::async(std::launch::async, copyInto, second.Get(), first.Get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (one.wait_until(deadline) != std::future_status::ready
+        || other.wait_until(deadline) != std::future_status::ready) {
+        // The threads cannot be ended: report and leave.
+        ADD_FAILURE() << "the opposite copies deadlocked";
+        std::_Exit(1);
+    }
+    one.get();
+    other.get();
+    EXPECT_EQ(first->GetCount(), 2);
+    EXPECT_EQ(second->GetCount(), 2);
+}
 
 TEST_F(PlaylistTest, HistoryNeighboursAndAnEmptyList)
 {

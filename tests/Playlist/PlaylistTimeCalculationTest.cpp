@@ -1,5 +1,6 @@
 #include "Playlist/PlaylistTimeCalculation.h"
 
+#include "Foundation/UpdateScope.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistTestSupport.h"
 
@@ -388,6 +389,27 @@ TEST_F(PlaylistTimeCalculationTest, AMetadataAnnouncesItsNewResultsOncePerRun)
 
     playlist->Invalidate();
     EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
+}
+
+// Calculated fields someone else sets are compared with the new results
+// like any others: the next run puts its own values back.
+TEST_F(PlaylistTimeCalculationTest, ResultsSetFromOutsideAreWrittenOverByTheNextRun)
+{
+    const TCaseRow row{"two items from a base time", "2026-06-01T10:00:00", "11:00", {{"A", 60}, {"B", 60}}, {}, {}};
+    const TRef<TPlaylist> playlist = Build(row);
+    const TRef<IPlaylistItemMetadata> metadata = playlist->GetMetadata(1);
+    const TDateTime start = metadata->GetStartTime(sttCalculated);
+    const double remaining = metadata->GetCalculatedDuration(cdtRemaining);
+
+    {
+        const TUpdateScope update(*metadata);
+        metadata->SetStartTime(sttCalculated, start + 1.0);
+        metadata->SetCalculatedDuration(cdtRemaining, remaining + 5.0);
+    }
+    playlist->UpdateBacktiming();
+
+    EXPECT_EQ(metadata->GetStartTime(sttCalculated), start);
+    EXPECT_EQ(metadata->GetCalculatedDuration(cdtRemaining), remaining);
 }
 
 } // namespace

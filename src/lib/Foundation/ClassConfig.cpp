@@ -117,8 +117,14 @@ void TDefaultClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
 
 // ---- lookups ----
 
+// Each thread remembers the answers it had (they never change and live for
+// the whole process), so after a thread's first lookup of a class, creating
+// objects of it takes no process-wide lock.
 TClass GetClassConfigClass(TClass iClass)
 {
+    thread_local std::unordered_map<TClass, TClass> known;
+    if (const auto cached = known.find(iClass); cached != known.end())
+        return cached->second;
     TConfigClasses& configClasses = ConfigClasses();
     std::lock_guard lock(configClasses.Lock);
     auto found = configClasses.ByClass.find(iClass);
@@ -128,19 +134,28 @@ TClass GetClassConfigClass(TClass iClass)
             throw EAssertionFailed(QStringLiteral("Config class not set for %1").arg(iClass->ClassName()));
         found = configClasses.ByClass.emplace(iClass, configClass).first;
     }
+    known.emplace(iClass, found->second);
     return found->second;
 }
 
 const TClassConfig& GetOrCreateClassConfig(TClass iClass, TClass iConfigClass)
 {
+    // Only complete configurations are remembered: one being initialised on
+    // this thread (asking for another's) is not in here yet.
+    thread_local std::unordered_map<TClass, const TClassConfig*> known;
+    if (const auto cached = known.find(iClass); cached != known.end())
+        return *cached->second;
     TClassConfigs& classConfigs = ClassConfigs();
     std::lock_guard lock(classConfigs.Lock);
-    if (auto found = classConfigs.ByClass.find(iClass); found != classConfigs.ByClass.end())
+    if (auto found = classConfigs.ByClass.find(iClass); found != classConfigs.ByClass.end()) {
+        known.emplace(iClass, found->second.get());
         return *found->second;
+    }
     std::unique_ptr<TClassConfig> config(iConfigClass->NewInstance<TClassConfig>(iClass));
     config->Initialize();
     const TClassConfig& result = *config;
     classConfigs.ByClass.emplace(iClass, std::move(config));
+    known.emplace(iClass, &result);
     return result;
 }
 

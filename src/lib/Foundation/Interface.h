@@ -62,8 +62,10 @@ class TRef
 public:
     TRef() noexcept = default;
     TRef(std::nullptr_t) noexcept {}
-    // Borrowed pointer: takes a reference of its own.
-    TRef(T* iPtr) noexcept : fPtr(iPtr) { if (fPtr) fPtr->AddRef(); }
+    // Borrowed pointer: takes a reference of its own. Explicit, since a new
+    // object already carries its first reference (`TRef<T> r = new T` would
+    // count it twice and leak): new objects go through MakeRef or Adopt.
+    explicit TRef(T* iPtr) noexcept : fPtr(iPtr) { if (fPtr) fPtr->AddRef(); }
     TRef(const TRef& iOther) noexcept : TRef(iOther.fPtr) {}
     TRef(TRef&& iOther) noexcept : fPtr(std::exchange(iOther.fPtr, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

@@ -147,7 +147,7 @@ int TAudioDeviceList::Add(IAudioDevice* iDevice)
         index = int(fDevices.size());
         fDevices.append(TRef<IAudioDevice>(iDevice));
         if (id == QLatin1String("NOAUDIO"))
-            fNoAudioDevice = iDevice;
+            fNoAudioDevice = TRef<IAudioDevice>(iDevice);
         fIDMap.insert(id, TRef<IAudioDevice>(iDevice));
         fDisplayNameMap.insert(iDevice->GetDisplayName(), TRef<IAudioDevice>(iDevice));
         DevicesChanged();

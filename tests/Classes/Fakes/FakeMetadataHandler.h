@@ -47,7 +47,7 @@ public:
     {
     }
 
-    void SetItem(IFilePlaylistItem* iItem) override { fItem = iItem; }
+    void SetItem(IFilePlaylistItem* iItem) override { fItem = TRef<IFilePlaylistItem>(iItem); }
     void ReadKMDEx(TMetadataParts& ioParts, TCuePositionTypes& ioCues) override
     {
         Read(QStringLiteral("ReadKMDEx"), fSource.KMD, ioParts, ioCues);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +161,64 @@ KV_DEFINE_CLASS(TTagged, [](TClassInfoBuilder<TTagged>& b) {
     b.Attribute(ClassConfigClassAttribute(ClassOf<TTaggedClassConfig>()));
     b.Attribute(TTagAttribute(QStringLiteral("second")));
 })
+
+// Holds its initialisation until the test lets it go.
+class TSlowClassConfig : public TDefaultClassConfig
+{
+    KV_CLASS(TSlowClassConfig, TDefaultClassConfig)
+
+public:
+    using TDefaultClassConfig::TDefaultClassConfig;
+
+    static inline std::promise<void> sEntered;
+    static inline std::promise<void> sRelease;
+
+protected:
+    void InitializeDefaults() override
+    {
+        TInherited::InitializeDefaults();
+        sEntered.set_value();
+        sRelease.get_future().wait_for(std::chrono::seconds(10));
+    }
+};
+
+KV_DEFINE_CLASS(TSlowClassConfig, [](TClassInfoBuilder<TSlowClassConfig>&) {})
+
+class TSlowlyConfigured : public TConfigRoot
+{
+    KV_CLASS(TSlowlyConfigured, TConfigRoot)
+};
+
+KV_DEFINE_CLASS(TSlowlyConfigured, [](TClassInfoBuilder<TSlowlyConfigured>& b) {
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TSlowClassConfig>()));
+})
+
+// Creating an object reads its class's configuration: once a thread has
+// read it, it reads it again without waiting for a configuration that
+// another thread is still making.
+TEST(ClassConfigTest, AKnownConfigurationIsReadWithoutWaitingForAnotherOnesCreation)
+{
+    std::promise<void> firstRead;
+    std::promise<void> slowStarted;
+    std::promise<bool> readAgain;
+    std::thread reader([&] {
+        const TDefaultClassConfig* first = &DefaultConfigOf(ClassOf<TConfigChild>());
+        firstRead.set_value();
+        slowStarted.get_future().wait();
+        readAgain.set_value(&DefaultConfigOf(ClassOf<TConfigChild>()) == first);
+    });
+    firstRead.get_future().wait();
+    auto slow = std::async(std::launch::async, [] { return &DefaultConfigOf(ClassOf<TSlowlyConfigured>()); });
+    TSlowClassConfig::sEntered.get_future().wait();
+    slowStarted.set_value();
+    std::future<bool> again = readAgain.get_future();
+    const bool readAtOnce = again.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    TSlowClassConfig::sRelease.set_value();
+    slow.get();
+    reader.join();
+    EXPECT_TRUE(readAtOnce);
+    EXPECT_TRUE(again.get());
+}
 
 TEST(ClassConfigTest, MostDerivedConfigurationClassWins)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 class IGreeter : public virtual IInterface
@@ -64,6 +66,42 @@ TEST(InterfaceTest, QueryAnswersEmptyOrRaises)
         EXPECT_EQ(e.Message(), QStringLiteral("Interface not supported"));
     }
     EXPECT_NE(IGreeter::InterfaceID(), ICounter::InterfaceID());
+}
+
+// Takes a reference to itself while it goes, as a careless destructor might.
+class TSelfReferencingInDestructor : public TRefCounted
+{
+protected:
+    ~TSelfReferencingInDestructor() override { const TRef<TSelfReferencingInDestructor> self(this); }
+};
+
+TEST(InterfaceTest, RawPointersNeedAnExplicitReference)
+{
+    // `TRef<T> r = new T` would count the new object twice; it does not compile.
+    static_assert(!std::is_convertible_v<TGreeterCounter*, TRef<TGreeterCounter>>);
+    static_assert(std::is_constructible_v<TRef<TGreeterCounter>, TGreeterCounter*>);
+    static_assert(std::is_convertible_v<std::nullptr_t, TRef<TGreeterCounter>>);
+
+    bool destroyed = false;
+    auto* raw = new TGreeterCounter(&destroyed);
+    TRef<IGreeter> adopted = TRef<IGreeter>::Adopt(raw);
+    {
+        const TRef<IGreeter> borrowed(raw);
+    }
+    EXPECT_FALSE(destroyed);
+    adopted.Reset();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(InterfaceDeathTest, ReferenceTakenInADestructorAsserts)
+{
+#ifdef QT_NO_DEBUG
+    // Without assertions the reference is harmless: it cannot free the object twice.
+    MakeRef<TSelfReferencingInDestructor>().Reset();
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(MakeRef<TSelfReferencingInDestructor>().Reset(), "being destroyed");
+#endif
 }
 
 } // namespace
