@@ -439,6 +439,8 @@ void TBaseM3UPlaylistImporter::ReadFileLine(IPlaylist* iResult, const QString& i
             name = DecodePercentEscapes(name);
         name = LocalNameOf(name);
         const QString full = IsURLName(name) ? name : FullName(name);
+        if (!IsURLName(full) && !QFileInfo(full).isFile())
+            throw EMessage(Tr("File not found: %1").arg(full));
         if (fPending.HaveExtInf) {
             TFileImportTasks tasks = FileImportTasks();
             tasks.Exclude(fitAutoCue);

@@ -3,7 +3,8 @@
 #include "Classes/InstanceObject.h"
 #include "Playlist/PlaylistStorageClasses.h"
 
-TPlaylistStorageEnvironment::TPlaylistStorageEnvironment()
+TPlaylistStorageEnvironment::TPlaylistStorageEnvironment(const std::function<void(TFactoryConstructors&)>& iAmend)
+    : TPlaylistTestEnvironment(iAmend)
 {
     RegisterPlaylistStorageClasses(Factory());
     for (const TClass itemClass : {ClassOf<TTestFileItem>(), ClassOf<TTestTimingItem>()})

@@ -13,7 +13,7 @@
 class TPlaylistStorageEnvironment : public TPlaylistTestEnvironment
 {
 public:
-    TPlaylistStorageEnvironment();
+    explicit TPlaylistStorageEnvironment(const std::function<void(TFactoryConstructors&)>& iAmend = {});
 
     QString Path(const QString& iName) const { return fFolder.filePath(iName); }
     // A playlist of break items with these titles.
