@@ -7,6 +7,7 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageQueue.h"
 #include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/CSVPlaylistImporter.h"
 #include "Playlist/M3UPlaylistImporter.h"
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
@@ -14,6 +15,7 @@
 #include "Playlist/PlaylistStorageClasses.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -42,12 +44,16 @@ struct TFuzzEnvironment
         Readers[0] = MakeInstanceObject<TM3UPlaylistImporter>(&Instance);
         Readers[1] = MakeInstanceObject<TM3U8PlaylistImporter>(&Instance);
         Readers[2] = MakeInstanceObject<TUrlEncodedM3UPlaylistImporter>(&Instance);
+        CSV = MakeInstanceObject<TCSVPlaylistImporter>(&Instance);
+        CSVFile = Folder.filePath(QStringLiteral("input.csv"));
     }
 
     QTemporaryDir Folder;
     TFakeInstanceData Instance;
     std::unique_ptr<TFactory> Factory;
     TRef<TBaseM3UPlaylistImporter> Readers[3];
+    TRef<TCSVPlaylistImporter> CSV;
+    QString CSVFile;
 };
 
 TFuzzEnvironment& Environment()
@@ -78,6 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
     } catch (const std::exception&) {
     }
     SplitPipeFields(text);
+    SplitCSVFields(text);
+    QFile csv(environment.CSVFile);
+    if (csv.open(QIODevice::WriteOnly | QIODevice::Truncate) && csv.write(bytes) == bytes.size()) {
+        csv.close();
+        try {
+            environment.CSV->LoadPlaylistHour(environment.CSVFile, mode == 0 ? 7 : -1, nullptr);
+            environment.CSV->LoadPlaylist(environment.CSVFile, nullptr);
+        } catch (const std::exception&) {
+        }
+    }
     for (const TPlaylistImportStyle style : {isDay, isHour, isBlock}) {
         TDateTime slot;
         int block = 0;

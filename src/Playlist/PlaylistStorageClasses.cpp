@@ -1,6 +1,7 @@
 #include "Playlist/PlaylistStorageClasses.h"
 
 #include "Classes/Module.h"
+#include "Playlist/CSVPlaylistImporter.h"
 #include "Playlist/KVPPlaylistImporter.h"
 #include "Playlist/M3UPlaylistExporter.h"
 #include "Playlist/M3UPlaylistImporter.h"
@@ -14,6 +15,8 @@ QList<TClass> PlaylistStorageClasses()
             ClassOf<TM3UPlaylistImporter>(),
             ClassOf<TM3U8PlaylistImporter>(),
             ClassOf<TUrlEncodedM3UPlaylistImporter>(),
+            ClassOf<TCSVPlaylistImporter>(),
+            ClassOf<TZaraPlaylistImporter>(),
             ClassOf<TKVPPlaylistExporter>(),
             ClassOf<TKVPJPlaylistExporter>(),
             ClassOf<TM3UPlaylistExporter>(),

@@ -94,7 +94,7 @@ TEST_F(BasePlaylistImporterTest, StorageClassesDescribeTheirFiles)
     QStringList importers;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistImporter::InterfaceID()))
         importers.append(cls->GetClassID());
-    EXPECT_EQ(importers, QStringList({"KVP", "KVPJ", "KVD", "KVPX", "M3U", "M3U8", "M3UUrlEncoded"}));
+    EXPECT_EQ(importers, QStringList({"KVP", "KVPJ", "KVD", "KVPX", "M3U", "M3U8", "M3UUrlEncoded", "CSV", "Zara"}));
     QStringList exporters;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistExporter::InterfaceID()))
         exporters.append(cls->GetClassID());
