@@ -2,6 +2,7 @@
 
 #include "Classes/Module.h"
 #include "Playlist/CSVPlaylistImporter.h"
+#include "Playlist/KVPEPlaylistImporter.h"
 #include "Playlist/KVPPlaylistImporter.h"
 #include "Playlist/M3UPlaylistExporter.h"
 #include "Playlist/M3UPlaylistImporter.h"
@@ -12,6 +13,7 @@ QList<TClass> PlaylistStorageClasses()
             ClassOf<TKVPJPlaylistImporter>(),
             ClassOf<TKVDPlaylistImporter>(),
             ClassOf<TKVPXPlaylistImporter>(),
+            ClassOf<TKVPEPlaylistImporter>(),
             ClassOf<TM3UPlaylistImporter>(),
             ClassOf<TM3U8PlaylistImporter>(),
             ClassOf<TUrlEncodedM3UPlaylistImporter>(),
@@ -19,6 +21,7 @@ QList<TClass> PlaylistStorageClasses()
             ClassOf<TZaraPlaylistImporter>(),
             ClassOf<TKVPPlaylistExporter>(),
             ClassOf<TKVPJPlaylistExporter>(),
+            ClassOf<TKVPEPlaylistExporter>(),
             ClassOf<TM3UPlaylistExporter>(),
             ClassOf<TExtM3UPlaylistExporter>(),
             ClassOf<TM3U8PlaylistExporter>()};

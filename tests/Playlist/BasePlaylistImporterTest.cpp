@@ -94,11 +94,11 @@ TEST_F(BasePlaylistImporterTest, StorageClassesDescribeTheirFiles)
     QStringList importers;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistImporter::InterfaceID()))
         importers.append(cls->GetClassID());
-    EXPECT_EQ(importers, QStringList({"KVP", "KVPJ", "KVD", "KVPX", "M3U", "M3U8", "M3UUrlEncoded", "CSV", "Zara"}));
+    EXPECT_EQ(importers, QStringList({"KVP", "KVPJ", "KVD", "KVPX", "KPVEImport", "M3U", "M3U8", "M3UUrlEncoded", "CSV", "Zara"}));
     QStringList exporters;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistExporter::InterfaceID()))
         exporters.append(cls->GetClassID());
-    EXPECT_EQ(exporters, QStringList({"KVP", "KVPJ", "M3U", "ExtM3U", "M38U"}));
+    EXPECT_EQ(exporters, QStringList({"KVP", "KVPJ", "KVPEExport", "M3U", "ExtM3U", "M38U"}));
 
     TRef<IFileStorageClass> kvpj;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistImporter::InterfaceID())) {
