@@ -2,6 +2,7 @@
 
 #include "Classes/Module.h"
 #include "Playlist/CSVPlaylistImporter.h"
+#include "Playlist/CustomTextPlaylistExporter.h"
 #include "Playlist/KVPEPlaylistImporter.h"
 #include "Playlist/KVPPlaylistImporter.h"
 #include "Playlist/M3UPlaylistExporter.h"
@@ -24,7 +25,8 @@ QList<TClass> PlaylistStorageClasses()
             ClassOf<TKVPEPlaylistExporter>(),
             ClassOf<TM3UPlaylistExporter>(),
             ClassOf<TExtM3UPlaylistExporter>(),
-            ClassOf<TM3U8PlaylistExporter>()};
+            ClassOf<TM3U8PlaylistExporter>(),
+            ClassOf<TCustomTextPlaylistExporter>()};
 }
 
 void RegisterPlaylistStorageClasses(IFactory& iFactory)

@@ -1,5 +1,6 @@
 #include "Playlist/CSVPlaylistImporter.h"
 
+#include "Classes/IniFileConfiguration.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 
@@ -96,4 +97,21 @@ TEST_F(CSVPlaylistImporterTest, ZaraStudioListsTakeTheSecondField)
     const TRef<IPlaylist> playlist = Importer(QStringLiteral("Zara"))->LoadPlaylistHour(file, 5, nullptr);
     ASSERT_EQ(playlist->GetCount(), 2);
     EXPECT_EQ(QueryForced<IFilePlaylistItem>(playlist->GetItem(0))->GetFilename(), fSong);
+}
+
+TEST_F(CSVPlaylistImporterTest, CustomTextWritesThePatternPerItem)
+{
+    QTemporaryDir configFolder;
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(configFolder.path());
+    fEnvironment.Instance().SetConfig(config.Get());
+    const TRef<IPlaylist> playlist = fEnvironment.BreaksTitled({"Café", "News"});
+    const QString target = fEnvironment.Path(QStringLiteral("list.txt"));
+    const TRef<IPlaylistExporter> exporter = fEnvironment.ExporterOf(QStringLiteral("CustomText"));
+    exporter->SavePlaylist(playlist.Get(), target, nullptr);
+    EXPECT_EQ(ReadTestFile(target), "\r\n\r\n");
+    config->WriteString(QStringLiteral("Kestrova"), QStringLiteral("CustomTextExport"), QStringLiteral("Format"),
+                        QStringLiteral("%b"));
+    exporter->SavePlaylist(playlist.Get(), target, nullptr);
+    EXPECT_EQ(ReadTestFile(target), "Caf\xE9\r\nNews\r\n");
+    fEnvironment.Instance().SetConfig(nullptr);
 }
