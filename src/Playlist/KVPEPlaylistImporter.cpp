@@ -62,6 +62,13 @@ void TKVPEPlaylistExporter::SavePlaylist(IPlaylist* iPlaylist, const QString& iF
     QMap<QString, QString> sources;
     QHash<QString, QString> targetOfSource;
     QSet<QString> taken;
+    // Files already in the package folder keep their names, so no copy may take them.
+    clone->Traverse([&](IPlaylistItem* iItem) {
+        TRef<IFilePlaylistItem> file;
+        if (Supports<IFilePlaylistItem>(iItem, file) && IsLocalFile(file->GetFilename()) &&
+            QFileInfo(file->GetFilename()).absolutePath() == folder)
+            taken.insert(QFileInfo(file->GetFilename()).fileName().toLower());
+    });
     clone->Traverse([&](IPlaylistItem* iItem) {
         iItem->SetDatabase(QString());
         iItem->SetDatabaseID(QString());
@@ -74,10 +81,11 @@ void TKVPEPlaylistExporter::SavePlaylist(IPlaylist* iPlaylist, const QString& iF
         if (target.isEmpty()) {
             const QString bare = QFileInfo(source).fileName();
             // A file already in the package folder keeps its name.
-            target = QFileInfo(source).absolutePath() == folder ? bare : UniqueTargetName(bare, taken);
+            const bool inFolder = QFileInfo(source).absolutePath() == folder;
+            target = inFolder ? bare : UniqueTargetName(bare, taken);
             taken.insert(target.toLower());
             targetOfSource.insert(key, target);
-            if (QFileInfo(source).absolutePath() != folder) {
+            if (!inFolder) {
                 copies.insert(key, target);
                 sources.insert(key, source);
             }

@@ -38,8 +38,10 @@ TEST_F(KVPEPlaylistImporterTest, PackagesCarryTheirFilesAndReadBackFromAnotherFo
     WriteTestFile(sameName, "second a");
     WriteTestFile(b, "b");
     WriteTestFile(inside, "inside");
+    const QString otherHere = fEnvironment.Path(QStringLiteral("two/here.mp3"));
+    WriteTestFile(otherHere, "other here");
     const TRef<IPlaylist> playlist = fEnvironment.Factory().CreatePlaylist();
-    for (const QString& path : {a, b, sameName, a, inside})
+    for (const QString& path : {a, b, sameName, a, inside, otherHere})
         playlist->Add(FileItem(path).Get());
     const TRef<IPlaylistItem> url = FileItem(QStringLiteral("http://host.test/a.mp3"));
     playlist->Add(url.Get());
@@ -52,20 +54,24 @@ TEST_F(KVPEPlaylistImporterTest, PackagesCarryTheirFilesAndReadBackFromAnotherFo
     EXPECT_EQ(ReadTestFile(fEnvironment.Path(QStringLiteral("package/b.mp3"))), "b");
     // A second file of the same bare name is numbered, not written over the first.
     EXPECT_EQ(ReadTestFile(fEnvironment.Path(QStringLiteral("package/a (2).mp3"))), "second a");
-    EXPECT_EQ(QDir(fEnvironment.Path(QStringLiteral("package"))).entryList(QDir::Files).size(), 5);
+    // A file already in the folder is neither copied nor written over.
+    EXPECT_EQ(ReadTestFile(fEnvironment.Path(QStringLiteral("package/here.mp3"))), "inside");
+    EXPECT_EQ(ReadTestFile(fEnvironment.Path(QStringLiteral("package/here (2).mp3"))), "other here");
+    EXPECT_EQ(QDir(fEnvironment.Path(QStringLiteral("package"))).entryList(QDir::Files).size(), 6);
 
     // Moved elsewhere, the package resolves its names against its new folder.
     const QString moved = fEnvironment.Path(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().rename(fEnvironment.Path(QStringLiteral("package")), moved));
     const TRef<IPlaylist> back =
         fEnvironment.ImporterOf(QStringLiteral("KPVEImport"))->LoadPlaylist(moved + QStringLiteral("/day.kvpe"), nullptr);
-    ASSERT_EQ(back->GetCount(), 6);
+    ASSERT_EQ(back->GetCount(), 7);
     EXPECT_EQ(FilenameOf(*back, 0), moved + QStringLiteral("/a.mp3"));
     EXPECT_EQ(FilenameOf(*back, 1), moved + QStringLiteral("/b.mp3"));
     EXPECT_EQ(FilenameOf(*back, 2), moved + QStringLiteral("/a (2).mp3"));
     EXPECT_EQ(FilenameOf(*back, 3), moved + QStringLiteral("/a.mp3"));
     EXPECT_EQ(FilenameOf(*back, 4), moved + QStringLiteral("/here.mp3"));
-    EXPECT_EQ(FilenameOf(*back, 5), QStringLiteral("http://host.test/a.mp3"));
+    EXPECT_EQ(FilenameOf(*back, 5), moved + QStringLiteral("/here (2).mp3"));
+    EXPECT_EQ(FilenameOf(*back, 6), QStringLiteral("http://host.test/a.mp3"));
     for (int index = 0; index < back->GetCount(); ++index) {
         EXPECT_EQ(back->GetItem(index)->GetDatabase(), QString());
         EXPECT_EQ(back->GetItem(index)->GetDatabaseID(), QString());
