@@ -61,7 +61,9 @@ void TModuleList::FinalizeModules()
 {
     const QList<TRef<IModule>> modules = Modules();
     std::exception_ptr firstError;
-    for (const TRef<IModule>& module : modules | std::views::reverse) {
+    // Reverse iterators rather than a reversed view: clang's concepts refuse QList there.
+    for (auto position = modules.crbegin(); position != modules.crend(); ++position) {
+        const TRef<IModule>& module = *position;
         try {
             module->Finalize();
         } catch (...) {

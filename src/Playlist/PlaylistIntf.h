@@ -265,24 +265,79 @@ protected:
     ~IItemSearchQuery() override = default;
 };
 
+// How a loaded file is cut into hours or blocks (stored by key without "sm").
+// Automatic: the format reads the part itself; None: one part of everything;
+// FixedTime: a part starts at each item with a hard or soft fixed time;
+// Duration: a part ends when it is at least as long as the parameter;
+// Title/ExactTitle: a part starts at each item whose title contains (equals)
+// the parameter; the Remove forms drop those marker items.
+KV_ENUM(TPlaylistSplitMode, quint8, smAutomatic, smNone, smFixedTime, smDuration, smTitle, smExactTitle,
+        smTitleRemove, smExactTitleRemove)
+
+// What one source file holds (stored by key without "is").
+KV_ENUM(TPlaylistImportStyle, quint8, isDay, isHour, isBlock)
+
+// A file format object with the messages its loads and saves collected.
+class IFileStorage : public virtual IInterface
+{
+    KV_INTERFACE_ID("{0E5C1F6B-5B7C-4B8F-9A40-2C1D7E3A9F10}")
+public:
+    // A copy; the list only grows over the object's life.
+    virtual TRef<IStrings> GetWarnings() const = 0;
+
+protected:
+    ~IFileStorage() override = default;
+};
+
+class IPlaylistStorage : public virtual IFileStorage
+{
+    KV_INTERFACE_ID("{8F4B2C71-0D3E-4A55-B6C8-19E7F2A4D063}")
+protected:
+    ~IPlaylistStorage() override = default;
+};
+
+class IPlaylistExporter;
+
 // A playlist file format that can be read; classes of it are registered with
-// the factory under this interface.
-class IPlaylistImporter : public virtual IInterface
+// the factory under this interface. Loads raise when the file cannot be
+// read; entries that cannot become items become error or dummy items and
+// warnings. Progress indicators may be null.
+class IPlaylistImporter : public virtual IPlaylistStorage
 {
     KV_INTERFACE_ID("{4B2A8F4D-3E2D-4C4B-8D01-58F66BCBCA96}")
 public:
     // Resolves the file's database references; may be null.
     virtual void SetItemLookup(IItemLookup* iValue) = 0;
-    // A new playlist with the file's content; raises when the file cannot
-    // be read. iProgress may be null.
+    virtual void SetFileImportTasks(TFileImportTasks iValue) = 0;
+    virtual void SetDefaultItemType(TPlaylistItemType iValue) = 0;
+    virtual void SetHourSplitMode(TPlaylistSplitMode iValue) = 0;
+    virtual void SetHourSplitParameter(const QString& iValue) = 0;
+    virtual void SetBlockSplitMode(TPlaylistSplitMode iValue) = 0;
+    virtual void SetBlockSplitParameter(const QString& iValue) = 0;
+    // Relative audio file names resolve against this folder.
+    virtual void SetAudioFileFolder(const QString& iValue) = 0;
+    // Appended to audio file names without extension; "." is put in front
+    // of a value that lacks it.
+    virtual void SetAudioFileExtension(const QString& iValue) = 0;
+    // The date (with the hour as day fraction) and block that the file's
+    // name gives for iStyle; false, outputs untouched, when it gives none.
+    virtual bool FilenameToSlot(const QString& iFilename, TPlaylistImportStyle iStyle, TDateTime& oSlot,
+                                int& oBlock) = 0;
     virtual TRef<IPlaylist> LoadPlaylist(const QString& iFilename, IProgressIndicator* iProgress) = 0;
+    // Hours count from 0, blocks from 1; a part without items is an empty
+    // playlist. iHour -1: the file holds one hour or block, not a day.
+    virtual TRef<IPlaylist> LoadPlaylistHour(const QString& iFilename, int iHour, IProgressIndicator* iProgress) = 0;
+    virtual TRef<IPlaylist> LoadPlaylistBlock(const QString& iFilename, int iHour, int iBlock,
+                                              IProgressIndicator* iProgress) = 0;
+    // The writer of the same format, or none.
+    virtual TRef<IPlaylistExporter> CreateExporter() = 0;
 
 protected:
     ~IPlaylistImporter() override = default;
 };
 
 // A playlist file format that can be written; registered like the importers.
-class IPlaylistExporter : public virtual IInterface
+class IPlaylistExporter : public virtual IPlaylistStorage
 {
     KV_INTERFACE_ID("{59D661D2-C4C1-47F1-B2DA-935050EDA4BA}")
 public:
@@ -303,6 +358,10 @@ public:
     virtual TRef<IStrings> GetExtensions() const = 0;
     // iExtension without dot.
     virtual bool SupportsExtension(const QString& iExtension) const = 0;
+    // One "Description (*.ext)=*.ext" line per extension, in order.
+    virtual TRef<IStrings> GetFileFilter() const = 0;
+    // The first extension; empty when there is none.
+    virtual QString GetDefaultExtension() const = 0;
 
 protected:
     ~IFileStorageClass() override = default;

@@ -347,3 +347,43 @@ class ISilencePlaylistItem : public virtual IPlaylistItem
 protected:
     ~ISilencePlaylistItem() override = default;
 };
+
+// A network stream played from its address.
+class IStreamPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{3A1F7C52-8E4B-4D19-A6F3-2B9E0C5D7184}")
+public:
+    virtual QString GetURL() const = 0;
+    virtual void SetURL(const QString& iValue) = 0;
+
+protected:
+    ~IStreamPlaylistItem() override = default;
+};
+
+// A container with a content playlist per region (1 to 255).
+class IRegionContainerPlaylistItem : public virtual IAggregatedPlaylistItem
+{
+    KV_INTERFACE_ID("{C4E28B61-7D3A-4F05-9B1C-6A0D8E2F5937}")
+public:
+    // True when the region's playlist exists and holds an item.
+    virtual bool HasContent(quint8 iRegion) const = 0;
+    // The region's playlist, created empty on first use.
+    virtual TRef<IPlaylist> GetContent(quint8 iRegion) = 0;
+
+protected:
+    ~IRegionContainerPlaylistItem() override = default;
+};
+
+// The advertising container: its slot (0: none) and block in the schedule.
+class IAdContainerPlaylistItem : public virtual IContainerPlaylistItem
+{
+    KV_INTERFACE_ID("{7B05D3E9-2C6F-4A81-B4E7-91F3A0C6D258}")
+public:
+    virtual TDateTime GetAdSlot() const = 0;
+    virtual void SetAdSlot(TDateTime iValue) = 0;
+    virtual qint32 GetAdBlock() const = 0;
+    virtual void SetAdBlock(qint32 iValue) = 0;
+
+protected:
+    ~IAdContainerPlaylistItem() override = default;
+};

@@ -2,6 +2,7 @@
 
 #include "Classes/InstanceDataIntf.h"
 #include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/PlaylistStorageClasses.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Core")));
     for (const TClass itemClass : ItemModelClasses())
         b.Attribute(ProvidesClassAttribute(itemClass, 0));
+    for (const TClass storageClass : PlaylistStorageClasses())
+        b.Attribute(ProvidesClassAttribute(storageClass, 0));
 })
 
 void TCoreModule::Initialize()

@@ -171,7 +171,7 @@ KV_DEFINE_CLASS(TFakeActionList, [](TClassInfoBuilder<TFakeActionList>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtNone));
 })
 
-class TFakeImporter final : public TRefCounted, public IPlaylistImporter
+class TFakeImporter final : public TFakePlaylistImporterBase
 {
 public:
     explicit TFakeImporter(QString iFormat)
@@ -190,7 +190,7 @@ private:
 };
 
 // An importer class for its extensions whose importers know its class ID.
-class TFakeImporterClass final : public TFakeFactoryClass, public IFileStorageClass
+class TFakeImporterClass final : public TFakeFactoryClass, public TFakeFileStorageClassMixin
 {
 public:
     TFakeImporterClass(const QString& iClassID, QStringList iExtensions)

@@ -306,7 +306,7 @@ TEST_F(PlaylistTest, DynamicContentIsAskedForOutsideTheLock)
 // Playlist files among inserted files are unpacked into their items when asked.
 TEST_F(PlaylistTest, PlaylistFilesAreUnpackedOnRequest)
 {
-    class TImporter final : public TRefCounted, public IPlaylistImporter
+    class TImporter final : public TFakePlaylistImporterBase
     {
     public:
         explicit TImporter(IInstanceData* iInstance)
@@ -327,7 +327,7 @@ TEST_F(PlaylistTest, PlaylistFilesAreUnpackedOnRequest)
         ~TImporter() override = default;
         IInstanceData* fInstance;
     };
-    class TImporterClass final : public TFakeFactoryClass, public IFileStorageClass
+    class TImporterClass final : public TFakeFactoryClass, public TFakeFileStorageClassMixin
     {
     public:
         TImporterClass()

@@ -60,7 +60,7 @@ TFactoryConstructors::TConstructor<I> Make()
 
 } // namespace
 
-TPlaylistTestEnvironment::TPlaylistTestEnvironment()
+TPlaylistTestEnvironment::TPlaylistTestEnvironment(const std::function<void(TFactoryConstructors&)>& iAmend)
 {
     BuildEnumerationTables();
     RegisterPlaylistItemEnumerations();
@@ -69,6 +69,8 @@ TPlaylistTestEnvironment::TPlaylistTestEnvironment()
     TFactoryConstructors constructors = FakeItemFactoryConstructors();
     AddPlaylistConstructors(constructors);
     constructors.FilePlaylistItem = Make<TTestFileItem, IFilePlaylistItem>();
+    if (iAmend)
+        iAmend(constructors);
     fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
     fInstance.SetFactory(fFactory.get());
     RegisterPlaylistItemClasses(*fFactory);

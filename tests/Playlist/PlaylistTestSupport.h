@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -124,8 +125,8 @@ private:
 class TPlaylistTestEnvironment
 {
 public:
-    // "mp3" and "wav" are audio files.
-    TPlaylistTestEnvironment();
+    // "mp3" and "wav" are audio files. iAmend may add constructors.
+    explicit TPlaylistTestEnvironment(const std::function<void(TFactoryConstructors&)>& iAmend = {});
     ~TPlaylistTestEnvironment();
     TPlaylistTestEnvironment(const TPlaylistTestEnvironment&) = delete;
     TPlaylistTestEnvironment& operator=(const TPlaylistTestEnvironment&) = delete;

@@ -51,7 +51,59 @@ private:
     int fInitializeCount = 0;
 };
 
-class TFakeFileStorageClass final : public TFakeFactoryClass, public IFileStorageClass
+// The filter lines and default extension from the fake's extensions.
+class TFakeFileStorageClassMixin : public virtual IFileStorageClass
+{
+public:
+    TRef<IStrings> GetFileFilter() const override
+    {
+        const TRef<IStrings> result = MakeRef<TStringsAdapter>();
+        const TRef<IStrings> extensions = GetExtensions();
+        for (int index = 0; index < extensions->GetCount(); ++index)
+            result->Add(QStringLiteral("(*.%1)=*.%1").arg(extensions->GetItem(index)));
+        return result;
+    }
+    QString GetDefaultExtension() const override
+    {
+        const TRef<IStrings> extensions = GetExtensions();
+        return extensions->GetCount() > 0 ? extensions->GetItem(0) : QString();
+    }
+
+protected:
+    ~TFakeFileStorageClassMixin() override = default;
+};
+
+// An importer whose loads a fake decides: the other operations keep
+// nothing, and hours and blocks are the whole file.
+class TFakePlaylistImporterBase : public TRefCounted, public virtual IPlaylistImporter
+{
+public:
+    TRef<IStrings> GetWarnings() const override { return MakeRef<TStringsAdapter>(); }
+    void SetItemLookup(IItemLookup*) override {}
+    void SetFileImportTasks(TFileImportTasks) override {}
+    void SetDefaultItemType(TPlaylistItemType) override {}
+    void SetHourSplitMode(TPlaylistSplitMode) override {}
+    void SetHourSplitParameter(const QString&) override {}
+    void SetBlockSplitMode(TPlaylistSplitMode) override {}
+    void SetBlockSplitParameter(const QString&) override {}
+    void SetAudioFileFolder(const QString&) override {}
+    void SetAudioFileExtension(const QString&) override {}
+    bool FilenameToSlot(const QString&, TPlaylistImportStyle, TDateTime&, int&) override { return false; }
+    TRef<IPlaylist> LoadPlaylistHour(const QString& iFilename, int, IProgressIndicator* iProgress) override
+    {
+        return LoadPlaylist(iFilename, iProgress);
+    }
+    TRef<IPlaylist> LoadPlaylistBlock(const QString& iFilename, int, int, IProgressIndicator* iProgress) override
+    {
+        return LoadPlaylist(iFilename, iProgress);
+    }
+    TRef<IPlaylistExporter> CreateExporter() override { return {}; }
+
+protected:
+    ~TFakePlaylistImporterBase() override = default;
+};
+
+class TFakeFileStorageClass final : public TFakeFactoryClass, public TFakeFileStorageClassMixin
 {
 public:
     TFakeFileStorageClass(QString iClassID, QStringList iExtensions)

@@ -8,7 +8,7 @@
 
 namespace {
 
-class TFakePlaylistImporter final : public TRefCounted, public IPlaylistImporter
+class TFakePlaylistImporter final : public TFakePlaylistImporterBase
 {
 public:
     TFakePlaylistImporter(IInstanceData* iInstance, TRef<TFakePlaylistImporterClass> iClass)

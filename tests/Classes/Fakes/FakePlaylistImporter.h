@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-class TFakePlaylistImporterClass final : public TFakeFactoryClass, public IFileStorageClass
+class TFakePlaylistImporterClass final : public TFakeFactoryClass, public TFakeFileStorageClassMixin
 {
 public:
     TFakePlaylistImporterClass(QString iClassID, QStringList iExtensions);

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the playlist importers ask of a library database connection: an
+// access over it with the database's settings, its identity and a way to
+// store new items. Found on the databases of the instance's database list.
+
+#include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Interface.h"
+#include "Foundation/Set.h"
+
+#include <QString>
+
+class IPlaylistItem;
+
+KV_ENUM(TDBOption, quint8, dboUseExternalIDs)
+
+using TDBOptions = TSet<TDBOption>;
+
+class IDBAccess : public virtual IInterface
+{
+    KV_INTERFACE_ID("{9D31A6E4-5C2B-4F7A-8E19-3B6C0D4A7F25}")
+public:
+    // A value of the database's own configuration; iDefault when it has none.
+    virtual QString GetConfigValue(const QString& iName, const QString& iDefault) = 0;
+    virtual QString GetDatabaseUniqueID() = 0;
+    // Stores the item as a new database item in the folder; its database ID.
+    virtual QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) = 0;
+    virtual TDBOptions GetOptions() = 0;
+
+protected:
+    ~IDBAccess() override = default;
+};
+
+class IDBConnection : public virtual IInterface
+{
+    KV_INTERFACE_ID("{6F0E2B83-A4D1-4C96-B7E5-1D8F3A92C4B0}")
+public:
+    virtual TRef<IDBAccess> CreateAccess() = 0;
+
+protected:
+    ~IDBConnection() override = default;
+};
