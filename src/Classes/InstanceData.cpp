@@ -624,6 +624,21 @@ TAllRegionConfigArray TInstanceData::GetAllRegionConfig() const
     return fAllRegionConfig;
 }
 
+TRegionalizationOptions TInstanceData::GetRegionalizationOptions() const
+{
+    return fRegionalizationOptions;
+}
+
+TByteMap TInstanceData::GetRegionMapping() const
+{
+    return fRegionMapping;
+}
+
+int TInstanceData::GetActiveRegionCount() const
+{
+    return fActiveRegionCount;
+}
+
 QString TInstanceData::GetRuntimeData(const QString& iKey) const
 {
     TMutexLocker lock(*fMutex);

@@ -52,9 +52,6 @@ KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
 
-KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
-using TRegionalizationOptions = TSet<TRegionalizationOption>;
-
 // The tables of the enumerations above (prefixes for their configuration
 // keys). Once per process, at start-up; later calls return at once.
 void RegisterInstanceEnumerations();
@@ -139,6 +136,9 @@ public:
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
     TAllRegionConfigArray GetAllRegionConfig() const override;
+    TRegionalizationOptions GetRegionalizationOptions() const override;
+    TByteMap GetRegionMapping() const override;
+    int GetActiveRegionCount() const override;
     QString GetRuntimeData(const QString& iKey) const override;
     void SetRuntimeData(const QString& iKey, const QString& iValue) override;
     TDateTime FakeNow() const override;

@@ -8,6 +8,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
+#include "Foundation/ValueFormats.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QString>
@@ -46,6 +47,9 @@ struct TRegionConfig
 
 // Entry 0 is the common region, entries 1..255 the configured ones.
 using TAllRegionConfigArray = std::array<TRegionConfig, 256>;
+
+KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
+using TRegionalizationOptions = TSet<TRegionalizationOption>;
 
 class IInstanceData : public virtual IInterface
 {
@@ -95,6 +99,13 @@ public:
     virtual IModuleList* GetModules() const = 0;
     // A copy.
     virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
+    // roAutoFile: files named with "_REGION_" play their regional variants.
+    virtual TRegionalizationOptions GetRegionalizationOptions() const = 0;
+    // Entry 0, when not 0, is the one region whose files this instance
+    // plays; otherwise entries 1 .. the active region count give, for each
+    // output region, the region whose files it plays (0: none).
+    virtual TByteMap GetRegionMapping() const = 0;
+    virtual int GetActiveRegionCount() const = 0;
     // The runtime value of iKey; empty when absent.
     virtual QString GetRuntimeData(const QString& iKey) const = 0;
     // Sends MSG_RUNTIMEDATA_CHANGE [key, value] when the value changes; an

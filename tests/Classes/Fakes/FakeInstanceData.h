@@ -56,6 +56,9 @@ public:
     double GetDefaultFadeDuration() const override { return fDefaultFadeDuration; }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
+    TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
+    TByteMap GetRegionMapping() const override { return fRegionMapping; }
+    int GetActiveRegionCount() const override { return fActiveRegionCount; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
     void SetRuntimeData(const QString& iKey, const QString& iValue) override { fRuntimeData.insert(iKey, iValue); }
     // The system time until a test fixes it.
@@ -104,6 +107,12 @@ public:
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
     void SetNow(TDateTime iValue) { fNow = iValue; }
+    void SetRegionalization(TRegionalizationOptions iOptions, const TByteMap& iMapping, int iActiveRegionCount)
+    {
+        fRegionalizationOptions = iOptions;
+        fRegionMapping = iMapping;
+        fActiveRegionCount = iActiveRegionCount;
+    }
     void SetUser(TUserLevel iLevel, const QString& iName)
     {
         fUserLevel = iLevel;
@@ -129,6 +138,9 @@ private:
     ILogicEngine* fLogicEngine = nullptr;
     IModuleList* fModules = nullptr;
     TAllRegionConfigArray fAllRegionConfig;
+    TRegionalizationOptions fRegionalizationOptions;
+    TByteMap fRegionMapping{};
+    int fActiveRegionCount = 0;
     QHash<QString, QString> fRuntimeData;
     std::optional<TDateTime> fNow;
     double fTimeCorrection = 0;
