@@ -3,18 +3,17 @@
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
-#include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/SXMLDocument.h"
+#include "Playlist/KMDContent.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QList>
 
 #include <cmath>
 #include <exception>
@@ -22,7 +21,6 @@
 namespace {
 
 const QString cKMDExtension = QStringLiteral(".kmd");
-const QString cActionsCueDataItemClassID = QStringLiteral("Actions");
 // Sidecars and files disagree by rounding; more than this is another file.
 constexpr double cDurationTolerance = 1.0;
 
@@ -37,43 +35,14 @@ void LogWarning(IInstanceData* iInstance, const QString& iMessage)
         log->Log(lcWarning, iMessage);
 }
 
-// Takes the start and stop action lists and the action cue items out of the
-// sidecar's element before it is loaded, so no action of it is ever made.
-void DropActions(ISXMLDocument* iDocument, ISXMLNode* iElement)
+// A central sidecar that names another length belongs to another file of
+// the same name.
+bool BelongsToOtherFile(const TKMDContent& iContent, const TKMDReadSettings& iSettings)
 {
-    // Appending a node to another element of its document moves it there.
-    const TRef<ISXMLNode> dropped = iDocument->CreateElement(QStringLiteral("Dropped"));
-    const TRef<ISXMLNodeList> children = iElement->GetChildNodes();
-    QList<TRef<ISXMLNode>> toDrop;
-    for (int i = 0; i < children->GetCount(); ++i) {
-        const TRef<ISXMLNode> child = children->GetItem(i);
-        const QString name = child->GetNodeName();
-        if (name == QLatin1String("StartActions") || name == QLatin1String("StopActions")) {
-            toDrop.append(child);
-        } else if (name == QLatin1String("CueData")) {
-            const TRef<ISXMLNodeList> cueItems = child->GetChildNodes();
-            for (int j = 0; j < cueItems->GetCount(); ++j) {
-                const TRef<ISXMLNode> cueItem = cueItems->GetItem(j);
-                if (IsElementNode(*cueItem) && cueItem->GetAttribute(QStringLiteral("Class")) == cActionsCueDataItemClassID)
-                    toDrop.append(cueItem);
-            }
-        }
-    }
-    for (const TRef<ISXMLNode>& node : toDrop)
-        dropped->AppendChild(node.Get());
-}
-
-// The central sidecar belongs to another file of the same name.
-bool BelongsToOtherFile(ISXMLNode* iElement, const TKMDReadSettings& iSettings)
-{
-    TRef<ISXMLNode> durationNode;
-    if (!iSettings.FileDuration || !iElement->TrySelectNode(QStringLiteral("Duration"), durationNode))
-        return false;
-    const double stored = ParseTimeValue(durationNode->GetNodeText(), 0.0);
-    if (!(stored > 0.0))
+    if (!iSettings.FileDuration || iContent.Duration <= 0.0)
         return false;
     const double actual = iSettings.FileDuration();
-    return actual > 0.0 && std::abs(actual - stored) > cDurationTolerance;
+    return actual > 0.0 && std::abs(actual - iContent.Duration) > cDurationTolerance;
 }
 
 bool IsLocal(const QString& iFilename)
@@ -122,18 +91,12 @@ bool ReadKMDFile(IInstanceData* iInstance, IFilePlaylistItem* iItem, const QStri
     const bool central = !iKMDFolder.isEmpty() && path == KMDFilePath(iKMDFolder, filename);
     bool loaded = false;
     try {
-        const TRef<ISXMLDocument> document = CreateXMLDoc();
-        document->SetXMLUTF8(ReadFileBytes(path, cMaxKMDFileSize));
-        const TRef<ISXMLNode> element = document->GetDocumentElement();
-        if (!element)
-            throw EMessage(Tr("The file holds no item"));
-        if (central && BelongsToOtherFile(element.Get(), iSettings)) {
+        const TKMDContent content = ParseKMDContent(ReadFileBytes(path, cMaxKMDFileSize), iSettings.IgnoreActions);
+        if (central && BelongsToOtherFile(content, iSettings)) {
             LogWarning(iInstance, Tr("KMD file %1 skipped: its duration does not match %2").arg(path, filename));
             return false;
         }
-        if (iSettings.IgnoreActions)
-            DropActions(document.Get(), element.Get());
-        iItem->LoadFromXML(element.Get());
+        iItem->LoadFromXML(content.Element.Get());
         loaded = true;
     } catch (const std::exception& e) {
         LogWarning(iInstance, Tr("Error reading KMD file %1: %2").arg(path, QString::fromUtf8(e.what())));

@@ -1,6 +1,8 @@
 #include "Playlist/FilePlaylistItem.h"
 
+#include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
+#include "DB/DBClientDatabaseIntf.h"
 #include "Classes/FileManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
@@ -99,6 +101,38 @@ public:
     TRef<IMultiPlaylist> Items;
 };
 KV_DEFINE_CLASS(TNotedSource, [](TClassInfoBuilder<TNotedSource>&) {})
+
+// Knows the dates of the "dbserver:" URLs given to it.
+class TDatedClientDatabase final : public TRefCounted, public IDatabase, public IDBClientDatabase
+{
+public:
+    explicit TDatedClientDatabase(QHash<QString, double> iDates)
+        : fDates(std::move(iDates))
+    {
+    }
+
+    bool GetEnabled() const override { return true; }
+    void SetActiveSync() override {}
+    QString GetUniqueID() const override { return QStringLiteral("server"); }
+    TDatabaseCapabilities GetCapabilities() const override { return {}; }
+    TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
+    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
+    bool ResolveDBServerURL(const QString&, TAudioPurpose, QString&) override { return false; }
+    bool GetFileDate(const QString& iURL, TDateTime& oDate) override
+    {
+        ++Asked;
+        if (!fDates.contains(iURL))
+            return false;
+        oDate = TDateTime(fDates.value(iURL));
+        return true;
+    }
+    int Asked = 0;
+
+private:
+    ~TDatedClientDatabase() override = default;
+    QHash<QString, double> fDates;
+};
 
 TFactoryConstructors Constructors()
 {
@@ -686,6 +720,23 @@ TEST_F(FilePlaylistItemTest, FileDateOfLocalFilesOnly)
     EXPECT_NEAR(date.Value(), TDateTime::FromQDateTime(time).Value(), 1.0 / 86400);
     EXPECT_FALSE(NewItem(QStringLiteral("http://host/a.mp3"))->GetFileDate(date));
     EXPECT_FALSE(NewItem(QStringLiteral("dbserver:a"))->GetFileDate(date));
+
+    TFakeDatabaseList databases;
+    const TRef<TDatedClientDatabase> first = MakeRef<TDatedClientDatabase>(QHash<QString, double>{});
+    const TRef<TDatedClientDatabase> second =
+        MakeRef<TDatedClientDatabase>(QHash<QString, double>{{QStringLiteral("dbserver:a"), 45000.5}});
+    const TRef<TDatedClientDatabase> third =
+        MakeRef<TDatedClientDatabase>(QHash<QString, double>{{QStringLiteral("dbserver:a"), 1.0}});
+    databases.Add(MakeRef<TFakeDatabase>(QStringLiteral("plain"), TDatabaseCapabilities{}));
+    databases.Add(first);
+    databases.Add(second);
+    databases.Add(third);
+    fInstance.SetDatabases(&databases);
+    EXPECT_TRUE(NewItem(QStringLiteral("dbserver:a"))->GetFileDate(date));
+    EXPECT_EQ(date.Value(), 45000.5);
+    EXPECT_EQ(first->Asked, 1);
+    EXPECT_EQ(third->Asked, 0);
+    fInstance.SetDatabases(nullptr);
     const TRef<IFilePlaylistItem> withBackup = NewItem(Path(QStringLiteral("missing.mp3")));
     withBackup->SetBackupFilename(file);
     EXPECT_TRUE(withBackup->GetFileDate(date));
