@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
     const QByteArray bytes(reinterpret_cast<const char*>(iData), static_cast<qsizetype>(iSize));
     try {
         const TKMDContent content = ParseKMDContent(bytes, true);
-        Check(content.Element);
+        Check(static_cast<bool>(content.Element));
         Check(std::isfinite(content.Duration) && content.Duration >= 0.0);
         Check(!HoldsActions(content.Element.Get()));
     } catch (const Exception&) {

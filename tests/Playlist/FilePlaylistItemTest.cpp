@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -134,11 +137,16 @@ private:
     QHash<QString, double> fDates;
 };
 
+// Called with the item whenever a source is made for it.
+std::function<void(IPlaylistItem*)> gOnSourceMade;
+
 TFactoryConstructors Constructors()
 {
     TFactoryConstructors result = FakeItemFactoryConstructors();
     AddPlaylistConstructors(result);
     result.URLFileAudioSource = [](IInstanceData* iInstance, const QString& iURL, IPlaylistItem* iItem) {
+        if (gOnSourceMade)
+            gOnSourceMade(iItem);
         return TRef<IAudioSource>(MakeInstanceObject<TNotedSource>(iInstance, iItem, QStringLiteral("file ") + iURL));
     };
     result.FileDataAudioSource = [](IInstanceData* iInstance, IFileData* iData, IPlaylistItem* iItem) {
@@ -572,6 +580,22 @@ TEST_F(FilePlaylistItemTest, TheCachePlaysOnlyWhileItMatchesTheFile)
     EXPECT_EQ(ChooseEffectiveFilename(file, cache), file);
     QFile::remove(file);
     EXPECT_EQ(ChooseEffectiveFilename(file, cache), cache);
+}
+
+TEST_F(FilePlaylistItemTest, TheErrorCheckBuildsTheSourceWithoutHoldingTheItem)
+{
+    const TRef<IFilePlaylistItem> item = NewItem(MakeFile(QStringLiteral("a.mp3")));
+    bool otherThreadGotIn = false;
+    // Outlives the check, so a held lock only delays the other thread.
+    std::future<void> other;
+    gOnSourceMade = [&](IPlaylistItem* iItem) {
+        other = std::async(std::launch::async, [iItem] { iItem->SetTitle(QStringLiteral("x")); });
+        otherThreadGotIn = other.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+    };
+    EXPECT_EQ(item->ErrorCheck(), QString());
+    gOnSourceMade = nullptr;
+    other.wait();
+    EXPECT_TRUE(otherThreadGotIn);
 }
 
 TEST_F(FilePlaylistItemTest, SimulationModePlaysSilenceOfTheItemsDuration)
