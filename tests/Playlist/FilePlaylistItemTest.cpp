@@ -84,6 +84,20 @@ private:
     ~TFixedLoudnessAnalyzer() override = default;
 };
 
+// Notes each call.
+class TNotingAutoCueEngine final : public TRefCounted, public IAutoCueEngine
+{
+public:
+    void PerformAutoCueSelective(IFilePlaylistItem*, TCuePositionTypes iTypes, bool iForce) override
+    {
+        Calls.append({iTypes, iForce});
+    }
+    QList<std::pair<TCuePositionTypes, bool>> Calls;
+
+private:
+    ~TNotingAutoCueEngine() override = default;
+};
+
 // Notes what it was built from.
 class TNotedSource : public TBaseAudioSource
 {
@@ -596,6 +610,32 @@ TEST_F(FilePlaylistItemTest, TheErrorCheckBuildsTheSourceWithoutHoldingTheItem)
     gOnSourceMade = nullptr;
     other.wait();
     EXPECT_TRUE(otherThreadGotIn);
+}
+
+TEST_F(FilePlaylistItemTest, BuildSourceRedoesAutoCueAndNormalisationWhenAsked)
+{
+    const TRef<TNotingAutoCueEngine> engine = MakeRef<TNotingAutoCueEngine>();
+    fFactory->RegisterClass(IAutoCueEngine::InterfaceID(),
+                            MakeRef<TFakeFactoryClass>(QStringLiteral("Noting"),
+                                                       [&](IInstanceData*) { return TRef<IInterface>(engine); }),
+                            0);
+    const TRef<IFilePlaylistItem> item = NewItem(MakeFile(QStringLiteral("a.mp3")));
+    item->SetLevel(ltPeak, -3.0);
+    item->SetLevel(ltTruePeak, -2.0);
+    item->SetLevel(ltLoudness, -20.0);
+    item->BuildSource(apOnAir);
+    EXPECT_TRUE(engine->Calls.isEmpty());
+    EXPECT_EQ(item->GetAmplification(), 0.0);
+
+    item->SetOptions({pioAutoAutoCue, pioAutoNormalize});
+    item->BuildSource(apUpdateDynamicContent);
+    ASSERT_EQ(engine->Calls.size(), 1);
+    EXPECT_EQ(engine->Calls[0].first, (TCuePositionTypes{ptCueIn, ptFadeOut, ptCueOut}));
+    EXPECT_TRUE(engine->Calls[0].second);
+    EXPECT_EQ(item->GetAmplification(), 0.0);
+    // The configured method, true peak by default: -1 - (-2).
+    item->BuildSource(apOnAir);
+    EXPECT_DOUBLE_EQ(item->GetAmplification(), 1.0);
 }
 
 TEST_F(FilePlaylistItemTest, SimulationModePlaysSilenceOfTheItemsDuration)
