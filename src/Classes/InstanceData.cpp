@@ -673,6 +673,16 @@ TAllRegionConfigArray TInstanceData::GetAllRegionConfig() const
     return fAllRegionConfig;
 }
 
+TRegionalizationOptions TInstanceData::GetRegionalizationOptions() const
+{
+    return fRegionalizationOptions;
+}
+
+int TInstanceData::GetActiveRegionCount() const
+{
+    return fActiveRegionCount;
+}
+
 QString TInstanceData::GetRuntimeData(const QString& iKey) const
 {
     TMutexLocker lock(*fMutex);

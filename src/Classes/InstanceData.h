@@ -53,12 +53,8 @@ KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
 
-KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
-using TRegionalizationOptions = TSet<TRegionalizationOption>;
-
-// The start-up tables and those of the run modes and configuration parts
-// (prefixes for their configuration keys). Once per process, at start-up;
-// later calls return at once.
+// The tables of the enumerations above (prefixes for their configuration
+// keys). Once per process, at start-up; later calls return at once.
 void RegisterInstanceEnumerations();
 
 struct TInstanceConfig
@@ -144,6 +140,8 @@ public:
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
     TAllRegionConfigArray GetAllRegionConfig() const override;
+    TRegionalizationOptions GetRegionalizationOptions() const override;
+    int GetActiveRegionCount() const override;
     QString GetRuntimeData(const QString& iKey) const override;
     void SetRuntimeData(const QString& iKey, const QString& iValue) override;
     TDateTime FakeNow() const override;

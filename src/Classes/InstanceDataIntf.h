@@ -60,6 +60,9 @@ using TAllRegionConfigArray = std::array<TRegionConfig, 256>;
 // The region each region number stands for, by number 0..255.
 using TRegionMappingArray = TByteMap;
 
+KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
+using TRegionalizationOptions = TSet<TRegionalizationOption>;
+
 class IInstanceData : public virtual IInterface
 {
     KV_INTERFACE_ID("{9B3F5E21-7C4A-4D8E-A1F6-2D5C8B0E7A31}")
@@ -126,6 +129,9 @@ public:
     // configured): "Kestrova-", a new GUID (from the system's random source)
     // and iExtension (with its dot). The file is not created.
     virtual QString GetTempFilename(const QString& iExtension) const = 0;
+    // roAutoFile: files named with "_REGION_" play their regional variants.
+    virtual TRegionalizationOptions GetRegionalizationOptions() const = 0;
+    virtual int GetActiveRegionCount() const = 0;
     // The runtime value of iKey; empty when absent.
     virtual QString GetRuntimeData(const QString& iKey) const = 0;
     // Sends MSG_RUNTIMEDATA_CHANGE [key, value] when the value changes; an

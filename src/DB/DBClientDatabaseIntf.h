@@ -2,6 +2,7 @@
 
 // A database served by a database server, as the rest of the program asks it.
 
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemTypes.h"
 
@@ -15,6 +16,9 @@ public:
     // Turns a "dbserver:" URL of this server into a download URL for
     // iPurpose; false when the URL is not this server's.
     virtual bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) = 0;
+    // The modification date of the file a "dbserver:" URL names; false when
+    // this server does not know it.
+    virtual bool GetFileDate(const QString& iURL, TDateTime& oDate) = 0;
 
 protected:
     ~IDBClientDatabase() override = default;

@@ -533,16 +533,13 @@ void TPlaylistItem::CheckMaxAge()
 
 QString TPlaylistItem::ErrorCheck()
 {
+    const TPlaylistItemOptions options = GetOptions();
+    if (options.Contains(pioErrorCheckIgnore))
+        return QString();
+    if (options.Contains(pioErrorCheckError))
+        return Tr("Item marked as erroneous in options");
     QString result;
-    RunInUpdate([&] {
-        if (fOptions.Contains(pioErrorCheckIgnore))
-            return;
-        if (fOptions.Contains(pioErrorCheckError)) {
-            result = Tr("Item marked as erroneous in options");
-            return;
-        }
-        DoErrorCheck(result);
-    });
+    DoErrorCheck(result);
     return result;
 }
 
@@ -552,13 +549,15 @@ void TPlaylistItem::DoErrorCheck(QString& oResult)
     if (!IsPlayable())
         return;
     // Building the source is the check; a cueable source also knows the
-    // true length, which the item takes over unless told not to.
+    // true length, which the item takes over unless told not to. The source
+    // is built without the item's lock (opening a file can wait for a
+    // download) and the length stored in a short update.
     try {
         const TRef<IAudioSource> source = BuildSource(apOnAir);
         if (source && source->IsCueable() && !GetOptions().Contains(pioDontUpdateDuration)) {
             const double duration = source->GetDuration();
             if (std::isfinite(duration))
-                SetFloatFieldDefault(fDuration, duration, 0.001);
+                RunInUpdate([&] { SetFloatFieldDefault(fDuration, duration, 0.001); });
         }
     } catch (const Exception& e) {
         oResult = e.Message();

@@ -168,7 +168,7 @@ protected:
 
     // Under the read lock; a new empty list here.
     virtual TRef<IStrings> DoConsistencyCheck() const;
-    // Inside the error check's update; see ErrorCheck.
+    // Without the item's lock: file access can wait for a download.
     virtual void DoErrorCheck(QString& oResult);
     // Walks nested items; nothing here.
     virtual void DoTraverse(const TItemCallbackEx& iBeforeCallback, const TItemCallbackEx& iAfterCallback,

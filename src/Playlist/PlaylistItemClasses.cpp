@@ -10,6 +10,7 @@
 #include "Playlist/DummyPlaylistItem.h"
 #include "Playlist/Envelope.h"
 #include "Playlist/ErrorPlaylistItem.h"
+#include "Playlist/FilePlaylistItem.h"
 #include "Playlist/TrackCueDataItem.h"
 
 namespace {
@@ -38,7 +39,7 @@ void RegisterPlaylistItemEnumerations()
 QList<TClass> ItemModelClasses()
 {
     return {ClassOf<TDummyPlaylistItem>(), ClassOf<TErrorPlaylistItem>(), ClassOf<TBreakPlaylistItem>(),
-            ClassOf<TCommandPlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
+            ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -52,4 +53,7 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     ioConstructors.DummyPlaylistItem = ConstructorOf<TDummyPlaylistItem>();
     ioConstructors.BreakPlaylistItem = ConstructorOf<TBreakPlaylistItem>();
     ioConstructors.CommandPlaylistItem = ConstructorOf<TCommandPlaylistItem>();
+    ioConstructors.FilePlaylistItem = [](IInstanceData* iInstance) -> TRef<IFilePlaylistItem> {
+        return MakeInstanceObject<TFilePlaylistItem>(iInstance);
+    };
 }

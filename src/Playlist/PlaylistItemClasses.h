@@ -25,5 +25,5 @@ QList<TClass> ItemModelClasses();
 // Provides ItemModelClasses() to iFactory as the core module does.
 void RegisterPlaylistItemClasses(IFactory& iFactory);
 
-// Fills the dummy, break and command item entries.
+// Fills the dummy, break, command and file item entries.
 void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors);

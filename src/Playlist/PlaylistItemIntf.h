@@ -280,30 +280,59 @@ protected:
     ~ICommandPlaylistItem() override = default;
 };
 
+// An audio file: its file names, maximum age, measured levels and metadata
+// sidecar (".kmd"). Setters mark cdPIItemData.
 class IFilePlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{C1152CA5-FA14-43CC-9047-68C38C51BC51}")
 public:
     virtual QString GetFilename() const = 0;
     virtual void SetFilename(const QString& iValue) = 0;
-    // The file's tag value for iKey; empty when absent.
-    virtual QString GetFileTagData(const QString& iKey) const = 0;
+    // Played when the main file cannot be opened.
+    virtual QString GetBackupFilename() const = 0;
+    virtual void SetBackupFilename(const QString& iValue) = 0;
+    // A local copy played instead of the main file while it is identical.
+    virtual QString GetCacheFilename() const = 0;
+    virtual void SetCacheFilename(const QString& iValue) = 0;
+    // Minutes; 0: no limit.
+    virtual qint32 GetMaxAge() const = 0;
+    virtual void SetMaxAge(qint32 iValue) = 0;
+    // The file whose age counts; empty: the file itself.
+    virtual QString GetMaxAgeFilename() const = 0;
+    virtual void SetMaxAgeFilename(const QString& iValue) = 0;
+    // Served for "ram:" file names; never stored.
+    virtual TRef<IFileData> GetRAMFileData() const = 0;
+    virtual void SetRAMFileData(TRef<IFileData> iValue) = 0;
     // cUnknownLevel until measured.
     virtual double GetLevel(TLevelType iType) const = 0;
     virtual void SetLevel(TLevelType iType, double iValue) = 0;
-    // Opens the item's audio; raises when the file cannot be opened.
-    virtual TRef<IFileData> CreateFileData(TAudioPurpose iPurpose) = 0;
+    // The file's tag value for iKey; empty when absent.
+    virtual QString GetFileTagData(const QString& iKey) const = 0;
+    // Reads the metadata sidecar; true when something was read. Never raises.
+    virtual bool LoadKMD() = 0;
     // Writes the metadata sidecar; raises when it cannot be written.
     virtual void SaveKMD() = 0;
-    // Copies of the file that playback prefers when they exist.
-    virtual void SetBackupFilename(const QString& iValue) = 0;
-    virtual void SetCacheFilename(const QString& iValue) = 0;
+    // Opens the item's audio; raises when the file cannot be opened.
+    virtual TRef<IFileData> CreateFileData(TAudioPurpose iPurpose) = 0;
+    // The modification date of the file played; false when unknown.
+    virtual bool GetFileDate(TDateTime& oDate) = 0;
     // Measures the file when its levels are unknown and sets the item's
     // amplification for the method; errors reading the file propagate.
     virtual void Normalize(TNormalizationMethod iMethod, IProgressIndicator* iProgress) = 0;
 
 protected:
     ~IFilePlaylistItem() override = default;
+};
+
+// The class side of file items.
+class IFilePlaylistItemClass : public virtual IInterface
+{
+    KV_INTERFACE_ID("{5E0B7C1A-2D43-4F8E-9B61-7A3C9E2F4D15}")
+public:
+    virtual bool SupportsExtension(const QString& iExtension) = 0;
+
+protected:
+    ~IFilePlaylistItemClass() override = default;
 };
 
 // An item whose content is several items played as one.

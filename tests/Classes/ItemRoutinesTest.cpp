@@ -109,6 +109,7 @@ public:
     TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
     TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
     TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
+    bool GetFileDate(const QString&, TDateTime&) override { return false; }
     bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) override
     {
         fAsked.append(iPurpose);

@@ -114,6 +114,16 @@ public:
     void SaveKMD() override {}
     void SetBackupFilename(const QString&) override {}
     void SetCacheFilename(const QString&) override {}
+    QString GetBackupFilename() const override { return QString(); }
+    QString GetCacheFilename() const override { return QString(); }
+    qint32 GetMaxAge() const override { return 0; }
+    void SetMaxAge(qint32) override {}
+    QString GetMaxAgeFilename() const override { return QString(); }
+    void SetMaxAgeFilename(const QString&) override {}
+    TRef<IFileData> GetRAMFileData() const override { return nullptr; }
+    void SetRAMFileData(TRef<IFileData>) override {}
+    bool LoadKMD() override { return false; }
+    bool GetFileDate(TDateTime&) override { return false; }
     void Normalize(TNormalizationMethod, IProgressIndicator*) override {}
 
 private:

@@ -35,6 +35,8 @@ class IMetadataHandler : public virtual IInterface
     KV_INTERFACE_ID("{81866706-B822-4E2D-B63C-66500E9C7556}")
 public:
     virtual void SetItem(IFilePlaylistItem* iItem) = 0;
+    // The value of a named tag of the item's file; empty when absent.
+    virtual QString GetTagData(const QString& iTag) = 0;
     // The metadata sidecar.
     virtual void ReadKMDEx(TMetadataParts& ioWantedParts, TCuePositionTypes& ioWantedCues) = 0;
     // The system's own tag in the audio file.
@@ -44,6 +46,8 @@ public:
     virtual void ReadNativeTagsEx(TMetadataParts& ioWantedParts, TCuePositionTypes& ioWantedCues) = 0;
     // True when the file carries a picture.
     virtual bool ReadAlbumArt(QString& oMimeType, QByteArray& oData) = 0;
+    // Writes the item's sidecar; raises EMessage for a file that is not local.
+    virtual void WriteKMD() = 0;
 
 protected:
     ~IMetadataHandler() override = default;

@@ -73,6 +73,8 @@ public:
     QString GetTempDir() const override { return fRootFolder + QStringLiteral("temp"); }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
+    TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
+    int GetActiveRegionCount() const override { return fActiveRegionCount; }
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
     void SetRuntimeData(const QString& iKey, const QString& iValue) override { fRuntimeData.insert(iKey, iValue); }
     // The system time until a test fixes it.
@@ -120,6 +122,12 @@ public:
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
     void SetNow(TDateTime iValue) { fNow = iValue; }
+    void SetRegionalization(TRegionalizationOptions iOptions, const TByteMap& iMapping, int iActiveRegionCount)
+    {
+        fRegionalizationOptions = iOptions;
+        fRegionMapping = iMapping;
+        fActiveRegionCount = iActiveRegionCount;
+    }
     void SetUser(TUserLevel iLevel, const QString& iName)
     {
         fUserLevel = iLevel;
@@ -148,6 +156,8 @@ private:
     ILogicEngine* fLogicEngine = nullptr;
     IModuleList* fModules = nullptr;
     TAllRegionConfigArray fAllRegionConfig;
+    TRegionalizationOptions fRegionalizationOptions;
+    int fActiveRegionCount = 0;
     QHash<QString, QString> fRuntimeData;
     std::optional<TDateTime> fNow;
     double fTimeCorrection = 0;

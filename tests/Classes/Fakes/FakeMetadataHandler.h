@@ -48,6 +48,8 @@ public:
     }
 
     void SetItem(IFilePlaylistItem* iItem) override { fItem = TRef<IFilePlaylistItem>(iItem); }
+    QString GetTagData(const QString&) override { return QString(); }
+    void WriteKMD() override { fSource.Calls.append(QStringLiteral("WriteKMD")); }
     void ReadKMDEx(TMetadataParts& ioParts, TCuePositionTypes& ioCues) override
     {
         Read(QStringLiteral("ReadKMDEx"), fSource.KMD, ioParts, ioCues);

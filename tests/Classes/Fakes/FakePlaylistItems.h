@@ -233,6 +233,16 @@ public:
     void SaveKMD() override { ++fSaveKMDCount; }
     void SetBackupFilename(const QString& iValue) override { LockedWrite(fBackupFilename, iValue); }
     void SetCacheFilename(const QString& iValue) override { LockedWrite(fCacheFilename, iValue); }
+    QString GetBackupFilename() const override { return BackupFilename(); }
+    QString GetCacheFilename() const override { return CacheFilename(); }
+    qint32 GetMaxAge() const override { return 0; }
+    void SetMaxAge(qint32) override {}
+    QString GetMaxAgeFilename() const override { return QString(); }
+    void SetMaxAgeFilename(const QString&) override {}
+    TRef<IFileData> GetRAMFileData() const override { return nullptr; }
+    void SetRAMFileData(TRef<IFileData>) override {}
+    bool LoadKMD() override { return false; }
+    bool GetFileDate(TDateTime&) override { return false; }
     void Normalize(TNormalizationMethod iMethod, IProgressIndicator* iProgress) override;
 
     QString BackupFilename() const { return LockedRead(fBackupFilename); }

@@ -1,0 +1,21 @@
+#include "Playlist/ItemActions.h"
+
+#include "Actions/ActionListIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QCoreApplication>
+
+void RunItemActions(IInstanceData* iInstance, IPlaylistItem* iItem, bool iStart, int iDefaultPlaylist,
+                    double iTimeOffset)
+{
+    const TRef<IActionList> actions = iStart ? iItem->GetStartActions() : iItem->GetStopActions();
+    if (actions->IsEmpty())
+        return;
+    if (ISystemLog* log = iInstance->GetSystemLog()) {
+        const char* text = iStart ? "Running the start actions of %1: %2" : "Running the stop actions of %1: %2";
+        log->Log(lcInfo, QCoreApplication::translate("Kestrova", text).arg(iItem->GetSummary(), actions->GetCaptions()));
+    }
+    actions->ExecuteAsync(iDefaultPlaylist, iTimeOffset);
+}
