@@ -41,6 +41,11 @@ uint32_t TAlChannel::SetFlags(uint32_t iFlags, uint32_t iMask) noexcept
 TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderScope scope(fGuard);
+    if (fFreed.load(std::memory_order_seq_cst)) {
+        TAlRenderResult ended;
+        ended.Ended = true;
+        return ended;
+    }
     TAlInsideRenderScope inside;
     fRenderExtras = fExtras.load(std::memory_order_seq_cst);
     // The block is cut at every command's frame, so each lands on its frame

@@ -164,6 +164,10 @@ public:
     // Waits until renders that may still see replaced snapshots are done
     // (not when called from inside a render).
     void WaitForRenders() const;
+    // A freed channel renders nothing more: a render that still holds an
+    // older graph reads it as ended, so its procedure's data may go once
+    // WaitForRenders has returned.
+    void MarkFreed() noexcept { fFreed.store(true, std::memory_order_seq_cst); }
 
     // Who pulls this channel (control side, layer lock).
     TAlMixer* ParentMixer = nullptr;
@@ -217,6 +221,7 @@ private:
     std::atomic<uint32_t> fFlags;
 
     TAlRenderGuard fGuard;
+    std::atomic<bool> fFreed{false};
     std::atomic<TAlChannelExtras*> fExtras;
     const TAlChannelExtras* fRenderExtras = nullptr; // during Pull
 

@@ -254,13 +254,15 @@ TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, b
 // released (a running sync callback may itself be waiting for that lock).
 struct TFreedCallbacks {
     std::vector<TAlHandle> Syncs;
-    std::vector<TAlRef<TAlChannel>> DspChannels;
+    // Freed channels: a render already inside one may still run its stream
+    // procedure or DSPs, whose user data goes when the free returns.
+    std::vector<TAlRef<TAlChannel>> Channels;
 };
 
 void WaitForFreedCallbacks(TAlRuntime* iRuntime, const TFreedCallbacks& iFreed)
 {
     iRuntime->ForgetSyncs(iFreed.Syncs);
-    for (const TAlRef<TAlChannel>& channel : iFreed.DspChannels)
+    for (const TAlRef<TAlChannel>& channel : iFreed.Channels)
         channel->WaitForRenders();
 }
 
@@ -300,13 +302,13 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel, TFreedCallbacks& oF
         iRuntime->Unregister(sync->Handle());
         oFreed.Syncs.push_back(sync->Handle());
     }
-    if (!extras.Dsps.empty())
-        oFreed.DspChannels.emplace_back(iChannel);
     for (const auto& envelope : extras.Envelopes)
         iRuntime->Unregister(envelope.Envelope->Handle());
     for (const auto& tap : extras.Taps)
         iRuntime->Unregister(tap->Handle());
     iChannel->PublishExtras(std::make_unique<TAlChannelExtras>());
+    iChannel->MarkFreed();
+    oFreed.Channels.emplace_back(iChannel);
     iChannel->Shutdown();
     iRuntime->Unregister(iChannel->Handle());
 }

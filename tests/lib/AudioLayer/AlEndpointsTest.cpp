@@ -2,8 +2,11 @@
 
 #include "AudioLayer/AudioEndpoint.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -137,6 +140,63 @@ public:
 private:
     std::atomic<int>& fStarts;
 };
+
+// Renders on a thread of its own until stopped, as a device callback does.
+class TThreadDriver : public TAlOutputDriver {
+public:
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        fThread = std::thread([this, &iRenderer] {
+            std::vector<float> buffer(64 * iRenderer.Channels());
+            while (!fStop.load())
+                iRenderer.Render(buffer.data(), 64);
+        });
+        return true;
+    }
+    void Stop() override
+    {
+        fStop = true;
+        fThread.join();
+    }
+
+private:
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+// A stream procedure's data, marked when its stream's free has returned.
+struct TProcData {
+    std::atomic<bool> Freed{false};
+    std::atomic<int>* CallsAfterFree = nullptr;
+    static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        auto* data = static_cast<TProcData*>(iUser);
+        if (data->Freed.load())
+            ++*data->CallsAfterFree;
+        std::fill(oBuffer, oBuffer + iFrames, 0.25f);
+        return iFrames;
+    }
+};
+
+TEST_F(TAlEndpointsTest, AFreedStreamsProcedureIsNotCalledAfterTheFreeReturns)
+{
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    ASSERT_NE(AlEndpointCreate(mixer, std::make_unique<TThreadDriver>()), 0u);
+    std::atomic<int> callsAfterFree{0};
+    std::vector<std::unique_ptr<TProcData>> data;
+    for (int round = 0; round < 200; ++round) {
+        data.push_back(std::make_unique<TProcData>());
+        data.back()->CallsAfterFree = &callsAfterFree;
+        const TAlHandle stream = AlStreamCreate(cRate, 1, kAlStreamDecode, TProcData::Proc, data.back().get());
+        ASSERT_NE(stream, 0u);
+        ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(AlStreamFree(stream));
+        data.back()->Freed = true;
+    }
+    ASSERT_TRUE(AlStreamFree(mixer));
+    EXPECT_EQ(callsAfterFree.load(), 0);
+}
 
 TEST_F(TAlEndpointsTest, DriversAttachThroughTheEndpointInterface)
 {
