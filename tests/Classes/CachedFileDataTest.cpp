@@ -1,6 +1,6 @@
 #include "Classes/CachedFileData.h"
 
-#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/FileDataTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,55 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray RandomBytes(qsizetype iSize)
-{
-    QByteArray bytes(iSize, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
-void WriteFile(const QString& iName, const QByteArray& iBytes)
-{
-    QFile file(iName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
-
-QByteArray ReadAll(IFileData& iData)
-{
-    QByteArray bytes(iData.GetSize(), '\0');
-    EXPECT_EQ(iData.Read(0, bytes.data(), qint32(bytes.size())), bytes.size());
-    return bytes;
-}
-
-template <class F>
-bool WaitUntil(F&& iCondition, std::chrono::milliseconds iTimeout = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + iTimeout;
-    while (!iCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-class CachedFileDataTest : public testing::Test
+class CachedFileDataTest : public TTempFolderTest
 {
 protected:
-    void SetUp() override { fInstance.SetTempFolder(fTemp.path()); }
-
     QTemporaryDir fFolder;
-    QTemporaryDir fTemp;
-    TFakeInstanceData fInstance;
 };
 
 TEST_F(CachedFileDataTest, ScrambledCopyReadsBackByteIdenticalAndDiffersOnDisk)
 {
     const QString source = fFolder.filePath(QStringLiteral("song.mp3"));
-    const QByteArray bytes = RandomBytes(3 * TCachedFileData::cBlockSize + 777);
+    const QByteArray bytes = RandomBytes(3 * TCachedFileData::cBlockSize + 777, 42);
     WriteFile(source, bytes);
     const TRef<TCachedFileData> data = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, false, false);
     ASSERT_TRUE(data->TempFilename().startsWith(fTemp.path() + QStringLiteral("/Kestrova-")));
@@ -92,7 +53,7 @@ TEST_F(CachedFileDataTest, ScrambledCopyReadsBackByteIdenticalAndDiffersOnDisk)
 TEST_F(CachedFileDataTest, TheTemporaryCopyGoesWithTheData)
 {
     const QString source = fFolder.filePath(QStringLiteral("noext"));
-    WriteFile(source, RandomBytes(100000));
+    WriteFile(source, RandomBytes(100000, 42));
     QString copy;
     {
         const TRef<TCachedFileData> data = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, false, false);
@@ -107,7 +68,7 @@ TEST_F(CachedFileDataTest, TheTemporaryCopyGoesWithTheData)
 TEST_F(CachedFileDataTest, DestroyingTheDataWhileItCopiesStopsAndDeletesTheCopy)
 {
     const QString source = fFolder.filePath(QStringLiteral("long.wav"));
-    WriteFile(source, RandomBytes(64 * TCachedFileData::cBlockSize));
+    WriteFile(source, RandomBytes(64 * TCachedFileData::cBlockSize, 42));
     {
         const TRef<TCachedFileData> data = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, false, false);
         ASSERT_TRUE(WaitUntil([&] { return QFile::exists(data->TempFilename()) || data->IsCopyFinished(); }));
@@ -118,7 +79,7 @@ TEST_F(CachedFileDataTest, DestroyingTheDataWhileItCopiesStopsAndDeletesTheCopy)
 TEST_F(CachedFileDataTest, AFileGrowingDuringTheCopyIsStillReadFromItsSource)
 {
     const QString source = fFolder.filePath(QStringLiteral("growing.wav"));
-    const QByteArray bytes = RandomBytes(64 * TCachedFileData::cBlockSize);
+    const QByteArray bytes = RandomBytes(64 * TCachedFileData::cBlockSize, 42);
     WriteFile(source, bytes);
     const TRef<TCachedFileData> data = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, false, false);
     {
@@ -137,7 +98,7 @@ TEST_F(CachedFileDataTest, AFileGrowingDuringTheCopyIsStillReadFromItsSource)
 TEST_F(CachedFileDataTest, MemoryCopyAndDirectReadsGiveTheSourceBytes)
 {
     const QString source = fFolder.filePath(QStringLiteral("jingle.mp3"));
-    const QByteArray bytes = RandomBytes(2 * TCachedFileData::cBlockSize + 3);
+    const QByteArray bytes = RandomBytes(2 * TCachedFileData::cBlockSize + 3, 42);
     WriteFile(source, bytes);
     const TRef<TCachedFileData> memory = MakeInstanceObject<TCachedFileData>(&fInstance, source, true, true, false);
     const TRef<TCachedFileData> direct = MakeInstanceObject<TCachedFileData>(&fInstance, source, false, false, true);
@@ -161,7 +122,7 @@ TEST_F(CachedFileDataTest, ScramblingIsItsOwnInverseAtAnyPosition)
     TScrambleKey key{};
     for (int i = 0; i < 256; ++i)
         key[size_t(i)] = quint8(i * 13 + 1);
-    QByteArray bytes = RandomBytes(1000);
+    QByteArray bytes = RandomBytes(1000, 42);
     const QByteArray original = bytes;
     TCachedFileData::ApplyStreamKey(key, bytes.data(), 600, 1000001);
     TCachedFileData::ApplyStreamKey(key, bytes.data() + 600, 400, 1000601);

@@ -1,6 +1,6 @@
 #include "Classes/CachedHTTPFileData.h"
 
-#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/FileDataTestSupport.h"
 #include "Classes/HTTPTestServer.h"
 
 #include <QDir>
@@ -22,35 +22,7 @@ QByteArray Body(qsizetype iSize)
     return bytes;
 }
 
-QByteArray ReadAll(IFileData& iData)
-{
-    QByteArray bytes(iData.GetSize(), '\0');
-    EXPECT_EQ(iData.Read(0, bytes.data(), qint32(bytes.size())), bytes.size());
-    return bytes;
-}
-
-template <class F>
-bool WaitUntil(F&& iCondition, std::chrono::milliseconds iTimeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + iTimeout;
-    while (!iCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-class CachedHTTPFileDataTest : public testing::Test
-{
-protected:
-    void SetUp() override { fInstance.SetTempFolder(fTemp.path()); }
-
-    int TempFileCount() const { return int(QDir(fTemp.path()).entryList(QDir::Files).size()); }
-
-    QTemporaryDir fTemp;
-    TFakeInstanceData fInstance;
-};
+using CachedHTTPFileDataTest = TTempFolderTest;
 
 TEST_F(CachedHTTPFileDataTest, AChunkedResponseGoesToATemporaryFileWhateverTheLimit)
 {
@@ -116,7 +88,7 @@ TEST_F(CachedHTTPFileDataTest, AnUnfinishedDownloadHasNoSizeAndIsIncomplete)
     });
     const TRef<TCachedHTTPFileData> data =
         MakeInstanceObject<TCachedHTTPFileData>(&fInstance, server.URL(QStringLiteral("/slow.mp3")), 0);
-    ASSERT_TRUE(WaitUntil([&] { return data->GetDownloadPosition() == 1000; }));
+    ASSERT_TRUE(WaitUntil([&] { return data->GetDownloadPosition() == 1000; }, 10s));
     EXPECT_EQ(data->GetSize(), -1);
     EXPECT_TRUE(data->IsIncomplete());
     char bytes[10];

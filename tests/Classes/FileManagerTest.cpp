@@ -2,6 +2,7 @@
 
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/FileDataTestSupport.h"
 #include "Classes/FTPTestServer.h"
 #include "Classes/IdHTTPEx.h"
 #include "Classes/IniFileConfiguration.h"
@@ -28,30 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QByteArray Bytes(qsizetype iSize, int iSeed = 1)
-{
-    QByteArray bytes(iSize, Qt::Uninitialized);
-    QRandomGenerator generator{quint32(iSeed)};
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
-void WriteFile(const QString& iName, const QByteArray& iBytes)
-{
-    QDir().mkpath(QFileInfo(iName).absolutePath());
-    QFile file(iName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(iBytes), iBytes.size());
-}
-
-QByteArray ReadAll(IFileData& iData)
-{
-    QByteArray bytes(iData.GetSize(), '\0');
-    EXPECT_EQ(iData.Read(0, bytes.data(), qint32(bytes.size())), bytes.size());
-    return bytes;
-}
 
 class FileManagerTest : public testing::Test
 {
@@ -138,21 +115,21 @@ TEST_F(FileManagerTest, TheMemoryLimitIsInKiB)
     Set(QStringLiteral("MemoryFileLimit"), QStringLiteral("100"));
     Set(QStringLiteral("CacheAllFiles"), QStringLiteral("on"));
     const TRef<TFileManager> manager = Manager();
-    WriteFile(Path(QStringLiteral("fits.mp3")), Bytes(100 * 1024));
-    WriteFile(Path(QStringLiteral("larger.mp3")), Bytes(100 * 1024 + 1));
+    WriteFile(Path(QStringLiteral("fits.mp3")), RandomBytes(100 * 1024));
+    WriteFile(Path(QStringLiteral("larger.mp3")), RandomBytes(100 * 1024 + 1));
     const TRef<IFileData> fits = manager->CreateFileDataForFile(Path(QStringLiteral("fits.mp3")), apOnAir, false);
     const TRef<IFileData> larger = manager->CreateFileDataForFile(Path(QStringLiteral("larger.mp3")), apOnAir, false);
     EXPECT_EQ(fits->GetSummary(), QStringLiteral("Source: %1, target: RAM (cached)").arg(Path(QStringLiteral("fits.mp3"))));
     EXPECT_TRUE(larger->GetSummary().contains(QStringLiteral("target: %1/Kestrova-").arg(fTemp.path())));
-    EXPECT_EQ(ReadAll(*fits), Bytes(100 * 1024));
-    EXPECT_EQ(ReadAll(*larger), Bytes(100 * 1024 + 1));
+    EXPECT_EQ(ReadAll(*fits), RandomBytes(100 * 1024));
+    EXPECT_EQ(ReadAll(*larger), RandomBytes(100 * 1024 + 1));
 }
 
 TEST_F(FileManagerTest, OneSharedDataPerNameSizeAndTime)
 {
     const TRef<TFileManager> manager = Manager();
     const QString name = Path(QStringLiteral("song.mp3"));
-    WriteFile(name, Bytes(5000));
+    WriteFile(name, RandomBytes(5000));
     const int before = TFileManager::GetCacheEntryCount();
     TRef<IFileData> first = manager->CreateFileDataForFile(name, apOnAir, false);
     const TRef<IFileData> second = manager->CreateFileDataForFile(name, apPFL, false);
@@ -162,7 +139,7 @@ TEST_F(FileManagerTest, OneSharedDataPerNameSizeAndTime)
     EXPECT_TRUE(TFileManager::GetCacheReport().contains(QStringLiteral(" for Source: %1, target: RAM, size 5000, date ").arg(name)));
 
     // A rewritten file is another version: new data beside the old.
-    WriteFile(name, Bytes(6000, 2));
+    WriteFile(name, RandomBytes(6000, 2));
     const TRef<IFileData> rewritten = manager->CreateFileDataForFile(name, apOnAir, false);
     EXPECT_EQ(TFileManager::GetCacheEntryCount(), before + 2);
     EXPECT_EQ(rewritten->GetSize(), 6000);
@@ -178,7 +155,7 @@ TEST_F(FileManagerTest, TheLastReleaseRemovesTheEntry)
 {
     const TRef<TFileManager> manager = Manager();
     const QString name = Path(QStringLiteral("once.mp3"));
-    WriteFile(name, Bytes(10));
+    WriteFile(name, RandomBytes(10));
     const int before = TFileManager::GetCacheEntryCount();
     {
         const TRef<IFileData> a = manager->CreateFileDataForFile(name, apOnAir, false);
@@ -238,7 +215,7 @@ TEST_F(FileManagerTest, ARewriteIsReportedOnceAfterOneStableInterval)
     const TRef<TFileManager> manager = Manager();
     manager->SetMonitorInterval(150);
     const QString name = Path(QStringLiteral("watched.wav"));
-    WriteFile(name, Bytes(1000));
+    WriteFile(name, RandomBytes(1000));
     const TRef<IFileData> data = manager->CreateFileDataForFile(name, apOnAir, true);
     TPostRecorder observer(fInstance.Dispatcher());
     QueryForced<IObservable>(data.Get())->AddObserver(observer.Handle());
@@ -247,7 +224,7 @@ TEST_F(FileManagerTest, ARewriteIsReportedOnceAfterOneStableInterval)
 
     std::this_thread::sleep_for(400ms);
     EXPECT_TRUE(observer.MessagesOf(MSG_FILEDATA_FILECHANGE).isEmpty());
-    WriteFile(name, Bytes(2000, 3));
+    WriteFile(name, RandomBytes(2000, 3));
     const QDateTime written = QFileInfo(name).lastModified();
     ASSERT_TRUE(observer.WaitForCount(1));
     std::this_thread::sleep_for(600ms);
@@ -263,7 +240,7 @@ TEST_F(FileManagerTest, ADeletedWatchedFileIsReportedAtTheNextCheck)
     const TRef<TFileManager> manager = Manager();
     manager->SetMonitorInterval(100);
     const QString name = Path(QStringLiteral("gone.wav"));
-    WriteFile(name, Bytes(1000));
+    WriteFile(name, RandomBytes(1000));
     const TRef<IFileData> data = manager->CreateFileDataForFile(name, apOnAir, true);
     TPostRecorder observer(fInstance.Dispatcher());
     QueryForced<IObservable>(data.Get())->AddObserver(observer.Handle());
@@ -277,7 +254,7 @@ TEST_F(FileManagerTest, ADeletedWatchedFileIsReportedAtTheNextCheck)
 TEST_F(FileManagerTest, FTPDownloadsBeforeTheCallReturnsAndDeletesItsCopyAtTheLastRelease)
 {
     QTemporaryDir served;
-    const QByteArray bytes = Bytes(300000, 9);
+    const QByteArray bytes = RandomBytes(300000, 9);
     WriteFile(served.filePath(QStringLiteral("sub dir/take 1.mp3")), bytes);
     TFTPTestServer server(served.path());
     if (!server.Available())
@@ -367,7 +344,7 @@ TEST_F(FileManagerTest, AStalledServerBlocksNoOtherFileOpen)
     });
     std::this_thread::sleep_for(300ms);
     const QString name = Path(QStringLiteral("onair.mp3"));
-    WriteFile(name, Bytes(100));
+    WriteFile(name, RandomBytes(100));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(manager->CreateFileDataForFile(name, apOnAir, false)->GetSize(), 100);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);

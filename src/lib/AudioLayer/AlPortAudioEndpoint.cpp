@@ -50,30 +50,29 @@ std::vector<TAlPaDeviceInfo> AlPaAlsaDevices()
     return devices;
 }
 
-// ---------------------------------------------------------------- output
+// ---------------------------------------------------------------- stream
 
-TAlPaOutputDriver::TAlPaOutputDriver(int iDevice, uint32_t iLatencyMs) : fDevice(iDevice), fLatencyMs(iLatencyMs) {}
+TAlPaStream::TAlPaStream(int iDevice, uint32_t iLatencyMs) : fDevice(iDevice), fLatencyMs(iLatencyMs) {}
 
-TAlPaOutputDriver::~TAlPaOutputDriver()
+TAlPaStream::~TAlPaStream()
 {
     Stop();
 }
 
-bool TAlPaOutputDriver::Start(TAlRenderer& iRenderer)
+bool TAlPaStream::Start(bool iInput, uint32_t iChannels, uint32_t iRate, TAlPaCallback iCallback, void* iUser)
 {
     if (!fLibrary.IsOk()) {
         fError = "PortAudio is not available";
         return false;
     }
-    fRenderer = &iRenderer;
-    PaStreamParameters output{};
-    output.device = fDevice;
-    output.channelCount = int(iRenderer.Channels());
-    output.sampleFormat = paFloat32;
-    output.suggestedLatency = double(fLatencyMs) / 1000.0;
+    PaStreamParameters parameters{};
+    parameters.device = fDevice;
+    parameters.channelCount = int(iChannels);
+    parameters.sampleFormat = paFloat32;
+    parameters.suggestedLatency = double(fLatencyMs) / 1000.0;
     PaStream* stream = nullptr;
-    PaError error = Pa_OpenStream(&stream, nullptr, &output, double(iRenderer.Rate()), paFramesPerBufferUnspecified,
-                                  paNoFlag, &TAlPaOutputDriver::Callback, this);
+    PaError error = Pa_OpenStream(&stream, iInput ? &parameters : nullptr, iInput ? nullptr : &parameters,
+                                  double(iRate), paFramesPerBufferUnspecified, paNoFlag, iCallback, iUser);
     if (error == paNoError) {
         PaAlsa_EnableRealtimeScheduling(stream, 1);
         error = Pa_StartStream(stream);
@@ -88,14 +87,33 @@ bool TAlPaOutputDriver::Start(TAlRenderer& iRenderer)
     return true;
 }
 
-void TAlPaOutputDriver::Stop()
+void TAlPaStream::Stop()
 {
     if (!fStream)
         return;
-    // Returns once the callback has finished.
     Pa_StopStream(fStream);
     Pa_CloseStream(fStream);
     fStream = nullptr;
+}
+
+// ---------------------------------------------------------------- output
+
+TAlPaOutputDriver::TAlPaOutputDriver(int iDevice, uint32_t iLatencyMs) : fStream(iDevice, iLatencyMs) {}
+
+TAlPaOutputDriver::~TAlPaOutputDriver()
+{
+    Stop();
+}
+
+bool TAlPaOutputDriver::Start(TAlRenderer& iRenderer)
+{
+    fRenderer = &iRenderer;
+    return fStream.Start(false, iRenderer.Channels(), iRenderer.Rate(), &TAlPaOutputDriver::Callback, this);
+}
+
+void TAlPaOutputDriver::Stop()
+{
+    fStream.Stop();
 }
 
 int TAlPaOutputDriver::Callback(const void*, void* oOutput, unsigned long iFrames, const PaStreamCallbackTimeInfo*, unsigned long,
@@ -107,7 +125,7 @@ int TAlPaOutputDriver::Callback(const void*, void* oOutput, unsigned long iFrame
 
 // ---------------------------------------------------------------- input
 
-TAlPaInputDriver::TAlPaInputDriver(int iDevice, uint32_t iLatencyMs) : fDevice(iDevice), fLatencyMs(iLatencyMs) {}
+TAlPaInputDriver::TAlPaInputDriver(int iDevice, uint32_t iLatencyMs) : fStream(iDevice, iLatencyMs) {}
 
 TAlPaInputDriver::~TAlPaInputDriver()
 {
@@ -116,40 +134,13 @@ TAlPaInputDriver::~TAlPaInputDriver()
 
 bool TAlPaInputDriver::Start(TAlCaptureBuffer& ioBuffer)
 {
-    if (!fLibrary.IsOk()) {
-        fError = "PortAudio is not available";
-        return false;
-    }
     fBuffer = &ioBuffer;
-    PaStreamParameters input{};
-    input.device = fDevice;
-    input.channelCount = int(ioBuffer.Channels());
-    input.sampleFormat = paFloat32;
-    input.suggestedLatency = double(fLatencyMs) / 1000.0;
-    PaStream* stream = nullptr;
-    PaError error = Pa_OpenStream(&stream, &input, nullptr, double(ioBuffer.Rate()), paFramesPerBufferUnspecified,
-                                  paNoFlag, &TAlPaInputDriver::Callback, this);
-    if (error == paNoError) {
-        PaAlsa_EnableRealtimeScheduling(stream, 1);
-        error = Pa_StartStream(stream);
-        if (error != paNoError)
-            Pa_CloseStream(stream);
-    }
-    if (error != paNoError) {
-        fError = Pa_GetErrorText(error);
-        return false;
-    }
-    fStream = stream;
-    return true;
+    return fStream.Start(true, ioBuffer.Channels(), ioBuffer.Rate(), &TAlPaInputDriver::Callback, this);
 }
 
 void TAlPaInputDriver::Stop()
 {
-    if (!fStream)
-        return;
-    Pa_StopStream(fStream);
-    Pa_CloseStream(fStream);
-    fStream = nullptr;
+    fStream.Stop();
 }
 
 int TAlPaInputDriver::Callback(const void* iInput, void*, unsigned long iFrames, const PaStreamCallbackTimeInfo*, unsigned long,

@@ -36,6 +36,32 @@ private:
 // The ALSA devices PortAudio lists, in its order. Needs a live TAlPaLibrary.
 std::vector<TAlPaDeviceInfo> AlPaAlsaDevices();
 
+// PortAudio's stream callback.
+using TAlPaCallback = int (*)(const void* iInput, void* oOutput, unsigned long iFrames,
+                              const PaStreamCallbackTimeInfo* iTime, unsigned long iFlags, void* iUser);
+
+// One callback stream on a device, opened, started and stopped the same way
+// for output and input.
+class TAlPaStream {
+public:
+    TAlPaStream(int iDevice, uint32_t iLatencyMs);
+    ~TAlPaStream();
+    TAlPaStream(const TAlPaStream&) = delete;
+    TAlPaStream& operator=(const TAlPaStream&) = delete;
+
+    bool Start(bool iInput, uint32_t iChannels, uint32_t iRate, TAlPaCallback iCallback, void* iUser);
+    // Returns once the callback has finished.
+    void Stop();
+    const std::string& Error() const noexcept { return fError; }
+
+private:
+    TAlPaLibrary fLibrary;
+    const int fDevice;
+    const uint32_t fLatencyMs;
+    void* fStream = nullptr;
+    std::string fError;
+};
+
 class TAlPaOutputDriver : public TAlOutputDriver {
 public:
     TAlPaOutputDriver(int iDevice, uint32_t iLatencyMs);
@@ -43,18 +69,14 @@ public:
 
     bool Start(TAlRenderer& iRenderer) override;
     void Stop() override;
-    const std::string& Error() const noexcept { return fError; }
+    const std::string& Error() const noexcept { return fStream.Error(); }
 
 private:
     static int Callback(const void* iInput, void* oOutput, unsigned long iFrames, const PaStreamCallbackTimeInfo* iTime,
                         unsigned long iFlags, void* iUser);
 
-    TAlPaLibrary fLibrary;
-    const int fDevice;
-    const uint32_t fLatencyMs;
     TAlRenderer* fRenderer = nullptr;
-    void* fStream = nullptr;
-    std::string fError;
+    TAlPaStream fStream;
 };
 
 class TAlPaInputDriver : public TAlInputDriver {
@@ -64,16 +86,12 @@ public:
 
     bool Start(TAlCaptureBuffer& ioBuffer) override;
     void Stop() override;
-    const std::string& Error() const noexcept { return fError; }
+    const std::string& Error() const noexcept { return fStream.Error(); }
 
 private:
     static int Callback(const void* iInput, void* oOutput, unsigned long iFrames, const PaStreamCallbackTimeInfo* iTime,
                         unsigned long iFlags, void* iUser);
 
-    TAlPaLibrary fLibrary;
-    const int fDevice;
-    const uint32_t fLatencyMs;
     TAlCaptureBuffer* fBuffer = nullptr;
-    void* fStream = nullptr;
-    std::string fError;
+    TAlPaStream fStream;
 };

@@ -20,43 +20,68 @@ void WaitLocked(pa_threaded_mainloop* iLoop, pa_operation* iOperation, TDone&& i
     pa_operation_unref(iOperation);
 }
 
+// Starts one query under the loop lock and waits for its answer.
+template <class TRequest, class TQuery>
+TRequest Query(pa_threaded_mainloop* iLoop, TQuery&& iQuery)
+{
+    TRequest request;
+    request.Loop = iLoop;
+    pa_threaded_mainloop_lock(iLoop);
+    WaitLocked(iLoop, iQuery(request), [&] { return request.Done; });
+    pa_threaded_mainloop_unlock(iLoop);
+    return request;
+}
+
 struct TListRequest {
     pa_threaded_mainloop* Loop = nullptr;
     std::vector<TAlPulseDeviceInfo> Devices;
     bool Done = false;
 };
 
+bool FirstDevice(const TListRequest& iRequest, TAlPulseDeviceInfo& oInfo)
+{
+    if (iRequest.Devices.empty())
+        return false;
+    oInfo = iRequest.Devices.front();
+    return true;
+}
+
+// Ends the list at its end mark; true when there is no entry to take.
+bool ListEnded(TListRequest& ioRequest, int iEol, const void* iInfo)
+{
+    if (!iEol && iInfo)
+        return false;
+    ioRequest.Done = true;
+    pa_threaded_mainloop_signal(ioRequest.Loop, 0);
+    return true;
+}
+
+// What sinks and sources have alike.
+template <class TInfo>
+TAlPulseDeviceInfo DeviceInfo(const TInfo& iInfo)
+{
+    TAlPulseDeviceInfo info;
+    info.Index = iInfo.index;
+    info.Name = iInfo.name ? iInfo.name : "";
+    info.Description = iInfo.description ? iInfo.description : info.Name;
+    info.Rate = iInfo.sample_spec.rate;
+    info.Channels = iInfo.sample_spec.channels;
+    return info;
+}
+
 void SinkInfoCallback(pa_context*, const pa_sink_info* iInfo, int iEol, void* iUser)
 {
     auto* request = static_cast<TListRequest*>(iUser);
-    if (iEol || !iInfo) {
-        request->Done = true;
-        pa_threaded_mainloop_signal(request->Loop, 0);
-        return;
-    }
-    TAlPulseDeviceInfo info;
-    info.Index = iInfo->index;
-    info.Name = iInfo->name ? iInfo->name : "";
-    info.Description = iInfo->description ? iInfo->description : info.Name;
-    info.Rate = iInfo->sample_spec.rate;
-    info.Channels = iInfo->sample_spec.channels;
-    request->Devices.push_back(std::move(info));
+    if (!ListEnded(*request, iEol, iInfo))
+        request->Devices.push_back(DeviceInfo(*iInfo));
 }
 
 void SourceInfoCallback(pa_context*, const pa_source_info* iInfo, int iEol, void* iUser)
 {
     auto* request = static_cast<TListRequest*>(iUser);
-    if (iEol || !iInfo) {
-        request->Done = true;
-        pa_threaded_mainloop_signal(request->Loop, 0);
+    if (ListEnded(*request, iEol, iInfo))
         return;
-    }
-    TAlPulseDeviceInfo info;
-    info.Index = iInfo->index;
-    info.Name = iInfo->name ? iInfo->name : "";
-    info.Description = iInfo->description ? iInfo->description : info.Name;
-    info.Rate = iInfo->sample_spec.rate;
-    info.Channels = iInfo->sample_spec.channels;
+    TAlPulseDeviceInfo info = DeviceInfo(*iInfo);
     info.IsMonitor = iInfo->monitor_of_sink != PA_INVALID_INDEX;
     request->Devices.push_back(std::move(info));
 }
@@ -104,6 +129,73 @@ bool WaitReady(pa_threaded_mainloop* iLoop, pa_stream* iStream)
             return false;
         pa_threaded_mainloop_wait(iLoop);
     }
+}
+
+// Every buffer value left to the server; the caller sets the one it needs.
+pa_buffer_attr ServerBufferAttr()
+{
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(-1);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    return attr;
+}
+
+// Under the loop lock: no callback runs once they are cleared and the
+// stream is disconnected. Callbacks the stream never had are cleared too.
+void ReleaseStream(pa_stream*& ioStream)
+{
+    if (!ioStream)
+        return;
+    pa_stream_set_write_callback(ioStream, nullptr, nullptr);
+    pa_stream_set_read_callback(ioStream, nullptr, nullptr);
+    pa_stream_set_state_callback(ioStream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(ioStream, nullptr, nullptr);
+    pa_stream_disconnect(ioStream);
+    pa_stream_unref(ioStream);
+    ioStream = nullptr;
+}
+
+// Creates a stream under the loop lock, lets iConnect set its callbacks and
+// connect it for playback or record (iDevice null: the server's default),
+// and waits until it is ready. On failure oError holds the server's reason
+// and oStream is null.
+template <class TConnect>
+bool OpenStream(TAlPulseServer& iServer, const TAlPulseStreamOptions& iOptions, const pa_sample_spec& iSpec,
+                pa_stream*& oStream, std::string& oError, TConnect&& iConnect)
+{
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, iSpec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_threaded_mainloop* loop = iServer.Loop();
+    pa_threaded_mainloop_lock(loop);
+    oStream = pa_stream_new(iServer.Context(), iOptions.Name.c_str(), &iSpec, &map);
+    const char* device = iOptions.Device.empty() ? nullptr : iOptions.Device.c_str();
+    const bool ok = oStream != nullptr && iConnect(oStream, device) >= 0 && WaitReady(loop, oStream);
+    if (!ok) {
+        oError = pa_strerror(pa_context_errno(iServer.Context()));
+        ReleaseStream(oStream);
+    }
+    pa_threaded_mainloop_unlock(loop);
+    return ok;
+}
+
+void CloseStream(TAlPulseServer& iServer, pa_stream*& ioStream)
+{
+    if (!ioStream)
+        return;
+    pa_threaded_mainloop_lock(iServer.Loop());
+    ReleaseStream(ioStream);
+    pa_threaded_mainloop_unlock(iServer.Loop());
+}
+
+// Marks a stream that died (its device went away) and wakes a waiting Start.
+void NoteStreamState(pa_stream* iStream, std::atomic<bool>& oFailed, pa_threaded_mainloop* iLoop)
+{
+    if (StreamGone(pa_stream_get_state(iStream)))
+        oFailed.store(true, std::memory_order_release);
+    pa_threaded_mainloop_signal(iLoop, 0);
 }
 
 } // namespace
@@ -243,72 +335,54 @@ void TAlPulseServer::SetEventProc(TAlPulseEventProc iProc)
 
 std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sinks()
 {
-    TListRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_sink_info_list(fContext, &SinkInfoCallback, &request),
-               [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    return request.Devices;
+    return Query<TListRequest>(fLoop, [&](TListRequest& ioRequest) {
+               return pa_context_get_sink_info_list(fContext, &SinkInfoCallback, &ioRequest);
+           })
+        .Devices;
 }
 
 std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sources()
 {
-    TListRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_source_info_list(fContext, &SourceInfoCallback, &request),
-               [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    return request.Devices;
+    return Query<TListRequest>(fLoop, [&](TListRequest& ioRequest) {
+               return pa_context_get_source_info_list(fContext, &SourceInfoCallback, &ioRequest);
+           })
+        .Devices;
 }
 
 bool TAlPulseServer::SinkByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
 {
-    TListRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_sink_info_by_index(fContext, iIndex, &SinkInfoCallback, &request),
-               [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    if (request.Devices.empty())
-        return false;
-    oInfo = request.Devices.front();
-    return true;
+    return FirstDevice(Query<TListRequest>(fLoop,
+                                           [&](TListRequest& ioRequest) {
+                                               return pa_context_get_sink_info_by_index(fContext, iIndex,
+                                                                                        &SinkInfoCallback, &ioRequest);
+                                           }),
+                       oInfo);
 }
 
 bool TAlPulseServer::SourceByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
 {
-    TListRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_source_info_by_index(fContext, iIndex, &SourceInfoCallback, &request),
-               [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    if (request.Devices.empty())
-        return false;
-    oInfo = request.Devices.front();
-    return true;
+    return FirstDevice(Query<TListRequest>(fLoop,
+                                           [&](TListRequest& ioRequest) {
+                                               return pa_context_get_source_info_by_index(
+                                                   fContext, iIndex, &SourceInfoCallback, &ioRequest);
+                                           }),
+                       oInfo);
 }
 
 std::string TAlPulseServer::DefaultSinkName()
 {
-    TServerRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_server_info(fContext, &ServerInfoCallback, &request), [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    return request.Sink;
+    return Query<TServerRequest>(fLoop, [&](TServerRequest& ioRequest) {
+               return pa_context_get_server_info(fContext, &ServerInfoCallback, &ioRequest);
+           })
+        .Sink;
 }
 
 std::string TAlPulseServer::DefaultSourceName()
 {
-    TServerRequest request;
-    request.Loop = fLoop;
-    pa_threaded_mainloop_lock(fLoop);
-    WaitLocked(fLoop, pa_context_get_server_info(fContext, &ServerInfoCallback, &request), [&] { return request.Done; });
-    pa_threaded_mainloop_unlock(fLoop);
-    return request.Source;
+    return Query<TServerRequest>(fLoop, [&](TServerRequest& ioRequest) {
+               return pa_context_get_server_info(fContext, &ServerInfoCallback, &ioRequest);
+           })
+        .Source;
 }
 
 // ---------------------------------------------------------------- output
@@ -328,60 +402,23 @@ bool TAlPulseOutputDriver::Start(TAlRenderer& iRenderer)
     fRenderer = &iRenderer;
     fFrameBytes = iRenderer.Channels() * uint32_t(sizeof(float));
     const pa_sample_spec spec = FloatSpec(iRenderer.Rate(), iRenderer.Channels());
-    pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
+    pa_buffer_attr attr = ServerBufferAttr();
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000, &spec));
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(-1);
-
-    pa_threaded_mainloop* loop = fServer->Loop();
-    pa_threaded_mainloop_lock(loop);
-    fStream = pa_stream_new(fServer->Context(), fOptions.Name.c_str(), &spec, &map);
-    bool ok = fStream != nullptr;
-    if (ok) {
-        pa_stream_set_state_callback(fStream, &TAlPulseOutputDriver::StateCallback, this);
-        pa_stream_set_write_callback(fStream, &TAlPulseOutputDriver::WriteCallback, this);
-        pa_stream_set_underflow_callback(fStream, &TAlPulseOutputDriver::UnderflowCallback, this);
+    return OpenStream(*fServer, fOptions, spec, fStream, fError, [&](pa_stream* iStream, const char* iDevice) {
+        pa_stream_set_state_callback(iStream, &TAlPulseOutputDriver::StateCallback, this);
+        pa_stream_set_write_callback(iStream, &TAlPulseOutputDriver::WriteCallback, this);
+        pa_stream_set_underflow_callback(iStream, &TAlPulseOutputDriver::UnderflowCallback, this);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
                                                           | PA_STREAM_INTERPOLATE_TIMING);
-        ok = pa_stream_connect_playback(fStream, fOptions.Device.empty() ? nullptr : fOptions.Device.c_str(), &attr,
-                                        flags, nullptr, nullptr)
-                 >= 0
-             && WaitReady(loop, fStream);
-    }
-    if (!ok) {
-        fError = pa_strerror(pa_context_errno(fServer->Context()));
-        if (fStream) {
-            pa_stream_set_write_callback(fStream, nullptr, nullptr);
-            pa_stream_set_state_callback(fStream, nullptr, nullptr);
-            pa_stream_set_underflow_callback(fStream, nullptr, nullptr);
-            pa_stream_disconnect(fStream);
-            pa_stream_unref(fStream);
-            fStream = nullptr;
-        }
-    }
-    pa_threaded_mainloop_unlock(loop);
-    return ok;
+        return pa_stream_connect_playback(iStream, iDevice, &attr, flags, nullptr, nullptr);
+    });
 }
 
 void TAlPulseOutputDriver::Stop()
 {
-    if (!fStream)
-        return;
-    pa_threaded_mainloop* loop = fServer->Loop();
     // Callbacks run on the loop thread with the lock held: once the stream
     // is disconnected under the lock, no Render runs any more.
-    pa_threaded_mainloop_lock(loop);
-    pa_stream_set_write_callback(fStream, nullptr, nullptr);
-    pa_stream_set_state_callback(fStream, nullptr, nullptr);
-    pa_stream_set_underflow_callback(fStream, nullptr, nullptr);
-    pa_stream_disconnect(fStream);
-    pa_stream_unref(fStream);
-    fStream = nullptr;
-    pa_threaded_mainloop_unlock(loop);
+    CloseStream(*fServer, fStream);
 }
 
 uint32_t TAlPulseOutputDriver::SinkIndex() const
@@ -409,9 +446,7 @@ uint64_t TAlPulseOutputDriver::LatencyUs() const
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseOutputDriver*>(iUser);
-    if (StreamGone(pa_stream_get_state(iStream)))
-        self->fFailed.store(true, std::memory_order_release);
-    pa_threaded_mainloop_signal(self->fServer->Loop(), 0);
+    NoteStreamState(iStream, self->fFailed, self->fServer->Loop());
 }
 
 void TAlPulseOutputDriver::WriteCallback(pa_stream* iStream, size_t iBytes, void* iUser)
@@ -451,61 +486,24 @@ bool TAlPulseInputDriver::Start(TAlCaptureBuffer& ioBuffer)
 {
     fBuffer = &ioBuffer;
     const pa_sample_spec spec = FloatSpec(ioBuffer.Rate(), ioBuffer.Channels());
-    pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(-1);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
+    pa_buffer_attr attr = ServerBufferAttr();
     attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000 / 2, &spec));
-
-    pa_threaded_mainloop* loop = fServer->Loop();
-    pa_threaded_mainloop_lock(loop);
-    fStream = pa_stream_new(fServer->Context(), fOptions.Name.c_str(), &spec, &map);
-    bool ok = fStream != nullptr;
-    if (ok) {
-        pa_stream_set_state_callback(fStream, &TAlPulseInputDriver::StateCallback, this);
-        pa_stream_set_read_callback(fStream, &TAlPulseInputDriver::ReadCallback, this);
-        ok = pa_stream_connect_record(fStream, fOptions.Device.empty() ? nullptr : fOptions.Device.c_str(), &attr,
-                                      PA_STREAM_ADJUST_LATENCY)
-                 >= 0
-             && WaitReady(loop, fStream);
-    }
-    if (!ok) {
-        fError = pa_strerror(pa_context_errno(fServer->Context()));
-        if (fStream) {
-            pa_stream_set_read_callback(fStream, nullptr, nullptr);
-            pa_stream_set_state_callback(fStream, nullptr, nullptr);
-            pa_stream_disconnect(fStream);
-            pa_stream_unref(fStream);
-            fStream = nullptr;
-        }
-    }
-    pa_threaded_mainloop_unlock(loop);
-    return ok;
+    return OpenStream(*fServer, fOptions, spec, fStream, fError, [&](pa_stream* iStream, const char* iDevice) {
+        pa_stream_set_state_callback(iStream, &TAlPulseInputDriver::StateCallback, this);
+        pa_stream_set_read_callback(iStream, &TAlPulseInputDriver::ReadCallback, this);
+        return pa_stream_connect_record(iStream, iDevice, &attr, PA_STREAM_ADJUST_LATENCY);
+    });
 }
 
 void TAlPulseInputDriver::Stop()
 {
-    if (!fStream)
-        return;
-    pa_threaded_mainloop* loop = fServer->Loop();
-    pa_threaded_mainloop_lock(loop);
-    pa_stream_set_read_callback(fStream, nullptr, nullptr);
-    pa_stream_set_state_callback(fStream, nullptr, nullptr);
-    pa_stream_disconnect(fStream);
-    pa_stream_unref(fStream);
-    fStream = nullptr;
-    pa_threaded_mainloop_unlock(loop);
+    CloseStream(*fServer, fStream);
 }
 
 void TAlPulseInputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseInputDriver*>(iUser);
-    if (StreamGone(pa_stream_get_state(iStream)))
-        self->fFailed.store(true, std::memory_order_release);
-    pa_threaded_mainloop_signal(self->fServer->Loop(), 0);
+    NoteStreamState(iStream, self->fFailed, self->fServer->Loop());
 }
 
 void TAlPulseInputDriver::ReadCallback(pa_stream* iStream, size_t, void* iUser)

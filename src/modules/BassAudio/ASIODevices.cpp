@@ -343,32 +343,21 @@ void TBassASIOPhysicalDevice::ReleaseRecordDevice()
 TRef<IAudioSink> TBassASIOPhysicalDevice::Open()
 {
     TRef<IAudioSink> sink;
-    RunInUpdate([&] {
-        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
-        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
-    });
+    RunInUpdate([&] { sink = OpenMixerSink(Instance(), this, fAudioSink); });
     return sink;
 }
 
 TRef<ILevelInfo> TBassASIOPhysicalDevice::GetPlaybackLevelInfo()
 {
     TRef<ILevelInfo> info;
-    RunInUpdate([&] {
-        if (!fPlaybackLevelInfo && fMixerChannel != 0)
-            fPlaybackLevelInfo = MakeRef<TBassChannelLevelInfo>(fMixerChannel, -999);
-        info = fPlaybackLevelInfo;
-    });
+    RunInUpdate([&] { info = ChannelLevelInfo(fPlaybackLevelInfo, fMixerChannel); });
     return info;
 }
 
 TRef<ILevelInfo> TBassASIOPhysicalDevice::GetRecordLevelInfo()
 {
     TRef<ILevelInfo> info;
-    RunInUpdate([&] {
-        if (!fRecordLevelInfo && fRecordChannel != 0)
-            fRecordLevelInfo = MakeRef<TBassChannelLevelInfo>(fRecordChannel, -999);
-        info = fRecordLevelInfo;
-    });
+    RunInUpdate([&] { info = ChannelLevelInfo(fRecordLevelInfo, fRecordChannel); });
     return info;
 }
 

@@ -101,21 +101,14 @@ void TDriverPlaybackDevice::ReleasePlaybackDevice()
 TRef<IAudioSink> TDriverPlaybackDevice::Open()
 {
     TRef<IAudioSink> sink;
-    RunInUpdate([&] {
-        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
-        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
-    });
+    RunInUpdate([&] { sink = OpenMixerSink(Instance(), this, fAudioSink); });
     return sink;
 }
 
 TRef<ILevelInfo> TDriverPlaybackDevice::GetLevelInfo()
 {
     TRef<ILevelInfo> info;
-    RunInUpdate([&] {
-        if (!fLevelInfo && fMixerChannel != 0)
-            fLevelInfo = MakeRef<TBassChannelLevelInfo>(fMixerChannel, -999);
-        info = fLevelInfo;
-    });
+    RunInUpdate([&] { info = ChannelLevelInfo(fLevelInfo, fMixerChannel); });
     return info;
 }
 

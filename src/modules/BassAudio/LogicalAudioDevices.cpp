@@ -86,6 +86,20 @@ TBassChannelLevelInfo::~TBassChannelLevelInfo()
     AlChannelRemoveDsp(fChannel, fDsp);
 }
 
+TRef<IAudioSink> OpenMixerSink(IInstanceData* iInstance, IPlaybackDeviceAccess* iDevice,
+                               const TRef<IAudioSink>& iMixer)
+{
+    const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(iDevice));
+    return MakeInstanceObject<TBassSlaveMixer>(iInstance, iMixer, locker);
+}
+
+TRef<ILevelInfo> ChannelLevelInfo(TRef<ILevelInfo>& ioLevelInfo, TBassHandle iChannel)
+{
+    if (!ioLevelInfo && iChannel != 0)
+        ioLevelInfo = MakeRef<TBassChannelLevelInfo>(iChannel, -999);
+    return ioLevelInfo;
+}
+
 // ---- TBassPlaybackDevice ----
 
 KV_DEFINE_CLASS(TBassPlaybackDevice, [](TClassInfoBuilder<TBassPlaybackDevice>&) {})
@@ -167,10 +181,7 @@ void TBassPlaybackDevice::ReleasePlaybackDevice()
 TRef<IAudioSink> TBassPlaybackDevice::Open()
 {
     TRef<IAudioSink> sink;
-    RunInUpdate([&] {
-        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
-        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
-    });
+    RunInUpdate([&] { sink = OpenMixerSink(Instance(), this, fAudioSink); });
     return sink;
 }
 

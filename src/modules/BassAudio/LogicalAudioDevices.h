@@ -78,6 +78,14 @@ private:
     TBassHandle fDsp = 0;
 };
 
+// For devices with a main mixer, called inside their update:
+// a sink on iMixer that keeps iDevice acquired while it lives.
+TRef<IAudioSink> OpenMixerSink(IInstanceData* iInstance, IPlaybackDeviceAccess* iDevice,
+                               const TRef<IAudioSink>& iMixer);
+// iChannel's meter in ioLevelInfo, made on first use; null while the
+// channel (0) is closed.
+TRef<ILevelInfo> ChannelLevelInfo(TRef<ILevelInfo>& ioLevelInfo, TBassHandle iChannel);
+
 class TBassPlaybackDevice : public TBaseAudioDevice, public virtual IPlaybackDevice, public virtual IPlaybackDeviceAccess
 {
     KV_CLASS(TBassPlaybackDevice, TBaseAudioDevice)

@@ -203,21 +203,14 @@ void TBassNativePhysicalPlaybackDevice::CloseMixer()
 TRef<IAudioSink> TBassNativePhysicalPlaybackDevice::Open()
 {
     TRef<IAudioSink> sink;
-    RunInUpdate([&] {
-        const TRef<IInterface> locker = MakeRef<TPlaybackDeviceAccessLocker>(TRef<IPlaybackDeviceAccess>(this));
-        sink = MakeInstanceObject<TBassSlaveMixer>(Instance(), fAudioSink, locker);
-    });
+    RunInUpdate([&] { sink = OpenMixerSink(Instance(), this, fAudioSink); });
     return sink;
 }
 
 TRef<ILevelInfo> TBassNativePhysicalPlaybackDevice::GetLevelInfo()
 {
     TRef<ILevelInfo> info;
-    RunInUpdate([&] {
-        if (!fLevelInfo && fMixerChannel != 0)
-            fLevelInfo = MakeRef<TBassChannelLevelInfo>(fMixerChannel, -999);
-        info = fLevelInfo;
-    });
+    RunInUpdate([&] { info = ChannelLevelInfo(fLevelInfo, fMixerChannel); });
     return info;
 }
 
