@@ -4,10 +4,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+void QuietJackMessage(const char*) {}
+
+} // namespace
+
+void AlQuietJackMessages() noexcept
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        jack_set_error_function(&QuietJackMessage);
+        jack_set_info_function(&QuietJackMessage);
+    });
+}
 
 std::shared_ptr<TAlJackClient> TAlJackClient::Open(const std::string& iClientName, std::string& oError)
 {
     std::shared_ptr<TAlJackClient> client(new TAlJackClient);
+    AlQuietJackMessages();
     jack_status_t status{};
     client->fClient = jack_client_open(iClientName.c_str(), JackNoStartServer, &status);
     if (!client->fClient) {

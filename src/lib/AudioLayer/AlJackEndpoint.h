@@ -18,6 +18,11 @@
 struct _jack_client;
 struct _jack_port;
 
+// The JACK library prints its own errors (no server running, ...) to
+// stderr; the layer reports through its calls instead. Called before any
+// JACK use, PortAudio's probing of its JACK host included.
+void AlQuietJackMessages() noexcept;
+
 class TAlJackClient {
 public:
     // The server of JACK_DEFAULT_SERVER (or the default one); null with

@@ -1,5 +1,7 @@
 #include "AudioLayer/AlPortAudioEndpoint.h"
 
+#include "AudioLayer/AlJackEndpoint.h"
+
 #include <alsa/asoundlib.h>
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
@@ -15,6 +17,7 @@ void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 bool Initialize()
 {
     snd_lib_error_set_handler(&QuietAlsaErrors);
+    AlQuietJackMessages();
     return Pa_Initialize() == paNoError;
 }
 
