@@ -6,8 +6,10 @@
 //
 // Goal: within one buffer period (5.3 ms at 48 kHz) of the device's own
 // latency. Counters: period_ms (the buffer period), device_latency_ms (what
-// the server reports between our callback and its output), and the
-// benchmark's time per iteration is the command-to-render time.
+// the server reports between our callback and its output), first_command_ms
+// (the one command sent right after the device opened, not in the mean),
+// and the benchmark's time per iteration is the command-to-render time on
+// the running device.
 
 #include "AudioLayer/AlJackEndpoint.h"
 #include "AudioLayer/AlPulseEndpoint.h"
@@ -79,19 +81,31 @@ struct TFirstSample {
     TClock::time_point At;
 };
 
+// Adds one source to iMixer and times it to its first render, in seconds.
+double TimeOneCommand(TAlHandle iMixer)
+{
+    TFirstSample probe;
+    const TAlHandle stream = AlStreamCreate(cRate, 2, kAlStreamDecode, &TFirstSample::Proc, &probe);
+    const TClock::time_point command = TClock::now();
+    AlMixerAddChannel(iMixer, stream, 0);
+    while (!probe.Rendered.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    AlStreamFree(stream);
+    return std::chrono::duration<double>(probe.At - command).count();
+}
+
 // Adds sources to iMixer, one per iteration, timing each to its first render.
+// The first command after the device opens is left out of the timing and
+// shown on its own (first_command_ms): a server may hold a freshly opened
+// stream back until its own idle block ends (the PulseAudio null sink sleeps
+// in 2 s blocks while nothing plays), which says nothing about how fast a
+// command reaches a running device yet would weigh 10 ms on the mean of 200.
 void MeasureCommands(benchmark::State& ioState, TAlHandle iMixer)
 {
-    for (auto _ : ioState) {
-        TFirstSample probe;
-        const TAlHandle stream = AlStreamCreate(cRate, 2, kAlStreamDecode, &TFirstSample::Proc, &probe);
-        const TClock::time_point command = TClock::now();
-        AlMixerAddChannel(iMixer, stream, 0);
-        while (!probe.Rendered.load(std::memory_order_acquire))
-            std::this_thread::yield();
-        ioState.SetIterationTime(std::chrono::duration<double>(probe.At - command).count());
-        AlStreamFree(stream);
-    }
+    const double first = TimeOneCommand(iMixer);
+    for (auto _ : ioState)
+        ioState.SetIterationTime(TimeOneCommand(iMixer));
+    ioState.counters["first_command_ms"] = 1000.0 * first;
 }
 
 class TServers {
