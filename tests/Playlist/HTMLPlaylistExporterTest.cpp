@@ -1,6 +1,7 @@
 #include "Playlist/HTMLPlaylistExporter.h"
 
 #include "Classes/StandardAttributes.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Playlist/PlaylistItemMetadataIntf.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
@@ -139,7 +140,22 @@ TEST_F(HTMLPlaylistExporterTest, StartColumnMarksOverflowAndUnknownStarts)
     EXPECT_TRUE(page.contains("<td class=\"itemposition\">2</td>\r\n<td class=\"itemstarttime\">-</td>"))
         << page.data();
     EXPECT_FALSE(page.contains("<title>Untitled</title>")) << page.data();
-    EXPECT_FALSE(page.contains("<td class=\"itemposition\">1</td>\r\n<td class=\"itemstarttime\"></td>"))
+    const QString first = QStringLiteral("<td class=\"itemposition\">1</td>\r\n<td class=\"itemstarttime\">%1</td>")
+                              .arg(TextToHTML(FormatDateTimeEx(QStringLiteral("tt"), false, TDateTime(46000.5))));
+    EXPECT_TRUE(page.contains(first.toLatin1())) << page.data();
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>%1</title>")
+                                  .arg(TextToHTML(FormatDateTimeEx(QStringLiteral("ddddd t"), false,
+                                                                   TDateTime(46000.5))))
+                                  .toLatin1()))
+        << page.data();
+}
+
+TEST_F(HTMLPlaylistExporterTest, StartColumnShowsAQuestionMarkWithoutCalculatedStart)
+{
+    const TRef<IPlaylist> playlist = SmallPlaylist();
+    playlist->GetMetadata(0)->SetStartTime(sttCalculated, TDateTime(-1.0));
+    const QByteArray page = ReadTestFile(Write(QStringLiteral("ExtHTML"), playlist.Get(), QStringLiteral("q.html")));
+    EXPECT_TRUE(page.contains("<td class=\"itemposition\">1</td>\r\n<td class=\"itemstarttime\">?</td>"))
         << page.data();
 }
 
