@@ -3,6 +3,7 @@
 #include "Classes/Module.h"
 #include "Playlist/CSVPlaylistImporter.h"
 #include "Playlist/CustomTextPlaylistExporter.h"
+#include "Playlist/HTMLPlaylistExporter.h"
 #include "Playlist/KVPEPlaylistImporter.h"
 #include "Playlist/KVPPlaylistImporter.h"
 #include "Playlist/M3UPlaylistExporter.h"
@@ -26,6 +27,8 @@ QList<TClass> PlaylistStorageClasses()
             ClassOf<TM3UPlaylistExporter>(),
             ClassOf<TExtM3UPlaylistExporter>(),
             ClassOf<TM3U8PlaylistExporter>(),
+            ClassOf<THTMLPlaylistExporter>(),
+            ClassOf<TExtHTMLPlaylistExporter>(),
             ClassOf<TCustomTextPlaylistExporter>()};
 }
 

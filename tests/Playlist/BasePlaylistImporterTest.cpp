@@ -98,7 +98,7 @@ TEST_F(BasePlaylistImporterTest, StorageClassesDescribeTheirFiles)
     QStringList exporters;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistExporter::InterfaceID()))
         exporters.append(cls->GetClassID());
-    EXPECT_EQ(exporters, QStringList({"KVP", "KVPJ", "KVPEExport", "M3U", "ExtM3U", "M38U", "CustomText"}));
+    EXPECT_EQ(exporters, QStringList({"KVP", "KVPJ", "KVPEExport", "M3U", "ExtM3U", "M38U", "HTML", "ExtHTML", "CustomText"}));
 
     TRef<IFileStorageClass> kvpj;
     for (const TRef<IFactoryClass>& cls : factory.GetClasses(IPlaylistImporter::InterfaceID())) {
