@@ -15,7 +15,10 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 inline bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 10000)
 {
@@ -100,12 +103,19 @@ private:
 };
 
 // A private JACK server on the dummy driver; JACK_DEFAULT_SERVER names it
-// while it lives.
+// while it lives. JACK servers share one registry in shared memory, and one
+// starting or stopping beside another can make a client's open fail, so the
+// tests' servers (run in parallel processes) take turns through a file lock.
 class TPrivateJackServer
 {
 public:
     bool Start(int iPlayback, int iCapture, int iPeriod, QString& oError)
     {
+        fTurn = ::open("/tmp/kestrova-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fTurn < 0 || ::flock(fTurn, LOCK_EX) != 0) {
+            oError = QStringLiteral("the JACK tests' lock file cannot be taken");
+            return false;
+        }
         fName = QStringLiteral("kestrova%1").arg(QCoreApplicationPid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
@@ -140,6 +150,8 @@ public:
                 fProcess.kill();
             fProcess.waitForFinished(2000);
         }
+        if (fTurn >= 0)
+            ::close(fTurn); // releases the lock
     }
 
 private:
@@ -158,4 +170,5 @@ private:
     QString fName;
     QByteArray fOutput;
     QProcess fProcess;
+    int fTurn = -1;
 };
