@@ -53,7 +53,7 @@ public:
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
     {
-        return fTempFolder + QStringLiteral("/Kestrova-") + QUuid::createUuid().toString() + iExtension;
+        return GetTempDir() + QStringLiteral("/Kestrova-") + QUuid::createUuid().toString() + iExtension;
     }
     IDatabaseList* GetDatabases() const override { return fDatabases; }
     IRecordAudioRouting* GetRecordRouting() const override { return fRecordRouting; }
@@ -70,7 +70,7 @@ public:
     TRegionMappingArray GetRegionMapping() const override { return fRegionMapping; }
     // None: tests that need repository items use a real instance.
     TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem) const override { return {}; }
-    QString GetTempDir() const override { return fRootFolder + QStringLiteral("temp"); }
+    QString GetTempDir() const override { return fTempFolder; }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
