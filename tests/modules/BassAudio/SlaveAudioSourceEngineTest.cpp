@@ -11,11 +11,13 @@
 #include "Classes/SerializableList.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/FiniteLiveFeedPlaylistItem.h"
+#include "Playlist/BaseLevelInfo.h"
 #include "Playlist/InfiniteLiveFeedPlaylistItem.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassAudioSource.h"
 #include "modules/BassAudio/EngineTestSupport.h"
+#include "modules/BassAudio/LevelDistributorIntf.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,18 @@ TEST_F(SlaveAudioSourceEngineTest, ALiveFeedOfAnUnknownInputNamesItsNode)
     }
     fInstance.SetFactory(nullptr);
     fInstance.SetRecordRouting(nullptr);
+}
+
+// A named level info offers itself to the distributor; going, it takes back
+// only its own entry.
+TEST_F(SlaveAudioSourceEngineTest, NamedLevelInfosRegisterWithTheDistributor)
+{
+    const TRef<ILevelInfo> meter = fModule->GetLevelDistributor()->GetLevelInfo(QStringLiteral("Studio"));
+    TRef<TSilenceLevelInfo> first = MakeInstanceObject<TSilenceLevelInfo>(&fInstance, 2, QStringLiteral("Studio"));
+    EXPECT_EQ(meter->GetLevels().ChannelLevels.size(), 2);
+    const TRef<TSilenceLevelInfo> second = MakeInstanceObject<TSilenceLevelInfo>(&fInstance, 3, QStringLiteral("Studio"));
+    first = nullptr;
+    EXPECT_EQ(meter->GetLevels().ChannelLevels.size(), 3);
+    const TRef<TSilenceLevelInfo> unnamed = MakeInstanceObject<TSilenceLevelInfo>(&fInstance, 1, QString());
+    EXPECT_EQ(meter->GetLevels().ChannelLevels.size(), 3);
 }
