@@ -10,6 +10,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Remotes/RemoteControllerIntf.h"
+#include "Actions/BackgroundActionLists.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QDir>
@@ -181,19 +182,15 @@ TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
             ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
         IInstanceData* instance = window->Instance();
         ASSERT_NE(instance->GetRemoteController(), nullptr);
-        instance->GetRemoteController()->ExecuteCommand(QStringLiteral("PLAYLIST 1 NEXT;SYSTEMLOG Routed"));
-        const auto logged = [&] {
-            for (const TSystemLogEntry& entry : instance->GetSystemLog()->GetEntries(0)) {
-                if (entry.LogMessage == QLatin1String("Routed"))
-                    return true;
-            }
-            return false;
-        };
+        // Going on air also starts the instance's "OnAir" list in the
+        // background, which may still run when the instance goes.
+        instance->GetRemoteController()->ExecuteCommand(QStringLiteral("PLAYLIST 1 NEXT;ON AIR"));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!logged() && std::chrono::steady_clock::now() < deadline)
+        while (!instance->GetOnAir() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        EXPECT_TRUE(logged());
+        EXPECT_TRUE(instance->GetOnAir());
     }
+    EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
     FinalizeSharedMessageDispatchers();
 }
 
