@@ -1,5 +1,6 @@
 #include "Actions/ActionClasses.h"
 
+#include "Actions/ActionCommand.h"
 #include "Actions/ActionListAction.h"
 #include "Actions/DummyAction.h"
 #include "Actions/ExecuteCommandAction.h"
@@ -7,5 +8,5 @@
 QList<TClass> ActionClasses()
 {
     return {ClassOf<TExecuteCommandAction>(), ClassOf<TActionListAction>(), ClassOf<TEmergencyActionListAction>(),
-            ClassOf<TDummyAction>()};
+            ClassOf<TDummyAction>(), ClassOf<TActionCommand>()};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The action kinds of this library in the order the core module provides
-// them for IAction (all at priority 0), so that stored lists load them by
-// their "Class".
+// The classes of this library the core module provides (all at priority
+// 0): the action kinds in their order for IAction, so that stored lists
+// load them by their "Class", then the action command.
 
 #include "Foundation/ClassInfo.h"
 

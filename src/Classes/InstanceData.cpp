@@ -1,5 +1,6 @@
 #include "Classes/InstanceData.h"
 
+#include "Actions/ActionCommandIntf.h"
 #include "Actions/ActionListIntf.h"
 #include "Classes/DatabaseList.h"
 #include "Classes/EnumSetConfig.h"
@@ -210,6 +211,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
         fRecordRouting = iServices.RecordRouting(this);
     if (iServices.RemoteController)
         fRemoteController = iServices.RemoteController(this);
+    if (iServices.ActionCommandController)
+        fActionCommandController = iServices.ActionCommandController(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -446,12 +449,27 @@ void TInstanceData::Initialize()
         // The instance's own commands come through the router like everyone's.
         fMessageQueue->BeginObserve(fRemoteController.Get());
     }
+    LoadActionCommands();
+}
+
+void TInstanceData::LoadActionCommands()
+{
+    const QString filename = fConfigFolder + QStringLiteral("/ActionCommands.json");
+    if (!fActionCommandController || !QFileInfo::exists(filename))
+        return;
+    // A broken file leaves the commands as far as they were read.
+    try {
+        fActionCommandController->GetCommands()->LoadFromFile(filename);
+    } catch (const Exception&) {
+    }
 }
 
 void TInstanceData::Finalize()
 {
     if (fDatabases)
         fDatabases->SetActive(false);
+    if (fActionCommandController)
+        fActionCommandController->GetCommands()->SetActive(false);
     if (fRemoteController) {
         fRemoteController->SetActive(false);
         fMessageQueue->EndObserve(fRemoteController.Get());
@@ -478,6 +496,7 @@ void TInstanceData::Finalize()
         TMutexLocker lock(*fMutex);
         fDatabases.Reset();
         fRecordRouting.Reset();
+        fActionCommandController.Reset();
         fRemoteController.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
@@ -572,6 +591,11 @@ ISystemLog* TInstanceData::GetSystemLog() const
 IRemoteController* TInstanceData::GetRemoteController() const
 {
     return fRemoteController.Get();
+}
+
+IActionCommandController* TInstanceData::GetActionCommandController() const
+{
+    return fActionCommandController.Get();
 }
 
 IFileManager* TInstanceData::GetFileManager() const

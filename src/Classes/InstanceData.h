@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 
+class IActionCommandController;
 class IFileManager;
 class IModuleList;
 class IObserveAdapter;
@@ -98,6 +99,8 @@ struct TInstanceServices
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
     std::function<TRef<IRemoteController>(IInstanceData* iInstance)> RemoteController;
+    // Made after the remote controller, which it observes.
+    std::function<TRef<IActionCommandController>(IInstanceData* iInstance)> ActionCommandController;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -136,6 +139,7 @@ public:
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
     IRemoteController* GetRemoteController() const override;
+    IActionCommandController* GetActionCommandController() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
@@ -222,6 +226,8 @@ private:
     void SetText(QString& ioField, const QString& iValue);
     void ExecuteCommand(const QString& iCommand);
     void RunActionListFile(const QString& iFilename);
+    // "ActionCommands.json" of the configuration folder, when it exists.
+    void LoadActionCommands();
     void ApplyParameterUpdate(const TMessageRec& iMessage);
 
     // Creation steps; not virtual, since the constructor runs them.
@@ -277,6 +283,7 @@ private:
     TRef<IAutoMixRuleList> fAutoMixRules;
     TRef<IRecordAudioRouting> fRecordRouting;
     TRef<IRemoteController> fRemoteController;
+    TRef<IActionCommandController> fActionCommandController;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

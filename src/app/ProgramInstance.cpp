@@ -1,5 +1,6 @@
 #include "ProgramInstance.h"
 
+#include "Actions/ActionCommandController.h"
 #include "Actions/ActionList.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
@@ -67,6 +68,9 @@ void FillProgramInstanceServices()
     };
     services.RemoteController = [](IInstanceData* iInstance) -> TRef<IRemoteController> {
         return MakeInstanceObject<TRemoteController>(iInstance);
+    };
+    services.ActionCommandController = [](IInstanceData* iInstance) -> TRef<IActionCommandController> {
+        return MakeInstanceObject<TAtionCommandController>(iInstance);
     };
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);

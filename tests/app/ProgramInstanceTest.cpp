@@ -10,6 +10,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Remotes/RemoteControllerIntf.h"
+#include "Actions/ActionCommandIntf.h"
 #include "Actions/BackgroundActionLists.h"
 #include "logging/SystemLogIntf.h"
 
@@ -191,6 +192,51 @@ TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
         EXPECT_TRUE(instance->GetOnAir());
     }
     EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, ActionCommandsLoadFromTheirFileAtStartUp)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    const struct
+    {
+        const char* Name;
+        QByteArray Content;
+        int Commands;
+    } rows[] = {
+        {"a file of two commands",
+         "<TActionCommandList><TActionCommand><Command>JINGLE 1</Command></TActionCommand>"
+         "<TActionCommand><Enabled>off</Enabled><Command>BED</Command><Actions Class=\"TActionList\">"
+         "<Action Class=\"DummyAction\"/></Actions></TActionCommand></TActionCommandList>",
+         2},
+        {"a broken file", "<TActionCommandList><TActionCommand>", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        CreateRootFolder(root.path());
+        QFile file(root.filePath(QStringLiteral("config/ActionCommands.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.Content);
+        file.close();
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IActionCommandController* controller = window->Instance()->GetActionCommandController();
+        ASSERT_NE(controller, nullptr);
+        const TRef<IActionCommandList> commands = controller->GetCommands();
+        ASSERT_EQ(commands->GetCount(), row.Commands);
+        if (row.Commands == 2) {
+            EXPECT_EQ(commands->GetItem(0)->GetCommand(), QStringLiteral("JINGLE 1"));
+            EXPECT_FALSE(commands->GetItem(1)->GetEnabled());
+            EXPECT_EQ(commands->GetItem(1)->GetActions()->GetCaptions(), QStringLiteral("No action"));
+            EXPECT_FALSE(commands->GetActive());
+        }
+    }
     FinalizeSharedMessageDispatchers();
 }
 

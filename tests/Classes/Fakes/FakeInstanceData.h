@@ -50,6 +50,7 @@ public:
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
+    IActionCommandController* GetActionCommandController() const override { return nullptr; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
