@@ -153,6 +153,19 @@ TEST_F(RemoteControllerTest, EachCommandOfATextIsAnnouncedInOrder)
     }
 }
 
+TEST_F(RemoteControllerTest, SubscribersOfTheTypeHearEveryCommandAsWell)
+{
+    // As notification scripts with a command handler listen.
+    TRecorder<QString> heard;
+    const TMessageHandle subscriber = fInstance.Dispatcher().CreateQueue(
+        [&](const TMessageRec& iMessage) { heard.Append(iMessage.Data.value(0).toString()); }, false);
+    fInstance.Dispatcher().SubscribeToMessage(subscriber, MSG_EXECUTE);
+    fController->ExecuteCommand(QStringLiteral("A;B"));
+    fInstance.Dispatcher().DeleteQueue(subscriber);
+    EXPECT_EQ(heard.Items(), (QStringList{"A", "B"}));
+    EXPECT_EQ(Texts(Announced()), (QStringList{"A", "B"}));
+}
+
 TEST_F(RemoteControllerTest, BugReportIsSavedUnconditionally)
 {
     fController->ExecuteCommand(QStringLiteral("BUGREPORT"));
