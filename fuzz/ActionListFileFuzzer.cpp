@@ -10,6 +10,7 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/SXMLDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
