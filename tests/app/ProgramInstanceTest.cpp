@@ -2,6 +2,8 @@
 
 #include "Classes/EnumerationTables.h"
 #include "Classes/FactoryIntf.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/ParameterInfo.h"
 #include "Classes/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "Classes/MessageQueue.h"
@@ -192,6 +194,38 @@ TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
         EXPECT_TRUE(instance->GetOnAir());
     }
     EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, TheExecuteParameterGoesThroughTheRouterWithoutFileCommands)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IInstanceData* instance = window->Instance();
+        instance->GetLogicEngine()->UpdateParameterValue(
+            QStringLiteral("Execute"), TParameterValue(QStringLiteral("RUNSCRIPT job.pas;SYSTEMLOG Through")));
+        const auto logged = [&](const QString& iMessage) {
+            for (const TSystemLogEntry& entry : instance->GetSystemLog()->GetEntries(0)) {
+                if (entry.LogMessage == iMessage)
+                    return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!logged(QStringLiteral("Through")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(logged(QStringLiteral("Through")));
+        EXPECT_TRUE(logged(QStringLiteral(
+            "Execute: command \"RUNSCRIPT job.pas\" refused: file, script and RPC commands are not allowed")));
+    }
     FinalizeSharedMessageDispatchers();
 }
 
