@@ -1,5 +1,6 @@
 #include "ProgramInstance.h"
 
+#include "Actions/ActionCommandController.h"
 #include "Actions/ActionList.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
@@ -13,6 +14,7 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/RemoteController.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
@@ -63,6 +65,12 @@ void FillProgramInstanceServices()
     // The bin holds items other playlists let go of: it does not own them.
     services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {
         return MakeInstanceObject<TRecycleBinPlaylist>(iInstance, false);
+    };
+    services.RemoteController = [](IInstanceData* iInstance) -> TRef<IRemoteController> {
+        return MakeInstanceObject<TRemoteController>(iInstance);
+    };
+    services.ActionCommandController = [](IInstanceData* iInstance) -> TRef<IActionCommandController> {
+        return MakeInstanceObject<TAtionCommandController>(iInstance);
     };
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);
