@@ -12,6 +12,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/ASIODevices.h"
+#include "modules/BassAudio/AudioAnalysisClasses.h"
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
@@ -101,6 +102,8 @@ TRef<IBassAudioModule> GetBassAudioModule(const IInstanceData* iInstance)
 KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BassAudio")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
+    for (const TClass analysisClass : AudioAnalysisClasses())
+        b.Attribute(ProvidesClassAttribute(analysisClass, 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)
