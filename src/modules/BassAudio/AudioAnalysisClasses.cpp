@@ -2,8 +2,9 @@
 
 #include "modules/BassAudio/BassAutoCueEngine.h"
 #include "modules/BassAudio/BassLoudnessAnalyzer.h"
+#include "modules/BassAudio/BassMetadataHandler.h"
 
 QList<TClass> AudioAnalysisClasses()
 {
-    return {ClassOf<TBassLoudnessAnalyzer>(), ClassOf<TBassAutoCueEngine>()};
+    return {ClassOf<TBassMetadataHandler>(), ClassOf<TBassLoudnessAnalyzer>(), ClassOf<TBassAutoCueEngine>()};
 }

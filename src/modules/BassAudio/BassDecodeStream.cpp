@@ -64,5 +64,11 @@ QString TBassDecodeStream::Container() const
 
 QString TBassDecodeStream::Codec() const
 {
-    return QString::fromStdString(fInfo.Format).section(u'/', 1, 1);
+    // The decoder's name less its variant ("mp3float", "libopus").
+    QString codec = QString::fromStdString(fInfo.Format).section(u'/', 1, 1);
+    if (codec.endsWith(QLatin1String("float")))
+        codec.chop(5);
+    if (codec.startsWith(QLatin1String("lib")))
+        codec.remove(0, 3);
+    return codec;
 }

@@ -36,7 +36,7 @@ public:
     bool Seek(qint64 iBytes);
     bool IsActive() const;
 
-    // The container and codec the decoder found ("mp3/mp3", "wav/pcm_s16le").
+    // The container and codec the decoder found ("mp3", "wav"; "mp3", "pcm_s16le").
     QString Container() const;
     QString Codec() const;
 
