@@ -16,6 +16,7 @@
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ void FillProgramInstanceServices()
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
+    AddPeakAnalyzerConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()

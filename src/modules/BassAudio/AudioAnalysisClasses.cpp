@@ -4,9 +4,10 @@
 #include "modules/BassAudio/BassFileEncoder.h"
 #include "modules/BassAudio/BassLoudnessAnalyzer.h"
 #include "modules/BassAudio/BassMetadataHandler.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 
 QList<TClass> AudioAnalysisClasses()
 {
     return {ClassOf<TBassMetadataHandler>(), ClassOf<TBassLoudnessAnalyzer>(), ClassOf<TBassAutoCueEngine>(),
-            ClassOf<TBassFileEncoderSettings>(), ClassOf<TBassFileEncoder>()};
+            ClassOf<TBassFileEncoderSettings>(), ClassOf<TBassFileEncoder>(), ClassOf<TBassPeakAnalyzer>()};
 }

@@ -16,6 +16,7 @@
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/LevelDistributor.h"
 #include "modules/BassAudio/LogicalAudioDevices.h"
 #include "modules/BassAudio/NativeDevices.h"
@@ -129,6 +130,8 @@ void TBassAudioModule::Initialize()
 
 void TBassAudioModule::Finalize()
 {
+    // Waveform analyses decode through the layer: they end first.
+    StopPeakAnalysis();
     FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;
