@@ -14,6 +14,7 @@
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/BassDecodeStream.h"
 #include "modules/BassAudio/FileDataTagStream.h"
+#include "modules/BassAudio/ForeignSidecars.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -499,6 +500,66 @@ void TBassMetadataHandler::ReadKMDEx(TMetadataParts& ioWantedParts, TCuePosition
             ioWantedParts = {};
             ioWantedCues = {};
         }
+        return;
+    }
+    ReadForeignSidecar(ioWantedParts, ioWantedCues);
+}
+
+void TBassMetadataHandler::ApplySidecarFields(const TSidecarFields& iFields, TMetadataParts& ioParts,
+                                              TCuePositionTypes& ioCues)
+{
+    if (iFields.Title)
+        fItem->SetTitle(*iFields.Title);
+    if (iFields.Artist)
+        fItem->SetArtist(*iFields.Artist);
+    if (iFields.Comment)
+        fItem->SetComment(*iFields.Comment);
+    if (iFields.EndType)
+        fItem->SetEndType(*iFields.EndType);
+    if (iFields.ExternalID)
+        fItem->SetExternalID(*iFields.ExternalID);
+    if (iFields.ItemType)
+        fItem->SetItemType(*iFields.ItemType);
+    if (iFields.Duration)
+        fItem->SetDuration(*iFields.Duration);
+    if (iFields.Amplification)
+        fItem->SetAmplification(*iFields.Amplification);
+    for (const auto& [type, seconds] : iFields.Cues)
+        fItem->SetCuePosition(type, seconds);
+    for (const auto& [name, value] : iFields.Attributes)
+        SetAttributeValue(name, value);
+    ioParts = TMetadataParts::FromMask(ioParts.Mask() & ~iFields.ClearedParts.Mask());
+    if (iFields.ClearAllCues)
+        ioCues = {};
+}
+
+void TBassMetadataHandler::ReadForeignSidecar(TMetadataParts& ioParts, TCuePositionTypes& ioCues)
+{
+    const QString filename = fItem->GetFilename();
+    const QFileInfo info(filename);
+    const QString stem = info.path() + u'/' + info.completeBaseName();
+    // The other systems' files are small; anything larger is not theirs.
+    constexpr qint64 cMaxSidecarSize = 4 * 1024 * 1024;
+    const auto existing = [](const QString& iPath) { return QFileInfo(iPath).isFile(); };
+    // A reader that fails keeps what it set; the sets stay as they were.
+    try {
+        if (const QString dbe = stem + QStringLiteral(".DBE"); existing(dbe)) {
+            ApplySidecarFields(ReadDBESidecar(ReadFileBytes(dbe, cMaxSidecarSize), fDuration), ioParts, ioCues);
+        } else if (const QString xml = stem + QStringLiteral(".XML"); existing(xml)) {
+            if (const std::optional<TSidecarFields> fields = ReadXMLSidecar(ReadFileBytes(xml, cMaxSidecarSize)))
+                ApplySidecarFields(*fields, ioParts, ioCues);
+        } else if (const QString pfmd = filename + QStringLiteral(".pfmd"); existing(pfmd)) {
+            ApplySidecarFields(ReadPfmdSidecar(ReadFileBytes(pfmd, cMaxSidecarSize)), ioParts, ioCues);
+        } else if (const QString text = stem + QStringLiteral(".TXT"); existing(text)) {
+            if (fFileImportOptions.Contains(fioUkimediaText)) {
+                if (const auto fields = ReadUkimediaText(ReadFileBytes(text, cMaxSidecarSize), ioParts.Contains(mpGeneral)))
+                    ApplySidecarFields(*fields, ioParts, ioCues);
+            } else if (fFileImportOptions.Contains(fioZenonText)) {
+                if (const auto fields = ReadZenonText(ReadFileBytes(text, cMaxSidecarSize), ioParts.Contains(mpGeneral)))
+                    ApplySidecarFields(*fields, ioParts, ioCues);
+            }
+        }
+    } catch (const std::exception&) {
     }
 }
 

@@ -23,6 +23,7 @@
 class IFileData;
 class TBassDecodeStream;
 class TFileDataTagStream;
+struct TSidecarFields;
 namespace TagLib {
 class File;
 namespace ID3v1 {
@@ -85,6 +86,9 @@ private:
     void ReadVorbisLikeTags(TTagDataType iType, TMetadataParts& ioParts);
     void ReadRiffTags(TMetadataParts& ioParts, TCuePositionTypes& ioCues);
     bool LoadItemXML(const QByteArray& iXML);
+    // The sidecar files of other playout systems, first match only.
+    void ReadForeignSidecar(TMetadataParts& ioParts, TCuePositionTypes& ioCues);
+    void ApplySidecarFields(const TSidecarFields& iFields, TMetadataParts& ioParts, TCuePositionTypes& ioCues);
 
     void SetAttributeValue(const QString& iName, const QString& iValue);
     void SetAttributeList(const QString& iName, const QStringList& iValues);
