@@ -9,6 +9,7 @@
 #include <ebur128.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -80,28 +81,43 @@ void TBassLoudnessAnalyzer::AnalyzeStream(TBassDecodeStream& iStream, TLoudnessI
 
     std::vector<qint64> first(cLevelSteps, -1);
     std::vector<qint64> last(cLevelSteps, -1);
-    std::vector<float> buffer(cBlockBytes / sizeof(float));
+    // Two blocks: the loudness of one is measured on a helper thread while
+    // the next is decoded and its levels recorded.
+    std::vector<float> buffers[2] = {std::vector<float>(cBlockBytes / sizeof(float)),
+                                     std::vector<float>(cBlockBytes / sizeof(float))};
+    std::future<void> measuring;
 
     const TRef<IProgressIndicatorAccess> access = progress->StartProgressWithCount(iStream.Length(), rmPercent);
     TRef<ISimpleProgressIndicatorAccess> simple;
     Supports<ISimpleProgressIndicatorAccess>(access.Get(), simple);
     qint64 position = 0;
-    for (;;) {
+    int current = 0;
+    for (;; current ^= 1) {
+        std::vector<float>& buffer = buffers[current];
         const qint64 bytes = iStream.Read(buffer.data(), cBlockBytes);
         if (bytes <= 0)
             break;
         const size_t samples = size_t(bytes) / sizeof(float);
-        ebur128_add_frames_float(state.get(), buffer.data(), samples / channels);
-        for (size_t i = 0; i < samples; ++i) {
-            const int level = qBound(0, int(std::fabs(buffer[i]) * 32767.0f), cLevelSteps - 1);
-            if (first[level] < 0)
-                first[level] = position;
-            last[level] = position;
-            position += 4;
+        qint64* const firstTable = first.data();
+        qint64* const lastTable = last.data();
+        for (size_t i = 0; i < samples; ++i, position += 4) {
+            // NaN and negative products become level 0, overlarge ones the top level.
+            const float scaled = std::fabs(buffer[i]) * 32767.0f;
+            const int level = scaled >= float(cLevelSteps - 1) ? cLevelSteps - 1 : scaled > 0.0f ? int(scaled) : 0;
+            if (firstTable[level] < 0) [[unlikely]]
+                firstTable[level] = position;
+            lastTable[level] = position;
         }
+        if (measuring.valid())
+            measuring.get();
+        measuring = std::async(std::launch::async, [&state, &buffer, frames = samples / channels] {
+            ebur128_add_frames_float(state.get(), buffer.data(), frames);
+        });
         if (simple)
             simple->SetPosition(position);
     }
+    if (measuring.valid())
+        measuring.get();
 
     // From the top down, so entry n covers every sample at level n or above.
     for (int n = cLevelSteps - 2; n >= 0; --n) {

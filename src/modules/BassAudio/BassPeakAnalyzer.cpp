@@ -422,19 +422,20 @@ void TBassPeakAnalyzer::OpenStream()
     }
 }
 
-bool TBassPeakAnalyzer::ComputeValues(int iLevel, int iIndex, TPeakData& oData)
+bool TBassPeakAnalyzer::ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamBytes, int iLevel, int iIndex,
+                                     const std::atomic<bool>& iCancelled, TPeakData& oData)
 {
     oData.fill(0.0f);
-    const double chunkBytes = double(fStreamBytes) / double(LevelChunkCount(iLevel));
+    const double chunkBytes = double(iStreamBytes) / double(LevelChunkCount(iLevel));
     const double perValue = double(qint64(std::floor(chunkBytes)) / 4) / double(cPeakDataSize);
-    if (!fStream->Seek(qint64(std::floor(double(iIndex) * chunkBytes))))
-        return !fCancelled;
+    if (!iStream.Seek(qint64(std::floor(double(iIndex) * chunkBytes))))
+        return !iCancelled;
     std::vector<float> buffer(cReadBlockBytes / 4);
     int done = 0;
     double counter = 0.0;
     float peak = 0.0f;
-    while (!fCancelled && done < cPeakDataSize && fStream->IsActive()) {
-        const qint64 bytes = fStream->Read(buffer.data(), cReadBlockBytes);
+    while (!iCancelled && done < cPeakDataSize && iStream.IsActive()) {
+        const qint64 bytes = iStream.Read(buffer.data(), cReadBlockBytes);
         if (bytes <= 0)
             break;
         const qint64 samples = bytes / 4;
@@ -452,7 +453,7 @@ bool TBassPeakAnalyzer::ComputeValues(int iLevel, int iIndex, TPeakData& oData)
             }
         }
     }
-    if (fCancelled)
+    if (iCancelled)
         return false;
     if (counter != 0.0 && done < cPeakDataSize)
         oData[size_t(done)] = peak;
@@ -478,7 +479,7 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
             OpenStream();
         if (fState == pasError)
             data.fill(1.0f);
-        else if (!ComputeValues(iLevel, iIndex, data))
+        else if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, data))
             return;
     }
     {

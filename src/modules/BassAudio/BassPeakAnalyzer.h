@@ -50,6 +50,12 @@ public:
     void SetPeakDataService(TRef<IPeakDataService> iService);
     TPeakAnalyzerState State() const { return fState; }
 
+    // Block iIndex of level iLevel of a stream of iStreamBytes bytes: each
+    // value the largest magnitude of its slice. False when iCancelled was
+    // set meanwhile.
+    static bool ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamBytes, int iLevel, int iIndex,
+                             const std::atomic<bool>& iCancelled, TPeakData& oData);
+
 protected:
     void AfterConstruction() override;
     void BeforeDestroy() override;
@@ -66,7 +72,6 @@ private:
     float Value(int iLevel, qint64 iPosition, int iDepth, bool& ioExact) const;
     float Coarse(int iLevel, qint64 iPosition) const;
     void ComputeChunk(int iLevel, int iIndex);
-    bool ComputeValues(int iLevel, int iIndex, TPeakData& oData);
     void OpenStream();
 
     mutable std::recursive_mutex fMutex;
