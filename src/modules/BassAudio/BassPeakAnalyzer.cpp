@@ -28,7 +28,10 @@ KV_DEFINE_CLASS(TBassPeakAnalyzer, [](TClassInfoBuilder<TBassPeakAnalyzer>& b) {
     b.Implements<IPeakAnalyzer>();
 })
 KV_DEFINE_CLASS(TDummyPeakAnalyzer, [](TClassInfoBuilder<TDummyPeakAnalyzer>&) {})
-KV_DEFINE_CLASS(TMultiPeakAnalyzer, [](TClassInfoBuilder<TMultiPeakAnalyzer>&) {})
+KV_DEFINE_CLASS(TMultiPeakAnalyzer, [](TClassInfoBuilder<TMultiPeakAnalyzer>& b) {
+    // Passes its entries' MSG_DATA_READY on.
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+})
 
 namespace {
 
@@ -538,6 +541,31 @@ TMultiPeakAnalyzer::TMultiPeakAnalyzer(IInstanceData* iInstance, IMultiPlaylist*
     for (TAnalyzerInfo& info : entries)
         info.Analyzer = iInstance->GetFactory()->CreatePeakAnalyzer(info.Item.Get());
     fAnalyzers = entries;
+}
+
+void TMultiPeakAnalyzer::AfterConstruction()
+{
+    TUpdateObject::AfterConstruction();
+    for (const TAnalyzerInfo& info : fAnalyzers) {
+        if (const TRef<IUpdateObject> observed = Query<IUpdateObject>(info.Analyzer.Get()))
+            observed->AddObserver(GetMessageHandle());
+    }
+}
+
+void TMultiPeakAnalyzer::BeforeDestroy()
+{
+    for (const TAnalyzerInfo& info : fAnalyzers) {
+        if (const TRef<IUpdateObject> observed = Query<IUpdateObject>(info.Analyzer.Get()))
+            observed->RemoveObserver(GetMessageHandle());
+    }
+    TUpdateObject::BeforeDestroy();
+}
+
+void TMultiPeakAnalyzer::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TUpdateObject::DoProcessMessage(iMessage);
+    if (iMessage.MessageType == MSG_DATA_READY)
+        NotifyObservers(MSG_DATA_READY, {});
 }
 
 bool TMultiPeakAnalyzer::GetData(double iOffset, double iResolution, std::vector<float>& ioData)

@@ -125,6 +125,10 @@ public:
     void ClearCache() override;
 
 protected:
+    // Each entry's MSG_DATA_READY is passed on to the own observers.
+    void AfterConstruction() override;
+    void BeforeDestroy() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
     ~TMultiPeakAnalyzer() override = default;
 
 private:

@@ -3,6 +3,7 @@
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/FileTools.h"
 #include "GUI/PeakDataServiceIntf.h"
+#include "Playlist/MultiPlaylist.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
 
 #include <QHash>
@@ -213,6 +214,34 @@ TEST_F(BassPeakAnalyzerTest, WrongItemKindIsRefused)
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("BassPeakAnalyzer: Invalid item class: ")));
     }
+}
+
+TEST_F(BassPeakAnalyzerTest, MultiPlaylistShowsTheLargerScaledEnvelope)
+{
+    const QString quiet = Sox(QStringLiteral("quiet.wav"), {QStringLiteral("synth"), QStringLiteral("4"),
+                                                            QStringLiteral("square"), QStringLiteral("100"),
+                                                            QStringLiteral("vol"), QStringLiteral("0.2")},
+                              44100, 1, {QStringLiteral("-b"), QStringLiteral("16")});
+    const QString loud = Sox(QStringLiteral("loud.wav"), {QStringLiteral("synth"), QStringLiteral("2"),
+                                                          QStringLiteral("square"), QStringLiteral("100"),
+                                                          QStringLiteral("vol"), QStringLiteral("0.8")},
+                             44100, 1, {QStringLiteral("-b"), QStringLiteral("16")});
+    const TRef<TMultiPlaylist> playlist = MakeInstanceObject<TMultiPlaylist>(&fInstance, false);
+    const TRef<IFilePlaylistItem> first = NewItem(quiet);
+    first->SetDuration(4.0);
+    const TRef<IFilePlaylistItem> second = NewItem(loud);
+    second->SetDuration(2.0);
+    // -6 dB halves the loud entry to 0.4.
+    second->SetAmplification(-6.0206);
+    playlist->AddItem(first.Get(), 0.0, false, 0, 0, nullptr);
+    playlist->AddItem(second.Get(), 1.0, false, 0, 0, nullptr);
+    const TRef<TMultiPeakAnalyzer> multi = MakeInstanceObject<TMultiPeakAnalyzer>(&fInstance, playlist.Get());
+    const std::vector<float> data = ExactData(multi.Get(), 0.0, 10.0, 40);
+    for (size_t i : {size_t(2), size_t(8)})
+        EXPECT_NEAR(data[i], 0.2f, 0.01f) << i;
+    for (size_t i : {size_t(12), size_t(25)})
+        EXPECT_NEAR(data[i], 0.4f, 0.01f) << i;
+    EXPECT_NEAR(data[35], 0.2f, 0.01f);
 }
 
 TEST_F(BassPeakAnalyzerTest, DummyAnalyzerIsFlatOverTheItem)
