@@ -1,5 +1,7 @@
 #include "modules/BassAudio/BassMetadataHandler.h"
 
+#include "Classes/ConfigValuesIntf.h"
+#include "Classes/ConfigurationIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
@@ -213,6 +215,27 @@ void SplitYearAndDate(const QString& iValue, QString& oYear, QString& oDate, boo
     if (match.hasMatch())
         oYear = match.captured(1);
     oDate = iValue;
+}
+
+// The configured additions to the other systems' XML forms.
+TSidecarMappings SidecarMappings(IConfiguration* iConfig)
+{
+    TSidecarMappings mappings;
+    if (!iConfig)
+        return mappings;
+    if (const TRef<IConfigValues> fields =
+            iConfig->ReadSectionValues(QStringLiteral("Kestrova"), QStringLiteral("OpenRadioImport"))) {
+        for (int i = 0; i < fields->GetCount(); ++i)
+            mappings.OpenRadioFields.append({fields->GetName(i), fields->GetValueFromIndex(i)});
+    }
+    const TRef<IConfigValues> iLikeMusic =
+        iConfig->ReadSectionValues(QStringLiteral("metadata"), QStringLiteral("ILikeMusic"));
+    const bool automatic = !iLikeMusic || iLikeMusic->ReadOnOff(QStringLiteral("_auto"), true);
+    mappings.ILikeMusicTarget = [iLikeMusic, automatic](const QString& iField, const QString& iDefault) {
+        const QString fallback = automatic ? iDefault : QString();
+        return iLikeMusic ? iLikeMusic->ReadString(iField, fallback) : fallback;
+    };
+    return mappings;
 }
 
 } // namespace
@@ -546,7 +569,8 @@ void TBassMetadataHandler::ReadForeignSidecar(TMetadataParts& ioParts, TCuePosit
         if (const QString dbe = stem + QStringLiteral(".DBE"); existing(dbe)) {
             ApplySidecarFields(ReadDBESidecar(ReadFileBytes(dbe, cMaxSidecarSize), fDuration), ioParts, ioCues);
         } else if (const QString xml = stem + QStringLiteral(".XML"); existing(xml)) {
-            if (const std::optional<TSidecarFields> fields = ReadXMLSidecar(ReadFileBytes(xml, cMaxSidecarSize)))
+            if (const std::optional<TSidecarFields> fields =
+                    ReadXMLSidecar(ReadFileBytes(xml, cMaxSidecarSize), SidecarMappings(Instance()->GetConfig())))
                 ApplySidecarFields(*fields, ioParts, ioCues);
         } else if (const QString pfmd = filename + QStringLiteral(".pfmd"); existing(pfmd)) {
             ApplySidecarFields(ReadPfmdSidecar(ReadFileBytes(pfmd, cMaxSidecarSize)), ioParts, ioCues);

@@ -1,5 +1,6 @@
 #include "modules/BassAudio/BassPeakAnalyzer.h"
 
+#include "Classes/ExpandVariables.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/KestrovaMessages.h"
@@ -214,6 +215,8 @@ void TBassPeakAnalyzer::Initialize(IPlaylistItem* iItem)
         std::lock_guard lock(fMutex);
         fItem = item;
         fStreamURL = item->GetFilename();
+        if (item->GetOptions().Contains(pioExpandVariables))
+            fStreamURL = ExpandVariablesEx(Instance(), TExpandVariablesContext{}, item.Get(), fStreamURL);
         fCacheURL.clear();
         fFileDate = TDateTime();
         switch (ClassifyFileName(fStreamURL)) {

@@ -117,8 +117,12 @@ void ReadDabisFields(const QList<QPair<QString, QString>>& iLines, TSidecarField
     ioFields.ClearAllCues = true;
 }
 
-void ReadOpenRadio(ISXMLNode* iNode, TSidecarFields& ioFields)
+void ReadOpenRadio(ISXMLNode* iNode, const TSidecarMappings& iMappings, TSidecarFields& ioFields)
 {
+    for (const auto& [attribute, path] : iMappings.OpenRadioFields) {
+        if (!attribute.isEmpty() && !path.isEmpty())
+            ioFields.Attributes.append({attribute, ChildText(iNode, path)});
+    }
     if (HasChild(iNode, QStringLiteral("Morceau_Lib")))
         ioFields.Title = ChildText(iNode, QStringLiteral("Morceau_Lib"));
     bool ok = false;
@@ -287,7 +291,62 @@ TSidecarFields ReadDBESidecar(const QByteArray& iBytes, double iDuration)
     return fields;
 }
 
-std::optional<TSidecarFields> ReadXMLSidecar(const QByteArray& iBytes)
+void ReadILikeMusic(ISXMLNode* iNode, const TSidecarMappings& iMappings, TSidecarFields& ioFields)
+{
+    static const std::pair<const char*, const char*> defaults[] = {
+        {"LMID", "LMID"},
+        {"ProductTitle", "*Album"},
+        {"ProductArtist", "*Album Artist"},
+        {"ProductReleaseYear", "*Album Year"},
+        {"ProductGenre", "*Genre"},
+        {"ProductLabel", "*Label"},
+        {"EAN", "EAN"},
+        {"TrackNo", "*Track"},
+        {"TrackTitle", "$TITLE"},
+        {"TrackArtist", "$ARTIST"},
+        {"TrackReleaseYear", "*Year"},
+        {"TrackGenre", "*Genre"},
+        {"ISRC", "ISRC"},
+        {"MusicalWork", "Musical Work"},
+        {"Composer", "*Composer"},
+        {"Publisher", "*Publisher"},
+        {"Tunecode", "Tunecode"},
+        {"ISWC", "ISWC"},
+        {"MechanicalRightsOwners", "*Copyright"},
+        {"PerformingRightsOwners", "Performing Rights Owners"}};
+    QHash<QString, QString> defaultTargets;
+    for (const auto& [field, target] : defaults) {
+        const QString text = QLatin1String(target);
+        defaultTargets.insert(QLatin1String(field), text.startsWith(u'*') ? Tr(target + 1) : text);
+    }
+    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
+    for (int i = 0; children && i < children->GetCount(); ++i) {
+        const TRef<ISXMLNode> child = children->GetItem(i);
+        if (!IsElementNode(*child))
+            continue;
+        const QString field = child->GetNodeName();
+        const QString value = child->GetNodeText();
+        if (value.isEmpty())
+            continue;
+        const QString fallback = defaultTargets.value(field);
+        const QString target = iMappings.ILikeMusicTarget ? iMappings.ILikeMusicTarget(field, fallback) : fallback;
+        if (target.isEmpty())
+            continue;
+        if (target == QLatin1String("$ARTIST"))
+            ioFields.Artist = value;
+        else if (target == QLatin1String("$TITLE"))
+            ioFields.Title = value;
+        else if (target == QLatin1String("$COMMENT"))
+            ioFields.Comment = value;
+        else if (target == QLatin1String("$ENDTYPE"))
+            ioFields.EndType = value;
+        else
+            ioFields.Attributes.append({target, value});
+    }
+    ioFields.ClearedParts = TMetadataParts::FromMask(ioFields.ClearedParts.Mask() | TMetadataParts{mpAttributes}.Mask());
+}
+
+std::optional<TSidecarFields> ReadXMLSidecar(const QByteArray& iBytes, const TSidecarMappings& iMappings)
 {
     const TRef<ISXMLDocument> document = ParseXML(iBytes);
     const TRef<ISXMLNode> root = document->GetDocumentElement();
@@ -332,11 +391,15 @@ std::optional<TSidecarFields> ReadXMLSidecar(const QByteArray& iBytes)
     }
     bool matched = false;
     if (root->TrySelectNode(QStringLiteral("//OR/Morceau"), node) && node) {
-        ReadOpenRadio(node.Get(), fields);
+        ReadOpenRadio(node.Get(), iMappings, fields);
         matched = true;
     }
     if (root->TrySelectNode(QStringLiteral("//EXPORT/TAKE"), node) && node) {
         ReadTake(node.Get(), fields);
+        matched = true;
+    }
+    if (root->TrySelectNode(QStringLiteral("//AudioMetadata/SourceFile"), node) && node) {
+        ReadILikeMusic(node.Get(), iMappings, fields);
         matched = true;
     }
     if (!matched)

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct TSidecarFields
@@ -39,11 +40,22 @@ struct TSidecarFields
     double Cue(TCuePositionType iType, double iDefault = 0.0) const;
 };
 
+// What the configuration adds to the XML forms.
+struct TSidecarMappings
+{
+    // Open Radio: attributes filled from child paths below "Morceau".
+    QList<QPair<QString, QString>> OpenRadioFields;
+    // ILikeMusic: the target of a field given its default target ("$TITLE",
+    // "$ARTIST", "$COMMENT", "$ENDTYPE" or an attribute); empty drops it.
+    // Unset: the defaults.
+    std::function<QString(const QString& iField, const QString& iDefault)> ILikeMusicTarget;
+};
+
 // The readers raise on text they cannot use (the caller keeps nothing of
 // that file); iDuration is the length the handler measured, 0 when unknown.
 TSidecarFields ReadDBESidecar(const QByteArray& iBytes, double iDuration);
 // Nothing when no form of the XML matches.
-std::optional<TSidecarFields> ReadXMLSidecar(const QByteArray& iBytes);
+std::optional<TSidecarFields> ReadXMLSidecar(const QByteArray& iBytes, const TSidecarMappings& iMappings = {});
 TSidecarFields ReadPfmdSidecar(const QByteArray& iBytes);
 // Nothing when the line has too few fields.
 std::optional<TSidecarFields> ReadUkimediaText(const QByteArray& iBytes, bool iGeneralWanted);

@@ -125,6 +125,28 @@ TEST(ForeignSidecarReadersTest, XMLFormsAndCueFiles)
     EXPECT_TRUE(take->Attributes.contains(QPair<QString, QString>(QStringLiteral("Year"), QStringLiteral("2004"))));
     EXPECT_FALSE(ReadXMLSidecar(QByteArrayLiteral("<other/>")).has_value());
 
+    const QByteArray iLikeMusicXML(
+        "<AudioMetadata><SourceFile><TrackTitle>Tune</TrackTitle><ProductTitle>LP</ProductTitle>"
+        "<EAN>123</EAN><ISWC></ISWC></SourceFile></AudioMetadata>");
+    const std::optional<TSidecarFields> iLikeMusic = ReadXMLSidecar(iLikeMusicXML);
+    ASSERT_TRUE(iLikeMusic.has_value());
+    EXPECT_EQ(iLikeMusic->Title, QStringLiteral("Tune"));
+    EXPECT_EQ(iLikeMusic->Attributes, (QList<QPair<QString, QString>>{{QStringLiteral("Album"), QStringLiteral("LP")},
+                                                                       {QStringLiteral("EAN"), QStringLiteral("123")}}));
+    EXPECT_TRUE(iLikeMusic->ClearedParts.Contains(mpAttributes));
+    // A mapping that sends the title to an attribute and drops the rest.
+    TSidecarMappings mappings;
+    mappings.ILikeMusicTarget = [](const QString& iField, const QString&) {
+        return iField == QLatin1String("TrackTitle") ? QStringLiteral("Work") : QString();
+    };
+    mappings.OpenRadioFields = {{QStringLiteral("Label"), QStringLiteral("Label/Name")}};
+    const std::optional<TSidecarFields> mapped = ReadXMLSidecar(iLikeMusicXML, mappings);
+    EXPECT_FALSE(mapped->Title.has_value());
+    EXPECT_EQ(mapped->Attributes, (QList<QPair<QString, QString>>{{QStringLiteral("Work"), QStringLiteral("Tune")}}));
+    const std::optional<TSidecarFields> custom = ReadXMLSidecar(
+        QByteArrayLiteral("<OR><Morceau><Label><Name>Indie</Name></Label></Morceau></OR>"), mappings);
+    EXPECT_TRUE(custom->Attributes.contains(QPair<QString, QString>(QStringLiteral("Label"), QStringLiteral("Indie"))));
+
     const TSidecarFields pfmd = ReadPfmdSidecar(QByteArrayLiteral(
         "<MediaEntry><cuePoints><cueIn>1.5</cueIn><fadeOut>170,25</fadeOut><unknown>3</unknown></cuePoints>"
         "<otherCuePoints><cueIn>9</cueIn><name>HOOK</name><cueIn>60</cueIn><cueOut>75</cueOut></otherCuePoints>"
