@@ -334,6 +334,18 @@ void TBassFileEncoder::EncodeFileDataToStream(IFileEncoderSettings* iSettings, I
     EncodeFileDataToStreamWithCallback(iSettings, iData, iProgress, {}, iStream);
 }
 
+std::unique_ptr<TBassEncoderSession> TBassFileEncoder::SetupEncoder(IFileEncoderSettings* iSettings,
+                                                                    TBassHandle iChannel, QString& ioFilename,
+                                                                    double iLimitSeconds, bool iPaused,
+                                                                    TFileEncoderCallback iCallback)
+{
+    TBassFileEncoderSettings& settings = BassSettings(iSettings);
+    if (ioFilename != QLatin1String("-"))
+        ioFilename = OutputFilename(ioFilename, settings.GetEffectiveExtension());
+    return std::make_unique<TBassEncoderSession>(settings.CommandSettings(), iChannel, ioFilename, iLimitSeconds,
+                                                 iPaused, std::move(iCallback));
+}
+
 void TBassFileEncoder::EncodeFileData(IFileEncoderSettings* iSettings, IFileData* iData, QString& ioFilename,
                                       IProgressIndicator* iProgress)
 {

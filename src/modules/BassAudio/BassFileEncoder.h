@@ -6,10 +6,13 @@
 
 #include "Classes/ConfigObject.h"
 #include "Classes/InstanceObject.h"
+#include "modules/BassAudio/BassEncoderSession.h"
 #include "modules/BassAudio/EncoderCommand.h"
 #include "modules/BassAudio/FileEncoderIntf.h"
 
 #include <QByteArray>
+
+#include <memory>
 
 class TBassFileEncoderSettings : public TBaseConfigObject, public virtual IBassFileEncoderSettings
 {
@@ -70,6 +73,13 @@ public:
     void EncodeFileDataToStreamWithCallback(IFileEncoderSettings* iSettings, IFileData* iData,
                                             IProgressIndicator* iProgress, const TFileEncoderCallback& iCallback,
                                             IWritableStream* iStream) override;
+
+    // An encoder on a stream the caller plays or pulls; ioFilename ("-" for
+    // the callback alone) gets the effective extension when it has none.
+    // Raises "Invalid encoder settings class" for settings of another kind.
+    std::unique_ptr<TBassEncoderSession> SetupEncoder(IFileEncoderSettings* iSettings, TBassHandle iChannel,
+                                                      QString& ioFilename, double iLimitSeconds, bool iPaused,
+                                                      TFileEncoderCallback iCallback);
 
     // The name an output gets: iFilename with "." and the effective extension
     // when it has no extension and the settings name one.

@@ -6,6 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
+#include "modules/BassAudio/BassDecodeStream.h"
 #include "modules/BassAudio/EncoderProcess.h"
 
 #include <QBuffer>
@@ -260,6 +261,37 @@ TEST_F(BassFileEncoderTest, NamesSettingsAndFailures)
     fEncoder->EncodeFileData(fSettings.Get(), Data(fSource).Get(), name, nullptr);
     EXPECT_EQ(name, Path(QStringLiteral("custom.wav")));
     EXPECT_EQ(Probe(name, QStringLiteral("stream=sample_rate")), QStringLiteral("44100"));
+}
+
+TEST_F(BassFileEncoderTest, SessionsEncodeWhatTheStreamRenders)
+{
+    struct TCase
+    {
+        TEncoderFileFormat Format;
+        double Limit;
+        double Duration;
+        const char* Codec;
+    };
+    for (const TCase& c : {TCase{effMP3, 0.0, 2.0, "mp3"}, TCase{effWAV16, 1.0, 1.0, "pcm_s16le"}}) {
+        fSettings->SetAudioFormat(c.Format);
+        const TRef<IFileData> data = Data(fSource);
+        TBassDecodeStream stream(data.Get(), false, QStringLiteral("open"));
+        QString name = Path(QStringLiteral("session%1").arg(int(c.Format)));
+        qint64 delivered = 0;
+        std::unique_ptr<TBassEncoderSession> session = fEncoder->SetupEncoder(
+            fSettings.Get(), stream.Handle(), name, c.Limit, false, [&](const char*, qint64 iLength) { delivered += iLength; });
+        EXPECT_EQ(session->GetBytesPerSecond(), 44100 * 2 * 2);
+        std::vector<float> buffer(8192);
+        while (stream.Read(buffer.data(), quint32(buffer.size() * 4)) > 0) {
+        }
+        session->Stop();
+        EXPECT_EQ(QFileInfo(name).suffix(), fSettings->GetEffectiveExtension());
+        EXPECT_EQ(Probe(name, QStringLiteral("stream=codec_name")), QLatin1String(c.Codec));
+        EXPECT_NEAR(Probe(name, QStringLiteral("format=duration")).toDouble(), c.Duration, 0.06) << c.Codec;
+        if (c.Format == effWAV16) {
+            EXPECT_EQ(delivered, 44 + 44100 * 4);
+        }
+    }
 }
 
 TEST_F(BassFileEncoderTest, TranscodeOnlyForAnotherFormatOrChannelCount)
