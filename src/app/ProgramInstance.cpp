@@ -18,6 +18,7 @@
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 
 #include <QDir>
@@ -77,6 +78,7 @@ void FillProgramInstanceServices()
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
+    AddPeakAnalyzerConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()
