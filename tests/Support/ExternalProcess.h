@@ -42,3 +42,14 @@ inline TProcessResult RunPython(const QString& iScript, const QStringList& iArgs
 {
     return RunExternal(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), iScript} + iArgs, {}, iTimeoutMs);
 }
+
+// The next whole line the running program writes (without its line end);
+// empty when none comes within iTimeoutMs.
+inline QByteArray ReadProcessLine(QProcess& ioProcess, int iTimeoutMs = 8000)
+{
+    while (!ioProcess.canReadLine()) {
+        if (!ioProcess.waitForReadyRead(iTimeoutMs))
+            return {};
+    }
+    return ioProcess.readLine().trimmed();
+}

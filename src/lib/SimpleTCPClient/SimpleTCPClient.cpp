@@ -19,6 +19,7 @@ TBaseSimpleTCPClient::TBaseSimpleTCPClient()
 {
     fConnectThread = std::make_unique<TSimpleThread>(
         true, [this] { ConnectThreadProc(); }, QStringLiteral("ConnectThread"));
+    fConnectThreadBody = fConnectThread.get();
     fConnectThread->Start();
 }
 
@@ -33,7 +34,11 @@ void TBaseSimpleTCPClient::Shutdown()
         return;
     fActive.store(false);
     fConnection.Disconnect();
-    fConnectThread.reset();
+    fConnectThread->Terminate();
+    // Joins the body, which runs on through fConnectThreadBody meanwhile.
+    std::unique_ptr<TSimpleThread> thread;
+    thread.swap(fConnectThread);
+    thread.reset();
 }
 
 QString TBaseSimpleTCPClient::Host() const
@@ -114,7 +119,7 @@ void TBaseSimpleTCPClient::DoAfterDisconnect()
 
 void TBaseSimpleTCPClient::ConnectThreadProc()
 {
-    TSimpleThread& thread = *fConnectThread;
+    TSimpleThread& thread = *fConnectThreadBody;
     while (!thread.IsTerminated()) {
         if (!fActive.load()) {
             thread.WaitForEvent(10000);
@@ -133,7 +138,10 @@ void TBaseSimpleTCPClient::ConnectThreadProc()
 
 void TBaseSimpleTCPClient::ConnectionLoop()
 {
-    TSimpleThread& thread = *fConnectThread;
+    TSimpleThread& thread = *fConnectThreadBody;
+    // The wake-up of switching on may still be pending: it must not cut
+    // the first pause after a failed attempt short.
+    thread.WaitForEvent(0);
     while (fActive.load() && !thread.IsTerminated()) {
         SetState(csConnecting);
         const QString host = Host();
@@ -200,27 +208,40 @@ void TBaseSimpleAsyncTCPClient::Write(const QByteArray& iData)
             return;
         }
         fWriteBuffer.append(iData);
+        if (fWriteThread)
+            fWriteThread->SignalEvent();
     }
-    if (fWriteThread)
-        fWriteThread->SignalEvent();
 }
 
 void TBaseSimpleAsyncTCPClient::DoAfterConnect()
 {
     const QString postfix = ThreadNamePostfix();
+    // The bodies get their thread objects once these exist (created suspended).
     fReadThread = std::make_unique<TSimpleThread>(
-        true, [this] { ReadThreadProc(*fReadThread); }, ThreadName(QStringLiteral("ReadThread"), postfix));
+        true, [this] { ReadThreadProc(*fReadThreadBody); }, ThreadName(QStringLiteral("ReadThread"), postfix));
+    fReadThreadBody = fReadThread.get();
     fReadThread->Start();
-    fWriteThread = std::make_unique<TSimpleThread>(
-        true, [this] { WriteThreadProc(); }, ThreadName(QStringLiteral("WriteThread"), postfix));
-    fWriteThread->Start();
+    {
+        std::lock_guard lock(fWriteBufferLock);
+        fWriteThread = std::make_unique<TSimpleThread>(
+            true, [this] { WriteThreadProc(); }, ThreadName(QStringLiteral("WriteThread"), postfix));
+        fWriteThreadBody = fWriteThread.get();
+        fWriteThread->Start();
+    }
     TBaseSimpleTCPClient::DoAfterConnect();
 }
 
 void TBaseSimpleAsyncTCPClient::DoAfterDisconnect()
 {
+    if (fReadThread)
+        fReadThread->Terminate();
     fReadThread.reset();
-    fWriteThread.reset();
+    std::unique_ptr<TSimpleThread> writeThread;
+    {
+        std::lock_guard lock(fWriteBufferLock);
+        writeThread.swap(fWriteThread);
+    }
+    writeThread.reset();
     {
         std::lock_guard lock(fWriteBufferLock);
         fWriteBuffer.clear();
@@ -230,7 +251,7 @@ void TBaseSimpleAsyncTCPClient::DoAfterDisconnect()
 
 void TBaseSimpleAsyncTCPClient::WriteThreadProc()
 {
-    TSimpleThread& thread = *fWriteThread;
+    TSimpleThread& thread = *fWriteThreadBody;
     while (!thread.IsTerminated()) {
         QByteArray pending;
         {

@@ -113,6 +113,9 @@ private:
     std::atomic<int> fReadTimeout{0};
     TTCPConnection fConnection;
     std::unique_ptr<TSimpleThread> fConnectThread;
+    // What the body uses: valid until the thread has been joined, while
+    // the owning pointer is already cleared during Shutdown.
+    TSimpleThread* fConnectThreadBody = nullptr;
 };
 
 class TBaseSimpleAsyncTCPClient : public TBaseSimpleTCPClient
@@ -141,6 +144,8 @@ private:
     QByteArray fWriteBuffer;
     std::unique_ptr<TSimpleThread> fReadThread;
     std::unique_ptr<TSimpleThread> fWriteThread;
+    TSimpleThread* fReadThreadBody = nullptr;
+    TSimpleThread* fWriteThreadBody = nullptr;
 };
 
 class TSimpleAsyncTCPClient final : public TBaseSimpleAsyncTCPClient
