@@ -22,6 +22,7 @@
 #include "Playlist/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
+#include "Remotes/RemoteControllerIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -207,6 +208,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
     ReadRegions();
     if (iServices.RecordRouting)
         fRecordRouting = iServices.RecordRouting(this);
+    if (iServices.RemoteController)
+        fRemoteController = iServices.RemoteController(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -308,10 +311,17 @@ void TInstanceData::ApplyParameterUpdate(const TMessageRec& iMessage)
     const TSetLogicParameterInfo update = payload->GetData();
     if (update.ID == QLatin1String("State/On Air"))
         SetOnAir(update.Value.ToBoolean());
-    // The instance runs the commands it knows itself, with the same checks
-    // as its own text commands (RUNACTIONLIST only inside the root folder).
-    else if (update.ID == QLatin1String("Execute"))
-        ExecuteCommand(update.Value.ToString());
+    // The parameter is written from outside (REST, control surfaces): its
+    // text goes to every handler through the router, without the commands
+    // that reach files, scripts or other hosts. Without a router the
+    // instance runs the commands it knows itself.
+    else if (update.ID == QLatin1String("Execute")) {
+        if (fRemoteController)
+            fRemoteController->ExecuteCommandWithPolicy(update.Value.ToString(),
+                                                        TCommandPolicy{false, QStringLiteral("Execute")});
+        else
+            ExecuteCommand(update.Value.ToString());
+    }
 }
 
 void TInstanceData::ApplyProcessPriority()
@@ -429,13 +439,26 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
+    if (fRemoteController) {
+        if (fSettings.Config.ConfigParts.Contains(icpRemotes))
+            fRemoteController->SetConfig(
+                fConfig->ReadMultiSectionValues(QStringLiteral("remote"), QStringLiteral("Remote")).Get());
+        // The instance's own commands come through the router like everyone's.
+        fMessageQueue->BeginObserve(fRemoteController.Get());
+    }
 }
 
 void TInstanceData::Finalize()
 {
     if (fDatabases)
         fDatabases->SetActive(false);
+    if (fRemoteController) {
+        fRemoteController->SetActive(false);
+        fMessageQueue->EndObserve(fRemoteController.Get());
+    }
     fMessageQueue.reset();
+    if (fRemoteController)
+        fRemoteController->Clear();
     if (fDatabases)
         fDatabases->Clear();
 
@@ -455,6 +478,7 @@ void TInstanceData::Finalize()
         TMutexLocker lock(*fMutex);
         fDatabases.Reset();
         fRecordRouting.Reset();
+        fRemoteController.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -543,6 +567,11 @@ IMessageDispatcher* TInstanceData::GetMessageDispatcher() const
 ISystemLog* TInstanceData::GetSystemLog() const
 {
     return fSystemLog.Get();
+}
+
+IRemoteController* TInstanceData::GetRemoteController() const
+{
+    return fRemoteController.Get();
 }
 
 IFileManager* TInstanceData::GetFileManager() const

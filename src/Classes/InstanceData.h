@@ -42,6 +42,7 @@ class IModuleList;
 class IObserveAdapter;
 class IRecordAudioRouting;
 class IRecycleBinPlaylist;
+class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
 class TDatabaseList;
@@ -96,6 +97,7 @@ struct TInstanceServices
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
+    std::function<TRef<IRemoteController>(IInstanceData* iInstance)> RemoteController;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -133,6 +135,7 @@ public:
     ILogicEngine* GetLogicEngine() const override;
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
+    IRemoteController* GetRemoteController() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
@@ -273,6 +276,7 @@ private:
     TRef<IStandardAttributeList> fStandardAttributes;
     TRef<IAutoMixRuleList> fAutoMixRules;
     TRef<IRecordAudioRouting> fRecordRouting;
+    TRef<IRemoteController> fRemoteController;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

@@ -25,6 +25,7 @@ class IMessageDispatcher;
 class IModuleList;
 class IPlaylistItem;
 class IRecordAudioRouting;
+class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
 class ISystemLog;
@@ -91,6 +92,9 @@ public:
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
+    // The one command router with the configured remotes; null while the
+    // instance has none.
+    virtual IRemoteController* GetRemoteController() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.
     virtual IFileManager* GetFileManager() const = 0;
     // The configured databases; null while the instance has none.

@@ -15,7 +15,7 @@
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/ConfigObject.h"
 #include "Classes/SerializableObject.h"
-#include "Remotes/RemoteIntf.h"
+#include "Remotes/RemoteControllerIntf.h"
 
 #include <QString>
 #include <QVariantList>

@@ -13,6 +13,7 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/RemoteController.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
@@ -63,6 +64,9 @@ void FillProgramInstanceServices()
     // The bin holds items other playlists let go of: it does not own them.
     services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {
         return MakeInstanceObject<TRecycleBinPlaylist>(iInstance, false);
+    };
+    services.RemoteController = [](IInstanceData* iInstance) -> TRef<IRemoteController> {
+        return MakeInstanceObject<TRemoteController>(iInstance);
     };
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);

@@ -9,6 +9,7 @@
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemMetadata.h"
+#include "Remotes/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QDir>
@@ -162,6 +163,36 @@ TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
         EXPECT_EQ(item->GetTitle(), QStringLiteral("Top of the hour"));
         EXPECT_THROW(factory->CreatePlaylistItemFromXMLString(QStringLiteral("<PlaylistItem Class=\"Nope\"/>")),
                      EFactoryError);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IInstanceData* instance = window->Instance();
+        ASSERT_NE(instance->GetRemoteController(), nullptr);
+        instance->GetRemoteController()->ExecuteCommand(QStringLiteral("PLAYLIST 1 NEXT;SYSTEMLOG Routed"));
+        const auto logged = [&] {
+            for (const TSystemLogEntry& entry : instance->GetSystemLog()->GetEntries(0)) {
+                if (entry.LogMessage == QLatin1String("Routed"))
+                    return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!logged() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(logged());
     }
     FinalizeSharedMessageDispatchers();
 }
