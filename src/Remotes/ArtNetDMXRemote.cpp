@@ -1,5 +1,8 @@
 #include "Remotes/ArtNetDMXRemote.h"
 
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/TickCount.h"
 
@@ -121,6 +124,14 @@ TArtNetDMXRemote::TArtNetDMXRemote(IInstanceData* iInstance)
 }
 
 TArtNetDMXRemote::~TArtNetDMXRemote() = default;
+
+void TArtNetDMXRemote::AfterConstruction()
+{
+    TBaseNetworkClientRemote::AfterConstruction();
+    // Command texts arrive as the controller's MSG_EXECUTE.
+    if (TMessageQueue* queue = MessageQueue())
+        queue->BeginObserve(Query<IObservable>(Instance()->GetRemoteController()).Get());
+}
 
 void TArtNetDMXRemote::SetDefaults()
 {

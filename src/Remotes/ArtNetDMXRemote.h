@@ -113,6 +113,7 @@ public:
 protected:
     ~TArtNetDMXRemote() override;
 
+    void AfterConstruction() override;
     void SetDefaults() override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
     void DoTicker(const QString& iName) override;

@@ -12,7 +12,10 @@ KV_DEFINE_CLASS(TTCPClientRemote, [](TClassInfoBuilder<TTCPClientRemote>& b) {
             PersistentStringAttribute(QStringLiteral("CommandPrefix"), QString()));
     b.Field("fDummyMode", &TTCPClientRemote::fDummyMode,
             PersistentBooleanAttribute(QStringLiteral("DummyMode"), false));
+    b.Field("fAllowFileCommands", static_cast<bool TTCPClientRemote::*>(&TTCPClientRemote::fAllowFileCommands),
+            PersistentOnOffAttribute(QStringLiteral("AllowFileCommands"), false));
     b.Implements<ITCPClientRemote>();
+    b.Implements<IRemoteCommandPolicy>();
 })
 
 TTCPClientRemote::TTCPClientRemote(IInstanceData* iInstance)
@@ -33,6 +36,7 @@ void TTCPClientRemote::CaptureRunSettings()
     TBaseAsyncSimpleTCPClientRemote::CaptureRunSettings();
     std::lock_guard lock(fSettingsLock);
     fRunSettings = {fPassword, fCommandPrefix, fDummyMode};
+    SetRunPolicy(fAllowFileCommands, GetDefaultCaption());
 }
 
 TTCPClientRemote::TRunSettings TTCPClientRemote::RunSettings() const

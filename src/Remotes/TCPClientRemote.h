@@ -7,8 +7,11 @@
 // serves scripts as an outgoing line connection.
 
 #include "Remotes/NetworkClientRemote.h"
+#include "Remotes/NetworkCommandPolicy.h"
 
-class TTCPClientRemote : public TBaseAsyncSimpleTCPClientRemote, public virtual ITCPClientRemote
+class TTCPClientRemote : public TBaseAsyncSimpleTCPClientRemote,
+                         public virtual ITCPClientRemote,
+                         public TNetworkCommandPolicy
 {
     KV_CLASS(TTCPClientRemote, TBaseAsyncSimpleTCPClientRemote)
 

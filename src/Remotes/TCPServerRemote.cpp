@@ -92,7 +92,10 @@ KV_DEFINE_CLASS(TTCPServerRemote, [](TClassInfoBuilder<TTCPServerRemote>& b) {
             PersistentPasswordAttribute(QStringLiteral("Password"), QString()));
     b.Field("fCommandPrefix", &TTCPServerRemote::fCommandPrefix,
             PersistentStringAttribute(QStringLiteral("CommandPrefix"), QString()));
+    b.Field("fAllowFileCommands", static_cast<bool TTCPServerRemote::*>(&TTCPServerRemote::fAllowFileCommands),
+            PersistentOnOffAttribute(QStringLiteral("AllowFileCommands"), false));
     b.Implements<ITCPServerRemote>();
+    b.Implements<IRemoteCommandPolicy>();
 })
 
 TTCPServerRemote::TTCPServerRemote(IInstanceData* iInstance)
@@ -114,6 +117,7 @@ void TTCPServerRemote::DoTurnOn()
         fRunPassword = fPassword;
         fRunCommandPrefix = fCommandPrefix;
     }
+    SetRunPolicy(fAllowFileCommands, GetDefaultCaption());
     TBaseTCPServerRemote::DoTurnOn();
 }
 

@@ -18,6 +18,7 @@
 // the password) and with an optional command prefix removed.
 
 #include "Remotes/BaseRemote.h"
+#include "Remotes/NetworkCommandPolicy.h"
 #include "Remotes/NetworkInput.h"
 #include "Remotes/NetworkRemoteIntf.h"
 #include "Remotes/NetworkServerHost.h"
@@ -61,7 +62,7 @@ private:
     std::unique_ptr<TTCPServerHost> fServer;
 };
 
-class TTCPServerRemote : public TBaseTCPServerRemote, public virtual ITCPServerRemote
+class TTCPServerRemote : public TBaseTCPServerRemote, public virtual ITCPServerRemote, public TNetworkCommandPolicy
 {
     KV_CLASS(TTCPServerRemote, TBaseTCPServerRemote)
 

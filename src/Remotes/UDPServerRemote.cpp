@@ -50,6 +50,9 @@ KV_DEFINE_CLASS(TUDPServerRemote, [](TClassInfoBuilder<TUDPServerRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("UDPServer")));
     b.Attribute(ClassCategoryAttribute(QStringLiteral("Network")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("UDP Server")));
+    b.Field("fAllowFileCommands", static_cast<bool TUDPServerRemote::*>(&TUDPServerRemote::fAllowFileCommands),
+            PersistentOnOffAttribute(QStringLiteral("AllowFileCommands"), false));
+    b.Implements<IRemoteCommandPolicy>();
 })
 
 TUDPServerRemote::TUDPServerRemote(IInstanceData* iInstance)
@@ -58,6 +61,12 @@ TUDPServerRemote::TUDPServerRemote(IInstanceData* iInstance)
 }
 
 TUDPServerRemote::~TUDPServerRemote() = default;
+
+void TUDPServerRemote::DoTurnOn()
+{
+    SetRunPolicy(fAllowFileCommands, GetDefaultCaption());
+    TBaseUDPServerRemote::DoTurnOn();
+}
 
 void TUDPServerRemote::DoUDPRead(const TUDPDatagram& iDatagram)
 {

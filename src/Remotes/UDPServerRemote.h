@@ -9,6 +9,7 @@
 // remote controller; a datagram may carry several commands separated by ";".
 
 #include "Remotes/BaseRemote.h"
+#include "Remotes/NetworkCommandPolicy.h"
 #include "Remotes/NetworkRemoteIntf.h"
 #include "Remotes/NetworkServerHost.h"
 
@@ -38,7 +39,7 @@ private:
     std::unique_ptr<TUDPServerHost> fServer;
 };
 
-class TUDPServerRemote : public TBaseUDPServerRemote
+class TUDPServerRemote : public TBaseUDPServerRemote, public TNetworkCommandPolicy
 {
     KV_CLASS(TUDPServerRemote, TBaseUDPServerRemote)
 
@@ -48,5 +49,6 @@ public:
 protected:
     ~TUDPServerRemote() override;
 
+    void DoTurnOn() override;
     void DoUDPRead(const TUDPDatagram& iDatagram) override;
 };

@@ -1,5 +1,6 @@
 #include "Remotes/TCPServerRemote.h"
 
+#include "Remotes/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QThread>
@@ -182,6 +183,36 @@ TEST_F(TCPServerRemoteTest, TurningOffClosesTheConnectionsAndAPortInUseIsLogged)
                                                  QString::number(second->GetField(QStringLiteral("Port")).toInt())})
                   .ExitCode,
               1);
+}
+
+TEST_F(TCPServerRemoteTest, ACommandLineReachesTheControllersObserversAsAnExecuteMessage)
+{
+    const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(&fInstance);
+    fInstance.SetRemoteController(controller.Get());
+    TPostRecorder handler(fInstance.Dispatcher());
+    controller->AddObserver(handler.Handle());
+    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
+    server->SetField(QStringLiteral("Port"), 0);
+    controller->Add(server.Get());
+    controller->SetActive(true);
+    ASSERT_TRUE(server->GetActive());
+
+    const TProcessResult nc =
+        RunExternal(QStringLiteral("nc"), {QStringLiteral("-N"), QStringLiteral("127.0.0.1"),
+                                           QString::number(server->ListeningPort())},
+                    "PLAYLIST 1 NEXT;RUNSCRIPT /tmp/x.kvs\r\n");
+    EXPECT_EQ(nc.ExitCode, 0);
+    ASSERT_TRUE(handler.WaitForCount(1));
+    QThread::msleep(100);
+    // The playlist command arrives unchanged; a file command from the
+    // network is refused unless the remote allows it.
+    QStringList executed;
+    for (const TMessageRec& message : handler.MessagesOf(MSG_EXECUTE))
+        executed.append(message.Data.value(0).toString());
+    EXPECT_EQ(executed, QStringList{"PLAYLIST 1 NEXT"});
+    controller->SetActive(false);
+    controller->Clear();
+    fInstance.SetRemoteController(nullptr);
 }
 
 } // namespace
