@@ -183,6 +183,7 @@ void TNetworkSyncModule::Initialize()
 
 void TNetworkSyncModule::Finalize()
 {
+    fListeningPort.store(0);
     if (fUDPServer)
         fUDPServer->Stop();
     fUDPServer.reset();
@@ -224,6 +225,7 @@ void TNetworkSyncModule::ApplyUDPSettings()
     if (!fUDPServer)
         return;
     const TSettings settings = Settings();
+    fListeningPort.store(0);
     fUDPServer->Stop();
     if (!settings.UDPEnabled)
         return;
@@ -234,6 +236,7 @@ void TNetworkSyncModule::ApplyUDPSettings()
         if (addresses.isEmpty())
             addresses.append(QHostAddress(QHostAddress::AnyIPv4));
         fUDPServer->Start(addresses, static_cast<quint16>(settings.UDPPort));
+        fListeningPort.store(fUDPServer->ListeningPort());
     } catch (const Exception& error) {
         Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Network Sync: %1").arg(error.Message()));
     }
@@ -248,7 +251,7 @@ void TNetworkSyncModule::IncrementUpdateState()
 
 quint16 TNetworkSyncModule::ListeningPort() const
 {
-    return fUDPServer ? fUDPServer->ListeningPort() : 0;
+    return fListeningPort.load();
 }
 
 void TNetworkSyncModule::BroadcastMessage(const QString& iType, const IPersistentObject* iData)
@@ -258,10 +261,10 @@ void TNetworkSyncModule::BroadcastMessage(const QString& iType, const IPersisten
 
 void TNetworkSyncModule::Broadcast(const TSettings& iSettings, const QString& iType, const IPersistentObject* iData)
 {
-    if (!fUDPServer || !fUDPServer->IsListening())
+    const quint16 port = fListeningPort.load();
+    if (port == 0)
         return;
-    fSender.Send(iSettings.BroadcastAddress, fUDPServer->ListeningPort(),
-                 NetworkSyncDatagram(iType, iSettings.SenderIdentity, iData));
+    fSender.Send(iSettings.BroadcastAddress, port, NetworkSyncDatagram(iType, iSettings.SenderIdentity, iData));
 }
 
 void TNetworkSyncModule::DoProcessMessage(const TMessageRec& iMessage)

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -150,5 +151,8 @@ private:
     mutable std::mutex fSettingsLock;
     TSettings fSettings;
     std::unique_ptr<TUDPServerHost> fUDPServer;
+    // The listener's port, 0 while closed; read without asking the
+    // listener's thread, which may be busy with a command.
+    std::atomic<quint16> fListeningPort{0};
     TUDPSender fSender{true};
 };
