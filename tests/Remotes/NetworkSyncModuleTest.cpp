@@ -148,6 +148,40 @@ TEST_F(NetworkSyncModuleTest, AStatusOfTheSameGroupTakesTheInstanceOffAirAndAReq
     ASSERT_TRUE(WaitFor([&] { return studio.Instance.GetOnAir(); }));
 }
 
+TEST_F(NetworkSyncModuleTest, GoingOnAirAnnouncesAndGoingOffByHandAsksTheDefaultClient)
+{
+    const int port = FreeUDPPort();
+    TSyncInstance studio1(QStringLiteral("{E}"), port);
+    TSyncInstance studio2(QStringLiteral("{F}"), port);
+    studio1.Module->BeginUpdate();
+    studio1.Module->SetOnAirSyncEnabled(true);
+    studio1.Module->SetOnAirSyncGroupID(7);
+    studio1.Module->SetOnAirSyncClientID(QStringLiteral("S1"));
+    studio1.Module->SetOnAirSyncDefaultClientID(QStringLiteral("S2"));
+    studio1.Module->EndUpdate();
+
+    // The instance broadcasts its changes with their source.
+    const auto onAirChange = [&](bool iOnAir, const QString& iSource) {
+        studio1.Instance.Dispatcher().BroadcastMessage(
+            TMessageRec::Create(0, MSG_INSTANCE_ONAIRCHANGE, TVariantArray{iOnAir, iSource}, {}));
+    };
+    onAirChange(true, QStringLiteral("operator"));
+    onAirChange(false, QStringLiteral("NETWORKSYNC"));
+    onAirChange(false, QStringLiteral("operator"));
+    ASSERT_TRUE(WaitFor([&] { return studio2.ReceivedTypes().size() >= 2; }));
+    QThread::msleep(100);
+    EXPECT_EQ(studio2.ReceivedTypes(), (QStringList{"ONAIR_STATUS", "ONAIR_REQUEST"}));
+    const QList<TMessageRec> received = studio2.Recorder->MessagesOf(MSG_MESSAGE_RECEIVED);
+    ASSERT_EQ(received.size(), 2);
+    const auto data = [&](int iIndex) {
+        return Query<IPersistentObject>(received[iIndex].Data.value(2).value<TRef<IInterface>>().Get())
+            ->AsJSon(false, false);
+    };
+    EXPECT_EQ(received[0].Data.value(1).toString(), QStringLiteral("{E}"));
+    EXPECT_EQ(data(0), QStringLiteral(R"({"Group":7.0,"Client":"S1"})"));
+    EXPECT_EQ(data(1), QStringLiteral(R"({"Group":7.0,"Client":"S2"})"));
+}
+
 TEST_F(NetworkSyncModuleTest, TheDatagramFormIsCompactEscapedJSON)
 {
     const TRef<IPersistentObject> data = CreatePersistentObject();

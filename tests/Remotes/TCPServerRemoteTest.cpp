@@ -185,6 +185,22 @@ TEST_F(TCPServerRemoteTest, TurningOffClosesTheConnectionsAndAPortInUseIsLogged)
               1);
 }
 
+TEST_F(TCPServerRemoteTest, EveryBindAddressGetsAListenerOnThePort)
+{
+    const TProcessResult free = RunPython(QStringLiteral(
+        "import socket\ns=socket.socket()\ns.bind(('127.0.0.1',0))\nprint(s.getsockname()[1])\ns.close()"));
+    const QString port = QString::fromLatin1(free.Output.trimmed());
+    const TRef<TTCPServerRemote> server = Make<TTCPServerRemote>();
+    server->SetField(QStringLiteral("Port"), port.toInt());
+    server->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.2; 127.0.0.3"));
+    server->SetActive(true);
+    ASSERT_TRUE(server->GetActive()) << LogTexts().join(u'\n').toStdString();
+    for (const char* address : {"127.0.0.2", "127.0.0.3"})
+        EXPECT_EQ(RunExternal(QStringLiteral("nc"), {QStringLiteral("-z"), QString::fromLatin1(address), port}).ExitCode, 0)
+            << address;
+    EXPECT_EQ(RunExternal(QStringLiteral("nc"), {QStringLiteral("-z"), QStringLiteral("127.0.0.1"), port}).ExitCode, 1);
+}
+
 TEST_F(TCPServerRemoteTest, ACommandLineReachesTheControllersObserversAsAnExecuteMessage)
 {
     const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(&fInstance);
