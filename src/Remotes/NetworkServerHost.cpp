@@ -305,6 +305,10 @@ void TTCPServerHost::Write(TTCPServerContext& ioContext, const QByteArray& iData
 {
     if (!ioContext.Socket || ioContext.CloseRequested)
         return;
+    // A run of writes in one pass of the event loop would otherwise only
+    // pile up: what the system takes now goes out first.
+    if (ioContext.Socket->bytesToWrite() + iData.size() > cMaxPendingWrite)
+        ioContext.Socket->flush();
     if (ioContext.Socket->bytesToWrite() + iData.size() > cMaxPendingWrite) {
         ioContext.CloseRequested = true;
         return;

@@ -167,6 +167,43 @@ except socket.timeout:
               (QStringList{"AUTH OK", "ready", "NOW PLAYING ?", "nothing"}));
 }
 
+TEST_F(TCPServerRemoteTest, AClientThatStopsReadingIsDroppedWhileTheOthersGetEveryLine)
+{
+    const TRef<TTCPServerRemote> server = MakeServer();
+    const QString script = QStringLiteral(R"(
+import socket, sys
+port = int(sys.argv[1])
+stuck = socket.socket()
+stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+stuck.connect(('127.0.0.1', port))
+reader = socket.create_connection(('127.0.0.1', port))
+print('ready', flush=True)
+reader.settimeout(20)
+got = b''
+while not got.endswith(b'END\r\n'):
+    chunk = reader.recv(65536)
+    if not chunk:
+        break
+    got += chunk
+print(len(got), flush=True)
+)");
+    QProcess clients;
+    clients.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(server->ListeningPort())});
+    ASSERT_EQ(ReadProcessLine(clients), "ready");
+    for (int attempt = 0; attempt < 300 && server->ConnectionCount() < 2; ++attempt)
+        QThread::msleep(10);
+    const QString line(65534, u'x');
+    for (int n = 0; n < 128; ++n) {
+        server->WriteLine(line);
+        QThread::msleep(2);
+    }
+    server->WriteLine(QStringLiteral("END"));
+    // 8 MiB: far more than the stuck client's bound and its sockets hold.
+    EXPECT_EQ(ReadProcessLine(clients, 30000), QByteArray::number(128 * 65536 + 5));
+    EXPECT_EQ(server->ConnectionCount(), 1);
+    clients.waitForFinished();
+}
+
 TEST_F(TCPServerRemoteTest, TurningOffClosesTheConnectionsAndAPortInUseIsLogged)
 {
     const TRef<TTCPServerRemote> server = MakeServer();
