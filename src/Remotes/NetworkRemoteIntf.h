@@ -45,6 +45,14 @@ protected:
     ~ITCPClientRemote() override = default;
 };
 
+class IWebSocketRemote : public virtual IRemote
+{
+    KV_INTERFACE_ID("{5C8A2E74-1B9D-4F36-A7E0-3D6B9F2C8A51}")
+
+protected:
+    ~IWebSocketRemote() override = default;
+};
+
 class IBaseTCPServerRemote : public virtual IRemote
 {
     KV_INTERFACE_ID("{93B6E1F8-4A27-4C5D-B1E9-2D8F5C7A0B41}")

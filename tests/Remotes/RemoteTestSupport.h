@@ -19,7 +19,13 @@ class TRemoteTest : public testing::Test
 {
 protected:
     TRemoteTest() { InitializeSharedMessageDispatchers(); }
-    ~TRemoteTest() override { FinalizeSharedMessageDispatchers(); }
+    // Recorded messages may hold the last reference of a remote (the JSON
+    // remotes send themselves): they go while the dispatch threads still run.
+    ~TRemoteTest() override
+    {
+        fRecorder.reset();
+        FinalizeSharedMessageDispatchers();
+    }
 
     template <class T>
     TRef<T> Make()
