@@ -14,7 +14,9 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RemoteController.h"
+#include "Remotes/TCPRemoteModule.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
@@ -86,6 +88,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
