@@ -3,6 +3,7 @@
 #include "Actions/ActionListIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Factory.h"
+#include "Classes/MessageQueue.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -236,7 +237,13 @@ private:
 class ItemRoutinesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { BuildEnumerationTables(); }
+    // Hooks clear their copy's volume envelope, which has a queue.
+    void SetUp() override
+    {
+        BuildEnumerationTables();
+        InitializeSharedMessageDispatchers();
+    }
+    void TearDown() override { FinalizeSharedMessageDispatchers(); }
 
     TRef<TFakePlaylistItem> NewItem(const QString& iTitle, TPlaylistItemCapabilities iCapabilities = {picCueable})
     {

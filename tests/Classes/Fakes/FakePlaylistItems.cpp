@@ -5,6 +5,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/Envelope.h"
 #include "Playlist/MultiPlaylist.h"
 #include "Playlist/EnvelopeIntf.h"
 
@@ -63,7 +64,10 @@ TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
 
 TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
 {
-    throw EMessage(QStringLiteral("Item is not cueable"));
+    // Made on first use: most tests never ask for it.
+    if (!fVolumeEnvelope)
+        fVolumeEnvelope = MakeInstanceObject<TEnvelope>(Instance());
+    return fVolumeEnvelope;
 }
 
 TRef<IEnvelope> TFakePlaylistItem::GetSnapshotVolumeEnvelope()
@@ -122,6 +126,12 @@ TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetMultiPlaylist(IPlaylist* /*i
     return MakeInstanceObject<TMultiPlaylist>(Instance());
 }
 
+TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetCachedMultiPlaylist()
+{
+    int errors = 0;
+    return GetMultiPlaylist(nullptr, errors);
+}
+
 KV_DEFINE_CLASS(TFakeSilencePlaylistItem, [](TClassInfoBuilder<TFakeSilencePlaylistItem>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FakeSilence")));
 })
@@ -158,9 +168,6 @@ TFactoryConstructors FakeItemConstructors()
     c.StreamPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
     c.SilencePlaylistItem = Make<TFakeSilencePlaylistItem, ISilencePlaylistItem>();
     c.ContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.RegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.AdContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.AdRegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.NewsContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.HookContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.EmbeddedPlaylistPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerLikePlaylistItem>();

@@ -11,6 +11,7 @@
 #include "Classes/SerializableObject.h"
 #include "Classes/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/EnvelopeIntf.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
@@ -199,6 +200,7 @@ private:
     TRef<IStrings> fAttributes;
     TPlaylistItemCapabilities fCapabilities;
     TRef<TFakeCueData> fCueData;
+    TRef<IEnvelope> fVolumeEnvelope;
     QString fIconFilename;
     QByteArray fIconData;
     QString fEndType;
@@ -279,6 +281,9 @@ public:
 
     TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
     TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist* iBlacklist, int& oErrorCount) override;
+    TRef<IMultiPlaylist> GetCachedMultiPlaylist() override;
+    double GetInnerFadeDuration() const override { return 2.0; }
+    void SetInnerFadeDuration(double) override {}
 
 private:
     ~TFakeContainerPlaylistItem() override = default;
@@ -314,6 +319,7 @@ private:
 };
 
 // The item entries of the factory's constructor table, made of the fakes
-// above (a hook container and every other container kind is a
-// TFakeContainerPlaylistItem, every plain item kind a TFakePlaylistItem).
+// above (a hook container and the other single-playlist container kinds are
+// a TFakeContainerPlaylistItem, every plain item kind a TFakePlaylistItem;
+// region and advertising containers are left out).
 TFactoryConstructors FakeItemConstructors();
