@@ -10,11 +10,11 @@
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QList>
 
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -56,7 +56,8 @@ struct TOpenOutcome
 // enclosing container. The sources opened stay open until the build ends.
 struct TSourceBuild
 {
-    QHash<const IPlaylistItem*, TOpenOutcome> Outcomes;
+    // Its entries stay where they are while nested builds add more.
+    std::unordered_map<const IPlaylistItem*, TOpenOutcome> Outcomes;
     QList<TRef<IPlaylistItem>> Items;
     QList<TRef<IAudioSource>> Sources;
 };
@@ -87,9 +88,9 @@ private:
 
 TOpenOutcome& Open(TSourceBuild& ioBuild, IPlaylistItem* iCandidate, TAudioPurpose iPurpose)
 {
-    auto found = ioBuild.Outcomes.find(iCandidate);
+    const auto found = ioBuild.Outcomes.find(iCandidate);
     if (found != ioBuild.Outcomes.end())
-        return *found;
+        return found->second;
     TOpenOutcome outcome;
     try {
         const TRef<IAudioSource> source = iCandidate->BuildSource(iPurpose);
@@ -101,7 +102,7 @@ TOpenOutcome& Open(TSourceBuild& ioBuild, IPlaylistItem* iCandidate, TAudioPurpo
         outcome.Message = CurrentMessage();
     }
     ioBuild.Items.append(TRef<IPlaylistItem>(iCandidate));
-    return *ioBuild.Outcomes.insert(iCandidate, outcome);
+    return ioBuild.Outcomes.insert_or_assign(iCandidate, std::move(outcome)).first->second;
 }
 
 } // namespace
