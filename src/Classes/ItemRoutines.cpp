@@ -265,7 +265,8 @@ TRef<IPlaylistItem> CreateHookItem(IInstanceData* iInstance, IPlaylistItem* iIte
         hook->SetDatabase(QString());
         hook->SetDatabaseID(QString());
         hook->GetCueData()->Clear();
-        hook->GetVolumeEnvelope()->Clear();
+        if (const TRef<IEnvelope> envelope = hook->GetVolumeEnvelope())
+            envelope->Clear();
         hook->SetPadding(0.0);
         hook->SetItemType(pitUnknown);
         for (int type = ptCueIn; type <= ptAnchor; ++type)

@@ -3,7 +3,6 @@
 #include "Actions/ActionListIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Factory.h"
-#include "Classes/MessageQueue.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -237,13 +236,7 @@ private:
 class ItemRoutinesTest : public ::testing::Test
 {
 protected:
-    // Hooks clear their copy's volume envelope, which has a queue.
-    void SetUp() override
-    {
-        BuildEnumerationTables();
-        InitializeSharedMessageDispatchers();
-    }
-    void TearDown() override { FinalizeSharedMessageDispatchers(); }
+    void SetUp() override { BuildEnumerationTables(); }
 
     TRef<TFakePlaylistItem> NewItem(const QString& iTitle, TPlaylistItemCapabilities iCapabilities = {picCueable})
     {

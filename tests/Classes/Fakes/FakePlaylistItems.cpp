@@ -5,7 +5,6 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/Envelope.h"
 #include "Playlist/MultiPlaylist.h"
 #include "Playlist/EnvelopeIntf.h"
 
@@ -64,10 +63,8 @@ TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
 
 TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
 {
-    // Made on first use: most tests never ask for it.
-    if (!fVolumeEnvelope)
-        fVolumeEnvelope = MakeInstanceObject<TEnvelope>(Instance());
-    return fVolumeEnvelope;
+    // No envelope: the fake plays nothing.
+    return {};
 }
 
 TRef<IEnvelope> TFakePlaylistItem::GetSnapshotVolumeEnvelope()

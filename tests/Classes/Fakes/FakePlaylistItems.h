@@ -11,7 +11,6 @@
 #include "Classes/SerializableObject.h"
 #include "Classes/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/EnvelopeIntf.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
@@ -200,7 +199,6 @@ private:
     TRef<IStrings> fAttributes;
     TPlaylistItemCapabilities fCapabilities;
     TRef<TFakeCueData> fCueData;
-    TRef<IEnvelope> fVolumeEnvelope;
     QString fIconFilename;
     QByteArray fIconData;
     QString fEndType;
