@@ -193,19 +193,19 @@ TRef<IContainerPlaylistItem> TFactory::CreateContainerPlaylistItem()
     return ConstructOrRaise(fConstructors.ContainerPlaylistItem, QStringLiteral("container items"), fInstance);
 }
 
-TRef<IContainerPlaylistItem> TFactory::CreateRegionContainerPlaylistItem()
+TRef<IRegionContainerPlaylistItem> TFactory::CreateRegionContainerPlaylistItem()
 {
     return ConstructOrRaise(fConstructors.RegionContainerPlaylistItem, QStringLiteral("region container items"),
                             fInstance);
 }
 
-TRef<IContainerPlaylistItem> TFactory::CreateAdContainerPlaylistItem()
+TRef<IAdContainerPlaylistItem> TFactory::CreateAdContainerPlaylistItem()
 {
     return ConstructOrRaise(fConstructors.AdContainerPlaylistItem, QStringLiteral("advertising container items"),
                             fInstance);
 }
 
-TRef<IContainerPlaylistItem> TFactory::CreateAdRegionContainerPlaylistItem()
+TRef<IAdRegionContainerPlaylistItem> TFactory::CreateAdRegionContainerPlaylistItem()
 {
     return ConstructOrRaise(fConstructors.AdRegionContainerPlaylistItem,
                             QStringLiteral("advertising region container items"), fInstance);

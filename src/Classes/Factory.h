@@ -58,9 +58,9 @@ public:
     TRef<IPlaylistItem> CreateBreakPlaylistItem() override;
     TRef<IPlaylistItem> CreateCommandPlaylistItem() override;
     TRef<IContainerPlaylistItem> CreateContainerPlaylistItem() override;
-    TRef<IContainerPlaylistItem> CreateRegionContainerPlaylistItem() override;
-    TRef<IContainerPlaylistItem> CreateAdContainerPlaylistItem() override;
-    TRef<IContainerPlaylistItem> CreateAdRegionContainerPlaylistItem() override;
+    TRef<IRegionContainerPlaylistItem> CreateRegionContainerPlaylistItem() override;
+    TRef<IAdContainerPlaylistItem> CreateAdContainerPlaylistItem() override;
+    TRef<IAdRegionContainerPlaylistItem> CreateAdRegionContainerPlaylistItem() override;
     TRef<IContainerPlaylistItem> CreateNewsContainerPlaylistItem() override;
     TRef<IPlaylistItem> CreateDummyPlaylistItem() override;
     TRef<ISilencePlaylistItem> CreateSilencePlaylistItem() override;

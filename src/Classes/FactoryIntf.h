@@ -22,7 +22,10 @@
 
 class IActionList;
 class IAudioSource;
+class IAdContainerPlaylistItem;
+class IAdRegionContainerPlaylistItem;
 class IContainerPlaylistItem;
+class IRegionContainerPlaylistItem;
 class IEventList;
 class IEventListItem;
 class IFileData;
@@ -90,9 +93,9 @@ public:
     virtual TRef<IPlaylistItem> CreateBreakPlaylistItem() = 0;
     virtual TRef<IPlaylistItem> CreateCommandPlaylistItem() = 0;
     virtual TRef<IContainerPlaylistItem> CreateContainerPlaylistItem() = 0;
-    virtual TRef<IContainerPlaylistItem> CreateRegionContainerPlaylistItem() = 0;
-    virtual TRef<IContainerPlaylistItem> CreateAdContainerPlaylistItem() = 0;
-    virtual TRef<IContainerPlaylistItem> CreateAdRegionContainerPlaylistItem() = 0;
+    virtual TRef<IRegionContainerPlaylistItem> CreateRegionContainerPlaylistItem() = 0;
+    virtual TRef<IAdContainerPlaylistItem> CreateAdContainerPlaylistItem() = 0;
+    virtual TRef<IAdRegionContainerPlaylistItem> CreateAdRegionContainerPlaylistItem() = 0;
     virtual TRef<IContainerPlaylistItem> CreateNewsContainerPlaylistItem() = 0;
     virtual TRef<IPlaylistItem> CreateDummyPlaylistItem() = 0;
     virtual TRef<ISilencePlaylistItem> CreateSilencePlaylistItem() = 0;

@@ -17,6 +17,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/EnvelopeIntf.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
@@ -261,8 +262,12 @@ TRef<IPlaylistItem> CreateHookItem(IInstanceData* iInstance, IPlaylistItem* iIte
     TRef<IPlaylistItem> hook = QueryForced<IPlaylistItem>(iItem->Clone());
     {
         const TUpdateScope update(*hook);
+        hook->SetDatabase(QString());
         hook->SetDatabaseID(QString());
         hook->GetCueData()->Clear();
+        if (const TRef<IEnvelope> envelope = hook->GetVolumeEnvelope())
+            envelope->Clear();
+        hook->SetPadding(0.0);
         hook->SetItemType(pitUnknown);
         for (int type = ptCueIn; type <= ptAnchor; ++type)
             hook->SetCuePosition(static_cast<TCuePositionType>(type), 0.0);

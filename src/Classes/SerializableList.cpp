@@ -193,6 +193,9 @@ void TSerializableList::ItemLoaded(ISerializable*, ISerializableListMetadata*)
 void TSerializableList::SetMutex(TRef<IMutex> iMutex)
 {
     TObservableList::SetMutex(std::move(iMutex));
+    // Items the list does not own keep the lock of whoever owns them.
+    if (!fOwnsObjects)
+        return;
     const TRef<IMutex> mutex = ObjectLock().Get();
     for (const TRef<IInterface>& item : ToArray()) {
         if (const TRef<IUpdateObject> updateObject = Query<IUpdateObject>(item))

@@ -142,7 +142,7 @@ protected:
 
     // Every item is serializable: another one raises EIntfCastError before it is stored.
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
-    // The list's lock goes to every item too.
+    // The list's lock goes to every item it owns too.
     void SetMutex(TRef<IMutex> iMutex) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
@@ -160,6 +160,8 @@ protected:
     void ApplyClassConfig(const TInstanceObjectClassConfig& iConfig) override;
 
     bool OwnsObjects() const { return fOwnsObjects; }
+    // Whether the items are stored with their metadata; set by constructors.
+    void SetSerializeMetadata(bool iValue) { fSerializeMetadata = iValue; }
 
     // An item of the class iClassID under the list's item interface, for
     // loading; null (logged) when the factory has none: the entry is skipped.

@@ -5,9 +5,12 @@
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
+#include "Playlist/AdContainerPlaylistItem.h"
 #include "Playlist/BreakPlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
+#include "Playlist/ContainerPlaylistItem.h"
 #include "Playlist/DummyPlaylistItem.h"
+#include "Playlist/EmbeddedPlaylistPlaylistItem.h"
 #include "Playlist/Envelope.h"
 #include "Playlist/ErrorPlaylistItem.h"
 #include "Playlist/FilePlaylistItem.h"
@@ -17,6 +20,8 @@
 #include "Playlist/InfiniteStreamPlaylistItem.h"
 #include "Playlist/SilencePlaylistItem.h"
 #include "Playlist/StreamPlaylistItem.h"
+#include "Playlist/HookContainerPlaylistItem.h"
+#include "Playlist/RegionContainerPlaylistItem.h"
 #include "Playlist/TrackCueDataItem.h"
 
 namespace {
@@ -48,7 +53,11 @@ QList<TClass> ItemModelClasses()
             ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TSilencePlaylistItem>(),
             ClassOf<TInfiniteSilencePlaylistItem>(), ClassOf<TStreamPlaylistItem>(),
             ClassOf<TInfiniteStreamPlaylistItem>(), ClassOf<TFiniteLiveFeedPlaylistItem>(),
-            ClassOf<TInfiniteLiveFeedPlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
+            ClassOf<TInfiniteLiveFeedPlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>(),
+            ClassOf<TContainerPlaylistItem>(), ClassOf<TEmbeddedPlaylistPlaylistItem>(),
+            ClassOf<THookContainerPlaylistItem>(), ClassOf<TAutoHookContainerPlaylistItem>(),
+            ClassOf<TAutoHookContainerMarkerPlaylistItem>(), ClassOf<TRegionContainerPlaylistItem>(),
+            ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -68,5 +77,23 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     };
     ioConstructors.FilePlaylistItem = [](IInstanceData* iInstance) -> TRef<IFilePlaylistItem> {
         return MakeInstanceObject<TFilePlaylistItem>(iInstance);
+    };
+    ioConstructors.ContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
+        return MakeInstanceObject<TContainerPlaylistItem>(iInstance);
+    };
+    ioConstructors.EmbeddedPlaylistPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerLikePlaylistItem> {
+        return MakeInstanceObject<TEmbeddedPlaylistPlaylistItem>(iInstance);
+    };
+    ioConstructors.HookContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
+        return MakeInstanceObject<THookContainerPlaylistItem>(iInstance);
+    };
+    ioConstructors.RegionContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IRegionContainerPlaylistItem> {
+        return MakeInstanceObject<TRegionContainerPlaylistItem>(iInstance);
+    };
+    ioConstructors.AdContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IAdContainerPlaylistItem> {
+        return MakeInstanceObject<TAdContainerPlaylistItem>(iInstance);
+    };
+    ioConstructors.AdRegionContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IAdRegionContainerPlaylistItem> {
+        return MakeInstanceObject<TAdRegionContainerPlaylistItem>(iInstance);
     };
 }

@@ -25,5 +25,6 @@ QList<TClass> ItemModelClasses();
 // Provides ItemModelClasses() to iFactory as the core module does.
 void RegisterPlaylistItemClasses(IFactory& iFactory);
 
-// Fills the dummy, break, command and file item entries.
+// Fills the entries of the dummy, break, command and file items and of the
+// containers.
 void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors);

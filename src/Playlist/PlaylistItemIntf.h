@@ -12,6 +12,7 @@
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
+#include "Playlist/ContainerItemTypes.h"
 #include "Playlist/CueDataIntf.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Playlist/FileDataIntf.h"
@@ -335,17 +336,33 @@ protected:
     ~IFilePlaylistItemClass() override = default;
 };
 
-// An item whose content is several items played as one.
+// An item whose content is several items played as one through one multi
+// audio source (containers, region containers).
 class IAggregatedPlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{E092A461-2596-4696-B34C-A1EE0AAA3B64}")
 public:
-    // The content as a multi-playlist, without the items of iBlacklist
-    // (none when null); oErrorCount counts the items left out as erroneous.
+    // A new layout of the content, the caller's, without the items of
+    // iBlacklist (none when null); oErrorCount counts the error items in it.
     virtual TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist* iBlacklist, int& oErrorCount) = 0;
+    // The layout of the whole content, built on the first call after a
+    // content change and the same object until the next one: read it only.
+    virtual TRef<IMultiPlaylist> GetCachedMultiPlaylist() = 0;
 
 protected:
     ~IAggregatedPlaylistItem() override = default;
+};
+
+// An aggregated item built from one playlist.
+class ISinglePlaylistAggregatedPlaylistItem : public virtual IAggregatedPlaylistItem
+{
+    KV_INTERFACE_ID("{1C7E4B0A-93D2-4E6F-A815-5B2D7F9C3E41}")
+public:
+    // The inner playlist itself: editing it edits the item.
+    virtual TRef<IPlaylist> GetPlaylist() = 0;
+
+protected:
+    ~ISinglePlaylistAggregatedPlaylistItem() override = default;
 };
 
 // An item that holds a playlist of its own (containers, embedded playlists).
@@ -353,7 +370,7 @@ class IContainerLikePlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{EA7FFB97-8B95-4CB4-B8D8-617D796C48B8}")
 public:
-    // The inner playlist itself: editing it edits the item.
+    // The inner playlist itself, without a lock: editing it edits the item.
     virtual TRef<IPlaylist> GetPlaylist() = 0;
 
 protected:
@@ -365,12 +382,55 @@ class IContainerPlaylistItem : public virtual IAggregatedPlaylistItem
     KV_INTERFACE_ID("{8A560887-9D9B-4383-B480-79008B502CC8}")
 public:
     virtual TRef<IPlaylist> GetPlaylist() = 0;
+    // Seconds; stored and offered, every change bit.
+    virtual double GetInnerFadeDuration() const = 0;
+    virtual void SetInnerFadeDuration(double iValue) = 0;
 
 protected:
     ~IContainerPlaylistItem() override = default;
 };
 
 // Finite silence: plays digital silence for its duration.
+// A whole playlist inside a playlist; not playable, as long as its content.
+class IEmbeddedPlaylistPlaylistItem : public virtual IContainerLikePlaylistItem
+{
+    KV_INTERFACE_ID("{6F0B2D94-5A1E-4C37-8E62-D4A9B13F7C05}")
+protected:
+    ~IEmbeddedPlaylistPlaylistItem() override = default;
+};
+
+// Plays the hooks of its items between the configured opener, sweepers and closer.
+class IHookContainerPlaylistItem : public virtual IContainerPlaylistItem
+{
+    KV_INTERFACE_ID("{B3A91E27-0C4D-4F58-9D16-7E2C5A08F4B9}")
+protected:
+    ~IHookContainerPlaylistItem() override = default;
+};
+
+// A hook container filled by the playback control with the next music items.
+class IAutoHookContainerPlaylistItem : public virtual IContainerPlaylistItem
+{
+    KV_INTERFACE_ID("{4D8E6C13-B7A2-4059-8F3E-91C5D2A7B640}")
+public:
+    // How many upcoming items are handed in; every change bit.
+    virtual qint32 GetCount() const = 0;
+    virtual void SetCount(qint32 iValue) = 0;
+    // The inner playlist becomes copies of iItems' items unless iItems holds
+    // the very objects handed in last, in the same order.
+    virtual void SetCurrentItems(IPlaylist* iItems) = 0;
+
+protected:
+    ~IAutoHookContainerPlaylistItem() override = default;
+};
+
+// Where the items of the next automatic hook container begin.
+class IAutoHookContainerMarkerPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{9E27F5B8-3C61-4A0D-B4E9-0F8D6A2C1357}")
+protected:
+    ~IAutoHookContainerMarkerPlaylistItem() override = default;
+};
+
 class ISilencePlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{5E75D7BF-697F-4498-8EBF-FD997F781555}")
@@ -460,6 +520,8 @@ protected:
 };
 
 // A container with a content playlist per region (1 to 255).
+// A container with a content playlist per region (1 to 255); region 0 (the
+// common output) raises EArgumentOutOfRangeException.
 class IRegionContainerPlaylistItem : public virtual IAggregatedPlaylistItem
 {
     KV_INTERFACE_ID("{C4E28B61-7D3A-4F05-9B1C-6A0D8E2F5937}")
@@ -468,21 +530,58 @@ public:
     virtual bool HasContent(quint8 iRegion) const = 0;
     // The region's playlist, created empty on first use.
     virtual TRef<IPlaylist> GetContent(quint8 iRegion) = 0;
+    // cdPIOther; neither rebuilds the layout by itself.
+    virtual TAutoFillMethod GetAutoFillMethod() const = 0;
+    virtual void SetAutoFillMethod(TAutoFillMethod iValue) = 0;
+    // The item itself, not a copy; null: none.
+    virtual TRef<IPlaylistItem> GetFiller() const = 0;
+    virtual void SetFiller(IPlaylistItem* iValue) = 0;
 
 protected:
     ~IRegionContainerPlaylistItem() override = default;
 };
 
-// The advertising container: its slot (0: none) and block in the schedule.
-class IAdContainerPlaylistItem : public virtual IContainerPlaylistItem
+// The address of an advertising block: the database and station whose
+// scheduler built it, its slot (the hour; 0: none) and its block number.
+// Every change bit.
+class IAdContainer : public virtual IInterface
 {
-    KV_INTERFACE_ID("{7B05D3E9-2C6F-4A81-B4E7-91F3A0C6D258}")
+    KV_INTERFACE_ID("{2A6D9F41-E8B3-4C70-95A2-6B1E0D7C8F34}")
 public:
+    virtual QString GetAdDatabase() const = 0;
+    virtual void SetAdDatabase(const QString& iValue) = 0;
+    virtual QString GetAdStation() const = 0;
+    virtual void SetAdStation(const QString& iValue) = 0;
     virtual TDateTime GetAdSlot() const = 0;
     virtual void SetAdSlot(TDateTime iValue) = 0;
     virtual qint32 GetAdBlock() const = 0;
     virtual void SetAdBlock(qint32 iValue) = 0;
 
 protected:
+    ~IAdContainer() override = default;
+};
+
+// The advertising container: a plain container holding one block.
+class IAdContainerPlaylistItem : public virtual IContainerPlaylistItem, public virtual IAdContainer
+{
+    KV_INTERFACE_ID("{7B05D3E9-2C6F-4A81-B4E7-91F3A0C6D258}")
+public:
+    // The region mapping the block was derived with; stored only.
+    virtual QString GetRegionMapping() const = 0;
+    virtual void SetRegionMapping(const QString& iValue) = 0;
+
+protected:
     ~IAdContainerPlaylistItem() override = default;
+};
+
+// The regionalised advertising container: the block per region.
+class IAdRegionContainerPlaylistItem : public virtual IRegionContainerPlaylistItem, public virtual IAdContainer
+{
+    KV_INTERFACE_ID("{E5C03A7D-14F9-4B62-8D0A-3F7B9E16C2D8}")
+public:
+    virtual QString GetRegionMapping() const = 0;
+    virtual void SetRegionMapping(const QString& iValue) = 0;
+
+protected:
+    ~IAdRegionContainerPlaylistItem() override = default;
 };

@@ -2,6 +2,7 @@
 #include "Playlist/M3UPlaylistImporter.h"
 
 #include "Foundation/KestrovaAttributes.h"
+#include "Playlist/AdContainerPlaylistItem.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
@@ -13,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-// The item kinds the M3U directives stand for, as far as the format needs them.
+// The item kinds the M3U directives stand for that are not built yet, as far
+// as the format needs them; containers are the real ones.
 class TM3UTestStream final : public TTestTimingItem, public virtual IStreamPlaylistItem
 {
     KV_CLASS(TM3UTestStream, TTestTimingItem)
@@ -43,77 +45,8 @@ private:
     ~TM3UTestSilence() override = default;
 };
 
-class TM3UTestContainer : public TTestTimingItem, public virtual IContainerPlaylistItem
-{
-    KV_CLASS(TM3UTestContainer, TTestTimingItem)
-public:
-    explicit TM3UTestContainer(IInstanceData* iInstance)
-        : TTestTimingItem(iInstance)
-        , fPlaylist(MakeInstanceObject<TPlaylist>(iInstance, true))
-    {
-    }
-    TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
-    TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
-    {
-        oErrorCount = 0;
-        return {};
-    }
-
-protected:
-    ~TM3UTestContainer() override = default;
-
-private:
-    TRef<IPlaylist> fPlaylist;
-};
-
-class TM3UTestAdContainer final : public TM3UTestContainer, public virtual IAdContainerPlaylistItem
-{
-    KV_CLASS(TM3UTestAdContainer, TM3UTestContainer)
-public:
-    using TM3UTestContainer::TM3UTestContainer;
-    TDateTime GetAdSlot() const override { return fSlot; }
-    void SetAdSlot(TDateTime iValue) override { fSlot = iValue; }
-    qint32 GetAdBlock() const override { return fBlock; }
-    void SetAdBlock(qint32 iValue) override { fBlock = iValue; }
-
-private:
-    ~TM3UTestAdContainer() override = default;
-    TDateTime fSlot;
-    qint32 fBlock = 0;
-};
-
-class TM3UTestRegionContainer final : public TTestTimingItem, public virtual IRegionContainerPlaylistItem
-{
-    KV_CLASS(TM3UTestRegionContainer, TTestTimingItem)
-public:
-    using TTestTimingItem::TTestTimingItem;
-    bool HasContent(quint8 iRegion) const override
-    {
-        return fRegions.contains(iRegion) && fRegions.value(iRegion)->GetCount() > 0;
-    }
-    TRef<IPlaylist> GetContent(quint8 iRegion) override
-    {
-        TRef<IPlaylist>& content = fRegions[iRegion];
-        if (!content)
-            content = MakeInstanceObject<TPlaylist>(Instance(), true);
-        return content;
-    }
-    TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
-    {
-        oErrorCount = 0;
-        return {};
-    }
-
-private:
-    ~TM3UTestRegionContainer() override = default;
-    QHash<quint8, TRef<IPlaylist>> fRegions;
-};
-
 KV_DEFINE_CLASS(TM3UTestStream, [](TClassInfoBuilder<TM3UTestStream>&) {})
 KV_DEFINE_CLASS(TM3UTestSilence, [](TClassInfoBuilder<TM3UTestSilence>&) {})
-KV_DEFINE_CLASS(TM3UTestContainer, [](TClassInfoBuilder<TM3UTestContainer>&) {})
-KV_DEFINE_CLASS(TM3UTestAdContainer, [](TClassInfoBuilder<TM3UTestAdContainer>&) {})
-KV_DEFINE_CLASS(TM3UTestRegionContainer, [](TClassInfoBuilder<TM3UTestRegionContainer>&) {})
 
 namespace {
 
@@ -127,33 +60,9 @@ void AddM3UItemKinds(TFactoryConstructors& ioConstructors)
 {
     ioConstructors.StreamPlaylistItem = Make<TM3UTestStream, IPlaylistItem>();
     ioConstructors.SilencePlaylistItem = Make<TM3UTestSilence, ISilencePlaylistItem>();
-    ioConstructors.ContainerPlaylistItem = Make<TM3UTestContainer, IContainerPlaylistItem>();
-    ioConstructors.AdContainerPlaylistItem = Make<TM3UTestAdContainer, IContainerPlaylistItem>();
-    ioConstructors.RegionContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
-        // The factory hands region containers out as plain containers; the
-        // reader queries the region interface.
-        class TBoth final : public TM3UTestContainer, public virtual IRegionContainerPlaylistItem
-        {
-        public:
-            using TM3UTestContainer::TM3UTestContainer;
-            bool HasContent(quint8 iRegion) const override
-            {
-                return fRegions.contains(iRegion) && fRegions.value(iRegion)->GetCount() > 0;
-            }
-            TRef<IPlaylist> GetContent(quint8 iRegion) override
-            {
-                TRef<IPlaylist>& content = fRegions[iRegion];
-                if (!content)
-                    content = MakeInstanceObject<TPlaylist>(Instance(), true);
-                return content;
-            }
-
-        private:
-            ~TBoth() override = default;
-            QHash<quint8, TRef<IPlaylist>> fRegions;
-        };
-        return MakeInstanceObject<TBoth>(iInstance);
-    };
+    ioConstructors.ContainerPlaylistItem = Make<TContainerPlaylistItem, IContainerPlaylistItem>();
+    ioConstructors.AdContainerPlaylistItem = Make<TAdContainerPlaylistItem, IAdContainerPlaylistItem>();
+    ioConstructors.RegionContainerPlaylistItem = Make<TRegionContainerPlaylistItem, IRegionContainerPlaylistItem>();
 }
 
 QByteArray CRLF(const QStringList& iLines)

@@ -72,7 +72,12 @@ public:
     void SetEndMonDuration(double iSeconds) override { fEndMonDuration = iSeconds; }
     TRegionMappingArray GetRegionMapping() const override { return fRegionMapping; }
     // None: tests that need repository items use a real instance.
-    TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem) const override { return {}; }
+    // A new copy of the item set for iItem, as the instance makes one from its file.
+    TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const override
+    {
+        const TRef<IPlaylistItem> item = fRepositoryItems.value(iItem);
+        return item ? QueryForced<IPlaylistItem>(item->Clone()) : TRef<IPlaylistItem>();
+    }
     QString GetTempDir() const override { return fTempFolder; }
     IModuleList* GetModules() const override { return fModules; }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
@@ -125,6 +130,7 @@ public:
     void SetRoutableItemTypes(TPlaylistItemTypes iValue) { fRoutableItemTypes = iValue; }
     void SetSystemSampleRate(int iValue) { fSystemSampleRate = iValue; }
     void SetModules(IModuleList* iModules) { fModules = iModules; }
+    void SetRepositoryItem(TRepositoryItem iItem, TRef<IPlaylistItem> iValue) { fRepositoryItems.insert(iItem, iValue); }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
     void SetNow(TDateTime iValue) { fNow = iValue; }
     void SetRegionalization(TRegionalizationOptions iOptions, const TByteMap& iMapping, int iActiveRegionCount)
@@ -163,6 +169,7 @@ private:
     ILogicEngine* fLogicEngine = nullptr;
     IModuleList* fModules = nullptr;
     TAllRegionConfigArray fAllRegionConfig;
+    QHash<TRepositoryItem, TRef<IPlaylistItem>> fRepositoryItems;
     TRegionalizationOptions fRegionalizationOptions;
     int fActiveRegionCount = 0;
     QHash<QString, QString> fRuntimeData;

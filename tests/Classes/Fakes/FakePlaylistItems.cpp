@@ -63,7 +63,8 @@ TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
 
 TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
 {
-    throw EMessage(QStringLiteral("Item is not cueable"));
+    // No envelope: the fake plays nothing.
+    return {};
 }
 
 TRef<IEnvelope> TFakePlaylistItem::GetSnapshotVolumeEnvelope()
@@ -122,6 +123,12 @@ TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetMultiPlaylist(IPlaylist* /*i
     return MakeInstanceObject<TMultiPlaylist>(Instance());
 }
 
+TRef<IMultiPlaylist> TFakeContainerPlaylistItem::GetCachedMultiPlaylist()
+{
+    int errors = 0;
+    return GetMultiPlaylist(nullptr, errors);
+}
+
 KV_DEFINE_CLASS(TFakeSilencePlaylistItem, [](TClassInfoBuilder<TFakeSilencePlaylistItem>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FakeSilence")));
 })
@@ -158,9 +165,6 @@ TFactoryConstructors FakeItemConstructors()
     c.StreamPlaylistItem = Make<TFakePlaylistItem, IPlaylistItem>();
     c.SilencePlaylistItem = Make<TFakeSilencePlaylistItem, ISilencePlaylistItem>();
     c.ContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.RegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.AdContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
-    c.AdRegionContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.NewsContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.HookContainerPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerPlaylistItem>();
     c.EmbeddedPlaylistPlaylistItem = Make<TFakeContainerPlaylistItem, IContainerLikePlaylistItem>();

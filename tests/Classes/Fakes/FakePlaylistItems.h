@@ -279,6 +279,9 @@ public:
 
     TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
     TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist* iBlacklist, int& oErrorCount) override;
+    TRef<IMultiPlaylist> GetCachedMultiPlaylist() override;
+    double GetInnerFadeDuration() const override { return 2.0; }
+    void SetInnerFadeDuration(double) override {}
 
 private:
     ~TFakeContainerPlaylistItem() override = default;
@@ -314,6 +317,7 @@ private:
 };
 
 // The item entries of the factory's constructor table, made of the fakes
-// above (a hook container and every other container kind is a
-// TFakeContainerPlaylistItem, every plain item kind a TFakePlaylistItem).
+// above (a hook container and the other single-playlist container kinds are
+// a TFakeContainerPlaylistItem, every plain item kind a TFakePlaylistItem;
+// region and advertising containers are left out).
 TFactoryConstructors FakeItemConstructors();
