@@ -22,6 +22,7 @@
 #include "Playlist/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
+#include "logging/LoggerIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -195,6 +196,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
 
     if (iServices.SystemLog)
         fSystemLog = iServices.SystemLog(this, fSettings.Config.SystemLogConfig);
+    if (iServices.Logger)
+        fLogger = iServices.Logger(this);
     fFileManager = MakeInstanceObject<TFileManager>(this);
     fDatabases = MakeInstanceObject<TDatabaseList>(this, false);
     if (iServices.RecycleBin)
@@ -429,10 +432,18 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
+    if (fLogger) {
+        const TRef<ILogInterfaceList> outputs = fLogger->GetLogInterfaces();
+        outputs->SetConfig(fConfig->ReadMultiSectionValues(QStringLiteral("logging"), outputs->GetSectionPrefix()).Get());
+        outputs->SetActive(true);
+    }
 }
 
 void TInstanceData::Finalize()
 {
+    // The item log outputs stop before anything they report on goes.
+    if (fLogger)
+        fLogger->GetLogInterfaces()->SetActive(false);
     if (fDatabases)
         fDatabases->SetActive(false);
     fMessageQueue.reset();
@@ -462,6 +473,7 @@ void TInstanceData::Finalize()
         fFactory.reset();
         fLogicEngine.reset();
         fConfig.Reset();
+        fLogger.Reset();
         fSystemLog.Reset();
         fObserveAdapter.Reset();
     }
@@ -701,6 +713,11 @@ void TInstanceData::SetRuntimeData(const QString& iKey, const QString& iValue)
 TDateTime TInstanceData::FakeNow() const
 {
     return TDateTime::Now() + GetTimeCorrection();
+}
+
+ILogger* TInstanceData::GetLogger() const
+{
+    return fLogger.Get();
 }
 
 IObserveAdapter* TInstanceData::GetObserveAdapter() const

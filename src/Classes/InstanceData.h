@@ -94,6 +94,7 @@ struct TInstanceServices
 {
     std::function<TRef<ISystemLog>(IInstanceData* iInstance, const TSystemLogConfig& iConfig)> SystemLog;
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
+    std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
     TFactoryConstructors FactoryConstructors;
@@ -133,6 +134,7 @@ public:
     ILogicEngine* GetLogicEngine() const override;
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
+    ILogger* GetLogger() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
@@ -267,6 +269,7 @@ private:
     TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     TRef<TModuleList> fModules;
     TRef<ISystemLog> fSystemLog;
+    TRef<ILogger> fLogger;
     TRef<IFileManager> fFileManager;
     TRef<TDatabaseList> fDatabases;
     TRef<IRecycleBinPlaylist> fRecycleBin;

@@ -13,6 +13,7 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioModule.h"
@@ -59,6 +60,10 @@ void FillProgramInstanceServices()
     };
     services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
         return MakeInstanceObject<TObserveAdapter>(iInstance);
+    };
+    services.Logger = [](IInstanceData* iInstance) -> TRef<ILogger> { return MakeInstanceObject<TLogger>(iInstance); };
+    services.FactoryConstructors.LoggingTicketList = [](IInstanceData* iInstance) -> TRef<ILoggingTicketList> {
+        return MakeInstanceObject<TLoggingTicketList>(iInstance);
     };
     // The bin holds items other playlists let go of: it does not own them.
     services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {

@@ -49,6 +49,7 @@ public:
         return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
+    ILogger* GetLogger() const override { return fLogger; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
@@ -107,6 +108,7 @@ public:
     // With a trailing path delimiter.
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
+    void SetLogger(ILogger* iLogger) { fLogger = iLogger; }
     void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
@@ -141,6 +143,7 @@ private:
     QString fDescription;
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
+    ILogger* fLogger = nullptr;
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
