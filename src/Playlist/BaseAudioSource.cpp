@@ -108,6 +108,16 @@ bool TBaseAudioSource::IsPlaying() const
     return LockedRead(fIsPlaying);
 }
 
+QString TBaseAudioSource::GetDynamicTitle() const
+{
+    return RunInRead([&] { return DoGetDynamicTitle(); });
+}
+
+QString TBaseAudioSource::DoGetDynamicTitle() const
+{
+    return QString();
+}
+
 bool TBaseAudioSource::IsGrowing() const
 {
     return LockedRead(fIsGrowing);

@@ -41,6 +41,8 @@ public:
     void Reset();
     bool IsPlaying() const;
     bool IsGrowing() const;
+    // The title the signal carries now (sources with ascDynamicTitle).
+    QString GetDynamicTitle() const;
 
     // Seconds. The base raises EMessage "Source is not cueable".
     double GetDuration() const override;
@@ -106,6 +108,8 @@ protected:
     virtual void DoDetach(IAudioSink* iSink);
     // Levels while playing; the base gives the not-playing levels.
     virtual TLevelState DoGetLevels() const;
+    // The base: empty.
+    virtual QString DoGetDynamicTitle() const;
     // The item changed (also called directly by sources that depend on it).
     virtual void ItemChanged();
     // The own cue data, made once at construction and sharing the source's

@@ -15,6 +15,7 @@
 #include "Playlist/RecycleBinPlaylist.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
+#include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 
@@ -69,6 +70,7 @@ void FillProgramInstanceServices()
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
+    AddBassAudioConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()
