@@ -22,6 +22,7 @@
 #include "Playlist/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -207,6 +208,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
     ReadRegions();
     if (iServices.RecordRouting)
         fRecordRouting = iServices.RecordRouting(this);
+    if (iServices.Logger)
+        fLogger = iServices.Logger(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -455,6 +458,7 @@ void TInstanceData::Finalize()
         TMutexLocker lock(*fMutex);
         fDatabases.Reset();
         fRecordRouting.Reset();
+        fLogger.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -558,6 +562,11 @@ IDatabaseList* TInstanceData::GetDatabases() const
 IRecordAudioRouting* TInstanceData::GetRecordRouting() const
 {
     return fRecordRouting.Get();
+}
+
+ILogger* TInstanceData::GetLogger() const
+{
+    return fLogger.Get();
 }
 
 TPlaylistItemTypes TInstanceData::GetRoutableItemTypes() const

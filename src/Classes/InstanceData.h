@@ -38,6 +38,7 @@
 #include <mutex>
 
 class IFileManager;
+class ILogger;
 class IModuleList;
 class IObserveAdapter;
 class IRecordAudioRouting;
@@ -96,6 +97,7 @@ struct TInstanceServices
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
+    std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -136,6 +138,7 @@ public:
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
+    ILogger* GetLogger() const override;
     TPlaylistItemTypes GetRoutableItemTypes() const override;
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
@@ -273,6 +276,7 @@ private:
     TRef<IStandardAttributeList> fStandardAttributes;
     TRef<IAutoMixRuleList> fAutoMixRules;
     TRef<IRecordAudioRouting> fRecordRouting;
+    TRef<ILogger> fLogger;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

@@ -20,6 +20,7 @@ class IConfiguration;
 class IDatabaseList;
 class IFactory;
 class IFileManager;
+class ILogger;
 class ILogicEngine;
 class IMessageDispatcher;
 class IModuleList;
@@ -91,6 +92,8 @@ public:
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
+    // The item logger (the play log); null while the instance has none.
+    virtual ILogger* GetLogger() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.
     virtual IFileManager* GetFileManager() const = 0;
     // The configured databases; null while the instance has none.

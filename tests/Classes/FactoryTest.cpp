@@ -1,5 +1,6 @@
 #include "Classes/Factory.h"
 
+#include "Classes/Fakes/FakeAudioSource.h"
 #include "Actions/ActionListIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
@@ -71,7 +72,7 @@ private:
     bool fActive;
 };
 
-class TFakeAudioSource final : public TRefCounted, public IAudioSource
+class TFakeAudioSource final : public TFakeAudioSourceBase
 {
 public:
     explicit TFakeAudioSource(TRef<IStreamData> iData)

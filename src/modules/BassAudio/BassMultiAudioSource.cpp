@@ -7,7 +7,6 @@
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageDispatcher.h"
 #include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
 #include "Classes/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LevelTools.h"
@@ -18,7 +17,7 @@
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/SilenceFileData.h"
-#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -526,7 +525,7 @@ TAudioSourceCapabilities TBassMultiAudioSource::GetCapabilities() const
 
 void TBassMultiAudioSource::DoProcessMessage(const TMessageRec& iMessage)
 {
-    if (iMessage.MessageType == MSG_BASS_EOF && Options().Contains(asoLoop) && Playing()) {
+    if (iMessage.MessageType == MSG_BASS_EOF && EffectiveOptions().Contains(asoLoop) && Playing()) {
         // Loops over the whole timeline without stopping.
         DoSetPosition(0);
         return;
@@ -704,11 +703,9 @@ void TBassMultiAudioSource::HandleItemStarted(IPlaylistItem* iItem, int iRegion)
         const IAudioSink* sink = AttachedSink();
         const bool forceNoForward = !Options().Contains(asoLogging)
             || (Item() && Item()->GetOptions().Contains(pioNoLogging)) || (sink && sink->IsMuted());
-        if (IModuleList* modules = Instance()->GetModules()) {
-            if (const TRef<ILogger> logger = modules->Find<ILogger>(false))
-                fLoggingTickets.insert(iItem, logger->StartLog(iItem, iRegion, forceNoForward));
-        }
-        if (Options().Contains(asoWorkActionLists)) {
+        if (ILogger* logger = Instance()->GetLogger())
+            fLoggingTickets.insert(iItem, logger->StartLog(iItem, quint8(iRegion), forceNoForward));
+        if (EffectiveOptions().Contains(asoWorkActionLists)) {
             if (const TRef<IActionList> actions = iItem->GetStartActions())
                 actions->ExecuteAsync(-1, 0);
         }
@@ -720,7 +717,7 @@ void TBassMultiAudioSource::HandleItemStopped(IPlaylistItem* iItem)
     RunInUpdate([&] {
         // Releasing the ticket ends the log entry.
         fLoggingTickets.remove(iItem);
-        if (Options().Contains(asoWorkActionLists)) {
+        if (EffectiveOptions().Contains(asoWorkActionLists)) {
             if (const TRef<IActionList> actions = iItem->GetStopActions())
                 actions->ExecuteAsync(-1, 0);
         }

@@ -49,6 +49,7 @@ public:
         return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
+    ILogger* GetLogger() const override { return fLogger; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
@@ -112,6 +113,7 @@ public:
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetRecordRouting(IRecordAudioRouting* iValue) { fRecordRouting = iValue; }
+    void SetLogger(ILogger* iValue) { fLogger = iValue; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
@@ -145,6 +147,7 @@ private:
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
     IRecordAudioRouting* fRecordRouting = nullptr;
+    ILogger* fLogger = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;

@@ -2,11 +2,10 @@
 
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MemoryFileData.h"
-#include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Envelope.h"
 #include "Playlist/PlaylistIntf.h"
-#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
 #include <QFile>
@@ -41,38 +40,44 @@ private:
 class TJournalTicket final : public TRefCounted, public ILoggingTicket
 {
 public:
-    TJournalTicket(TJournal& iJournal, QString iTitle) : fJournal(iJournal), fTitle(std::move(iTitle)) {}
+    TJournalTicket(TJournal* iJournal, IPlaylistItem* iItem) : fJournal(iJournal), fItem(iItem) {}
+    IPlaylistItem* GetItem() const override { return fItem; }
+    QString GetUniqueID() const override { return QString(); }
     void SetCurrentTitle(const QString&) override {}
 
 private:
-    ~TJournalTicket() override { fJournal.Add(QStringLiteral("stop ") + fTitle); }
+    ~TJournalTicket() override
+    {
+        if (fJournal)
+            fJournal->Add(QStringLiteral("stop ") + fItem->GetTitle());
+    }
 
-    TJournal& fJournal;
-    QString fTitle;
+    TJournal* fJournal;
+    IPlaylistItem* fItem;
 };
 
-class TJournalLoggerModule : public TModule, public virtual ILogger
+// Journals the items of the container, not the container's own play.
+class TJournalLogger final : public ILogger
 {
-    KV_CLASS(TJournalLoggerModule, TModule)
-
 public:
-    TJournalLoggerModule(IInstanceData* iInstance, TJournal& iJournal) : TModule(iInstance), fJournal(iJournal) {}
+    explicit TJournalLogger(TJournal& iJournal) : fJournal(iJournal) {}
+    void AddRef() const noexcept override {}
+    void Release() const noexcept override {}
 
-    TRef<ILoggingTicket> StartLog(IPlaylistItem* iItem, int iRegion, bool iForceNoForward) override
+    TRef<ILoggingTicket> StartLog(IPlaylistItem* iItem, quint8 iRegion, bool iForceNoForward) override
     {
+        if (iItem->GetTitle() == QStringLiteral("Container"))
+            return MakeRef<TJournalTicket>(nullptr, iItem);
         fJournal.Add(QStringLiteral("start %1 %2%3")
                          .arg(iItem->GetTitle())
                          .arg(iRegion)
                          .arg(iForceNoForward ? QStringLiteral(" quiet") : QString()));
-        return MakeRef<TJournalTicket>(fJournal, iItem->GetTitle());
+        return MakeRef<TJournalTicket>(&fJournal, iItem);
     }
 
 private:
     TJournal& fJournal;
 };
-KV_DEFINE_CLASS(TJournalLoggerModule, [](TClassInfoBuilder<TJournalLoggerModule>& b) {
-    b.template Implements<ILogger>();
-})
 
 class BassMultiAudioSourceTest : public SourceTestBase
 {
@@ -80,10 +85,10 @@ protected:
     void SetUp() override
     {
         SourceTestBase::SetUp();
-        fLogger = MakeInstanceObject<TJournalLoggerModule>(&fInstance, fJournal);
-        fModules->Add(fLogger.Get());
+        fInstance.SetLogger(&fLogger);
         fItems = fFactory->CreateMultiPlaylist();
         fContainer = MakeInstanceObject<TFakePlaylistItem>(&fInstance, TPlaylistItemCapabilities{picCueable});
+        fContainer->SetTitle(QStringLiteral("Container"));
     }
 
     void TearDown() override
@@ -91,6 +96,7 @@ protected:
         fSource = nullptr;
         fItems = nullptr;
         fContainer = nullptr;
+        fInstance.SetLogger(nullptr);
         SourceTestBase::TearDown();
     }
 
@@ -147,7 +153,7 @@ protected:
     }
 
     TJournal fJournal;
-    TRef<TJournalLoggerModule> fLogger;
+    TJournalLogger fLogger{fJournal};
     TRef<IMultiPlaylist> fItems;
     TRef<TFakePlaylistItem> fContainer;
     TRef<TBassMultiAudioSource> fSource;
