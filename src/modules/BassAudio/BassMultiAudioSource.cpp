@@ -1,6 +1,5 @@
 #include "BassMultiAudioSource.h"
 
-#include "Actions/ActionListIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/ItemRoutines.h"
@@ -14,6 +13,7 @@
 #include "Playlist/Envelope.h"
 #include "Playlist/FileDataIntf.h"
 #include "Playlist/FileDataStream.h"
+#include "Playlist/ItemActions.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/SilenceFileData.h"
@@ -705,10 +705,8 @@ void TBassMultiAudioSource::HandleItemStarted(IPlaylistItem* iItem, int iRegion)
             || (Item() && Item()->GetOptions().Contains(pioNoLogging)) || (sink && sink->IsMuted());
         if (ILogger* logger = Instance()->GetLogger())
             fLoggingTickets.insert(iItem, logger->StartLog(iItem, quint8(iRegion), forceNoForward));
-        if (EffectiveOptions().Contains(asoWorkActionLists)) {
-            if (const TRef<IActionList> actions = iItem->GetStartActions())
-                actions->ExecuteAsync(-1, 0);
-        }
+        if (EffectiveOptions().Contains(asoWorkActionLists))
+            RunItemActions(Instance(), iItem, true, 0, 0.0);
     });
 }
 
@@ -717,9 +715,7 @@ void TBassMultiAudioSource::HandleItemStopped(IPlaylistItem* iItem)
     RunInUpdate([&] {
         // Releasing the ticket ends the log entry.
         fLoggingTickets.remove(iItem);
-        if (EffectiveOptions().Contains(asoWorkActionLists)) {
-            if (const TRef<IActionList> actions = iItem->GetStopActions())
-                actions->ExecuteAsync(-1, 0);
-        }
+        if (EffectiveOptions().Contains(asoWorkActionLists))
+            RunItemActions(Instance(), iItem, false, 0, 0.0);
     });
 }

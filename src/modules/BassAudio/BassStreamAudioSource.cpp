@@ -2,6 +2,7 @@
 
 #include "Classes/KestrovaMessages.h"
 #include "Classes/ObservableIntf.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -140,6 +141,10 @@ void TBassStreamAudioSource::DoProcessMessage(const TMessageRec& iMessage)
         break;
     case MSG_SILENCE_OK:
         fIsSilence = false;
+        break;
+    case MSG_STREAMDATA_SONGTITLE:
+        if (ILoggingTicket* ticket = LoggingTicket(); ticket && Playing())
+            ticket->SetCurrentTitle(iMessage.Data.value(0).toString());
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "modules/BassAudio/BassStreamAudioSource.h"
 
 #include "Classes/KestrovaMessages.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "modules/BassAudio/BassStreamData.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
@@ -22,12 +23,41 @@ public:
     bool HasDynamicTitle() const override { return true; }
     QString GetDynamicTitle() const override { return QStringLiteral("Now"); }
 
+    void SongTitle(const QString& iTitle)
+    {
+        RunInUpdate([&] { NotifyObservers(MSG_STREAMDATA_SONGTITLE, {QVariant(iTitle)}, nullptr); });
+    }
+
     void ConnectionLost(quint64 iMilliseconds)
     {
         RunInUpdate([&] { NotifyObservers(MSG_STREAMDATA_CONNECTIONLOST, {QVariant(iMilliseconds)}, nullptr); });
     }
 };
 KV_DEFINE_CLASS(TObservableToneData, [](TClassInfoBuilder<TObservableToneData>&) {})
+
+// Keeps the titles its tickets were given.
+class TTitleLogger final : public ILogger
+{
+public:
+    class TTicket final : public TRefCounted, public ILoggingTicket
+    {
+    public:
+        explicit TTicket(QStringList& ioTitles) : fTitles(ioTitles) {}
+        IPlaylistItem* GetItem() const override { return nullptr; }
+        QString GetUniqueID() const override { return QString(); }
+        void SetCurrentTitle(const QString& iValue) override { fTitles.append(iValue); }
+
+    private:
+        ~TTicket() override = default;
+        QStringList& fTitles;
+    };
+
+    void AddRef() const noexcept override {}
+    void Release() const noexcept override {}
+    TRef<ILoggingTicket> StartLog(IPlaylistItem*, quint8, bool) override { return MakeRef<TTicket>(Titles); }
+
+    QStringList Titles;
+};
 
 class BassStreamAudioSourceTest : public SourceTestBase
 {
@@ -139,4 +169,23 @@ TEST_F(BassStreamAudioSourceTest, DelayLinePlaysTheStreamLateAndKeepsRunningWhil
     Render(0.2, QStringLiteral("stopped.wav"));
     source.Start();
     EXPECT_NEAR(StatValue(SoxStat(Render(0.2, QStringLiteral("again.wav"))), "Maximum amplitude"), 0.5, 0.01);
+}
+
+TEST_F(BassStreamAudioSourceTest, SongTitlesReachThePlayLogWhilePlaying)
+{
+    TTitleLogger logger;
+    fInstance.SetLogger(&logger);
+    TBassStreamAudioSource& source = Make(0);
+    source.SetOptions({asoLogging});
+    fData->SongTitle(QStringLiteral("Before"));
+    Drain();
+    source.Start();
+    fData->SongTitle(QStringLiteral("Artist - Song"));
+    Drain();
+    source.Stop();
+    fData->SongTitle(QStringLiteral("After"));
+    Drain();
+    EXPECT_EQ(logger.Titles, QStringList{QStringLiteral("Artist - Song")});
+    fSource = nullptr;
+    fInstance.SetLogger(nullptr);
 }

@@ -37,6 +37,7 @@ protected:
         AddPlaylistItemConstructors(constructors);
         AddPlaylistConstructors(constructors);
         AddBassAudioConstructors(constructors);
+        AddConstructors(constructors);
         fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
         fInstance.SetFactory(fFactory.get());
         fRate = int(AlGetSampleRate());
@@ -53,6 +54,9 @@ protected:
         fFactory.reset();
         EngineTestBase::TearDown();
     }
+
+    // What a test adds to the factory's table.
+    virtual void AddConstructors(TFactoryConstructors&) {}
 
     QString Path(const QString& iName) const { return fFolder.filePath(iName); }
 
