@@ -23,6 +23,7 @@
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
 #include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -196,8 +197,6 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
 
     if (iServices.SystemLog)
         fSystemLog = iServices.SystemLog(this, fSettings.Config.SystemLogConfig);
-    if (iServices.Logger)
-        fLogger = iServices.Logger(this);
     fFileManager = MakeInstanceObject<TFileManager>(this);
     fDatabases = MakeInstanceObject<TDatabaseList>(this, false);
     if (iServices.RecycleBin)
@@ -210,6 +209,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
     ReadRegions();
     if (iServices.RecordRouting)
         fRecordRouting = iServices.RecordRouting(this);
+    if (iServices.Logger)
+        fLogger = iServices.Logger(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -432,8 +433,8 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
-    if (fLogger) {
-        const TRef<ILogInterfaceList> outputs = fLogger->GetLogInterfaces();
+    if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger)) {
+        const TRef<ILogInterfaceList> outputs = logger->GetLogInterfaces();
         outputs->SetConfig(fConfig->ReadMultiSectionValues(QStringLiteral("logging"), outputs->GetSectionPrefix()).Get());
         outputs->SetActive(true);
     }
@@ -442,8 +443,8 @@ void TInstanceData::Initialize()
 void TInstanceData::Finalize()
 {
     // The item log outputs stop before anything they report on goes.
-    if (fLogger)
-        fLogger->GetLogInterfaces()->SetActive(false);
+    if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger))
+        logger->GetLogInterfaces()->SetActive(false);
     if (fDatabases)
         fDatabases->SetActive(false);
     fMessageQueue.reset();
@@ -466,6 +467,7 @@ void TInstanceData::Finalize()
         TMutexLocker lock(*fMutex);
         fDatabases.Reset();
         fRecordRouting.Reset();
+        fLogger.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -473,7 +475,6 @@ void TInstanceData::Finalize()
         fFactory.reset();
         fLogicEngine.reset();
         fConfig.Reset();
-        fLogger.Reset();
         fSystemLog.Reset();
         fObserveAdapter.Reset();
     }
@@ -570,6 +571,11 @@ IDatabaseList* TInstanceData::GetDatabases() const
 IRecordAudioRouting* TInstanceData::GetRecordRouting() const
 {
     return fRecordRouting.Get();
+}
+
+ILogger* TInstanceData::GetLogger() const
+{
+    return fLogger.Get();
 }
 
 TPlaylistItemTypes TInstanceData::GetRoutableItemTypes() const
@@ -713,11 +719,6 @@ void TInstanceData::SetRuntimeData(const QString& iKey, const QString& iValue)
 TDateTime TInstanceData::FakeNow() const
 {
     return TDateTime::Now() + GetTimeCorrection();
-}
-
-ILogger* TInstanceData::GetLogger() const
-{
-    return fLogger.Get();
 }
 
 IObserveAdapter* TInstanceData::GetObserveAdapter() const

@@ -38,6 +38,7 @@
 #include <mutex>
 
 class IFileManager;
+class ILogger;
 class IModuleList;
 class IObserveAdapter;
 class IRecordAudioRouting;
@@ -94,9 +95,9 @@ struct TInstanceServices
 {
     std::function<TRef<ISystemLog>(IInstanceData* iInstance, const TSystemLogConfig& iConfig)> SystemLog;
     std::function<TRef<IObserveAdapter>(IInstanceData* iInstance)> ObserveAdapter;
-    std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
+    std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -134,10 +135,10 @@ public:
     ILogicEngine* GetLogicEngine() const override;
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
-    ILogger* GetLogger() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
+    ILogger* GetLogger() const override;
     TPlaylistItemTypes GetRoutableItemTypes() const override;
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
@@ -269,13 +270,13 @@ private:
     TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     TRef<TModuleList> fModules;
     TRef<ISystemLog> fSystemLog;
-    TRef<ILogger> fLogger;
     TRef<IFileManager> fFileManager;
     TRef<TDatabaseList> fDatabases;
     TRef<IRecycleBinPlaylist> fRecycleBin;
     TRef<IStandardAttributeList> fStandardAttributes;
     TRef<IAutoMixRuleList> fAutoMixRules;
     TRef<IRecordAudioRouting> fRecordRouting;
+    TRef<ILogger> fLogger;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

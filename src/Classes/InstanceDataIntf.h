@@ -92,7 +92,7 @@ public:
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
     virtual ISystemLog* GetSystemLog() const = 0;
-    // The item logger; null while the instance has none.
+    // The item logger (the play log); null while the instance has none.
     virtual ILogger* GetLogger() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.
     virtual IFileManager* GetFileManager() const = 0;

@@ -1,11 +1,18 @@
 #include "BaseAudioSource.h"
 
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
+#include "Actions/ActionListIntf.h"
 #include "Playlist/CueData.h"
-#include "Playlist/CueDataIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/ItemActions.h"
+#include "Playout/PlayoutCueDataItemIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "modules/BassAudio/AudioDeviceIntf.h"
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -15,10 +22,40 @@ namespace {
     throw EMessage(QStringLiteral("Source is not cueable"));
 }
 
+TAudioSourceOptions Without(TAudioSourceOptions iOptions, TAudioSourceOptions iRemoved)
+{
+    return TAudioSourceOptions::FromMask(iOptions.Mask() & ~iRemoved.Mask());
+}
+
 } // namespace
+
+// ---- TAudioSourceLevelInfo ----
+
+KV_DEFINE_CLASS(TAudioSourceLevelInfo, [](TClassInfoBuilder<TAudioSourceLevelInfo>&) {})
+
+TAudioSourceLevelInfo::TAudioSourceLevelInfo(IInstanceData* iInstance, TBaseAudioSource* iSource, const QString& iID)
+    : TBaseLevelInfo(iInstance, iID), fSource(iSource)
+{
+}
+
+TLevelState TAudioSourceLevelInfo::GetLevels() const
+{
+    // Held across the call, so the source cannot go while it is asked.
+    const std::lock_guard lock(fSourceLock);
+    return fSource ? fSource->GetLevels() : TLevelState{};
+}
+
+void TAudioSourceLevelInfo::SourceGone()
+{
+    const std::lock_guard lock(fSourceLock);
+    fSource = nullptr;
+}
+
+// ---- TBaseAudioSource ----
 
 KV_DEFINE_CLASS(TBaseAudioSource, [](TClassInfoBuilder<TBaseAudioSource>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtAudio));
+    b.Attribute(ChangeMessageAttribute(MSG_NONE));
 })
 
 TBaseAudioSource::TBaseAudioSource(IInstanceData* iInstance, TRef<IPlaylistItem> iItem)
@@ -32,14 +69,24 @@ void TBaseAudioSource::AfterConstruction()
 {
     TUpdateObject::AfterConstruction();
     fCueData = CreateCueData();
+    fLevelInfo = MakeInstanceObject<TSilenceLevelInfo>(Instance(), 1, QString());
+    fPublicLevelInfo = MakeInstanceObject<TAudioSourceLevelInfo>(Instance(), this, QString());
+    if (fCueData)
+        MessageQueue()->BeginObserve(fCueData.Get());
     if (fItem)
         MessageQueue()->BeginObserve(fItem.Get());
 }
 
 void TBaseAudioSource::BeforeDestroy()
 {
-    if (fItem && MessageQueue())
-        MessageQueue()->EndObserve(fItem.Get());
+    if (fPublicLevelInfo)
+        fPublicLevelInfo->SourceGone();
+    if (MessageQueue()) {
+        if (fItem)
+            MessageQueue()->EndObserve(fItem.Get());
+        if (fCueData)
+            MessageQueue()->EndObserve(fCueData.Get());
+    }
     TUpdateObject::BeforeDestroy();
 }
 
@@ -48,46 +95,122 @@ TRef<ICueData> TBaseAudioSource::CreateCueData()
     return MakeInstanceObject<TCueData>(Instance(), false, ObjectLock().Get());
 }
 
-void TBaseAudioSource::CueDataItemReached(ICueDataItem*) {}
+// ---- sink ----
 
-TAudioSourceCapabilities TBaseAudioSource::GetCapabilities() const
+void TBaseAudioSource::Attach(IAudioSink* iSink)
 {
-    return {};
+    RunInUpdate([&] {
+        if (fAttachedSink.Get() == iSink)
+            return;
+        if (fAttachedSink) {
+            DoDetach(fAttachedSink.Get());
+            fAttachedSink = nullptr;
+        }
+        if (!iSink)
+            return;
+        fAttachedSink = TRef<IAudioSink>(iSink);
+        try {
+            DoAttach(iSink);
+        } catch (...) {
+            fAttachedSink = nullptr;
+            throw;
+        }
+    });
 }
 
-bool TBaseAudioSource::IsCueable() const
+void TBaseAudioSource::Detach()
 {
-    return GetCapabilities().Contains(ascCueable);
+    Attach(nullptr);
 }
+
+void TBaseAudioSource::ChangeDevice(IPlaybackDevice* iDevice)
+{
+    // The device opens outside the source's lock.
+    const TRef<IAudioSink> sink = iDevice->Open();
+    Attach(sink.Get());
+}
+
+TRef<IAudioSink> TBaseAudioSource::GetAttachedSink() const
+{
+    return LockedRead(fAttachedSink);
+}
+
+bool TBaseAudioSource::SinkIsMuted() const
+{
+    return fAttachedSink && fAttachedSink->IsMuted();
+}
+
+// ---- playback ----
 
 void TBaseAudioSource::Start()
 {
     RunInUpdate([&] {
         if (fIsPlaying)
             return;
+        if (fEffectiveOptions.Contains(asoLogging) && fItem) {
+            if (const TRef<INotifyItemStarted> notify = Query<INotifyItemStarted>(fItem.Get()))
+                notify->ItemStarted(this);
+        }
         DoStart();
         fIsPlaying = true;
+        if (fEffectiveOptions.Contains(asoLogging) && fItem) {
+            if (ILogger* logger = Instance()->GetLogger())
+                fLoggingTicket = logger->StartLog(fItem.Get(), fRegion, SinkIsMuted());
+        }
+        if (fEffectiveOptions.Contains(asoWorkActionLists))
+            RunActions(true);
     });
+}
+
+template <class F>
+void TBaseAudioSource::StopPlaying(F&& iHook)
+{
+    fIsPlaying = false;
+    // A hook that raises must not leave the play open: the ticket would
+    // count on until the next start and the stop actions would never run.
+    try {
+        iHook();
+    } catch (...) {
+        FinishPlayback();
+        throw;
+    }
+    FinishPlayback();
 }
 
 void TBaseAudioSource::Pause()
 {
     RunInUpdate([&] {
-        if (!fIsPlaying)
-            return;
-        DoPause();
-        fIsPlaying = false;
+        if (fIsPlaying)
+            StopPlaying([&] { DoPause(); });
     });
 }
 
 void TBaseAudioSource::Stop()
 {
     RunInUpdate([&] {
-        if (!fIsPlaying)
-            return;
-        DoStop();
-        fIsPlaying = false;
+        if (fIsPlaying)
+            StopPlaying([&] { DoStop(); });
     });
+}
+
+void TBaseAudioSource::FinishPlayback()
+{
+    ReleaseTrackMarkerTicket();
+    // The play log records the stop when the ticket's last reference goes.
+    fLoggingTicket = nullptr;
+    if (fEffectiveOptions.Contains(asoWorkActionLists))
+        RunActions(false);
+}
+
+void TBaseAudioSource::ReleaseTrackMarkerTicket()
+{
+    fCurrentTrackMarkerLoggingTicket = nullptr;
+}
+
+void TBaseAudioSource::RunActions(bool iStart)
+{
+    if (fItem)
+        RunItemActions(Instance(), fItem.Get(), iStart, 0, 0.0);
 }
 
 void TBaseAudioSource::FadeOut(double iDuration)
@@ -103,15 +226,103 @@ void TBaseAudioSource::Reset()
     RunInUpdate([&] { DoReset(); });
 }
 
-bool TBaseAudioSource::IsPlaying() const
+bool TBaseAudioSource::GetIsPlaying() const
 {
     return LockedRead(fIsPlaying);
 }
 
-bool TBaseAudioSource::IsGrowing() const
+void TBaseAudioSource::EndOfFile()
 {
-    return LockedRead(fIsGrowing);
+    EndPlay(MSG_AUDIOSOURCE_EOF);
 }
+
+void TBaseAudioSource::EndOfFade()
+{
+    EndPlay(MSG_AUDIOSOURCE_ENDOFFADE);
+}
+
+void TBaseAudioSource::EndPlay(TMessageType iMessageType)
+{
+    RunInUpdate([&] {
+        // The observers hear of the end also when stopping fails.
+        std::exception_ptr error;
+        if (fIsPlaying) {
+            try {
+                StopPlaying([&] { DoStop(); });
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        QueueMessage(iMessageType);
+        if (error)
+            std::rethrow_exception(error);
+    });
+}
+
+// ---- cue data ----
+
+void TBaseAudioSource::CueDataItemReached(ICueDataItem* iItem)
+{
+    if (IsDeleting() || !iItem)
+        return;
+    RunInUpdate([&] {
+        if (Supports<IEOFWarningCueDataItem>(iItem)) {
+            QueueMessage(MSG_AUDIOSOURCE_CUEDATA_EOFWARNING);
+        } else if (Supports<INextItemPrerollCueDataItem>(iItem)) {
+            QueueMessage(MSG_AUDIOSOURCE_CUEDATA_NEXTITEMPREROLL);
+        } else if (const TRef<ITrackCueDataItem> track = Query<ITrackCueDataItem>(iItem)) {
+            if (fEffectiveOptions.Contains(asoLogging) && fItem && !fItem->GetOptions().Contains(pioNoLogging))
+                LogTrackMarker(track.Get());
+        } else if (const TRef<IActionsCueDataItem> actions = Query<IActionsCueDataItem>(iItem)) {
+            if (fEffectiveOptions.Contains(asoWorkActionLists)) {
+                if (const TRef<IActionList> list = actions->GetActions())
+                    list->ExecuteAsync(0, 0.0);
+            }
+        }
+    });
+}
+
+void TBaseAudioSource::LogTrackMarker(ITrackCueDataItem* iTrack)
+{
+    // The ticket of a track runs to the next track or the end of the play.
+    ReleaseTrackMarkerTicket();
+    IFactory* factory = Instance()->GetFactory();
+    if (!factory)
+        return;
+    const TRef<IPlaylistItem> marker = factory->CreateFilePlaylistItem(iTrack->GetFilename(), {});
+    {
+        const TUpdateScope<IPlaylistItem> update(*marker);
+        marker->SetTitle(iTrack->GetTitle());
+        marker->SetArtist(iTrack->GetArtist());
+        marker->SetDatabaseID(iTrack->GetDatabaseID());
+        marker->GetAttributes()->Assign(iTrack->GetAttributes().Get());
+        const TPlaylistItemType type = iTrack->GetItemType();
+        marker->SetItemType(type == pitUnknown ? fItem->GetItemType() : type);
+        marker->SetOptions(fItem->GetOptions());
+    }
+    // A muted sink logs no tracks.
+    if (fAttachedSink && !fAttachedSink->IsMuted()) {
+        if (ILogger* logger = Instance()->GetLogger())
+            fCurrentTrackMarkerLoggingTicket = logger->StartLog(marker.Get(), fRegion, false);
+    }
+}
+
+void TBaseAudioSource::SetCueData(const ICueData* iValue)
+{
+    RunInUpdate([&] {
+        if (iValue)
+            fCueData->Sync(iValue, false);
+        else
+            fCueData->Clear();
+    });
+}
+
+TRef<ICueData> TBaseAudioSource::GetCueData() const
+{
+    return fCueData;
+}
+
+// ---- position and content ----
 
 double TBaseAudioSource::GetDuration() const
 {
@@ -128,6 +339,50 @@ void TBaseAudioSource::SetPosition(double iValue)
     RunInUpdate([&] { DoSetPosition(iValue); });
 }
 
+QString TBaseAudioSource::GetDynamicTitle() const
+{
+    return RunInRead([&] { return DoGetDynamicTitle(); });
+}
+
+TAudioSourceCapabilities TBaseAudioSource::GetCapabilities() const
+{
+    return {};
+}
+
+bool TBaseAudioSource::IsCueable() const
+{
+    return GetCapabilities().Contains(ascCueable);
+}
+
+bool TBaseAudioSource::IsGrowing() const
+{
+    return LockedRead(fIsGrowing);
+}
+
+void TBaseAudioSource::SetVolumeEnvelope(IEnvelope* iValue)
+{
+    RunInUpdate([&] { DoSetVolumeEnvelope(iValue); });
+}
+
+void TBaseAudioSource::CueModeOn(double) {}
+void TBaseAudioSource::CueModeOff() {}
+
+// ---- parameters ----
+
+namespace {
+
+// Stores and calls the hook only on a real change.
+template <class T, class F>
+void SetAndNotify(T& ioField, T iValue, F&& iHook)
+{
+    if (ioField == iValue)
+        return;
+    ioField = iValue;
+    iHook(iValue);
+}
+
+} // namespace
+
 double TBaseAudioSource::GetVolume() const
 {
     return LockedRead(fVolume);
@@ -135,12 +390,7 @@ double TBaseAudioSource::GetVolume() const
 
 void TBaseAudioSource::SetVolume(double iValue)
 {
-    RunInUpdate([&] {
-        if (fVolume == iValue)
-            return;
-        DoSetVolume(iValue);
-        fVolume = iValue;
-    });
+    RunInUpdate([&] { SetAndNotify(fVolume, iValue, [&](double v) { DoSetVolume(v); }); });
 }
 
 double TBaseAudioSource::GetAmplification() const
@@ -150,12 +400,7 @@ double TBaseAudioSource::GetAmplification() const
 
 void TBaseAudioSource::SetAmplification(double iValue)
 {
-    RunInUpdate([&] {
-        if (fAmplification == iValue)
-            return;
-        DoSetAmplification(iValue);
-        fAmplification = iValue;
-    });
+    RunInUpdate([&] { SetAndNotify(fAmplification, iValue, [&](double v) { DoSetAmplification(v); }); });
 }
 
 double TBaseAudioSource::GetTempo() const
@@ -165,12 +410,7 @@ double TBaseAudioSource::GetTempo() const
 
 void TBaseAudioSource::SetTempo(double iValue)
 {
-    RunInUpdate([&] {
-        if (fTempo == iValue)
-            return;
-        fTempo = iValue;
-        DoSetTempo(iValue);
-    });
+    RunInUpdate([&] { SetAndNotify(fTempo, iValue, [&](double v) { DoSetTempo(v); }); });
 }
 
 double TBaseAudioSource::GetPitch() const
@@ -180,12 +420,37 @@ double TBaseAudioSource::GetPitch() const
 
 void TBaseAudioSource::SetPitch(double iValue)
 {
-    RunInUpdate([&] {
-        if (fPitch == iValue)
-            return;
-        fPitch = iValue;
-        DoSetPitch(iValue);
-    });
+    RunInUpdate([&] { SetAndNotify(fPitch, iValue, [&](double v) { DoSetPitch(v); }); });
+}
+
+double TBaseAudioSource::GetPreroll() const
+{
+    return LockedRead(fPreroll);
+}
+
+void TBaseAudioSource::SetPreroll(double iValue)
+{
+    RunInUpdate([&] { SetAndNotify(fPreroll, iValue, [&](double v) { DoSetPreroll(v); }); });
+}
+
+double TBaseAudioSource::GetNextItemPreroll() const
+{
+    return LockedRead(fNextItemPreroll);
+}
+
+void TBaseAudioSource::SetNextItemPreroll(double iValue)
+{
+    RunInUpdate([&] { SetAndNotify(fNextItemPreroll, iValue, [&](double v) { DoSetNextItemPreroll(v); }); });
+}
+
+quint8 TBaseAudioSource::GetRegion() const
+{
+    return LockedRead(fRegion);
+}
+
+void TBaseAudioSource::SetRegion(quint8 iValue)
+{
+    LockedWrite(fRegion, iValue);
 }
 
 TAudioSourceOptions TBaseAudioSource::GetOptions() const
@@ -196,61 +461,52 @@ TAudioSourceOptions TBaseAudioSource::GetOptions() const
 void TBaseAudioSource::SetOptions(TAudioSourceOptions iValue)
 {
     RunInUpdate([&] {
-        if (fOptions == iValue)
-            return;
-        fOptions = iValue;
-        DoSetOptions(iValue);
+        if (fOptions != iValue)
+            DoSetOptions(iValue);
     });
 }
 
-void TBaseAudioSource::Attach(IAudioSink* iSink)
+void TBaseAudioSource::SetDisabledOptions(TAudioSourceOptions iValue)
 {
     RunInUpdate([&] {
-        if (fAttachedSink.Get() == iSink)
-            return;
-        if (fAttachedSink)
-            DoDetach(fAttachedSink.Get());
-        fAttachedSink = TRef<IAudioSink>(iSink);
-        if (!iSink)
-            return;
-        try {
-            DoAttach(iSink);
-        } catch (...) {
-            fAttachedSink = nullptr;
-            throw;
-        }
+        fDisabledOptions = iValue;
+        fEffectiveOptions = Without(fOptions, fDisabledOptions);
     });
 }
 
-TRef<IAudioSink> TBaseAudioSource::GetAttachedSink() const
-{
-    return LockedRead(fAttachedSink);
-}
+// ---- levels ----
 
-void TBaseAudioSource::SetVolumeEnvelope(IEnvelope* iEnvelope)
+TRef<ILevelInfo> TBaseAudioSource::GetLevelInfo() const
 {
-    RunInUpdate([&] { DoSetVolumeEnvelope(iEnvelope); });
-}
-
-TRef<ICueData> TBaseAudioSource::GetCueData() const
-{
-    return fCueData;
-}
-
-void TBaseAudioSource::SetCueData(const ICueData* iCueData)
-{
-    RunInUpdate([&] {
-        if (iCueData)
-            fCueData->Sync(iCueData, false);
-        else
-            fCueData->Clear();
-    });
+    return fPublicLevelInfo;
 }
 
 TLevelState TBaseAudioSource::GetLevels() const
 {
     return RunInRead([&] { return fIsPlaying ? DoGetLevels() : fNotPlayingLevels; });
 }
+
+TLevelState TBaseAudioSource::DoGetLevels() const
+{
+    return fLevelInfo ? fLevelInfo->GetLevels() : fNotPlayingLevels;
+}
+
+void TBaseAudioSource::SetLevelInfo(TRef<ILevelInfo> iValue)
+{
+    RunInUpdate([&] { fLevelInfo = std::move(iValue); });
+}
+
+void TBaseAudioSource::SetNotPlayingLevels(const TLevelState& iLevels)
+{
+    RunInUpdate([&] { fNotPlayingLevels = iLevels; });
+}
+
+void TBaseAudioSource::SetIsGrowing(bool iValue)
+{
+    LockedWrite(fIsGrowing, iValue);
+}
+
+// ---- messages ----
 
 void TBaseAudioSource::DoProcessMessage(const TMessageRec& iMessage)
 {
@@ -267,6 +523,13 @@ void TBaseAudioSource::NotifyChange()
         NotifyObservers(message);
 }
 
+void TBaseAudioSource::QueueMessage(TMessageType iMessageType, const TVariantArray& iData)
+{
+    RunInUpdate([&] { fPendingMessages.append(TMessageRec::Create(GetObjectID(), iMessageType, iData, nullptr)); });
+}
+
+// ---- base hooks ----
+
 void TBaseAudioSource::DoStart() {}
 void TBaseAudioSource::DoPause() {}
 void TBaseAudioSource::DoStop() {}
@@ -274,7 +537,7 @@ void TBaseAudioSource::DoFadeOut(double) {}
 
 void TBaseAudioSource::DoReset()
 {
-    if (IsCueable() && fItem)
+    if (fItem && fItem->IsCueable())
         DoSetPosition(qMax(0.0, fItem->GetEffectiveCuePosition(ptCueIn)));
 }
 
@@ -282,7 +545,14 @@ void TBaseAudioSource::DoSetVolume(double) {}
 void TBaseAudioSource::DoSetAmplification(double) {}
 void TBaseAudioSource::DoSetTempo(double) {}
 void TBaseAudioSource::DoSetPitch(double) {}
-void TBaseAudioSource::DoSetOptions(TAudioSourceOptions) {}
+void TBaseAudioSource::DoSetPreroll(double) {}
+void TBaseAudioSource::DoSetNextItemPreroll(double) {}
+
+void TBaseAudioSource::DoSetOptions(TAudioSourceOptions iValue)
+{
+    fOptions = iValue;
+    fEffectiveOptions = Without(iValue, fDisabledOptions);
+}
 
 double TBaseAudioSource::DoGetDuration() const
 {
@@ -299,44 +569,12 @@ void TBaseAudioSource::DoSetPosition(double)
     RaiseNotCueable();
 }
 
+QString TBaseAudioSource::DoGetDynamicTitle() const
+{
+    throw EMessage(QStringLiteral("Source does not support dynamic titles."));
+}
+
 void TBaseAudioSource::DoSetVolumeEnvelope(IEnvelope*) {}
 void TBaseAudioSource::DoAttach(IAudioSink*) {}
 void TBaseAudioSource::DoDetach(IAudioSink*) {}
-
-TLevelState TBaseAudioSource::DoGetLevels() const
-{
-    return fNotPlayingLevels;
-}
-
 void TBaseAudioSource::ItemChanged() {}
-
-void TBaseAudioSource::EndOfFile()
-{
-    RunInUpdate([&] {
-        Stop();
-        QueueMessage(MSG_AUDIOSOURCE_EOF);
-    });
-}
-
-void TBaseAudioSource::EndOfFade()
-{
-    RunInUpdate([&] {
-        Stop();
-        QueueMessage(MSG_AUDIOSOURCE_ENDOFFADE);
-    });
-}
-
-void TBaseAudioSource::QueueMessage(TMessageType iMessageType, const TVariantArray& iData)
-{
-    RunInUpdate([&] { fPendingMessages.append(TMessageRec::Create(GetObjectID(), iMessageType, iData, nullptr)); });
-}
-
-void TBaseAudioSource::SetIsGrowing(bool iValue)
-{
-    LockedWrite(fIsGrowing, iValue);
-}
-
-void TBaseAudioSource::SetNotPlayingLevels(const TLevelState& iLevels)
-{
-    RunInUpdate([&] { fNotPlayingLevels = iLevels; });
-}

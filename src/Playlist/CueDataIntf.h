@@ -18,6 +18,7 @@
 
 #include <QString>
 
+class IActionList;
 class IStrings;
 
 class ICueDataItem : public virtual ISerializable
@@ -70,6 +71,17 @@ public:
 
 protected:
     ~ITrackCueDataItem() override = default;
+};
+
+// A marker that runs an action list when playback reaches it.
+class IActionsCueDataItem : public virtual ICueDataItem
+{
+    KV_INTERFACE_ID("{E6B39D14-2F85-4A07-B1C9-5D4A8E7F3026}")
+public:
+    virtual TRef<IActionList> GetActions() const = 0;
+
+protected:
+    ~IActionsCueDataItem() override = default;
 };
 
 // Walks a copy of a cue data list's markers, taken when it was created.

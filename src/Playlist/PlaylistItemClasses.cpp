@@ -5,7 +5,10 @@
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/ActionsCueDataItem.h"
 #include "Playlist/BreakPlaylistItem.h"
+#include "Playlist/CartwallPagePlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
 #include "Playlist/DummyPlaylistItem.h"
 #include "Playlist/Envelope.h"
@@ -39,7 +42,8 @@ void RegisterPlaylistItemEnumerations()
 QList<TClass> ItemModelClasses()
 {
     return {ClassOf<TDummyPlaylistItem>(), ClassOf<TErrorPlaylistItem>(), ClassOf<TBreakPlaylistItem>(),
-            ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
+            ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TTrackCueDataItem>(),
+            ClassOf<TActionsCueDataItem>(), ClassOf<TEnvelopePoint>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -55,5 +59,15 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     ioConstructors.CommandPlaylistItem = ConstructorOf<TCommandPlaylistItem>();
     ioConstructors.FilePlaylistItem = [](IInstanceData* iInstance) -> TRef<IFilePlaylistItem> {
         return MakeInstanceObject<TFilePlaylistItem>(iInstance);
+    };
+    ioConstructors.CartwallPagePlaylistItem = [](IInstanceData* iInstance, const QString& iFilename,
+                                                 const QString& iTitle) -> TRef<IPlaylistItem> {
+        const TRef<TCartwallPagePlaylistItem> item = MakeInstanceObject<TCartwallPagePlaylistItem>(iInstance);
+        {
+            const TUpdateScope update(*item);
+            item->SetFilename(iFilename);
+            item->SetTitle(iTitle);
+        }
+        return item;
     };
 }

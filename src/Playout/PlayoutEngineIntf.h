@@ -16,6 +16,12 @@ public:
     // A new playlist of the items of iIncludeItemTypes that will play after
     // iItem, their calculated start times in their metadata.
     virtual TRef<IPlaylist> GetNextItems(IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes) = 0;
+    // Fills the automatic hook container iItem (every one of the playlist
+    // when null) anew from the music items that follow it, up to its count;
+    // a container that is not in its normal state stays as it is. Run when
+    // a player opens an item, when players load automatically and when two
+    // players swap.
+    virtual void RefreshAutoHookContainers(IPlaylistItem* iItem) = 0;
 
 protected:
     ~IPlaybackControl() override = default;

@@ -16,6 +16,7 @@
 #include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
+#include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 
@@ -74,6 +75,7 @@ void FillProgramInstanceServices()
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
+    AddBassAudioConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()

@@ -98,12 +98,12 @@ void TLoggingTicket::AfterConstruction()
     fLogger->Inject(event);
 }
 
-void TLoggingTicket::SetCurrentTitle(const QString& iTitle)
+void TLoggingTicket::SetCurrentTitle(const QString& iValue)
 {
     TLoggingEvent event = fEvent;
     event.CurrentTimestamp = Instance()->FakeNow();
     event.Scope = lsoCurrentTitle;
-    event.CurrentTitle = iTitle;
+    event.CurrentTitle = iValue;
     fLogger->Inject(event);
 }
 
@@ -154,7 +154,10 @@ int TLoggingTicketList::GetCount() const
 
 // ---- TLogger ----
 
-KV_DEFINE_CLASS(TLogger, [](TClassInfoBuilder<TLogger>& b) { b.Implements<ILogger>(); })
+KV_DEFINE_CLASS(TLogger, [](TClassInfoBuilder<TLogger>& b) {
+    b.Implements<ILogger>();
+    b.Implements<IItemLogger>();
+})
 
 TLogger::TLogger(IInstanceData* iInstance)
     : TUpdateObject(iInstance)

@@ -65,9 +65,9 @@ public:
     TLoggingTicket(IInstanceData* iInstance, TLogger* iLogger, IPlaylistItem* iItem, quint8 iRegion, bool iOnAir,
                    bool iForceNoForward);
 
-    TRef<IPlaylistItem> GetItem() const override { return fEvent.Item; }
+    IPlaylistItem* GetItem() const override { return fEvent.Item.Get(); }
     QString GetUniqueID() const override { return fEvent.UniqueID; }
-    void SetCurrentTitle(const QString& iTitle) override;
+    void SetCurrentTitle(const QString& iValue) override;
 
 protected:
     ~TLoggingTicket() override;
@@ -103,7 +103,7 @@ private:
     QHash<QString, TRef<ILoggingTicket>> fTickets;
 };
 
-class TLogger : public TUpdateObject, public virtual ILogger
+class TLogger : public TUpdateObject, public virtual IItemLogger
 {
     KV_CLASS(TLogger, TUpdateObject)
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The item logger as the rest of the program sees it (one per instance,
-// IInstanceData::GetLogger): whoever starts playing an item asks it for a
-// logging ticket; the ticket's start, current-title and stop events reach
+// IInstanceData::GetLogger, whose players' part ILogger is): whoever starts
+// playing an item asks it for a logging ticket; the ticket's start, current-title and stop events reach
 // the observers (MSG_ITEM_START, MSG_ITEM_STOP, MSG_ITEM_CURRENTTITLE,
 // MSG_LOG_EVENT) and every configured item log output (ILogInterface).
 
@@ -53,13 +53,11 @@ protected:
     ~ILogInterfaceList() override = default;
 };
 
-class ILogger : public virtual IUpdateObject
+class IItemLogger : public virtual ILogger, public virtual IUpdateObject
 {
     KV_INTERFACE_ID("{E58A0C3D-71B2-4A96-B4F7-3C8D2E1A6B05}")
 public:
     virtual TRef<ILogInterfaceList> GetLogInterfaces() const = 0;
-    // StartLogEx with the instance's on-air state.
-    virtual TRef<ILoggingTicket> StartLog(IPlaylistItem* iItem, quint8 iRegion, bool iForceNoForward) = 0;
     // iForceNoForward (a muted sink): the ticket's events go nowhere.
     virtual TRef<ILoggingTicket> StartLogEx(IPlaylistItem* iItem, quint8 iRegion, bool iOnAir,
                                             bool iForceNoForward) = 0;
@@ -70,5 +68,5 @@ public:
     virtual void ForwardEvent(const TLoggingEvent& iEvent) = 0;
 
 protected:
-    ~ILogger() override = default;
+    ~IItemLogger() override = default;
 };

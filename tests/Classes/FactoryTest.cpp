@@ -1,5 +1,6 @@
 #include "Classes/Factory.h"
 
+#include "Classes/Fakes/FakeAudioSource.h"
 #include "Actions/ActionListIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
@@ -56,6 +57,10 @@ public:
     }
 
     QString GetDescription() const override { return fCall.Kind; }
+    quint32 CreateClientStream() override { return 0; }
+    void FreeClientStream(quint32) override {}
+    bool HasDynamicTitle() const override { return false; }
+    QString GetDynamicTitle() const override { return QString(); }
     bool IsActive() const override { return fActive; }
 
     const TStreamDataCall& Call() const { return fCall; }
@@ -67,7 +72,7 @@ private:
     bool fActive;
 };
 
-class TFakeAudioSource final : public TRefCounted, public IAudioSource
+class TFakeAudioSource final : public TFakeAudioSourceBase
 {
 public:
     explicit TFakeAudioSource(TRef<IStreamData> iData)

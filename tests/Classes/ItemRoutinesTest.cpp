@@ -1,5 +1,6 @@
 #include "Classes/ItemRoutines.h"
 
+#include "Classes/Fakes/FakeAudioSource.h"
 #include "Actions/ActionListIntf.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Factory.h"
@@ -213,7 +214,7 @@ private:
     QStringList fExtensions;
 };
 
-class TFakeAudioSource final : public TRefCounted, public IAudioSource
+class TFakeAudioSource final : public TFakeAudioSourceBase
 {
 public:
     TFakeAudioSource(bool iCueable, double iPosition)

@@ -1,5 +1,6 @@
 #include "Playlist/PlayablePlaylistItem.h"
 
+#include "Classes/Fakes/FakeAudioSource.h"
 #include "Classes/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -16,7 +17,7 @@
 #include <stdexcept>
 
 // A source that knows only its length (or that it has none).
-class TTestSource final : public TRefCounted, public IAudioSource
+class TTestSource final : public TFakeAudioSourceBase
 {
 public:
     TTestSource(bool iCueable, double iDuration) : fCueable(iCueable), fDuration(iDuration) {}
@@ -33,7 +34,7 @@ private:
 };
 
 // A source whose length is open.
-class TFailingLengthSource final : public TRefCounted, public IAudioSource
+class TFailingLengthSource final : public TFakeAudioSourceBase
 {
 public:
     bool IsCueable() const override { return false; }

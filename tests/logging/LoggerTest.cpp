@@ -80,7 +80,7 @@ TEST_F(LoggerTest, NoLoggingItemsAndMutedSinksProduceNothing)
         const TRef<ILoggingTicket> first = fLogger->StartLog(hidden.Get(), 0, false);
         const TRef<ILoggingTicket> second = fLogger->StartLog(muted.Get(), 0, true);
         EXPECT_FALSE(first->GetUniqueID().isEmpty());
-        EXPECT_EQ(second->GetItem().Get(), static_cast<IPlaylistItem*>(muted.Get()));
+        EXPECT_EQ(second->GetItem(), static_cast<IPlaylistItem*>(muted.Get()));
         first->SetCurrentTitle(QStringLiteral("Title"));
     }
     // A visible ticket afterwards shows that the worker has passed the hidden ones.

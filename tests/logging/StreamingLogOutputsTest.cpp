@@ -3,9 +3,14 @@
 #include "Classes/ConfigStringList.h"
 #include "Classes/HTTPTaskPool.h"
 #include "Classes/ItemRoutines.h"
+#include "Support/IcecastServer.h"
 #include "Support/PythonHTTPReceiver.h"
 #include "logging/LoggingTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -102,6 +107,48 @@ TEST_F(StreamingLogOutputsTest, APasswordOverPlainHttpToAnotherHostIsWarnedAbout
         warnings += entry.Category == lcWarning;
     }
     EXPECT_EQ(warnings, 1);
+}
+
+// The status page writes characters beyond Latin-1 as numeric references.
+QString DecodeCharacterReferences(QString iText)
+{
+    static const QRegularExpression reference(QStringLiteral("&#(\\d+);"));
+    QRegularExpressionMatch match;
+    while ((match = reference.match(iText)).hasMatch())
+        iText.replace(match.capturedStart(), match.capturedLength(), QChar(match.captured(1).toInt()));
+    return iText;
+}
+
+// The title of iMount as the server's status page shows it; empty when it shows none.
+QString StatusTitle(TIcecastServer& iServer, const QString& iMount)
+{
+    const QJsonValue sources =
+        QJsonDocument::fromJson(iServer.Get(QStringLiteral("/status-json.xsl"), false)).object()
+            .value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
+    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
+    for (const QJsonValue& source : list) {
+        const QJsonObject entry = source.toObject();
+        if (entry.value(QStringLiteral("listenurl")).toString().endsWith(iMount))
+            return DecodeCharacterReferences(entry.value(QStringLiteral("title")).toString());
+    }
+    return {};
+}
+
+TEST_F(StreamingLogOutputsTest, IcecastShowsTheTitleOnItsStatusPage)
+{
+    if (!TIcecastServer::IsAvailable())
+        GTEST_SKIP() << "icecast2 or ffmpeg is not installed (packages icecast2, ffmpeg)";
+    TIcecastServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    ASSERT_TRUE(server.StartSource(QStringLiteral("/live.mp3"))) << server.LastError().toStdString();
+    const auto output = NewOutput<TIcecast2LogInterface>(
+        {QStringLiteral("URL=http://127.0.0.1:%1").arg(server.Port()), "Mount=live.mp3", "User=admin",
+         "Password=" + server.AdminPassword(), "LogFormat=%a - %b"});
+    const QString title = QStringLiteral("Ärger & Co – Ça va? 100%");
+    output->DoLog(Event(NewItem(title, QStringLiteral("Künstler")).Get()));
+    const QString expected = QStringLiteral("Künstler - ") + title;
+    EXPECT_TRUE(WaitFor([&] { return StatusTitle(server, QStringLiteral("/live.mp3")) == expected; }, 10000))
+        << StatusTitle(server, QStringLiteral("/live.mp3")).toStdString();
 }
 
 } // namespace

@@ -131,9 +131,9 @@ public:
 
     // Audition at iPosition (seconds): playback keeps returning there,
     // position reads report it and position writes are ignored.
-    void CueModeOn(double iPosition);
+    void CueModeOn(double iPosition) override;
     // Leaves the playing state alone.
-    void CueModeOff();
+    void CueModeOff() override;
     // The item's place in the channel (multi-item sources); rebuilds every
     // marker sync.
     void SetCueOffset(double iOffset);

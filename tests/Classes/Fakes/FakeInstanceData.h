@@ -108,12 +108,12 @@ public:
     // With a trailing path delimiter.
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
-    void SetLogger(ILogger* iLogger) { fLogger = iLogger; }
     void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetRecordRouting(IRecordAudioRouting* iValue) { fRecordRouting = iValue; }
+    void SetLogger(ILogger* iValue) { fLogger = iValue; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
@@ -143,11 +143,11 @@ private:
     QString fDescription;
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
-    ILogger* fLogger = nullptr;
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
     IRecordAudioRouting* fRecordRouting = nullptr;
+    ILogger* fLogger = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;

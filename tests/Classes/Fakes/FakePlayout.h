@@ -18,6 +18,7 @@ public:
     explicit TFakePlaybackControl(TRef<IPlaylist> iNextItems = {}) : fNextItems(std::move(iNextItems)) {}
 
     TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return fNextItems; }
+    void RefreshAutoHookContainers(IPlaylistItem*) override {}
 
 private:
     ~TFakePlaybackControl() override = default;
