@@ -17,6 +17,7 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemMetadata.h"
+#include "Support/DatabaseServers.h"
 #include "Support/PythonHTTPReceiver.h"
 #include "logging/DatabaseLogInterface.h"
 #include "logging/FileLogInterface.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,5 +120,86 @@ void BM_StartLogAndReleaseWithOutputs(benchmark::State& iState)
 }
 
 BENCHMARK(BM_StartLogAndReleaseWithOutputs)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// One start event every 10 ms for 10 s into a PostgreSQL output (each event
+// opens its own connection, as the output does by design): the counters give
+// the most events waiting at any of the once-a-second looks and the number
+// still waiting when the last one was sent, which must not grow.
+void BM_PostgreSQLOutputAt100EventsPerSecond(benchmark::State& iState)
+{
+    BuildEnumerationTables();
+    RegisterPlaylistItemEnumerations();
+    RegisterPlaylistItemMetadataEnumerations();
+    InitializeSharedMessageDispatchers();
+    {
+        TTestPostgreSQLServer server;
+        if (!server.Available()) {
+            iState.SkipWithError(server.Error().toStdString().c_str());
+            FinalizeSharedMessageDispatchers();
+            return;
+        }
+        TFakeInstanceData instance;
+        TFactoryConstructors constructors;
+        AddPlaylistItemConstructors(constructors);
+        constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+            return MakeInstanceObject<TActionList>(iInstance);
+        };
+        AddPlaylistConstructors(constructors);
+        TFactory factory(&instance, constructors);
+        instance.SetFactory(&factory);
+        instance.SetOnAir(true);
+        CreateSQLConnection(server.ConnectionString())
+            ->PrepareStatement(QStringLiteral("CREATE TABLE plays (title TEXT, id TEXT)"))
+            ->ExecuteUpdatePrepared();
+        const auto rowCount = [&] {
+            const TRef<ISQLResultSet> rows = CreateSQLConnection(server.ConnectionString())
+                                                 ->PrepareStatement(QStringLiteral("SELECT COUNT(*) FROM plays"))
+                                                 ->ExecuteQueryPrepared();
+            return rows->Next() ? rows->GetInt(1) : 0;
+        };
+
+        const TRef<TLogger> logger = MakeInstanceObject<TLogger>(&instance);
+        const TRef<TDatabaseLogInterface> output = MakeInstanceObject<TDatabaseLogInterface>(&instance);
+        output->SetConfig(MakeRef<TConfigStringList>(
+                              QStringList{"URL=" + server.ConnectionString(),
+                                          "Statement=INSERT INTO plays (title, id) VALUES (%b, %g)"})
+                              .Get());
+        logger->GetLogInterfaces()->Add(output.Get());
+        logger->GetLogInterfaces()->SetActive(true);
+        const TRef<IPlaylistItem> item = factory.CreateDummyPlaylistItem();
+        item->SetTitle(QStringLiteral("Benchmark"));
+
+        qint64 sent = 0;
+        qint64 worstBacklog = 0;
+        for (auto _ : iState) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int second = 0; second < 10; ++second) {
+                for (int tick = 0; tick < 100; ++tick) {
+                    TLoggingEvent event;
+                    event.Scope = lsoOnStart;
+                    event.Item = item;
+                    event.OnAir = true;
+                    event.UniqueID = QString::number(sent);
+                    logger->ForwardEvent(event);
+                    ++sent;
+                    std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * sent));
+                }
+                worstBacklog = std::max(worstBacklog, sent - rowCount());
+            }
+        }
+        iState.counters["events"] = static_cast<double>(sent);
+        iState.counters["worst_backlog"] = static_cast<double>(worstBacklog);
+        iState.counters["final_backlog"] = static_cast<double>(sent - rowCount());
+        logger->GetLogInterfaces()->SetActive(false);
+        instance.SetFactory(nullptr);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+BENCHMARK(BM_PostgreSQLOutputAt100EventsPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

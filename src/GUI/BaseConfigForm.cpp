@@ -128,19 +128,52 @@ TClass TBaseConfigForm::FindFormClass(IInterface* iObject)
     return best;
 }
 
+namespace {
+
+// Shows iForm modally on iObject; saves and returns true on OK.
+bool RunForm(TBaseConfigForm& iForm, IInterface* iObject)
+{
+    iForm.Load(iObject);
+    if (iForm.exec() != QDialog::Accepted)
+        return false;
+    iForm.Save(iObject);
+    return true;
+}
+
+std::unique_ptr<TBaseConfigForm> NewForm(TClass iFormClass, QWidget* iOwner, IInstanceData* iInstance,
+                                         IInterface* iContext)
+{
+    // Registered form classes are config forms (FindFormClass asks for them).
+    return std::unique_ptr<TBaseConfigForm>(
+        static_cast<TBaseConfigForm*>(iFormClass->NewInstance<TBaseInstanceForm>(iOwner, iContext, iInstance)));
+}
+
+} // namespace
+
 bool TBaseConfigForm::AutoRunForExistingObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
                                                IInterface* iContext)
 {
     const TClass formClass = FindFormClass(iObject);
     if (!formClass)
         return false;
-    const std::unique_ptr<TBaseInstanceForm> form(
-        formClass->NewInstance<TBaseInstanceForm>(iOwner, iContext, iInstance));
-    auto* configForm = static_cast<TBaseConfigForm*>(form.get());
-    configForm->Load(iObject);
-    if (configForm->exec() != QDialog::Accepted)
+    return RunForm(*NewForm(formClass, iOwner, iInstance, iContext), iObject);
+}
+
+bool TBaseConfigForm::AutoRunForNewObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
+                                          IInterface* iContext)
+{
+    const TClass formClass = FindFormClass(iObject);
+    if (!formClass)
         return false;
-    configForm->Save(iObject);
+    const std::unique_ptr<TBaseConfigForm> form = NewForm(formClass, iOwner, iInstance, iContext);
+    if (!form->PreConfigureObject(iInstance, iContext, iObject))
+        return false;
+    return RunForm(*form, iObject);
+}
+
+bool TBaseConfigForm::PreConfigureObject(IInstanceData* /*iInstance*/, IInterface* /*iContext*/,
+                                         IInterface* /*iObject*/)
+{
     return true;
 }
 

@@ -90,8 +90,16 @@ public:
     // when it closes with OK. False when there is no form for it.
     static bool AutoRunForExistingObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
                                          IInterface* iContext);
+    // For a new object: the form's PreConfigureObject first; when it
+    // refuses, the object is not configured and the call returns false (the
+    // caller discards the object). Otherwise as AutoRunForExistingObject.
+    static bool AutoRunForNewObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
+                                    IInterface* iContext);
 
 protected:
+    // Prepares a new object before its form shows (a form that asks for a
+    // file first, say); false drops the object. Default: true.
+    virtual bool PreConfigureObject(IInstanceData* iInstance, IInterface* iContext, IInterface* iObject);
     // Overrides call the inherited one (the linked controls) and add what
     // the links cannot express.
     virtual void DoLoad(IInterface* iObject);

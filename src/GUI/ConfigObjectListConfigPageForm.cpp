@@ -101,7 +101,7 @@ bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iCon
     if (!object)
         return false;
     if (iConfigure && TBaseConfigForm::FindFormClass(object.Get()) &&
-        !TBaseConfigForm::AutoRunForExistingObject(this, Instance(), object.Get(), nullptr))
+        !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
         return false;
     fList->Add(object.Get());
     Refresh();

@@ -3,7 +3,6 @@
 #include "Classes/ConfigValuesIntf.h"
 #include "Classes/ExpandVariables.h"
 #include "Classes/InstanceDataIntf.h"
-#include "DB/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/PlaylistIntf.h"
 #include "logging/SystemLogIntf.h"
@@ -145,16 +144,39 @@ TBoundLogStatement TDatabaseLogInterface::BindStatement(const QString& iStatemen
     return result;
 }
 
+void TDatabaseLogInterface::DoTurnOff()
+{
+    fConnection.Reset();
+    TBaseLogInterface::DoTurnOff();
+}
+
 void TDatabaseLogInterface::DoLog(const TInternalLoggingEvent& iEvent)
 {
     const TBoundLogStatement statement = BindStatement(fStatement, iEvent);
     if (Instance()->GetOptions().Contains(goDebugMode))
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcInfo, QStringLiteral("Database log: url=%1").arg(MaskConnectionStringPassword(fURL)));
+    if (fConnection && fConnectionURL == fURL) {
+        try {
+            Execute(*fConnection, statement);
+            return;
+        } catch (const Exception&) {
+            // The server may have closed the idle connection: once more on a new one.
+            fConnection.Reset();
+        }
+    }
+    fConnection.Reset();
     const TRef<ISQLConnection> connection = CreateSQLConnection(fURL);
-    const TRef<ISQLPreparedStatement> prepared = connection->PrepareStatement(statement.SQL);
-    for (int index = 0; index < statement.Values.size(); ++index)
-        prepared->SetStringByName(QStringLiteral("p%1").arg(index + 1), statement.Values.at(index));
+    Execute(*connection, statement);
+    fConnection = connection;
+    fConnectionURL = fURL;
+}
+
+void TDatabaseLogInterface::Execute(ISQLConnection& iConnection, const TBoundLogStatement& iStatement)
+{
+    const TRef<ISQLPreparedStatement> prepared = iConnection.PrepareStatement(iStatement.SQL);
+    for (int index = 0; index < iStatement.Values.size(); ++index)
+        prepared->SetStringByName(QStringLiteral("p%1").arg(index + 1), iStatement.Values.at(index));
     prepared->ExecuteUpdatePrepared();
 }
 

@@ -4,10 +4,16 @@
 // Statement against the database the connection string URL names, once per
 // logging event. Every %-placeholder of the statement becomes a parameter
 // marker ":p1", ":p2" ... bound to the placeholder's value for the event, so
-// the SQL text the database sees never holds a value. Each event opens its
-// own connection.
+// the SQL text the database sees never holds a value. The output keeps its
+// connection between events (opening one per event cannot keep up with a
+// server at 100 events a second); it is dropped when the output stops, when
+// the connection string changes and after a failure. An event whose
+// statement fails on a kept connection is tried once more on a new one, so
+// a connection the server closed while idle loses nothing.
 
 #include "logging/BaseLogInterface.h"
+
+#include "DB/SQLConnection.h"
 
 #include <QList>
 #include <QString>
@@ -53,11 +59,17 @@ protected:
     // The translated "SQL Database".
     QString GetDefaultCaption() const override;
     void DoSetConfig(const IConfigValues* iConfig) override;
+    void DoTurnOff() override;
     void DoLog(const TInternalLoggingEvent& iEvent) override;
 
 private:
+    void Execute(ISQLConnection& iConnection, const TBoundLogStatement& iStatement);
+
     QString fURL;
     QString fStatement;
+    // Under the output's lock: DoLog and DoTurnOff hold it.
+    TRef<ISQLConnection> fConnection;
+    QString fConnectionURL;
 };
 
 // iConnectionString with the value of every password setting replaced by asterisks.

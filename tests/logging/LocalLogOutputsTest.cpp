@@ -249,6 +249,18 @@ TEST_F(DatabaseLogOutputTest, TheStatementRunsOnPostgreSQL)
         GTEST_SKIP() << server.Error().toStdString();
     ASSERT_TRUE(server.Available()) << server.Error().toStdString();
     CheckInsert(server.ConnectionString());
+
+    // The output keeps its connection; one the server closed is replaced without losing the event.
+    const auto output = NewOutput<TDatabaseLogInterface>(
+        {"URL=" + server.ConnectionString(), "Statement=INSERT INTO plays (artist, title) VALUES (%a, %b)"});
+    output->DoLog(Event(NewItem(QStringLiteral("One"), QStringLiteral("A")).Get()));
+    const TRef<ISQLPreparedStatement> terminate = CreateSQLConnection(server.ConnectionString())
+        ->PrepareStatement(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                          "WHERE pid <> pg_backend_pid() AND datname = :name"));
+    terminate->SetStringByName(QStringLiteral("name"), QStringLiteral("postgres"));
+    terminate->ExecuteQueryPrepared();
+    output->DoLog(Event(NewItem(QStringLiteral("Two"), QStringLiteral("B")).Get()));
+    EXPECT_EQ(Rows(server.ConnectionString()).size(), 3);
 }
 
 TEST_F(DatabaseLogOutputTest, TheStatementRunsOnMariaDB)

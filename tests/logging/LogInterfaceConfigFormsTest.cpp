@@ -172,6 +172,14 @@ TEST_F(LogInterfaceConfigFormsTest, TheListPageShowsAddsRemovesExportsAndImports
 
     EXPECT_TRUE(page.AddObject(page.AddableClasses()[0].Get(), false));
     EXPECT_EQ(list->GetCount(), 3);
+    // A new object whose form closes with Cancel is dropped; with OK it joins the list.
+    QTimer::singleShot(0, [] { static_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+    EXPECT_FALSE(page.AddObject(page.AddableClasses()[0].Get()));
+    EXPECT_EQ(list->GetCount(), 3);
+    QTimer::singleShot(0, [] { static_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
+    EXPECT_TRUE(page.AddObject(page.AddableClasses()[0].Get()));
+    EXPECT_EQ(list->GetCount(), 4);
+    list->Delete(3);
     page.Tree()->setCurrentItem(page.Tree()->topLevelItem(0));
     page.RemoveSelected();
     EXPECT_EQ(list->GetCount(), 2);
