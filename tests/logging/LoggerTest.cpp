@@ -84,7 +84,6 @@ TEST_F(LoggerTest, NoLoggingItemsAndMutedSinksProduceNothing)
         first->SetCurrentTitle(QStringLiteral("Title"));
     }
     // A visible ticket afterwards shows that the worker has passed the hidden ones.
-    NewItem(QStringLiteral("Visible"));
     { const TRef<ILoggingTicket> visible = fLogger->StartLog(NewItem(QStringLiteral("Visible")).Get(), 0, false); }
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 2; }));
     EXPECT_EQ(PlaylistLines(), (QStringList{"Start: Visible", "Stop: Visible (0 seconds)"}));
