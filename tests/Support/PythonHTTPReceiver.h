@@ -42,8 +42,16 @@ public:
     TPythonHTTPReceiver()
     {
         static const char* cScript = R"(
-import base64, json, sys
+import base64, json, os, sys, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+# Ends with the test that started it, also when that test is killed.
+parent = os.getppid()
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
