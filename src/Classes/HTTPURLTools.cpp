@@ -1,5 +1,7 @@
 #include "Classes/HTTPURLTools.h"
 
+#include <QRegularExpression>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -70,4 +72,11 @@ TURLParts ParseURL(const QString& iURL)
     if (!GetPart(url.get(), CURLUPART_URL, 0, parts.URLWithoutCredentials))
         RaiseInvalid(iURL);
     return parts;
+}
+
+QString URLForDisplay(const QString& iURL)
+{
+    const QString redacted = RedactURL(iURL);
+    const qsizetype cut = redacted.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    return cut < 0 ? redacted : redacted.left(cut);
 }

@@ -37,6 +37,9 @@ struct TURLParts
 // no user name or password survives however the URL is malformed. A text
 // without "://" or "@" is returned unchanged.
 QString RedactURL(const QString& iURL);
+// RedactURL without the query and the fragment, which may carry secrets too
+// (passwords of admin calls): what thread names and log lines of requests show.
+QString URLForDisplay(const QString& iURL);
 
 // Raises EInvalidURL "Invalid URL: %s" for a text that is no absolute URL.
 // User-info must be percent-encoded where it holds "/", "?", "#" or "@".

@@ -196,7 +196,7 @@ void SetTimeouts(CURL* iHandle, qint32 iReadTimeout, qint32 iTransferTimeout)
 void LogBackgroundFailure(const TRef<ISystemLog>& iLog, const QString& iURL, const QString& iMessage)
 {
     if (iLog)
-        iLog->Log(lcError, Translate("HTTP call to %1 failed: %2").arg(RedactURL(iURL), iMessage));
+        iLog->Log(lcError, Translate("HTTP call to %1 failed: %2").arg(URLForDisplay(iURL), iMessage));
 }
 
 // The caller's arguments are copied; the task touches nothing else but the log.
@@ -214,7 +214,7 @@ void RunInBackground(IInstanceData* iInstance, const QString& iName, const QStri
             LogBackgroundFailure(log, iURL, QString::fromUtf8(e.what()));
         }
     };
-    if (!THTTPTaskPool::Run(std::move(task), iName.arg(RedactURL(iURL)), std::max(iSleep, 0)))
+    if (!THTTPTaskPool::Run(std::move(task), iName.arg(URLForDisplay(iURL)), std::max(iSleep, 0)))
         LogBackgroundFailure(log, iURL, QStringLiteral("Too many HTTP calls are waiting"));
 }
 
@@ -299,7 +299,7 @@ struct TIdHTTPEx::TTransfer
         Received += iCount;
         if (Owner->fMaxContentSize >= 0 && Received > Owner->fMaxContentSize)
             throw EIdTransferError(QStringLiteral("The response of %1 is larger than %2 bytes")
-                                       .arg(RedactURL(URL))
+                                       .arg(URLForDisplay(URL))
                                        .arg(Owner->fMaxContentSize));
         Owner->DoWork(wmRead, iCount);
         if (Sink && Sink->write(iData, iCount) != iCount)
@@ -371,7 +371,7 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     if (url.HasUser && url.User == cHTTPBearerUser) {
         bearer = QByteArray::fromBase64(url.Password.toUtf8());
         if (!IsHeaderText(bearer))
-            throw EMessage(QStringLiteral("Invalid bearer token in %1").arg(RedactURL(iURL)));
+            throw EMessage(QStringLiteral("Invalid bearer token in %1").arg(URLForDisplay(iURL)));
         SetOption(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BEARER));
         SetOption(curl, CURLOPT_XOAUTH2_BEARER, bearer.constData());
     } else if (url.HasUser && !url.User.isEmpty()) {
@@ -442,7 +442,7 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     case CURLE_GOT_NOTHING:
         throw EIdConnClosedGracefully(QStringLiteral("Connection closed gracefully."));
     case CURLE_ABORTED_BY_CALLBACK:
-        throw EIdTransferError(QStringLiteral("The transfer of %1 was stopped").arg(RedactURL(iURL)));
+        throw EIdTransferError(QStringLiteral("The transfer of %1 was stopped").arg(URLForDisplay(iURL)));
     default:
         throw EIdTransferError(TransferErrorText(result, errorText));
     }

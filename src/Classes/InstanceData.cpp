@@ -23,6 +23,7 @@
 #include "Playlist/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
+#include "logging/LoggerIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 #include "Remotes/RemoteControllerIntf.h"
 #include "logging/ObserveAdapter.h"
@@ -445,6 +446,11 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
+    if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger)) {
+        const TRef<ILogInterfaceList> outputs = logger->GetLogInterfaces();
+        outputs->SetConfig(fConfig->ReadMultiSectionValues(QStringLiteral("logging"), outputs->GetSectionPrefix()).Get());
+        outputs->SetActive(true);
+    }
     if (fRemoteController) {
         if (fSettings.Config.ConfigParts.Contains(icpRemotes))
             fRemoteController->SetConfig(
@@ -469,6 +475,9 @@ void TInstanceData::LoadActionCommands()
 
 void TInstanceData::Finalize()
 {
+    // The item log outputs stop before anything they report on goes.
+    if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger))
+        logger->GetLogInterfaces()->SetActive(false);
     if (fDatabases)
         fDatabases->SetActive(false);
     if (fActionCommandController)

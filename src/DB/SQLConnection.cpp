@@ -24,10 +24,18 @@
 
 namespace {
 
-struct TSQLiteSettings
+struct TConnectionSettings
 {
+    TSQLEngine Engine = seSQLite;
+    // The file of SQLite, the database name on a server.
     QString Database;
-    // PRAGMA keywords taken from the tables below, never from the string itself.
+    // Server engines only.
+    QString Server;
+    int Port = 0;
+    QString UserName;
+    // Never shown: no message repeats it.
+    QString Password;
+    // SQLite only. PRAGMA keywords taken from the tables below, never from the string itself.
     QString Synchronous;
     QString LockingMode;
     bool SharedCache = false;
@@ -81,9 +89,9 @@ bool BooleanSetting(const QString& iKey, const QString& iValue)
 }
 
 // Keys are compared without regard to case; settings that do not apply to
-// SQLite (or only describe storage formats it has anyway) are ignored.
-// Messages never repeat a whole setting: other engines' strings hold passwords.
-TSQLiteSettings ParseConnectionString(const QString& iConnectionString)
+// the engine (or only describe storage formats it has anyway) are ignored.
+// Messages never repeat a whole setting: the strings hold passwords.
+TConnectionSettings ParseConnectionString(const QString& iConnectionString)
 {
     QHash<QString, QString> values;
     for (const QString& setting : iConnectionString.split(u';')) {
@@ -95,17 +103,39 @@ TSQLiteSettings ParseConnectionString(const QString& iConnectionString)
         values.insert(setting.left(equals).trimmed().toLower(), setting.mid(equals + 1));
     }
 
-    const QString driver = values.value(QStringLiteral("driverid"));
+    const QString driver = values.value(QStringLiteral("driverid")).trimmed();
     if (driver.isEmpty())
         throw EDBBackendException(QStringLiteral("The connection string names no DriverID"));
-    if (driver.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) != 0)
-        throw EDBBackendException(
-            QStringLiteral("Database driver \"%1\" is not supported: only SQLite databases can be opened").arg(driver));
+    TConnectionSettings settings;
+    if (driver.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0)
+        settings.Engine = seSQLite;
+    else if (driver.compare(QStringLiteral("PG"), Qt::CaseInsensitive) == 0)
+        settings.Engine = sePostgreSQL;
+    else if (driver.compare(QStringLiteral("MySQL"), Qt::CaseInsensitive) == 0)
+        settings.Engine = seMySQL;
+    else
+        throw EDBBackendException(QStringLiteral("Database driver \"%1\" is not supported: SQLite, PG (PostgreSQL) "
+                                                 "and MySQL (MySQL and MariaDB) databases can be opened")
+                                      .arg(driver));
 
-    TSQLiteSettings settings;
     settings.Database = values.value(QStringLiteral("database"));
     if (settings.Database.isEmpty())
         throw EDBBackendException(QStringLiteral("The connection string names no Database"));
+    if (settings.Engine != seSQLite) {
+        settings.Server = values.value(QStringLiteral("server")).trimmed();
+        if (settings.Server.isEmpty())
+            settings.Server = QStringLiteral("localhost");
+        const QString port = values.value(QStringLiteral("port")).trimmed();
+        if (!port.isEmpty()) {
+            bool ok = false;
+            settings.Port = port.toInt(&ok);
+            if (!ok || settings.Port < 1 || settings.Port > 65535)
+                throw InvalidSetting(QStringLiteral("Port"), port);
+        }
+        settings.UserName = values.value(QStringLiteral("user_name"));
+        settings.Password = values.value(QStringLiteral("password"));
+        return settings;
+    }
     settings.Synchronous =
         PragmaKeyword(QStringLiteral("Synchronous"), values.value(QStringLiteral("synchronous")), cSynchronousModes);
     settings.LockingMode =
@@ -257,7 +287,7 @@ private:
 class TQtSQLConnection final : public TRefCounted, public ISQLConnection
 {
 public:
-    explicit TQtSQLConnection(TSQLiteSettings iSettings)
+    explicit TQtSQLConnection(TConnectionSettings iSettings)
         : fSettings(std::move(iSettings))
         , fConnectionName(NewConnectionName())
         , fWorker(fConnectionName)
@@ -265,7 +295,7 @@ public:
         fWorker.Run([this] { Open(); });
     }
 
-    TSQLEngine GetEngine() const override { return seSQLite; }
+    TSQLEngine GetEngine() const override { return fSettings.Engine; }
     TRef<ISQLPreparedStatement> PrepareStatement(const QString& iSQL) override;
     TRef<ISQLInsertStatement> PrepareInsertStatement(const QString& iKeyColumn, const QString& iSQL) override;
 
@@ -313,6 +343,10 @@ protected:
 private:
     void Open()
     {
+        if (fSettings.Engine != seSQLite) {
+            OpenServer();
+            return;
+        }
         fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
         if (!fDatabase.isValid()) {
             Drop();
@@ -335,6 +369,41 @@ private:
         } catch (...) {
             Drop();
             throw;
+        }
+    }
+
+    void OpenServer()
+    {
+        const bool postgres = fSettings.Engine == sePostgreSQL;
+        const QString driver = postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL");
+        fDatabase = QSqlDatabase::addDatabase(driver, fConnectionName);
+        if (!fDatabase.isValid()) {
+            Drop();
+            throw EDBBackendException(QStringLiteral("The %1 driver of Qt SQL is not installed").arg(driver));
+        }
+        fDatabase.setHostName(fSettings.Server);
+        if (fSettings.Port > 0)
+            fDatabase.setPort(fSettings.Port);
+        fDatabase.setDatabaseName(fSettings.Database);
+        fDatabase.setUserName(fSettings.UserName);
+        fDatabase.setPassword(fSettings.Password);
+        // Texts travel as UTF-8 both ways.
+        fDatabase.setConnectOptions(postgres ? QStringLiteral("connect_timeout=10")
+                                             : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+        if (!fDatabase.open()) {
+            // The driver's text names the server and the user at most, never the password.
+            const QString error = fDatabase.lastError().text();
+            Drop();
+            throw EDBBackendException(QStringLiteral("Cannot connect to the database %1 on %2: %3")
+                                          .arg(fSettings.Database, fSettings.Server, error));
+        }
+        if (!postgres) {
+            try {
+                ExecuteDirect(QStringLiteral("SET NAMES utf8mb4"));
+            } catch (...) {
+                Drop();
+                throw;
+            }
         }
     }
 
@@ -366,7 +435,7 @@ private:
         QSqlDatabase::removeDatabase(fConnectionName);
     }
 
-    const TSQLiteSettings fSettings;
+    const TConnectionSettings fSettings;
     const QString fConnectionName;
     QSqlDatabase fDatabase; // used on fWorker's thread only
     TSQLWorker fWorker;
@@ -418,6 +487,14 @@ protected:
         fConnection->Run([&](QSqlDatabase& iDatabase) {
             QSqlQuery query(iDatabase);
             query.setForwardOnly(true);
+            // PostgreSQL prepares data statements only; one without values
+            // (a CREATE TABLE) runs as it stands.
+            if (fValues.isEmpty() && fConnection->GetEngine() != seSQLite) {
+                if (!query.exec(fSQL))
+                    throw StatementError(query, fSQL);
+                iRead(query);
+                return;
+            }
             if (!query.prepare(fSQL))
                 throw StatementError(query, fSQL);
             for (auto value = fValues.cbegin(); value != fValues.cend(); ++value)

@@ -1,7 +1,9 @@
 #pragma once
 
 // SQL connections over Qt SQL, opened from a connection string of the form
-// "Database=<file>;DriverID=SQLite;Synchronous=off;...".
+// "Database=<file>;DriverID=SQLite;Synchronous=off;..." or, for a server,
+// "DriverID=PG;Server=<host>;Port=<port>;Database=<name>;User_Name=<user>;Password=<password>"
+// (DriverID=MySQL for MySQL and MariaDB).
 //
 // Threads: Qt allows a QSqlDatabase only on the thread that opened it. Each
 // connection therefore opens, uses and closes its handle (under a connection
@@ -94,9 +96,12 @@ protected:
     ~ISQLConnection() override = default;
 };
 
-// Opens a new connection. Only SQLite databases can be opened for now; any
-// other DriverID raises EDBBackendException, as do a malformed string, an
-// invalid setting and a database file that cannot be opened or created.
+// Opens a new connection: DriverID SQLite, PG (PostgreSQL, Qt's QPSQL) or
+// MySQL (MySQL and MariaDB, Qt's QMYSQL). Any other DriverID raises
+// EDBBackendException, as do a malformed string, an invalid setting, a
+// database file that cannot be opened or created and a server that refuses
+// the connection. Server connections give up after 10 s. The connection
+// closes when its last reference goes.
 TRef<ISQLConnection> CreateSQLConnection(const QString& iConnectionString);
 
 // Runs iProcedure between begin and commit of a transaction; on any exception

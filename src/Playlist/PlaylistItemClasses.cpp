@@ -6,7 +6,10 @@
 #include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
 #include "Playlist/AdContainerPlaylistItem.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/ActionsCueDataItem.h"
 #include "Playlist/BreakPlaylistItem.h"
+#include "Playlist/CartwallPagePlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
 #include "Playlist/ContainerPlaylistItem.h"
 #include "Playlist/DummyPlaylistItem.h"
@@ -57,7 +60,8 @@ QList<TClass> ItemModelClasses()
             ClassOf<TContainerPlaylistItem>(), ClassOf<TEmbeddedPlaylistPlaylistItem>(),
             ClassOf<THookContainerPlaylistItem>(), ClassOf<TAutoHookContainerPlaylistItem>(),
             ClassOf<TAutoHookContainerMarkerPlaylistItem>(), ClassOf<TRegionContainerPlaylistItem>(),
-            ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>()};
+            ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>(),
+            ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TActionsCueDataItem>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -95,5 +99,15 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     };
     ioConstructors.AdRegionContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IAdRegionContainerPlaylistItem> {
         return MakeInstanceObject<TAdRegionContainerPlaylistItem>(iInstance);
+    };
+    ioConstructors.CartwallPagePlaylistItem = [](IInstanceData* iInstance, const QString& iFilename,
+                                                 const QString& iTitle) -> TRef<IPlaylistItem> {
+        const TRef<TCartwallPagePlaylistItem> item = MakeInstanceObject<TCartwallPagePlaylistItem>(iInstance);
+        {
+            const TUpdateScope update(*item);
+            item->SetFilename(iFilename);
+            item->SetTitle(iTitle);
+        }
+        return item;
     };
 }

@@ -17,8 +17,10 @@
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/TCPRemoteModule.h"
+#include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
+#include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
@@ -65,6 +67,10 @@ void FillProgramInstanceServices()
     services.ObserveAdapter = [](IInstanceData* iInstance) -> TRef<IObserveAdapter> {
         return MakeInstanceObject<TObserveAdapter>(iInstance);
     };
+    services.Logger = [](IInstanceData* iInstance) -> TRef<ILogger> { return MakeInstanceObject<TLogger>(iInstance); };
+    services.FactoryConstructors.LoggingTicketList = [](IInstanceData* iInstance) -> TRef<ILoggingTicketList> {
+        return MakeInstanceObject<TLoggingTicketList>(iInstance);
+    };
     // The bin holds items other playlists let go of: it does not own them.
     services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {
         return MakeInstanceObject<TRecycleBinPlaylist>(iInstance, false);
@@ -81,6 +87,7 @@ void FillProgramInstanceServices()
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
     AddPeakAnalyzerConstructors(services.FactoryConstructors);
+    AddBassAudioConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()

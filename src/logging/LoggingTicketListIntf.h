@@ -4,6 +4,7 @@
 // play, and the play ends in the log when the ticket's last reference goes.
 // The ticket list keeps tickets alive by their unique IDs.
 
+#include "Classes/UpdateObject.h"
 #include "Foundation/Interface.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ protected:
     ~ILoggingTicket() override = default;
 };
 
+// The players' part of the item logger; the whole of it is IItemLogger
+// (logging/LoggerIntf.h).
 class ILogger : public virtual IInterface
 {
     KV_INTERFACE_ID("{5D82F0B9-1A47-4C3E-9F65-E8B3A1D7C024}")
@@ -38,9 +41,16 @@ protected:
     ~ILogger() override = default;
 };
 
-class ILoggingTicketList : public virtual IInterface
+class ILoggingTicketList : public virtual IUpdateObject
 {
     KV_INTERFACE_ID("{7A5E7726-6FB3-4DA3-B2D9-BDB85405EF98}")
+public:
+    // Replaces a ticket with the same unique ID.
+    virtual void Add(ILoggingTicket* iTicket) = 0;
+    // An unknown ID is ignored.
+    virtual void RemoveByUniqueID(const QString& iUniqueID) = 0;
+    virtual int GetCount() const = 0;
+
 protected:
     ~ILoggingTicketList() override = default;
 };

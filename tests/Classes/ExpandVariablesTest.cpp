@@ -255,8 +255,13 @@ TEST_F(ExpandVariablesTest, WidthsAndPlusCountsAreBounded)
 
 TEST_F(ExpandVariablesTest, ContextFromALoggingEvent)
 {
-    const TLoggingEvent event{At(2024, 5, 6, 7, 8, 9), 12.5, At(2024, 5, 6, 7, 7, 0), QStringLiteral("U1"),
-                              QStringLiteral("Now playing"), 3};
+    TLoggingEvent event;
+    event.CurrentTimestamp = At(2024, 5, 6, 7, 8, 9);
+    event.ActualDuration = 12.5;
+    event.StartTime = At(2024, 5, 6, 7, 7, 0);
+    event.UniqueID = QStringLiteral("U1");
+    event.CurrentTitle = QStringLiteral("Now playing");
+    event.Region = 3;
     const TExpandVariablesContext context = TExpandVariablesContext::FromLoggingEvent(event);
     EXPECT_EQ(context.CurrentTime, event.CurrentTimestamp);
     EXPECT_EQ(context.ActualDuration, 12.5);

@@ -180,7 +180,8 @@ TEST(IdHTTPExTest, FailedBackgroundCallsAreLoggedWithoutCredentials)
 {
     TFakeInstanceData instance;
     TTestHTTPServer server(Replying("500 Internal Server Error", "boom"));
-    const QString url = QStringLiteral("http://user:hunter2@127.0.0.1:%1/fail").arg(server.Port());
+    // Admin calls carry their password in the query: it is left out too.
+    const QString url = QStringLiteral("http://user:hunter2@127.0.0.1:%1/fail?pass=hunter2").arg(server.Port());
     TIdHTTPEx::PostRawAsync(&instance, url, "x", QStringLiteral("text/plain"), 0);
     ASSERT_TRUE(instance.SystemLog().WaitForEntries(1));
     const TFakeLogEntry entry = instance.SystemLog().Entries().value(0);
@@ -321,6 +322,14 @@ TEST(HTTPURLToolsTest, RedactURLHidesEveryUserInfo)
         SCOPED_TRACE(row.Name);
         EXPECT_EQ(RedactURL(row.URL), row.Expected);
     }
+}
+
+TEST(HTTPURLToolsTest, URLForDisplayLeavesOutUserInfoQueryAndFragment)
+{
+    EXPECT_EQ(URLForDisplay(QStringLiteral("http://u:p@host:8000/admin.cgi?mode=updinfo&pass=secret")),
+              QStringLiteral("http://***@host:8000/admin.cgi"));
+    EXPECT_EQ(URLForDisplay(QStringLiteral("https://host/a#token=x")), QStringLiteral("https://host/a"));
+    EXPECT_EQ(URLForDisplay(QStringLiteral("http://host/plain")), QStringLiteral("http://host/plain"));
 }
 
 TEST(HTTPURLToolsTest, ParseURLDecodesUserInfoAndPath)

@@ -204,7 +204,13 @@ TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
         const char* MessagePart;
     } rows[] = {
         {"no driver", QStringLiteral("Database=x.db"), "names no DriverID"},
-        {"other engine", QStringLiteral("DriverID=PG;Server=db;User_Name=u;Password=hunter2"), "\"PG\" is not supported"},
+        {"other engine", QStringLiteral("DriverID=MSSQL;Server=db;User_Name=u;Password=hunter2"), "\"MSSQL\" is not supported"},
+        {"bad port", QStringLiteral("DriverID=PG;Server=db;Port=70000;Database=x;Password=hunter2"), "Port"},
+        // Port 1 of this machine: nothing listens there.
+        {"refused connection", QStringLiteral("DriverID=MySQL;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=hunter2"),
+         "Cannot connect to the database x on 127.0.0.1"},
+        {"refused connection", QStringLiteral("DriverID=PG;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=hunter2"),
+         "Cannot connect to the database x on 127.0.0.1"},
         {"no database", QStringLiteral("DriverID=SQLite"), "names no Database"},
         {"no equals sign", QStringLiteral("DriverID=SQLite;Database=x.db;hunter2"), "has no \"=\""},
         {"bad pragma value", QStringLiteral("DriverID=SQLite;Database=x.db;Synchronous=off DROP"), "Synchronous"},

@@ -63,8 +63,8 @@ TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
 
 TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
 {
-    // No envelope: the fake plays nothing.
-    return {};
+    // No envelope unless a test sets one: the fake plays nothing.
+    return LockedRead(fVolumeEnvelope);
 }
 
 TRef<IEnvelope> TFakePlaylistItem::GetSnapshotVolumeEnvelope()
@@ -99,6 +99,8 @@ void TFakeFilePlaylistItem::SetFileTag(const QString& iKey, const QString& iValu
 TRef<IFileData> TFakeFilePlaylistItem::CreateFileData(TAudioPurpose iPurpose)
 {
     fFileDataPurposes.append(iPurpose);
+    if (fAudioData)
+        return fAudioData;
     return MakeRef<TFakeFileData>(GetFilename());
 }
 

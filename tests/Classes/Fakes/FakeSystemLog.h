@@ -30,11 +30,13 @@ public:
     void Release() const noexcept override {}
 
     void Log(TLogCategory iCategory, const QString& iMessage, IPersistentObject* /*iData*/ = nullptr,
-             bool /*iLocalOnly*/ = false) override
+             bool iLocalOnly = false) override
     {
         {
             std::lock_guard lock(fLock);
             fEntries.append({iCategory, iMessage});
+            if (iLocalOnly)
+                fLocalOnly.append(iMessage);
         }
         fChanged.notify_all();
     }
@@ -96,6 +98,12 @@ public:
         std::lock_guard lock(fLock);
         return fEntries;
     }
+    // The messages of the entries logged local-only, in order.
+    QStringList LocalOnlyMessages() const
+    {
+        std::lock_guard lock(fLock);
+        return fLocalOnly;
+    }
 
     // False when fewer than iCount entries arrived within iTimeout.
     bool WaitForEntries(qsizetype iCount, std::chrono::milliseconds iTimeout = std::chrono::seconds(10)) const
@@ -107,5 +115,6 @@ public:
 private:
     mutable std::mutex fLock;
     mutable std::condition_variable fChanged;
+    QStringList fLocalOnly;
     QList<TFakeLogEntry> fEntries;
 };

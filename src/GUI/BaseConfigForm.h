@@ -1,0 +1,123 @@
+#pragma once
+
+// The thin form bases of the GUI framework that configuration dialogs and
+// pages build on (Qt Widgets):
+//
+// - TBaseInstanceForm: a dialog that knows its instance and the context it
+//   was opened in; on its first show it calls RestorePosition.
+// - TBaseConfigForm: the dialog that edits one object. DoLoad and DoSave
+//   copy the object's persistent fields into and out of the form's controls
+//   that carry a LinkToAttribute (Classes/FormControlBinding.h); a form
+//   class names the interfaces of the objects it edits with
+//   SupportsObjectAttribute, and the form registry (ProvidesFormAttribute)
+//   chooses the most specific registered form for an object.
+// - TBaseConfigPageForm: a page of the configuration dialog with its
+//   SaveConfig hook.
+//
+// Forms are GUI objects: create and use them on the GUI thread.
+
+#include "Foundation/ClassInfo.h"
+#include "Foundation/CustomAttribute.h"
+#include "Foundation/Interface.h"
+
+#include <QDialog>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+class IInstanceData;
+class QShowEvent;
+
+// The interface an object must implement for the form class to edit it.
+class SupportsObjectAttribute : public TSingleAttribute<QUuid>
+{
+public:
+    using TSingleAttribute::TSingleAttribute;
+};
+
+// The configuration section under which a form keeps its window position.
+class PreferencesSectionAttribute : public TSingleAttribute<QString>
+{
+public:
+    using TSingleAttribute::TSingleAttribute;
+};
+
+class TBaseInstanceForm : public QDialog
+{
+    KV_ROOT_CLASS(TBaseInstanceForm)
+
+public:
+    using TVirtualConstructor = TBaseInstanceForm*(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+
+    TBaseInstanceForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TBaseInstanceForm() override;
+
+    IInstanceData* Instance() const { return fInstance; }
+    IInterface* Context() const { return fContext; }
+    // Default: the class's PreferencesSectionAttribute, empty without one.
+    virtual QString GetPreferencesSection() const;
+
+protected:
+    // Runs once, on the first show.
+    virtual void RestorePosition() {}
+    void showEvent(QShowEvent* iEvent) override;
+
+private:
+    IInterface* const fContext;
+    IInstanceData* const fInstance;
+    bool fShown = false;
+};
+
+class TBaseConfigForm : public TBaseInstanceForm
+{
+    KV_CLASS(TBaseConfigForm, TBaseInstanceForm)
+
+public:
+    TBaseConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TBaseConfigForm() override;
+
+    // Raise EIntfCastError for an object that is no program object.
+    void Load(IInterface* iObject);
+    void Save(IInterface* iObject);
+
+    // Whether the form class edits iObject (one of its SupportsObjectAttribute
+    // interfaces, its own or an ancestor's, is implemented by the object).
+    static bool Supports(TClass iFormClass, IInterface* iObject);
+    // The registered form class for iObject: the one whose supported
+    // interface is the most specific, the higher priority first; null when none fits.
+    static TClass FindFormClass(IInterface* iObject);
+    // Shows the best form for iObject modally; true (and the object saved)
+    // when it closes with OK. False when there is no form for it.
+    static bool AutoRunForExistingObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
+                                         IInterface* iContext);
+    // For a new object: the form's PreConfigureObject first; when it
+    // refuses, the object is not configured and the call returns false (the
+    // caller discards the object). Otherwise as AutoRunForExistingObject.
+    static bool AutoRunForNewObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
+                                    IInterface* iContext);
+
+protected:
+    // Prepares a new object before its form shows (a form that asks for a
+    // file first, say); false drops the object. Default: true.
+    virtual bool PreConfigureObject(IInstanceData* iInstance, IInterface* iContext, IInterface* iObject);
+    // Overrides call the inherited one (the linked controls) and add what
+    // the links cannot express.
+    virtual void DoLoad(IInterface* iObject);
+    virtual void DoSave(IInterface* iObject);
+};
+
+class TBaseConfigPageForm : public QWidget
+{
+    KV_ROOT_CLASS(TBaseConfigPageForm)
+
+public:
+    TBaseConfigPageForm(QWidget* iParent, IInstanceData* iInstance);
+    ~TBaseConfigPageForm() override;
+
+    IInstanceData* Instance() const { return fInstance; }
+    // Writes the page's settings into the configuration.
+    virtual void SaveConfig() {}
+
+private:
+    IInstanceData* const fInstance;
+};

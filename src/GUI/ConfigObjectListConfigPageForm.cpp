@@ -1,0 +1,165 @@
+#include "GUI/ConfigObjectListConfigPageForm.h"
+
+#include "Classes/ConfigObjectList.h"
+#include "Classes/FactoryClassAdapter.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+} // namespace
+
+KV_DEFINE_CLASS(TConfigObjectListConfigPageForm, [](TClassInfoBuilder<TConfigObjectListConfigPageForm>&) {})
+
+TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParent, IInstanceData* iInstance)
+    : TBaseConfigPageForm(iParent, iInstance)
+{
+    auto* layout = new QHBoxLayout(this);
+    fTree = new QTreeWidget(this);
+    fTree->setHeaderHidden(true);
+    fTree->setRootIsDecorated(false);
+    layout->addWidget(fTree, 1);
+    auto* buttons = new QVBoxLayout();
+    fAddButton = new QPushButton(Translated("Add"), this);
+    fAddMenu = new QMenu(fAddButton);
+    fAddButton->setMenu(fAddMenu);
+    connect(fAddMenu, &QMenu::aboutToShow, this, [this] { FillAddMenu(); });
+    fConfigureButton = new QPushButton(Translated("Configure"), this);
+    fRemoveButton = new QPushButton(Translated("Remove"), this);
+    fImportButton = new QPushButton(Translated("Import"), this);
+    fExportButton = new QPushButton(Translated("Export"), this);
+    for (QPushButton* button : {fAddButton, fConfigureButton, fRemoveButton, fImportButton, fExportButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(fConfigureButton, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
+    connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] { ConfigureSelected(); });
+    connect(fRemoveButton, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+    connect(fExportButton, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("XML Files (*.xml)"));
+        if (!file.isEmpty())
+            ExportTo(file);
+    });
+    connect(fImportButton, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, Translated("Import"), {}, Translated("XML Files (*.xml)"));
+        if (!file.isEmpty())
+            ImportFrom(file);
+    });
+}
+
+TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm() = default;
+
+void TConfigObjectListConfigPageForm::SetList(IConfigObjectList* iList)
+{
+    fList = iList;
+    Refresh();
+}
+
+void TConfigObjectListConfigPageForm::Refresh()
+{
+    const int selected = SelectedIndex();
+    fTree->clear();
+    if (!fList)
+        return;
+    for (int index = 0; index < fList->GetCount(); ++index) {
+        const TRef<IConfigObject> object = Query<IConfigObject>(fList->GetListItem(index).Get());
+        auto* line = new QTreeWidgetItem(fTree);
+        line->setText(0, object ? object->GetCaption() : QString());
+        line->setCheckState(0, object && object->GetEnabled() ? Qt::Checked : Qt::Unchecked);
+    }
+    if (selected >= 0 && selected < fTree->topLevelItemCount())
+        fTree->setCurrentItem(fTree->topLevelItem(selected));
+}
+
+QList<TRef<IFactoryClass>> TConfigObjectListConfigPageForm::AddableClasses() const
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!fList || !factory)
+        return {};
+    return factory->GetClasses(fList->GetItemGUID());
+}
+
+bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iConfigure)
+{
+    if (!fList || !iClass)
+        return false;
+    const TRef<IInterface> object = iClass->CreateInstance(Instance());
+    if (!object)
+        return false;
+    if (iConfigure && TBaseConfigForm::FindFormClass(object.Get()) &&
+        !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
+        return false;
+    fList->Add(object.Get());
+    Refresh();
+    fTree->setCurrentItem(fTree->topLevelItem(fTree->topLevelItemCount() - 1));
+    return true;
+}
+
+int TConfigObjectListConfigPageForm::SelectedIndex() const
+{
+    QTreeWidgetItem* item = fTree->currentItem();
+    return item ? fTree->indexOfTopLevelItem(item) : -1;
+}
+
+void TConfigObjectListConfigPageForm::ConfigureSelected()
+{
+    const int index = SelectedIndex();
+    if (!fList || index < 0 || index >= fList->GetCount())
+        return;
+    const TRef<IInterface> object = fList->GetListItem(index);
+    if (TBaseConfigForm::AutoRunForExistingObject(this, Instance(), object.Get(), nullptr))
+        Refresh();
+}
+
+void TConfigObjectListConfigPageForm::RemoveSelected()
+{
+    const int index = SelectedIndex();
+    if (!fList || index < 0 || index >= fList->GetCount())
+        return;
+    fList->Delete(index);
+    Refresh();
+}
+
+void TConfigObjectListConfigPageForm::ExportTo(const QString& iFilename) const
+{
+    if (fList)
+        fList->SaveToFile(iFilename);
+}
+
+void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
+{
+    if (!fList)
+        return;
+    try {
+        const TRef<ISerializableList> imported = fList->CloneList();
+        imported->LoadFromFile(iFilename);
+        for (int index = 0; index < imported->GetCount(); ++index)
+            fList->Add(imported->GetListItem(index).Get());
+    } catch (const Exception& error) {
+        QMessageBox::warning(this, Translated("Import"), error.Message());
+    }
+    Refresh();
+}
+
+void TConfigObjectListConfigPageForm::FillAddMenu()
+{
+    fAddMenu->clear();
+    for (const TRef<IFactoryClass>& cls : AddableClasses()) {
+        QAction* action = fAddMenu->addAction(cls->GetClassDescription());
+        connect(action, &QAction::triggered, this, [this, cls] { AddObject(cls.Get()); });
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// TConfigObjectListConfigPageForm: the configuration page that shows a list
+// of configuration objects (item log outputs, remotes ...) as a tree of
+// their captions, with Add (one entry per factory class registered for the
+// list's item interface), Configure (the object's form, TBaseConfigForm),
+// Remove, Import and Export (the list as a file).
+
+#include "GUI/BaseConfigForm.h"
+
+#include <QList>
+#include <QPushButton>
+#include <QTreeWidget>
+
+class IConfigObjectList;
+class IFactoryClass;
+class QMenu;
+
+class TConfigObjectListConfigPageForm : public TBaseConfigPageForm
+{
+    KV_CLASS(TConfigObjectListConfigPageForm, TBaseConfigPageForm)
+
+public:
+    TConfigObjectListConfigPageForm(QWidget* iParent, IInstanceData* iInstance);
+    ~TConfigObjectListConfigPageForm() override;
+
+    // Shows iList (borrowed: the caller keeps it alive while the page shows it).
+    void SetList(IConfigObjectList* iList);
+    IConfigObjectList* List() const { return fList; }
+    // Shows the list as it stands now.
+    void Refresh();
+
+    QTreeWidget* Tree() const { return fTree; }
+    // The classes Add offers, highest priority first.
+    QList<TRef<IFactoryClass>> AddableClasses() const;
+    // Adds a new object of iClass, configured in its form when it has one;
+    // a new object whose form closes with Cancel is dropped. Returns whether it was added.
+    bool AddObject(IFactoryClass* iClass, bool iConfigure = true);
+    // Of the selected line.
+    void ConfigureSelected();
+    void RemoveSelected();
+    void ExportTo(const QString& iFilename) const;
+    void ImportFrom(const QString& iFilename);
+
+private:
+    int SelectedIndex() const;
+    void FillAddMenu();
+
+    IConfigObjectList* fList = nullptr;
+    QTreeWidget* fTree = nullptr;
+    QPushButton* fAddButton = nullptr;
+    QMenu* fAddMenu = nullptr;
+    QPushButton* fConfigureButton = nullptr;
+    QPushButton* fRemoveButton = nullptr;
+    QPushButton* fImportButton = nullptr;
+    QPushButton* fExportButton = nullptr;
+};

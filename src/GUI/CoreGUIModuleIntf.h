@@ -1,0 +1,62 @@
+#pragma once
+
+// The services of the core GUI module that other parts of the program use
+// without depending on the GUI: the peak-data cache of waveforms and the
+// album-art lookup. Both are found through the instance's module list
+// (IModuleList::Find<ICoreGUIModule>); without the module there are none.
+
+#include "Classes/Module.h"
+#include "Foundation/DateTimeTools.h"
+#include "Foundation/Interface.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class IPeakAnalyzer;
+
+inline constexpr int cPeakDataChunkSize = 4096;
+using TPeakDataChunk = std::array<float, cPeakDataChunkSize>;
+
+class IPeakDataService : public virtual IInterface
+{
+    KV_INTERFACE_ID("{6E1D94B2-0C57-4A3F-8B26-D5A7193E4C80}")
+public:
+    // Seconds: shorter files are not cached.
+    virtual double GetCacheThreshold() const = 0;
+    // True on a hit.
+    virtual bool GetPeakData(const QString& iURL, int iLevel, TPeakDataChunk& oData, TDateTime iFileDate,
+                             int iIndex) = 0;
+    virtual void SetPeakData(const QString& iURL, int iLevel, const TPeakDataChunk& iData, int iIndex) = 0;
+    virtual void DeletePeakData(const QString& iURL) = 0;
+    // Hands every stored chunk of iURL not older than iFileDate to the analyzer.
+    virtual void FillCache(const QString& iURL, IPeakAnalyzer* iAnalyzer, TDateTime iFileDate) = 0;
+
+protected:
+    ~IPeakDataService() override = default;
+};
+
+class IAlbumArtService : public virtual IInterface
+{
+    KV_INTERFACE_ID("{B94A0E67-2F13-4C8D-A571-3E9D6F80C2B4}")
+public:
+    // True when a picture was found for the file.
+    virtual bool ExtractArtwork(const QString& iFilename, QString& oMIMEType, QByteArray& oPicture) = 0;
+
+protected:
+    ~IAlbumArtService() override = default;
+};
+
+class ICoreGUIModule : public virtual IModule
+{
+    KV_INTERFACE_ID("{2D7C5B19-8E40-4F6A-93B1-C0E4A7F5D268}")
+public:
+    // Null when the module keeps none.
+    virtual TRef<IPeakDataService> GetPeakDataService() const = 0;
+    virtual TRef<IAlbumArtService> GetAlbumArtService() const = 0;
+
+protected:
+    ~ICoreGUIModule() override = default;
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+// An HTTP receiver on 127.0.0.1 built on Python's http.server (Debian's
+// python3): it answers every GET and POST with "200 OK" and records the
+// request, one JSON line per request on its standard output (method, target
+// with query, headers, body in Base64). Tests wait for the requests with
+// WaitForRequests. Available() is false, with the reason in Error(), when
+// python3 does not start.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+
+#include <utility>
+
+struct TReceivedHTTPRequest
+{
+    QString Method;
+    // Path and query as sent.
+    QByteArray Target;
+    QList<std::pair<QString, QString>> Headers;
+    QByteArray Body;
+
+    QString Header(const QString& iName) const
+    {
+        for (const auto& [name, value] : Headers)
+            if (name.compare(iName, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+};
+
+class TPythonHTTPReceiver
+{
+public:
+    TPythonHTTPReceiver()
+    {
+        static const char* cScript = R"(
+import base64, json, os, sys, threading, time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+# Ends with the test that started it, also when that test is killed.
+parent = os.getppid()
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def record(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        entry = {"method": self.command, "target": self.path,
+                 "headers": [[k, v] for k, v in self.headers.items()],
+                 "body": base64.b64encode(body).decode("ascii")}
+        sys.stdout.write(json.dumps(entry) + "\n")
+        sys.stdout.flush()
+        reply = b"OK"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    do_GET = record
+    do_POST = record
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print("port %d" % server.server_address[1], flush=True)
+server.serve_forever(poll_interval=0.2)
+)";
+        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
+        fProcess.setArguments({QStringLiteral("-c"), QString::fromLatin1(cScript)});
+        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        fProcess.start();
+        if (!fProcess.waitForStarted(5000)) {
+            fError = QStringLiteral("/usr/bin/python3 does not start");
+            return;
+        }
+        fProcess.waitForReadyRead(10000);
+        const QByteArray line = fProcess.readLine().trimmed();
+        if (!line.startsWith("port ")) {
+            fError = QStringLiteral("the HTTP receiver did not start: %1").arg(QString::fromUtf8(line));
+            return;
+        }
+        fPort = line.mid(5).toInt();
+    }
+
+    ~TPythonHTTPReceiver()
+    {
+        fProcess.kill();
+        fProcess.waitForFinished(5000);
+    }
+
+    bool Available() const { return fPort > 0; }
+    QString Error() const { return fError; }
+    int Port() const { return fPort; }
+    QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(fPort); }
+
+    // Every request recorded so far once at least iCount arrived, or what
+    // arrived when iTimeoutMs passed.
+    QList<TReceivedHTTPRequest> WaitForRequests(int iCount, int iTimeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (true) {
+            ReadAvailable();
+            if (fRequests.size() >= iCount || timer.elapsed() > iTimeoutMs)
+                return fRequests;
+            fProcess.waitForReadyRead(50);
+        }
+    }
+
+    // Waits iMs and returns what arrived: for tests that expect nothing.
+    QList<TReceivedHTTPRequest> RequestsAfter(int iMs)
+    {
+        QThread::msleep(iMs);
+        ReadAvailable();
+        return fRequests;
+    }
+
+private:
+    void ReadAvailable()
+    {
+        while (fProcess.canReadLine() || fProcess.waitForReadyRead(0)) {
+            if (!fProcess.canReadLine())
+                continue;
+            const QByteArray line = fProcess.readLine().trimmed();
+            // Anything but a record (a stray blank line) is not a request.
+            if (!line.startsWith('{'))
+                continue;
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            TReceivedHTTPRequest request;
+            request.Method = entry.value(QStringLiteral("method")).toString();
+            request.Target = entry.value(QStringLiteral("target")).toString().toUtf8();
+            for (const auto header : entry.value(QStringLiteral("headers")).toArray()) {
+                const QJsonArray pair = header.toArray();
+                request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
+            }
+            request.Body = QByteArray::fromBase64(entry.value(QStringLiteral("body")).toString().toLatin1());
+            fRequests.append(request);
+        }
+    }
+
+    QProcess fProcess;
+    QString fError;
+    int fPort = 0;
+    QList<TReceivedHTTPRequest> fRequests;
+};
