@@ -132,7 +132,8 @@ struct TQueryRecord
 TQueryRecord RecordQueries(IInterface* iObject)
 {
     TQueryRecord record;
-    record.Queried = Query<IPart>(iObject).Get();
+    // The query's own cast: a destructor may take no reference.
+    record.Queried = InterfaceQuery::Cast<IPart>(iObject);
     record.Cast = dynamic_cast<IPart*>(iObject);
     record.ExtraQueried = Supports<IExtra>(iObject);
     record.ExtraCast = dynamic_cast<IExtra*>(iObject) != nullptr;
