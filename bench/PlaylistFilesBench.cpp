@@ -14,10 +14,13 @@
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Playlist/PlaylistStorageClasses.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -114,10 +117,16 @@ private:
 };
 
 // Never destroyed: the object locks' per-thread records are gone before
-// function statics would be destroyed at exit.
+// function statics would be destroyed at exit. Its files go at exit all the
+// same, so runs leave no folders behind.
 TBenchFilesSetup& Setup()
 {
-    static TBenchFilesSetup* setup = new TBenchFilesSetup();
+    static TBenchFilesSetup* setup = [] {
+        auto* made = new TBenchFilesSetup();
+        static const QString folder = QFileInfo(made->Path(QStringLiteral("KVP"))).absolutePath();
+        std::atexit([] { QDir(folder).removeRecursively(); });
+        return made;
+    }();
     return *setup;
 }
 

@@ -14,21 +14,6 @@ namespace {
     throw EArgumentOutOfRangeException(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
 }
 
-struct TListEntry
-{
-    TRef<IInterface> Item;
-    TRef<IInterface> Metadata;
-};
-
-QList<TListEntry> EntriesOf(const IBaseList* iList, bool iWithMetadata)
-{
-    QList<TListEntry> result;
-    const int count = iList->GetCount();
-    for (int index = 0; index < count; ++index)
-        result.append({iList->GetListItem(index), iWithMetadata ? iList->GetListItemMetadata(index) : nullptr});
-    return result;
-}
-
 } // namespace
 
 // ---- TBaseListClassConfig ----
@@ -217,18 +202,38 @@ void TBaseList::InsertList(int iIndex, const IBaseList* iValue, bool iWithMetada
     RunInUpdate([&] { InsertEntries(iIndex >= ItemCount() ? ItemCount() : iIndex, copies); });
 }
 
+TBaseList::TSourceEntries TBaseList::ReadEntries(const IBaseList* iSource, bool iWithMetadata)
+{
+    TSourceEntries result;
+    const int count = iSource->GetCount();
+    result.Items.reserve(count);
+    result.Metadata.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        result.Items.append(iSource->GetListItem(index));
+        result.Metadata.append(iWithMetadata ? iSource->GetListItemMetadata(index) : nullptr);
+    }
+    return result;
+}
+
 QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const IBaseList* iSource, bool iWithMetadata)
 {
-    QList<TListEntry> entries;
+    TSourceEntries entries;
     {
         // Taken before inserting, so a list can be added to itself.
         TListReadLock lock(iSource);
-        entries = EntriesOf(iSource, iWithMetadata);
+        entries = ReadEntries(iSource, iWithMetadata);
     }
+    return CopiesOf(entries);
+}
+
+QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const TSourceEntries& iEntries)
+{
     QList<TEntryCopy> copies;
-    copies.reserve(entries.size());
-    for (const TListEntry& entry : entries)
-        copies.append({ItemFromOtherList(entry.Item.Get()), DetachedMetadataCopy(entry.Item.Get(), entry.Metadata.Get())});
+    copies.reserve(iEntries.Items.size());
+    for (qsizetype index = 0; index < iEntries.Items.size(); ++index) {
+        IInterface* item = iEntries.Items.at(index).Get();
+        copies.append({ItemFromOtherList(item), DetachedMetadataCopy(item, iEntries.Metadata.at(index).Get())});
+    }
     return copies;
 }
 
@@ -267,24 +272,31 @@ void TBaseList::InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies)
 
 void TBaseList::Sync(const IBaseList* iValue, bool iWithMetadata)
 {
-    RunInUpdate([&] {
+    // The source is read and copied first, under its own lock alone, and
+    // this list changed afterwards under its lock alone: a sync never holds
+    // two lists' locks, so opposite syncs cannot wait for each other.
+    TSourceEntries source;
+    {
         TListReadLock lock(iValue);
+        source = ReadEntries(iValue, iWithMetadata);
+    }
+    const QList<TEntryCopy> insertions = CopiesOf(source);
+    QList<IInterface*> wanted;
+    wanted.reserve(source.Items.size());
+    for (const TRef<IInterface>& item : source.Items)
+        wanted.append(item.Get());
+    RunInUpdate([&] {
         QList<IInterface*> current;
         for (const TRef<IInterface>& item : fItems)
             current.append(item.Get());
-        QList<IInterface*> wanted;
-        const int count = iValue->GetCount();
-        for (int index = 0; index < count; ++index)
-            wanted.append(iValue->GetListItem(index).Get());
         QList<IInterface*> common;
         ListLCS(current, wanted, common);
-        ApplyCommonSubsequence(0, CommonEntryFlags(current, common), CommonEntryFlags(wanted, common), iValue,
-                               iWithMetadata);
+        ApplyCommonSubsequence(0, CommonEntryFlags(current, common), CommonEntryFlags(wanted, common), insertions);
     });
 }
 
 void TBaseList::ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& iKeep,
-                                       const std::vector<bool>& iMatched, const IBaseList* iSource, bool iWithMetadata)
+                                       const std::vector<bool>& iMatched, const QList<TEntryCopy>& iInsertions)
 {
     // What stays from iFromIndex on, in order: true for a refused deletion.
     std::vector<bool> refused;
@@ -309,10 +321,8 @@ void TBaseList::ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& 
             ++position;
             continue;
         }
-        const int index = static_cast<int>(sourceIndex);
-        const TRef<IInterface> item = ItemFromOtherList(iSource->GetListItem(index).Get());
-        const TRef<IInterface> metadata = iWithMetadata ? iSource->GetListItemMetadata(index) : nullptr;
-        InsertWithMetadata(position, item.Get(), metadata.Get());
+        const TEntryCopy& insertion = iInsertions.at(static_cast<qsizetype>(sourceIndex));
+        InsertWithMetadata(position, insertion.Item.Get(), insertion.Metadata.Get());
         ++position;
     }
 }

@@ -198,19 +198,6 @@ protected:
     IInterface* MetadataAt(int iIndex) const;
     int ItemCount() const { return static_cast<int>(fItems.size()); }
 
-    // The second half of Sync, shared with range synchronisations: the
-    // entries from iFromIndex on, one iKeep flag each (false: delete), are
-    // made to hold iSource's items, where iMatched flags the items that are
-    // the kept entries (in order) and the others are inserted, with their
-    // metadata when iWithMetadata. A refused deletion leaves that item in
-    // place; new items go before it.
-    void ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& iKeep, const std::vector<bool>& iMatched,
-                                const IBaseList* iSource, bool iWithMetadata);
-    // Flags the entries of iList that are, in order, the entries of iCommon
-    // (a subsequence of it).
-    template <class T>
-    static std::vector<bool> CommonEntryFlags(const QList<T>& iList, const QList<T>& iCommon);
-
     // What a copy from another list inserts: the item this list takes
     // (ItemFromOtherList) and a detached copy of its metadata.
     struct TEntryCopy
@@ -219,10 +206,37 @@ protected:
         TRef<IInterface> Metadata;
     };
 
+    // Another list's entries as its lock shows them, read by a caller that
+    // holds that lock: the items (what synchronisations match) and their
+    // metadata (null ones without iWithMetadata).
+    struct TSourceEntries
+    {
+        QList<TRef<IInterface>> Items;
+        QList<TRef<IInterface>> Metadata;
+    };
+    static TSourceEntries ReadEntries(const IBaseList* iSource, bool iWithMetadata);
+
+    // The second half of Sync, shared with range synchronisations: the
+    // entries from iFromIndex on, one iKeep flag each (false: delete), are
+    // made to hold the source's items, one iInsertions entry each (the copy
+    // this list takes, made before its lock: CopiesOf), where iMatched flags
+    // the items that are the kept entries (in order) and the others are
+    // inserted. A refused deletion leaves that item in place; new items go
+    // before it.
+    void ApplyCommonSubsequence(int iFromIndex, const std::vector<bool>& iKeep, const std::vector<bool>& iMatched,
+                                const QList<TEntryCopy>& iInsertions);
+    // Flags the entries of iList that are, in order, the entries of iCommon
+    // (a subsequence of it).
+    template <class T>
+    static std::vector<bool> CommonEntryFlags(const QList<T>& iList, const QList<T>& iCommon);
+
+
     // Copies iSource's entries holding no other lock: its lock while reading
     // it, then each item's and metadata's alone while copying them. So a
     // copy between two lists never holds both lists' locks.
     QList<TEntryCopy> CopiesOf(const IBaseList* iSource, bool iWithMetadata);
+    // The same of entries read before, without any list's lock.
+    QList<TEntryCopy> CopiesOf(const TSourceEntries& iEntries);
     // A copy of iMetadata with a lock of its own that reports to nobody, or
     // iMetadata itself when this list keeps none.
     TRef<IInterface> DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata);

@@ -51,6 +51,13 @@ public:
     // as it began it). Levels handed to the mutex by Get stay there.
     void Replace(TRef<IMutex> iMutex);
 
+    // Whether both locks use one mutex now (objects of one document); a
+    // hint only, since either may switch right after.
+    bool SharesMutexWith(const TObjectLock& iOther) const
+    {
+        return fCurrent.load(std::memory_order_relaxed) == iOther.fCurrent.load(std::memory_order_relaxed);
+    }
+
 private:
     // Waits for the current mutex, following switches that happen meanwhile.
     bool AcquireCurrent(quint32 iTimeout);

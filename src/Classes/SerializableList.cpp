@@ -147,27 +147,34 @@ void TSerializableList::SaveToFile(const QString& iFilename) const
 
 void TSerializableList::SyncPart(int iFromIndex, int iToIndex, const ISerializableList* iOtherList)
 {
-    RunInUpdate([&] {
+    // The other list is read and copied first, under its own lock alone;
+    // this list changes afterwards under its lock alone (never both).
+    QStringList wanted;
+    TSourceEntries source;
+    {
         TListReadLock lock(iOtherList);
+        const int otherCount = iOtherList->GetCount();
+        for (int index = 0; index < otherCount; ++index)
+            wanted.append(iOtherList->GetItemHash(index, 0, true));
+        source = ReadEntries(iOtherList, true);
+    }
+    const QList<TEntryCopy> insertions = CopiesOf(source);
+    RunInUpdate([&] {
         Require(iFromIndex >= 0 && iFromIndex < ItemCount(), 412);
         Require(iToIndex >= 0 && iToIndex < ItemCount(), 413);
         Require(iFromIndex <= iToIndex, 414);
-        const int otherCount = iOtherList->GetCount();
-        if (otherCount == 0) {
+        if (wanted.isEmpty()) {
             DeleteRange(iFromIndex, iToIndex);
             return;
         }
         QStringList current;
         for (int index = iFromIndex; index <= iToIndex; ++index)
             current.append(GetItemHash(index, 0, true));
-        QStringList wanted;
-        for (int index = 0; index < otherCount; ++index)
-            wanted.append(iOtherList->GetItemHash(index, 0, true));
         const QStringList common = TLCS<QString>::LongestCommonSubsequenceArray(current, wanted);
         if (common.size() == current.size() && common.size() == wanted.size())
             return;
         ApplyCommonSubsequence(iFromIndex, CommonEntryFlags(current, common), CommonEntryFlags(wanted, common),
-                               iOtherList, true);
+                               insertions);
     });
 }
 

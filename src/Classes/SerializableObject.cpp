@@ -1,5 +1,6 @@
 #include "Classes/SerializableObject.h"
 
+#include "Classes/BaseList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
@@ -14,6 +15,26 @@
 #include <limits>
 
 namespace {
+
+// While a detached copy is filled or read on this thread: the objects
+// assigned then are new ones, or their sources are, so they read their
+// sources directly.
+class TDetachedSourceScope
+{
+public:
+    explicit TDetachedSourceScope(bool iActive) : fActive(iActive) { tDepth += fActive ? 1 : 0; }
+    ~TDetachedSourceScope() { tDepth -= fActive ? 1 : 0; }
+    TDetachedSourceScope(const TDetachedSourceScope&) = delete;
+    TDetachedSourceScope& operator=(const TDetachedSourceScope&) = delete;
+
+    static bool Active() { return tDepth > 0; }
+
+private:
+    static thread_local int tDepth;
+    const bool fActive;
+};
+
+thread_local int TDetachedSourceScope::tDepth = 0;
 
 const QString cClassMember = QStringLiteral("Class");
 
@@ -478,8 +499,10 @@ void TSerializableObject::Clear()
 
 void TSerializableObject::Assign(const ISerializable* iSource)
 {
+    const TRef<const ISerializable> source = DetachedSource(iSource, false);
+    const TDetachedSourceScope detached(source.Get() != iSource);
     RunInUpdate([&] {
-        AssignFields(iSource, false);
+        AssignFields(source.Get(), false);
         AfterLoad();
         MarkChanged(cAllChanges);
     });
@@ -487,8 +510,10 @@ void TSerializableObject::Assign(const ISerializable* iSource)
 
 void TSerializableObject::AssignCopy(const ISerializable* iSource)
 {
+    const TRef<const ISerializable> source = DetachedSource(iSource, true);
+    const TDetachedSourceScope detached(source.Get() != iSource);
     RunInUpdate([&] {
-        AssignFields(iSource, true);
+        AssignFields(source.Get(), true);
         MarkChanged(cAllChanges);
     });
 }
@@ -497,8 +522,38 @@ TRef<ISerializable> TSerializableObject::Clone() const
 {
     const TRef<ISerializable> result =
         QueryForced<ISerializable>(TInstanceObject::CreateInstance(&ClassInfo(), Instance()));
+    // The new object's lock is known to nobody: it may read this object inside it.
+    const TDetachedSourceScope detached(true);
     result->AssignCopy(this);
     return result;
+}
+
+// Reading the source inside this object's update would hold two objects'
+// locks at once, this one's and then the source's, and two opposite assigns
+// between two documents would wait for each other for ever. So the source is
+// first copied into a new object of its class, whose lock nobody knows, under
+// the source's lock alone; this object then assigns from that copy. Not
+// needed for a source that is this object or shares its lock (one document),
+// nor while a copy is being filled or read (the objects there are new).
+// Lists keep their own way (their items are read before the target's lock
+// where the list copies do it), and a class that cannot be made from its
+// description is read directly.
+TRef<const ISerializable> TSerializableObject::DetachedSource(const ISerializable* iSource, bool iCopy) const
+{
+    const TSerializableObject* source = iSource ? iSource->GetImplementor() : nullptr;
+    if (!source || source == this || TDetachedSourceScope::Active() || Supports<const IBaseList>(iSource)
+        || ObjectLock().SharesMutexWith(source->ObjectLock()))
+        return TRef<const ISerializable>(iSource);
+    TRef<ISerializable> copy;
+    try {
+        copy = QueryForced<ISerializable>(TInstanceObject::CreateInstance(&source->ClassInfo(), Instance()));
+    } catch (const EClassNotCreatable&) {
+        return TRef<const ISerializable>(iSource);
+    }
+    auto* target = const_cast<TSerializableObject*>(copy->GetImplementor());
+    const TDetachedSourceScope filling(true);
+    target->RunInUpdate([&] { target->AssignFields(iSource, iCopy); });
+    return copy;
 }
 
 QString TSerializableObject::GetHash(quint32 iFilter) const

@@ -157,8 +157,12 @@ protected:
     // are (iSource's class or one of its ancestors), each by its first
     // persistence attribute: values as they are, string lists and maps by
     // content, nested objects by AssignCopy (iCopy) or Assign. iSource is
-    // read under its read lock, taken inside this object's update.
+    // read under its read lock, taken inside this object's update: Assign
+    // and AssignCopy hand it a detached copy of the source (DetachedSource).
     virtual void AssignFields(const ISerializable* iSource, bool iCopy);
+    // iSource, or a copy of it made under its lock alone when assigning
+    // from it here would read it inside this object's lock (see Assign).
+    TRef<const ISerializable> DetachedSource(const ISerializable* iSource, bool iCopy) const;
     // After loading and Assign; nothing in this class.
     virtual void AfterLoad();
     // Puts the XML as plain text, the XML and the JSON under the class's

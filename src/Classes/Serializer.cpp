@@ -16,6 +16,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -292,18 +293,43 @@ TColor ParseColor(const QString& iText, TColor iDefault)
 
 // ---- XML ----
 
-// The first direct child named exactly iName, or empty.
-TRef<ISXMLNode> FindChildElement(ISXMLNode* iNode, const QString& iName)
+// The direct children of one node by name, read once per node: loading
+// looks up the element of every field, and walking all children per field
+// made that quadratic in the fields.
+class TXMLChildren
 {
-    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
-    const int count = children->GetCount();
-    for (int index = 0; index < count; ++index) {
-        TRef<ISXMLNode> child = children->GetItem(index);
-        if (child->GetNodeName() == iName)
-            return child;
+public:
+    explicit TXMLChildren(ISXMLNode* iNode) : fNode(iNode) {}
+
+    ISXMLNode* Node() const { return fNode; }
+
+    // The first direct child named exactly iName, or empty.
+    TRef<ISXMLNode> Find(const QString& iName)
+    {
+        if (!fIndexed)
+            Index();
+        return fFirstByName.value(iName);
     }
-    return {};
-}
+
+private:
+    void Index()
+    {
+        fIndexed = true;
+        const TRef<ISXMLNodeList> children = fNode->GetChildNodes();
+        const int count = children->GetCount();
+        fFirstByName.reserve(count);
+        for (int index = 0; index < count; ++index) {
+            TRef<ISXMLNode> child = children->GetItem(index);
+            const QString name = child->GetNodeName();
+            if (!fFirstByName.contains(name))
+                fFirstByName.insert(name, std::move(child));
+        }
+    }
+
+    ISXMLNode* const fNode;
+    bool fIndexed = false;
+    QHash<QString, TRef<ISXMLNode>> fFirstByName;
+};
 
 void WriteXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, const QString& iText)
 {
@@ -315,8 +341,9 @@ void WriteXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, const QStrin
 
 // The stored text of a scalar field; false when the field is absent. A
 // child element holding markup instead of text counts as absent.
-bool TryReadXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, QString& oText)
+bool TryReadXMLScalar(TXMLChildren& iChildren, const TFieldInfo& iFieldInfo, QString& oText)
 {
+    ISXMLNode* const iNode = iChildren.Node();
     const QString& key = iFieldInfo.Attribute->Key();
     if (UsesXMLAttribute(iFieldInfo)) {
         // An absent attribute is an absent field: defaults are not written,
@@ -326,7 +353,7 @@ bool TryReadXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, QString& o
         oText = iNode->GetAttribute(key);
         return true;
     }
-    const TRef<ISXMLNode> child = FindChildElement(iNode, key);
+    const TRef<ISXMLNode> child = iChildren.Find(key);
     if (!child)
         return false;
     try {
@@ -480,9 +507,9 @@ void SaveEnumSetToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFi
     iNode->AppendChild(element.Get());
 }
 
-void LoadEnumSetFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+void LoadEnumSetFromXML(TXMLChildren& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
-    const TRef<ISXMLNode> element = FindChildElement(iNode, iFieldInfo.Attribute->Key());
+    const TRef<ISXMLNode> element = iChildren.Find(iFieldInfo.Attribute->Key());
     if (!element) {
         iFieldInfo.Field->SetSetMask(iInstance, DefaultSetOf(iFieldInfo));
         return;
@@ -671,17 +698,19 @@ void SaveFieldToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFiel
     }
 }
 
-void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+namespace {
+
+void LoadFieldFromXMLChildren(TXMLChildren& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
     const QString& key = iFieldInfo.Attribute->Key();
     switch (iFieldInfo.Kind) {
     case pfkNone:
         break;
     case pfkEnumSet:
-        LoadEnumSetFromXML(iNode, iInstance, iFieldInfo);
+        LoadEnumSetFromXML(iChildren, iInstance, iFieldInfo);
         break;
     case pfkBytes: {
-        const TRef<ISXMLNode> element = FindChildElement(iNode, key);
+        const TRef<ISXMLNode> element = iChildren.Find(key);
         QByteArray bytes;
         if (element) {
             try {
@@ -697,7 +726,7 @@ void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldIn
         const TRef<IStrings> list = NestedForLoading<IStrings>(iFieldInfo, iInstance);
         if (!list)
             break;
-        if (const TRef<ISXMLNode> element = FindChildElement(iNode, key))
+        if (const TRef<ISXMLNode> element = iChildren.Find(key))
             list->LoadFromXML(element.Get(), AttributeOf<PersistentStringsAttribute>(iFieldInfo).ItemTag());
         else
             list->Clear();
@@ -708,7 +737,7 @@ void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldIn
         if (!map)
             break;
         const auto& attribute = AttributeOf<PersistentStringsMapAttribute>(iFieldInfo);
-        if (const TRef<ISXMLNode> element = FindChildElement(iNode, key))
+        if (const TRef<ISXMLNode> element = iChildren.Find(key))
             map->LoadMapFromXML(element.Get(), attribute.ItemTag(), attribute.NameTag(), attribute.ValueTag(),
                                 attribute.UseAttributes());
         else
@@ -721,7 +750,7 @@ void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldIn
         const TRef<ISerializable> nested = NestedForLoading<ISerializable>(iFieldInfo, iInstance);
         if (!nested)
             break;
-        if (const TRef<ISXMLNode> element = FindChildElement(iNode, key))
+        if (const TRef<ISXMLNode> element = iChildren.Find(key))
             nested->LoadFromXML(element.Get());
         else
             nested->Clear();
@@ -729,11 +758,19 @@ void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldIn
     }
     default: {
         QString text;
-        const bool present = TryReadXMLScalar(iNode, iFieldInfo, text);
+        const bool present = TryReadXMLScalar(iChildren, iFieldInfo, text);
         LoadXMLScalar(iInstance, iFieldInfo, present ? &text : nullptr);
         break;
     }
     }
+}
+
+} // namespace
+
+void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+{
+    TXMLChildren children(iNode);
+    LoadFieldFromXMLChildren(children, iInstance, iFieldInfo);
 }
 
 void SaveFieldToPersistentObject(IPersistentObject* iObject, TConstObjectAddress iInstance,
@@ -1084,8 +1121,9 @@ void SaveFieldsToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFie
 
 void LoadFieldsFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfoList& iFields)
 {
+    TXMLChildren children(iNode);
     for (const TFieldInfo& fieldInfo : iFields)
-        LoadFieldFromXML(iNode, iInstance, fieldInfo);
+        LoadFieldFromXMLChildren(children, iInstance, fieldInfo);
 }
 
 void SaveFieldsToPersistentObject(IPersistentObject* iObject, TConstObjectAddress iInstance,

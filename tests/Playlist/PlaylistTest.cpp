@@ -91,6 +91,78 @@ TEST_F(PlaylistTest, OppositeCopiesBetweenTwoListsDoNotDeadlock)
     EXPECT_EQ(second->GetCount(), 2);
 }
 
+// Runs iOne and iOther on two threads at once, many rounds each; a pair
+// that waits for each other's locks never ends, which ends the test binary.
+template <class F, class G>
+void RunOppositeRounds(const char* iWhat, int iRounds, F iOne, G iOther)
+{
+    const auto rounds = [iRounds](auto iAction) {
+        for (int round = 0; round < iRounds; ++round)
+            iAction(round);
+    };
+    auto one = std::async(std::launch::async, rounds, iOne);
+    auto other = std::async(std::launch::async, rounds, iOther);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (one.wait_until(deadline) != std::future_status::ready
+        || other.wait_until(deadline) != std::future_status::ready) {
+        ADD_FAILURE() << iWhat << " deadlocked";
+        std::_Exit(1);
+    }
+    one.get();
+    other.get();
+}
+
+// Synchronising two lists with each other (whole or a range) and assigning
+// an item of one to an item of the other, from two threads at once: each
+// reads its source before it locks its target.
+TEST_F(PlaylistTest, OppositeSyncsAndAssignsBetweenTwoListsDoNotDeadlock)
+{
+    const TRef<TPlaylist> first = NewPlaylistOf(3, 60.0);
+    const TRef<TPlaylist> second = NewPlaylistOf(3, 30.0);
+    const auto sync = [](TPlaylist* iTarget, TPlaylist* iSource) {
+        return [=](int iRound) {
+            if (iRound % 2 == 0)
+                iTarget->Sync(iSource, true);
+            else
+                iTarget->SyncPart(0, iTarget->GetCount() - 1, iSource);
+        };
+    };
+    RunOppositeRounds("opposite syncs", 300, sync(first.Get(), second.Get()), sync(second.Get(), first.Get()));
+    ASSERT_EQ(first->GetCount(), 3);
+    ASSERT_EQ(second->GetCount(), 3);
+
+    const auto assign = [](TPlaylist* iTarget, TPlaylist* iSource) {
+        return [=](int iRound) {
+            iTarget->GetItem(iRound % 3)->Assign(iSource->GetItem((iRound + 1) % 3).Get());
+        };
+    };
+    RunOppositeRounds("opposite assigns", 5000, assign(first.Get(), second.Get()), assign(second.Get(), first.Get()));
+    EXPECT_EQ(first->GetCount(), 3);
+}
+
+// What a sync and an assign give is what the source holds.
+TEST_F(PlaylistTest, SyncAndAssignTakeTheSourcesContent)
+{
+    const TRef<TPlaylist> target = NewPlaylistOf(3, 60.0);
+    const TRef<TPlaylist> source = NewPlaylistOf(4, 30.0);
+    source->GetMetadata(1)->SetState(pisPlayed);
+    target->Sync(source.Get(), true);
+    ASSERT_EQ(target->GetCount(), 4);
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(target->GetItem(index)->GetTitle(), source->GetItem(index)->GetTitle());
+        EXPECT_NE(target->GetItem(index), source->GetItem(index));
+        EXPECT_EQ(target->GetMetadata(index)->GetState(), source->GetMetadata(index)->GetState());
+    }
+    EXPECT_DOUBLE_EQ(target->GetDuration(), 120.0);
+
+    const TRef<IPlaylistItem> item = target->GetItem(0);
+    source->GetItem(2)->SetTitle(QStringLiteral("Assigned"));
+    item->Assign(source->GetItem(2).Get());
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Assigned"));
+    EXPECT_EQ(target->GetItem(0), item);
+}
+
 TEST_F(PlaylistTest, HistoryNeighboursAndAnEmptyList)
 {
     const TRef<TPlaylist> empty = NewPlaylist();

@@ -117,14 +117,20 @@ void TDefaultClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
 
 // ---- lookups ----
 
-// Each thread remembers the answers it had (they never change and live for
-// the whole process), so after a thread's first lookup of a class, creating
-// objects of it takes no process-wide lock.
+// Both answers are kept on the class's description once found: creating an
+// object reads them with one atomic load each, no lock and no table. The
+// process-wide locks are taken only the first time a class is asked about.
+struct TClassConfigCache
+{
+    static std::atomic<TClass>& ConfigClass(TClass iClass) { return iClass->fConfigClass; }
+    static std::atomic<const TClassConfig*>& Config(TClass iClass) { return iClass->fClassConfig; }
+};
+
 TClass GetClassConfigClass(TClass iClass)
 {
-    thread_local std::unordered_map<TClass, TClass> known;
-    if (const auto cached = known.find(iClass); cached != known.end())
-        return cached->second;
+    std::atomic<TClass>& cached = TClassConfigCache::ConfigClass(iClass);
+    if (const TClass known = cached.load(std::memory_order_acquire))
+        return known;
     TConfigClasses& configClasses = ConfigClasses();
     std::lock_guard lock(configClasses.Lock);
     auto found = configClasses.ByClass.find(iClass);
@@ -134,28 +140,27 @@ TClass GetClassConfigClass(TClass iClass)
             throw EAssertionFailed(QStringLiteral("Config class not set for %1").arg(iClass->ClassName()));
         found = configClasses.ByClass.emplace(iClass, configClass).first;
     }
-    known.emplace(iClass, found->second);
+    cached.store(found->second, std::memory_order_release);
     return found->second;
 }
 
 const TClassConfig& GetOrCreateClassConfig(TClass iClass, TClass iConfigClass)
 {
-    // Only complete configurations are remembered: one being initialised on
-    // this thread (asking for another's) is not in here yet.
-    thread_local std::unordered_map<TClass, const TClassConfig*> known;
-    if (const auto cached = known.find(iClass); cached != known.end())
-        return *cached->second;
+    std::atomic<const TClassConfig*>& cached = TClassConfigCache::Config(iClass);
+    if (const TClassConfig* known = cached.load(std::memory_order_acquire))
+        return *known;
     TClassConfigs& classConfigs = ClassConfigs();
     std::lock_guard lock(classConfigs.Lock);
     if (auto found = classConfigs.ByClass.find(iClass); found != classConfigs.ByClass.end()) {
-        known.emplace(iClass, found->second.get());
+        // Made by another thread meanwhile.
         return *found->second;
     }
     std::unique_ptr<TClassConfig> config(iConfigClass->NewInstance<TClassConfig>(iClass));
     config->Initialize();
     const TClassConfig& result = *config;
     classConfigs.ByClass.emplace(iClass, std::move(config));
-    known.emplace(iClass, &result);
+    // Published complete: a reader that sees the pointer sees the whole configuration.
+    cached.store(&result, std::memory_order_release);
     return result;
 }
 

@@ -42,6 +42,7 @@
 #include <QtGlobal>
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -50,6 +51,7 @@
 #include <vector>
 
 class QObject;
+class TClassConfig;
 class TClassInfo;
 template <class T>
 class TClassInfoBuilder;
@@ -243,6 +245,7 @@ public:
 private:
     template <class T>
     friend class TClassInfoBuilder;
+    friend struct TClassConfigCache;
 
     template <class T, class R, class... A>
     static std::any ConstructorOf(R (*)(A...));
@@ -260,6 +263,10 @@ private:
     QList<const TClassField*> fStorageFields;
     // A function pointer of the root's TVirtualConstructor type, or empty.
     std::any fConstructor;
+    // The class's configuration class and configuration (Foundation/ClassConfig.h),
+    // each published once, complete, and read without a lock afterwards.
+    mutable std::atomic<const TClassInfo*> fConfigClass{nullptr};
+    mutable std::atomic<const TClassConfig*> fClassConfig{nullptr};
 };
 
 // Handed to the builder function of KV_DEFINE_CLASS; lists the class's

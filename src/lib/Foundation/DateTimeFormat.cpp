@@ -214,23 +214,54 @@ QString FormatDateTimeText(const QString& iFormat, TDateTime iValue)
     return TDateTimeFormatter(iValue.Decode()).Format(iFormat);
 }
 
-// The fields of a time read with the locale's separator and am/pm texts:
-// "h", "h:n" or "h:n:s", am/pm before or after.
-bool TryStrToTime(const QString& iText, TDateTime& oValue)
+// The pattern of a time in the locale's forms: "h", "h:n" or "h:n:s" with
+// the locale's separator, its am/pm texts before or after.
+QString TimePatternText(const QLocale& iLocale)
 {
-    const QLocale locale;
     const QString separator = QRegularExpression::escape(
-        QString(SeparatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'))));
+        QString(SeparatorOf(iLocale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'))));
     QStringList markers{QStringLiteral("AM"), QStringLiteral("PM")};
-    for (const QString& text : {locale.amText(), locale.pmText()}) {
+    for (const QString& text : {iLocale.amText(), iLocale.pmText()}) {
         if (!text.isEmpty())
             markers.append(QRegularExpression::escape(text));
     }
     const QString marker = QLatin1Char('(') + markers.join(QLatin1Char('|')) + QLatin1Char(')');
-    const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral("\\s*(?:%1\\s*)?([0-9]+)(?:%2([0-9]+)(?:%2([0-9]+))?)?\\s*%1?\\s*").arg(marker, separator)),
-        QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression::anchoredPattern(
+        QStringLiteral("\\s*(?:%1\\s*)?([0-9]+)(?:%2([0-9]+)(?:%2([0-9]+))?)?\\s*%1?\\s*").arg(marker, separator));
+}
+
+// Compiling the pattern costs far more than matching it, and every item of
+// a loaded playlist reads a time: each thread keeps the pattern of the
+// locale it last read with (the default locale may change).
+const QRegularExpression& TimePattern(const QLocale& iLocale)
+{
+    thread_local QLocale cachedLocale;
+    thread_local QRegularExpression cachedPattern;
+    if (cachedPattern.pattern().isEmpty() || cachedLocale != iLocale) {
+        cachedPattern = QRegularExpression(TimePatternText(iLocale), QRegularExpression::CaseInsensitiveOption);
+        cachedLocale = iLocale;
+    }
+    return cachedPattern;
+}
+
+bool HasDigit(QStringView iText)
+{
+    for (const QChar ch : iText) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            return true;
+    }
+    return false;
+}
+
+// The fields of a time read with the locale's separator and am/pm texts:
+// "h", "h:n" or "h:n:s", am/pm before or after.
+bool TryStrToTime(const QString& iText, TDateTime& oValue)
+{
+    // No hour without a digit (the usual empty text needs no pattern).
+    if (!HasDigit(iText))
+        return false;
+    const QLocale locale;
+    const QRegularExpression& pattern = TimePattern(locale);
     const QRegularExpressionMatch match = pattern.match(iText);
     if (!match.hasMatch())
         return false;

@@ -340,9 +340,14 @@ bool TryEnumValueFromKey(const TEnumTypeInfo* iType, const QString& iKey, int& o
 {
     if (!iType)
         RaiseNotAnEnumeration();
-    const QString name = PrefixOf(*iType) + iKey;
+    // The name is the prefix and the key, compared in two parts (no joined
+    // text per lookup: files read a key per field and item).
+    const QString prefix = PrefixOf(*iType);
     for (int ordinal = 0; ordinal < iType->Count(); ++ordinal) {
-        if (iType->Names.at(ordinal).compare(name, Qt::CaseInsensitive) == 0) {
+        const QStringView name = iType->Names.at(ordinal);
+        if (name.size() == prefix.size() + iKey.size()
+            && name.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0
+            && name.mid(prefix.size()).compare(iKey, Qt::CaseInsensitive) == 0) {
             oOrdinal = ordinal;
             return true;
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -122,6 +123,48 @@ QString WithUserDecimalSeparator(const QString& iText, const QLocale& iLocale)
     return text;
 }
 
+// Whether the locale reads a plain decimal ("180.000", "0,5") as its digits
+// say: ASCII digits and a "." or "," decimal point. Remembered per thread
+// for the locale last asked about.
+bool ReadsPlainDecimals(const QLocale& iLocale)
+{
+    thread_local QLocale cachedLocale = QLocale::c();
+    thread_local bool cachedAnswer = true;
+    if (iLocale != cachedLocale) {
+        const QString point = iLocale.decimalPoint();
+        cachedAnswer = iLocale.zeroDigit() == QLatin1String("0")
+            && (point == QLatin1String(".") || point == QLatin1String(","));
+        cachedLocale = iLocale;
+    }
+    return cachedAnswer;
+}
+
+// Digits with at most one "." or "," between them, the form stored numbers
+// take: read without the locale's much slower general parser. Every other
+// form goes to the locale.
+bool TryReadPlainDecimal(QStringView iText, double& oValue)
+{
+    constexpr qsizetype cMaxPlainLength = 64;
+    if (iText.isEmpty() || iText.size() > cMaxPlainLength)
+        return false;
+    char buffer[cMaxPlainLength];
+    bool seenPoint = false;
+    for (qsizetype index = 0; index < iText.size(); ++index) {
+        const char16_t ch = iText.at(index).unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            buffer[index] = static_cast<char>(ch);
+        } else if ((ch == u'.' || ch == u',') && !seenPoint && index > 0 && index + 1 < iText.size()) {
+            buffer[index] = '.';
+            seenPoint = true;
+        } else {
+            return false;
+        }
+    }
+    const char* end = buffer + iText.size();
+    const auto [last, error] = std::from_chars(buffer, end, oValue);
+    return error == std::errc() && last == end;
+}
+
 QString InvalidFloatMessage(const QString& iText)
 {
     return QStringLiteral("Invalid floating point value: %1").arg(iText);
@@ -195,6 +238,10 @@ bool StrToBoolDef(const QString& iText, bool iDefault)
 
 bool TryStrToFloatAnySep(const QString& iText, double& oValue)
 {
+    if (double plain = 0; ReadsPlainDecimals(QLocale()) && TryReadPlainDecimal(iText, plain)) {
+        oValue = plain;
+        return true;
+    }
     const QLocale locale = UserLocaleWithoutGroups();
     bool ok = false;
     const double value = locale.toDouble(WithUserDecimalSeparator(iText, locale), &ok);

@@ -81,6 +81,31 @@ TEST(TextToolsTest, FloatsAcceptEitherDecimalSeparatorUnderAnyLocale)
     }
 }
 
+// Plain decimals are read without the locale's parser: to the same double.
+TEST(TextToolsTest, PlainDecimalsReadAsTheLocaleReadsThem)
+{
+    QStringList texts{QStringLiteral("0.1"), QStringLiteral("180.000"), QStringLiteral("9007199254740993"),
+                      QStringLiteral("2.2250738585072014"), QStringLiteral("123456789012345678901234567890.5"),
+                      QStringLiteral("0.30000000000000004"), QStringLiteral("00012.50")};
+    quint64 seed = 12345;
+    for (int index = 0; index < 500; ++index) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        texts.append(QStringLiteral("%1.%2").arg(seed >> 40).arg((seed >> 8) & 0xFFFFFF, 7, 10, QLatin1Char('0')));
+    }
+    for (const QLocale::Language language : {QLocale::German, QLocale::English}) {
+        const TScopedLocale locale{QLocale(language)};
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            double value = 0;
+            ASSERT_TRUE(TryStrToFloatAnySep(text, value));
+            EXPECT_EQ(value, QLocale::c().toDouble(text));
+            QString comma = text;
+            ASSERT_TRUE(TryStrToFloatAnySep(comma.replace(u'.', u','), value));
+            EXPECT_EQ(value, QLocale::c().toDouble(text));
+        }
+    }
+}
+
 TEST(TextToolsTest, FloatOutOfSingleRangeFailsOnlyForSingle)
 {
     double value = 0;
