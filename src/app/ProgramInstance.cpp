@@ -18,6 +18,7 @@
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
+#include "modules/BassAudio/MatrixMixerModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -78,6 +79,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
