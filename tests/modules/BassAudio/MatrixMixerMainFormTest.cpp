@@ -30,6 +30,8 @@ protected:
     {
         fForm.reset();
         fMixer->Finalize();
+        fMixer = nullptr;
+        DropTestModules();
         SourceTestBase::TearDown();
     }
 

@@ -56,6 +56,9 @@ protected:
     void TearDown() override
     {
         fMixer->Finalize();
+        fMixer = nullptr;
+        fRemote = nullptr;
+        DropTestModules();
         SourceTestBase::TearDown();
     }
 

@@ -78,6 +78,15 @@ protected:
         EngineTestBase::TearDown();
     }
 
+    // The modules a test added go while the dispatch threads still run:
+    // the list keeps only the engine's module.
+    void DropTestModules()
+    {
+        fModules = MakeRef<TModuleList>();
+        fModules->Add(fModule.Get());
+        fInstance.SetModules(fModules.Get());
+    }
+
     // What a test adds to the factory's table.
     virtual void AddConstructors(TFactoryConstructors&) {}
 
