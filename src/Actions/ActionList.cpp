@@ -1,5 +1,7 @@
 #include "Actions/ActionList.h"
 
+#include "Actions/BackgroundActionLists.h"
+#include "Classes/BugReport.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
@@ -9,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -69,6 +73,7 @@ void TActionList::RunAction(IAction* iAction, int iDefaultPlaylist, double iTime
     } catch (const Exception& error) {
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcError, Tr("Error executing action %1: %2").arg(iAction->GetCaption(), error.Message()));
+        SaveBugReport(Instance(), false);
         if (!iAction->GetOptions().Contains(aoIgnoreErrors))
             ioFailed = true;
     }
@@ -77,8 +82,19 @@ void TActionList::RunAction(IAction* iAction, int iDefaultPlaylist, double iTime
 void TActionList::ExecuteAsync(int iDefaultPlaylist, double iTimeOffset)
 {
     // The run works on its own copy: the list may be edited or freed meanwhile.
-    const TRef<IActionList> clone = QueryForced<IActionList>(CloneList());
-    TAsyncThread::Run([clone, iDefaultPlaylist, iTimeOffset] { clone->Execute(iDefaultPlaylist, iTimeOffset); },
+    // The run keeps the instance (and so its bus) until its copy is gone, and
+    // counts as running until then, so the program's end waits for it.
+    // Members go in reverse order: the copy first, the count last.
+    struct TRun
+    {
+        TBackgroundActionListRun Counted;
+        TRef<IInstanceData> Instance;
+        TRef<IActionList> List;
+    };
+    auto run = std::make_shared<TRun>();
+    run->Instance = TRef<IInstanceData>(Instance());
+    run->List = QueryForced<IActionList>(CloneList());
+    TAsyncThread::Run([run, iDefaultPlaylist, iTimeOffset] { run->List->Execute(iDefaultPlaylist, iTimeOffset); },
                       QStringLiteral("ActionList ExecuteAsync"));
 }
 

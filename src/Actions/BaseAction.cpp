@@ -1,5 +1,6 @@
 #include "Actions/BaseAction.h"
 
+#include "Classes/BugReport.h"
 #include "Classes/ExpandVariables.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
@@ -77,6 +78,7 @@ void TBaseAction::Execute(int iDefaultPlaylist, double iTimeOffset)
                 throw;
             if (ISystemLog* log = Instance()->GetSystemLog())
                 log->Log(lcError, Tr("Error executing action %1: %2").arg(GetCaption(), error.Message()));
+            SaveBugReport(Instance(), false);
         }
         --retriesLeft;
         SleepSeconds(retryDelay);

@@ -213,7 +213,8 @@ void RegisterSharedTypes()
          "Automatically jump to fixed time items in automation mode", "Wait for hard fixed time items",
          "Wait for soft fixed time items", "Update backtiming with current time when idle", "Auto Float", "Auto Mix",
          "Repeat mode"});
-    Register<TEncoderStereoMode>("esm", {"mono", "joint stereo", "MS stereo", "LR stereo", "dual mono"});
+    // Each caption names what its mode does (LAME "s" is left/right, "f" mid/side).
+    Register<TEncoderStereoMode>("esm", {"mono", "joint stereo", "LR stereo", "MS stereo", "dual mono"});
     Register<TEncoderFileFormat>("eff", {"MP3", "MP2 (requires twolame.exe)", "Ogg Vorbis", "Opus", "FLAC",
                                          "WAV (linear PCM, 16-bit)", "WAV (linear PCM, 16-bit, RF64)",
                                          "WAV (linear PCM, 32-bit)", "WAV (linear PCM, 32-bit, RF64)", "Custom",

@@ -1,5 +1,6 @@
 #include "Classes/InstanceData.h"
 
+#include "Actions/ActionCommandIntf.h"
 #include "Actions/ActionListIntf.h"
 #include "Classes/DatabaseList.h"
 #include "Classes/EnumSetConfig.h"
@@ -23,6 +24,7 @@
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
 #include "logging/LoggingTicketListIntf.h"
+#include "Remotes/RemoteControllerIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -210,6 +212,10 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
         fRecordRouting = iServices.RecordRouting(this);
     if (iServices.Logger)
         fLogger = iServices.Logger(this);
+    if (iServices.RemoteController)
+        fRemoteController = iServices.RemoteController(this);
+    if (iServices.ActionCommandController)
+        fActionCommandController = iServices.ActionCommandController(this);
     DeclareLogicParameters();
 
     if (fSystemLog)
@@ -311,10 +317,17 @@ void TInstanceData::ApplyParameterUpdate(const TMessageRec& iMessage)
     const TSetLogicParameterInfo update = payload->GetData();
     if (update.ID == QLatin1String("State/On Air"))
         SetOnAir(update.Value.ToBoolean());
-    // The instance runs the commands it knows itself, with the same checks
-    // as its own text commands (RUNACTIONLIST only inside the root folder).
-    else if (update.ID == QLatin1String("Execute"))
-        ExecuteCommand(update.Value.ToString());
+    // The parameter is written from outside (REST, control surfaces): its
+    // text goes to every handler through the router, without the commands
+    // that reach files, scripts or other hosts. Without a router the
+    // instance runs the commands it knows itself.
+    else if (update.ID == QLatin1String("Execute")) {
+        if (fRemoteController)
+            fRemoteController->ExecuteCommandWithPolicy(update.Value.ToString(),
+                                                        TCommandPolicy{false, QStringLiteral("Execute")});
+        else
+            ExecuteCommand(update.Value.ToString());
+    }
 }
 
 void TInstanceData::ApplyProcessPriority()
@@ -432,13 +445,41 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
+    if (fRemoteController) {
+        if (fSettings.Config.ConfigParts.Contains(icpRemotes))
+            fRemoteController->SetConfig(
+                fConfig->ReadMultiSectionValues(QStringLiteral("remote"), QStringLiteral("Remote")).Get());
+        // The instance's own commands come through the router like everyone's.
+        fMessageQueue->BeginObserve(fRemoteController.Get());
+    }
+    LoadActionCommands();
+}
+
+void TInstanceData::LoadActionCommands()
+{
+    const QString filename = fConfigFolder + QStringLiteral("/ActionCommands.json");
+    if (!fActionCommandController || !QFileInfo::exists(filename))
+        return;
+    // A broken file leaves the commands as far as they were read.
+    try {
+        fActionCommandController->GetCommands()->LoadFromFile(filename);
+    } catch (const Exception&) {
+    }
 }
 
 void TInstanceData::Finalize()
 {
     if (fDatabases)
         fDatabases->SetActive(false);
+    if (fActionCommandController)
+        fActionCommandController->GetCommands()->SetActive(false);
+    if (fRemoteController) {
+        fRemoteController->SetActive(false);
+        fMessageQueue->EndObserve(fRemoteController.Get());
+    }
     fMessageQueue.reset();
+    if (fRemoteController)
+        fRemoteController->Clear();
     if (fDatabases)
         fDatabases->Clear();
 
@@ -459,6 +500,8 @@ void TInstanceData::Finalize()
         fDatabases.Reset();
         fRecordRouting.Reset();
         fLogger.Reset();
+        fActionCommandController.Reset();
+        fRemoteController.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -547,6 +590,16 @@ IMessageDispatcher* TInstanceData::GetMessageDispatcher() const
 ISystemLog* TInstanceData::GetSystemLog() const
 {
     return fSystemLog.Get();
+}
+
+IRemoteController* TInstanceData::GetRemoteController() const
+{
+    return fRemoteController.Get();
+}
+
+IActionCommandController* TInstanceData::GetActionCommandController() const
+{
+    return fActionCommandController.Get();
 }
 
 IFileManager* TInstanceData::GetFileManager() const

@@ -37,12 +37,14 @@
 #include <memory>
 #include <mutex>
 
+class IActionCommandController;
 class IFileManager;
 class ILogger;
 class IModuleList;
 class IObserveAdapter;
 class IRecordAudioRouting;
 class IRecycleBinPlaylist;
+class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
 class TDatabaseList;
@@ -98,6 +100,9 @@ struct TInstanceServices
     std::function<TRef<IRecycleBinPlaylist>(IInstanceData* iInstance)> RecycleBin;
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
     std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
+    std::function<TRef<IRemoteController>(IInstanceData* iInstance)> RemoteController;
+    // Made after the remote controller, which it observes.
+    std::function<TRef<IActionCommandController>(IInstanceData* iInstance)> ActionCommandController;
     TFactoryConstructors FactoryConstructors;
 };
 
@@ -135,6 +140,8 @@ public:
     ILogicEngine* GetLogicEngine() const override;
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
+    IRemoteController* GetRemoteController() const override;
+    IActionCommandController* GetActionCommandController() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
     IRecordAudioRouting* GetRecordRouting() const override;
@@ -222,6 +229,8 @@ private:
     void SetText(QString& ioField, const QString& iValue);
     void ExecuteCommand(const QString& iCommand);
     void RunActionListFile(const QString& iFilename);
+    // "ActionCommands.json" of the configuration folder, when it exists.
+    void LoadActionCommands();
     void ApplyParameterUpdate(const TMessageRec& iMessage);
 
     // Creation steps; not virtual, since the constructor runs them.
@@ -277,6 +286,8 @@ private:
     TRef<IAutoMixRuleList> fAutoMixRules;
     TRef<IRecordAudioRouting> fRecordRouting;
     TRef<ILogger> fLogger;
+    TRef<IRemoteController> fRemoteController;
+    TRef<IActionCommandController> fActionCommandController;
 
     int fActiveRegionCount = 0;
     TByteMap fRegionMapping{};

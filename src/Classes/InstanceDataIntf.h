@@ -15,6 +15,7 @@
 
 #include <array>
 
+class IActionCommandController;
 class IAutoMixRuleList;
 class IConfiguration;
 class IDatabaseList;
@@ -26,6 +27,7 @@ class IMessageDispatcher;
 class IModuleList;
 class IPlaylistItem;
 class IRecordAudioRouting;
+class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
 class ISystemLog;
@@ -94,6 +96,11 @@ public:
     virtual ISystemLog* GetSystemLog() const = 0;
     // The item logger (the play log); null while the instance has none.
     virtual ILogger* GetLogger() const = 0;
+    // The one command router with the configured remotes; null while the
+    // instance has none.
+    virtual IRemoteController* GetRemoteController() const = 0;
+    // The user-defined commands; null while the instance has none.
+    virtual IActionCommandController* GetActionCommandController() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.
     virtual IFileManager* GetFileManager() const = 0;
     // The configured databases; null while the instance has none.

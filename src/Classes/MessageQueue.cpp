@@ -32,6 +32,9 @@ constexpr quint32 cIdleWait = 10000;
 constexpr int cPollInterval = 1000;
 constexpr std::size_t cInitialFifoSize = 16;
 
+// Set for the life of a shared dispatch thread's body.
+thread_local bool tOnSharedDispatchThread = false;
+
 [[noreturn]] void RaiseAssertion(const QString& iWhat)
 {
     throw EAssertionFailed(QStringLiteral("Assertion failure (Classes/MessageQueue): %1").arg(iWhat));
@@ -396,6 +399,7 @@ void TSharedMessageDispatcher::RemoveFromQueue(TSharedMessageQueue* iMessageQueu
 
 void TSharedMessageDispatcher::DispatchThreadProc()
 {
+    tOnSharedDispatchThread = true;
     std::unique_lock lock(fDispatchMutex);
     // Entries passed over in a row because their owner was busy.
     std::size_t passedOver = 0;
@@ -433,6 +437,11 @@ void TSharedMessageDispatcher::DispatchThreadProc()
         fDispatchThread.WaitForEvent(cIdleWait);
         lock.lock();
     }
+}
+
+bool CurrentThreadIsSharedDispatchThread()
+{
+    return tOnSharedDispatchThread;
 }
 
 TSharedMessageQueue::TSharedMessageQueue(IInstanceData* iInstance, TSharedMessageDispatcher* iDispatcher,

@@ -259,6 +259,9 @@ void FinalizeSharedMessageDispatchers();
 // EArgumentOutOfRangeException for the other types and EAssertionFailed
 // outside the start-up span.
 TSharedMessageDispatcher* GetSharedMessageDispatcher(TMessageQueueType iType);
+// Whether the caller runs on one of the shared dispatch threads, which must
+// never be held up by waiting.
+bool CurrentThreadIsSharedDispatchThread();
 
 // Delivers on the thread of the QCoreApplication (which must exist) through
 // its event loop. Every message that arrives posts a wake-up event; a

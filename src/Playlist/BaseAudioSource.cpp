@@ -311,7 +311,7 @@ void TBaseAudioSource::SetCueData(const ICueData* iValue)
 {
     RunInUpdate([&] {
         if (iValue)
-            fCueData->Sync(iValue, false);
+            fCueData->Sync(iValue, true);
         else
             fCueData->Clear();
     });

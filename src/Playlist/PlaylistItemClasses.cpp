@@ -14,6 +14,12 @@
 #include "Playlist/Envelope.h"
 #include "Playlist/ErrorPlaylistItem.h"
 #include "Playlist/FilePlaylistItem.h"
+#include "Playlist/FiniteLiveFeedPlaylistItem.h"
+#include "Playlist/InfiniteLiveFeedPlaylistItem.h"
+#include "Playlist/InfiniteSilencePlaylistItem.h"
+#include "Playlist/InfiniteStreamPlaylistItem.h"
+#include "Playlist/SilencePlaylistItem.h"
+#include "Playlist/StreamPlaylistItem.h"
 #include "Playlist/TrackCueDataItem.h"
 
 namespace {
@@ -42,8 +48,11 @@ void RegisterPlaylistItemEnumerations()
 QList<TClass> ItemModelClasses()
 {
     return {ClassOf<TDummyPlaylistItem>(), ClassOf<TErrorPlaylistItem>(), ClassOf<TBreakPlaylistItem>(),
-            ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TTrackCueDataItem>(),
-            ClassOf<TActionsCueDataItem>(), ClassOf<TEnvelopePoint>()};
+            ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TSilencePlaylistItem>(),
+            ClassOf<TInfiniteSilencePlaylistItem>(), ClassOf<TStreamPlaylistItem>(),
+            ClassOf<TInfiniteStreamPlaylistItem>(), ClassOf<TFiniteLiveFeedPlaylistItem>(),
+            ClassOf<TInfiniteLiveFeedPlaylistItem>(), ClassOf<TTrackCueDataItem>(),
+            ClassOf<TActionsCueDataItem>(), ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TEnvelopePoint>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -57,6 +66,10 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     ioConstructors.DummyPlaylistItem = ConstructorOf<TDummyPlaylistItem>();
     ioConstructors.BreakPlaylistItem = ConstructorOf<TBreakPlaylistItem>();
     ioConstructors.CommandPlaylistItem = ConstructorOf<TCommandPlaylistItem>();
+    ioConstructors.StreamPlaylistItem = ConstructorOf<TStreamPlaylistItem>();
+    ioConstructors.SilencePlaylistItem = [](IInstanceData* iInstance) -> TRef<ISilencePlaylistItem> {
+        return MakeInstanceObject<TSilencePlaylistItem>(iInstance);
+    };
     ioConstructors.FilePlaylistItem = [](IInstanceData* iInstance) -> TRef<IFilePlaylistItem> {
         return MakeInstanceObject<TFilePlaylistItem>(iInstance);
     };

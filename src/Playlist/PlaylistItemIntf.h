@@ -370,6 +370,7 @@ protected:
     ~IContainerPlaylistItem() override = default;
 };
 
+// Finite silence: plays digital silence for its duration.
 class ISilencePlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{5E75D7BF-697F-4498-8EBF-FD997F781555}")
@@ -377,16 +378,85 @@ protected:
     ~ISilencePlaylistItem() override = default;
 };
 
-// A network stream played from its address.
+// Endless silence: plays until stopped or faded out.
+class IInfiniteSilencePlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{B8E4C2A7-61D9-4F03-9A5E-3C7D0F8B1E62}")
+protected:
+    ~IInfiniteSilencePlaylistItem() override = default;
+};
+
+// A network stream (or a test signal, "sine:..." / "pink:...") played from
+// its address. Times in whole seconds.
 class IStreamPlaylistItem : public virtual IPlaylistItem
 {
     KV_INTERFACE_ID("{3A1F7C52-8E4B-4D19-A6F3-2B9E0C5D7184}")
 public:
     virtual QString GetURL() const = 0;
     virtual void SetURL(const QString& iValue) = 0;
+    // Seconds of lost connection after which the play ends; 0 reconnects
+    // for ever, -1 ends at the first loss.
+    virtual qint32 GetTimeout() const = 0;
+    virtual void SetTimeout(qint32 iValue) = 0;
+    // Seconds from silence to full volume at each start.
+    virtual qint32 GetFadeIn() const = 0;
+    virtual void SetFadeIn(qint32 iValue) = 0;
+    // Seconds of silence after which the play ends; 0: never.
+    virtual qint32 GetSilenceDetection() const = 0;
+    virtual void SetSilenceDetection(qint32 iValue) = 0;
 
 protected:
     ~IStreamPlaylistItem() override = default;
+};
+
+// Plays for exactly its duration.
+class IFiniteStreamPlaylistItem : public virtual IStreamPlaylistItem
+{
+    KV_INTERFACE_ID("{0F6A9D23-C854-4B71-8E3A-5D2B7C9E4F10}")
+protected:
+    ~IFiniteStreamPlaylistItem() override = default;
+};
+
+// Plays until stopped, faded out or ended by its source.
+class IInfiniteStreamPlaylistItem : public virtual IStreamPlaylistItem
+{
+    KV_INTERFACE_ID("{7C21E5B8-3A96-4D0F-B4C7-E18F2A6D9530}")
+protected:
+    ~IInfiniteStreamPlaylistItem() override = default;
+};
+
+// A live input: the record device routed to "LiveFeed_Input<n>".
+class ILiveFeedPlaylistItem : public virtual IPlaylistItem
+{
+    KV_INTERFACE_ID("{D94B0E61-2F7C-4A85-9C13-6B8E5A0F2D47}")
+public:
+    // n of the routing node, 1 to 16 as the core module registers them.
+    virtual qint32 GetRecordDeviceIndex() const = 0;
+    virtual void SetRecordDeviceIndex(qint32 iValue) = 0;
+    // Seconds the input is delayed by.
+    virtual double GetDelay() const = 0;
+    virtual void SetDelay(double iValue) = 0;
+    virtual qint32 GetFadeIn() const = 0;
+    virtual void SetFadeIn(qint32 iValue) = 0;
+    virtual qint32 GetSilenceDetection() const = 0;
+    virtual void SetSilenceDetection(qint32 iValue) = 0;
+
+protected:
+    ~ILiveFeedPlaylistItem() override = default;
+};
+
+class IFiniteLiveFeedPlaylistItem : public virtual ILiveFeedPlaylistItem
+{
+    KV_INTERFACE_ID("{4E8D1A37-B062-4F95-A7C4-0D3E9B6F2C81}")
+protected:
+    ~IFiniteLiveFeedPlaylistItem() override = default;
+};
+
+class IInfiniteLiveFeedPlaylistItem : public virtual ILiveFeedPlaylistItem
+{
+    KV_INTERFACE_ID("{A25F7C90-4D1B-4E38-8B6A-F93C0E1D5B74}")
+protected:
+    ~IInfiniteLiveFeedPlaylistItem() override = default;
 };
 
 // A container with a content playlist per region (1 to 255).

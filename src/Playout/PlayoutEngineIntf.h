@@ -5,7 +5,9 @@
 
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemTypes.h"
+#include "Playout/PlayerControlIntf.h"
 
+class ICartwallControl;
 class IPlaylist;
 class IPlaylistItem;
 
@@ -22,6 +24,10 @@ public:
     // a player opens an item, when players load automatically and when two
     // players swap.
     virtual void RefreshAutoHookContainers(IPlaylistItem* iItem) = 0;
+    // Whether the playlist plays by itself.
+    virtual bool GetAutomation() const = 0;
+    // Index 0 first; empty for an index the playlist has no player for.
+    virtual TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const = 0;
 
 protected:
     ~IPlaybackControl() override = default;
@@ -34,6 +40,8 @@ public:
     virtual int GetPlaybackControlCount() const = 0;
     // Index 0 first; raises EListError for an index out of range.
     virtual TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const = 0;
+    // Empty when the playout runs without a cartwall.
+    virtual TRef<ICartwallControl> GetCartwallControl() const = 0;
 
 protected:
     ~IPlayoutEngine() override = default;

@@ -1,5 +1,6 @@
 #include "CoreModule.h"
 
+#include "Actions/ActionClasses.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistStorageClasses.h"
@@ -22,6 +23,8 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
         b.Attribute(ProvidesClassAttribute(itemClass, 0));
     for (const TClass storageClass : PlaylistStorageClasses())
         b.Attribute(ProvidesClassAttribute(storageClass, 0));
+    for (const TClass actionClass : ActionClasses())
+        b.Attribute(ProvidesClassAttribute(actionClass, 0));
 })
 
 void TCoreModule::Initialize()

@@ -1,5 +1,6 @@
 #include "KestrovaUnits.h"
 
+#include "Actions/BackgroundActionLists.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/IdHTTPEx.h"
 #include "Classes/InstanceData.h"
@@ -9,6 +10,10 @@
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemMetadata.h"
+
+#include <QtDebug>
+
+#include <chrono>
 
 std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
 {
@@ -24,6 +29,13 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
         {QStringLiteral("SharedMessageDispatchers"), InitializeSharedMessageDispatchers,
          FinalizeSharedMessageDispatchers},
+        // Action lists still running in the background end before the
+        // dispatch threads they post to; one that takes longer is left.
+        {QStringLiteral("BackgroundActionLists"), nullptr,
+         [] {
+             if (!WaitForBackgroundActionLists(std::chrono::seconds(10)))
+                 qWarning("Action lists still running at the program's end");
+         }},
         // The TLS library loads off the GUI thread; at the end, background
         // HTTP calls stop before the program's statics go.
         {QStringLiteral("HTTPClient"), WarmUpOpenSSLAsync, FinalizeHTTPClient},

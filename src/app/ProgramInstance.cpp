@@ -1,5 +1,6 @@
 #include "ProgramInstance.h"
 
+#include "Actions/ActionCommandController.h"
 #include "Actions/ActionList.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
@@ -13,10 +14,14 @@
 #include "Playlist/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/NetworkSyncModule.h"
+#include "Remotes/RemoteController.h"
+#include "Remotes/TCPRemoteModule.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/MatrixMixerModule.h"
 
@@ -66,12 +71,19 @@ void FillProgramInstanceServices()
     services.RecycleBin = [](IInstanceData* iInstance) -> TRef<IRecycleBinPlaylist> {
         return MakeInstanceObject<TRecycleBinPlaylist>(iInstance, false);
     };
+    services.RemoteController = [](IInstanceData* iInstance) -> TRef<IRemoteController> {
+        return MakeInstanceObject<TRemoteController>(iInstance);
+    };
+    services.ActionCommandController = [](IInstanceData* iInstance) -> TRef<IActionCommandController> {
+        return MakeInstanceObject<TAtionCommandController>(iInstance);
+    };
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
     AddBassAudioConstructors(services.FactoryConstructors);
+    AddPeakAnalyzerConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()
@@ -80,6 +92,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

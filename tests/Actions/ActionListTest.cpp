@@ -5,6 +5,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -178,22 +179,57 @@ TEST_F(ActionListTest, JSONFormHoldsTheActionsUnderItems)
     EXPECT_TRUE(loaded->IsEmpty());
 }
 
-TEST_F(ActionListTest, ActionListFilesRoundTrip)
+TEST_F(ActionListTest, ActionListFilesRoundTripUnchanged)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("StartupActions.kva"));
-    NewList({NewAction(QStringLiteral("A")), NewAction(QStringLiteral("B"))})->SaveToFile(path);
+    const auto read = [](const QString& iPath) {
+        QFile file(iPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const TRef<TTestAction> options = NewAction(QStringLiteral("B \"&<"));
+    options->SetOptions({aoUseVariables, aoIgnoreErrors});
+    options->SetField(QStringLiteral("RetryCount"), 2);
+    options->SetPlaylist(0);
+    const QString first = folder.filePath(QStringLiteral("StartupActions.kva"));
+    NewList({NewAction(QStringLiteral("A")), options, NewAction<TTestEmergencyAction>(QStringLiteral("E"))})
+        ->SaveToFile(first);
 
     const TRef<IActionList> loaded = fFactory->CreateActionList();
-    loaded->LoadFromFile(path);
-    EXPECT_EQ(loaded->GetCaptions(), QStringLiteral("Test action (A), Test action (B)"));
+    loaded->LoadFromFile(first);
+    EXPECT_EQ(loaded->GetCaptions(),
+              QStringLiteral("Test action (A), Test action (B \"&<), Test emergency action (E)"));
+    EXPECT_EQ(loaded->GetItem(1)->GetOptions(), (TActionOptions{aoUseVariables, aoIgnoreErrors}));
+    const QString second = folder.filePath(QStringLiteral("Copy.kva"));
+    loaded->SaveToFile(second);
+    EXPECT_FALSE(read(first).isEmpty());
+    EXPECT_EQ(read(second), read(first));
+    EXPECT_TRUE(read(first).contains("<Option Name=\"UseVariables\" Value=\"on\"/>"));
 
     QFile broken(folder.filePath(QStringLiteral("broken.kva")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("<ActionList><Action");
     broken.close();
     EXPECT_THROW(loaded->LoadFromFile(broken.fileName()), Exception);
+}
+
+TEST_F(ActionListTest, FailuresSaveABugReportInDebugMode)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fInstance.SetRootFolder(root.path() + u'/');
+    const TRef<TTestAction> action = NewAction(QStringLiteral("A"), -1);
+    action->SetField(QStringLiteral("RetryCount"), 1);
+    const TRef<IActionList> list = NewList({action});
+
+    list->Execute(0, 0);
+    EXPECT_FALSE(QDir(root.filePath(QStringLiteral("Log"))).exists());
+
+    fInstance.SetOptions({goDebugMode});
+    list->Execute(0, 0);
+    // One for the retried attempt, one for the failure the list absorbs.
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("Log"))).entryList(QDir::Files).size(), 2);
+    fInstance.SetOptions({});
 }
 
 TEST_F(ActionListTest, AListInAFieldIsANamedElementLeftOutWhenEmpty)

@@ -5,6 +5,7 @@
 // fails its first "FailCount" attempts (-1: always) with "<Name> failed";
 // TTestEmergencyAction is the same as an emergency action.
 
+#include "Actions/ActionClasses.h"
 #include "Actions/ActionList.h"
 #include "Actions/BaseAction.h"
 #include "Classes/EnumerationTables.h"
@@ -33,6 +34,8 @@
 struct TAttempt
 {
     QString Name;
+    int DefaultPlaylist = 0;
+    double TimeOffset = 0;
     QString ThreadName;
     std::thread::id Thread;
 };
@@ -40,13 +43,14 @@ struct TAttempt
 class TActionJournal
 {
 public:
-    void Append(const QString& iName)
+    void Append(const QString& iName, int iDefaultPlaylist = 0, double iTimeOffset = 0)
     {
         char threadName[16] = {};
         pthread_getname_np(pthread_self(), threadName, sizeof threadName);
         {
             std::lock_guard lock(fLock);
-            fAttempts.append({iName, QString::fromUtf8(threadName), std::this_thread::get_id()});
+            fAttempts.append(
+                {iName, iDefaultPlaylist, iTimeOffset, QString::fromUtf8(threadName), std::this_thread::get_id()});
         }
         fChanged.notify_all();
     }
@@ -128,9 +132,9 @@ public:
 protected:
     ~TTestAction() override { Journal().AddLiveActions(-1); }
 
-    void DoExecute(int, double) override
+    void DoExecute(int iDefaultPlaylist, double iTimeOffset) override
     {
-        Journal().Append(fName);
+        Journal().Append(fName, iDefaultPlaylist, iTimeOffset);
         if (fFailCount == 0)
             return;
         if (fFailCount > 0)
@@ -173,6 +177,8 @@ protected:
         fInstance.SetFactory(fFactory.get());
         ProvideClass(fFactory.get(), ClassOf<TTestAction>(), 0);
         ProvideClass(fFactory.get(), ClassOf<TTestEmergencyAction>(), 0);
+        for (const TClass actionClass : ActionClasses())
+            ProvideClass(fFactory.get(), actionClass, 0);
         Journal().Clear();
     }
     void TearDown() override

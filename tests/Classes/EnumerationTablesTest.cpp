@@ -615,8 +615,8 @@ TEST_F(EnumerationTablesTest, KeysAndCaptionsFollowTheDeclarationNotTheNames)
 {
     EXPECT_EQ(TEnum<TAudioQuality>::ToKey(apHigh), QStringLiteral("High"));
     EXPECT_EQ(TEnum<TAudioQuality>::FromKey(QStringLiteral("High")), apHigh);
-    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmLRStereo), QStringLiteral("MS stereo"));
-    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmMSStereo), QStringLiteral("LR stereo"));
+    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmLRStereo), QStringLiteral("LR stereo"));
+    EXPECT_EQ(TEnum<TEncoderStereoMode>::ToCaption(esmMSStereo), QStringLiteral("MS stereo"));
     EXPECT_EQ(TEnum<TAudioPurpose>::ToCaption(apUpdateDynamicContent), QStringLiteral("Other"));
     EXPECT_EQ(TEnum<TAudioPurpose>::ToCaption(apOther), QStringLiteral("Update Dynamic Content"));
     EXPECT_EQ(TEnum<TPlayerCommand>::ToCaption(pcStart), QStringLiteral("Start"));

@@ -117,6 +117,9 @@ public:
     }
 
     void Initialize(IPlaylistItem* iItem) override { fItem = iItem; }
+    bool GetData(double, double, std::vector<float>&) override { return true; }
+    void SetCacheData(int, int, const TPeakData&) override {}
+    void ClearCache() override {}
 
     const QString& Kind() const { return fKind; }
     IPlaylistItem* Item() const { return fItem; }

@@ -9,6 +9,7 @@
 #include "Playlist/Fakes/FakeCueDataItems.h"
 #include "Playlist/PlaylistItemTestSupport.h"
 #include "Playlist/TrackCueDataItem.h"
+#include "modules/BassAudio/AudioDeviceIntf.h"
 
 #include <QStringList>
 
@@ -80,6 +81,35 @@ private:
     }
 };
 KV_DEFINE_CLASS(TJournalSource, [](TClassInfoBuilder<TJournalSource>&) {})
+
+// A device whose sinks are muted or not; it may fail to open.
+class TFakeDevice final : public TRefCounted, public IPlaybackDevice
+{
+public:
+    explicit TFakeDevice(bool iOpens) : fOpens(iOpens) {}
+
+    QString GetDeviceClass() const override { return QStringLiteral("NOAUDIO"); }
+    QString GetID() const override { return QStringLiteral("NOAUDIO:test"); }
+    QString GetDisplayName() const override { return GetID(); }
+    QString GetSummary() const override { return GetID(); }
+    int GetSortOrder() const override { return 0; }
+    TPlaybackDeviceCapabilities GetCapabilities() const override { return {}; }
+    int GetChannelCount() const override { return 2; }
+    int GetRegionCount() const override { return 1; }
+    TRef<IInterface> GetLocker() override { return {}; }
+    TRef<IAudioSink> Open() override
+    {
+        if (!fOpens)
+            throw EMessage(QStringLiteral("Device cannot be opened"));
+        return MakeRef<TFakeSink>();
+    }
+    bool IsMuted() const override { return false; }
+
+private:
+    ~TFakeDevice() override = default;
+
+    bool fOpens;
+};
 
 class BaseAudioSourceTest : public ::testing::Test
 {
@@ -383,4 +413,18 @@ TEST_F(BaseAudioSourceTest, WithoutPositionItIsNotCueable)
     const TRef<IPlaylistItem> file = fEnvironment.Factory().CreateFilePlaylistItem(QStringLiteral("/a.wav"), {});
     const TRef<TJournalSource> ofFile = MakeInstanceObject<TJournalSource>(&fEnvironment.Instance(), file);
     EXPECT_THROW(ofFile->Reset(), EMessage);
+}
+
+TEST_F(BaseAudioSourceTest, ChangeDeviceMovesToANewSinkOrKeepsTheOld)
+{
+    const TRef<TJournalSource> source = MakeSource();
+    const TRef<TFakeSink> first = MakeRef<TFakeSink>();
+    source->Attach(first.Get());
+    EXPECT_THROW(source->ChangeDevice(MakeRef<TFakeDevice>(false).Get()), EMessage);
+    EXPECT_EQ(source->GetAttachedSink().Get(), first.Get());
+    source->ChangeDevice(MakeRef<TFakeDevice>(true).Get());
+    EXPECT_TRUE(source->GetAttachedSink());
+    EXPECT_NE(source->GetAttachedSink().Get(), first.Get());
+    source->Detach();
+    EXPECT_FALSE(source->GetAttachedSink());
 }

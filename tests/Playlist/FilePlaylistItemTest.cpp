@@ -58,6 +58,7 @@ public:
     void ReadNativeTagsEx(TMetadataParts&, TCuePositionTypes&) override {}
     bool ReadAlbumArt(QString&, QByteArray&) override { return false; }
     void WriteKMD() override { WriteKMDFile(fInstance, fItem.Get(), fInstance->GetFactory()->GetKMDFolder()); }
+    void WriteCustomTag() override {}
 
 private:
     ~TSidecarHandler() override = default;

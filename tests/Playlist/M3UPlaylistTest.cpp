@@ -21,6 +21,12 @@ public:
     using TTestTimingItem::TTestTimingItem;
     QString GetURL() const override { return fURL; }
     void SetURL(const QString& iValue) override { fURL = iValue; }
+    qint32 GetTimeout() const override { return 10; }
+    void SetTimeout(qint32) override {}
+    qint32 GetFadeIn() const override { return 0; }
+    void SetFadeIn(qint32) override {}
+    qint32 GetSilenceDetection() const override { return 0; }
+    void SetSilenceDetection(qint32) override {}
 
 private:
     ~TM3UTestStream() override = default;

@@ -2,6 +2,8 @@
 
 #include "Classes/EnumerationTables.h"
 #include "Classes/FactoryIntf.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/ParameterInfo.h"
 #include "Classes/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "Classes/MessageQueue.h"
@@ -9,6 +11,9 @@
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemMetadata.h"
+#include "Remotes/RemoteControllerIntf.h"
+#include "Actions/ActionCommandIntf.h"
+#include "Actions/BackgroundActionLists.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QDir>
@@ -162,6 +167,109 @@ TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
         EXPECT_EQ(item->GetTitle(), QStringLiteral("Top of the hour"));
         EXPECT_THROW(factory->CreatePlaylistItemFromXMLString(QStringLiteral("<PlaylistItem Class=\"Nope\"/>")),
                      EFactoryError);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IInstanceData* instance = window->Instance();
+        ASSERT_NE(instance->GetRemoteController(), nullptr);
+        // Going on air also starts the instance's "OnAir" list in the
+        // background, which may still run when the instance goes.
+        instance->GetRemoteController()->ExecuteCommand(QStringLiteral("PLAYLIST 1 NEXT;ON AIR"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!instance->GetOnAir() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(instance->GetOnAir());
+    }
+    EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, TheExecuteParameterGoesThroughTheRouterWithoutFileCommands)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IInstanceData* instance = window->Instance();
+        instance->GetLogicEngine()->UpdateParameterValue(
+            QStringLiteral("Execute"), TParameterValue(QStringLiteral("RUNSCRIPT job.pas;SYSTEMLOG Through")));
+        const auto logged = [&](const QString& iMessage) {
+            for (const TSystemLogEntry& entry : instance->GetSystemLog()->GetEntries(0)) {
+                if (entry.LogMessage == iMessage)
+                    return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!logged(QStringLiteral("Through")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_TRUE(logged(QStringLiteral("Through")));
+        EXPECT_TRUE(logged(QStringLiteral(
+            "Execute: command \"RUNSCRIPT job.pas\" refused: file, script and RPC commands are not allowed")));
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, ActionCommandsLoadFromTheirFileAtStartUp)
+{
+    InitializeSharedMessageDispatchers();
+    BuildEnumerationTables();
+    RegisterInstanceEnumerations();
+    FillProgramInstanceServices();
+    ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    const struct
+    {
+        const char* Name;
+        QByteArray Content;
+        int Commands;
+    } rows[] = {
+        {"a file of two commands",
+         "<TActionCommandList><TActionCommand><Command>JINGLE 1</Command></TActionCommand>"
+         "<TActionCommand><Enabled>off</Enabled><Command>BED</Command><Actions Class=\"TActionList\">"
+         "<Action Class=\"DummyAction\"/></Actions></TActionCommand></TActionCommandList>",
+         2},
+        {"a broken file", "<TActionCommandList><TActionCommand>", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        CreateRootFolder(root.path());
+        QFile file(root.filePath(QStringLiteral("config/ActionCommands.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.Content);
+        file.close();
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        IActionCommandController* controller = window->Instance()->GetActionCommandController();
+        ASSERT_NE(controller, nullptr);
+        const TRef<IActionCommandList> commands = controller->GetCommands();
+        ASSERT_EQ(commands->GetCount(), row.Commands);
+        if (row.Commands == 2) {
+            EXPECT_EQ(commands->GetItem(0)->GetCommand(), QStringLiteral("JINGLE 1"));
+            EXPECT_FALSE(commands->GetItem(1)->GetEnabled());
+            EXPECT_EQ(commands->GetItem(1)->GetActions()->GetCaptions(), QStringLiteral("No action"));
+            EXPECT_FALSE(commands->GetActive());
+        }
     }
     FinalizeSharedMessageDispatchers();
 }

@@ -48,6 +48,9 @@ public:
     virtual bool ReadAlbumArt(QString& oMimeType, QByteArray& oData) = 0;
     // Writes the item's sidecar; raises EMessage for a file that is not local.
     virtual void WriteKMD() = 0;
+    // Writes the item into the system's own tag of a local MP3 file; raises
+    // EMessage for other files.
+    virtual void WriteCustomTag() = 0;
 
 protected:
     ~IMetadataHandler() override = default;

@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <array>
+#include <vector>
+
 class IPlaylistItem;
 
 // A live signal (a test tone, a record device, a network stream) that
@@ -101,11 +104,25 @@ protected:
     ~IBassRecordDevice() override = default;
 };
 
+// One block of peak values of a level.
+inline constexpr int cPeakDataSize = 4096;
+using TPeakData = std::array<float, cPeakDataSize>;
+
+// The peak envelope of an item at any resolution, for waveform displays.
+// Observers get MSG_DATA_READY whenever more exact values are known.
 class IPeakAnalyzer : public virtual IInterface
 {
     KV_INTERFACE_ID("{AC8CF05B-79D7-4772-9DE1-B22892D2A284}")
 public:
     virtual void Initialize(IPlaylistItem* iItem) = 0;
+    // Fills ioData (its size as the caller set it) with iResolution values
+    // a second from iOffset seconds on; false while some are approximations
+    // whose exact values are being computed.
+    virtual bool GetData(double iOffset, double iResolution, std::vector<float>& ioData) = 0;
+    // Stores one block (the cache fills the analyzer with these).
+    virtual void SetCacheData(int iLevel, int iIndex, const TPeakData& iData) = 0;
+    // Forgets the item's stored peak data.
+    virtual void ClearCache() = 0;
 
 protected:
     ~IPeakAnalyzer() override = default;

@@ -12,9 +12,11 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "modules/BassAudio/ASIODevices.h"
+#include "modules/BassAudio/AudioAnalysisClasses.h"
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/AudioRouting.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/LevelDistributor.h"
 #include "modules/BassAudio/LogicalAudioDevices.h"
 #include "modules/BassAudio/NativeDevices.h"
@@ -101,6 +103,8 @@ TRef<IBassAudioModule> GetBassAudioModule(const IInstanceData* iInstance)
 KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BassAudio")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
+    for (const TClass analysisClass : AudioAnalysisClasses())
+        b.Attribute(ProvidesClassAttribute(analysisClass, 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)
@@ -126,6 +130,8 @@ void TBassAudioModule::Initialize()
 
 void TBassAudioModule::Finalize()
 {
+    // Waveform analyses decode through the layer: they end first.
+    StopPeakAnalysis();
     FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;

@@ -9,8 +9,8 @@
 
 #include <QtGlobal>
 
-// Captions go by position: esmLRStereo shows "MS stereo" and esmMSStereo
-// "LR stereo".
+// esmLRStereo: left and right coded apart ("LR stereo"); esmMSStereo: mid
+// and side ("MS stereo").
 KV_ENUM(TEncoderStereoMode, quint8, esmMono, esmStereo, esmLRStereo, esmMSStereo, esmDualMono)
 using TEncoderStereoModes = TSet<TEncoderStereoMode>;
 

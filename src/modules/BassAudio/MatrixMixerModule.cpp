@@ -1,16 +1,15 @@
 #include "MatrixMixerModule.h"
 
-#include "Actions/RemoteControllerIntf.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/AudioSourceIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
+#include "Remotes/RemoteControllerIntf.h"
 #include "modules/BassAudio/AudioDeviceIntf.h"
 #include "modules/BassAudio/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
@@ -50,8 +49,7 @@ TMatrixMixerModule::~TMatrixMixerModule() = default;
 void TMatrixMixerModule::Initialize()
 {
     TModule::Initialize();
-    if (IModuleList* modules = Instance()->GetModules())
-        fRemoteController = modules->Find<IRemoteController>(false);
+    fRemoteController = TRef<IRemoteController>(Instance()->GetRemoteController());
     if (fRemoteController)
         fRemoteController->AddObserver(GetMessageHandle());
 }

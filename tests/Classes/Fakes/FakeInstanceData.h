@@ -50,6 +50,8 @@ public:
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
     ILogger* GetLogger() const override { return fLogger; }
+    IRemoteController* GetRemoteController() const override { return fRemoteController; }
+    IActionCommandController* GetActionCommandController() const override { return nullptr; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
@@ -108,6 +110,7 @@ public:
     // With a trailing path delimiter.
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
+    void SetRemoteController(IRemoteController* iValue) { fRemoteController = iValue; }
     void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
@@ -143,6 +146,7 @@ private:
     QString fDescription;
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
+    IRemoteController* fRemoteController = nullptr;
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;

@@ -50,6 +50,7 @@ public:
     void SetItem(IFilePlaylistItem* iItem) override { fItem = TRef<IFilePlaylistItem>(iItem); }
     QString GetTagData(const QString&) override { return QString(); }
     void WriteKMD() override { fSource.Calls.append(QStringLiteral("WriteKMD")); }
+    void WriteCustomTag() override { fSource.Calls.append(QStringLiteral("WriteCustomTag")); }
     void ReadKMDEx(TMetadataParts& ioParts, TCuePositionTypes& ioCues) override
     {
         Read(QStringLiteral("ReadKMDEx"), fSource.KMD, ioParts, ioCues);

@@ -1,6 +1,6 @@
 #include "modules/BassAudio/MatrixMixerModule.h"
 
-#include "Actions/RemoteControllerIntf.h"
+#include "Remotes/RemoteController.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/Exceptions.h"
@@ -15,28 +15,6 @@
 
 namespace {
 
-// Sends the commands a test gives it.
-class TTestRemoteController : public TModule, public virtual IRemoteController
-{
-    KV_CLASS(TTestRemoteController, TModule)
-
-public:
-    using TModule::TModule;
-
-    void AddObserver(TMessageHandle iHandle) override { TModule::AddObserver(iHandle); }
-    void RemoveObserver(TMessageHandle iHandle) override { TModule::RemoveObserver(iHandle); }
-    TObjectID GetObjectID() const override { return TModule::GetObjectID(); }
-
-    void Execute(const QString& iCommand)
-    {
-        RunInUpdate([&] { NotifyObservers(MSG_EXECUTE, {QVariant(iCommand)}, nullptr); });
-    }
-};
-KV_DEFINE_CLASS(TTestRemoteController, [](TClassInfoBuilder<TTestRemoteController>& b) {
-    b.Implements<IRemoteController>();
-    b.Attribute(MessageQueueTypeAttribute(mqtAudio));
-})
-
 const QString cNoAudio = QStringLiteral("NOAUDIO");
 
 class MatrixMixerModuleTest : public SourceTestBase
@@ -46,8 +24,8 @@ protected:
     {
         SourceTestBase::SetUp();
         fInstance.SetRootFolder(fFolder.path() + QStringLiteral("/"));
-        fRemote = MakeInstanceObject<TTestRemoteController>(&fInstance);
-        fModules->Add(fRemote.Get());
+        fRemote = MakeInstanceObject<TRemoteController>(&fInstance);
+        fInstance.SetRemoteController(fRemote.Get());
         fMixer = MakeInstanceObject<TMatrixMixerModule>(&fInstance);
         fModules->Add(fMixer.Get());
         fMixer->Initialize();
@@ -57,6 +35,7 @@ protected:
     {
         fMixer->Finalize();
         fMixer = nullptr;
+        fInstance.SetRemoteController(nullptr);
         fRemote = nullptr;
         DropTestModules();
         SourceTestBase::TearDown();
@@ -70,13 +49,13 @@ protected:
     // The remote's command has been handled (the module serves its queue in order).
     void Run(const QString& iCommand)
     {
-        fRemote->Execute(iCommand);
+        fRemote->ExecuteCommand(iCommand);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
-    TRef<TTestRemoteController> fRemote;
+    TRef<TRemoteController> fRemote;
     TRef<TMatrixMixerModule> fMixer;
 };
 

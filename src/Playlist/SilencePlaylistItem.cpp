@@ -1,0 +1,43 @@
+#include "Playlist/SilencePlaylistItem.h"
+
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/SilenceFileData.h"
+
+#include <QCoreApplication>
+
+KV_DEFINE_CLASS(TSilencePlaylistItem, [](TClassInfoBuilder<TSilencePlaylistItem>& b) {
+    b.Implements<IDBAddablePlaylistItem, IAddablePlaylistItem, ISilencePlaylistItem>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Silence")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Silence")));
+})
+
+void TSilencePlaylistItem::SetDefaults()
+{
+    TCueablePlaylistItem::SetDefaults();
+    fItemType = pitSilence;
+}
+
+TPlaylistItemCapabilities TSilencePlaylistItem::GetCapabilities() const
+{
+    TPlaylistItemCapabilities result = TCueablePlaylistItem::GetCapabilities();
+    result.Include(picEditDuration);
+    return result;
+}
+
+TRef<IStrings> TSilencePlaylistItem::DoConsistencyCheck() const
+{
+    TRef<IStrings> result = TCueablePlaylistItem::DoConsistencyCheck();
+    if (fDuration == 0)
+        result->Add(QCoreApplication::translate("Kestrova", "Duration should be greater than 0 seconds."));
+    return result;
+}
+
+TRef<IAudioSource> TSilencePlaylistItem::BuildSource(TAudioPurpose)
+{
+    const TRef<TSilenceFileData> data = MakeInstanceObject<TSilenceFileData>(Instance(), GetDuration());
+    return Instance()->GetFactory()->CreateFileDataAudioSource(this, data.Get());
+}

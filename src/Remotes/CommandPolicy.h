@@ -1,0 +1,27 @@
+#pragma once
+
+// The check of one command from a source outside the machine against its
+// TCommandPolicy. The commands that reach files, scripts or other hosts are
+// RUNSCRIPT, RUNACTIONLIST, RPC, "PLAYLIST n" LOAD, INSERT, APPEND, ADDFILE
+// and INSERTFILE, "CARTWALL n LOAD", "CARTWALL LOAD PAGE/PRESET" and
+// "MATRIXMIXER LOAD". Without AllowFileCommands they are refused; with it
+// the file they name must exist inside one of the allowed folders: the
+// configuration's "remote"/"Commands"/"FileRoots" (folders separated by
+// ";"), by default the instance's root folder. Names are resolved as the
+// handlers do (data-folder placeholders decoded, relative names below the
+// root folder) and compared canonically, so neither "../" nor a symbolic
+// link leads out; URLs are refused. Every other command passes.
+
+#include "Remotes/RemoteControllerIntf.h"
+
+#include <QString>
+#include <QStringList>
+
+class IInstanceData;
+
+// The allowed folders, canonical, each with a trailing "/"; folders that do
+// not exist are left out.
+QStringList CommandFileRoots(const IInstanceData* iInstance);
+
+// Empty when the command may run; otherwise why not, for the log.
+QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy& iPolicy, const QString& iCommand);

@@ -1,0 +1,461 @@
+#include "Remotes/NetworkServerHost.h"
+
+#include "SimpleTCPClient/TCPConnection.h"
+
+#include <QHash>
+#include <QNetworkDatagram>
+#include <QObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <map>
+
+namespace {
+
+// Runs iAction on iContext's thread and waits for it (at once when already there).
+void RunBlocking(QObject* iContext, const std::function<void()>& iAction)
+{
+    if (QThread::currentThread() == iContext->thread())
+        iAction();
+    else
+        QMetaObject::invokeMethod(iContext, iAction, Qt::BlockingQueuedConnection);
+}
+
+QString PeerText(const QHostAddress& iAddress)
+{
+    bool isV4 = false;
+    const quint32 v4 = iAddress.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : iAddress.toString();
+}
+
+std::unique_ptr<QThread> StartThread(const QString& iName)
+{
+    auto thread = std::make_unique<QThread>();
+    thread->setObjectName(iName.left(15));
+    thread->start();
+    return thread;
+}
+
+} // namespace
+
+QList<QHostAddress> SplitBindAddresses(const QString& iBindIP)
+{
+    QList<QHostAddress> result;
+    if (iBindIP.isEmpty())
+        return result;
+    static const QRegularExpression separator(QStringLiteral("\\s*[,;]\\s*"));
+    for (const QString& part : iBindIP.split(separator)) {
+        if (part.isEmpty()) {
+            result.append(QHostAddress(QHostAddress::Any));
+            continue;
+        }
+        const QHostAddress address(part);
+        if (address.isNull())
+            throw ESocketError(QStringLiteral("Invalid bind address %1").arg(part));
+        result.append(address);
+    }
+    return result;
+}
+
+// ---- TTCPServerHost ----
+
+class TTCPServerHost::TWorker final : public QObject
+{
+public:
+    explicit TWorker(TTCPServerHost* iHost) : fHost(iHost) {}
+
+    void Listen(const QList<QHostAddress>& iAddresses, quint16 iPort)
+    {
+        for (const QHostAddress& address : iAddresses) {
+            auto* server = new QTcpServer(this);
+            server->setMaxPendingConnections(cMaxConnections);
+            if (!server->listen(address, iPort)) {
+                const QString error = server->errorString();
+                delete server;
+                CloseAll();
+                throw ESocketError(QStringLiteral("Could not bind socket. %1 (%2:%3)")
+                                       .arg(error, address.toString())
+                                       .arg(iPort));
+            }
+            if (iPort == 0)
+                iPort = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, this, [this, server] { Accept(server); });
+            fServers.append(server);
+        }
+    }
+
+    void CloseAll()
+    {
+        // Connections first: their sockets are children of the listeners.
+        while (!fConnections.empty())
+            Drop(fConnections.begin()->second->Socket);
+        for (QTcpServer* server : std::as_const(fServers)) {
+            server->close();
+            delete server;
+        }
+        fServers.clear();
+    }
+
+    quint16 Port() const { return fServers.isEmpty() ? 0 : fServers.first()->serverPort(); }
+    bool Listening() const { return !fServers.isEmpty(); }
+    int Count() const { return static_cast<int>(fConnections.size()); }
+
+    void ForEach(const std::function<void(TTCPServerContext&)>& iAction)
+    {
+        std::vector<quint32> ids;
+        for (const auto& [id, context] : fConnections)
+            ids.push_back(id);
+        for (quint32 id : ids) {
+            const auto found = fConnections.find(id);
+            if (found == fConnections.end())
+                continue;
+            try {
+                iAction(*found->second);
+            } catch (const std::exception& error) {
+                qWarning("TCP server: %s", error.what());
+            }
+            AfterHook(id);
+        }
+    }
+
+private:
+    void Accept(QTcpServer* iServer)
+    {
+        while (QTcpSocket* socket = iServer->nextPendingConnection()) {
+            if (static_cast<int>(fConnections.size()) >= cMaxConnections) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto context = std::make_unique<TTCPServerContext>();
+            context->ID = NextID();
+            context->PeerIP = PeerText(socket->peerAddress());
+            context->Socket = socket;
+            const quint32 id = context->ID;
+            fConnections.emplace(id, std::move(context));
+            fIDs.insert(socket, id);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+            if (!RunHook(fHost->fOnConnect, id))
+                continue;
+            // Bytes that came with the connection.
+            if (socket->bytesAvailable() > 0)
+                Read(id);
+        }
+    }
+
+    void Read(quint32 iID)
+    {
+        const auto found = fConnections.find(iID);
+        if (found == fConnections.end())
+            return;
+        TTCPServerContext& context = *found->second;
+        context.Input.append(context.Socket->readAll());
+        RunHook(fHost->fOnData, iID);
+    }
+
+    // False when the connection went.
+    bool RunHook(const THook& iHook, quint32 iID)
+    {
+        const auto found = fConnections.find(iID);
+        if (found == fConnections.end())
+            return false;
+        try {
+            if (iHook)
+                iHook(*found->second);
+        } catch (const std::exception&) {
+            found->second->CloseRequested = true;
+        }
+        return AfterHook(iID);
+    }
+
+    bool AfterHook(quint32 iID)
+    {
+        const auto found = fConnections.find(iID);
+        if (found == fConnections.end())
+            return false;
+        if (!found->second->CloseRequested)
+            return true;
+        Drop(found->second->Socket);
+        return false;
+    }
+
+    void Drop(QTcpSocket* iSocket)
+    {
+        const auto id = fIDs.find(iSocket);
+        if (id == fIDs.end())
+            return;
+        const quint32 connectionID = *id;
+        fIDs.erase(id);
+        const auto found = fConnections.find(connectionID);
+        std::unique_ptr<TTCPServerContext> context = std::move(found->second);
+        fConnections.erase(found);
+        QObject::disconnect(iSocket, nullptr, this, nullptr);
+        try {
+            if (fHost->fOnDisconnect)
+                fHost->fOnDisconnect(*context);
+        } catch (const std::exception& error) {
+            qWarning("TCP server: %s", error.what());
+        }
+        // Answers already written still go out; a connection dropped for
+        // its backlog is cut at once.
+        if (context->CloseRequested)
+            iSocket->abort();
+        else
+            iSocket->disconnectFromHost();
+        iSocket->deleteLater();
+    }
+
+    quint32 NextID()
+    {
+        do
+            ++fLastID;
+        while (fLastID == 0 || fConnections.count(fLastID) != 0);
+        return fLastID;
+    }
+
+    TTCPServerHost* const fHost;
+    QList<QTcpServer*> fServers;
+    // By ID, so passes go in connection order.
+    std::map<quint32, std::unique_ptr<TTCPServerContext>> fConnections;
+    QHash<QTcpSocket*, quint32> fIDs;
+    quint32 fLastID = 0;
+};
+
+TTCPServerHost::TTCPServerHost(QString iThreadName, THook iOnConnect, THook iOnData, THook iOnDisconnect)
+    : fThreadName(std::move(iThreadName))
+    , fOnConnect(std::move(iOnConnect))
+    , fOnData(std::move(iOnData))
+    , fOnDisconnect(std::move(iOnDisconnect))
+{
+}
+
+TTCPServerHost::~TTCPServerHost()
+{
+    Stop();
+}
+
+void TTCPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
+{
+    Stop();
+    fThread = StartThread(fThreadName);
+    fWorker = new TWorker(this);
+    fWorker->moveToThread(fThread.get());
+    std::exception_ptr failure;
+    RunBlocking(fWorker, [&] {
+        try {
+            fWorker->Listen(iAddresses, iPort);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) {
+        Stop();
+        std::rethrow_exception(failure);
+    }
+}
+
+void TTCPServerHost::Stop()
+{
+    if (!fThread)
+        return;
+    TWorker* worker = fWorker;
+    RunBlocking(worker, [worker] {
+        worker->CloseAll();
+        delete worker;
+    });
+    fWorker = nullptr;
+    fThread->quit();
+    fThread->wait();
+    fThread.reset();
+}
+
+bool TTCPServerHost::IsListening() const
+{
+    if (!fWorker)
+        return false;
+    bool result = false;
+    RunBlocking(fWorker, [&] { result = fWorker->Listening(); });
+    return result;
+}
+
+quint16 TTCPServerHost::ListeningPort() const
+{
+    if (!fWorker)
+        return 0;
+    quint16 result = 0;
+    RunBlocking(fWorker, [&] { result = fWorker->Port(); });
+    return result;
+}
+
+int TTCPServerHost::ConnectionCount() const
+{
+    if (!fWorker)
+        return 0;
+    int result = 0;
+    RunBlocking(fWorker, [&] { result = fWorker->Count(); });
+    return result;
+}
+
+void TTCPServerHost::Write(TTCPServerContext& ioContext, const QByteArray& iData)
+{
+    if (!ioContext.Socket || ioContext.CloseRequested)
+        return;
+    // A run of writes in one pass of the event loop would otherwise only
+    // pile up: what the system takes now goes out first.
+    if (ioContext.Socket->bytesToWrite() + iData.size() > cMaxPendingWrite)
+        ioContext.Socket->flush();
+    if (ioContext.Socket->bytesToWrite() + iData.size() > cMaxPendingWrite) {
+        ioContext.CloseRequested = true;
+        return;
+    }
+    ioContext.Socket->write(iData);
+}
+
+void TTCPServerHost::ForEachConnection(std::function<void(TTCPServerContext& ioContext)> iAction)
+{
+    TWorker* worker = fWorker;
+    if (!worker)
+        return;
+    if (QThread::currentThread() == worker->thread())
+        worker->ForEach(iAction);
+    else
+        QMetaObject::invokeMethod(worker, [worker, iAction] { worker->ForEach(iAction); }, Qt::QueuedConnection);
+}
+
+// ---- TUDPServerHost ----
+
+class TUDPServerHost::TWorker final : public QObject
+{
+public:
+    explicit TWorker(TUDPServerHost* iHost) : fHost(iHost) {}
+
+    void Listen(const QList<QHostAddress>& iAddresses, quint16 iPort)
+    {
+        const QAbstractSocket::BindMode mode = fHost->fShared
+                                                   ? (QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+                                                   : QAbstractSocket::DefaultForPlatform;
+        for (const QHostAddress& address : iAddresses) {
+            auto* socket = new QUdpSocket(this);
+            if (!socket->bind(address, iPort, mode)) {
+                const QString error = socket->errorString();
+                delete socket;
+                CloseAll();
+                throw ESocketError(QStringLiteral("Could not bind socket. %1 (%2:%3)")
+                                       .arg(error, address.toString())
+                                       .arg(iPort));
+            }
+            if (iPort == 0)
+                iPort = socket->localPort();
+            socket->setReadBufferSize(1024 * 1024);
+            QObject::connect(socket, &QUdpSocket::readyRead, this, [this, socket] { Read(socket); });
+            fSockets.append(socket);
+        }
+    }
+
+    void CloseAll()
+    {
+        qDeleteAll(fSockets);
+        fSockets.clear();
+    }
+
+    quint16 Port() const { return fSockets.isEmpty() ? 0 : fSockets.first()->localPort(); }
+    bool Listening() const { return !fSockets.isEmpty(); }
+
+private:
+    void Read(QUdpSocket* iSocket)
+    {
+        while (iSocket->hasPendingDatagrams()) {
+            const qint64 size = iSocket->pendingDatagramSize();
+            if (size > fHost->fMaxDatagramSize) {
+                // Too long: read into nothing, so it leaves the queue.
+                iSocket->readDatagram(nullptr, 0);
+                continue;
+            }
+            const QNetworkDatagram datagram = iSocket->receiveDatagram(fHost->fMaxDatagramSize);
+            if (!datagram.isValid())
+                continue;
+            TUDPDatagram received{datagram.data(), datagram.senderAddress(),
+                                  static_cast<quint16>(datagram.senderPort()), datagram.destinationAddress()};
+            try {
+                if (fHost->fOnDatagram)
+                    fHost->fOnDatagram(received);
+            } catch (const std::exception&) {
+                // A datagram that cannot be handled changes nothing.
+            }
+        }
+    }
+
+    TUDPServerHost* const fHost;
+    QList<QUdpSocket*> fSockets;
+};
+
+TUDPServerHost::TUDPServerHost(QString iThreadName, TDatagramHook iOnDatagram, bool iShared, qint64 iMaxDatagramSize)
+    : fThreadName(std::move(iThreadName))
+    , fOnDatagram(std::move(iOnDatagram))
+    , fShared(iShared)
+    , fMaxDatagramSize(iMaxDatagramSize)
+{
+}
+
+TUDPServerHost::~TUDPServerHost()
+{
+    Stop();
+}
+
+void TUDPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
+{
+    Stop();
+    fThread = StartThread(fThreadName);
+    fWorker = new TWorker(this);
+    fWorker->moveToThread(fThread.get());
+    std::exception_ptr failure;
+    RunBlocking(fWorker, [&] {
+        try {
+            fWorker->Listen(iAddresses, iPort);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) {
+        Stop();
+        std::rethrow_exception(failure);
+    }
+}
+
+void TUDPServerHost::Stop()
+{
+    if (!fThread)
+        return;
+    TWorker* worker = fWorker;
+    RunBlocking(worker, [worker] {
+        worker->CloseAll();
+        delete worker;
+    });
+    fWorker = nullptr;
+    fThread->quit();
+    fThread->wait();
+    fThread.reset();
+}
+
+bool TUDPServerHost::IsListening() const
+{
+    if (!fWorker)
+        return false;
+    bool result = false;
+    RunBlocking(fWorker, [&] { result = fWorker->Listening(); });
+    return result;
+}
+
+quint16 TUDPServerHost::ListeningPort() const
+{
+    if (!fWorker)
+        return 0;
+    quint16 result = 0;
+    RunBlocking(fWorker, [&] { result = fWorker->Port(); });
+    return result;
+}

@@ -1,0 +1,142 @@
+#include "Remotes/RemoteController.h"
+
+#include "Classes/BugReport.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ObservableIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Remotes/CommandPolicy.h"
+#include "Remotes/CommandSplitter.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The milliseconds of a "SLEEP n" command; nothing for any other command.
+std::optional<qint32> SleepTime(const QString& iCommand)
+{
+    static const QRegularExpression sleep(QStringLiteral("^SLEEP (\\d+)"));
+    const QRegularExpressionMatch match = sleep.match(iCommand);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const QString digits = match.captured(1);
+    const qint32 milliseconds = digits.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+    if (milliseconds > cMaxCommandSleep)
+        throw EConvertError(
+            QStringLiteral("SLEEP %1 is longer than the longest wait allowed, %2 ms").arg(digits).arg(cMaxCommandSleep));
+    return milliseconds;
+}
+
+} // namespace
+
+KV_DEFINE_CLASS(TRemoteController, [](TClassInfoBuilder<TRemoteController>& b) { b.Implements<IRemoteController>(); })
+
+TRemoteController::TRemoteController(IInstanceData* iInstance)
+    : TRemoteList(iInstance, true)
+{
+}
+
+TRemoteController::~TRemoteController() = default;
+
+TRef<IBaseList> TRemoteController::CreateEmpty() const
+{
+    return MakeInstanceObject<TRemoteList>(Instance());
+}
+
+void TRemoteController::ExecuteCommand(const QString& iCommand)
+{
+    Run(SplitCommands(iCommand), std::nullopt);
+}
+
+void TRemoteController::ExecuteCommandWithPolicy(const QString& iCommand, const TCommandPolicy& iPolicy)
+{
+    Run(SplitCommands(iCommand), iPolicy);
+}
+
+void TRemoteController::Run(const QStringList& iCommands, const std::optional<TCommandPolicy>& iPolicy)
+{
+    for (qsizetype index = 0; index < iCommands.size(); ++index) {
+        const QString& command = iCommands.at(index);
+        if (const std::optional<qint32> sleep = SleepTime(command)) {
+            if (CurrentThreadIsSharedDispatchThread()) {
+                const QStringList rest = iCommands.mid(index + 1);
+                if (!rest.isEmpty())
+                    PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,
+                                           TDataWrapper<TPendingCommands>::Create({rest, iPolicy}));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(*sleep));
+            continue;
+        }
+        if (command == QLatin1String("BUGREPORT")) {
+            SaveBugReport(Instance(), true);
+            continue;
+        }
+        if (iPolicy && !PolicyAllows(*iPolicy, command))
+            continue;
+        Announce(command);
+    }
+}
+
+bool TRemoteController::PolicyAllows(const TCommandPolicy& iPolicy, const QString& iCommand) const
+{
+    const QString refusal = CheckCommandPolicy(Instance(), iPolicy, iCommand);
+    if (refusal.isEmpty())
+        return true;
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(lcWarning, QStringLiteral("%1: command \"%2\" refused: %3").arg(iPolicy.Source, iCommand, refusal));
+    return false;
+}
+
+void TRemoteController::Announce(const QString& iCommand)
+{
+    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, {});
+}
+
+std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const
+{
+    return RunInRead([&]() -> std::optional<TCommandPolicy> {
+        for (int index = 0; index < ItemCount(); ++index) {
+            IInterface* item = ItemAt(index);
+            const TRef<IObservable> observable = Query<IObservable>(item);
+            if (!observable || observable->GetObjectID() != iSender)
+                continue;
+            if (const TRef<IRemoteCommandPolicy> own = Query<IRemoteCommandPolicy>(item))
+                return own->GetCommandPolicy();
+            TCommandPolicy policy;
+            policy.Source = QueryForced<IRemote>(item)->GetCaption();
+            return policy;
+        }
+        return std::nullopt;
+    });
+}
+
+void TRemoteController::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TRemoteList::DoProcessMessage(iMessage);
+    if (iMessage.MessageType == MSG_REMOTE_COMMAND) {
+        const QString command = iMessage.Data.value(0).toString();
+        // A text from none of the remotes (a message through the bus) is
+        // treated as one from outside the machine.
+        std::optional<TCommandPolicy> policy = PolicyOfRemote(iMessage.Sender);
+        if (!policy)
+            policy = TCommandPolicy{false, QStringLiteral("Unknown remote")};
+        Run(SplitCommands(command), policy);
+        return;
+    }
+    if (iMessage.MessageType == MSG_EXECUTE && iMessage.Sender == GetObjectID()) {
+        if (const TRef<IDataWrapper<TPendingCommands>> pending =
+                Query<IDataWrapper<TPendingCommands>>(iMessage.ExtData.Get())) {
+            const TPendingCommands& rest = pending->GetData();
+            Run(rest.Commands, rest.Policy);
+        }
+    }
+}

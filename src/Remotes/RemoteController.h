@@ -1,0 +1,55 @@
+#pragma once
+
+// TRemoteController: the instance's one command router and the list of its
+// remotes (see RemoteControllerIntf.h for the command language's split
+// rules). Every command handler of the system observes it (or subscribes
+// to MSG_EXECUTE) and picks out the commands addressed to it; the router
+// knows none but "SLEEP n" and "BUGREPORT".
+//
+// Its queue is served on the shared "Default" dispatch thread: the
+// MSG_REMOTE_COMMAND [text] its remotes post run there, each under the
+// policy of the remote that sent it. Since that thread serves everyone, a
+// SLEEP there never waits: the commands after it are posted to the
+// controller itself through the bus's delay queue and announced when due.
+
+#include "Classes/KestrovaTypes.h"
+#include "Remotes/RemoteList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TRemoteController final : public TRemoteList, public virtual IRemoteController
+{
+    KV_CLASS(TRemoteController, TRemoteList)
+
+public:
+    explicit TRemoteController(IInstanceData* iInstance);
+
+    void ExecuteCommand(const QString& iCommand) override;
+    void ExecuteCommandWithPolicy(const QString& iCommand, const TCommandPolicy& iPolicy) override;
+
+    // A passive TRemoteList: a copy routes nothing and switches no remote.
+    TRef<IBaseList> CreateEmpty() const override;
+
+protected:
+    ~TRemoteController() override;
+
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+
+private:
+    // The commands still to run after a SLEEP on a shared dispatch thread.
+    struct TPendingCommands
+    {
+        QStringList Commands;
+        std::optional<TCommandPolicy> Policy;
+    };
+
+    void Run(const QStringList& iCommands, const std::optional<TCommandPolicy>& iPolicy);
+    bool PolicyAllows(const TCommandPolicy& iPolicy, const QString& iCommand) const;
+    void Announce(const QString& iCommand);
+    // Null for a sender that is none of the remotes; a remote without its
+    // own policy gets the default one.
+    std::optional<TCommandPolicy> PolicyOfRemote(TObjectID iSender) const;
+};

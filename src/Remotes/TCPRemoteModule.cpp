@@ -1,0 +1,26 @@
+#include "Remotes/TCPRemoteModule.h"
+
+#include "Remotes/ArtNetDMXRemote.h"
+#include "Remotes/JSONRemotes.h"
+#include "Remotes/NetworkLogInterface.h"
+#include "Remotes/TCPClientRemote.h"
+#include "Remotes/TCPServerRemote.h"
+#include "Remotes/UDPServerRemote.h"
+
+KV_DEFINE_CLASS(TTCPRemoteModule, [](TClassInfoBuilder<TTCPRemoteModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TCPRemote")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("TCP/IP Remote Control")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTCPClientRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTCPServerRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TUDPServerRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TJSONServerRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TJSONClientRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTCPLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TUDPLogInterface>(), 0));
+    b.Implements<ITCPRemoteModule>();
+})
+
+KV_DEFINE_CLASS(TArtNetModule, [](TClassInfoBuilder<TArtNetModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ArtNet")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TArtNetDMXRemote>(), 0));
+})

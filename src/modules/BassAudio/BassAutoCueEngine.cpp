@@ -1,0 +1,155 @@
+#include "modules/BassAudio/BassAutoCueEngine.h"
+
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/TextTools.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/FileDataIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "modules/BassAudio/BassDecodeStream.h"
+
+#include <cmath>
+#include <vector>
+
+KV_DEFINE_CLASS(TBassAutoCueEngine, [](TClassInfoBuilder<TBassAutoCueEngine>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("BassAutoCueEngine")));
+    b.Implements<IAutoCueEngine>();
+})
+
+namespace {
+
+const QString cCategory = QStringLiteral("Kestrova");
+const QString cSection = QStringLiteral("AutoCue");
+// Bounds of the configured block size, in samples.
+constexpr quint32 cMinBufferSamples = 1024;
+constexpr quint32 cMaxBufferSamples = 16u * 1024u * 1024u;
+
+float ThresholdToLinear(int iDb)
+{
+    return iDb <= -200 ? 0.0f : float(std::pow(10.0, double(iDb) / 20.0));
+}
+
+int ReadThreshold(IConfiguration* iConfig, const QString& iKey, int iDefault)
+{
+    const QString text = iConfig->ReadString(cCategory, cSection, iKey, QString::number(iDefault));
+    double value = 0.0;
+    if (!TryStrToFloatAnySep(text.trimmed(), value) || !std::isfinite(value))
+        return iDefault;
+    return int(qBound(-1000.0, std::trunc(value), 1000.0));
+}
+
+} // namespace
+
+TBassAutoCueEngine::TBassAutoCueEngine(IInstanceData* iInstance)
+    : TInstanceObject(iInstance)
+{
+    fSettings = {TMarkerSetting{true, -200}, TMarkerSetting{true, -20}, TMarkerSetting{true, -200}};
+    IConfiguration* config = iInstance->GetConfig();
+    if (!config)
+        return;
+    const QString keys[] = {QStringLiteral("CueIn"), QStringLiteral("FadeOut"), QStringLiteral("CueOut")};
+    for (size_t i = 0; i < fSettings.size(); ++i) {
+        fSettings[i].Enabled = config->ReadOnOff(cCategory, cSection, keys[i] + QStringLiteral("Enabled"), true);
+        fSettings[i].Threshold =
+            ReadThreshold(config, keys[i] + QStringLiteral("Threshold"), fSettings[i].Threshold);
+    }
+    fMaxFadeLength = qMax(0.0, config->ReadFloat(cCategory, cSection, QStringLiteral("MaxFadeLength"), 0.0));
+    const int buffer = config->ReadInteger(cCategory, cSection, QStringLiteral("BufferSize"), 262144);
+    fSearchBufferSize = qBound(cMinBufferSamples, quint32(qMax(0, buffer)), cMaxBufferSamples);
+}
+
+void TBassAutoCueEngine::PerformAutoCue(IFilePlaylistItem* iItem)
+{
+    PerformAutoCueSelective(iItem, TCuePositionTypes{ptCueIn, ptFadeOut, ptCueOut}, false);
+}
+
+void TBassAutoCueEngine::PerformAutoCueSelective(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iForce)
+{
+    TAutoCueSearch search;
+    search.CueIn = iTypes.Contains(ptCueIn) && (iForce || fSettings[0].Enabled);
+    search.FadeOut = iTypes.Contains(ptFadeOut) && (iForce || fSettings[1].Enabled);
+    search.CueOut = iTypes.Contains(ptCueOut) && (iForce || fSettings[2].Enabled);
+    search.CueInLevel = ThresholdToLinear(fSettings[0].Threshold);
+    search.FadeOutLevel = ThresholdToLinear(fSettings[1].Threshold);
+    search.CueOutLevel = ThresholdToLinear(fSettings[2].Threshold);
+    search.MaxFadeLength = fMaxFadeLength;
+    search.BufferSamples = fSearchBufferSize;
+    if (IConfiguration* config = Instance()->GetConfig())
+        search.Prescan = config->ReadOnOff(cCategory, cSection, QStringLiteral("SetPos"), true);
+
+    TAutoCueResult result;
+    if (search.CueIn || search.FadeOut || search.CueOut) {
+        const TRef<IFileData> data = iItem->CreateFileData(apOnAir);
+        result = Detect(data.Get(), search);
+    }
+    // Decoding takes seconds: the item is locked only to write the results.
+    const TUpdateScope update(*iItem);
+    if (iTypes.Contains(ptCueIn))
+        iItem->SetCuePosition(ptCueIn, result.CueIn);
+    if (iTypes.Contains(ptFadeOut))
+        iItem->SetCuePosition(ptFadeOut, result.FadeOut);
+    if (iTypes.Contains(ptCueOut))
+        iItem->SetCuePosition(ptCueOut, result.CueOut);
+}
+
+TAutoCueResult TBassAutoCueEngine::Detect(IFileData* iData, const TAutoCueSearch& iSearch)
+{
+    TAutoCueResult result;
+    if (!iSearch.CueIn && !iSearch.FadeOut && !iSearch.CueOut)
+        return result;
+    TBassDecodeStream stream(iData, iSearch.Prescan, QStringLiteral("BASS_StreamCreateFile"));
+    const quint32 bufferBytes = qBound(cMinBufferSamples, iSearch.BufferSamples, cMaxBufferSamples) * 4u;
+    std::vector<float> buffer(bufferBytes / 4u);
+
+    if (iSearch.CueIn) {
+        qint64 position = 0;
+        bool found = false;
+        while (!found && stream.IsActive()) {
+            const qint64 bytes = stream.Read(buffer.data(), bufferBytes);
+            if (bytes <= 0)
+                break;
+            const qint64 samples = bytes / 4;
+            for (qint64 i = 0; i < samples; ++i) {
+                if (std::fabs(buffer[size_t(i)]) > iSearch.CueInLevel) {
+                    result.CueIn = stream.Seconds(position + i * 4);
+                    found = true;
+                    break;
+                }
+            }
+            position += samples * 4;
+        }
+    }
+
+    bool fadeOutFound = !iSearch.FadeOut;
+    bool cueOutFound = !iSearch.CueOut;
+    qint64 blockEnd = stream.Length();
+    while ((!fadeOutFound || !cueOutFound) && blockEnd > 0) {
+        const qint64 blockBytes = qMin<qint64>(bufferBytes, blockEnd);
+        const qint64 blockStart = blockEnd - blockBytes;
+        if (!stream.Seek(blockStart))
+            break;
+        const qint64 bytes = stream.Read(buffer.data(), quint32(blockBytes));
+        if (bytes <= 0)
+            break;
+        // Walked from the block's last sample; the position steps back 4 bytes a sample.
+        qint64 position = blockEnd;
+        for (qint64 i = bytes / 4 - 1; i >= 0 && (!fadeOutFound || !cueOutFound); --i) {
+            const float magnitude = std::fabs(buffer[size_t(i)]);
+            if (!fadeOutFound && magnitude > iSearch.FadeOutLevel) {
+                result.FadeOut = stream.Seconds(position);
+                fadeOutFound = true;
+            }
+            if (!cueOutFound && magnitude > iSearch.CueOutLevel) {
+                result.CueOut = stream.Seconds(position);
+                cueOutFound = true;
+            }
+            position -= 4;
+        }
+        blockEnd = blockStart;
+    }
+
+    if (iSearch.FadeOut && iSearch.CueOut && fadeOutFound && cueOutFound &&
+        iSearch.MaxFadeLength > 0.0 && result.CueOut - result.FadeOut > iSearch.MaxFadeLength)
+        result.CueOut = result.FadeOut + iSearch.MaxFadeLength;
+    return result;
+}
