@@ -24,6 +24,7 @@
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
+#include "modules/BassAudio/MatrixMixerModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -95,6 +96,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());

@@ -45,6 +45,10 @@ class TNamedStreamData final : public TRefCounted, public IStreamData
 public:
     explicit TNamedStreamData(QString iURL) : fURL(std::move(iURL)) {}
     QString GetDescription() const override { return fURL; }
+    quint32 CreateClientStream() override { return 0; }
+    void FreeClientStream(quint32) override {}
+    bool HasDynamicTitle() const override { return false; }
+    QString GetDynamicTitle() const override { return QString(); }
     bool IsActive() const override { return !fURL.contains(QStringLiteral("offline")); }
 
 private:

@@ -207,12 +207,8 @@ void TBassHTTPStreamData::UpdateMetaData()
     const TBassHandle download = fDownloadChannel;
     if (fDeleting || download == 0)
         return;
-    static const QRegularExpression cTitle(QStringLiteral("StreamTitle='(.*?)';"));
-    const QRegularExpressionMatch match = cTitle.match(DecodeMetaText(AlChannelGetMeta(download)));
-    if (!match.hasMatch())
-        return;
-    const QString title = match.captured(1);
-    if (title == fSongTitle)
+    QString title;
+    if (!ParseStreamTitle(AlChannelGetMeta(download), title) || title == fSongTitle)
         return;
     fSongTitle = title;
     NotifyObservers(MSG_STREAMDATA_SONGTITLE, {QVariant(title)}, nullptr);
@@ -302,6 +298,16 @@ void TBassHTTPStreamData::ReconnectFailed(const QString& iMessage)
                                                    .arg(RedactURL(fURL))
                                                    .arg(elapsed)
                                                    .arg(iMessage));
+}
+
+bool ParseStreamTitle(const std::string& iMeta, QString& oTitle)
+{
+    static const QRegularExpression cTitle(QStringLiteral("StreamTitle='(.*?)';"));
+    const QRegularExpressionMatch match = cTitle.match(DecodeMetaText(iMeta));
+    if (!match.hasMatch())
+        return false;
+    oTitle = match.captured(1);
+    return true;
 }
 
 TRef<IStreamData> GetHTTPStreamData(IInstanceData* iInstance, const QString& iURL)

@@ -15,6 +15,7 @@
 #include <QList>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 class IAudioSink;
@@ -94,6 +95,11 @@ private:
     std::atomic<TMessageHandle> fOwnHandle{0};
     std::thread fReconnectThread;
 };
+
+// The title of a stream's metadata text ("StreamTitle='...';", the
+// shortest title between the quotes): valid UTF-8 with bytes beyond ASCII
+// is read as UTF-8, anything else as Latin-1. False without a title.
+bool ParseStreamTitle(const std::string& iMeta, QString& oTitle);
 
 // The listed stream data of iURL (exact text), or a new one: one download
 // per address. Requests for an address being opened wait for that open;

@@ -144,3 +144,30 @@ TEST_F(BassHTTPStreamDataTest, FirstOpenFailureRaisesAndLeavesNothingListed)
     EXPECT_THROW(GetHTTPStreamData(&fInstance, fServer.URL(QStringLiteral("/none.mp3"))), EBassAudio);
     EXPECT_EQ(GetHTTPStreamDataCount(), 0);
 }
+
+TEST(StreamTitleTest, TitleOfTheMetadataText)
+{
+    const struct
+    {
+        std::string Meta;
+        bool Found;
+        QString Title;
+    } cases[] = {
+        {"StreamTitle='Artist - Song';StreamUrl='';", true, QStringLiteral("Artist - Song")},
+        {"StreamTitle='';", true, QString()},
+        {"StreamTitle='It's';here';", true, QStringLiteral("It's")},
+        {"StreamUrl='x';", false, QString()},
+        {"StreamTitle='unterminated", false, QString()},
+        {"StreamTitle='Caf\xc3\xa9';", true, QStringLiteral("Caf\u00e9")},
+        {"StreamTitle='Caf\xe9';", true, QStringLiteral("Caf\u00e9")},
+        {"", false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Meta);
+        QString title = QStringLiteral("unchanged");
+        EXPECT_EQ(ParseStreamTitle(c.Meta, title), c.Found);
+        if (c.Found) {
+            EXPECT_EQ(title, c.Title);
+        }
+    }
+}

@@ -282,3 +282,21 @@ TEST_F(BassMultiAudioSourceTest, EmptyViewAndUnreadableItems)
             || (entry.Category == lcWarning && entry.Message.startsWith(QStringLiteral("Error opening item \"Broken\": ")));
     EXPECT_TRUE(warned);
 }
+
+TEST_F(BassMultiAudioSourceTest, LoopingStartsAgainAtTheBeginningWithoutStopping)
+{
+    Add(ToneItem(QStringLiteral("Only"), 1.0, 500).Get(), 0.0);
+    TBassMultiAudioSource& source = Make();
+    source.SetOptions({asoLogging, asoLoop});
+    source.Start();
+    Render(1.2);
+    // The end is handled on the source's queue: it goes back to 0 and plays on.
+    ASSERT_TRUE(AlSyncFlush(10000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (source.GetPosition() > 0.5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_LT(source.GetPosition(), 0.5);
+    Render(0.5, QStringLiteral("again.wav"));
+    EXPECT_NEAR(StatValue(SoxStat(Path(QStringLiteral("again.wav"))), "Maximum amplitude"), 0.5, 0.01);
+}

@@ -5,7 +5,9 @@
 // layer's rate as the sink, rendering that mixer into a WAV file, and sox's
 // measurements of the result.
 
+#include "Actions/ActionListIntf.h"
 #include "Classes/Factory.h"
+#include "Classes/SerializableList.h"
 #include "Classes/FactoryConstructors.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/MessageTestSupport.h"
@@ -26,6 +28,24 @@
 #include <memory>
 #include <thread>
 
+// An action list that holds nothing and runs nothing: what items need.
+class TEmptyActionList final : public TSerializableList, public virtual IActionList
+{
+    KV_CLASS(TEmptyActionList, TSerializableList)
+
+public:
+    using TSerializableList::TSerializableList;
+
+    TRef<IAction> GetItem(int) const override { return {}; }
+    QString GetCaptions() const override { return QString(); }
+    void Execute(int, double) override {}
+    void ExecuteAsync(int, double) override {}
+
+private:
+    ~TEmptyActionList() override = default;
+};
+inline KV_DEFINE_CLASS(TEmptyActionList, [](TClassInfoBuilder<TEmptyActionList>&) {})
+
 class SourceTestBase : public EngineTestBase
 {
 protected:
@@ -37,6 +57,9 @@ protected:
         AddPlaylistItemConstructors(constructors);
         AddPlaylistConstructors(constructors);
         AddBassAudioConstructors(constructors);
+        constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+            return MakeInstanceObject<TEmptyActionList>(iInstance);
+        };
         AddConstructors(constructors);
         fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
         fInstance.SetFactory(fFactory.get());
@@ -53,6 +76,15 @@ protected:
         fInstance.SetFactory(nullptr);
         fFactory.reset();
         EngineTestBase::TearDown();
+    }
+
+    // The modules a test added go while the dispatch threads still run:
+    // the list keeps only the engine's module.
+    void DropTestModules()
+    {
+        fModules = MakeRef<TModuleList>();
+        fModules->Add(fModule.Get());
+        fInstance.SetModules(fModules.Get());
     }
 
     // What a test adds to the factory's table.
