@@ -12,6 +12,7 @@
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistConstructors.h"
+#include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
 #include "Remotes/RemoteController.h"
@@ -84,6 +85,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
