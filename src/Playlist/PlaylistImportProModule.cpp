@@ -21,6 +21,7 @@ QList<TClass> PlaylistImportProClasses()
             ClassOf<TUkimediaPlaylistImporter>(),
             ClassOf<TDynaMixPlaylistImporter>(),
             ClassOf<TDynaMixLSTPlaylistImporter>(),
+            ClassOf<TZillenbillerPlaylistImporter>(),
             ClassOf<TZillenbillerSA1PlaylistImporter>(),
             ClassOf<TCarmenCommercialPlaylistImporter>(),
             ClassOf<TRadiohostCSCInternalIDPlaylistImporter>(),

@@ -8,10 +8,13 @@
 #include "Foundation/ProgressIndicator.h"
 #include "Playlist/EnvelopeIntf.h"
 #include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/PlaylistItemMetadataIntf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -43,6 +46,34 @@ bool SplitNameValue(const QString& iLine, QString& oName, QString& oValue)
 }
 
 constexpr double cSilentLevel = -200;
+
+constexpr TColor cRed = 0x0000FF;
+constexpr TColor cGreen = 0x00FF00;
+constexpr TColor cYellow = 0x00FFFF;
+
+// "HH:MM[:SS]" (two digits each) as a time of day; 0 for other text.
+TDateTime TimeOfDay(const QString& iText)
+{
+    const QStringList parts = iText.split(u':');
+    if (parts.size() < 2 || parts.size() > 3)
+        return TDateTime(0);
+    const int seconds = parts.at(0).toInt() * 3600 + parts.at(1).toInt() * 60 + (parts.size() == 3 ? parts.at(2).toInt() : 0);
+    return TDateTime(qBound(0, seconds, 86399) / 86400.0);
+}
+
+// "MM:SS" plus hundredths as seconds.
+double MinutesSecondsHundredths(const QString& iMinutesSeconds, const QString& iHundredths)
+{
+    const QStringList parts = iMinutesSeconds.split(u':');
+    const double seconds = parts.size() == 2 ? parts.at(0).toInt() * 60.0 + parts.at(1).toInt() : 0.0;
+    return seconds + iHundredths.toInt() / 100.0;
+}
+
+double TimeOfDayOf(TDateTime iTime)
+{
+    const double value = iTime.Value();
+    return value - std::floor(value);
+}
 
 } // namespace
 
@@ -79,6 +110,142 @@ void ReadEDTFadeEnvelope(const QString& iValue, double iDuration, IEnvelope* iEn
         iEnvelope->AddPoint(iDuration, cSilentLevel, QString());
     if (firstLevel != 0 && firstPosition != 0)
         iEnvelope->AddPoint(0, cSilentLevel, QString());
+}
+
+// ---- Zillenbiller ----
+
+KV_DEFINE_CLASS(TZillenbillerPlaylistImporter, [](TClassInfoBuilder<TZillenbillerPlaylistImporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("Zillenbiller")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Zillenbiller")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("pl1")));
+})
+
+TRef<IPlaylist> TZillenbillerPlaylistImporter::DoLoadPlaylistPart(const QString& iFilename, int, int,
+                                                                  IProgressIndicator* iProgress)
+{
+    return DoLoadPlaylist(iFilename, iProgress);
+}
+
+TRef<IPlaylistItem> TZillenbillerPlaylistImporter::ItemOfLine(const QString& iLine, const QString& iMusicFolder,
+                                                              int iTopOfHourDuration)
+{
+    static const QRegularExpression cTopOfHour(QStringLiteral(R"(^(\d\d:\d\d:\d\d)M---)"));
+    static const QRegularExpression cTabbedSong(QStringLiteral(
+        R"(^\d\d:\d\d:\d\dD-M-(\d\d\d\d)-(\d\d)\t<(\d\d:\d\d)>\t+(\d\d)\t\((\d\d:\d\d):(\d\d)\s-\s(\d\d:\d\d):(\d\d)\)\t(.*)\t(.*))"));
+    static const QRegularExpression cBlankSong(QStringLiteral(
+        R"(^\d\d:\d\d:\d\dD-M-(\d\d\d\d)-(\d\d)\s<(\d\d:\d\d)>\s+(\d\d)\t\((\d\d:\d\d):(\d\d)\s-\s(\d\d:\d\d):(\d\d)\)\s+(.*))"));
+    static const QRegularExpression cJingle(QStringLiteral(
+        R"(^\d\d:\d\d:\d\d.-B\s+<(\d\d:\d\d)>\s+(\d\d)\s+\((\d\d:\d\d):(\d\d)\s-\s(\d\d:\d\d):(\d\d)\)\s+(.*))"));
+    if (const QRegularExpressionMatch match = cTopOfHour.match(iLine); match.hasMatch()) {
+        const TRef<IPlaylistItem> item = Factory().CreateDummyPlaylistItem();
+        item->SetTitle(Tr("Top of the hour"));
+        item->SetArtist(match.captured(1));
+        item->SetDuration(iTopOfHourDuration);
+        item->SetTiming(timHard);
+        item->SetFixTime(TimeOfDay(match.captured(1)));
+        item->SetColor(cGreen);
+        return item;
+    }
+    QRegularExpressionMatch song = cTabbedSong.match(iLine);
+    const bool tabbed = song.hasMatch();
+    if (!tabbed)
+        song = cBlankSong.match(iLine);
+    if (song.hasMatch()) {
+        // The number pair names the file below the music folder.
+        const TRef<IPlaylistItem> item =
+            CreateFileItem(iMusicFolder + song.captured(1) + u'/' + song.captured(2) + QStringLiteral(".mp3"));
+        item->SetDuration(MinutesSecondsHundredths(song.captured(3), QString()));
+        item->SetCuePosition(ptRamp1, song.captured(4).toInt());
+        item->SetCuePosition(ptCueIn, MinutesSecondsHundredths(song.captured(5), song.captured(6)));
+        item->SetCuePosition(ptFadeOut, MinutesSecondsHundredths(song.captured(7), song.captured(8)));
+        if (tabbed) {
+            item->SetArtist(song.captured(9));
+            item->SetTitle(song.captured(10));
+        } else {
+            const QString names = song.captured(9);
+            item->SetArtist(names.mid(0, 20).trimmed());
+            item->SetTitle(names.mid(21, 20).trimmed());
+        }
+        return item;
+    }
+    if (const QRegularExpressionMatch jingle = cJingle.match(iLine); jingle.hasMatch()) {
+        const TRef<IPlaylistItem> item = CreateFileItem(jingle.captured(7));
+        item->SetDuration(MinutesSecondsHundredths(jingle.captured(1), QString()));
+        item->SetCuePosition(ptRamp1, jingle.captured(2).toInt());
+        item->SetCuePosition(ptCueIn, MinutesSecondsHundredths(jingle.captured(3), jingle.captured(4)));
+        item->SetCuePosition(ptFadeOut, MinutesSecondsHundredths(jingle.captured(5), jingle.captured(6)));
+        item->SetColor(cYellow);
+        return item;
+    }
+    const TRef<IPlaylistItem> item = Factory().CreateDummyPlaylistItem();
+    item->SetTitle(iLine);
+    item->SetArtist(QStringLiteral("?"));
+    return item;
+}
+
+QList<TRef<IContainerPlaylistItem>> TZillenbillerPlaylistImporter::ReadBreaks(const QString& iFilename)
+{
+    QList<TRef<IContainerPlaylistItem>> breaks;
+    const QFileInfo info(iFilename);
+    const QString breakFile = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".sa1");
+    if (!QFileInfo(breakFile).isFile())
+        return breaks;
+    static const QRegularExpression cBreak(QStringLiteral(R"(^(\d\d:\d\d)\s(.*)\s+\d\d:\d\d)"));
+    TFileImportTasks tasks = FileImportTasks();
+    tasks.Exclude(fitAutoCue);
+    TRef<IContainerPlaylistItem> current;
+    for (const QString& line : DecodeTextLines(ReadFileBytes(breakFile), TTextEncoding::FromBOM)) {
+        if (line.isEmpty()) {
+            current = {};
+        } else if (const QRegularExpressionMatch match = cBreak.match(line); match.hasMatch()) {
+            current = Factory().CreateContainerPlaylistItem();
+            current->SetColor(cRed);
+            current->SetTitle(match.captured(2).trimmed());
+            current->SetTiming(timSoft);
+            current->SetFixTime(TimeOfDay(match.captured(1)));
+            breaks.append(current);
+        } else if (current) {
+            const TRef<IPlaylistItem> spot = CreateFileItemWithTasks(line.mid(36), tasks);
+            spot->SetTitle(line.mid(10, 15).trimmed());
+            current->GetPlaylist()->Add(spot.Get());
+        }
+    }
+    return breaks;
+}
+
+TRef<IPlaylist> TZillenbillerPlaylistImporter::DoLoadPlaylist(const QString& iFilename, IProgressIndicator*)
+{
+    QString musicFolder;
+    int topOfHourDuration = 210;
+    if (IConfiguration* config = Instance()->GetConfig()) {
+        musicFolder = config->ReadString(QStringLiteral("Kestrova"), QStringLiteral("Zillenbiller"),
+                                         QStringLiteral("MusicFolder"), QString());
+        topOfHourDuration = qBound(0, config->ReadInteger(QStringLiteral("Kestrova"), QStringLiteral("Zillenbiller"),
+                                                          QStringLiteral("TOHDuration"), 210),
+                                   86400);
+    }
+    if (!musicFolder.isEmpty() && !musicFolder.endsWith(u'/') && !musicFolder.endsWith(u'\\'))
+        musicFolder += u'/';
+    const TRef<IPlaylist> playlist = Factory().CreatePlaylist();
+    for (const QString& line : DecodeTextLines(ReadFileBytes(iFilename), TTextEncoding::FromBOM))
+        playlist->Add(ItemOfLine(line, musicFolder, topOfHourDuration).Get());
+    // Every Add ran the time calculation: the start times are known here.
+    for (const TRef<IContainerPlaylistItem>& breakItem : ReadBreaks(iFilename)) {
+        const double fixTime = TimeOfDayOf(breakItem->GetFixTime());
+        int position = playlist->GetCount();
+        for (int index = 0; index < playlist->GetCount(); ++index) {
+            const TRef<IPlaylistItemMetadata> metadata = playlist->GetMetadata(index);
+            if (metadata && metadata->GetStatusFlags().Contains(pisfOverflow))
+                continue;
+            const TDateTime start = playlist->GetStartTime(index, sttCalculated);
+            if (start.Value() >= 0 && TimeOfDayOf(start) > fixTime) {
+                position = index;
+                break;
+            }
+        }
+        playlist->Insert(position, breakItem.Get());
+    }
+    return playlist;
 }
 
 // ---- WinMedia EDT ----

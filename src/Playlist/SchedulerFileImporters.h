@@ -1,9 +1,32 @@
 #pragma once
 
 // Scheduler files read as a whole rather than line by line into separate
-// items: WinMedia EDT playlists and Carmen commercial logs.
+// items: Zillenbiller music logs with their break files, WinMedia EDT
+// playlists and Carmen commercial logs.
 
 #include "Playlist/BasePlaylistImporter.h"
+
+// Zillenbiller: a music log (".pl1") of hour markers, songs and jingles;
+// the commercial breaks of the ".sa1" file beside it go in by their times.
+class TZillenbillerPlaylistImporter : public TBasePlaylistImporter
+{
+    KV_CLASS(TZillenbillerPlaylistImporter, TBasePlaylistImporter)
+
+public:
+    using TBasePlaylistImporter::TBasePlaylistImporter;
+
+protected:
+    ~TZillenbillerPlaylistImporter() override = default;
+
+    TRef<IPlaylist> DoLoadPlaylist(const QString& iFilename, IProgressIndicator* iProgress) override;
+    TRef<IPlaylist> DoLoadPlaylistPart(const QString& iFilename, int iHour, int iBlock,
+                                       IProgressIndicator* iProgress) override;
+
+private:
+    TRef<IPlaylistItem> ItemOfLine(const QString& iLine, const QString& iMusicFolder, int iTopOfHourDuration);
+    // The break containers of the file, in file order.
+    QList<TRef<IContainerPlaylistItem>> ReadBreaks(const QString& iFilename);
+};
 
 // WinMedia EDT: name=value lines; "Mark" starts the next entry, entry n
 // plays the file "n" in the folder named like the EDT file.

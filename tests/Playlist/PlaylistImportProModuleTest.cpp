@@ -17,6 +17,7 @@ TEST(PlaylistImportProModuleTest, ProvidesEveryImporterAndExporterInOrderUnderAl
                            "TPowergoldPlaylistImporter", "TPowergoldDBExporter", "TMusicMasterPlaylistImporter",
                            "TMusicMasterDBExporter", "TMusicGenPlaylistImporter", "TMusicGenDBExporter",
                            "TUkimediaPlaylistImporter", "TDynaMixPlaylistImporter", "TDynaMixLSTPlaylistImporter",
+                           "TZillenbillerPlaylistImporter",
                            "TZillenbillerSA1PlaylistImporter", "TCarmenCommercialPlaylistImporter", "TRadiohostCSCInternalIDPlaylistImporter",
                            "TRadiohostCSCExternalIDPlaylistImporter", "TNaturalLogInternalIDPlaylistImporter",
                            "TNaturalLogExternalIDPlaylistImporter", "TDutchDaletInternalIDPlaylistImporter",

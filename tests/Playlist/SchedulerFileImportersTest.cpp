@@ -7,9 +7,45 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace {
+
+// A container with a playlist of its own, as the break files need.
+class TBreakTestContainer final : public TTestTimingItem, public virtual IContainerPlaylistItem
+{
+    KV_CLASS(TBreakTestContainer, TTestTimingItem)
+public:
+    explicit TBreakTestContainer(IInstanceData* iInstance)
+        : TTestTimingItem(iInstance), fPlaylist(iInstance->GetFactory()->CreatePlaylist())
+    {
+    }
+    TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
+    TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
+    {
+        oErrorCount = 0;
+        return {};
+    }
+
+private:
+    ~TBreakTestContainer() override = default;
+    TRef<IPlaylist> fPlaylist;
+};
+
+void AddBreakContainers(TFactoryConstructors& ioConstructors)
+{
+    ioConstructors.ContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
+        return MakeInstanceObject<TBreakTestContainer>(iInstance);
+    };
+}
+
+} // namespace
+
+KV_DEFINE_CLASS(TBreakTestContainer, [](TClassInfoBuilder<TBreakTestContainer>&) {})
+
 class SchedulerFileImportersTest : public TSchedulerImportTest
 {
 protected:
+    SchedulerFileImportersTest() : TSchedulerImportTest(AddBreakContainers) {}
+
     static QStringList Points(const IEnvelope& iEnvelope)
     {
         TTimeValueArray positions;
@@ -30,6 +66,55 @@ protected:
         return Points(*envelope);
     }
 };
+
+TEST_F(SchedulerFileImportersTest, ZillenbillerLogsReadEachFormAndPutTheBreaksInByTime)
+{
+    QTemporaryDir configFolder;
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(configFolder.path());
+    fEnvironment.Instance().SetConfig(config.Get());
+    config->WriteString(QStringLiteral("Kestrova"), QStringLiteral("Zillenbiller"), QStringLiteral("MusicFolder"),
+                        QStringLiteral("/music"));
+    const QString log = Write(QStringLiteral("day.pl1"),
+                              "10:00:00M--- hour\r\n"
+                              "10:00:00D-M-1234-56\t<03:20>\t\t12\t(00:01:50 - 03:15:25)\tThe Band\tThe Song\r\n"
+                              "10:03:20D-M-2222-01 <02:00>  08\t(00:00:00 - 01:58:00)  " +
+                                  QByteArray("Blank Artist").leftJustified(21) + "Blank Title\r\n"
+                              "10:05:20X-B  <00:10>  03  (00:00:10 - 00:09:90)  /jingles/id.mp3\r\n"
+                              "what is this\r\n");
+    Write(QStringLiteral("day.sa1"),
+          "10:04 Morning break   10:04\r\n"
+          "          " + QByteArray("Spot One").leftJustified(26) + "/ads/one.mp3\r\n"
+          "\r\n"
+          "stray line outside a break\r\n"
+          "23:00 Late break  23:00\r\n");
+    const TRef<IPlaylist> day = Load(QStringLiteral("Zillenbiller"), log, -1, -1);
+    fEnvironment.Instance().SetConfig(nullptr);
+    // The morning break goes before the first item starting after 10:04.
+    EXPECT_EQ(Titles(day.Get()), QStringList({"Top of the hour", "The Song", "Morning break", "Blank Title", "id",
+                                              "what is this", "Late break"}));
+    const TRef<IPlaylistItem> hour = day->GetItem(0);
+    EXPECT_EQ(hour->GetTiming(), timHard);
+    EXPECT_NEAR(hour->GetFixTime().Value(), 10.0 / 24.0, 1e-9);
+    EXPECT_DOUBLE_EQ(hour->GetDuration(), 210.0);
+    EXPECT_EQ(hour->GetColor(), 0x00FF00);
+    const TRef<IPlaylistItem> song = day->GetItem(1);
+    EXPECT_EQ(FilenameOf(song.Get()), QStringLiteral("/music/1234/56.mp3"));
+    EXPECT_EQ(song->GetArtist(), QStringLiteral("The Band"));
+    EXPECT_DOUBLE_EQ(song->GetDuration(), 200.0);
+    EXPECT_DOUBLE_EQ(song->GetCuePosition(ptRamp1), 12.0);
+    EXPECT_DOUBLE_EQ(song->GetCuePosition(ptCueIn), 1.5);
+    EXPECT_DOUBLE_EQ(song->GetCuePosition(ptFadeOut), 195.25);
+    EXPECT_EQ(day->GetItem(3)->GetArtist(), QStringLiteral("Blank Artist"));
+    const TRef<IContainerPlaylistItem> morning = QueryForced<IContainerPlaylistItem>(day->GetItem(2));
+    EXPECT_EQ(morning->GetTiming(), timSoft);
+    EXPECT_EQ(morning->GetColor(), 0x0000FF);
+    ASSERT_EQ(morning->GetPlaylist()->GetCount(), 1);
+    EXPECT_EQ(morning->GetPlaylist()->GetItem(0)->GetTitle(), QStringLiteral("Spot One"));
+    EXPECT_EQ(FilenameOf(morning->GetPlaylist()->GetItem(0).Get()), QStringLiteral("/ads/one.mp3"));
+    EXPECT_EQ(FilenameOf(day->GetItem(4).Get()), QStringLiteral("/jingles/id.mp3"));
+    EXPECT_EQ(day->GetItem(4)->GetColor(), 0x00FFFF);
+    EXPECT_EQ(day->GetItem(5)->GetArtist(), QStringLiteral("?"));
+}
 
 TEST_F(SchedulerFileImportersTest, EDTEntriesPlayNumberedFilesWithStartNextFromPositions)
 {

@@ -14,7 +14,8 @@
 class TSchedulerImportTest : public testing::Test
 {
 protected:
-    TSchedulerImportTest()
+    explicit TSchedulerImportTest(const std::function<void(TFactoryConstructors&)>& iAmend = {})
+        : fEnvironment(iAmend)
     {
         for (const TClass providedClass : PlaylistImportProClasses())
             ProvideClass(&fEnvironment.Factory(), providedClass, 0);
