@@ -5,6 +5,7 @@
 #include "Playlist/SchedulerFileImporters.h"
 #include "Playlist/SchedulerLineImporters.h"
 #include "Playlist/SchedulerPlaylistImporters.h"
+#include "Playlist/SchedulerXMLImporters.h"
 
 QList<TClass> PlaylistImportProClasses()
 {
@@ -23,6 +24,9 @@ QList<TClass> PlaylistImportProClasses()
             ClassOf<TDynaMixLSTPlaylistImporter>(),
             ClassOf<TZillenbillerPlaylistImporter>(),
             ClassOf<TZillenbillerSA1PlaylistImporter>(),
+            ClassOf<TDigASPlaylistImporter>(),
+            ClassOf<TSRPortableDigASPlaylistImporter>(),
+            ClassOf<TDaccordNASPlaylistImporter>(),
             ClassOf<TCarmenCommercialPlaylistImporter>(),
             ClassOf<TRadiohostCSCInternalIDPlaylistImporter>(),
             ClassOf<TRadiohostCSCExternalIDPlaylistImporter>(),
