@@ -66,6 +66,7 @@ QString TBaseFileStorageAdapter::GetDefaultExtension() const
 // ---- TBaseFileStorage ----
 
 KV_DEFINE_CLASS(TBaseFileStorage, [](TClassInfoBuilder<TBaseFileStorage>& b) {
+    b.Implements<IFileStorage>();
     b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseFileStorageClassConfig>()));
     b.Attribute(FactoryClassAdapterClassAttribute(ClassOf<TBaseFileStorageAdapter>()));
 })

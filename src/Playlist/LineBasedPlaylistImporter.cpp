@@ -103,8 +103,6 @@ TRef<IPlaylist> TLineBasedPlaylistImporter::RunLineLoop(const QString& iFilename
                 access ? access->CreateProgressIndicator(QStringLiteral("Line %1").arg(index), false, acAlways)
                        : TRef<IProgressIndicator>();
             ParseLine(index, line, playlist.Get(), iHour, iBlock, ProgressOrDummy(sub.Get()).Get());
-        } catch (const EInvalidLine&) {
-            playlist->Add(NewErrorItem(QString()).Get());
         } catch (const Exception& e) {
             playlist->Add(NewErrorItem(e.Message()).Get());
         } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistConstructors.h"
+#include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
 #include "Remotes/NetworkSyncModule.h"
@@ -100,6 +101,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

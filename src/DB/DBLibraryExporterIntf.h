@@ -1,0 +1,24 @@
+#pragma once
+
+// A writer of the library for an outside system: the database window hands
+// it a database and the items to export, and it writes one file.
+
+#include "DB/DBAccessIntf.h"
+#include "Playlist/PlaylistIntf.h"
+
+#include <QList>
+
+class IProgressIndicator;
+
+class IDBLibraryExporter : public virtual IFileStorage
+{
+    KV_INTERFACE_ID("{B3E7A2C5-6D19-4F80-9C4E-2A7D5F1B8E36}")
+public:
+    // Writes the items in order into iFilename (replaced atomically).
+    // Raises when the file cannot be written.
+    virtual void ExportItems(IDBAccess* iDatabase, const QList<TRef<IPlaylistItem>>& iItems,
+                             const QString& iFilename, IProgressIndicator* iProgress) = 0;
+
+protected:
+    ~IDBLibraryExporter() override = default;
+};
