@@ -133,3 +133,24 @@ public:
 protected:
     ~INotifyItemStarted() override = default;
 };
+
+class IMultiPlaylist;
+
+// A source that plays a multi-item view (a container's tracks) as one item.
+class IMultiAudioSource : public virtual IAudioSource
+{
+    KV_INTERFACE_ID("{B3D81F64-2E95-4C07-A6F1-7C0E4B92D5A3}")
+public:
+    // Seconds. The latest item start before the current position (0 when
+    // none), less iBefore, not below 0; iFrom is not used.
+    virtual double FindPreviousOffset(double iFrom, double iBefore) = 0;
+    // The earliest item start after the current position (else the
+    // duration), less iBefore, not below 0.
+    virtual double FindNextOffset(double iFrom, double iBefore) = 0;
+    virtual double GetItemOffset(int iIndex) const = 0;
+    // Takes the view's new offsets and cue points without moving the position.
+    virtual void SyncPlaylist(IMultiPlaylist* iPlaylist) = 0;
+
+protected:
+    ~IMultiAudioSource() override = default;
+};

@@ -186,6 +186,8 @@ protected:
     IPlaylistItem* Item() const { return fItem.Get(); }
     IAudioSink* AttachedSink() const { return fAttachedSink.Get(); }
     bool Playing() const { return fIsPlaying; }
+    // The play-log ticket of the current play; null when none is open.
+    ILoggingTicket* LoggingTicket() const { return fLoggingTicket.Get(); }
     double Volume() const { return fVolume; }
     double Amplification() const { return fAmplification; }
     TAudioSourceOptions Options() const { return fOptions; }

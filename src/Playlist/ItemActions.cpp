@@ -11,7 +11,8 @@ void RunItemActions(IInstanceData* iInstance, IPlaylistItem* iItem, bool iStart,
                     double iTimeOffset)
 {
     const TRef<IActionList> actions = iStart ? iItem->GetStartActions() : iItem->GetStopActions();
-    if (actions->IsEmpty())
+    // Items without lists (other kinds than the item model's) run nothing.
+    if (!actions || actions->IsEmpty())
         return;
     if (ISystemLog* log = iInstance->GetSystemLog()) {
         const char* text = iStart ? "Running the start actions of %1: %2" : "Running the stop actions of %1: %2";

@@ -5,7 +5,10 @@
 #include "Classes/InstanceObject.h"
 #include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/ActionsCueDataItem.h"
 #include "Playlist/BreakPlaylistItem.h"
+#include "Playlist/CartwallPagePlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
 #include "Playlist/DummyPlaylistItem.h"
 #include "Playlist/Envelope.h"
@@ -48,7 +51,8 @@ QList<TClass> ItemModelClasses()
             ClassOf<TCommandPlaylistItem>(), ClassOf<TFilePlaylistItem>(), ClassOf<TSilencePlaylistItem>(),
             ClassOf<TInfiniteSilencePlaylistItem>(), ClassOf<TStreamPlaylistItem>(),
             ClassOf<TInfiniteStreamPlaylistItem>(), ClassOf<TFiniteLiveFeedPlaylistItem>(),
-            ClassOf<TInfiniteLiveFeedPlaylistItem>(), ClassOf<TTrackCueDataItem>(), ClassOf<TEnvelopePoint>()};
+            ClassOf<TInfiniteLiveFeedPlaylistItem>(), ClassOf<TCartwallPagePlaylistItem>(),
+            ClassOf<TTrackCueDataItem>(), ClassOf<TActionsCueDataItem>(), ClassOf<TEnvelopePoint>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
@@ -68,5 +72,15 @@ void AddPlaylistItemConstructors(TFactoryConstructors& ioConstructors)
     };
     ioConstructors.FilePlaylistItem = [](IInstanceData* iInstance) -> TRef<IFilePlaylistItem> {
         return MakeInstanceObject<TFilePlaylistItem>(iInstance);
+    };
+    ioConstructors.CartwallPagePlaylistItem = [](IInstanceData* iInstance, const QString& iFilename,
+                                                 const QString& iTitle) -> TRef<IPlaylistItem> {
+        const TRef<TCartwallPagePlaylistItem> item = MakeInstanceObject<TCartwallPagePlaylistItem>(iInstance);
+        {
+            const TUpdateScope update(*item);
+            item->SetFilename(iFilename);
+            item->SetTitle(iTitle);
+        }
+        return item;
     };
 }

@@ -17,8 +17,10 @@
 #include "Remotes/RemoteController.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
+#include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
+#include "modules/BassAudio/MatrixMixerModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -77,6 +79,7 @@ void FillProgramInstanceServices()
     };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
+    AddBassAudioConstructors(services.FactoryConstructors);
 }
 
 void RegisterProgramModules()
@@ -84,6 +87,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

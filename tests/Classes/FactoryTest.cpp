@@ -57,6 +57,10 @@ public:
     }
 
     QString GetDescription() const override { return fCall.Kind; }
+    quint32 CreateClientStream() override { return 0; }
+    void FreeClientStream(quint32) override {}
+    bool HasDynamicTitle() const override { return false; }
+    QString GetDynamicTitle() const override { return QString(); }
     bool IsActive() const override { return fActive; }
 
     const TStreamDataCall& Call() const { return fCall; }

@@ -19,6 +19,15 @@ class IStreamData : public virtual IInterface
     KV_INTERFACE_ID("{33B394CC-0C35-47CB-AF45-75F4D76C5C08}")
 public:
     virtual QString GetDescription() const = 0;
+    // A new decoding channel of the audio layer carrying the signal, owned
+    // by the stream data until given back. Raises EBassAudio.
+    virtual quint32 CreateClientStream() = 0;
+    // Gives a client stream back and frees it; a handle not handed out is
+    // ignored.
+    virtual void FreeClientStream(quint32 iHandle) = 0;
+    // Whether the signal carries changing titles.
+    virtual bool HasDynamicTitle() const = 0;
+    virtual QString GetDynamicTitle() const = 0;
     // Whether the signal is available.
     virtual bool IsActive() const = 0;
 

@@ -63,6 +63,8 @@ TRef<IAudioSource> TFakePlaylistItem::BuildSource(TAudioPurpose)
 
 TRef<IEnvelope> TFakePlaylistItem::GetVolumeEnvelope()
 {
+    if (const TRef<IEnvelope> envelope = LockedRead(fVolumeEnvelope))
+        return envelope;
     throw EMessage(QStringLiteral("Item is not cueable"));
 }
 
@@ -98,6 +100,8 @@ void TFakeFilePlaylistItem::SetFileTag(const QString& iKey, const QString& iValu
 TRef<IFileData> TFakeFilePlaylistItem::CreateFileData(TAudioPurpose iPurpose)
 {
     fFileDataPurposes.append(iPurpose);
+    if (fAudioData)
+        return fAudioData;
     return MakeRef<TFakeFileData>(GetFilename());
 }
 

@@ -11,6 +11,7 @@
 #include "Classes/SerializableObject.h"
 #include "Classes/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/EnvelopeIntf.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
@@ -166,7 +167,9 @@ public:
     double GetTempo() const override { return 0.0; }
     void SetTempo(double) override {}
     double GetFadeEnd() const override { return GetDuration(); }
+    // The envelope SetVolumeEnvelope gave; without one it raises "Item is not cueable".
     TRef<IEnvelope> GetVolumeEnvelope() override;
+    void SetVolumeEnvelope(TRef<IEnvelope> iEnvelope) { LockedWrite(fVolumeEnvelope, iEnvelope); }
     void AutoSearchPosition(TCuePositionType iType) override { AutoSearchPositions({iType}); }
     void AutoSearchPositions(TCuePositionTypes) override;
     bool HasSnapshot() const override { return false; }
@@ -198,6 +201,7 @@ private:
     TCuePositions fCuePositions{};
     TRef<IStrings> fAttributes;
     TPlaylistItemCapabilities fCapabilities;
+    TRef<IEnvelope> fVolumeEnvelope;
     TRef<TFakeCueData> fCueData;
     QString fIconFilename;
     QByteArray fIconData;
@@ -229,7 +233,9 @@ public:
     QString GetFileTagData(const QString& iKey) const override;
     double GetLevel(TLevelType iType) const override { return LockedRead(fLevels[iType]); }
     void SetLevel(TLevelType iType, double iValue) override { LockedWrite(fLevels[iType], iValue); }
+    // The data SetAudioData gave, else empty data named by the file.
     TRef<IFileData> CreateFileData(TAudioPurpose iPurpose) override;
+    void SetAudioData(TRef<IFileData> iData) { fAudioData = std::move(iData); }
     void SaveKMD() override { ++fSaveKMDCount; }
     void SetBackupFilename(const QString& iValue) override { LockedWrite(fBackupFilename, iValue); }
     void SetCacheFilename(const QString& iValue) override { LockedWrite(fCacheFilename, iValue); }
@@ -254,6 +260,7 @@ public:
     void SetFileTag(const QString& iKey, const QString& iValue);
 
 private:
+    TRef<IFileData> fAudioData;
     ~TFakeFilePlaylistItem() override = default;
 
     QString fFilename;
