@@ -298,6 +298,8 @@ void TPlayerControl::DoProcessMessage(const TMessageRec& iMessage)
 {
     if (fDeleting)
         return;
+    // Timers and the logic engine's parameter changes.
+    TUpdateObject::DoProcessMessage(iMessage);
     const bool fromOnAir = fOnAirSourceControl && iMessage.Sender == fOnAirSourceControl->GetObjectID();
     const bool fromPFL = fPFLSourceControl && iMessage.Sender == fPFLSourceControl->GetObjectID();
     switch (iMessage.MessageType) {

@@ -304,6 +304,18 @@ TEST_F(PlayerControlTest, APlaylistPlayerTakesItsNamesAndDefaultsAndPublishesIts
     item->SetTitle(QStringLiteral("Tone"));
     item->SetArtist(QStringLiteral("Sox"));
     fPlayer->DoOpen(item.Get(), nullptr, nullptr, false);
+    // The logic value PFL switches PFL through the owner.
+    fLogicEngine->UpdateParameterValue(fPlayer->GetLogicEnginePrefix() + QStringLiteral("PFL"), TParameterValue(true));
+    ASSERT_TRUE(WaitFor([&] { return fPlayer->GetPFL(); }));
+    EXPECT_EQ(fInstance.GetPFLCount(), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        TParameterValue value;
+        return fLogicEngine->TryGetParameterValue(fPlayer->GetLogicEnginePrefix() + QStringLiteral("PFL"), value)
+               && value.ToBoolean();
+    }));
+    fPlayer->SetPFL(false);
+    EXPECT_FALSE(fPlayer->GetPFL());
+    EXPECT_EQ(fInstance.GetPFLCount(), 0);
     fPlayer->DoStart();
     ASSERT_TRUE(WaitFor([&] { return LogicValue(QStringLiteral("State")) == QStringLiteral("Playing"); }));
     EXPECT_EQ(LogicValue(QStringLiteral("Title")), QStringLiteral("Tone"));
