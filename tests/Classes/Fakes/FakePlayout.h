@@ -8,6 +8,9 @@
 #include "Cartwall/CartwallControlIntf.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <QList>
@@ -17,8 +20,87 @@
 class TFakePlayerControl final : public TRefCounted, public IPlaylistPlayerControl
 {
 public:
+    // IObservable
+    void AddObserver(TMessageHandle) override {}
+    void RemoveObserver(TMessageHandle) override {}
+    TObjectID GetObjectID() const override { return 0; }
+
+    // IUpdateObject
+    void BeginRead() override {}
+    void EndRead() override {}
+    void BeginUpdate() override {}
+    bool BeginUpdateWithTimeout(quint32) override { return true; }
+    void EndUpdate() override {}
+    void Invalidate() override {}
+    void InvalidateEx(quint32) override {}
+    void SetSharedLock(TRef<IMutex>) override {}
+    qint32 GetUpdateState() const override { return 0; }
+    TMessageHandle GetMessageHandle() const override { return 0; }
+    TRef<IStrings> GetTempData() override { return MakeRef<TStringsAdapter>(); }
+    IInterface* GetOwner() const override { return nullptr; }
+    void SetOwner(IInterface*) override {}
+    QString GetObjectClassID() const override { return QStringLiteral("FakePlayerControl"); }
+    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
+    QString GetObjectClassColor() const override { return QString(); }
+    TMessageType GetChangeMessage() const override { return MSG_NONE; }
+    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
+    void SetOnSyncChange(TSyncChangeEvent) override {}
+
+    // IPlayerControl: the state a test sets; everything else neutral.
     TPlayerState GetState() const override { return fState; }
     void SetState(TPlayerState iValue) { fState = iValue; }
+    TRef<IPlaylistItem> GetItem() const override { return {}; }
+    QString GetCaption() const override { return {}; }
+    void SetCaption(const QString&) override {}
+    QString GetColor() const override { return {}; }
+    void SetColor(const QString&) override {}
+    bool GetPFL() const override { return false; }
+    void SetPFL(bool) override {}
+    double GetPosition() const override { return 0; }
+    bool GetIsNext() const override { return false; }
+    void SetIsNext(bool) override {}
+    bool GetAutoFadeOut() const override { return false; }
+    void SetAutoFadeOut(bool) override {}
+    bool GetDisableLoop() const override { return false; }
+    void SetDisableLoop(bool) override {}
+    int GetIndex() const override { return 0; }
+    int GetPlaybackControlIndex() const override { return 0; }
+    QString GetCommandID() const override { return {}; }
+    QString GetDeviceConfigID() const override { return {}; }
+    TRef<IAudioSource> GetSource() const override { return {}; }
+    TRef<ISourceControl> GetOnAirSourceControl() const override { return {}; }
+    TRef<ISourceControl> GetPFLSourceControl() override { return {}; }
+    TRef<IAudioSource> GetPFLSource() override { return {}; }
+    double GetEOFWarning() const override { return 0; }
+    void SetEOFWarning(double) override {}
+    double GetFadeDuration() const override { return 0; }
+    void SetFadeDuration(double) override {}
+    double GetPreroll() const override { return 0; }
+    void SetPreroll(double) override {}
+    double GetNextItemPreroll() const override { return 0; }
+    void SetNextItemPreroll(double) override {}
+    float GetVolume() const override { return 0; }
+    void SetVolume(float) override {}
+    TPlayerControlOptions GetOptions() const override { return {}; }
+    void SetOptions(TPlayerControlOptions) override {}
+    bool IsActive() const override { return false; }
+    bool IsAfterStartNext() const override { return false; }
+    bool IsAfterEOFWarning() const override { return false; }
+    TRef<ILevelInfo> GetLevelInfo() const override { return {}; }
+    void Open(IPlaylistItem*, IPlaylistItemMetadata*, ISourceControl*) override {}
+    void OpenSync(IPlaylistItem*, IPlaylistItemMetadata*, ISourceControl*) override {}
+    void Close() override {}
+    void ReleaseItem() override {}
+    void Start() override {}
+    void Stop() override {}
+    void Pause() override {}
+    void Reset() override {}
+    void FadeOut() override {}
+    void CanOpen(IPlaylistItem*, bool&) override {}
+    QString GetErrorMessage() const override { return {}; }
+    void ExecutePlayerCommand(TPlayerCommand) override {}
+    TPlaylistItemTypes GetAutoLoadItemTypes() const override { return {}; }
+    void SetAutoLoadItemTypes(TPlaylistItemTypes) override {}
 
 private:
     ~TFakePlayerControl() override = default;

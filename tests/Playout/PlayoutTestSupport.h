@@ -1,0 +1,122 @@
+#pragma once
+
+// What tests of source and player controls share: items that play a WAV
+// file made by sox through the engine's file source, sinks for the
+// factory's playback routing on the tests' mixer, rendered offline into a
+// WAV file (no clock of the system paces anything), and waits for messages.
+
+#include "Classes/EnumerationTables.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/MessageDispatcher.h"
+#include "Foundation/EnumHelpers.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/SourceTestSupport.h"
+
+
+// A cueable item playing one file.
+class TTestFileItem : public TFakePlaylistItem
+{
+    KV_CLASS(TTestFileItem, TFakePlaylistItem)
+
+public:
+    TTestFileItem(IInstanceData* iInstance, IFactory* iFactory, QString iPath)
+        : TFakePlaylistItem(iInstance, TPlaylistItemCapabilities{picCueable, picPlayable}), fFactory(iFactory),
+          fPath(std::move(iPath))
+    {
+    }
+
+    TRef<IAudioSource> BuildSource(TAudioPurpose) override { return fFactory->CreateFileAudioSource(this, fPath); }
+    TRef<IEnvelope> GetVolumeEnvelope() override { return {}; }
+    // The effective end is the file's end (the fake's duration, set by the source control).
+    double GetEffectiveDisplayEnd() const override { return GetDuration(); }
+
+protected:
+    ~TTestFileItem() override = default;
+
+private:
+    IFactory* fFactory;
+    QString fPath;
+};
+inline KV_DEFINE_CLASS(TTestFileItem, [](TClassInfoBuilder<TTestFileItem>&) {})
+
+// A playback routing node's sink: the mixer of the no-audio device.
+class TTestPlaybackSink : public TBassMixer, public virtual IPlaybackSink
+{
+    KV_CLASS(TTestPlaybackSink, TBassMixer)
+
+public:
+    using TBassMixer::TBassMixer;
+
+protected:
+    ~TTestPlaybackSink() override = default;
+};
+inline KV_DEFINE_CLASS(TTestPlaybackSink, [](TClassInfoBuilder<TTestPlaybackSink>& b) {
+    b.Implements<IPlaybackSink>();
+})
+
+class PlayoutTestBase : public SourceTestBase
+{
+protected:
+    void SetUp() override
+    {
+        BuildEnumerationTables();
+        SourceTestBase::SetUp();
+        fLogicEngine = MakeOwnedInstanceObject<TLogicEngine>(&fInstance);
+        fInstance.SetLogicEngine(fLogicEngine.get());
+    }
+
+    void TearDown() override
+    {
+        fInstance.SetLogicEngine(nullptr);
+        fLogicEngine = {};
+        SourceTestBase::TearDown();
+    }
+
+    void AddConstructors(TFactoryConstructors& ioConstructors) override
+    {
+        ioConstructors.VirtualMixer = [this](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
+            fRoutingIDs.append(iRoutingID);
+            return MakeInstanceObject<TTestPlaybackSink>(iInstance, fMixerChannel, 1);
+        };
+    }
+
+    TRef<TTestFileItem> MakeItem(double iSeconds, const QString& iName = QStringLiteral("tone.wav"))
+    {
+        return MakeInstanceObject<TTestFileItem>(&fInstance, fFactory.get(), MakeTone(iName, iSeconds, 440, -6));
+    }
+
+    // Renders iSeconds of the mixer and lets the layer's syncs reach their handlers.
+    void PlayFor(double iSeconds)
+    {
+        Render(iSeconds, QStringLiteral("played.wav"));
+        EXPECT_TRUE(AlSyncFlush(10000));
+    }
+
+    static bool Seen(const TPostRecorder& iRecorder, TMessageType iType)
+    {
+        for (const TMessageRec& message : iRecorder.Messages())
+            if (message.MessageType == iType)
+                return true;
+        return false;
+    }
+
+    // Waits until iCondition holds; false after 10 s.
+    template <class F>
+    static bool WaitFor(F&& iCondition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!iCondition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // Lets messages in flight arrive, for checks that something did not happen.
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+    TOwnedInstanceObject<TLogicEngine> fLogicEngine;
+    QStringList fRoutingIDs;
+};
