@@ -11,6 +11,8 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/AudioSourceIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
+#include "Playout/SourceControlIntf.h"
+#include "modules/BassAudio/LevelInfoIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <QList>
