@@ -6,8 +6,10 @@
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemTypes.h"
 
+class IBaseList;
 class IPlaylist;
 class IPlaylistItem;
+class ISerializable;
 
 class IPlaybackControl : public virtual IInterface
 {
@@ -22,6 +24,28 @@ public:
     // a player opens an item, when players load automatically and when two
     // players swap.
     virtual void RefreshAutoHookContainers(IPlaylistItem* iItem) = 0;
+
+    // The content as actions change it. Changes inside one update bracket
+    // reach the rule loop as one; the bracket takes the control's lock, so
+    // the next position cannot move between reading and inserting.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // Whether any of the playlist's players is playing.
+    virtual bool IsPlaying() const = 0;
+    // The index of the item that plays next; -1 when there is none.
+    virtual int GetNextIndex() const = 0;
+    virtual void Insert(int iIndex, IInterface* iItem) = 0;
+    virtual void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) = 0;
+    virtual void Append(const IBaseList* iValue, bool iWithMetadata) = 0;
+    // Replaces the content with a copy of iSource's.
+    virtual void Assign(const ISerializable* iSource) = 0;
+    virtual void ShuffleFrom(int iStart) = 0;
+
+    // Automation: switched on or off, started, faded to the next item, stopped.
+    virtual void SetAutomation(bool iValue) = 0;
+    virtual void AutomationPlay() = 0;
+    virtual void AutomationNext() = 0;
+    virtual void AutomationStop() = 0;
 
 protected:
     ~IPlaybackControl() override = default;
