@@ -1,5 +1,7 @@
 #include "BassAudioModule.h"
 
+#include "AudioRoutingActions.h"
+
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/ConfigValuesIntf.h"
 #include "Classes/ConfigurationIntf.h"
@@ -101,6 +103,8 @@ TRef<IBassAudioModule> GetBassAudioModule(const IInstanceData* iInstance)
 KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BassAudio")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)
