@@ -2,11 +2,24 @@
 
 #include "Actions/ActionCommand.h"
 #include "Actions/ActionListAction.h"
+#include "Actions/DownloadFileAction.h"
 #include "Actions/DummyAction.h"
 #include "Actions/ExecuteCommandAction.h"
+#include "Actions/PlaylistActions.h"
+#include "Actions/SendEmailAction.h"
 
 QList<TClass> ActionClasses()
 {
     return {ClassOf<TExecuteCommandAction>(), ClassOf<TActionListAction>(), ClassOf<TEmergencyActionListAction>(),
-            ClassOf<TDummyAction>(), ClassOf<TActionCommand>()};
+            ClassOf<TDummyAction>(), ClassOf<TActionCommand>(),
+            // Playlist, file, stream and automation
+            ClassOf<TPlayFileAction>(), ClassOf<TInsertFileAction>(), ClassOf<TLoadPlaylistAction>(),
+            ClassOf<TLoadAndPlayPlaylistAction>(), ClassOf<TInsertPlaylistAction>(),
+            ClassOf<TInsertAndPlayPlaylistAction>(), ClassOf<TAppendPlaylistAction>(),
+            ClassOf<TShufflePlaylistAction>(), ClassOf<TAutomationOnAction>(), ClassOf<TAutomationOffAction>(),
+            ClassOf<TAutomationPlayAction>(), ClassOf<TAutomationNextAction>(), ClassOf<TAutomationStopAction>(),
+            ClassOf<TPlayNetworkFileAction>(), ClassOf<TInsertNetworkFileAction>(), ClassOf<TPlayStreamAction>(),
+            ClassOf<TInsertStreamAction>(),
+            // Download and e-mail
+            ClassOf<TDownloadFileAction>(), ClassOf<TSendEmailAction>()};
 }

@@ -8,8 +8,10 @@
 #include "Playout/PlayerControlIntf.h"
 
 class ICartwallControl;
+class IBaseList;
 class IPlaylist;
 class IPlaylistItem;
+class ISerializable;
 
 class IPlaybackControl : public virtual IInterface
 {
@@ -28,6 +30,28 @@ public:
     virtual bool GetAutomation() const = 0;
     // Index 0 first; empty for an index the playlist has no player for.
     virtual TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const = 0;
+
+    // The content as actions change it. Changes inside one update bracket
+    // reach the rule loop as one; the bracket takes the control's lock, so
+    // the next position cannot move between reading and inserting.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // Whether any of the playlist's players is playing.
+    virtual bool IsPlaying() const = 0;
+    // The index of the item that plays next; -1 when there is none.
+    virtual int GetNextIndex() const = 0;
+    virtual void Insert(int iIndex, IInterface* iItem) = 0;
+    virtual void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) = 0;
+    virtual void Append(const IBaseList* iValue, bool iWithMetadata) = 0;
+    // Replaces the content with a copy of iSource's.
+    virtual void Assign(const ISerializable* iSource) = 0;
+    virtual void ShuffleFrom(int iStart) = 0;
+
+    // Automation: switched on or off, started, faded to the next item, stopped.
+    virtual void SetAutomation(bool iValue) = 0;
+    virtual void AutomationPlay() = 0;
+    virtual void AutomationNext() = 0;
+    virtual void AutomationStop() = 0;
 
 protected:
     ~IPlaybackControl() override = default;

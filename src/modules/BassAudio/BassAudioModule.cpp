@@ -1,5 +1,7 @@
 #include "BassAudioModule.h"
 
+#include "AudioRoutingActions.h"
+
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/ConfigValuesIntf.h"
 #include "Classes/ConfigurationIntf.h"
@@ -105,6 +107,8 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
     for (const TClass analysisClass : AudioAnalysisClasses())
         b.Attribute(ProvidesClassAttribute(analysisClass, 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)

@@ -3,9 +3,12 @@
 // A playout reduced to what the rest of the program asks of it: a module
 // that hands out an engine, whose playback controls answer their next items
 // with a playlist a test gives (none by default), their automation and their
-// players' states as a test sets them, and a cartwall a test may give.
+// players' states as a test sets them, and a cartwall a test may give. A
+// control given a content playlist changes it as the real one would and
+// journals the calls that drive automation, with the playing state they found.
 
 #include "Cartwall/CartwallControlIntf.h"
+#include "Classes/BaseList.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -16,6 +19,7 @@
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <utility>
 
@@ -120,6 +124,11 @@ public:
             fPlayers.append(MakeRef<TFakePlayerControl>());
     }
 
+    TFakePlaybackControl(TRef<IPlaylist> iNextItems, TRef<IBaseList> iContent)
+        : fNextItems(std::move(iNextItems)), fContent(std::move(iContent))
+    {
+    }
+
     TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return fNextItems; }
     void RefreshAutoHookContainers(IPlaylistItem*) override {}
     bool GetAutomation() const override { return fAutomation; }
@@ -128,15 +137,61 @@ public:
         return iIndex >= 0 && iIndex < fPlayers.size() ? TRef<IPlaylistPlayerControl>(fPlayers[iIndex]) : TRef<IPlaylistPlayerControl>();
     }
 
-    void SetAutomation(bool iValue) { fAutomation = iValue; }
     TFakePlayerControl* Player(int iIndex) const { return fPlayers.at(iIndex).Get(); }
+
+    void BeginUpdate() override { ++fUpdateLevel; }
+    void EndUpdate() override { --fUpdateLevel; }
+    bool IsPlaying() const override { return fPlaying; }
+    int GetNextIndex() const override { return fNextIndex; }
+    void Insert(int iIndex, IInterface* iItem) override { Content()->Insert(iIndex, iItem); }
+    void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) override
+    {
+        Content()->InsertList(iIndex, iValue, iWithMetadata);
+    }
+    void Append(const IBaseList* iValue, bool iWithMetadata) override { Content()->Append(iValue, iWithMetadata); }
+    void Assign(const ISerializable* iSource) override { Content()->Assign(iSource); }
+    void ShuffleFrom(int iStart) override
+    {
+        Record(QStringLiteral("ShuffleFrom %1").arg(iStart));
+        Content()->ShuffleFrom(iStart);
+    }
+    void SetAutomation(bool iValue) override
+    {
+        fAutomation = iValue;
+        Record(QStringLiteral("SetAutomation %1").arg(iValue ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    void AutomationPlay() override { Record(QStringLiteral("AutomationPlay")); }
+    void AutomationNext() override { Record(QStringLiteral("AutomationNext")); }
+    void AutomationStop() override { Record(QStringLiteral("AutomationStop")); }
+
+    void SetPlaying(bool iValue) { fPlaying = iValue; }
+    void SetNextIndex(int iValue) { fNextIndex = iValue; }
+    // Each call as "<name>", with " (inside update)" when made in a bracket.
+    QStringList Calls() const { return fCalls; }
+    int UpdateLevel() const { return fUpdateLevel; }
 
 private:
     ~TFakePlaybackControl() override = default;
 
+    IBaseList* Content() const
+    {
+        if (!fContent)
+            throw EAssertionFailed(QStringLiteral("The fake playback control has no content"));
+        return fContent.Get();
+    }
+    void Record(const QString& iCall)
+    {
+        fCalls.append(fUpdateLevel > 0 ? iCall + QStringLiteral(" (inside update)") : iCall);
+    }
+
     TRef<IPlaylist> fNextItems;
     bool fAutomation = false;
     QList<TRef<TFakePlayerControl>> fPlayers;
+    TRef<IBaseList> fContent;
+    bool fPlaying = false;
+    int fNextIndex = -1;
+    int fUpdateLevel = 0;
+    QStringList fCalls;
 };
 
 class TFakeCartwallControl final : public TRefCounted, public ICartwallControl
