@@ -6,6 +6,7 @@
 #include "Classes/Module.h"
 #include "Foundation/EnumHelpers.h"
 #include "Playlist/AdContainerPlaylistItem.h"
+#include "Playlist/AutoFileContainerPlaylistItem.h"
 #include "Playlist/BreakPlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
 #include "Playlist/ContainerPlaylistItem.h"
@@ -18,6 +19,8 @@
 #include "Playlist/InfiniteLiveFeedPlaylistItem.h"
 #include "Playlist/InfiniteSilencePlaylistItem.h"
 #include "Playlist/InfiniteStreamPlaylistItem.h"
+#include "Playlist/MultiTrackContainerPlaylistItem.h"
+#include "Playlist/NewsContainerPlaylistItem.h"
 #include "Playlist/SilencePlaylistItem.h"
 #include "Playlist/StreamPlaylistItem.h"
 #include "Playlist/HookContainerPlaylistItem.h"
@@ -57,7 +60,9 @@ QList<TClass> ItemModelClasses()
             ClassOf<TContainerPlaylistItem>(), ClassOf<TEmbeddedPlaylistPlaylistItem>(),
             ClassOf<THookContainerPlaylistItem>(), ClassOf<TAutoHookContainerPlaylistItem>(),
             ClassOf<TAutoHookContainerMarkerPlaylistItem>(), ClassOf<TRegionContainerPlaylistItem>(),
-            ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>()};
+            ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>(),
+            ClassOf<TNewsContainerPlaylistItem>(), ClassOf<TAutoFileContainerPlaylistItem>(),
+            ClassOf<TMultiTrackContainerPlaylistItem>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
