@@ -8,6 +8,7 @@
 #include "Playlist/AdContainerPlaylistItem.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/ActionsCueDataItem.h"
+#include "Playlist/AutoFileContainerPlaylistItem.h"
 #include "Playlist/BreakPlaylistItem.h"
 #include "Playlist/CartwallPagePlaylistItem.h"
 #include "Playlist/CommandPlaylistItem.h"
@@ -21,6 +22,8 @@
 #include "Playlist/InfiniteLiveFeedPlaylistItem.h"
 #include "Playlist/InfiniteSilencePlaylistItem.h"
 #include "Playlist/InfiniteStreamPlaylistItem.h"
+#include "Playlist/MultiTrackContainerPlaylistItem.h"
+#include "Playlist/NewsContainerPlaylistItem.h"
 #include "Playlist/SilencePlaylistItem.h"
 #include "Playlist/StreamPlaylistItem.h"
 #include "Playlist/HookContainerPlaylistItem.h"
@@ -61,7 +64,9 @@ QList<TClass> ItemModelClasses()
             ClassOf<THookContainerPlaylistItem>(), ClassOf<TAutoHookContainerPlaylistItem>(),
             ClassOf<TAutoHookContainerMarkerPlaylistItem>(), ClassOf<TRegionContainerPlaylistItem>(),
             ClassOf<TAdContainerPlaylistItem>(), ClassOf<TAdRegionContainerPlaylistItem>(),
-            ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TActionsCueDataItem>()};
+            ClassOf<TCartwallPagePlaylistItem>(), ClassOf<TActionsCueDataItem>(),
+            ClassOf<TNewsContainerPlaylistItem>(), ClassOf<TAutoFileContainerPlaylistItem>(),
+            ClassOf<TMultiTrackContainerPlaylistItem>()};
 }
 
 void RegisterPlaylistItemClasses(IFactory& iFactory)
