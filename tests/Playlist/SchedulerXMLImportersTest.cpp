@@ -16,6 +16,9 @@ public:
     {
     }
     TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
+    TRef<IMultiPlaylist> GetCachedMultiPlaylist() override { return {}; }
+    double GetInnerFadeDuration() const override { return 0; }
+    void SetInnerFadeDuration(double) override {}
     TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
     {
         oErrorCount = 0;

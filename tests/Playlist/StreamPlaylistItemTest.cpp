@@ -50,11 +50,6 @@ public:
     bool HasDynamicTitle() const override { return false; }
     QString GetDynamicTitle() const override { return QString(); }
     bool IsActive() const override { return !fURL.contains(QStringLiteral("offline")); }
-    // Items never play it here.
-    quint32 CreateClientStream() override { return 0; }
-    void FreeClientStream(quint32) override {}
-    bool HasDynamicTitle() const override { return false; }
-    QString GetDynamicTitle() const override { return QString(); }
 
 private:
     ~TNamedStreamData() override = default;
