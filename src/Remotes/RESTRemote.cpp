@@ -308,9 +308,11 @@ void TRESTRemote::DoTurnOn()
     try {
         fAuthManager = std::make_unique<TSimpleAuthManager>(GetAuthSQLConnection(Instance(), fAuthDatabase),
                                                             MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"),
-                                                            cDefaultTokenLifetime, [this](const QString& iMessage) {
-                                                                Instance()->GetSystemLog()->Log(
-                                                                    lcError, QStringLiteral("%1: %2").arg(GetDefaultCaption(), iMessage));
+                                                            cDefaultTokenLifetime,
+                                                            [log = Instance()->GetSystemLog(),
+                                                             caption = GetDefaultCaption()](const QString& iMessage) {
+                                                                // Request threads: no field of the remote is read.
+                                                                log->Log(lcError, QStringLiteral("%1: %2").arg(caption, iMessage));
                                                             });
     } catch (const Exception& e) {
         // Requests that need a login are answered 500; the rest still work.
