@@ -1,0 +1,61 @@
+#pragma once
+
+// The standard REST plug-ins: command execution, running a restricted
+// action list, and read-only status. Each class ID is also the permission
+// a user needs to reach the plug-in.
+
+#include "Remotes/RESTPlugin.h"
+
+#include <QStringList>
+
+class IInstanceData;
+
+// POST /execute with "command": the text goes to the remote controller
+// under the remote's command policy. Changing state wants POST and a bearer
+// token, so a page that a browser opens with cached Basic credentials
+// cannot run commands.
+class TExecuteCommandRESTPlugin final : public TBaseRESTPlugin
+{
+public:
+    explicit TExecuteCommandRESTPlugin(IInstanceData* iInstance);
+    QString GetObjectClassID() const override { return QStringLiteral("ExecuteCommand"); }
+
+protected:
+    ~TExecuteCommandRESTPlugin() override = default;
+
+private:
+    IInstanceData* fInstance;
+};
+
+// POST /actions: an action list as the JSON body, run asynchronously. It
+// has its own permission, and only actions of the allowed classes run;
+// command actions also pass the remote's command policy.
+class TExecuteActionsRESTPlugin final : public TBaseRESTPlugin
+{
+public:
+    explicit TExecuteActionsRESTPlugin(IInstanceData* iInstance);
+    QString GetObjectClassID() const override { return QStringLiteral("ExecuteActions"); }
+
+    static const QStringList& AllowedActionClasses();
+
+protected:
+    ~TExecuteActionsRESTPlugin() override = default;
+
+private:
+    IInstanceData* fInstance;
+};
+
+// GET /status/onair, /runtimedata/<name>, /logic/<parameter>; raw GET /bugreport.
+class TGeneralReadRESTPlugin final : public TBaseRESTPlugin
+{
+public:
+    explicit TGeneralReadRESTPlugin(IInstanceData* iInstance);
+    QString GetObjectClassID() const override { return QStringLiteral("GeneralRead"); }
+    void HandleRequestRaw(const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse) override;
+
+protected:
+    ~TGeneralReadRESTPlugin() override = default;
+
+private:
+    IInstanceData* fInstance;
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+// TSimpleRESTServer: the program's HTTP and HTTPS server (Boost.Beast over
+// Boost.Asio and OpenSSL). Each connection is served on a thread of its
+// own; every request runs through the stages unauthenticated JSON,
+// unauthenticated raw, authentication (with an authentication manager:
+// token requests under "/auth", then Basic or bearer credentials),
+// authenticated JSON and authenticated raw, until one answers; none gives
+// 404. A raw handler may turn the request into a WebSocket connection of the
+// endpoint named by its path; endpoints come into being at their first
+// upgrade and live until the server stops.
+
+#include "Actions/RemoteTypes.h"
+#include "DB/SimpleAuthManager.h"
+#include "Foundation/PersistentStorage.h"
+#include "Remotes/RESTPlugin.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+using TSimpleRESTServerMode = TRESTServerMode;
+
+struct TSimpleRESTServerSettings
+{
+    TSimpleRESTServerMode Mode = smHTTP;
+    quint16 Port = 9300;
+    quint16 SSLPort = 9301;
+    QString SSLCertificateFile;
+    QString SSLKeyFile;
+    QString SSLRootCertificateFile; // empty: the certificate file
+    // Empty: all IPv4 addresses.
+    QList<QHostAddress> BindAddresses;
+    // Browser origins (as "https://host:port") that may open WebSocket
+    // connections beside the server's own host.
+    QStringList AllowedOrigins;
+    QString ServerName;
+};
+
+// What the server passes to the JSON and raw handlers.
+struct TSimpleRESTRequestContext
+{
+    QString Method;
+    QString Document;
+    TRESTParameters Parameters;
+    TAuthInfo AuthInfo;
+    bool BearerAuthenticated = false;
+    QString PeerAddress;
+    quint16 PeerPort = 0;
+};
+
+struct TSimpleRESTHandlers
+{
+    using TJSONHandler = std::function<TRef<IPersistentStorage>(const TSimpleRESTRequestContext& iContext,
+                                                                const TRef<IPersistentStorage>& iUpload)>;
+    using TRawHandler = std::function<void(const TSimpleRESTRequestContext& iContext, TRawRESTResponse& oResponse)>;
+    using TWSHandler = std::function<void(const QString& iDocument, const TRESTWSConnectionInfo& iConnection,
+                                          const QString* iText)>;
+
+    TJSONHandler JSONUnauthenticated, JSONAuthenticated;
+    TRawHandler RawUnauthenticated, RawAuthenticated;
+    // Null text for new and closed connections.
+    TWSHandler WSNewConnection, WSConnectionClosed, WSTextData;
+    // The manager of the authentication stage; without one, every request
+    // reaches the authenticated stages.
+    std::function<TSimpleAuthManager*()> GetAuthManager;
+    std::function<void(const QString& iLine)> LogRequest;
+    std::function<void(const QString& iMessage)> LogError;
+};
+
+// Bounds of what a peer may make the server hold.
+inline constexpr int cRESTMaxConnections = 256;
+inline constexpr quint64 cRESTMaxBodySize = 16 * 1024 * 1024;
+inline constexpr quint64 cWSMaxMessageSize = 1024 * 1024;
+
+class TSimpleRESTServer
+{
+public:
+    explicit TSimpleRESTServer(TSimpleRESTHandlers iHandlers);
+    ~TSimpleRESTServer();
+    TSimpleRESTServer(const TSimpleRESTServer&) = delete;
+    TSimpleRESTServer& operator=(const TSimpleRESTServer&) = delete;
+
+    // Binds and listens; raises Exception for a bad certificate or key, or a
+    // port in use. A running server is stopped first.
+    void Start(const TSimpleRESTServerSettings& iSettings);
+    // Closes every connection, WebSocket connections included, and waits for them.
+    void Stop();
+    bool IsActive() const;
+    // The bound ports (useful with port 0); 0 when not listening.
+    quint16 HTTPPort() const;
+    quint16 HTTPSPort() const;
+
+    void WSBroadcastText(const QString& iDocument, const QString& iData);
+    void WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData);
+    // An unknown endpoint raises "Unknown WebSocket endpoint: "; a connection
+    // not open on it is skipped.
+    void WSSendText(const QString& iDocument, quint32 iConnection, const QString& iData);
+    void WSCloseConnection(const QString& iDocument, quint32 iConnection);
+
+    // The NCSA common-log line of a request.
+    static QString AccessLogLine(const QString& iPeer, const QString& iRequestLine, int iStatus,
+                                 const QString& iUserAgent);
+    // "a=b+c&d=%41&e" into (a, "b c"), (d, "A"), (e, "").
+    static TRESTParameters DecodeParameters(const QByteArray& iText);
+
+    class TImpl;
+
+private:
+    std::unique_ptr<TImpl> fImpl;
+};
