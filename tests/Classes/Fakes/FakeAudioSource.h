@@ -5,39 +5,16 @@
 // cueable, not playing, position and duration 0). Tests derive from it and
 // replace what they look at.
 
+#include "FakeUpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/AudioSourceIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 
-class TFakeAudioSourceBase : public TRefCounted, public IAudioSource
+class TFakeAudioSourceBase : public TFakeUpdateObject<IAudioSource>
 {
 public:
-    // IObservable
-    void AddObserver(TMessageHandle) override {}
-    void RemoveObserver(TMessageHandle) override {}
-    TObjectID GetObjectID() const override { return 0; }
-
-    // IUpdateObject
-    void BeginRead() override {}
-    void EndRead() override {}
-    void BeginUpdate() override {}
-    bool BeginUpdateWithTimeout(quint32) override { return true; }
-    void EndUpdate() override {}
-    void Invalidate() override {}
-    void InvalidateEx(quint32) override {}
-    void SetSharedLock(TRef<IMutex>) override {}
-    qint32 GetUpdateState() const override { return 0; }
-    TMessageHandle GetMessageHandle() const override { return 0; }
-    TRef<IStrings> GetTempData() override { return MakeRef<TStringsAdapter>(); }
-    IInterface* GetOwner() const override { return nullptr; }
-    void SetOwner(IInterface*) override {}
-    QString GetObjectClassID() const override { return QStringLiteral("FakeAudioSource"); }
-    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
-    QString GetObjectClassColor() const override { return QString(); }
-    TMessageType GetChangeMessage() const override { return MSG_NONE; }
-    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
-    void SetOnSyncChange(TSyncChangeEvent) override {}
+    TFakeAudioSourceBase() : TFakeUpdateObject(QStringLiteral("FakeAudioSource")) {}
 
     // IAudioSource
     void Attach(IAudioSink*) override {}

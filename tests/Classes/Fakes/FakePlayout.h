@@ -11,7 +11,7 @@
 #include "Classes/BaseList.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
-#include "Foundation/StringsAdapter.h"
+#include "FakeUpdateObject.h"
 #include "Playlist/AudioSourceIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "Playout/SourceControlIntf.h"
@@ -23,34 +23,10 @@
 
 #include <utility>
 
-class TFakePlayerControl final : public TRefCounted, public IPlaylistPlayerControl
+class TFakePlayerControl final : public TFakeUpdateObject<IPlaylistPlayerControl>
 {
 public:
-    // IObservable
-    void AddObserver(TMessageHandle) override {}
-    void RemoveObserver(TMessageHandle) override {}
-    TObjectID GetObjectID() const override { return 0; }
-
-    // IUpdateObject
-    void BeginRead() override {}
-    void EndRead() override {}
-    void BeginUpdate() override {}
-    bool BeginUpdateWithTimeout(quint32) override { return true; }
-    void EndUpdate() override {}
-    void Invalidate() override {}
-    void InvalidateEx(quint32) override {}
-    void SetSharedLock(TRef<IMutex>) override {}
-    qint32 GetUpdateState() const override { return 0; }
-    TMessageHandle GetMessageHandle() const override { return 0; }
-    TRef<IStrings> GetTempData() override { return MakeRef<TStringsAdapter>(); }
-    IInterface* GetOwner() const override { return nullptr; }
-    void SetOwner(IInterface*) override {}
-    QString GetObjectClassID() const override { return QStringLiteral("FakePlayerControl"); }
-    QString GetObjectClassDescription() const override { return GetObjectClassID(); }
-    QString GetObjectClassColor() const override { return QString(); }
-    TMessageType GetChangeMessage() const override { return MSG_NONE; }
-    TSyncChangeEvent GetOnSyncChange() const override { return {}; }
-    void SetOnSyncChange(TSyncChangeEvent) override {}
+    TFakePlayerControl() : TFakeUpdateObject(QStringLiteral("FakePlayerControl")) {}
 
     // IPlayerControl: the state a test sets; everything else neutral.
     TPlayerState GetState() const override { return fState; }
