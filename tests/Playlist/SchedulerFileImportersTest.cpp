@@ -7,47 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-namespace {
-
-// A container with a playlist of its own, as the break files need.
-class TBreakTestContainer final : public TTestTimingItem, public virtual IContainerPlaylistItem
-{
-    KV_CLASS(TBreakTestContainer, TTestTimingItem)
-public:
-    explicit TBreakTestContainer(IInstanceData* iInstance)
-        : TTestTimingItem(iInstance), fPlaylist(iInstance->GetFactory()->CreatePlaylist())
-    {
-    }
-    TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
-    TRef<IMultiPlaylist> GetCachedMultiPlaylist() override { return {}; }
-    double GetInnerFadeDuration() const override { return 0; }
-    void SetInnerFadeDuration(double) override {}
-    TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
-    {
-        oErrorCount = 0;
-        return {};
-    }
-
-private:
-    ~TBreakTestContainer() override = default;
-    TRef<IPlaylist> fPlaylist;
-};
-
-void AddBreakContainers(TFactoryConstructors& ioConstructors)
-{
-    ioConstructors.ContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
-        return MakeInstanceObject<TBreakTestContainer>(iInstance);
-    };
-}
-
-} // namespace
-
-KV_DEFINE_CLASS(TBreakTestContainer, [](TClassInfoBuilder<TBreakTestContainer>&) {})
-
 class SchedulerFileImportersTest : public TSchedulerImportTest
 {
 protected:
-    SchedulerFileImportersTest() : TSchedulerImportTest(AddBreakContainers) {}
+    SchedulerFileImportersTest() : TSchedulerImportTest(AddTestContainers) {}
 
     static QStringList Points(const IEnvelope& iEnvelope)
     {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+// Makes the factory's plain containers test containers that only hold a
+// playlist, as the formats that put breaks or shows into containers need.
+void AddTestContainers(TFactoryConstructors& ioConstructors);
+
 class TSchedulerImportTest : public testing::Test
 {
 protected:

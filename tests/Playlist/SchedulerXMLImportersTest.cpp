@@ -5,46 +5,10 @@
 
 #include <QFileInfo>
 
-namespace {
-
-class TShowTestContainer final : public TTestTimingItem, public virtual IContainerPlaylistItem
-{
-    KV_CLASS(TShowTestContainer, TTestTimingItem)
-public:
-    explicit TShowTestContainer(IInstanceData* iInstance)
-        : TTestTimingItem(iInstance), fPlaylist(iInstance->GetFactory()->CreatePlaylist())
-    {
-    }
-    TRef<IPlaylist> GetPlaylist() override { return fPlaylist; }
-    TRef<IMultiPlaylist> GetCachedMultiPlaylist() override { return {}; }
-    double GetInnerFadeDuration() const override { return 0; }
-    void SetInnerFadeDuration(double) override {}
-    TRef<IMultiPlaylist> GetMultiPlaylist(IPlaylist*, int& oErrorCount) override
-    {
-        oErrorCount = 0;
-        return {};
-    }
-
-private:
-    ~TShowTestContainer() override = default;
-    TRef<IPlaylist> fPlaylist;
-};
-
-void AddShowContainers(TFactoryConstructors& ioConstructors)
-{
-    ioConstructors.ContainerPlaylistItem = [](IInstanceData* iInstance) -> TRef<IContainerPlaylistItem> {
-        return MakeInstanceObject<TShowTestContainer>(iInstance);
-    };
-}
-
-} // namespace
-
-KV_DEFINE_CLASS(TShowTestContainer, [](TClassInfoBuilder<TShowTestContainer>&) {})
-
 class SchedulerXMLImportersTest : public TSchedulerImportTest
 {
 protected:
-    SchedulerXMLImportersTest() : TSchedulerImportTest(AddShowContainers) {}
+    SchedulerXMLImportersTest() : TSchedulerImportTest(AddTestContainers) {}
 
     QString Error(const QString& iClassID, const QString& iFile)
     {
