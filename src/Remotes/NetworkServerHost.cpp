@@ -39,6 +39,49 @@ std::unique_ptr<QThread> StartThread(const QString& iName)
     return thread;
 }
 
+// Has iWorker listen on its own thread; what Listen raised, if anything.
+template <class TWorker>
+std::exception_ptr ListenOnWorkerThread(TWorker* iWorker, const QList<QHostAddress>& iAddresses, quint16 iPort)
+{
+    std::exception_ptr failure;
+    RunBlocking(iWorker, [&] {
+        try {
+            iWorker->Listen(iAddresses, iPort);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    return failure;
+}
+
+// Closes and deletes the worker on its thread, then ends the thread.
+template <class TWorker>
+void StopWorkerThread(TWorker*& ioWorker, std::unique_ptr<QThread>& ioThread)
+{
+    if (!ioThread)
+        return;
+    TWorker* worker = ioWorker;
+    RunBlocking(worker, [worker] {
+        worker->CloseAll();
+        delete worker;
+    });
+    ioWorker = nullptr;
+    ioThread->quit();
+    ioThread->wait();
+    ioThread.reset();
+}
+
+// iRead's answer, read on the worker's thread; iNone without a worker.
+template <class TWorker, class TResult, class TRead>
+TResult AskWorker(TWorker* iWorker, TResult iNone, TRead iRead)
+{
+    if (!iWorker)
+        return iNone;
+    TResult result = iNone;
+    RunBlocking(iWorker, [&] { result = iRead(iWorker); });
+    return result;
+}
+
 } // namespace
 
 QList<QHostAddress> SplitBindAddresses(const QString& iBindIP)
@@ -245,15 +288,7 @@ void TTCPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
     fThread = StartThread(fThreadName);
     fWorker = new TWorker(this);
     fWorker->moveToThread(fThread.get());
-    std::exception_ptr failure;
-    RunBlocking(fWorker, [&] {
-        try {
-            fWorker->Listen(iAddresses, iPort);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    if (failure) {
+    if (const std::exception_ptr failure = ListenOnWorkerThread(fWorker, iAddresses, iPort)) {
         Stop();
         std::rethrow_exception(failure);
     }
@@ -261,44 +296,22 @@ void TTCPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
 
 void TTCPServerHost::Stop()
 {
-    if (!fThread)
-        return;
-    TWorker* worker = fWorker;
-    RunBlocking(worker, [worker] {
-        worker->CloseAll();
-        delete worker;
-    });
-    fWorker = nullptr;
-    fThread->quit();
-    fThread->wait();
-    fThread.reset();
+    StopWorkerThread(fWorker, fThread);
 }
 
 bool TTCPServerHost::IsListening() const
 {
-    if (!fWorker)
-        return false;
-    bool result = false;
-    RunBlocking(fWorker, [&] { result = fWorker->Listening(); });
-    return result;
+    return AskWorker(fWorker, bool(false), [](auto* iWorker) { return iWorker->Listening(); });
 }
 
 quint16 TTCPServerHost::ListeningPort() const
 {
-    if (!fWorker)
-        return 0;
-    quint16 result = 0;
-    RunBlocking(fWorker, [&] { result = fWorker->Port(); });
-    return result;
+    return AskWorker(fWorker, quint16(0), [](auto* iWorker) { return iWorker->Port(); });
 }
 
 int TTCPServerHost::ConnectionCount() const
 {
-    if (!fWorker)
-        return 0;
-    int result = 0;
-    RunBlocking(fWorker, [&] { result = fWorker->Count(); });
-    return result;
+    return AskWorker(fWorker, int(0), [](auto* iWorker) { return iWorker->Count(); });
 }
 
 void TTCPServerHost::Write(TTCPServerContext& ioContext, const QByteArray& iData)
@@ -413,15 +426,7 @@ void TUDPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
     fThread = StartThread(fThreadName);
     fWorker = new TWorker(this);
     fWorker->moveToThread(fThread.get());
-    std::exception_ptr failure;
-    RunBlocking(fWorker, [&] {
-        try {
-            fWorker->Listen(iAddresses, iPort);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    if (failure) {
+    if (const std::exception_ptr failure = ListenOnWorkerThread(fWorker, iAddresses, iPort)) {
         Stop();
         std::rethrow_exception(failure);
     }
@@ -429,33 +434,15 @@ void TUDPServerHost::Start(const QList<QHostAddress>& iAddresses, quint16 iPort)
 
 void TUDPServerHost::Stop()
 {
-    if (!fThread)
-        return;
-    TWorker* worker = fWorker;
-    RunBlocking(worker, [worker] {
-        worker->CloseAll();
-        delete worker;
-    });
-    fWorker = nullptr;
-    fThread->quit();
-    fThread->wait();
-    fThread.reset();
+    StopWorkerThread(fWorker, fThread);
 }
 
 bool TUDPServerHost::IsListening() const
 {
-    if (!fWorker)
-        return false;
-    bool result = false;
-    RunBlocking(fWorker, [&] { result = fWorker->Listening(); });
-    return result;
+    return AskWorker(fWorker, bool(false), [](auto* iWorker) { return iWorker->Listening(); });
 }
 
 quint16 TUDPServerHost::ListeningPort() const
 {
-    if (!fWorker)
-        return 0;
-    quint16 result = 0;
-    RunBlocking(fWorker, [&] { result = fWorker->Port(); });
-    return result;
+    return AskWorker(fWorker, quint16(0), [](auto* iWorker) { return iWorker->Port(); });
 }
