@@ -4,7 +4,6 @@
 #include "Foundation/LevelTools.h"
 #include "Foundation/Vocabularies.h"
 #include "Playout/PlayoutTestSupport.h"
-#include "modules/BassAudio/NoAudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -337,26 +336,13 @@ TEST(PlaylistPlayerNames, CaptionsColoursAndAutoLoadTypes)
     EXPECT_EQ(some, (TPlaylistItemTypes{pitMusic, pitJingle}));
 }
 
-// On the no-audio device pulled by the test (no clock thread, so nothing
-// waits for real time), a player reset again and again before it starts
-// plays from its cue-in, at the device's pace.
-TEST_F(PlayerControlTest, OnTheNoAudioDeviceAPlayerResetSeveralTimesPlaysFromItsCueIn)
+// A player reset again and again before it starts plays from its cue-in.
+TEST_F(PlayerControlTest, APlayerResetSeveralTimesPlaysFromItsCueIn)
 {
-    quint64 now = 1000;
-    const TRef<TBassNoAudioSinkProvider> device =
-        MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance, TNoAudioPacing{[&] { return now; }, false});
-    const TRef<IAudioSink> output = device->Open();
-    ASSERT_TRUE(AlMixerAddChannel(output->GetHandle(), fMixerChannel, 0));
-    const auto playFor = [&](int iMilliseconds) {
-        for (int i = 0; i < iMilliseconds / 50; ++i) {
-            now += 50;
-            device->Pull();
-        }
-    };
     fPlayer->DoOpen(MakeItem(4.0).Get(), nullptr, nullptr, false);
     ASSERT_EQ(fPlayer->GetState(), psLoaded);
     fPlayer->Start();
-    playFor(1000);
+    PlayFor(1.0);
     EXPECT_NEAR(fPlayer->GetPosition(), 1.0, 0.06);
     fPlayer->Stop();
     for (int i = 0; i < 3; ++i) {
@@ -364,7 +350,6 @@ TEST_F(PlayerControlTest, OnTheNoAudioDeviceAPlayerResetSeveralTimesPlaysFromIts
         EXPECT_NEAR(fPlayer->GetPosition(), 0.0, 1e-6);
     }
     fPlayer->Start();
-    playFor(500);
+    PlayFor(0.5);
     EXPECT_NEAR(fPlayer->GetPosition(), 0.5, 0.06);
-    AlMixerRemoveChannel(fMixerChannel);
 }
