@@ -26,6 +26,7 @@
 #include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/WindowsMidi/WindowsMidiModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -102,6 +103,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
