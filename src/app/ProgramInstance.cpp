@@ -15,6 +15,7 @@
 #include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/DeviceRemoteModule.h"
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/TCPRemoteModule.h"
@@ -104,6 +105,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

@@ -1,0 +1,11 @@
+#include "Remotes/DeviceRemoteModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "Remotes/HotkeyRemotes.h"
+
+KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Hotkey, joystick and USB board remote controls")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<THotkeyRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TSystemHotkeyRemote>(), 0));
+})
