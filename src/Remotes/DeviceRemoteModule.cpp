@@ -2,10 +2,12 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/HotkeyRemotes.h"
+#include "Remotes/JoystickRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Hotkey, joystick and USB board remote controls")));
     b.Attribute(ProvidesClassAttribute(ClassOf<THotkeyRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TSystemHotkeyRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
 })
