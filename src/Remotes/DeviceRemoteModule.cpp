@@ -2,6 +2,7 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/HotkeyRemotes.h"
+#include "Remotes/IOWarriorRemote.h"
 #include "Remotes/JoystickRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
@@ -10,4 +11,5 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesClassAttribute(ClassOf<THotkeyRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TSystemHotkeyRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
 })
