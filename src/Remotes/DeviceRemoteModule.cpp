@@ -4,6 +4,7 @@
 #include "Remotes/HotkeyRemotes.h"
 #include "Remotes/IOWarriorRemote.h"
 #include "Remotes/JoystickRemote.h"
+#include "Remotes/K8055Remote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
@@ -12,4 +13,5 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesClassAttribute(ClassOf<TSystemHotkeyRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TK8055Remote>(), 0));
 })
