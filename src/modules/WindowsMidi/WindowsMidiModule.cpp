@@ -6,6 +6,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "modules/WindowsMidi/AlsaMidiDeviceLayer.h"
 #include "modules/WindowsMidi/MidiCommand.h"
+#include "modules/WindowsMidi/MidiCommandConfigForm.h"
 #include "modules/WindowsMidi/MidiRemote.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ KV_DEFINE_CLASS(TWindowsMidiModule, [](TClassInfoBuilder<TWindowsMidiModule>& b)
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("MIDI remote control")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMidiRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMidiCommand>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TMidiCommandConfigForm>(), 0));
     b.Implements<IMidiModule>();
 })
 

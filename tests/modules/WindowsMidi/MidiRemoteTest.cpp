@@ -5,6 +5,7 @@
 #include "Classes/ModuleList.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "modules/WindowsMidi/MidiScriptFunctions.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 
 #include <QThread>
@@ -265,6 +266,45 @@ TEST_F(MidiRemoteTest, OutputsSendOnlyWhileOpen)
     EXPECT_EQ(LayerCalls(), (QStringList{"open out 0", "short 0 144 60 100", "sysex 0 f07e7f0601f7", "close out 0"}));
     EXPECT_EQ(fModule->GetOutputDevices()->GetItem(0), QStringLiteral("Synth"));
     EXPECT_EQ(fModule->GetInputDevices()->GetCount(), 2);
+}
+
+TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
+{
+    try {
+        MidiOut(&fInstance, 0, 144, 60, 1);
+        ADD_FAILURE();
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("MIDI device not open"));
+    }
+    MidiOutOpen(&fInstance, 0);
+    MidiOut(&fInstance, 0, 144, 60, 1);
+    MidiOutClose(&fInstance, 0);
+    EXPECT_EQ(midiOutGetNumDevs(&fInstance), 1u);
+    MidiOutListDevices(&fInstance);
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("Device 0: Synth")));
+
+    TRecorder<QString> heard;
+    const TRef<TMidiNotificationScriptPlugin> plugin = MakeInstanceObject<TMidiNotificationScriptPlugin>(
+        &fInstance,
+        [&](int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2) {
+            heard.Append(QStringLiteral("%1 %2 %3 %4").arg(iDevice).arg(iStatus).arg(iData1).arg(iData2));
+        },
+        [&](int iDevice, const QString& iData) {
+            heard.Append(QStringLiteral("%1 sysex %2").arg(iDevice).arg(iData.size()));
+        });
+    // A remote holds input 1 open.
+    const TRef<TMidiRemote> remote = MakeRemote({"Device=1"});
+    Inject(1, 176, 7, 64);
+    TMidiInputEvent sysex;
+    sysex.SysEx = true;
+    sysex.Status = 0xF0;
+    sysex.SysExData = QByteArray::fromHex("f07e7f0601f7");
+    {
+        const std::lock_guard lock(fLayer->Lock);
+        fLayer->Handler(1, sysex);
+    }
+    ASSERT_TRUE(heard.WaitForCount(2));
+    EXPECT_EQ(heard.Items(), (QList<QString>{"1 176 7 64", "1 sysex 6"}));
 }
 
 } // namespace
