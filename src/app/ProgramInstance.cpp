@@ -15,6 +15,7 @@
 #include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Remotes/DeviceRemoteModule.h"
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/TCPRemoteModule.h"
@@ -26,6 +27,7 @@
 #include "modules/BassAudio/BassPeakAnalyzer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/WindowsMidi/WindowsMidiModule.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -102,6 +104,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

@@ -1,0 +1,17 @@
+#include "Remotes/DeviceRemoteModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "Remotes/HotkeyRemotes.h"
+#include "Remotes/IOWarriorRemote.h"
+#include "Remotes/JoystickRemote.h"
+#include "Remotes/K8055Remote.h"
+
+KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Hotkey, joystick and USB board remote controls")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<THotkeyRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TSystemHotkeyRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TK8055Remote>(), 0));
+})

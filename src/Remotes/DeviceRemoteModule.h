@@ -1,0 +1,18 @@
+#pragma once
+
+// TDeviceRemoteModule: brings the remotes of devices on this machine into
+// an instance: the local and system-wide hotkeys, joysticks, IO-Warrior
+// boards and the K8055 board. (MIDI has its own module.)
+
+#include "Classes/Module.h"
+
+class TDeviceRemoteModule : public TModule
+{
+    KV_CLASS(TDeviceRemoteModule, TModule)
+
+public:
+    using TModule::TModule;
+
+protected:
+    ~TDeviceRemoteModule() override = default;
+};

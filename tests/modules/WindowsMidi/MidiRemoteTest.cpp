@@ -1,0 +1,310 @@
+#include "modules/WindowsMidi/MidiRemote.h"
+
+#include "Classes/ConfigStringList.h"
+#include "Classes/EnumerationTables.h"
+#include "Classes/ModuleList.h"
+#include "Remotes/RemoteController.h"
+#include "Remotes/RemoteTestSupport.h"
+#include "modules/WindowsMidi/MidiScriptFunctions.h"
+#include "modules/WindowsMidi/WindowsMidiModule.h"
+
+#include <QThread>
+
+#include <mutex>
+
+namespace {
+
+// Two inputs and one output; records what is opened and sent, and delivers
+// the messages a test injects as the sequencer's thread would.
+class TFakeMidiLayer final : public IMidiDeviceLayer
+{
+public:
+    struct TState
+    {
+        std::mutex Lock;
+        TMidiInputHandler Handler;
+        QStringList Calls;
+    };
+
+    explicit TFakeMidiLayer(std::shared_ptr<TState> iState)
+        : fState(std::move(iState))
+    {
+    }
+
+    QStringList InputDeviceNames() const override { return {QStringLiteral("Pad A"), QStringLiteral("Pad B")}; }
+    QStringList OutputDeviceNames() const override { return {QStringLiteral("Synth")}; }
+    void SetInputHandler(TMidiInputHandler iHandler) override
+    {
+        const std::lock_guard lock(fState->Lock);
+        fState->Handler = std::move(iHandler);
+    }
+    void OpenInput(int iDevice) override { Record(QStringLiteral("open in %1").arg(iDevice)); }
+    void CloseInput(int iDevice) override { Record(QStringLiteral("close in %1").arg(iDevice)); }
+    void OpenOutput(int iDevice) override { Record(QStringLiteral("open out %1").arg(iDevice)); }
+    void CloseOutput(int iDevice) override { Record(QStringLiteral("close out %1").arg(iDevice)); }
+    void SendShort(int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2) override
+    {
+        Record(QStringLiteral("short %1 %2 %3 %4").arg(iDevice).arg(iStatus).arg(iData1).arg(iData2));
+    }
+    void SendSysEx(int iDevice, const QByteArray& iData) override
+    {
+        Record(QStringLiteral("sysex %1 %2").arg(iDevice).arg(QString::fromLatin1(iData.toHex())));
+    }
+
+private:
+    void Record(const QString& iCall)
+    {
+        const std::lock_guard lock(fState->Lock);
+        fState->Calls.append(iCall);
+    }
+
+    std::shared_ptr<TState> fState;
+};
+
+class MidiRemoteTest : public TRemoteTest
+{
+protected:
+    MidiRemoteTest()
+    {
+        BuildEnumerationTables();
+        fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer));
+        fModule->Initialize();
+        fModules->Add(fModule.Get());
+        fInstance.SetModules(fModules.Get());
+        fController = MakeInstanceObject<TRemoteController>(&fInstance);
+        fInstance.SetRemoteController(fController.Get());
+        fController->AddObserver(fRecorder->Handle());
+    }
+    ~MidiRemoteTest() override
+    {
+        fModule->Finalize();
+        fInstance.SetRemoteController(nullptr);
+        fInstance.SetModules(nullptr);
+    }
+
+    TRef<TMidiRemote> MakeRemote(const QStringList& iConfig)
+    {
+        TRef<TMidiRemote> remote = Make<TMidiRemote>();
+        remote->SetConfig(MakeRef<TConfigStringList>(iConfig).Get());
+        remote->SetActive(true);
+        return remote;
+    }
+
+    void Inject(int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2)
+    {
+        TMidiInputEvent event;
+        event.Status = iStatus;
+        event.Data1 = iData1;
+        event.Data2 = iData2;
+        const std::lock_guard lock(fLayer->Lock);
+        if (fLayer->Handler)
+            fLayer->Handler(iDevice, event);
+    }
+
+    QStringList Executed() const
+    {
+        QStringList result;
+        for (const TMessageRec& message : fRecorder->MessagesOf(MSG_EXECUTE))
+            result.append(message.Data.value(0).toString());
+        return result;
+    }
+
+    QStringList LayerCalls() const
+    {
+        const std::lock_guard lock(fLayer->Lock);
+        return fLayer->Calls;
+    }
+
+    std::shared_ptr<TFakeMidiLayer::TState> fLayer = std::make_shared<TFakeMidiLayer::TState>();
+    TRef<TModuleList> fModules = MakeRef<TModuleList>();
+    TRef<TWindowsMidiModule> fModule;
+    TRef<TRemoteController> fController;
+};
+
+const QStringList cVolumeCommand = {"Command0_Status=176", "Command0_Data1=7", "Command0_Data2=0",
+                                    "Command0_Data2Condition=Greater", "Command0_Command=MIXER VOLUME $DATA2"};
+
+// Waits until the executed commands are iCount (10 s at most).
+bool WaitForExecuted(const TPostRecorder& iRecorder, qsizetype iCount)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (iRecorder.MessagesOf(MSG_EXECUTE).size() >= iCount)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST_F(MidiRemoteTest, AControllerMessageRunsItsCommandWithTheValueInPlaceOfDATA2)
+{
+    const TRef<TMidiRemote> remote = MakeRemote(cVolumeCommand);
+    Inject(0, 176, 7, 0);
+    Inject(0, 176, 7, 64);
+    ASSERT_TRUE(WaitForExecuted(*fRecorder, 1));
+    QThread::msleep(50);
+    EXPECT_EQ(Executed(), QStringList{QStringLiteral("MIXER VOLUME 64")});
+}
+
+TEST_F(MidiRemoteTest, MatchingTakesTheChannelTheConditionAndTheListOrder)
+{
+    const TRef<TMidiRemote> remote =
+        MakeRemote({"Command0_Status=144", "Command0_Data1=60", "Command0_Data2Condition=Any", "Command0_Command=FIRST",
+                    "Command1_Status=144", "Command1_Data1=60", "Command1_Data2=100",
+                    "Command1_Data2Condition=LessOrEqual", "Command1_Command=SECOND", "Command2_Status=144",
+                    "Command2_Data1=60", "Command2_Data2Condition=Any", "Command2_Enabled=off",
+                    "Command2_Command=DISABLED"});
+    Inject(0, 145, 60, 10); // channel 2
+    Inject(0, 144, 60, 127);
+    Inject(0, 144, 60, 100);
+    ASSERT_TRUE(WaitForExecuted(*fRecorder, 3));
+    QThread::msleep(50);
+    EXPECT_EQ(Executed(), (QStringList{"FIRST", "FIRST", "SECOND"}));
+}
+
+TEST_F(MidiRemoteTest, TheConditionsCompareTheSecondDataByte)
+{
+    struct TCase
+    {
+        TDataCondition Condition;
+        quint8 Value;
+        bool Expected;
+    };
+    const TCase cases[] = {{dcEquals, 5, true},        {dcEquals, 6, false},        {dcNotEquals, 6, true},
+                           {dcLess, 4, true},          {dcLess, 5, false},          {dcLessOrEqual, 5, true},
+                           {dcGreaterOrEqual, 5, true}, {dcGreaterOrEqual, 4, false}, {dcGreater, 6, true},
+                           {dcGreater, 5, false},      {dcAny, 200, true}};
+    const TRef<TMidiCommand> command = MakeInstanceObject<TMidiCommand>(&fInstance);
+    command->SetStatus(176);
+    command->SetData1(1);
+    command->SetData2(5);
+    for (const TCase& c : cases) {
+        command->SetData2Condition(c.Condition);
+        EXPECT_EQ(command->Matches(176, 1, c.Value), c.Expected) << int(c.Condition) << " " << int(c.Value);
+    }
+    EXPECT_FALSE(command->Matches(176, 2, 5));
+}
+
+TEST_F(MidiRemoteTest, ARemoteHearsOnlyItsOwnDeviceAndSharesItWithOthers)
+{
+    const TRef<TMidiRemote> first = MakeRemote(cVolumeCommand);
+    QStringList second = cVolumeCommand;
+    second.append(QStringLiteral("Device=1"));
+    second.replaceInStrings(QStringLiteral("MIXER VOLUME"), QStringLiteral("DEVICE1"));
+    const TRef<TMidiRemote> other = MakeRemote(second);
+    const TRef<TMidiRemote> sameDevice = MakeRemote({"Device=1"});
+    EXPECT_EQ(fModule->InputUseCount(1), 2);
+
+    Inject(1, 176, 7, 9);
+    ASSERT_TRUE(WaitForExecuted(*fRecorder, 1));
+    QThread::msleep(50);
+    EXPECT_EQ(Executed(), QStringList{QStringLiteral("DEVICE1 9")});
+
+    sameDevice->SetActive(false);
+    EXPECT_EQ(fModule->InputUseCount(1), 1);
+    other->SetActive(false);
+    first->SetActive(false);
+    EXPECT_EQ(LayerCalls(), (QStringList{"open in 0", "open in 1", "close in 1", "close in 0"}));
+}
+
+TEST_F(MidiRemoteTest, TheOlderConfigurationIsReadAfterTheCommandSection)
+{
+    struct TCase
+    {
+        QString Message;
+        int Status, Data1, Data2;
+        TDataCondition Condition;
+    };
+    const TCase cases[] = {{"903C80", 144, 60, 0, dcLess},
+                           {"B0873F", 176, 7, 63, dcGreater},
+                           {"B08780", 176, 7, 0, dcAny},
+                           {"903C40", 144, 60, 64, dcEquals}};
+    for (const TCase& c : cases) {
+        const TRef<TMidiRemote> remote = Make<TMidiRemote>();
+        remote->SetConfig(MakeRef<TConfigStringList>(
+                              QStringList{"Command0_Status=1", "Message0=" + c.Message, "Action0=PLAY", "Message2=000000"})
+                              .Get());
+        const TRef<IMidiCommandList> commands = remote->GetCommands();
+        ASSERT_EQ(commands->GetCount(), 2);
+        const TRef<IMidiCommand> command = commands->GetItem(1);
+        EXPECT_EQ(command->GetStatus(), c.Status) << c.Message.toStdString();
+        EXPECT_EQ(command->GetData1(), c.Data1);
+        EXPECT_EQ(command->GetData2(), c.Data2);
+        EXPECT_EQ(command->GetData2Condition(), c.Condition);
+        EXPECT_EQ(command->GetCommand(), QStringLiteral("PLAY"));
+    }
+    const TRef<TMidiRemote> remote = Make<TMidiRemote>();
+    EXPECT_THROW(remote->SetConfig(MakeRef<TConfigStringList>(QStringList{"Message0=xyz"}).Get()), EConvertError);
+}
+
+TEST_F(MidiRemoteTest, TheConfigurationReadsBackAndAWrongDeviceIsReported)
+{
+    const TRef<TMidiRemote> remote = Make<TMidiRemote>();
+    remote->SetConfig(MakeRef<TConfigStringList>(cVolumeCommand + QStringList{"Device=1"}).Get());
+    const TRef<TMidiRemote> copy = Make<TMidiRemote>();
+    copy->SetConfig(remote->GetConfig().Get());
+    EXPECT_EQ(copy->GetDevice(), 1);
+    ASSERT_EQ(copy->GetCommands()->GetCount(), 1);
+    EXPECT_EQ(copy->GetCommands()->GetItem(0)->GetData2Condition(), dcGreater);
+    EXPECT_EQ(copy->GetCommands()->GetItem(0)->GetCommand(), QStringLiteral("MIXER VOLUME $DATA2"));
+
+    copy->SetDevice(7);
+    copy->SetActive(true);
+    EXPECT_FALSE(copy->GetActive());
+    EXPECT_TRUE(LogTexts().join(u'\n').contains(QStringLiteral("Invalid device")));
+}
+
+TEST_F(MidiRemoteTest, OutputsSendOnlyWhileOpen)
+{
+    EXPECT_THROW(fModule->MidiOut(0, 144, 60, 100), EMessage);
+    EXPECT_THROW(fModule->MidiOut(1, 144, 60, 100), EArgumentOutOfRangeException);
+    EXPECT_THROW(fModule->ReleaseOutputDevice(0), EAssertionFailed);
+    fModule->AcquireOutputDevice(0);
+    fModule->MidiOut(0, 144, 60, 100);
+    EXPECT_THROW(fModule->MidiOutSysEx(0, QByteArray()), EArgumentOutOfRangeException);
+    fModule->MidiOutSysEx(0, QByteArray::fromHex("f07e7f0601f7"));
+    fModule->ReleaseOutputDevice(0);
+    EXPECT_EQ(LayerCalls(), (QStringList{"open out 0", "short 0 144 60 100", "sysex 0 f07e7f0601f7", "close out 0"}));
+    EXPECT_EQ(fModule->GetOutputDevices()->GetItem(0), QStringLiteral("Synth"));
+    EXPECT_EQ(fModule->GetInputDevices()->GetCount(), 2);
+}
+
+TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
+{
+    try {
+        MidiOut(&fInstance, 0, 144, 60, 1);
+        ADD_FAILURE();
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("MIDI device not open"));
+    }
+    MidiOutOpen(&fInstance, 0);
+    MidiOut(&fInstance, 0, 144, 60, 1);
+    MidiOutClose(&fInstance, 0);
+    EXPECT_EQ(midiOutGetNumDevs(&fInstance), 1u);
+    MidiOutListDevices(&fInstance);
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("Device 0: Synth")));
+
+    TRecorder<QString> heard;
+    const TRef<TMidiNotificationScriptPlugin> plugin = MakeInstanceObject<TMidiNotificationScriptPlugin>(
+        &fInstance,
+        [&](int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2) {
+            heard.Append(QStringLiteral("%1 %2 %3 %4").arg(iDevice).arg(iStatus).arg(iData1).arg(iData2));
+        },
+        [&](int iDevice, const QString& iData) {
+            heard.Append(QStringLiteral("%1 sysex %2").arg(iDevice).arg(iData.size()));
+        });
+    // A remote holds input 1 open.
+    const TRef<TMidiRemote> remote = MakeRemote({"Device=1"});
+    Inject(1, 176, 7, 64);
+    TMidiInputEvent sysex;
+    sysex.SysEx = true;
+    sysex.Status = 0xF0;
+    sysex.SysExData = QByteArray::fromHex("f07e7f0601f7");
+    {
+        const std::lock_guard lock(fLayer->Lock);
+        fLayer->Handler(1, sysex);
+    }
+    ASSERT_TRUE(heard.WaitForCount(2));
+    EXPECT_EQ(heard.Items(), (QList<QString>{"1 176 7 64", "1 sysex 6"}));
+}
+
+} // namespace
