@@ -74,9 +74,12 @@ void TBaseWebSocketRemote::DoTurnOff()
 
 void TBaseWebSocketRemote::Open(const QUrl& iURL)
 {
-    if (iURL.scheme() != QLatin1String("ws"))
+    const bool secure = iURL.scheme() == QLatin1String("wss");
+    if (!secure && iURL.scheme() != QLatin1String("ws"))
         throw ESocketError(QStringLiteral("Unsupported URL %1").arg(iURL.toString()));
-    fConnection.Connect(iURL.host(), iURL.port(80), 10000);
+    fConnection.Connect(iURL.host(), iURL.port(secure ? 443 : 80), 10000);
+    if (secure)
+        fConnection.StartTLS(iURL.host(), 10000);
     QByteArray nonce(16, Qt::Uninitialized);
     for (char& byte : nonce)
         byte = char(QRandomGenerator::system()->bounded(256));

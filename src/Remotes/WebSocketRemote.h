@@ -1,7 +1,8 @@
 #pragma once
 
 // TBaseWebSocketRemote: a remote over one WebSocket client connection
-// (ws:// URLs), kept up by a connect thread of its own while the remote
+// (ws:// URLs, and wss:// over TLS with the server's certificate checked
+// against the system's trusted certificates and the host), kept up by a connect thread of its own while the remote
 // runs: a failed attempt or a lost connection is tried again after 5 s.
 // Messages arrive fragment by fragment in DoMessage on the connection's
 // read thread (pings are answered there); DoAfterConnect and

@@ -3,6 +3,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/RemoteTestSupport.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <mutex>
@@ -81,6 +82,91 @@ c2, _ = srv.accept()
 print('again', flush=True)
 )");
 
+// The same handshake over TLS with the certificate given on the command
+// line: one text message each way, then the server waits for the close.
+const QString cTLSServer = QStringLiteral(R"(
+import base64, hashlib, socket, ssl, struct, sys
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(sys.argv[1], sys.argv[2])
+srv = socket.socket()
+srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(('127.0.0.1', 0))
+srv.listen(1)
+print(srv.getsockname()[1], flush=True)
+srv.settimeout(15)
+raw, _ = srv.accept()
+raw.settimeout(10)
+try:
+    c = ctx.wrap_socket(raw, server_side=True)
+except Exception as e:
+    print('refused', type(e).__name__, flush=True)
+    sys.exit(0)
+def readn(n):
+    data = b''
+    while len(data) < n:
+        chunk = c.recv(n - len(data))
+        if not chunk:
+            raise EOFError
+        data += chunk
+    return data
+request = b''
+while b'\r\n\r\n' not in request:
+    request += c.recv(1000)
+key = [l.split(b':', 1)[1].strip() for l in request.split(b'\r\n') if l.lower().startswith(b'sec-websocket-key')][0]
+accept = base64.b64encode(hashlib.sha1(key + b'258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest())
+c.sendall(b'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ' + accept + b'\r\n\r\n')
+b0, b1 = readn(2)
+mask = readn(4)
+payload = bytes(x ^ mask[i % 4] for i, x in enumerate(readn(b1 & 0x7F)))
+print('hello', payload, flush=True)
+c.sendall(bytes([0x01, 8]) + b'{"tls":1')
+c.sendall(bytes([0x80, 1]) + b'}')
+print('sent', flush=True)
+try:
+    while c.recv(100):
+        pass
+except Exception:
+    pass
+)");
+
+// A certificate for 127.0.0.1 made by openssl in iDir; false when openssl failed.
+bool MakeCertificate(const QTemporaryDir& iDir, QString& oCert, QString& oKey)
+{
+    oCert = iDir.filePath(QStringLiteral("cert.pem"));
+    oKey = iDir.filePath(QStringLiteral("key.pem"));
+    return RunExternal(QStringLiteral("openssl"),
+                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                        QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), oKey,
+                        QStringLiteral("-out"), oCert, QStringLiteral("-days"), QStringLiteral("1"),
+                        QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                        QStringLiteral("subjectAltName=IP:127.0.0.1")})
+               .ExitCode == 0;
+}
+
+// Trusts one certificate file for the OpenSSL clients of the process while it lives.
+class TTrustedCertificate
+{
+public:
+    explicit TTrustedCertificate(const QString& iFile)
+        : fOld(qgetenv("SSL_CERT_FILE")), fHadOld(qEnvironmentVariableIsSet("SSL_CERT_FILE"))
+    {
+        qputenv("SSL_CERT_FILE", iFile.toLocal8Bit());
+    }
+    ~TTrustedCertificate()
+    {
+        if (fHadOld)
+            qputenv("SSL_CERT_FILE", fOld);
+        else
+            qunsetenv("SSL_CERT_FILE");
+    }
+    TTrustedCertificate(const TTrustedCertificate&) = delete;
+    TTrustedCertificate& operator=(const TTrustedCertificate&) = delete;
+
+private:
+    QByteArray fOld;
+    bool fHadOld;
+};
+
 class WebSocketRemoteTest : public TRemoteTest
 {
 };
@@ -122,6 +208,55 @@ TEST_F(WebSocketRemoteTest, AServerThatIsNotThereIsLoggedAndSendingWithoutAConne
     EXPECT_TRUE(LogTexts()[1].startsWith(QStringLiteral("Journal: Error connecting to server ws://127.0.0.1:1/: ")))
         << LogTexts()[1].toStdString();
     EXPECT_THROW(remote->SendJSON(nullptr), ESocketError);
+}
+
+TEST_F(WebSocketRemoteTest, ASecureURLSpeaksTLSToATrustedServer)
+{
+    const QTemporaryDir dir;
+    QString cert, key;
+    ASSERT_TRUE(MakeCertificate(dir, cert, key));
+    QProcess server;
+    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), cTLSServer, cert, key});
+    const QByteArray port = ReadProcessLine(server);
+    ASSERT_FALSE(port.isEmpty()) << server.readAllStandardError().constData();
+    const TTrustedCertificate trusted(cert);
+    const TRef<TJSONJournalRemote> remote = Make<TJSONJournalRemote>();
+    remote->fURL = QStringLiteral("wss://127.0.0.1:%1/ws").arg(QString::fromLatin1(port));
+    remote->SetActive(true);
+
+    EXPECT_EQ(ReadProcessLine(server), QByteArray("hello b'{\"hello\":\"\\xc3\\xa9\"}'"));
+    EXPECT_EQ(ReadProcessLine(server), QByteArray("sent"));
+    ASSERT_TRUE(remote->Messages.WaitForCount(1));
+    EXPECT_EQ(remote->Messages.Items(), (QList<QString>{R"({"tls":1.0})"}));
+    remote->SetActive(false);
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("Journal: Connected"))) << LogTexts().join(u'\n').toStdString();
+    server.waitForFinished();
+}
+
+TEST_F(WebSocketRemoteTest, AnUntrustedCertificateRefusesTheConnection)
+{
+    const QTemporaryDir dir;
+    QString cert, key;
+    ASSERT_TRUE(MakeCertificate(dir, cert, key));
+    QProcess server;
+    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), cTLSServer, cert, key});
+    const QByteArray port = ReadProcessLine(server);
+    ASSERT_FALSE(port.isEmpty()) << server.readAllStandardError().constData();
+    // Trusts nothing the test server could show.
+    const TTrustedCertificate trusted(dir.filePath(QStringLiteral("none.pem")));
+    const TRef<TJSONJournalRemote> remote = Make<TJSONJournalRemote>();
+    remote->fURL = QStringLiteral("wss://127.0.0.1:%1/").arg(QString::fromLatin1(port));
+    remote->SetActive(true);
+    EXPECT_TRUE(ReadProcessLine(server).startsWith("refused"));
+    for (int attempt = 0; attempt < 300 && LogTexts().size() < 2; ++attempt)
+        QThread::msleep(10);
+    remote->SetActive(false);
+    ASSERT_GE(LogTexts().size(), 2);
+    EXPECT_TRUE(LogTexts()[1].startsWith(
+        QStringLiteral("Journal: Error connecting to server wss://127.0.0.1:%1/: TLS: ").arg(QString::fromLatin1(port))))
+        << LogTexts()[1].toStdString();
+    EXPECT_FALSE(LogTexts().contains(QStringLiteral("Journal: Connected")));
+    server.waitForFinished();
 }
 
 TEST(WebSocketFrames, TheReaderTakesFramesInPiecesAndRefusesBadOnes)

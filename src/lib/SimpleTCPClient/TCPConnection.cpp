@@ -2,14 +2,21 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,7 +70,93 @@ int ConnectAddress(const addrinfo* iAddress, int iTimeoutMs, int& oError)
     return socketFd;
 }
 
+// OpenSSL writes to the socket with write(2), so a peer that went away
+// raises SIGPIPE, which would end the program. While a TLS call runs the
+// signal is held back on this thread, and one it raised is dropped.
+class TNoSigPipe
+{
+public:
+    TNoSigPipe()
+    {
+        sigemptyset(&fPipe);
+        sigaddset(&fPipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        fWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &fPipe, &fOld);
+    }
+    ~TNoSigPipe()
+    {
+        if (!fWasPending) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec now{0, 0};
+                sigtimedwait(&fPipe, nullptr, &now);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+    }
+    TNoSigPipe(const TNoSigPipe&) = delete;
+    TNoSigPipe& operator=(const TNoSigPipe&) = delete;
+
+private:
+    sigset_t fPipe;
+    sigset_t fOld;
+    bool fWasPending = false;
+};
+
+// The newest OpenSSL error of this thread as text (the queue is emptied).
+QString TLSErrorText()
+{
+    const unsigned long error = ::ERR_get_error();
+    ::ERR_clear_error();
+    if (error == 0)
+        return QStringLiteral("TLS error");
+    char text[256];
+    ::ERR_error_string_n(error, text, sizeof(text));
+    return QString::fromLatin1(text);
+}
+
+bool IsIPAddress(const QByteArray& iHost)
+{
+    in6_addr address{};
+    return ::inet_pton(AF_INET, iHost.constData(), &address) == 1
+           || ::inet_pton(AF_INET6, iHost.constData(), &address) == 1;
+}
+
+// Waits until the socket can go on as TLS asks; false on a time-out.
+bool WaitForSocket(int iSocket, int iTLSError, int iTimeoutMs)
+{
+    pollfd entry{iSocket, short(iTLSError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+    int ready = 0;
+    do
+        ready = ::poll(&entry, 1, iTimeoutMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0)
+        RaiseErrno(QStringLiteral("Socket error"), errno);
+    return ready > 0;
+}
+
 } // namespace
+
+struct TTCPConnection::TTLSState
+{
+    SSL_CTX* Context = nullptr;
+    SSL* Connection = nullptr;
+    // Serialises the TLS calls of the reader and the writer.
+    std::mutex Lock;
+
+    ~TTLSState()
+    {
+        if (Connection)
+            ::SSL_free(Connection);
+        if (Context)
+            ::SSL_CTX_free(Context);
+    }
+};
+
+TTCPConnection::TTCPConnection() = default;
 
 TTCPConnection::~TTCPConnection()
 {
@@ -108,9 +201,60 @@ void TTCPConnection::Disconnect() noexcept
 void TTCPConnection::CloseSocket() noexcept
 {
     Disconnect();
+    fTLS.reset();
     const int socketFd = fSocket.exchange(-1);
     if (socketFd >= 0)
         ::close(socketFd);
+}
+
+void TTCPConnection::StartTLS(const QString& iHost, int iTimeoutMs)
+{
+    const int socketFd = fSocket.load();
+    if (socketFd < 0 || fShutDown.load())
+        throw ESocketError(QStringLiteral("Not connected"));
+    auto tls = std::make_unique<TTLSState>();
+    tls->Context = ::SSL_CTX_new(::TLS_client_method());
+    if (!tls->Context)
+        throw ESocketError(TLSErrorText());
+    ::SSL_CTX_set_min_proto_version(tls->Context, TLS1_2_VERSION);
+    ::SSL_CTX_set_verify(tls->Context, SSL_VERIFY_PEER, nullptr);
+    if (::SSL_CTX_set_default_verify_paths(tls->Context) != 1)
+        throw ESocketError(TLSErrorText());
+    tls->Connection = ::SSL_new(tls->Context);
+    if (!tls->Connection || ::SSL_set_fd(tls->Connection, socketFd) != 1)
+        throw ESocketError(TLSErrorText());
+    const QByteArray host = iHost.toUtf8();
+    if (!IsIPAddress(host)) {
+        ::SSL_set_tlsext_host_name(tls->Connection, host.constData());
+        ::SSL_set1_host(tls->Connection, host.constData());
+    } else if (::X509_VERIFY_PARAM_set1_ip_asc(::SSL_get0_param(tls->Connection), host.constData()) != 1) {
+        throw ESocketError(QStringLiteral("Invalid address %1").arg(iHost));
+    }
+    // Non-blocking from now on, so no TLS call waits while holding the lock.
+    ::fcntl(socketFd, F_SETFL, ::fcntl(socketFd, F_GETFL, 0) | O_NONBLOCK);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        int result = 0;
+        {
+            const TNoSigPipe noSigPipe;
+            result = ::SSL_connect(tls->Connection);
+        }
+        if (result == 1)
+            break;
+        const int error = ::SSL_get_error(tls->Connection, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            const long verify = ::SSL_get_verify_result(tls->Connection);
+            if (verify != X509_V_OK)
+                throw ESocketError(QStringLiteral("TLS: %1")
+                                       .arg(QString::fromLatin1(::X509_verify_cert_error_string(verify))));
+            throw ESocketError(QStringLiteral("TLS: %1").arg(TLSErrorText()));
+        }
+        const int left = iTimeoutMs > 0 ? iTimeoutMs - static_cast<int>(clock.elapsed()) : -1;
+        if ((iTimeoutMs > 0 && left <= 0) || !WaitForSocket(socketFd, error, left))
+            throw ESocketError(QStringLiteral("TLS: handshake timed out"));
+    }
+    fTLS = std::move(tls);
 }
 
 bool TTCPConnection::Connected()
@@ -133,6 +277,8 @@ bool TTCPConnection::FillBuffer(int iTimeoutMs)
     const int socketFd = fSocket.load();
     if (socketFd < 0 || fShutDown.load())
         throw ESocketError(QStringLiteral("Not connected"));
+    if (fTLS)
+        return FillBufferTLS(socketFd, iTimeoutMs);
     pollfd entry{socketFd, POLLIN, 0};
     int ready = 0;
     do
@@ -150,6 +296,43 @@ bool TTCPConnection::FillBuffer(int iTimeoutMs)
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return true;
         RaiseErrno(QStringLiteral("Socket error"), errno);
+    }
+    std::lock_guard lock(fInputLock);
+    fInput.append(chunk, count);
+    return true;
+}
+
+bool TTCPConnection::FillBufferTLS(int iSocket, int iTimeoutMs)
+{
+    bool pending = false;
+    {
+        const std::lock_guard lock(fTLS->Lock);
+        pending = ::SSL_pending(fTLS->Connection) > 0;
+    }
+    if (!pending && !WaitForSocket(iSocket, SSL_ERROR_WANT_READ, iTimeoutMs))
+        return false;
+    char chunk[8192];
+    int count = 0;
+    int error = SSL_ERROR_NONE;
+    int socketError = 0;
+    {
+        const std::lock_guard lock(fTLS->Lock);
+        const TNoSigPipe noSigPipe;
+        errno = 0;
+        count = ::SSL_read(fTLS->Connection, chunk, sizeof(chunk));
+        socketError = errno;
+        if (count <= 0)
+            error = ::SSL_get_error(fTLS->Connection, count);
+    }
+    if (count <= 0) {
+        // A record that is not complete yet: nothing to hand out now.
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+            return true;
+        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && socketError == 0))
+            throw ESocketError(QStringLiteral("Connection closed gracefully."));
+        if (error == SSL_ERROR_SYSCALL)
+            RaiseErrno(QStringLiteral("Socket error"), socketError);
+        throw ESocketError(QStringLiteral("TLS: %1").arg(TLSErrorText()));
     }
     std::lock_guard lock(fInputLock);
     fInput.append(chunk, count);
@@ -236,6 +419,10 @@ void TTCPConnection::Write(const QByteArray& iData)
     const int socketFd = fSocket.load();
     if (socketFd < 0 || fShutDown.load())
         throw ESocketError(QStringLiteral("Not connected"));
+    if (fTLS) {
+        WriteTLS(socketFd, iData);
+        return;
+    }
     qsizetype sent = 0;
     while (sent < iData.size()) {
         const ssize_t count = ::send(socketFd, iData.constData() + sent, iData.size() - sent, MSG_NOSIGNAL);
@@ -245,5 +432,39 @@ void TTCPConnection::Write(const QByteArray& iData)
             RaiseErrno(QStringLiteral("Socket error"), errno);
         }
         sent += count;
+    }
+}
+
+void TTCPConnection::WriteTLS(int iSocket, const QByteArray& iData)
+{
+    qsizetype sent = 0;
+    while (sent < iData.size()) {
+        int count = 0;
+        int error = SSL_ERROR_NONE;
+        int socketError = 0;
+        {
+            const std::lock_guard lock(fTLS->Lock);
+            const TNoSigPipe noSigPipe;
+            errno = 0;
+            count = ::SSL_write(fTLS->Connection, iData.constData() + sent,
+                                static_cast<int>(std::min<qsizetype>(iData.size() - sent, 1 << 20)));
+            socketError = errno;
+            if (count <= 0)
+                error = ::SSL_get_error(fTLS->Connection, count);
+        }
+        if (count > 0) {
+            sent += count;
+            continue;
+        }
+        if (fShutDown.load())
+            throw ESocketError(QStringLiteral("Not connected"));
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+            // Woken now and then, so a connection shut down meanwhile ends the wait.
+            WaitForSocket(iSocket, error, 1000);
+            continue;
+        }
+        if (error == SSL_ERROR_SYSCALL && socketError != 0)
+            RaiseErrno(QStringLiteral("Socket error"), socketError);
+        throw ESocketError(QStringLiteral("TLS: %1").arg(TLSErrorText()));
     }
 }

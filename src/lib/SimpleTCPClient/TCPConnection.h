@@ -6,6 +6,13 @@
 // interleave). Disconnect may come from any thread; it wakes a blocked
 // reader, and the socket itself is closed only by the next Connect or the
 // destructor, when no thread uses it any more.
+//
+// StartTLS turns a connected socket into a TLS client connection (TLS 1.2
+// or later, OpenSSL): the peer's certificate must chain to the system's
+// trusted certificates (OpenSSL's default paths, which SSL_CERT_FILE and
+// SSL_CERT_DIR override) and name the host. Reads and writes then go
+// through TLS; the TLS calls of the reading and the writing thread are
+// serialised on a lock that no call holds while it waits for the network.
 
 #include "Foundation/Exceptions.h"
 
@@ -14,6 +21,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 // A failure of the socket layer: connecting, reading, writing, a peer that
@@ -26,7 +34,7 @@ public:
     // The longest line ReadLn accepts, terminator excluded.
     static constexpr int cMaxLineLength = 16384;
 
-    TTCPConnection() = default;
+    TTCPConnection();
     ~TTCPConnection();
     TTCPConnection(const TTCPConnection&) = delete;
     TTCPConnection& operator=(const TTCPConnection&) = delete;
@@ -35,6 +43,11 @@ public:
     // ESocketError (name resolution, refusal, time-out, a port outside
     // 0..65535). Nagle's algorithm is switched off.
     void Connect(const QString& iHost, int iPort, int iTimeoutMs);
+    // After Connect: the TLS handshake with the host named iHost (a name or
+    // an IP address), at most iTimeoutMs. Raises ESocketError when it
+    // fails or the certificate is not trusted for the host.
+    void StartTLS(const QString& iHost, int iTimeoutMs);
+    bool IsTLS() const { return static_cast<bool>(fTLS); }
     // Ends the connection; errors are ignored.
     void Disconnect() noexcept;
     // Whether the connection is up and the peer has not closed it.
@@ -61,7 +74,13 @@ private:
     // Reads what arrives within iTimeoutMs (-1: no limit) into the buffer;
     // false on a time-out. Raises on a closed connection or an error.
     bool FillBuffer(int iTimeoutMs);
+    // The TLS forms of reading what arrived and of sending.
+    bool FillBufferTLS(int iSocket, int iTimeoutMs);
+    void WriteTLS(int iSocket, const QByteArray& iData);
     void CloseSocket() noexcept;
+
+    struct TTLSState;
+    std::unique_ptr<TTLSState> fTLS;
 
     std::atomic<int> fSocket{-1};
     std::atomic<bool> fShutDown{true};
