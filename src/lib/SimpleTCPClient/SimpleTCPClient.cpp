@@ -283,7 +283,8 @@ void TSimpleAsyncTCPClient::ReadThreadProc(TSimpleThread& iThread)
         try {
             OnReceive(this);
         } catch (const ESocketError& error) {
-            if (!iThread.IsTerminated())
+            // A connection closed by switching the client off is no read error.
+            if (!iThread.IsTerminated() && Active())
                 Log(llError, QStringLiteral("Read error: %1").arg(error.Message()));
             Connection().Disconnect();
             return;
