@@ -262,6 +262,8 @@ private:
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;
+    // The endless silence put in for the item in fLastUnderrunActionItem.
+    TRef<IPlaylistItem> fUnderrunSilence;
     // When the rules are to be looked at again for a fixed-time wait
     // (corrected time in days; 0: none). Read by the update thread.
     std::atomic<double> fRulesWakeUp{0.0};
