@@ -8,6 +8,7 @@
 #include "Remotes/RESTActions.h"
 #include "Remotes/RESTClient.h"
 #include "Remotes/RESTLogInterface.h"
+#include "Remotes/RESTLogInterfaceConfigForm.h"
 #include "Remotes/RESTRemote.h"
 #include "logging/SystemLogIntf.h"
 
@@ -21,6 +22,7 @@ KV_DEFINE_CLASS(TRESTModule, [](TClassInfoBuilder<TRESTModule>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTLogInterface>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTLogInterfaceConfigForm>(), 0));
 })
 
 TRESTModule::TRESTModule(IInstanceData* iInstance)

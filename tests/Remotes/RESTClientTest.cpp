@@ -7,12 +7,17 @@
 #include "Foundation/StringsAdapter.h"
 #include "Remotes/RESTActions.h"
 #include "Remotes/RESTLogInterface.h"
+#include "Remotes/RESTLogInterfaceConfigForm.h"
 #include "Remotes/RESTModule.h"
 #include "Remotes/RESTRemote.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
+#include "Classes/ConfigStringList.h"
+#include "Classes/EnumerationTables.h"
+
 #include <QDir>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -319,6 +324,36 @@ TEST_F(RESTClientTest, TheLogOutputPostsStartsAndStopsAsJSONWithItsToken)
         MakeTarget<TExposedLog<TRESTLogInterface>>(QString(), QString(), bobToken);
     event.Event.Scope = lsoOnStart;
     EXPECT_EQ(HTTPStatusOf([&] { refused->DoLog(event); }), 404);
+}
+
+TEST_F(RESTClientTest, TheLogOutputDialogEditsTheServerAndSignInSettings)
+{
+    BuildEnumerationTables();
+    const TRef<TRESTLogInterface> output = MakeInstanceObject<TRESTLogInterface>(&fInstance);
+    output->SetConfig(MakeRef<TConfigStringList>(QStringList{"Host=studio2", "Port=9301", "UseSSL=on", "Token=abc"}).Get());
+    EXPECT_EQ(TBaseConfigForm::FindFormClass(output.Get()), nullptr) << "registered only by the module";
+
+    TRESTLogInterfaceConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(output.Get());
+    EXPECT_EQ(form.Tabs()->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(form.HostEdit()->text(), QStringLiteral("studio2"));
+    EXPECT_EQ(form.PortEdit()->text(), QStringLiteral("9301"));
+    EXPECT_TRUE(form.UseSSLCheck()->isChecked());
+    EXPECT_EQ(form.TokenEdit()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(form.PasswordEdit()->echoMode(), QLineEdit::Password);
+    form.PortEdit()->clear();
+    QTest::keyClicks(form.PortEdit(), QStringLiteral("12x3"));
+    EXPECT_EQ(form.PortEdit()->text(), QStringLiteral("123")) << "digits only";
+    form.UseSSLCheck()->setChecked(false);
+    form.PathEdit()->setText(QStringLiteral("/api"));
+    form.Save(output.Get());
+    EXPECT_EQ(output->GetBaseURL(), QStringLiteral("http://studio2:123/api"));
+    EXPECT_EQ(output->GetField(QStringLiteral("Token")).toString(), QStringLiteral("abc"));
+
+    EXPECT_EQ(TRESTLogInterfaceConfigForm::TokenURL(QStringLiteral("h"), QStringLiteral("9301"), true, QString()),
+              QStringLiteral("https://h:9301/auth/token"));
+    EXPECT_EQ(TRESTLogInterfaceConfigForm::TokenURL(QStringLiteral("h"), QStringLiteral("1"), false, QStringLiteral("/p")),
+              QStringLiteral("http://h:1/p/auth/token"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Classes/LogicEngine.h"
 #include "Remotes/RemoteTestSupport.h"
 
+#include <QFile>
+
 namespace {
 
 // A plug-in as the Stream Deck software runs it: plain WebSocket frames
@@ -105,6 +107,23 @@ assert not head.startswith(b'HTTP/1.1 101'), head
 print('ok')
 )");
 
+// The local address a listening TCP socket of this machine is bound to on
+// iPort, in /proc/net/tcp's form ("0100007F" is 127.0.0.1); empty when none.
+QString ListeningAddress(quint16 iPort)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    const QString port = QStringLiteral(":%1").arg(iPort, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+        // st 0A: listening
+        if (fields.size() > 3 && fields[1].endsWith(port) && fields[3] == QLatin1String("0A"))
+            return fields[1].left(fields[1].size() - port.size());
+    }
+    return {};
+}
+
 class StreamDeckRemoteTest : public TRemoteTest
 {
 protected:
@@ -151,6 +170,16 @@ TEST_F(StreamDeckRemoteTest, ThePluginGetsStatesAsksAndSetsOnlyWritableParameter
     EXPECT_GE(log.count(QStringLiteral("Elgato Stream Deck: Connect from 127.0.0.1")), 2) << log.join(u'\n').toStdString();
     EXPECT_GE(log.count(QStringLiteral("Elgato Stream Deck: Disconnect from 127.0.0.1")), 1);
     EXPECT_EQ(log.filter(QStringLiteral("Invalid data type")).size(), 1) << log.join(u'\n').toStdString();
+}
+
+TEST_F(StreamDeckRemoteTest, WithoutNetworkAccessOnlyLoopbackIsListenedOn)
+{
+    const TRef<TStreamDeckRemote> remote = Make<TStreamDeckRemote>();
+    remote->SetField(QStringLiteral("Port"), 0);
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    EXPECT_EQ(ListeningAddress(remote->ListeningPort()), QStringLiteral("0100007F"));
+    remote->SetActive(false);
 }
 
 TEST(StreamDeckStateMessageTest, ValuesKeepTheirJSONKind)
