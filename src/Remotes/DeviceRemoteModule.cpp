@@ -5,6 +5,7 @@
 #include "Remotes/IOWarriorRemote.h"
 #include "Remotes/JoystickRemote.h"
 #include "Remotes/K8055Remote.h"
+#include "Remotes/K8055RemoteConfigForm.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
@@ -14,4 +15,5 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TK8055Remote>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TK8055RemoteConfigForm>(), 0));
 })
