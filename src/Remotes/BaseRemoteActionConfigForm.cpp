@@ -7,7 +7,6 @@
 #include "Remotes/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
@@ -28,23 +27,12 @@ KV_DEFINE_CLASS(TBaseRemoteActionConfigForm, [](TClassInfoBuilder<TBaseRemoteAct
 
 TBaseRemoteActionConfigForm::TBaseRemoteActionConfigForm(QWidget* iOwner, IInterface* iContext,
                                                          IInstanceData* iInstance, TRemoteKindMatcher iKind)
-    : TBaseConfigForm(iOwner, iContext, iInstance)
+    : TBaseActionConfigForm(iOwner, iContext, iInstance)
 {
-    auto* layout = new QVBoxLayout(this);
-    fTabs = new QTabWidget(this);
-    layout->addWidget(fTabs);
-    auto* options = new QWidget(fTabs);
-    auto* optionsLayout = new QVBoxLayout(options);
-    auto* group = new QGroupBox(Translated("Remote"), options);
+    auto* group = new QGroupBox(Translated("Remote"), OptionsPage());
     fRemoteCombo = new QComboBox(group);
     (new QVBoxLayout(group))->addWidget(fRemoteCombo);
-    optionsLayout->addWidget(group);
-    optionsLayout->addStretch();
-    fTabs->addTab(options, Translated("Options"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    static_cast<QVBoxLayout*>(OptionsPage()->layout())->addWidget(group);
 
     IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr;
     if (controller && iKind) {
@@ -65,7 +53,7 @@ TBaseRemoteActionConfigForm::~TBaseRemoteActionConfigForm() = default;
 
 void TBaseRemoteActionConfigForm::DoLoad(IInterface* iObject)
 {
-    TBaseConfigForm::DoLoad(iObject);
+    TBaseActionConfigForm::DoLoad(iObject);
     const int id = QueryForced<IRemoteAction>(iObject)->GetRemoteID();
     // An entry beyond the list selects nothing.
     const int count = fRemoteCombo->count();
@@ -75,6 +63,6 @@ void TBaseRemoteActionConfigForm::DoLoad(IInterface* iObject)
 
 void TBaseRemoteActionConfigForm::DoSave(IInterface* iObject)
 {
-    TBaseConfigForm::DoSave(iObject);
+    TBaseActionConfigForm::DoSave(iObject);
     QueryForced<IRemoteAction>(iObject)->SetRemoteID(fRemoteCombo->currentIndex());
 }

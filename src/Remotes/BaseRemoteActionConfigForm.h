@@ -1,13 +1,13 @@
 #pragma once
 
-// TBaseRemoteActionConfigForm: the base of the forms of remote actions. Its
-// tab "Options" holds the group "Remote": one entry "Remote %d" per
+// TBaseRemoteActionConfigForm: the base of the forms of remote actions. The
+// actions' tab "Options" holds the group "Remote": one entry "Remote %d" per
 // configured remote of the action's kind, in the order of the remote list
 // (entry i is RemoteID i), or "Default remote" when there is none. A
 // stored RemoteID beyond the entries selects nothing; saving without a
 // choice stores -1.
 
-#include "GUI/BaseConfigForm.h"
+#include "Actions/ActionConfigForms.h"
 
 #include <QComboBox>
 #include <QList>
@@ -25,9 +25,9 @@ TRemoteKindMatcher RemotesOfKind()
     return [](IInterface* iRemote) { return Supports<I>(iRemote); };
 }
 
-class TBaseRemoteActionConfigForm : public TBaseConfigForm
+class TBaseRemoteActionConfigForm : public TBaseActionConfigForm
 {
-    KV_CLASS(TBaseRemoteActionConfigForm, TBaseConfigForm)
+    KV_CLASS(TBaseRemoteActionConfigForm, TBaseActionConfigForm)
 
 public:
     // iKind tells the remotes of the action's kind; without one none matches.
@@ -35,7 +35,6 @@ public:
                                 TRemoteKindMatcher iKind = {});
     ~TBaseRemoteActionConfigForm() override;
 
-    QTabWidget* Tabs() const { return fTabs; }
     QComboBox* RemoteCombo() const { return fRemoteCombo; }
 
 protected:
@@ -43,7 +42,6 @@ protected:
     void DoSave(IInterface* iObject) override;
 
 private:
-    QTabWidget* fTabs = nullptr;
     QComboBox* fRemoteCombo = nullptr;
     QList<TRef<IRemote>> fRemotes;
 };
