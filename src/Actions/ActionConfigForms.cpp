@@ -1,5 +1,6 @@
 #include "Actions/ActionConfigForms.h"
 
+#include "Actions/ActionListEditForms.h"
 #include "Actions/ActionListIntf.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DownloadFileTypes.h"
@@ -41,7 +42,8 @@ QList<TClass> ActionFormClasses()
 {
     return {ClassOf<TBaseActionConfigForm>(), ClassOf<TExecuteCommandActionConfigForm>(),
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
-            ClassOf<TStreamActionConfigForm>()};
+            ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
+            ClassOf<TActionListActionConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----
