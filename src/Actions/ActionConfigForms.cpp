@@ -43,7 +43,7 @@ QList<TClass> ActionFormClasses()
     return {ClassOf<TBaseActionConfigForm>(), ClassOf<TExecuteCommandActionConfigForm>(),
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
-            ClassOf<TActionListActionConfigForm>()};
+            ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----

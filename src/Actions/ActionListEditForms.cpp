@@ -9,6 +9,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileDialogFilters.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Playlist/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -250,4 +251,35 @@ void TActionListActionConfigForm::DoSave(IInterface* iObject)
 {
     TBaseActionConfigForm::DoSave(iObject);
     QueryForced<IActionListAction>(iObject)->GetActionList()->Assign(fActions.Get());
+}
+
+// ---- TActionsCueDataItemConfigForm ----
+
+KV_DEFINE_CLASS(TActionsCueDataItemConfigForm, [](TClassInfoBuilder<TActionsCueDataItemConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IActionsCueDataItem::InterfaceID()));
+})
+
+TActionsCueDataItemConfigForm::TActionsCueDataItemConfigForm(QWidget* iOwner, IInterface* iContext,
+                                                             IInstanceData* iInstance)
+    : TBaseCueDataItemConfigForm(iOwner, iContext, iInstance)
+    , fActions(NewActionList(iInstance))
+{
+    fEditor = new TEditActionListForm(Tabs(), iInstance);
+    fEditor->SetActionList(fActions.Get());
+    Tabs()->addTab(fEditor, Translated("Actions"));
+}
+
+TActionsCueDataItemConfigForm::~TActionsCueDataItemConfigForm() = default;
+
+void TActionsCueDataItemConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoLoad(iObject);
+    fActions->Assign(QueryForced<IActionsCueDataItem>(iObject)->GetActions().Get());
+    fEditor->Refresh();
+}
+
+void TActionsCueDataItemConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoSave(iObject);
+    QueryForced<IActionsCueDataItem>(iObject)->GetActions()->Assign(fActions.Get());
 }

@@ -5,13 +5,14 @@
 //   actions' titles (their captions while untitled; editing a line sets
 //   the title), with Add (one entry per action class of the factory),
 //   Configure, Remove, and Load and Save of the list as an action list file.
-// - TActionCommandConfigForm ("Edit Action Command") and
-//   TActionListActionConfigForm: an action command and an action-list
-//   action, whose actions are edited in a working copy that reaches the
+// - TActionCommandConfigForm ("Edit Action Command"),
+//   TActionListActionConfigForm and TActionsCueDataItemConfigForm: an
+//   action command, an action-list action and an action marker, whose actions are edited in a working copy that reaches the
 //   object only when the form is saved.
 
 #include "Actions/ActionConfigForms.h"
 #include "GUI/BaseConfigForm.h"
+#include "GUI/CueDataItemConfigForms.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -84,6 +85,25 @@ class TActionListActionConfigForm : public TBaseActionConfigForm
 public:
     TActionListActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
     ~TActionListActionConfigForm() override;
+
+    TEditActionListForm* ActionsEditor() const { return fEditor; }
+
+protected:
+    void DoLoad(IInterface* iObject) override;
+    void DoSave(IInterface* iObject) override;
+
+private:
+    TRef<IActionList> fActions;
+    TEditActionListForm* fEditor = nullptr;
+};
+
+class TActionsCueDataItemConfigForm : public TBaseCueDataItemConfigForm
+{
+    KV_CLASS(TActionsCueDataItemConfigForm, TBaseCueDataItemConfigForm)
+
+public:
+    TActionsCueDataItemConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TActionsCueDataItemConfigForm() override;
 
     TEditActionListForm* ActionsEditor() const { return fEditor; }
 

@@ -4,6 +4,7 @@
 #include "Actions/ActionListAction.h"
 #include "Actions/ActionTestSupport.h"
 #include "Actions/ExecuteCommandAction.h"
+#include "Playlist/ActionsCueDataItem.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -79,6 +80,22 @@ TEST_F(ActionListEditFormsTest, TheActionListActionFormEditsACopyOfItsList)
     EXPECT_EQ(action->GetActionList()->GetCount(), 1);
     form.Save(action.Get());
     EXPECT_EQ(action->GetActionList()->GetCount(), 0);
+}
+
+TEST_F(ActionListEditFormsTest, AnActionMarkerFormEditsItsPositionAndActions)
+{
+    const TRef<TActionsCueDataItem> marker = MakeInstanceObject<TActionsCueDataItem>(&fInstance);
+    marker->SetPosition(75.5);
+    TActionsCueDataItemConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(marker.Get());
+    EXPECT_EQ(form.TimeEdit()->text(), QStringLiteral("00:01:15"));
+    EXPECT_EQ(form.MillisecondsEdit()->text(), QStringLiteral("500"));
+    EXPECT_EQ(form.Tabs()->tabText(1), QStringLiteral("Actions"));
+    form.ActionsEditor()->ActionList()->Add(CommandAction(QStringLiteral("ON AIR")).Get());
+    EXPECT_EQ(marker->GetActions()->GetCount(), 0);
+    form.Save(marker.Get());
+    EXPECT_EQ(marker->GetActions()->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(marker->GetPosition(), 75.5);
 }
 
 } // namespace
