@@ -6,7 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Remotes/IOPort.h"
 #include "Remotes/ShortCut.h"
-#include "modules/WindowsMidi/MidiCommand.h"
+#include "modules/WindowsMidi/MidiLegacyMessage.h"
 
 #include <QByteArray>
 #include <QString>
