@@ -6,7 +6,10 @@
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/ExecuteCommandAction.h"
 #include "Actions/PlaylistActions.h"
+#include "Classes/FactoryClassAdapter.h"
+#include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
+#include "Playlist/PlaylistIntf.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -29,6 +32,35 @@ QString Translated(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
+QListWidget* CheckList(const QStringList& iCaptions, QWidget* iParent)
+{
+    auto* list = new QListWidget(iParent);
+    for (const QString& caption : iCaptions) {
+        auto* item = new QListWidgetItem(caption, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return list;
+}
+
+template <class E>
+void LoadCheckList(QListWidget* iList, TSet<E> iSet)
+{
+    for (int row = 0; row < iList->count(); ++row)
+        iList->item(row)->setCheckState(iSet.Contains(static_cast<E>(row)) ? Qt::Checked : Qt::Unchecked);
+}
+
+template <class E>
+TSet<E> SavedCheckList(const QListWidget* iList)
+{
+    TSet<E> set;
+    for (int row = 0; row < iList->count(); ++row) {
+        if (iList->item(row)->checkState() == Qt::Checked)
+            set.Include(static_cast<E>(row));
+    }
+    return set;
+}
+
 QSpinBox* SpinBox(int iMinimum, int iMaximum, QWidget* iParent)
 {
     auto* edit = new QSpinBox(iParent);
@@ -40,7 +72,8 @@ QSpinBox* SpinBox(int iMinimum, int iMaximum, QWidget* iParent)
 
 QList<TClass> ActionFormClasses()
 {
-    return {ClassOf<TBaseActionConfigForm>(), ClassOf<TExecuteCommandActionConfigForm>(),
+    return {ClassOf<TBaseActionConfigForm>(),           ClassOf<TBaseFileActionConfigForm>(),
+            ClassOf<TPlaylistActionConfigForm>(),       ClassOf<TExecuteCommandActionConfigForm>(),
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
             ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>()};
@@ -122,6 +155,91 @@ void TBaseActionConfigForm::DoSave(IInterface* iObject)
             options.Include(static_cast<TActionOption>(row));
     }
     QueryForced<IAction>(iObject)->SetOptions(options);
+}
+
+// ---- TBaseFileActionConfigForm ----
+
+KV_DEFINE_CLASS(TBaseFileActionConfigForm, [](TClassInfoBuilder<TBaseFileActionConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IBaseFileAction::InterfaceID()));
+    b.Field("fFilenameEdit", &TBaseFileActionConfigForm::fFilenameEdit,
+            LinkToAttribute(QStringLiteral("Filename"), QString(), 0));
+})
+
+TBaseFileActionConfigForm::TBaseFileActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
+    : TBaseActionConfigForm(iOwner, iContext, iInstance)
+{
+    fGeneralPage = new QWidget(Tabs());
+    auto* layout = new QVBoxLayout(fGeneralPage);
+    auto* group = new QGroupBox(Translated("Filename"), fGeneralPage);
+    auto* row = new QHBoxLayout(group);
+    fFilenameEdit = new QLineEdit(group);
+    auto* browse = new QPushButton(QStringLiteral("..."), group);
+    row->addWidget(fFilenameEdit);
+    row->addWidget(browse);
+    layout->addWidget(group);
+    AddPage(fGeneralPage, Translated("General"));
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, QString(), fFilenameEdit->text());
+        if (!name.isEmpty())
+            fFilenameEdit->setText(name);
+    });
+}
+
+TBaseFileActionConfigForm::~TBaseFileActionConfigForm() = default;
+
+// ---- TPlaylistActionConfigForm ----
+
+KV_DEFINE_CLASS(TPlaylistActionConfigForm, [](TClassInfoBuilder<TPlaylistActionConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IPlaylistAction::InterfaceID()));
+})
+
+TPlaylistActionConfigForm::TPlaylistActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
+    : TBaseFileActionConfigForm(iOwner, iContext, iInstance)
+{
+    auto* layout = static_cast<QVBoxLayout*>(GeneralPage()->layout());
+    auto* format = new QGroupBox(Translated("File Format"), GeneralPage());
+    fFormatCombo = new QComboBox(format);
+    fFormatCombo->setMaxVisibleItems(24);
+    fFormatCombo->addItem(Translated("(automatic)"));
+    if (IFactory* factory = iInstance ? iInstance->GetFactory() : nullptr) {
+        for (const TRef<IFactoryClass>& importer : factory->GetClasses(IPlaylistImporter::InterfaceID())) {
+            fFormatIDs.append(importer->GetClassID());
+            fFormatCombo->addItem(importer->GetClassDescription());
+        }
+    }
+    (new QVBoxLayout(format))->addWidget(fFormatCombo);
+    layout->addWidget(format);
+    auto* tasks = new QGroupBox(Translated("Import Tasks for Unknown Files"), GeneralPage());
+    fTaskList = CheckList(EnumTable(EnumTypeInfo<TFileImportTask>()).Captions({}), tasks);
+    (new QVBoxLayout(tasks))->addWidget(fTaskList);
+    layout->addWidget(tasks);
+    auto* options = new QGroupBox(Translated("Options"), GeneralPage());
+    fPlaylistOptionList =
+        CheckList(EnumTable(EnumTypeInfo<PlaylistAction::TPlaylistActionOption>()).Captions({}), options);
+    (new QVBoxLayout(options))->addWidget(fPlaylistOptionList);
+    layout->addWidget(options);
+}
+
+TPlaylistActionConfigForm::~TPlaylistActionConfigForm() = default;
+
+void TPlaylistActionConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseFileActionConfigForm::DoLoad(iObject);
+    const TRef<IPlaylistAction> action = QueryForced<IPlaylistAction>(iObject);
+    // An importer that is no longer there shows as automatic.
+    fFormatCombo->setCurrentIndex(int(fFormatIDs.indexOf(action->GetFileFormat())) + 1);
+    LoadCheckList(fTaskList, action->GetFileImportTasks());
+    LoadCheckList(fPlaylistOptionList, action->GetPlaylistOptions());
+}
+
+void TPlaylistActionConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseFileActionConfigForm::DoSave(iObject);
+    const TRef<IPlaylistAction> action = QueryForced<IPlaylistAction>(iObject);
+    const int format = fFormatCombo->currentIndex();
+    action->SetFileFormat(format > 0 ? fFormatIDs.value(format - 1) : QString());
+    action->SetFileImportTasks(SavedCheckList<TFileImportTask>(fTaskList));
+    action->SetPlaylistOptions(SavedCheckList<PlaylistAction::TPlaylistActionOption>(fPlaylistOptionList));
 }
 
 // ---- TExecuteCommandActionConfigForm ----

@@ -49,6 +49,50 @@ private:
     QSpinBox* fRetryDelayEdit = nullptr;
 };
 
+class TBaseFileActionConfigForm : public TBaseActionConfigForm
+{
+    KV_CLASS(TBaseFileActionConfigForm, TBaseActionConfigForm)
+
+public:
+    TBaseFileActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TBaseFileActionConfigForm() override;
+
+    QLineEdit* FilenameEdit() const { return fFilenameEdit; }
+
+protected:
+    QWidget* GeneralPage() const { return fGeneralPage; }
+
+private:
+    QWidget* fGeneralPage = nullptr;
+    QLineEdit* fFilenameEdit = nullptr;
+};
+
+// The file format ("(automatic)" or an importer), the import tasks for
+// unknown files and the playlist options.
+class TPlaylistActionConfigForm : public TBaseFileActionConfigForm
+{
+    KV_CLASS(TPlaylistActionConfigForm, TBaseFileActionConfigForm)
+
+public:
+    TPlaylistActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TPlaylistActionConfigForm() override;
+
+    QComboBox* FormatCombo() const { return fFormatCombo; }
+    QListWidget* TaskList() const { return fTaskList; }
+    QListWidget* PlaylistOptionList() const { return fPlaylistOptionList; }
+
+protected:
+    void DoLoad(IInterface* iObject) override;
+    void DoSave(IInterface* iObject) override;
+
+private:
+    // Entry i + 1 of the format list.
+    QStringList fFormatIDs;
+    QComboBox* fFormatCombo = nullptr;
+    QListWidget* fTaskList = nullptr;
+    QListWidget* fPlaylistOptionList = nullptr;
+};
+
 class TExecuteCommandActionConfigForm : public TBaseActionConfigForm
 {
     KV_CLASS(TExecuteCommandActionConfigForm, TBaseActionConfigForm)

@@ -77,4 +77,27 @@ TEST_F(ActionConfigFormsTest, TheDownloadFormHidesThePassword)
     EXPECT_EQ(action->GetDownloadType(), dtAtom);
 }
 
+TEST_F(ActionConfigFormsTest, AnImporterThatIsGoneShowsAsAutomaticAndSavesEmpty)
+{
+    const TRef<TLoadPlaylistAction> action = MakeInstanceObject<TLoadPlaylistAction>(&fInstance);
+    action->SetFilename(QStringLiteral("/data/show.kvp"));
+    action->SetFileFormat(QStringLiteral("NoSuchImporter"));
+    action->SetFileImportTasks({fitTags, fitDuration});
+    action->SetPlaylistOptions({PlaylistAction::paoCurrentHourOnly});
+    TPlaylistActionConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(action.Get());
+    EXPECT_EQ(form.FilenameEdit()->text(), QStringLiteral("/data/show.kvp"));
+    EXPECT_EQ(form.FormatCombo()->currentIndex(), 0);
+    EXPECT_EQ(form.FormatCombo()->itemText(0), QStringLiteral("(automatic)"));
+    EXPECT_EQ(form.TaskList()->item(fitTags)->checkState(), Qt::Checked);
+    EXPECT_EQ(form.TaskList()->item(fitKMD)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(form.PlaylistOptionList()->item(0)->checkState(), Qt::Checked);
+    form.TaskList()->item(fitKMD)->setCheckState(Qt::Checked);
+    form.PlaylistOptionList()->item(0)->setCheckState(Qt::Unchecked);
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetFileFormat(), QString());
+    EXPECT_EQ(action->GetFileImportTasks(), (TFileImportTasks{fitKMD, fitTags, fitDuration}));
+    EXPECT_TRUE(action->GetPlaylistOptions().IsEmpty());
+}
+
 } // namespace
