@@ -9,6 +9,7 @@
 #include "Foundation/RegexTools.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/ItemSearchQueryIntf.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
 #include "logging/LoggingTicketListIntf.h"
@@ -620,6 +621,6 @@ TRef<IItemSearchQuery> TFactory::CreateItemSearchQuery(const QString& iTerm)
 {
     const TRef<IItemSearchQuery> query =
         ConstructOrRaise(fConstructors.ItemSearchQuery, QStringLiteral("item search queries"), fInstance);
-    query->SetSearchTerm(iTerm);
+    query->SetTerm(iTerm);
     return query;
 }

@@ -424,6 +424,8 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
         SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(iBody ? iBody->size() : 0));
         SetOption(curl, CURLOPT_READFUNCTION, &TTransfer::Read);
         SetOption(curl, CURLOPT_READDATA, &transfer);
+    } else if (iMethod == "DELETE") {
+        SetOption(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     } else if (iMethod == "PUT") {
         SetOption(curl, CURLOPT_UPLOAD, 1L);
         SetOption(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(iBody ? iBody->size() : 0));

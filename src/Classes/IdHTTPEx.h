@@ -142,7 +142,8 @@ public:
 protected:
     // Per block sent or received, on the transferring thread.
     virtual void DoWork(TWorkMode iMode, qint64 iCount);
-    // Performs one request: the bearer and basic rules, then the transfer.
+    // Performs one request (GET, POST, PUT or DELETE): the bearer and basic
+    // rules, then the transfer.
     // Raises EIdHTTPProtocolException for an error status, else as documented above.
     virtual void DoRequest(const QByteArray& iMethod, const QString& iURL, const QByteArray* iBody,
                            QIODevice* iResponseContent);

@@ -372,26 +372,85 @@ bool TSimpleAuthManager::ValidateUsername(const QString& iUser)
     return true;
 }
 
+void TSimpleAuthManager::RefreshToken(const QString& iRefreshToken, QString& oRefreshToken, QString& oToken)
+{
+    const QString token = GetRandomChars(cTokenLength);
+    const QString refreshToken = GetRandomChars(cTokenLength);
+    const QDateTime now = Now();
+    std::lock_guard lock(fDBLock);
+    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+        QStringLiteral("SELECT at.id, at.token, at.expires FROM auth_tokens at "
+                       "JOIN auth_user_scopes us ON us.user_id=at.user_id AND us.scope_id=at.scope_id "
+                       "WHERE at.refresh_token=:refresh_token AND at.scope_id=:scope_id"));
+    select->SetStringByName(QStringLiteral("refresh_token"), TokenHash(iRefreshToken));
+    select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
+    const TRef<ISQLResultSet> row = select->ExecuteQueryPrepared();
+    if (iRefreshToken.isEmpty() || !row->Next())
+        throw EAccessDenied(QStringLiteral("Access denied"));
+    if (!row->IsNull(3) && row->GetDateTime(3).addMSecs(qRound64(cRefreshTokenGrace * 1000)) <= now)
+        throw EAccessDenied(QStringLiteral("Access denied"));
+    const qint64 id = row->GetInt(1);
+    const QString oldTokenHash = row->GetString(2);
+    const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
+        QStringLiteral("UPDATE auth_tokens SET token=:token, refresh_token=:refresh_token, expires=:expires WHERE id=:id"));
+    update->SetStringByName(QStringLiteral("token"), TokenHash(token));
+    update->SetStringByName(QStringLiteral("refresh_token"), TokenHash(refreshToken));
+    update->SetStringByName(QStringLiteral("expires"),
+                            now.addMSecs(qRound64(fTokenLifetime * 1000)).toString(cTimestampFormat));
+    update->SetIntByName(QStringLiteral("id"), id);
+    update->ExecuteUpdatePrepared();
+    fTokenCache.Forget(oldTokenHash);
+    oToken = token;
+    oRefreshToken = refreshToken;
+}
+
 bool TSimpleAuthManager::AuthToken(const QString& iToken, TAuthInfo& oAuthInfo)
 {
+    const QString hash = TokenHash(iToken);
+    const qint64 now = NowMSecs();
+    if (const std::optional<TCachedToken> cached = fTokenCache.Find(hash, now)) {
+        oAuthInfo.UserID = cached->UserID;
+        oAuthInfo.UserName = cached->UserName;
+        oAuthInfo.Permissions = fDefaultPermissions->Clone();
+        oAuthInfo.Permissions->FromString(cached->Permissions);
+        return true;
+    }
     std::lock_guard lock(fDBLock);
     const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
         QStringLiteral("SELECT at.permissions, us.permissions, au.id, au.name, at.expires FROM auth_tokens at "
                        "JOIN auth_user_scopes us ON us.user_id=at.user_id AND us.scope_id=at.scope_id "
                        "JOIN auth_users au ON au.id=at.user_id "
                        "WHERE at.token=:token AND at.scope_id=:scope_id"));
-    select->SetStringByName(QStringLiteral("token"), TokenHash(iToken));
+    select->SetStringByName(QStringLiteral("token"), hash);
     select->SetIntByName(QStringLiteral("scope_id"), fScopeID);
     const TRef<ISQLResultSet> token = select->ExecuteQueryPrepared();
     if (!token->Next())
         return false;
     // Rows of older versions have no expiry and stay valid until deleted.
-    if (!token->IsNull(5) && token->GetDateTime(5) <= Now())
+    const qint64 expires = token->IsNull(5) ? 0 : token->GetDateTime(5).toMSecsSinceEpoch();
+    if (!token->IsNull(5) && expires <= now)
         return false;
     oAuthInfo.UserID = token->GetInt(3);
     oAuthInfo.UserName = token->GetString(4);
     oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, token->GetString(2));
+    // An expiry at the epoch itself would read as none: it has passed anyway.
+    if (token->IsNull(5) || expires != 0)
+        fTokenCache.Store(hash, TCachedToken{oAuthInfo.UserID, oAuthInfo.UserName, oAuthInfo.Permissions->AsString(), expires},
+                          now);
     return true;
+}
+
+void TSimpleAuthManager::ForgetCachedTokens() { fTokenCache.Clear(); }
+
+void TSimpleAuthManager::AnswerTokens(const QString& iToken, const QString& iRefreshToken, THTTPResponseInfo& oResponse)
+{
+    oResponse.ContentText = CreatePersistentObject()
+                                ->SetString(QStringLiteral("access_token"), iToken)
+                                ->SetString(QStringLiteral("refresh_token"), iRefreshToken)
+                                ->SetString(QStringLiteral("token_type"), QStringLiteral("bearer"))
+                                ->AsJSon(false, false);
+    oResponse.StatusCode = 200;
+    oResponse.ContentType = QStringLiteral("application/json");
 }
 
 bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix,
@@ -403,7 +462,8 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
         AnswerAccessDenied(oResponse);
         return true;
     }
-    if (iRequest.FormParam(QStringLiteral("grant_type")) != QLatin1String("password")) {
+    const QString grantType = iRequest.FormParam(QStringLiteral("grant_type"));
+    if (grantType != QLatin1String("password") && grantType != QLatin1String("refresh_token")) {
         // The one cause the client is told: it is its own mistake.
         AnswerInternalError(oResponse);
         oResponse.ContentText = QStringLiteral("Invalid grant_type");
@@ -412,15 +472,12 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
     try {
         QString refreshToken;
         QString token;
-        RequestToken(iRequest.FormParam(QStringLiteral("username")), iRequest.FormParam(QStringLiteral("password")),
-                     refreshToken, token, iRequest.PeerAddress);
-        oResponse.ContentText = CreatePersistentObject()
-                                    ->SetString(QStringLiteral("access_token"), token)
-                                    ->SetString(QStringLiteral("refresh_token"), refreshToken)
-                                    ->SetString(QStringLiteral("token_type"), QStringLiteral("bearer"))
-                                    ->AsJSon(false, false);
-        oResponse.StatusCode = 200;
-        oResponse.ContentType = QStringLiteral("application/json");
+        if (grantType == QLatin1String("refresh_token"))
+            RefreshToken(iRequest.FormParam(QStringLiteral("refresh_token")), refreshToken, token);
+        else
+            RequestToken(iRequest.FormParam(QStringLiteral("username")), iRequest.FormParam(QStringLiteral("password")),
+                         refreshToken, token, iRequest.PeerAddress);
+        AnswerTokens(token, refreshToken, oResponse);
     } catch (const EAccessDenied&) {
         AnswerAccessDenied(oResponse);
     } catch (const std::exception& error) {
@@ -499,6 +556,12 @@ void TSimpleAuthManager::RehashPassword(qint64 iUserID, const QString& iPassword
 QDateTime TSimpleAuthManager::Now() const
 {
     return fClock ? fClock() : QDateTime::currentDateTime();
+}
+
+qint64 TSimpleAuthManager::NowMSecs() const
+{
+    // Without a local-time conversion: token checks ask it on every request.
+    return fClock ? fClock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void TSimpleAuthManager::ReportError(const QString& iMessage) const

@@ -9,6 +9,7 @@
 #include "DB/DBExceptions.h"
 #include "DB/LoginThrottle.h"
 #include "DB/SQLConnection.h"
+#include "DB/TokenCache.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
@@ -63,6 +64,8 @@ using TAuthClock = std::function<QDateTime()>;
 
 // Seconds a requested token stays valid.
 inline constexpr double cDefaultTokenLifetime = 24 * 60 * 60;
+// Seconds a refresh token stays usable after its access token expired.
+inline constexpr double cRefreshTokenGrace = 30 * 24 * 60 * 60;
 // PBKDF2 rounds for new password hashes; stored hashes keep their own count.
 inline constexpr int cPasswordHashIterations = 100000;
 
@@ -107,13 +110,25 @@ public:
     // The base accepts every name.
     virtual bool ValidateUsername(const QString& iUser);
 
-    // False for an unknown token and for one whose expiry has passed; a
-    // token without expiry stays valid.
-    bool AuthToken(const QString& iToken, TAuthInfo& oAuthInfo);
+    // Replaces the token pair of iRefreshToken with a new one (the old
+    // access token stops working at once); EAccessDenied ("Access denied")
+    // for an unknown refresh token and one more than cRefreshTokenGrace past
+    // its access token's expiry.
+    void RefreshToken(const QString& iRefreshToken, QString& oRefreshToken, QString& oToken);
 
-    // Answers a POST to iAuthPathPrefix + "/token" (OAuth 2 password grant)
-    // and returns true; any other request is left alone (false). Over plain
-    // HTTP only requests from this machine get a token.
+    // False for an unknown token and for one whose expiry has passed; a
+    // token without expiry stays valid. Checks found valid are remembered
+    // for a few seconds (TTokenCache), so rows deleted in the database by
+    // another program stop a token within TTokenCache::cRecheckInterval.
+    bool AuthToken(const QString& iToken, TAuthInfo& oAuthInfo);
+    // For editors that change users, rights or tokens: the next check of
+    // every token asks the database.
+    void ForgetCachedTokens();
+
+    // Answers a POST to iAuthPathPrefix + "/token" (OAuth 2 password and
+    // refresh_token grants) and returns true; any other request is left
+    // alone (false). Over plain HTTP only requests from this machine get a
+    // token.
     bool HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix, THTTPResponseInfo& oResponse);
     // True when the request carries accepted credentials of an allowed kind;
     // otherwise the response holds the refusal (401 asks for Basic
@@ -137,6 +152,9 @@ protected:
     // Hashes first, then takes fDBLock for the update.
     void RehashPassword(qint64 iUserID, const QString& iPassword);
     QDateTime Now() const;
+    qint64 NowMSecs() const;
+    // The token response of a new pair.
+    static void AnswerTokens(const QString& iToken, const QString& iRefreshToken, THTTPResponseInfo& oResponse);
     void ReportError(const QString& iMessage) const;
 
     const TRef<ISQLConnection> fConnection;
@@ -149,4 +167,5 @@ protected:
     qint64 fScopeID = 0;
     std::recursive_mutex fDBLock;
     TLoginThrottle fLoginThrottle;
+    TTokenCache fTokenCache;
 };

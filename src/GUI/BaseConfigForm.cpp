@@ -5,21 +5,20 @@
 #include "Classes/InstanceObject.h"
 #include "Classes/UpdateObject.h"
 
+#include <QList>
 #include <QShowEvent>
 
 #include <memory>
 
 namespace {
 
-// The depth of iInterface in the class chain of iObject's class: 0 for the
-// most derived class; -1 when no class of the chain names it.
-int ImplementationDepth(TClass iClass, const QUuid& iInterface)
+// Whether a class of iObjectClass's chain names iInterface.
+bool ClassImplements(TClass iObjectClass, const QUuid& iInterface)
 {
-    int depth = 0;
-    for (TClass cls = iClass; cls; cls = cls->Parent(), ++depth)
+    for (TClass cls = iObjectClass; cls; cls = cls->Parent())
         if (cls->Interfaces().contains(iInterface))
-            return depth;
-    return -1;
+            return true;
+    return false;
 }
 
 TClass ObjectClass(IInterface* iObject)
@@ -28,17 +27,23 @@ TClass ObjectClass(IInterface* iObject)
     return object ? &object->ClassInfo() : nullptr;
 }
 
-// The smallest depth of the form's supported interfaces in the object's chain.
-int FitOf(TClass iFormClass, TClass iObjectClass)
+// The number of the form's supported interfaces (its own and its
+// ancestors'), or 0 as soon as the object lacks one of them: a form made
+// for a more specific interface outranks its base only for objects that
+// have that interface too.
+int ScoreOf(TClass iFormClass, TClass iObjectClass)
 {
-    int best = -1;
+    QList<TClass> chain;
     for (TClass cls = iFormClass; cls; cls = cls->Parent())
+        chain.prepend(cls);
+    int score = 0;
+    for (TClass cls : chain)
         for (const SupportsObjectAttribute* supports : cls->Attributes<SupportsObjectAttribute>()) {
-            const int depth = ImplementationDepth(iObjectClass, supports->Value());
-            if (depth >= 0 && (best < 0 || depth < best))
-                best = depth;
+            if (!ClassImplements(iObjectClass, supports->Value()))
+                return 0;
+            ++score;
         }
-    return best;
+    return score;
 }
 
 } // namespace
@@ -107,7 +112,7 @@ void TBaseConfigForm::DoSave(IInterface* iObject)
 bool TBaseConfigForm::Supports(TClass iFormClass, IInterface* iObject)
 {
     const TClass objectClass = ObjectClass(iObject);
-    return objectClass && FitOf(iFormClass, objectClass) >= 0;
+    return objectClass && ScoreOf(iFormClass, objectClass) > 0;
 }
 
 TClass TBaseConfigForm::FindFormClass(IInterface* iObject)
@@ -116,13 +121,13 @@ TClass TBaseConfigForm::FindFormClass(IInterface* iObject)
     if (!objectClass)
         return nullptr;
     TClass best = nullptr;
-    int bestFit = -1;
-    // Highest priority first, so among equal fits the first one stays.
+    int bestScore = 0;
+    // Highest priority first, so among equal scores the first one stays.
     for (TClass formClass : FormClassRegistry().GetClassesByClassType(ClassOf<TBaseConfigForm>())) {
-        const int fit = FitOf(formClass, objectClass);
-        if (fit >= 0 && (bestFit < 0 || fit < bestFit)) {
+        const int score = ScoreOf(formClass, objectClass);
+        if (score > bestScore) {
             best = formClass;
-            bestFit = fit;
+            bestScore = score;
         }
     }
     return best;

@@ -12,7 +12,8 @@
 //   SupportsObjectAttribute, and the form registry (ProvidesFormAttribute)
 //   chooses the most specific registered form for an object.
 // - TBaseConfigPageForm: a page of the configuration dialog with its
-//   SaveConfig hook.
+//   ApplyConfig (to the running system) and SaveConfig (to the
+//   configuration) hooks; ConfigPathAttribute places it in the dialog's tree.
 //
 // Forms are GUI objects: create and use them on the GUI thread.
 
@@ -37,6 +38,14 @@ public:
 
 // The configuration section under which a form keeps its window position.
 class PreferencesSectionAttribute : public TSingleAttribute<QString>
+{
+public:
+    using TSingleAttribute::TSingleAttribute;
+};
+
+// Where the configuration dialog lists a page: a backslash-separated path
+// ("Advanced\Network Sync").
+class ConfigPathAttribute : public TSingleAttribute<QString>
 {
 public:
     using TSingleAttribute::TSingleAttribute;
@@ -80,11 +89,13 @@ public:
     void Load(IInterface* iObject);
     void Save(IInterface* iObject);
 
-    // Whether the form class edits iObject (one of its SupportsObjectAttribute
-    // interfaces, its own or an ancestor's, is implemented by the object).
+    // Whether the form class edits iObject: the object implements every
+    // SupportsObjectAttribute interface of the form class, its own and its
+    // ancestors'.
     static bool Supports(TClass iFormClass, IInterface* iObject);
-    // The registered form class for iObject: the one whose supported
-    // interface is the most specific, the higher priority first; null when none fits.
+    // The registered form class for iObject: of the forms it supports, the
+    // one with the most supported interfaces, the higher priority first
+    // among equals; null when none fits.
     static TClass FindFormClass(IInterface* iObject);
     // Shows the best form for iObject modally; true (and the object saved)
     // when it closes with OK. False when there is no form for it.
@@ -115,6 +126,8 @@ public:
     ~TBaseConfigPageForm() override;
 
     IInstanceData* Instance() const { return fInstance; }
+    // Applies the page's controls to the running system.
+    virtual void ApplyConfig() {}
     // Writes the page's settings into the configuration.
     virtual void SaveConfig() {}
 

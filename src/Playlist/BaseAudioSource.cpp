@@ -310,6 +310,19 @@ void TBaseAudioSource::LogTrackMarker(ITrackCueDataItem* iTrack)
 void TBaseAudioSource::SetCueData(const ICueData* iValue)
 {
     RunInUpdate([&] {
+        fOwnerCueData = true;
+        if (iValue)
+            fCueData->Sync(iValue, true);
+        else
+            fCueData->Clear();
+    });
+}
+
+void TBaseAudioSource::FollowItemCueData(const ICueData* iValue)
+{
+    RunInUpdate([&] {
+        if (fOwnerCueData)
+            return;
         if (iValue)
             fCueData->Sync(iValue, true);
         else

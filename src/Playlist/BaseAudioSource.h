@@ -95,6 +95,10 @@ public:
     void FadeOut(double iDuration) override;
     void Reset() override;
     void ChangeDevice(IPlaybackDevice* iDevice) override;
+    // The owner's list: the item's points with the owner's own (the warning
+    // before the end, the start of the next item). From then on the owner
+    // places the list again after an edit of the item, and the source no
+    // longer falls back to the item's list by itself.
     void SetCueData(const ICueData* iValue) override;
     double GetDuration() const override;
     double GetPosition() const override;
@@ -195,6 +199,8 @@ protected:
     TAudioSourceOptions EffectiveOptions() const { return fEffectiveOptions; }
     ICueData* CueData() const { return fCueData.Get(); }
     ILevelInfo* LevelInfo() const { return fLevelInfo.Get(); }
+    // Takes the item's cue data, unless an owner gave a list of its own.
+    void FollowItemCueData(const ICueData* iValue);
 
 private:
     // Playing -> not playing through iHook (DoPause or DoStop), then the end
@@ -219,6 +225,7 @@ private:
     bool fIsGrowing = false;
     QList<TMessageRec> fPendingMessages;
     TRef<ICueData> fCueData;
+    bool fOwnerCueData = false;
     bool fIsPlaying = false;
     double fVolume = 0.0;
     double fAmplification = 0.0;

@@ -1,6 +1,7 @@
 #include "Playlist/PlaylistConstructors.h"
 
 #include "Classes/FactoryConstructors.h"
+#include "Playlist/ItemSearchQuery.h"
 #include "Playlist/MultiPlaylist.h"
 #include "Playlist/Playlist.h"
 
@@ -14,5 +15,8 @@ void AddPlaylistConstructors(TFactoryConstructors& ioConstructors)
     };
     ioConstructors.MultiPlaylist = [](IInstanceData* iInstance) -> TRef<IMultiPlaylist> {
         return MakeInstanceObject<TMultiPlaylist>(iInstance);
+    };
+    ioConstructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
+        return MakeInstanceObject<TItemSearchQuery>(iInstance);
     };
 }

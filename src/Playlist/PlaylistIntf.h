@@ -255,16 +255,6 @@ protected:
     ~IMultiPlaylist() override = default;
 };
 
-class IItemSearchQuery : public virtual IInterface
-{
-    KV_INTERFACE_ID("{6BD76ACD-4F56-4F9D-B094-3934F1227F9B}")
-public:
-    virtual void SetSearchTerm(const QString& iValue) = 0;
-
-protected:
-    ~IItemSearchQuery() override = default;
-};
-
 // How a loaded file is cut into hours or blocks (stored by key without "sm").
 // Automatic: the format reads the part itself; None: one part of everything;
 // FixedTime: a part starts at each item with a hard or soft fixed time;

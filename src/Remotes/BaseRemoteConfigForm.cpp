@@ -1,14 +1,11 @@
 #include "Remotes/BaseRemoteConfigForm.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Foundation/StringsAdapter.h"
+#include "Remotes/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -19,61 +16,58 @@ QString Translated(const char* iText)
 
 } // namespace
 
-KV_DEFINE_CLASS(TBaseRemoteConfigForm, [](TClassInfoBuilder<TBaseRemoteConfigForm>&) {})
+KV_DEFINE_CLASS(TBaseRemoteConfigForm, [](TClassInfoBuilder<TBaseRemoteConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IRemote::InterfaceID()));
+})
 
 TBaseRemoteConfigForm::TBaseRemoteConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
 {
+    // Only the instance itself knows its playout layout; a stand-in has none.
+    if (const TRef<TInstanceData> instance = Query<TInstanceData>(iInstance))
+        fPlayoutConfig = instance->GetPlayoutConfig();
+    fCommandList = iInstance ? iInstance->GetCommandList() : TRef<IStrings>();
+    if (!fCommandList)
+        fCommandList = MakeRef<TStringsAdapter>();
+
     setWindowTitle(Translated("Configure Remote Control"));
-    if (iInstance) {
-        if (const TRef<IStrings> commands = iInstance->GetCommandList())
-            fCommandList = commands->ToStringArray();
-    }
     auto* layout = new QVBoxLayout(this);
-    fPages = new QTabWidget(this);
-    layout->addWidget(fPages);
-    fPlayersSheet = new QWidget(fPages);
-    auto* players = new QVBoxLayout(fPlayersSheet);
-    fPlaylistTabs = new QTabBar(fPlayersSheet);
-    fPlayerTabs = new QTabBar(fPlayersSheet);
-    players->addWidget(fPlaylistTabs);
-    players->addWidget(fPlayerTabs);
-    players->addStretch();
-    fPages->addTab(fPlayersSheet, Translated("Players"));
+    fMainTabs = new QTabWidget(this);
+    layout->addWidget(fMainTabs);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    connect(fPlaylistTabs, &QTabBar::currentChanged, this, [this] { PlaylistTabChange(); });
-    connect(fPlayerTabs, &QTabBar::currentChanged, this, [this] { PlayerTabChange(); });
+
+    fPlayersTab = new QWidget(fMainTabs);
+    auto* playersLayout = new QVBoxLayout(fPlayersTab);
+    fPlaylistTabs = new QTabWidget(fPlayersTab);
+    fPlayerTabs = new QTabWidget(fPlaylistTabs);
+    playersLayout->addWidget(fPlaylistTabs);
+    playersLayout->addWidget(fPlayerTabs);
+    connect(fPlaylistTabs, &QTabWidget::currentChanged, this, [this] { PlaylistTabChange(); });
+    connect(fPlayerTabs, &QTabWidget::currentChanged, this, [this] { PlayerTabChange(); });
 }
 
 TBaseRemoteConfigForm::~TBaseRemoteConfigForm() = default;
 
-void TBaseRemoteConfigForm::SetPlayoutConfig(const TPlayoutConfig& iConfig)
-{
-    fPlayoutConfig = iConfig;
-}
-
 void TBaseRemoteConfigForm::DoLoad(IInterface* iObject)
 {
     TBaseConfigForm::DoLoad(iObject);
-    RebuildPlaylistTabs();
-}
-
-void TBaseRemoteConfigForm::RebuildPlaylistTabs()
-{
     {
-        const QSignalBlocker block(fPlaylistTabs);
+        const QSignalBlocker blocker(fPlaylistTabs);
         while (fPlaylistTabs->count() > 0)
             fPlaylistTabs->removeTab(0);
-        const int count = std::clamp(fPlayoutConfig.PlaybackControlCount, 0, int(fPlayoutConfig.PlayerCount.size()));
-        for (int playlist = 0; playlist < count; ++playlist)
-            fPlaylistTabs->addTab(Translated("Playlist %1").arg(playlist + 1));
+        for (int playlist = 0; playlist < fPlayoutConfig.PlaybackControlCount; ++playlist)
+            fPlaylistTabs->addTab(new QWidget(fPlaylistTabs), Translated("Playlist %1").arg(playlist + 1));
     }
     PlaylistTabChange();
-    const int sheet = fPages->indexOf(fPlayersSheet);
-    fPages->setTabVisible(sheet, fPlayersSheetWanted && fPlaylistTabs->count() > 0);
+    const int index = fMainTabs->indexOf(fPlayersTab);
+    const bool shown = fPlayersTabWanted && fPlayoutConfig.PlaybackControlCount > 0;
+    if (shown && index < 0)
+        fMainTabs->addTab(fPlayersTab, Translated("Players"));
+    else if (!shown && index >= 0)
+        fMainTabs->removeTab(index);
 }
 
 void TBaseRemoteConfigForm::PlaylistTabChange()
@@ -82,12 +76,14 @@ void TBaseRemoteConfigForm::PlaylistTabChange()
     if (fSelectedPlaylist < 0)
         return;
     {
-        const QSignalBlocker block(fPlayerTabs);
+        const QSignalBlocker blocker(fPlayerTabs);
         while (fPlayerTabs->count() > 0)
             fPlayerTabs->removeTab(0);
-        const int players = std::clamp(fPlayoutConfig.PlayerCount.at(fSelectedPlaylist), 0, 8);
+        const int players = fSelectedPlaylist < static_cast<int>(fPlayoutConfig.PlayerCount.size())
+                                ? fPlayoutConfig.PlayerCount[static_cast<size_t>(fSelectedPlaylist)]
+                                : 0;
         for (int player = 0; player < players; ++player)
-            fPlayerTabs->addTab(Translated("Player %1").arg(player + 1));
+            fPlayerTabs->addTab(new QWidget(fPlayerTabs), Translated("Player %1").arg(player + 1));
     }
     PlayerTabChange();
 }

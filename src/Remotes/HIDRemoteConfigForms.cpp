@@ -59,7 +59,7 @@ KV_DEFINE_CLASS(TBaseHIDRemoteConfigForm, [](TClassInfoBuilder<TBaseHIDRemoteCon
 TBaseHIDRemoteConfigForm::TBaseHIDRemoteConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
     : TBaseRemoteConfigForm(iOwner, iContext, iInstance)
 {
-    auto* page = new QWidget(Pages());
+    auto* page = new QWidget(MainTabs());
     auto* layout = new QVBoxLayout(page);
     auto* group = new QGroupBox(Translated("Device"), page);
     auto* form = new QFormLayout(group);
@@ -79,8 +79,8 @@ TBaseHIDRemoteConfigForm::TBaseHIDRemoteConfigForm(QWidget* iOwner, IInterface* 
     form->addRow(QString(), fSelectButton);
     layout->addWidget(group);
     layout->addStretch();
-    Pages()->insertTab(0, page, Translated("Device"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(0, page, Translated("Device"));
+    MainTabs()->setCurrentIndex(0);
     connect(fSelectButton, &QPushButton::clicked, this, [this] { SelectDevice(); });
 }
 
@@ -160,21 +160,22 @@ TIOWarriorRemoteConfigForm::TIOWarriorRemoteConfigForm(QWidget* iOwner, IInterfa
                                                        IInstanceData* iInstance)
     : TBaseHIDRemoteConfigForm(iOwner, iContext, iInstance)
 {
-    fCommands = new QTableWidget(cIOWarriorMaxPinCount, 3, Pages());
+    fCommands = new QTableWidget(cIOWarriorMaxPinCount, 3, MainTabs());
     fCommands->setHorizontalHeaderLabels({Translated("Pin"), Translated("On"), Translated("Off")});
     fCommands->setColumnWidth(0, 64);
     fCommands->setColumnWidth(1, 180);
     fCommands->setColumnWidth(2, 205);
     fCommands->verticalHeader()->hide();
+    const QStringList commands = CommandList()->ToStringArray();
     for (int pin = 0; pin < cIOWarriorMaxPinCount; ++pin) {
         auto* name = new QTableWidgetItem(QStringLiteral("P%1.%2 (%3)").arg(pin / 8).arg(pin % 8).arg(pin + 1));
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         fCommands->setItem(pin, 0, name);
-        fCommands->setCellWidget(pin, 1, CommandBox(fCommands, fCommandList));
-        fCommands->setCellWidget(pin, 2, CommandBox(fCommands, fCommandList));
+        fCommands->setCellWidget(pin, 1, CommandBox(fCommands, commands));
+        fCommands->setCellWidget(pin, 2, CommandBox(fCommands, commands));
     }
-    Pages()->insertTab(1, fCommands, Translated("Commands"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(1, fCommands, Translated("Commands"));
+    MainTabs()->setCurrentIndex(0);
     connect(VendorIDEdit(), &QLineEdit::textChanged, this, [this] { UpdateVisibility(); });
     connect(ProductIDEdit(), &QLineEdit::textChanged, this, [this] { UpdateVisibility(); });
     UpdateVisibility();

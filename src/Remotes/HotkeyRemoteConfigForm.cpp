@@ -34,7 +34,7 @@ TBaseHotkeyRemoteConfigForm::TBaseHotkeyRemoteConfigForm(QWidget* iOwner, IInter
     : TBaseRemoteConfigForm(iOwner, iContext, iInstance)
 {
     setWindowTitle(Translated("Hotkey Configuration"));
-    auto* page = new QWidget(Pages());
+    auto* page = new QWidget(MainTabs());
     auto* layout = new QVBoxLayout(page);
     auto* hotkeys = new QGroupBox(Translated("Hotkeys"), page);
     auto* hotkeysLayout = new QVBoxLayout(hotkeys);
@@ -56,8 +56,8 @@ TBaseHotkeyRemoteConfigForm::TBaseHotkeyRemoteConfigForm(QWidget* iOwner, IInter
     fAddButton = new QPushButton(Translated("Add"), add);
     addLayout->addWidget(fAddButton);
     layout->addWidget(add);
-    Pages()->insertTab(0, page, Translated("Hotkeys"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(0, page, Translated("Hotkeys"));
+    MainTabs()->setCurrentIndex(0);
     connect(fAddButton, &QPushButton::clicked, this, [this] { AddHotkey(); });
     connect(fDeleteButton, &QPushButton::clicked, this, [this] { DeleteSelected(); });
 }
@@ -86,7 +86,7 @@ void TBaseHotkeyRemoteConfigForm::AppendRow(TShortCut iShortCut, const QString& 
     auto* command = new QComboBox(fKeys);
     command->setEditable(true);
     command->setMaxVisibleItems(24);
-    command->addItems(fCommandList);
+    command->addItems(CommandList()->ToStringArray());
     command->setCurrentText(iCommand);
     fKeys->setCellWidget(row, 1, command);
 }

@@ -45,7 +45,7 @@ TJoystickRemoteConfigForm::TJoystickRemoteConfigForm(QWidget* iOwner, IInterface
         fDevices.append(entry);
     }
 
-    auto* page = new QWidget(Pages());
+    auto* page = new QWidget(MainTabs());
     auto* layout = new QVBoxLayout(page);
     auto* device = new QGroupBox(Translated("Device"), page);
     fJoystickCombo = new QComboBox(device);
@@ -58,6 +58,7 @@ TJoystickRemoteConfigForm::TJoystickRemoteConfigForm(QWidget* iOwner, IInterface
     fCommands->setColumnWidth(1, 180);
     fCommands->setColumnWidth(2, 219);
     fCommands->verticalHeader()->hide();
+    const QStringList commands = CommandList()->ToStringArray();
     for (int button = 0; button < cMaxJoystickButton; ++button) {
         auto* number = new QTableWidgetItem(QString::number(button + 1));
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
@@ -65,14 +66,14 @@ TJoystickRemoteConfigForm::TJoystickRemoteConfigForm(QWidget* iOwner, IInterface
         for (const int column : {1, 2}) {
             auto* box = new QComboBox(fCommands);
             box->setEditable(true);
-            box->addItems(fCommandList);
+            box->addItems(commands);
             box->setCurrentText(QString());
             fCommands->setCellWidget(button, column, box);
         }
     }
     layout->addWidget(fCommands);
-    Pages()->insertTab(0, page, Translated("General"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(0, page, Translated("General"));
+    MainTabs()->setCurrentIndex(0);
     connect(fJoystickCombo, &QComboBox::currentIndexChanged, this, [this] { DeviceChanged(); });
     DeviceChanged();
 }

@@ -37,7 +37,7 @@ TK8055RemoteConfigForm::TK8055RemoteConfigForm(QWidget* iOwner, IInterface* iCon
     : TBaseRemoteConfigForm(iOwner, iContext, iInstance)
 {
     setWindowTitle(Translated("Configure K8055 Remote"));
-    auto* device = new QWidget(Pages());
+    auto* device = new QWidget(MainTabs());
     auto* deviceLayout = new QVBoxLayout(device);
     auto* general = new QGroupBox(Translated("General"), device);
     auto* form = new QFormLayout(general);
@@ -50,9 +50,9 @@ TK8055RemoteConfigForm::TK8055RemoteConfigForm(QWidget* iOwner, IInterface* iCon
     form->addRow(Translated("Update interval:"), fIntervalEdit);
     deviceLayout->addWidget(general);
     deviceLayout->addStretch();
-    Pages()->insertTab(0, device, Translated("Device"));
+    MainTabs()->insertTab(0, device, Translated("Device"));
 
-    auto* commands = new QWidget(Pages());
+    auto* commands = new QWidget(MainTabs());
     auto* commandsLayout = new QVBoxLayout(commands);
     auto* on = new QGroupBox(Translated("Command when Digital Input Goes ON"), commands);
     (new QVBoxLayout(on))->addWidget(fOnList = NewCommandList(on));
@@ -60,8 +60,8 @@ TK8055RemoteConfigForm::TK8055RemoteConfigForm(QWidget* iOwner, IInterface* iCon
     (new QVBoxLayout(off))->addWidget(fOffList = NewCommandList(off));
     commandsLayout->addWidget(on);
     commandsLayout->addWidget(off);
-    Pages()->insertTab(1, commands, Translated("Commands"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(1, commands, Translated("Commands"));
+    MainTabs()->setCurrentIndex(0);
 }
 
 TK8055RemoteConfigForm::~TK8055RemoteConfigForm() = default;
@@ -79,7 +79,7 @@ QTableWidget* TK8055RemoteConfigForm::NewCommandList(QWidget* iParent) const
         auto* command = new QComboBox(list);
         command->setEditable(true);
         command->setMaxVisibleItems(16);
-        command->addItems(fCommandList);
+        command->addItems(CommandList()->ToStringArray());
         command->setCurrentText(QString());
         list->setCellWidget(row, 1, command);
     }

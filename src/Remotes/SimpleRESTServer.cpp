@@ -811,14 +811,14 @@ TRESTParameters TSimpleRESTServer::DecodeParameters(const QByteArray& iText)
     TRESTParameters result;
     if (iText.isEmpty())
         return result;
-    for (QByteArray piece : iText.split('&')) {
-        piece.replace('+', ' ');
-        const QString decoded = QUrl::fromPercentEncoding(piece);
-        const qsizetype equals = decoded.indexOf(u'=');
+    // Split before decoding, so an encoded "=" stays part of its name or value.
+    const auto decode = [](QByteArray iPart) { return QUrl::fromPercentEncoding(iPart.replace('+', ' ')); };
+    for (const QByteArray& piece : iText.split('&')) {
+        const qsizetype equals = piece.indexOf('=');
         if (equals < 0)
-            result.append({decoded, QString()});
+            result.append({decode(piece), QString()});
         else
-            result.append({decoded.left(equals), decoded.mid(equals + 1)});
+            result.append({decode(piece.left(equals)), decode(piece.mid(equals + 1))});
     }
     return result;
 }

@@ -17,7 +17,9 @@
 #include "Playlist/RecycleBinPlaylist.h"
 #include "Remotes/DeviceRemoteModule.h"
 #include "Remotes/NetworkSyncModule.h"
+#include "Remotes/RESTModule.h"
 #include "Remotes/RemoteController.h"
+#include "Remotes/StreamDeckRemote.h"
 #include "Remotes/TCPRemoteModule.h"
 #include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
@@ -103,6 +105,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamDeckModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());

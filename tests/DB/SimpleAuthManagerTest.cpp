@@ -534,6 +534,74 @@ TEST_F(SimpleAuthManagerTest, TokensPastTheirExpiryAreRefused)
     EXPECT_TRUE(fManager->AuthToken(QStringLiteral("without expiry"), info));
 }
 
+TEST_F(SimpleAuthManagerTest, ValidatedTokensAreRecheckedAfterAFewSecondsOrWhenForgotten)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    AddToken(alice, QStringLiteral("revoked"), fNow.addDays(1).toString(cTimestampFormat));
+    AddToken(alice, QStringLiteral("forgotten"), fNow.addDays(1).toString(cTimestampFormat));
+    AddToken(alice, QStringLiteral("soon expired"), fNow.addSecs(5).toString(cTimestampFormat));
+    TAuthInfo info;
+    for (const char* token : {"revoked", "forgotten", "soon expired"})
+        ASSERT_TRUE(fManager->AuthToken(QString::fromLatin1(token), info)) << token;
+    EXPECT_EQ(info.Permissions->AsString(), QStringLiteral("read"));
+    fConnection->PrepareStatement(QStringLiteral("DELETE FROM auth_tokens"))->ExecuteUpdatePrepared();
+
+    // Within the recheck interval a deleted row still answers from memory,
+    // with a permissions object of its own.
+    TAuthInfo cached;
+    ASSERT_TRUE(fManager->AuthToken(QStringLiteral("revoked"), cached));
+    EXPECT_EQ(cached.UserID, alice);
+    EXPECT_EQ(cached.UserName, QStringLiteral("alice"));
+    EXPECT_EQ(cached.Permissions->AsString(), QStringLiteral("read"));
+    EXPECT_NE(cached.Permissions.Get(), info.Permissions.Get());
+
+    fNow = fNow.addSecs(6);
+    EXPECT_FALSE(fManager->AuthToken(QStringLiteral("soon expired"), info)) << "trusted beyond its expiry";
+    EXPECT_TRUE(fManager->AuthToken(QStringLiteral("forgotten"), info));
+    fManager->ForgetCachedTokens();
+    EXPECT_FALSE(fManager->AuthToken(QStringLiteral("forgotten"), info));
+    fNow = fNow.addMSecs(TTokenCache::cRecheckInterval);
+    EXPECT_FALSE(fManager->AuthToken(QStringLiteral("revoked"), info));
+}
+
+TEST_F(SimpleAuthManagerTest, ARefreshTokenReplacesThePairOnce)
+{
+    const qint64 alice = AddUser(QStringLiteral("alice"));
+    Grant(alice, fScopeID, QStringLiteral("read"));
+    QString refreshToken;
+    QString token;
+    fManager->RequestToken(QStringLiteral("alice"), cPassword, refreshToken, token);
+    TAuthInfo info;
+    ASSERT_TRUE(fManager->AuthToken(token, info)); // now in the cache too
+
+    THTTPResponseInfo response;
+    ASSERT_TRUE(fManager->HandleOAuth(Request(QStringLiteral("POST"), QStringLiteral("/auth/token"),
+                                              {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                                               {QStringLiteral("refresh_token"), refreshToken}}),
+                                      QStringLiteral("/auth"), response));
+    ASSERT_EQ(response.StatusCode, 200) << qPrintable(response.ContentText);
+    const TRef<IPersistentObject> json = JSONToPersistentStorage(response.ContentText)->AsObject();
+    const QString newToken = json->FindString(QStringLiteral("access_token"), QString());
+    const QString newRefreshToken = json->FindString(QStringLiteral("refresh_token"), QString());
+    EXPECT_TRUE(fManager->AuthToken(newToken, info));
+    EXPECT_EQ(info.UserName, QStringLiteral("alice"));
+    EXPECT_FALSE(fManager->AuthToken(token, info)) << "the replaced token still works";
+    EXPECT_NE(newRefreshToken, refreshToken);
+    EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM auth_tokens"))->Next() ? 1 : 0, 1);
+
+    QString ignored;
+    for (const QString& used : {refreshToken, QString(), token}) {
+        try {
+            fManager->RefreshToken(used, ignored, ignored);
+            ADD_FAILURE() << "refreshed with " << used.toStdString();
+        } catch (const EAccessDenied&) {
+        }
+    }
+    fNow = fNow.addSecs(3600).addSecs(qint64(cRefreshTokenGrace) + 1);
+    EXPECT_THROW(fManager->RefreshToken(newRefreshToken, ignored, ignored), EAccessDenied);
+}
+
 TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
 {
     const qint64 alice = AddUser(QStringLiteral("alice"));

@@ -335,3 +335,21 @@ TEST(PlaylistPlayerNames, CaptionsColoursAndAutoLoadTypes)
     const TPlaylistItemTypes some = PlaylistItemTypesFromText(QStringLiteral("Music,Nonsense,Jingle"));
     EXPECT_EQ(some, (TPlaylistItemTypes{pitMusic, pitJingle}));
 }
+
+// A player reset again and again before it starts plays from its cue-in.
+TEST_F(PlayerControlTest, APlayerResetSeveralTimesPlaysFromItsCueIn)
+{
+    fPlayer->DoOpen(MakeItem(4.0).Get(), nullptr, nullptr, false);
+    ASSERT_EQ(fPlayer->GetState(), psLoaded);
+    fPlayer->Start();
+    PlayFor(1.0);
+    EXPECT_NEAR(fPlayer->GetPosition(), 1.0, 0.06);
+    fPlayer->Stop();
+    for (int i = 0; i < 3; ++i) {
+        fPlayer->Reset();
+        EXPECT_NEAR(fPlayer->GetPosition(), 0.0, 1e-6);
+    }
+    fPlayer->Start();
+    PlayFor(0.5);
+    EXPECT_NEAR(fPlayer->GetPosition(), 0.5, 0.06);
+}

@@ -2,8 +2,9 @@
 
 // What tests of source and player controls share: items that play a WAV
 // file made by sox through the engine's file source, sinks for the
-// factory's playback routing on the tests' mixer, rendered offline into a
-// WAV file (no clock of the system paces anything), and waits for messages.
+// factory's playback routing on the tests' mixer, played on the no-audio
+// device paced by the test's clock or rendered offline into a WAV file (no
+// clock of the system paces anything), and waits for messages.
 
 #include "Classes/EnumerationTables.h"
 #include "Classes/KestrovaMessages.h"
@@ -11,7 +12,10 @@
 #include "Classes/MessageDispatcher.h"
 #include "Foundation/EnumHelpers.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/NoAudioDevice.h"
 #include "modules/BassAudio/SourceTestSupport.h"
+
+#include <algorithm>
 
 
 // A cueable item playing one file.
@@ -68,6 +72,8 @@ protected:
 
     void TearDown() override
     {
+        fNoAudioOutput = nullptr;
+        fNoAudio = nullptr;
         fInstance.SetLogicEngine(nullptr);
         fLogicEngine = {};
         SourceTestBase::TearDown();
@@ -86,10 +92,24 @@ protected:
         return MakeInstanceObject<TTestFileItem>(&fInstance, fFactory.get(), MakeTone(iName, iSeconds, 440, -6));
     }
 
-    // Renders iSeconds of the mixer and lets the layer's syncs reach their handlers.
+    // Plays iSeconds of the mixer on the no-audio device, paced by the
+    // test's clock in 50 ms pulls (no system clock involved), and lets the
+    // layer's syncs reach their handlers. Tests that measure the audio
+    // itself render it into a WAV file instead (Render).
     void PlayFor(double iSeconds)
     {
-        Render(iSeconds, QStringLiteral("played.wav"));
+        if (!fNoAudio) {
+            fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(
+                &fInstance, TNoAudioPacing{[this] { return fNoAudioClock; }, false});
+            fNoAudioOutput = fNoAudio->Open();
+        }
+        ASSERT_TRUE(AlMixerAddChannel(fNoAudioOutput->GetHandle(), fMixerChannel, 0));
+        const quint64 end = fNoAudioClock + quint64(std::llround(iSeconds * 1000));
+        while (fNoAudioClock < end) {
+            fNoAudioClock = std::min(fNoAudioClock + 50, end);
+            fNoAudio->Pull();
+        }
+        AlMixerRemoveChannel(fMixerChannel);
         EXPECT_TRUE(AlSyncFlush(10000));
     }
 
@@ -119,4 +139,7 @@ protected:
 
     TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     QStringList fRoutingIDs;
+    quint64 fNoAudioClock = 1000;
+    TRef<TBassNoAudioSinkProvider> fNoAudio;
+    TRef<IAudioSink> fNoAudioOutput;
 };

@@ -1,5 +1,8 @@
 #include "Playout/BaseSourceControl.h"
 
+#include "Playlist/BaseAudioSource.h"
+#include "Playlist/CueData.h"
+#include "Playout/PlayoutCueDataItems.h"
 #include "Playout/PlayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +194,25 @@ TEST_F(SourceControlTest, EndMonPlaysTheLastSecondsAlsoFromTheEndOfTheFile)
     control.EndMon(2.0);
     EXPECT_EQ(control.GetState(), scsPlaying);
     EXPECT_TRUE(control.IsPlaying());
+}
+
+// The list a source's owner gave it (the item's points and the owner's own,
+// such as the warning before the end) outlives an edit of the item: the
+// source does not fall back to the item's list by itself.
+TEST_F(SourceControlTest, AnEditOfTheItemKeepsTheCuePointsTheOwnerAdded)
+{
+    const TRef<TTestFileItem> item = MakeItem(6.0);
+    const TRef<IAudioSource> source = item->BuildSource(apOnAir);
+    const TRef<TEOFWarningCueDataItem> warning = MakeInstanceObject<TEOFWarningCueDataItem>(&fInstance);
+    warning->SetPosition(4.0);
+    const TRef<TCueData> owned = MakeInstanceObject<TCueData>(&fInstance);
+    owned->Add(warning.Get());
+    source->SetCueData(owned.Get());
+    item->SetTitle(QStringLiteral("Edited"));
+    Settle();
+    const auto* base = dynamic_cast<TBaseAudioSource*>(source.Get());
+    ASSERT_TRUE(base);
+    const TRef<ICueData> cueData = base->GetCueData();
+    ASSERT_EQ(cueData->GetCount(), 1);
+    EXPECT_EQ(cueData->GetItem(0).Get(), static_cast<IInterface*>(warning.Get()));
 }

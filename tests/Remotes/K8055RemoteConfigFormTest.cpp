@@ -34,8 +34,8 @@ TEST_F(K8055RemoteConfigFormTest, TheFormLoadsAndSavesTheBoardAndItsCommands)
     EXPECT_EQ(form.OnList()->item(4, 0)->text(), QStringLiteral("Input 5"));
     EXPECT_EQ(Command(form.OnList(), 0)->currentText(), QStringLiteral("ON AIR"));
     EXPECT_EQ(Command(form.OffList(), 4)->currentText(), QStringLiteral("OFF AIR"));
-    // No playlist: no players sheet.
-    EXPECT_FALSE(form.Pages()->isTabVisible(form.Pages()->indexOf(form.PlayersSheet())));
+    // No per-player settings: no players tab.
+    EXPECT_EQ(form.MainTabs()->indexOf(form.PlayersTab()), -1);
 
     form.AddressEdit()->setValue(3);
     Command(form.OnList(), 2)->setCurrentText(QStringLiteral("PLAYLIST 1 NEXT"));
@@ -46,24 +46,6 @@ TEST_F(K8055RemoteConfigFormTest, TheFormLoadsAndSavesTheBoardAndItsCommands)
     EXPECT_TRUE(lines.contains(QStringLiteral("Port3on=PLAYLIST 1 NEXT")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Port5off=OFF AIR")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Port1on")));
-}
-
-TEST_F(K8055RemoteConfigFormTest, ThePlayersSheetHasATabPerPlaylistAndPlayer)
-{
-    const TRef<TK8055Remote> remote = Make<TK8055Remote>();
-    TK8055RemoteConfigForm form(nullptr, nullptr, &fInstance);
-    TPlayoutConfig config;
-    config.PlaybackControlCount = 2;
-    config.PlayerCount[0] = 3;
-    config.PlayerCount[1] = 0;
-    form.SetPlayoutConfig(config);
-    form.Load(remote.Get());
-    EXPECT_TRUE(form.Pages()->isTabVisible(form.Pages()->indexOf(form.PlayersSheet())));
-    EXPECT_EQ(form.PlaylistTabs()->count(), 2);
-    EXPECT_EQ(form.PlaylistTabs()->tabText(1), QStringLiteral("Playlist 2"));
-    EXPECT_EQ(form.PlayerTabs()->count(), 3);
-    form.PlaylistTabs()->setCurrentIndex(1);
-    EXPECT_EQ(form.PlayerTabs()->count(), 0);
 }
 
 } // namespace

@@ -356,6 +356,9 @@ TEST(SimpleRESTServerTest, ParametersDecodeAndTheAccessLogLineHasTheCommonLayout
     EXPECT_EQ(parameters, (TRESTParameters{{QStringLiteral("a"), QStringLiteral("b c")},
                                            {QStringLiteral("d"), QStringLiteral("A")},
                                            {QStringLiteral("e"), QString()}}));
+    // An encoded "=" or "&" belongs to the name or value it stands in.
+    EXPECT_EQ(TSimpleRESTServer::DecodeParameters("a%3Db=c%26d%3De"),
+              (TRESTParameters{{QStringLiteral("a=b"), QStringLiteral("c&d=e")}}));
     const QString line = TSimpleRESTServer::AccessLogLine(QStringLiteral("127.0.0.1"),
                                                           QStringLiteral("GET /status/onair HTTP/1.1"), 404,
                                                           QStringLiteral("curl/7"));

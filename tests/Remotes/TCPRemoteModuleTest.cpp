@@ -66,15 +66,27 @@ TEST_F(TCPRemoteModuleTest, TheSendFunctionsRaiseTheSocketErrors)
     EXPECT_THROW(UDPSendString(QStringLiteral("127.0.0.1"), 70000, "x"), ESocketError);
 }
 
-TEST_F(TCPRemoteModuleTest, TheModulesProvideTheRemoteClassesByTheirIDs)
+TEST_F(TCPRemoteModuleTest, TheModulesProvideTheRemoteClassesAndFormsInOrder)
 {
-    std::vector<QString> ids;
-    for (const TCustomAttribute* attribute : ClassOf<TTCPRemoteModule>()->Attributes()) {
-        if (const auto* provides = AttributeAs<ProvidesClassAttribute>(*attribute))
-            ids.push_back(provides->FactoryClassType()->FindAttribute<ClassIDAttribute>()->Value());
-    }
-    EXPECT_EQ(ids, (std::vector<QString>{"TCPClient", "TCPServer", "UDPServer", "JSONServer", "JSONClient", "TCP",
-                                         "UDP"}));
+    const auto registrations = [](TClass iModule) {
+        QStringList result;
+        for (const TCustomAttribute* attribute : iModule->Attributes()) {
+            if (const auto* provides = AttributeAs<ProvidesClassAttribute>(*attribute))
+                result.append(QStringLiteral("class ") + provides->FactoryClassType()->ClassName());
+            else if (const auto* form = AttributeAs<ProvidesFormAttribute>(*attribute))
+                result.append(QStringLiteral("form ") + form->FormClassType()->ClassName());
+        }
+        return result;
+    };
+    EXPECT_EQ(registrations(ClassOf<TTCPRemoteModule>()),
+              (QStringList{"class TTCPClientRemote", "class TTCPServerRemote", "class TUDPServerRemote",
+                           "class TJSONServerRemote", "class TJSONClientRemote", "form TTCPClientRemoteConfigForm",
+                           "form TBaseTCPServerRemoteConfigForm", "form TTCPServerRemoteConfigForm",
+                           "form TUDPServerRemoteConfigForm", "class TTCPRemoteScriptPlugin",
+                           "class TTCPRemoteNotificationScriptPlugin", "class TTCPLogInterface",
+                           "class TUDPLogInterface", "form TBaseNetworkLogInterfaceConfigForm"}));
+    EXPECT_EQ(registrations(ClassOf<TArtNetModule>()),
+              (QStringList{"class TArtNetDMXRemote", "form TArtNetDMXRemoteConfigForm"}));
 }
 
 } // namespace

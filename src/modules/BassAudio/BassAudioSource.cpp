@@ -380,8 +380,9 @@ void TBaseBassCueableSource::ItemChanged()
     SetTempo(Item()->GetTempo());
     SetPitch(Item()->GetPitch());
     // A marker that moved in the item's list changes nothing in the own
-    // list's structure: the forced change refreshes its syncs.
-    SetCueData(Item()->GetCueData().Get());
+    // list's structure: the forced change refreshes its syncs. An owner's
+    // list stays; the owner places it again after the edit.
+    FollowItemCueData(Item()->GetCueData().Get());
     CueData()->Invalidate();
 }
 

@@ -7,6 +7,7 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassMixer.h"
 
+#include "AudioLayer/AlSync.h"
 #include "AudioLayer/AudioEndpoint.h"
 
 #include <pthread.h>
@@ -165,6 +166,10 @@ qint64 TBassNoAudioSinkProvider::Pull()
 {
     if (fDriver->HasPullThread())
         return -1;
+    // Pulled by its caller, not by a clock's thread: nothing plays in real
+    // time, so sources wait for their decoders rather than play silence
+    // (as the layer's own no-sound endpoint does when pulled).
+    TAlOfflineRenderScope offline;
     return fDriver->PullOnce() * qint64(cNoAudioChannels * sizeof(float));
 }
 

@@ -56,7 +56,7 @@ TMidiRemoteConfigForm::TMidiRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     , fClonedCommands(MakeInstanceObject<TMidiCommandList>(iInstance, true))
 {
     setWindowTitle(Translated("MIDI Configuration"));
-    auto* general = new QWidget(Pages());
+    auto* general = new QWidget(MainTabs());
     auto* layout = new QVBoxLayout(general);
     auto* device = new QGroupBox(Translated("Device"), general);
     fDeviceCombo = new QComboBox(device);
@@ -77,12 +77,12 @@ TMidiRemoteConfigForm::TMidiRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     monitorLayout->addWidget(fMonitor);
     monitorLayout->addWidget(new QLabel(Translated("Double-click a message to add it to the command list."), monitor));
     layout->addWidget(monitor);
-    Pages()->insertTab(0, general, Translated("General"));
+    MainTabs()->insertTab(0, general, Translated("General"));
 
-    fCommandsEditForm = new TConfigObjectListConfigPageForm(Pages(), iInstance);
+    fCommandsEditForm = new TConfigObjectListConfigPageForm(MainTabs(), iInstance);
     fCommandsEditForm->SetList(fClonedCommands.Get());
-    Pages()->insertTab(1, fCommandsEditForm, Translated("Commands"));
-    Pages()->setCurrentIndex(0);
+    MainTabs()->insertTab(1, fCommandsEditForm, Translated("Commands"));
+    MainTabs()->setCurrentIndex(0);
 
     connect(fDeviceCombo, &QComboBox::currentIndexChanged, this, [this] { DeviceChanged(); });
     connect(fMonitorCheck, &QCheckBox::toggled, this, [this](bool iOn) { MonitorSwitched(iOn); });

@@ -105,6 +105,29 @@ TEST_F(TAlEndpointsTest, NoSoundFollowsItsClockAndCatchesUpInSteps)
     EXPECT_EQ(AlChannelIsActive(stream), alaStopped);
 }
 
+// A source cued again and again while paused plays from the last cue point.
+TEST_F(TAlEndpointsTest, NoSoundPlaysFromTheLastOfSeveralSeeksMadeWhilePaused)
+{
+    TManualClock clock;
+    TAlNoSoundOptions options;
+    options.Clock = TManualClock::Now;
+    options.ClockUser = &clock;
+    options.OwnThread = false;
+    const TAlHandle mixer = AlNoSoundCreate(options);
+    ASSERT_NE(mixer, 0u);
+    const TAlHandle stream = AlStreamCreateFile(WriteRampWav("cued.wav", 96000), 0);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, kAlMixerChanPause));
+    EXPECT_EQ(AlNoSoundPull(mixer), 0);
+    for (const int64_t frame : {int64_t(1000), int64_t(20000), int64_t(48000)})
+        ASSERT_TRUE(AlChannelSetPosition(stream, frame * 4));
+    clock.Ms += 100;
+    AlNoSoundPull(mixer);
+    AlMixerChannelFlags(stream, 0, kAlMixerChanPause);
+    clock.Ms += 250;
+    EXPECT_EQ(AlNoSoundPull(mixer), 12000 * 8);
+    EXPECT_EQ(AlChannelGetPosition(stream), (48000 + 12000) * 4);
+}
+
 TEST_F(TAlEndpointsTest, NoSoundThreadPlaysInRealTime)
 {
     TAlNoSoundOptions options;
