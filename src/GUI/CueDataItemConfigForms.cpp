@@ -37,6 +37,11 @@ QDialogButtonBox* AddButtons(QDialog* iForm, QVBoxLayout* iLayout)
 
 } // namespace
 
+QList<TClass> ItemEditorFormClasses()
+{
+    return {ClassOf<TBaseCueDataItemConfigForm>(), ClassOf<TStandardAttributeConfigForm>()};
+}
+
 // ---- TMillisecondsSpinBox ----
 
 TMillisecondsSpinBox::TMillisecondsSpinBox(QWidget* iParent)

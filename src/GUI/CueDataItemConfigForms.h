@@ -10,6 +10,7 @@
 #include "GUI/BaseConfigForm.h"
 
 #include <QComboBox>
+#include <QList>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -69,3 +70,6 @@ private:
     QComboBox* fKindCombo = nullptr;
     QPlainTextEdit* fValuesEdit = nullptr;
 };
+
+// The forms of this unit, for the module that provides the item model.
+QList<TClass> ItemEditorFormClasses();

@@ -1,6 +1,8 @@
 #include "CoreModule.h"
 
 #include "Actions/ActionClasses.h"
+#include "Actions/ActionConfigForms.h"
+#include "GUI/CueDataItemConfigForms.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistStorageClasses.h"
@@ -25,6 +27,8 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
         b.Attribute(ProvidesClassAttribute(storageClass, 0));
     for (const TClass actionClass : ActionClasses())
         b.Attribute(ProvidesClassAttribute(actionClass, 0));
+    for (const TClass formClass : ActionFormClasses() + ItemEditorFormClasses())
+        b.Attribute(ProvidesFormAttribute(formClass, 0));
 })
 
 void TCoreModule::Initialize()

@@ -1,5 +1,7 @@
 #include "Remotes/BaseRemoteAction.h"
 
+#include "Remotes/BaseRemoteActionConfigForm.h"
+
 #include "Classes/EnumerationTables.h"
 #include "Remotes/BaseRemote.h"
 #include "Remotes/RemoteController.h"
@@ -12,6 +14,13 @@ class ILampRemote : public virtual IRemote
     KV_INTERFACE_ID("{2891170D-F24B-40CA-85AD-AF0EAD4E299D}")
 protected:
     ~ILampRemote() override = default;
+};
+
+class IMidiLikeRemote : public virtual IRemote
+{
+    KV_INTERFACE_ID("{E5F31A27-D97F-4334-ACE3-3F8946814F03}")
+protected:
+    ~IMidiLikeRemote() override = default;
 };
 
 class TPlainRemote : public TBaseRemote
@@ -100,6 +109,36 @@ TEST_F(BaseRemoteActionTest, TheRemoteIDIsStoredWithTheAction)
     const TRef<TLampAction> copy = MakeInstanceObject<TLampAction>(&fInstance);
     copy->Assign(action.Get());
     EXPECT_EQ(copy->GetRemoteID(), 3);
+}
+
+TEST_F(BaseRemoteActionTest, TheFormListsTheRemotesOfTheKindAndStoresTheChoice)
+{
+    fController->Add(MakeInstanceObject<TPlainRemote>(&fInstance).Get());
+    fController->Add(MakeInstanceObject<TLampRemote>(&fInstance).Get());
+    fController->Add(MakeInstanceObject<TLampRemote>(&fInstance).Get());
+    const TRef<TLampAction> action = MakeInstanceObject<TLampAction>(&fInstance);
+    {
+        TBaseRemoteActionConfigForm form(nullptr, nullptr, &fInstance, RemotesOfKind<ILampRemote>());
+        ASSERT_EQ(form.RemoteCombo()->count(), 2);
+        EXPECT_EQ(form.RemoteCombo()->itemText(1), QStringLiteral("Remote 2"));
+        form.Load(action.Get());
+        EXPECT_EQ(form.RemoteCombo()->currentIndex(), 0);
+        form.RemoteCombo()->setCurrentIndex(1);
+        form.Save(action.Get());
+        EXPECT_EQ(action->GetRemoteID(), 1);
+        action->SetRemoteID(5);
+        form.Load(action.Get());
+        EXPECT_EQ(form.RemoteCombo()->currentIndex(), -1);
+        form.Save(action.Get());
+        EXPECT_EQ(action->GetRemoteID(), -1);
+    }
+    TBaseRemoteActionConfigForm none(nullptr, nullptr, &fInstance, RemotesOfKind<IMidiLikeRemote>());
+    ASSERT_EQ(none.RemoteCombo()->count(), 1);
+    EXPECT_EQ(none.RemoteCombo()->itemText(0), QStringLiteral("Default remote"));
+    action->SetRemoteID(0);
+    none.Load(action.Get());
+    none.Save(action.Get());
+    EXPECT_EQ(action->GetRemoteID(), 0);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "Remotes/HotkeyRemotes.h"
 
+#include "Remotes/HotkeyRemoteConfigForm.h"
+
 #include "Classes/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -98,6 +101,36 @@ TEST_F(HotkeyRemotesTest, TheLocalRemoteTakesTheKeysBeforeTheFocusedControl)
     other->SetActive(false);
     QTest::keyClick(&edit, Qt::Key_F5);
     EXPECT_EQ(CommandsAfterAWhile().size(), 4);
+}
+
+TEST_F(HotkeyRemotesTest, TheFormAddsAShortcutOnceAndSavesTheRowsInOrder)
+{
+    const TRef<THotkeyRemote> remote =
+        MakeConfigured<THotkeyRemote>({"Key0=16496", "Action0=ON AIR", "Key1=116", "Action1=OFF AIR"});
+    TBaseHotkeyRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(remote.Get());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Hotkey Configuration"));
+    ASSERT_EQ(form.Keys()->rowCount(), 2);
+    EXPECT_EQ(form.Keys()->item(0, 0)->text(), QStringLiteral("Ctrl+F1"));
+    EXPECT_EQ(form.RowCommand(1), QStringLiteral("OFF AIR"));
+
+    form.HotkeyEdit()->setKeySequence(QKeySequence(Qt::ControlModifier | Qt::Key_F1));
+    form.AddHotkey();
+    EXPECT_EQ(form.Keys()->rowCount(), 2);
+    EXPECT_EQ(form.Keys()->currentRow(), 0);
+    form.HotkeyEdit()->setKeySequence(QKeySequence(Qt::ShiftModifier | Qt::Key_A));
+    form.AddHotkey();
+    ASSERT_EQ(form.Keys()->rowCount(), 3);
+    EXPECT_EQ(form.Keys()->item(2, 0)->text(), QStringLiteral("Shift+A"));
+    qobject_cast<QComboBox*>(form.Keys()->cellWidget(2, 1))->setCurrentText(QStringLiteral("PLAYLIST 1 NEXT"));
+    form.Keys()->selectRow(1);
+    form.DeleteSelected();
+    form.Save(remote.Get());
+
+    const TRef<IStrings> shortcuts = remote->GetShortcuts();
+    ASSERT_EQ(shortcuts->GetCount(), 2);
+    EXPECT_EQ(shortcuts->GetItem(1), QStringLiteral("PLAYLIST 1 NEXT"));
+    EXPECT_EQ(shortcuts->GetData(1), scShift | 'A');
 }
 
 // An X server of the test's own, with xdotool typing on it.

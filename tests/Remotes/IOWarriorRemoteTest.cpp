@@ -1,8 +1,11 @@
 #include "Remotes/IOWarriorRemote.h"
 
+#include "Remotes/HIDRemoteConfigForms.h"
+
 #include "Classes/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
+#include <QComboBox>
 #include <QThread>
 
 #include <condition_variable>
@@ -58,7 +61,11 @@ public:
         std::shared_ptr<TState> fState;
     };
 
-    THIDDeviceInfos Enumerate(quint16, quint16) override { return {}; }
+    THIDDeviceInfos Enumerate(quint16 iVendorID, quint16) override
+    {
+        EnumeratedVendor = iVendorID;
+        return Attached;
+    }
     std::unique_ptr<IHIDDevice> Open(quint16 iVendorID, quint16 iProductID, const QString& iSerial) override
     {
         State->Opened = QStringLiteral("%1 %2 %3").arg(iVendorID, 0, 16).arg(iProductID, 0, 16).arg(iSerial);
@@ -71,6 +78,8 @@ public:
     }
 
     std::shared_ptr<TState> State = std::make_shared<TState>();
+    THIDDeviceInfos Attached;
+    quint16 EnumeratedVendor = 0;
 };
 
 class IOWarriorRemoteTest : public TRemoteTest
@@ -210,6 +219,45 @@ TEST_F(IOWarriorRemoteTest, TheCommandsReadBack)
         EXPECT_TRUE(lines.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(lines.contains(QStringLiteral("Off9=")));
     EXPECT_EQ(remote->GetConfigData().Commands[9][true], QStringLiteral("PIN9 ON"));
+}
+
+TEST_F(IOWarriorRemoteTest, TheFormShowsThePinsOfTheModelAndSavesTheCommands)
+{
+    const TRef<TIOWarriorRemote> remote = Make<TIOWarriorRemote>();
+    remote->SetConfig(
+        MakeRef<TConfigStringList>(QStringList{"VendorID=1984", "ProductID=5377", "On9=PIN9 ON", "Off0=PIN0 OFF"})
+            .Get());
+    TIOWarriorRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(remote.Get());
+    EXPECT_EQ(form.VendorIDEdit()->text(), QStringLiteral("07c0"));
+    EXPECT_EQ(form.ProductIDEdit()->text(), QStringLiteral("1501"));
+    EXPECT_EQ(form.Commands()->item(9, 0)->text(), QStringLiteral("P1.1 (10)"));
+    EXPECT_FALSE(form.Commands()->isRowHidden(15));
+    EXPECT_TRUE(form.Commands()->isRowHidden(16));
+    const auto command = [&](int iPin, int iColumn) {
+        return qobject_cast<QComboBox*>(form.Commands()->cellWidget(iPin, iColumn));
+    };
+    EXPECT_EQ(command(9, 1)->currentText(), QStringLiteral("PIN9 ON"));
+    EXPECT_EQ(command(0, 2)->currentText(), QStringLiteral("PIN0 OFF"));
+
+    fLayer.Attached = {{"/dev/hidraw3", 0x07C0, 0x1500, "1A2B", 0, "Code Mercenaries", "IOWarrior40", 0, 0, 0}};
+    THIDDeviceInfos devices;
+    EXPECT_EQ(form.DeviceChoices(devices), QStringList{QStringLiteral("07c0 1500 Code Mercenaries IOWarrior40 1A2B")});
+    EXPECT_EQ(fLayer.EnumeratedVendor, 0x07C0);
+    form.TakeDevice(devices.first());
+    EXPECT_FALSE(form.Commands()->isRowHidden(31));
+    command(31, 1)->setCurrentText(QStringLiteral("PIN31 ON"));
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetProductID(), 0x1500);
+    EXPECT_EQ(remote->GetPath(), QStringLiteral("/dev/hidraw3"));
+    EXPECT_EQ(remote->GetSerial(), QStringLiteral("1A2B"));
+    EXPECT_EQ(remote->GetConfigData().Commands[31][true], QStringLiteral("PIN31 ON"));
+    EXPECT_EQ(remote->GetConfigData().Commands[9][true], QStringLiteral("PIN9 ON"));
+
+    form.VendorIDEdit()->setText(QStringLiteral("zz"));
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetVendorID(), 0);
+    EXPECT_TRUE(form.Commands()->isRowHidden(0));
 }
 
 } // namespace

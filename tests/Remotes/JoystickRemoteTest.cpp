@@ -1,8 +1,11 @@
 #include "Remotes/JoystickRemote.h"
 
+#include "Remotes/JoystickRemoteConfigForm.h"
+
 #include "Classes/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
+#include <QComboBox>
 #include <QThread>
 
 #include <deque>
@@ -154,6 +157,33 @@ TEST_F(JoystickRemoteTest, TheCommandsReadBackWithoutTheEmptyOnes)
     remote->SetConfigData(data);
     EXPECT_NE(remote->GetUpdateState(), state);
     EXPECT_EQ(remote->GetConfigData().Commands[3][true], QStringLiteral("D"));
+}
+
+TEST_F(JoystickRemoteTest, TheFormOffersTheControllersAndTheirButtons)
+{
+    const TRef<TJoystickRemote> remote = Make<TJoystickRemote>();
+    remote->SetConfig(MakeRef<TConfigStringList>(QStringList{"JoystickID=054c:0268:usb-2", "Down2=NEXT"}).Get());
+    TJoystickRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    ASSERT_EQ(form.JoystickCombo()->count(), 3);
+    EXPECT_EQ(form.JoystickCombo()->itemText(0), QStringLiteral("(First available device)"));
+    form.Load(remote.Get());
+    EXPECT_EQ(form.JoystickCombo()->currentIndex(), 2);
+    EXPECT_EQ(form.VisibleButtons(), 12);
+    const auto cell = [&](int iButton, int iColumn) {
+        return qobject_cast<QComboBox*>(form.Commands()->cellWidget(iButton, iColumn));
+    };
+    EXPECT_EQ(cell(1, 1)->currentText(), QStringLiteral("NEXT"));
+    form.JoystickCombo()->setCurrentIndex(0);
+    EXPECT_EQ(form.VisibleButtons(), 256);
+    cell(0, 2)->setCurrentText(QStringLiteral("STOP"));
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetGUID(), QString());
+    EXPECT_EQ(remote->GetConfigData().Commands[0][false], QStringLiteral("STOP"));
+    EXPECT_EQ(remote->GetConfigData().Commands[1][true], QStringLiteral("NEXT"));
+
+    remote->SetGUID(QStringLiteral("gone"));
+    form.Load(remote.Get());
+    EXPECT_EQ(form.JoystickCombo()->currentIndex(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Actions/RemoteTypes.h"
 #include "Classes/ConfigObject.h"
 #include "Classes/ConfigObjectList.h"
+#include "modules/WindowsMidi/MidiLegacyMessage.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -93,9 +94,3 @@ protected:
     // Every item is a MIDI command.
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
 };
-
-// The command of a value pair of the older configuration form: iMessage is
-// six hexadecimal digits SSDDVV, whose top bits of DD and VV choose the
-// condition. Raises EConvertError for other text.
-void ParseLegacyMidiMessage(const QString& iMessage, int& oStatus, int& oData1, int& oData2,
-                            TDataCondition& oCondition);

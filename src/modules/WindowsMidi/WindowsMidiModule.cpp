@@ -8,6 +8,7 @@
 #include "modules/WindowsMidi/MidiCommand.h"
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 #include "modules/WindowsMidi/MidiRemote.h"
+#include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,7 @@ KV_DEFINE_CLASS(TWindowsMidiModule, [](TClassInfoBuilder<TWindowsMidiModule>& b)
     b.Attribute(ProvidesClassAttribute(ClassOf<TMidiRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMidiCommand>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TMidiCommandConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TMidiRemoteConfigForm>(), 0));
     b.Implements<IMidiModule>();
 })
 

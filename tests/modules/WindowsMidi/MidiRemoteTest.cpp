@@ -5,9 +5,11 @@
 #include "Classes/ModuleList.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 
+#include <QApplication>
 #include <QThread>
 
 #include <mutex>
@@ -305,6 +307,76 @@ TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
     }
     ASSERT_TRUE(heard.WaitForCount(2));
     EXPECT_EQ(heard.Items(), (QList<QString>{"1 176 7 64", "1 sysex 6"}));
+}
+
+// Lets the form take the messages its queue handed on.
+bool WaitForRows(QTreeWidget* iMonitor, int iCount)
+{
+    for (int i = 0; i < 500 && iMonitor->topLevelItemCount() < iCount; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return iMonitor->topLevelItemCount() >= iCount;
+}
+
+TEST_F(MidiRemoteTest, TheFormOfARunningRemoteMonitorsItsDeviceAndLearnsCommands)
+{
+    const TRef<TMidiRemote> remote = MakeRemote(cVolumeCommand + QStringList{"Device=1"});
+    TMidiRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(remote.Get());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("MIDI Configuration"));
+    EXPECT_EQ(form.DeviceCombo()->currentText(), QStringLiteral("Pad B"));
+    EXPECT_TRUE(form.MonitorCheck()->isChecked());
+    EXPECT_FALSE(form.MonitorCheck()->isEnabled());
+    EXPECT_FALSE(form.DeviceCombo()->isEnabled());
+    EXPECT_EQ(fModule->InputUseCount(1), 1);
+    EXPECT_EQ(form.WorkingCommands()->GetCount(), 1);
+
+    Inject(0, 144, 1, 1); // another device
+    Inject(1, 144, 60, 100);
+    ASSERT_TRUE(WaitForRows(form.Monitor(), 1));
+    EXPECT_EQ(form.Monitor()->topLevelItem(0)->text(0), QStringLiteral("144 (90)"));
+    EXPECT_EQ(form.Monitor()->topLevelItem(0)->text(2), QStringLiteral("100 (64)"));
+    EXPECT_TRUE(form.AddCommandFromMessage(0, false));
+    EXPECT_TRUE(form.AddCommandFromMessage(0, false));
+    EXPECT_EQ(form.WorkingCommands()->GetCount(), 3);
+    // Nothing reaches the remote before the form is saved.
+    EXPECT_EQ(remote->GetCommands()->GetCount(), 1);
+    form.Save(remote.Get());
+    ASSERT_EQ(remote->GetCommands()->GetCount(), 3);
+    EXPECT_EQ(remote->GetCommands()->GetItem(2)->GetStatus(), 144);
+    EXPECT_EQ(remote->GetCommands()->GetItem(2)->GetData2(), 100);
+}
+
+TEST_F(MidiRemoteTest, TheMonitorOfAStoppedRemoteHoldsTheDeviceWhileTicked)
+{
+    const TRef<TMidiRemote> remote = Make<TMidiRemote>();
+    remote->SetDevice(5);
+    {
+        TMidiRemoteConfigForm form(nullptr, nullptr, &fInstance);
+        form.Load(remote.Get());
+        // Beyond the devices: the last one.
+        EXPECT_EQ(form.DeviceCombo()->currentIndex(), 1);
+        EXPECT_TRUE(form.MonitorCheck()->isEnabled());
+        form.MonitorCheck()->setChecked(true);
+        EXPECT_EQ(fModule->InputUseCount(1), 1);
+        EXPECT_FALSE(form.DeviceCombo()->isEnabled());
+        TMidiInputEvent sysex;
+        sysex.SysEx = true;
+        sysex.SysExData = QByteArray::fromHex("f07e7ff7");
+        {
+            const std::lock_guard lock(fLayer->Lock);
+            fLayer->Handler(1, sysex);
+        }
+        ASSERT_TRUE(WaitForRows(form.Monitor(), 1));
+        EXPECT_EQ(form.Monitor()->topLevelItem(0)->text(2), QStringLiteral("F0 7E 7F F7"));
+        EXPECT_FALSE(form.AddCommandFromMessage(0, false));
+        form.MonitorCheck()->setChecked(false);
+        EXPECT_EQ(fModule->InputUseCount(1), 0);
+        form.MonitorCheck()->setChecked(true);
+    }
+    // Closing the form lets the device go.
+    EXPECT_EQ(fModule->InputUseCount(1), 0);
 }
 
 } // namespace

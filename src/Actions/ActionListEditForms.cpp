@@ -1,0 +1,285 @@
+#include "Actions/ActionListEditForms.h"
+
+#include "Actions/ActionCommandIntf.h"
+#include "Actions/ActionListAction.h"
+#include "Actions/ActionListIntf.h"
+#include "Classes/FactoryClassAdapter.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileDialogFilters.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Playlist/CueDataIntf.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+TRef<IActionList> NewActionList(IInstanceData* iInstance)
+{
+    IFactory* factory = iInstance ? iInstance->GetFactory() : nullptr;
+    if (!factory)
+        throw EAssertionFailed(QStringLiteral("Action list editors need the instance's factory"));
+    return factory->CreateActionList();
+}
+
+} // namespace
+
+// ---- TEditActionListForm ----
+
+KV_DEFINE_CLASS(TEditActionListForm, [](TClassInfoBuilder<TEditActionListForm>&) {})
+
+TEditActionListForm::TEditActionListForm(QWidget* iParent, IInstanceData* iInstance)
+    : TBaseConfigPageForm(iParent, iInstance)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* toolbar = new QHBoxLayout;
+    fAddButton = new QPushButton(Translated("Add"), this);
+    fAddMenu = new QMenu(fAddButton);
+    fAddButton->setMenu(fAddMenu);
+    auto* configure = new QPushButton(Translated("Configure"), this);
+    auto* remove = new QPushButton(Translated("Remove"), this);
+    fLoadButton = new QPushButton(Translated("Load"), this);
+    fSaveButton = new QPushButton(Translated("Save"), this);
+    for (QPushButton* button : {fAddButton, configure, remove, fLoadButton, fSaveButton})
+        toolbar->addWidget(button);
+    toolbar->addStretch();
+    layout->addLayout(toolbar);
+    fTree = new QTreeWidget(this);
+    fTree->setColumnCount(1);
+    fTree->setHeaderLabels({Translated("Action")});
+    fTree->setHeaderHidden(true);
+    fTree->setRootIsDecorated(false);
+    layout->addWidget(fTree);
+    connect(fAddMenu, &QMenu::aboutToShow, this, [this] { FillAddMenu(); });
+    connect(configure, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+    connect(fTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* iItem) { TitleEdited(iItem); });
+    connect(fLoadButton, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, Translated("Load Action List"), QString(),
+                                                          GetActionListFileFilter());
+        if (!name.isEmpty())
+            LoadFrom(name);
+    });
+    connect(fSaveButton, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(this, Translated("Save Action List"), QString(),
+                                                          GetActionListFileFilter());
+        if (!name.isEmpty())
+            SaveTo(name);
+    });
+    Refresh();
+}
+
+TEditActionListForm::~TEditActionListForm() = default;
+
+void TEditActionListForm::SetActionList(IActionList* iList)
+{
+    fList = iList;
+    Refresh();
+}
+
+void TEditActionListForm::Refresh()
+{
+    fFilling = true;
+    fTree->clear();
+    if (fList) {
+        for (int index = 0; index < fList->GetCount(); ++index) {
+            const TRef<IAction> action = fList->GetItem(index);
+            const QString title = action->GetTitle();
+            auto* item = new QTreeWidgetItem(fTree, {title.isEmpty() ? action->GetCaption() : title});
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        }
+    }
+    fLoadButton->setEnabled(fList != nullptr);
+    fSaveButton->setEnabled(fList != nullptr);
+    fFilling = false;
+}
+
+void TEditActionListForm::TitleEdited(QTreeWidgetItem* iItem)
+{
+    if (fFilling || !fList)
+        return;
+    const int index = fTree->indexOfTopLevelItem(iItem);
+    if (index >= 0 && index < fList->GetCount())
+        fList->GetItem(index)->SetTitle(iItem->text(0));
+}
+
+QList<TRef<IFactoryClass>> TEditActionListForm::AddableClasses() const
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    return factory ? factory->GetClasses(IAction::InterfaceID()) : QList<TRef<IFactoryClass>>();
+}
+
+void TEditActionListForm::FillAddMenu()
+{
+    fAddMenu->clear();
+    for (const TRef<IFactoryClass>& cls : AddableClasses()) {
+        QAction* action = fAddMenu->addAction(cls->GetClassDescription());
+        connect(action, &QAction::triggered, this, [this, cls] { AddAction(cls.Get()); });
+    }
+}
+
+bool TEditActionListForm::AddAction(IFactoryClass* iClass, bool iConfigure)
+{
+    if (!fList || !iClass)
+        return false;
+    const TRef<IInterface> action = iClass->CreateInstance(Instance());
+    if (!action)
+        return false;
+    if (iConfigure && TBaseConfigForm::FindFormClass(action.Get()) &&
+        !TBaseConfigForm::AutoRunForNewObject(this, Instance(), action.Get(), nullptr))
+        return false;
+    fList->Add(action.Get());
+    Refresh();
+    return true;
+}
+
+void TEditActionListForm::ConfigureSelected()
+{
+    const int index = fTree->indexOfTopLevelItem(fTree->currentItem());
+    if (!fList || index < 0 || index >= fList->GetCount())
+        return;
+    TBaseConfigForm::AutoRunForExistingObject(this, Instance(), fList->GetItem(index).Get(), nullptr);
+    Refresh();
+}
+
+void TEditActionListForm::RemoveSelected()
+{
+    const int index = fTree->indexOfTopLevelItem(fTree->currentItem());
+    if (!fList || index < 0 || index >= fList->GetCount())
+        return;
+    fList->Delete(index);
+    Refresh();
+}
+
+void TEditActionListForm::LoadFrom(const QString& iFilename)
+{
+    if (!fList)
+        return;
+    fList->LoadFromFile(iFilename);
+    Refresh();
+}
+
+void TEditActionListForm::SaveTo(const QString& iFilename) const
+{
+    if (fList)
+        fList->SaveToFile(iFilename);
+}
+
+// ---- TActionCommandConfigForm ----
+
+KV_DEFINE_CLASS(TActionCommandConfigForm, [](TClassInfoBuilder<TActionCommandConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IActionCommand::InterfaceID()));
+    b.Field("fCommandEdit", &TActionCommandConfigForm::fCommandEdit,
+            LinkToAttribute(QStringLiteral("Command"), QString(), 0));
+})
+
+TActionCommandConfigForm::TActionCommandConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
+    : TBaseConfigForm(iOwner, iContext, iInstance)
+    , fActions(NewActionList(iInstance))
+{
+    setWindowTitle(Translated("Edit Action Command"));
+    auto* layout = new QVBoxLayout(this);
+    auto* command = new QGroupBox(Translated("Command"), this);
+    fCommandEdit = new QLineEdit(command);
+    (new QVBoxLayout(command))->addWidget(fCommandEdit);
+    layout->addWidget(command);
+    auto* actions = new QGroupBox(Translated("Actions"), this);
+    fEditor = new TEditActionListForm(actions, iInstance);
+    fEditor->SetActionList(fActions.Get());
+    (new QVBoxLayout(actions))->addWidget(fEditor);
+    layout->addWidget(actions);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+TActionCommandConfigForm::~TActionCommandConfigForm() = default;
+
+void TActionCommandConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseConfigForm::DoLoad(iObject);
+    fActions->Assign(QueryForced<IActionCommand>(iObject)->GetActions().Get());
+    fEditor->Refresh();
+}
+
+void TActionCommandConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseConfigForm::DoSave(iObject);
+    QueryForced<IActionCommand>(iObject)->GetActions()->Assign(fActions.Get());
+}
+
+// ---- TActionListActionConfigForm ----
+
+KV_DEFINE_CLASS(TActionListActionConfigForm, [](TClassInfoBuilder<TActionListActionConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IActionListAction::InterfaceID()));
+})
+
+TActionListActionConfigForm::TActionListActionConfigForm(QWidget* iOwner, IInterface* iContext,
+                                                         IInstanceData* iInstance)
+    : TBaseActionConfigForm(iOwner, iContext, iInstance)
+    , fActions(NewActionList(iInstance))
+{
+    fEditor = new TEditActionListForm(Tabs(), iInstance);
+    fEditor->SetActionList(fActions.Get());
+    AddPage(fEditor, Translated("Action List"));
+}
+
+TActionListActionConfigForm::~TActionListActionConfigForm() = default;
+
+void TActionListActionConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseActionConfigForm::DoLoad(iObject);
+    fActions->Assign(QueryForced<IActionListAction>(iObject)->GetActionList().Get());
+    fEditor->Refresh();
+}
+
+void TActionListActionConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseActionConfigForm::DoSave(iObject);
+    QueryForced<IActionListAction>(iObject)->GetActionList()->Assign(fActions.Get());
+}
+
+// ---- TActionsCueDataItemConfigForm ----
+
+KV_DEFINE_CLASS(TActionsCueDataItemConfigForm, [](TClassInfoBuilder<TActionsCueDataItemConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IActionsCueDataItem::InterfaceID()));
+})
+
+TActionsCueDataItemConfigForm::TActionsCueDataItemConfigForm(QWidget* iOwner, IInterface* iContext,
+                                                             IInstanceData* iInstance)
+    : TBaseCueDataItemConfigForm(iOwner, iContext, iInstance)
+    , fActions(NewActionList(iInstance))
+{
+    fEditor = new TEditActionListForm(Tabs(), iInstance);
+    fEditor->SetActionList(fActions.Get());
+    Tabs()->addTab(fEditor, Translated("Actions"));
+}
+
+TActionsCueDataItemConfigForm::~TActionsCueDataItemConfigForm() = default;
+
+void TActionsCueDataItemConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoLoad(iObject);
+    fActions->Assign(QueryForced<IActionsCueDataItem>(iObject)->GetActions().Get());
+    fEditor->Refresh();
+}
+
+void TActionsCueDataItemConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoSave(iObject);
+    QueryForced<IActionsCueDataItem>(iObject)->GetActions()->Assign(fActions.Get());
+}
