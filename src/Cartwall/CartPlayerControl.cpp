@@ -346,9 +346,12 @@ void TCartPlayerControl::BeforeDestroy()
     TUpdateObject::BeforeDestroy();
 }
 
+void TCartPlayerControl::PageGone() { fPageControl = nullptr; }
+
 ICartwallControl* TCartPlayerControl::Cartwall() const
 {
-    return fPageControl ? fPageControl->GetCartwallControl() : nullptr;
+    ICartwallPageControl* page = fPageControl;
+    return page ? page->GetCartwallControl() : nullptr;
 }
 
 TRef<IAudioCartwallItem> TCartPlayerControl::GetItem() const { return fItem; }

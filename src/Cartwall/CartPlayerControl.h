@@ -17,6 +17,7 @@
 #include "Playout/BaseSourceControl.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 class ICartwallPageControl;
@@ -94,6 +95,8 @@ public:
 
     // Whether a load job runs or waits.
     bool IsLoading() const;
+    // The page is going: from now on the player has no page and no cartwall.
+    void PageGone();
 
 protected:
     ~TCartPlayerControl() override;
@@ -120,7 +123,8 @@ private:
     int SinkIndex() const;
 
     TRef<IAudioCartwallItem> fItem;
-    ICartwallPageControl* fPageControl;
+    // Cleared when the page goes, without the lock (the page may hold another).
+    std::atomic<ICartwallPageControl*> fPageControl;
     TRef<IPlaylistItem> fObservedPlaylistItem;
     TRef<TCartPlayerControlLevelInfo> fLevelInfo;
     TPlayerState fState = psEmpty;

@@ -94,8 +94,14 @@ void TCartwallControl::AfterConstruction()
 void TCartwallControl::BeforeDestroy()
 {
     MarkDeleting();
-    if (fPages)
+    if (fPages) {
+        // Pages and players may outlive the controller; they must not reach it then.
+        const TReadScope<TCartwallControl> read(*this);
+        for (int index = 0; index < fPages->GetCount(); ++index)
+            if (const TRef<TCartwallPageControl> page = Query<TCartwallPageControl>(fPages->GetItem(index)))
+                page->CartwallControlGone();
         fPages->Clear();
+    }
     fLastActivePage = nullptr;
     TUpdateObject::BeforeDestroy();
 }

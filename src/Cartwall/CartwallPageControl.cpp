@@ -76,6 +76,23 @@ TRef<IActiveCartwallItemMetadata> TActiveCartwallItemList::GetMetadata(int iInde
     return RunInRead([&] { return Query<IActiveCartwallItemMetadata>(MetadataAt(iIndex)); });
 }
 
+void TActiveCartwallItemList::PageGone()
+{
+    const TReadScope<TActiveCartwallItemList> read(*this);
+    for (int index = 0; index < ItemCount(); ++index)
+        if (const TRef<TCartPlayerControl> player = Query<TCartPlayerControl>(PlayerAt(index)))
+            player->PageGone();
+    fPageControl = nullptr;
+}
+
+void TActiveCartwallItemList::FollowLock(TRef<IMutex> iMutex)
+{
+    SetSharedLock(iMutex);
+    for (int index = 0; index < ItemCount(); ++index)
+        if (ICartPlayerControl* player = PlayerAt(index))
+            player->SetSharedLock(iMutex);
+}
+
 ICartPlayerControl* TActiveCartwallItemList::PlayerAt(int iIndex) const
 {
     const TRef<IActiveCartwallItemMetadata> metadata = Query<IActiveCartwallItemMetadata>(MetadataAt(iIndex));
@@ -158,8 +175,8 @@ void TCartwallPageControl::AfterConstruction()
 {
     TSerializableObject::AfterConstruction();
     MessageQueue()->BeginObserve(fItems.Get());
-    if (fCartwallControl)
-        MessageQueue()->BeginObserve(fCartwallControl);
+    if (ICartwallControl* cartwall = fCartwallControl)
+        MessageQueue()->BeginObserve(cartwall);
     RunInRead([&] { RecordHash(); });
 }
 
@@ -167,10 +184,24 @@ void TCartwallPageControl::BeforeDestroy()
 {
     MarkDeleting();
     if (fList) {
-        // The players go with their items; the list may outlive the page.
+        // Players and list may outlive the page (references elsewhere, messages in flight).
+        fList->PageGone();
         fList->Clear();
     }
     TSerializableObject::BeforeDestroy();
+}
+
+void TCartwallPageControl::CartwallControlGone()
+{
+    // No lock: the caller holds the cartwall's, and the page may have one of its own by now.
+    fCartwallControl = nullptr;
+}
+
+void TCartwallPageControl::SetMutex(TRef<IMutex> iMutex)
+{
+    TSerializableObject::SetMutex(iMutex);
+    if (fList)
+        fList->FollowLock(ObjectLock().Get());
 }
 
 void TCartwallPageControl::RecordHash() { fHashBeforeModified = GetHash(0); }
@@ -304,16 +335,16 @@ void TCartwallPageControl::SelectItem(ICartwallItem* iItem)
     RunInUpdate([&] {
         if (iItem->GetSelected())
             return;
-        if (fCartwallControl) {
-            const TCartwallOptions options = fCartwallControl->GetOptions();
-            const TCartwallNumbering numbering = fCartwallControl->GetNumbering();
+        if (ICartwallControl* cartwall = fCartwallControl) {
+            const TCartwallOptions options = cartwall->GetOptions();
+            const TCartwallNumbering numbering = cartwall->GetNumbering();
             if (options.Contains(coSelectionInterlockColumn)
                 && (numbering == cnLeftToRight || numbering == cnTopToBottom)) {
-                const int column = fCartwallControl->IndexToPosition(iItem->GetIndex()).x();
+                const int column = cartwall->IndexToPosition(iItem->GetIndex()).x();
                 QList<ICartwallItem*> sameColumn;
                 for (int index = 0; index < fList->GetCount(); ++index) {
                     ICartwallItem* item = fList->GetItem(index).Get();
-                    if (item->GetIndex() > 0 && fCartwallControl->IndexToPosition(item->GetIndex()).x() == column)
+                    if (item->GetIndex() > 0 && cartwall->IndexToPosition(item->GetIndex()).x() == column)
                         sameColumn.append(item);
                 }
                 if (options.Contains(coSelectionInterlockColumnPlaying)) {
@@ -335,13 +366,14 @@ void TCartwallPageControl::SelectItem(ICartwallItem* iItem)
 
 QSize TCartwallPageControl::GridSize() const
 {
-    return fCartwallControl ? QSize(fCartwallControl->GetGridWidth(), fCartwallControl->GetGridHeight())
-                            : QSize(1, 1);
+    const ICartwallControl* cartwall = fCartwallControl;
+    return cartwall ? QSize(cartwall->GetGridWidth(), cartwall->GetGridHeight()) : QSize(1, 1);
 }
 
 TCartwallNumbering TCartwallPageControl::Numbering() const
 {
-    return fCartwallControl ? fCartwallControl->GetNumbering() : cnLeftToRight;
+    const ICartwallControl* cartwall = fCartwallControl;
+    return cartwall ? cartwall->GetNumbering() : cnLeftToRight;
 }
 
 TRef<ICartwallItem> TCartwallPageControl::GetItemAtPos(const QPoint& iCell) const
@@ -414,8 +446,9 @@ bool TCartwallPageControl::AddPlaylistItems(IPlaylist* iItems, const QPoint& iCe
     bool ranOut = false;
     RunInUpdate([&] {
         const QSize grid = GridSize();
-        const int defaultWidth = fCartwallControl ? std::max(1, fCartwallControl->GetDefaultWidth()) : 1;
-        const int defaultHeight = fCartwallControl ? std::max(1, fCartwallControl->GetDefaultHeight()) : 1;
+        const ICartwallControl* cartwall = fCartwallControl;
+        const int defaultWidth = cartwall ? std::max(1, cartwall->GetDefaultWidth()) : 1;
+        const int defaultHeight = cartwall ? std::max(1, cartwall->GetDefaultHeight()) : 1;
         const int count = iItems->GetCount();
         for (int position = 0; position < count; ++position) {
             if (position == 0 && iAllowReplaceForFirst) {

@@ -16,6 +16,8 @@
 #include "Cartwall/CartwallPageControlIntf.h"
 #include "Classes/SerializableObject.h"
 
+#include <atomic>
+
 class TCartwallPageControl;
 
 // Change bits of a page.
@@ -48,6 +50,10 @@ public:
     TActiveCartwallItemList(IInstanceData* iInstance, TCartwallPageControl* iPageControl);
 
     TRef<IActiveCartwallItemMetadata> GetMetadata(int iIndex) const override;
+    // The page is going: its players and the list forget it.
+    void PageGone();
+    // The page's lock changed (it left or joined a list): the list and the players take it too.
+    void FollowLock(TRef<IMutex> iMutex);
     // Without locking.
     ICartPlayerControl* PlayerAt(int iIndex) const;
 
@@ -104,6 +110,9 @@ public:
     void LoadFromV4XML(ISXMLNode* iNode) override;
     void SaveToFile(const QString& iFilename) override;
 
+    // The controller is going: from now on the page has none.
+    void CartwallControlGone();
+
     // The list's hooks: an item came or went (inside the list's update).
     void ItemsChanged(ICartPlayerControl* iAddedPlayer, ICartPlayerControl* iRemovedPlayer);
 
@@ -114,6 +123,8 @@ protected:
     void BeforeDestroy() override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
     void CheckModified(bool& ioModified) override;
+    // The item list and the players follow the page's lock.
+    void SetMutex(TRef<IMutex> iMutex) override;
     // The update step: current item, sequence, numbering, modification.
     void IncrementUpdateState() override;
     void AfterLoad() override;
@@ -137,7 +148,8 @@ private:
     QString fFilename;
     bool fModified = false;
     QString fHashBeforeModified;
-    ICartwallControl* fCartwallControl = nullptr;
+    // Cleared when the page leaves the cartwall, without the lock.
+    std::atomic<ICartwallControl*> fCartwallControl = nullptr;
     bool fCartwallControlChanged = false;
     quint32 fPendingChanges = 0;
     TRef<ICartwallItem> fCurrentItem;

@@ -1,6 +1,7 @@
 #include "Cartwall/CartwallPageControlList.h"
 
 #include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallPageControl.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -48,4 +49,11 @@ bool TCartwallPageControlList::CanDelete(IInterface* iItem, IInterface* iMetadat
         return false;
     const TRef<ICartwallPageControl> page = Query<ICartwallPageControl>(iItem);
     return !page || page->GetActiveItemCount() == 0;
+}
+
+void TCartwallPageControlList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
+    if (const TRef<TCartwallPageControl> page = Query<TCartwallPageControl>(iItem))
+        page->CartwallControlGone();
 }
