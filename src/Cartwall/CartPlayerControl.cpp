@@ -428,10 +428,15 @@ void TCartPlayerControl::StartLoad()
         return;
     }
     std::array<TRef<IAudioSink>, 3> sinks;
-    if (ICartwallControl* cartwall = Cartwall()) {
-        const int index = SinkIndex();
-        for (int kind = 0; kind < 3; ++kind)
-            sinks[kind] = cartwall->GetAudioSink(index, static_cast<TCartwallSourceType>(kind));
+    try {
+        if (ICartwallControl* cartwall = Cartwall()) {
+            const int index = SinkIndex();
+            for (int kind = 0; kind < 3; ++kind)
+                sinks[kind] = cartwall->GetAudioSink(index, static_cast<TCartwallSourceType>(kind));
+        }
+    } catch (const Exception& e) {
+        FailLoad(e.Message());
+        return;
     }
     fLoadJob = MakeRef<TCartLoadJob>(Instance(), item, sinks, GetMessageHandle(), item->GetSummary());
     if (!TCartLoadPool::Instance().Run(fLoadJob)) {
