@@ -576,8 +576,9 @@ void TCartPlayerControl::Stop()
             return;
         ISourceControl* current = CurrentSourceControl();
         const double duration = current ? current->GetPlaybackDuration() : 0.0;
+        // A stopped control is left alone: its stop would rewind (seek) the source again.
         for (const TRef<ISourceControl>& control : fSourceControls)
-            if (control)
+            if (control && control->GetState() != scsStopped)
                 control->Stop();
         SetState(psStopped);
         // A paused player has reported its stop already (triggers and message).
