@@ -2,6 +2,7 @@
 
 #include "Actions/ActionCommandController.h"
 #include "Actions/ActionList.h"
+#include "Cartwall/CartwallModule.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
 #include "CoreModule.h"
@@ -102,6 +103,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
+    // After the voice-tracking cartwall's module, before the consoles.
+    ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());

@@ -8,6 +8,9 @@
 // journals the calls that drive automation, with the playing state they found.
 
 #include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Foundation/SXMLDocument.h"
+#include "modules/BassAudio/AudioSinkIntf.h"
 #include "Classes/BaseList.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
@@ -193,11 +196,50 @@ private:
     QStringList fCalls;
 };
 
-class TFakeCartwallControl final : public TRefCounted, public ICartwallControl
+// A cartwall that only has an on-air mode.
+class TFakeCartwallControl final : public TFakeUpdateObject<ICartwallControl>
 {
 public:
-    explicit TFakeCartwallControl(TCartwallOnAirMode iMode = oamOnAir) : fMode(iMode) {}
+    explicit TFakeCartwallControl(TCartwallOnAirMode iMode = oamOnAir)
+        : TFakeUpdateObject(QStringLiteral("FakeCartwall")), fMode(iMode)
+    {
+    }
     TCartwallOnAirMode GetOnAirMode() const override { return fMode; }
+    void SetOnAirMode(TCartwallOnAirMode iValue) override { fMode = iValue; }
+    void SetOnAirModeEx(TCartwallOnAirMode iValue, bool) override { fMode = iValue; }
+
+    TRef<ICartwallPageControlList> GetPages() const override { return {}; }
+    int GetGridWidth() const override { return 3; }
+    int GetGridHeight() const override { return 1; }
+    int GetPlayerCount() const override { return 3; }
+    TRef<IAudioSink> GetAudioSink(int, TCartwallSourceType) override { return {}; }
+    int GetPadding() const override { return 4; }
+    void SetPadding(int) override {}
+    int GetDefaultWidth() const override { return 1; }
+    void SetDefaultWidth(int) override {}
+    int GetDefaultHeight() const override { return 1; }
+    void SetDefaultHeight(int) override {}
+    TCartwallOptions GetOptions() const override { return {}; }
+    void SetOptions(TCartwallOptions) override {}
+    double GetEOFWarning() const override { return 10.0; }
+    void SetEOFWarning(double) override {}
+    TCartwallNumbering GetNumbering() const override { return cnLeftToRight; }
+    void SetNumbering(TCartwallNumbering) override {}
+    int GetActivePageIndex() const override { return -1; }
+    void SetActivePageIndex(int) override {}
+    TRef<ICartwallPageControl> GetActivePage() const override { return {}; }
+    void GetActivePagePlayerStates(TCartwallPlayerStateInfoArray& oStates) override { oStates.clear(); }
+    int GetActiveItemCount() const override { return 0; }
+    QPoint IndexToPosition(int) const override { return QPoint(-1, -1); }
+    TRef<ICartwallPageControl> AddPage(bool) override { return {}; }
+    void DeletePage(int) override {}
+    void MovePage(int, int) override {}
+    void LoadPageListFromXML(ISXMLNode*) override {}
+    TRef<ISXMLNode> SavePageListAsXML(ISXMLDocument*) override { return {}; }
+    void LoadPageListFromFile(const QString&) override {}
+    void SavePageListToFile(const QString&) override {}
+    void StopAllPlayers() override {}
+    void AddPlaylistItems(IPlaylist*) override {}
 
 private:
     ~TFakeCartwallControl() override = default;

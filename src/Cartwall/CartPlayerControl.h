@@ -1,0 +1,139 @@
+#pragma once
+
+// TCartPlayerControl: the player of one audio item of a cartwall page. It
+// drives three source controls over three sources of the item (on air,
+// PFL, voice tracking); the cartwall's on-air mode picks the current one.
+//
+// It shares the page's lock (page, item list, players and controller use
+// one recursive mutex) and serves its messages on the shared "Audio"
+// dispatch thread. Audio opens on the cartwall's load pool (TCartLoadPool):
+// a load job never touches the player, it posts its result to the
+// player's queue, and the player takes it only from the job it waits for.
+// A load that does not report within cCartLoadTimeout ends in psError.
+
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Playlist/BaseLevelInfo.h"
+#include "Playout/BaseSourceControl.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+class ICartwallPageControl;
+class TCartPlayerControl;
+class TCartLoadJob;
+
+// Milliseconds.
+inline constexpr int cCartLoadTimeout = 30000;
+// How long destroying a player waits for its load job (ms).
+inline constexpr int cCartLoadDestroyWait = 5000;
+
+// The change bits of a player.
+inline constexpr quint32 ccpVolume = 0x1;
+inline constexpr quint32 ccpPlaylistItem = 0x2;
+inline constexpr quint32 ccpState = 0x4;
+
+using TCartSourceControls = std::array<TRef<ISourceControl>, 3>;
+
+// The voice-tracking source control: fades, cues out and rewinds, nothing else.
+class TCartwallVTSourceControl : public TBaseSourceControl
+{
+    KV_CLASS(TCartwallVTSourceControl, TBaseSourceControl)
+
+public:
+    using TBaseSourceControl::TBaseSourceControl;
+
+protected:
+    ~TCartwallVTSourceControl() override = default;
+
+    void InitDefaults() override;
+};
+
+// The levels of the player's current source control.
+class TCartPlayerControlLevelInfo : public TBaseLevelInfo
+{
+    KV_CLASS(TCartPlayerControlLevelInfo, TBaseLevelInfo)
+
+public:
+    TCartPlayerControlLevelInfo(IInstanceData* iInstance, TCartPlayerControl* iPlayer);
+
+    TLevelState GetLevels() const override;
+    void PlayerGone();
+
+protected:
+    ~TCartPlayerControlLevelInfo() override = default;
+
+private:
+    mutable std::mutex fPlayerLock;
+    TCartPlayerControl* fPlayer;
+};
+
+class TCartPlayerControl : public TUpdateObject, public virtual ICartPlayerControl
+{
+    KV_CLASS(TCartPlayerControl, TUpdateObject)
+
+public:
+    TCartPlayerControl(IInstanceData* iInstance, TRef<IAudioCartwallItem> iItem, TRef<IMutex> iMutex,
+                       ICartwallPageControl* iPageControl);
+
+    TRef<IAudioCartwallItem> GetItem() const override;
+    TPlayerState GetState() const override;
+    TRef<ISourceControl> GetCurrentSourceControl() const override;
+    QString GetErrorMessage() const override;
+    float GetVolume() const override;
+    void SetVolume(float iValue) override;
+    TRef<ILevelInfo> GetLevelInfo() const override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void FadeOut() override;
+    void StopOrFadeOut() override;
+    void Click() override;
+    void ExecuteCommand(const QString& iText) override;
+    void ExecuteItemCommand(TCartwallItemCommand iCommand) override;
+
+    // Whether a load job runs or waits.
+    bool IsLoading() const;
+    // The page is going: from now on the player has no page and no cartwall.
+    void PageGone();
+
+protected:
+    ~TCartPlayerControl() override;
+
+    void AfterConstruction() override;
+    void BeforeDestroy() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+
+private:
+    ICartwallControl* Cartwall() const;
+    ISourceControl* CurrentSourceControl() const;
+    void SetState(TPlayerState iValue);
+    void Send(TMessageType iType, TVariantArray iData);
+    void SendTriggers(TCartwallTriggerCondition iCondition);
+    void StartLoad();
+    void LoadDone(const TMessageRec& iMessage);
+    void FailLoad(const QString& iMessage);
+    void ReleaseSourceControls();
+    bool HasAudio() const;
+    // Both only with audio.
+    void AttachAudioSinks();
+    void ApplyLoggingOption();
+    // The grid position whose sinks the player uses: its number, 0 outside the grid.
+    int SinkIndex() const;
+
+    TRef<IAudioCartwallItem> fItem;
+    // Cleared when the page goes, without the lock (the page may hold another).
+    std::atomic<ICartwallPageControl*> fPageControl;
+    TRef<IPlaylistItem> fObservedPlaylistItem;
+    TRef<TCartPlayerControlLevelInfo> fLevelInfo;
+    TPlayerState fState = psEmpty;
+    bool fLoading = false;
+    float fVolume = 0.0f;
+    TCartSourceControls fSourceControls;
+    QString fErrorMessage;
+    TRef<TCartLoadJob> fLoadJob;
+};
+
+// The load pool's figures, for tests and benchmarks.
+int CartLoadPoolThreadCount();

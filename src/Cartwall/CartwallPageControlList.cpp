@@ -1,0 +1,59 @@
+#include "Cartwall/CartwallPageControlList.h"
+
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallPageControl.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/KestrovaAttributes.h"
+
+KV_DEFINE_CLASS(TCartwallPageControlList, [](TClassInfoBuilder<TCartwallPageControlList>& b) {
+    b.Implements<ICartwallPageControlList>();
+    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("CartwallPages")));
+    b.Attribute(MessageQueueTypeAttribute(mqtAudio));
+    b.Attribute(ListGUIDAttribute(ICartwallPageControlList::InterfaceID()));
+    b.Attribute(ItemGUIDAttribute(ICartwallPageControl::InterfaceID()));
+    b.Attribute(ChangeMessageAttribute(MSG_CARTWALLPAGELIST_CHANGE));
+    b.Attribute(ReceivedItemChangeMessageAttribute(MSG_CARTWALLPAGE_CHANGE));
+    b.Attribute(ForwardedItemChangeMessageAttribute(MSG_CARTWALLPAGELIST_PAGECHANGE));
+})
+
+TCartwallPageControlList::TCartwallPageControlList(IInstanceData* iInstance, ICartwallControl* iCartwallControl,
+                                                   TRef<IMutex> iMutex)
+    : TSerializableList(iInstance, true), fCartwallControl(iCartwallControl)
+{
+    if (iMutex)
+        ObjectLock().Replace(std::move(iMutex));
+}
+
+void TCartwallPageControlList::AfterConstruction()
+{
+    TSerializableList::AfterConstruction();
+    if (fCartwallControl)
+        MessageQueue()->BeginObserve(fCartwallControl);
+}
+
+TRef<ICartwallPageControl> TCartwallPageControlList::GetItem(int iIndex) const
+{
+    return RunInRead([&] { return QueryForced<ICartwallPageControl>(ItemAt(iIndex)); });
+}
+
+void TCartwallPageControlList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TSerializableList::CheckInsert(iItem, iMetadata, iIndex);
+    QueryForced<ICartwallPageControl>(iItem);
+}
+
+bool TCartwallPageControlList::CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    if (!TSerializableList::CanDelete(iItem, iMetadata, iIndex))
+        return false;
+    const TRef<ICartwallPageControl> page = Query<ICartwallPageControl>(iItem);
+    return !page || page->GetActiveItemCount() == 0;
+}
+
+void TCartwallPageControlList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
+    if (const TRef<TCartwallPageControl> page = Query<TCartwallPageControl>(iItem))
+        page->CartwallControlGone();
+}
