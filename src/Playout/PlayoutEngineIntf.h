@@ -7,7 +7,10 @@
 #include "Playlist/PlaylistItemTypes.h"
 #include "Playout/PlayerControlIntf.h"
 
+#include <QList>
+
 class ICartwallControl;
+class IEventList;
 class IBaseList;
 class IPlaylist;
 class IPlaylistItem;
@@ -61,11 +64,19 @@ class IPlayoutEngine : public virtual IInterface
 {
     KV_INTERFACE_ID("{8E14B6D2-0A7F-4C39-9B58-E2F1D3A6C704}")
 public:
+    // The engine's scheduled events; never null.
+    virtual TRef<IEventList> GetEventList() const = 0;
+    // Writes the event list to "events.kve" in the configuration folder; a
+    // failure is logged ("Error saving event list: %s"), never raised.
+    virtual void SaveEventList() = 0;
     virtual int GetPlaybackControlCount() const = 0;
     // Index 0 first; raises EListError for an index out of range.
     virtual TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const = 0;
     // Empty when the playout runs without a cartwall.
     virtual TRef<ICartwallControl> GetCartwallControl() const = 0;
+    // The players that are playing, the most recently started first; a
+    // snapshot of the engine's list.
+    virtual QList<TRef<IPlayerControl>> GetActivePlayers() const = 0;
 
 protected:
     ~IPlayoutEngine() override = default;
@@ -76,6 +87,12 @@ class IPlayoutModule : public virtual IInterface
 {
     KV_INTERFACE_ID("{D05F7A3C-92E8-4B16-8C4D-5A1B7E6F2093}")
 public:
+    // Creates the engine, then switches the item log outputs, the remotes,
+    // the action commands and the databases on.
+    virtual void InitializePlayout() = 0;
+    // Switches them off again, then lets the engine go.
+    virtual void FinalizePlayout() = 0;
+    // Empty outside the playout.
     virtual TRef<IPlayoutEngine> GetEngine() const = 0;
 
 protected:

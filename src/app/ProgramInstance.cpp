@@ -15,6 +15,9 @@
 #include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Actions/EventList.h"
+#include "Actions/EventListItem.h"
+#include "Playout/PlayoutModule.h"
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/TCPRemoteModule.h"
@@ -86,6 +89,12 @@ void FillProgramInstanceServices()
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);
     };
+    services.FactoryConstructors.EventList = [](IInstanceData* iInstance) -> TRef<IEventList> {
+        return MakeInstanceObject<TEventList>(iInstance);
+    };
+    services.FactoryConstructors.EventListItem = [](IInstanceData* iInstance) -> TRef<IEventListItem> {
+        return MakeInstanceObject<TEventListItem>(iInstance);
+    };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
     AddPeakAnalyzerConstructors(services.FactoryConstructors);
@@ -97,6 +106,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
@@ -109,14 +119,48 @@ void TVersionMainWindow::Run(const IStrings*)
     QTextStream(stdout) << "Kestrova " << GetProgramVersion().ToString(true, true) << Qt::endl;
 }
 
+TClass SelectMainWindowClass(const QString& iMode)
+{
+    TClass result = nullptr;
+    qint32 priority = -1;
+    for (const TClass moduleClass : ModuleRegistry().Classes()) {
+        for (const ProvidesMainWindowAttribute* provided : moduleClass->Attributes<ProvidesMainWindowAttribute>()) {
+            if (!iMode.isEmpty()) {
+                if (provided->ID() == iMode)
+                    return provided->WindowClassType();
+                continue;
+            }
+            // The first of equal priorities stays; negative ones are never chosen.
+            if (provided->Priority() >= 0 && provided->Priority() > priority) {
+                result = provided->WindowClassType();
+                priority = provided->Priority();
+            }
+        }
+    }
+    return result;
+}
+
 int RunProgram()
 {
     const QString rootFolder = ResolveRootFolder();
     CreateRootFolder(rootFolder);
     FillProgramInstanceServices();
     RegisterProgramModules();
-    const std::unique_ptr<TBaseMainWindow> window =
-        TBaseMainWindow::Create(ClassOf<TVersionMainWindow>(), rootFolder, QString(), QString(), QString());
+    // "-mode" overrides the "RunMode" setting.
+    const QString mode =
+        CmdLineParser().GetFlagValue(QStringLiteral("mode"), QStringLiteral("mode"), GetLocalSetting(QStringLiteral("RunMode")));
+    TClass windowClass = SelectMainWindowClass(mode);
+    if (!windowClass && !mode.isEmpty()) {
+        QTextStream(stderr) << QStringLiteral("Mode \"%1\" is not available in this version or edition.").arg(mode)
+                            << Qt::endl;
+        return 1;
+    }
+    if (!windowClass)
+        windowClass = ClassOf<TVersionMainWindow>();
+    const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+        windowClass, IncludeTrailingPathDelimiterOrEmpty(rootFolder), mode,
+        CmdLineParser().GetFlagValue(QStringLiteral("icontext"), QStringLiteral("icontext")),
+        CmdLineParser().GetFlagValue(QStringLiteral("instancename"), QStringLiteral("instancename")));
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
     window->Run(parameters.Get());
     return 0;

@@ -204,6 +204,9 @@ public:
         return fControls[iIndex];
     }
     TRef<ICartwallControl> GetCartwallControl() const override { return fCartwall; }
+    TRef<IEventList> GetEventList() const override { return {}; }
+    void SaveEventList() override {}
+    QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
 
 private:
     ~TFakePlayoutEngine() override = default;
@@ -219,6 +222,8 @@ public:
         : TModule(iInstance), fEngine(std::move(iEngine))
     {
     }
+    void InitializePlayout() override {}
+    void FinalizePlayout() override {}
     TRef<IPlayoutEngine> GetEngine() const override { return fEngine; }
 
 private:
