@@ -6,6 +6,7 @@
 #include "DB/DatabaseIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playout/AutoMixRule.h"
+#include "Playout/PlaybackControl.h"
 #include "Playout/PlayoutMainWindow.h"
 #include "Remotes/RESTRemote.h"
 #include "Remotes/RemoteControllerIntf.h"
@@ -46,7 +47,11 @@ TRef<IInterface> LogInterfacesOf(IInstanceData* iInstance)
 
 TPlayoutConstructors& PlayoutConstructors()
 {
-    static TPlayoutConstructors constructors;
+    static TPlayoutConstructors constructors{
+        [](IInstanceData* iInstance, int iIndex) -> TRef<IPlaybackControl> {
+            return MakeInstanceObject<TPlaybackControl>(iInstance, iIndex);
+        },
+        {}};
     return constructors;
 }
 

@@ -8,10 +8,9 @@
 // the playout run mode ("playout", priority 100), the automix rule kinds
 // and the item log output kinds with their form bases.
 //
-// The playback and cartwall controls come from PlayoutConstructors(), which
-// the program body fills before the first instance exists; without a
-// playback control constructor the engine has no playlists, without a
-// cartwall constructor no cartwall.
+// The playback and cartwall controls come from PlayoutConstructors(): the
+// playlists' TPlaybackControl and, until the program has a cartwall, none.
+// Tests and the program body may change them before a playout starts.
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/Module.h"

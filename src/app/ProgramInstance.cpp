@@ -27,6 +27,8 @@
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/BassPeakAnalyzer.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/BassVirtualMixer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/MatrixMixerModule.h"
 
@@ -99,6 +101,12 @@ void FillProgramInstanceServices()
     AddPlaylistConstructors(services.FactoryConstructors);
     AddPeakAnalyzerConstructors(services.FactoryConstructors);
     AddBassAudioConstructors(services.FactoryConstructors);
+    // A player's sink is the virtual mixer of its routing node.
+    services.FactoryConstructors.VirtualMixer = [](IInstanceData* iInstance,
+                                                   const QString& iRoutingID) -> TRef<IPlaybackSink> {
+        return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
+                                                     iInstance->GetActiveRegionCount(), iRoutingID);
+    };
 }
 
 void RegisterProgramModules()
