@@ -16,6 +16,7 @@
 #include "logging/LogInterfaceConfigForms.h"
 #include "logging/LoggerIntf.h"
 #include "logging/StreamingLogInterfaces.h"
+#include "logging/SystemLogIntf.h"
 #include "logging/XMLLogInterface.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -154,6 +155,8 @@ void TPlayoutModule::FinalizePlayout()
     }
     // The engine and what only it holds go here, outside the lock.
     engine.Reset();
+    if (ISystemLog* log = instance->GetSystemLog())
+        log->Log(lcStatus, Translated("Playout stopped"));
 }
 
 TRef<IPlayoutEngine> TPlayoutModule::GetEngine() const

@@ -3,6 +3,7 @@
 
 #include "Foundation/FileTools.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -138,6 +139,65 @@ TEST_F(PlayoutRunModeTest, StartsHeadlessAndStopsCleanlyOnSIGTERM)
     again.Signal(SIGINT);
     ASSERT_TRUE(again.WaitForExit());
     EXPECT_EQ(again.ExitCode(), 0);
+}
+
+// Three tones made by sox in the first playlist's default content and a
+// scheduled event a few seconds after the start that switches automation
+// on and plays; the players play on the no-audio device.
+TEST_F(PlayoutRunModeTest, PlaysAPlaylistOfTonesStartedByAnEventAndStopsOnSIGTERM)
+{
+    ConfigureCommandServer();
+    QString items;
+    for (int tone = 1; tone <= 3; ++tone) {
+        const QString file = fRoot.filePath(QStringLiteral("tone%1.wav").arg(tone));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                            QStringLiteral("-c"), QStringLiteral("2"), file,
+                                                            QStringLiteral("synth"), QStringLiteral("1"),
+                                                            QStringLiteral("sine"), QString::number(330 + 110 * tone)}),
+                  0);
+        items += QStringLiteral("<PlaylistItem Class=\"File\"><Title>Tone %1</Title><Filename>%2</Filename>"
+                                "<Duration>1</Duration></PlaylistItem>")
+                     .arg(tone)
+                     .arg(file);
+    }
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/default0.kvp")),
+                   (QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist>") + items + QStringLiteral("</Playlist>")).toUtf8());
+    const QDateTime start = QDateTime::currentDateTime().addSecs(6);
+    const QString when = QStringLiteral("<Year>%1</Year><Month>%2</Month><Day>%3</Day><Hour>%4</Hour><Minute>%5</Minute>"
+                                        "<Second>%6</Second>")
+                             .arg(start.date().year())
+                             .arg(start.date().month())
+                             .arg(start.date().day())
+                             .arg(start.time().hour())
+                             .arg(start.time().minute())
+                             .arg(start.time().second());
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/events.kve")),
+                   (QStringLiteral("<EventList><Event>") + when +
+                    QStringLiteral("<Description>Start</Description><RunInAssist>true</RunInAssist><ActionList><Action Class=\"AutomationOn\"/>"
+                                   "<Action Class=\"AutomationPlay\"/></ActionList></Event></EventList>"))
+                       .toUtf8());
+
+    TPlayoutProcess playout(fRoot.path());
+    ASSERT_TRUE(playout.Start());
+    ASSERT_TRUE(playout.WaitForOutput(cRunning)) << playout.Output().toStdString();
+    ASSERT_LT(QDateTime::currentDateTime(), start) << "the start took too long for the event";
+    EXPECT_TRUE(WaitForLog(QStringLiteral("Executing event Start"))) << LogText().toStdString();
+    // Each item's start and stop in the system log, in playlist order.
+    for (int tone = 1; tone <= 3; ++tone) {
+        EXPECT_TRUE(WaitForLog(QStringLiteral("Stop: %1 (1 seconds)").arg(fRoot.filePath(QStringLiteral("tone%1.wav").arg(tone)))))
+            << LogText().toStdString();
+    }
+    const QString log = LogText();
+    const qsizetype first = log.indexOf(QStringLiteral("Start: ") + fRoot.filePath(QStringLiteral("tone1.wav")));
+    const qsizetype second = log.indexOf(QStringLiteral("Start: ") + fRoot.filePath(QStringLiteral("tone2.wav")));
+    const qsizetype third = log.indexOf(QStringLiteral("Start: ") + fRoot.filePath(QStringLiteral("tone3.wav")));
+    EXPECT_TRUE(first >= 0 && first < second && second < third);
+
+    playout.Signal(SIGTERM);
+    ASSERT_TRUE(playout.WaitForExit()) << playout.Output().toStdString();
+    EXPECT_EQ(playout.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(playout.ExitCode(), 0) << playout.Output().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Playout stopped")));
 }
 
 TEST_F(PlayoutRunModeTest, TheQuitCommandEndsThePlayout)
