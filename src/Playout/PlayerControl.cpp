@@ -255,7 +255,8 @@ void TPlayerControl::NotifyChange()
     const quint32 changes = Changes();
     if (changes == 0)
         return;
-    Send(MSG_PLAYERCONTROL_CHANGE);
+    // The bits after the ids, so the owner can tell a volume change alone.
+    Send(MSG_PLAYERCONTROL_CHANGE, {changes});
     if (changes & cpcLevelSource)
         NotifyObservers(MSG_LEVELINFO_CHANGE, {}, {});
 }

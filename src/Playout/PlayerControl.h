@@ -143,6 +143,9 @@ public:
     void SetOnOpen(TPlayerControlOpenEvent iValue);
 
     TPlayerType GetPlayerType() const { return fPlayerType; }
+    // The sink an item of iItem's type plays on (set once at creation, so
+    // readable from any thread); null when the type has none.
+    TRef<IAudioSink> GetOnAirSinkFor(IPlaylistItem* iItem) const { return TRef<IAudioSink>(OnAirSinkFor(iItem)); }
     TRef<IPlaylistItemMetadata> GetMetadata() const;
     // The levels the level info reports.
     TLevelState GetCurrentLevels() const;
@@ -153,7 +156,7 @@ protected:
     void AfterConstruction() override;
     void BeforeDestroy() override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
-    // MSG_PLAYERCONTROL_CHANGE [ids] with any bit, MSG_LEVELINFO_CHANGE with $10.
+    // MSG_PLAYERCONTROL_CHANGE [ids, change bits] with any bit, MSG_LEVELINFO_CHANGE with $10.
     void NotifyChange() override;
     // Pushes the settings to the source controls after volume or settings changes.
     void DoEndUpdate() override;

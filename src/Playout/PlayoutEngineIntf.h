@@ -4,14 +4,34 @@
 // controls, one per configured playlist, and what each will play next.
 
 #include "Foundation/Interface.h"
+#include "Playlist/PlaylistItemMetadataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
+#include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlIntf.h"
+#include "Playout/PlayoutTypes.h"
 
 class ICartwallControl;
+class IAudioSink;
 class IBaseList;
 class IPlaylist;
 class IPlaylistItem;
 class ISerializable;
+class ISourceControl;
+
+// What a playback control keeps beside each item: the item's prebuffered
+// on-air source control, built ahead so that a player takes it over
+// instead of opening the item at the transition.
+class IPlaybackControlItemMetadata : public virtual IPlaylistItemMetadata
+{
+    KV_INTERFACE_ID("{9B1E47C2-5D08-4A63-8F2E-6C3A1D7B0E59}")
+public:
+    virtual TRef<ISourceControl> GetSourceControl() const = 0;
+    // Marks cdMDGeneral when it changes.
+    virtual void SetSourceControl(ISourceControl* iValue) = 0;
+
+protected:
+    ~IPlaybackControlItemMetadata() override = default;
+};
 
 class IPlaybackControl : public virtual IInterface
 {
@@ -52,6 +72,42 @@ public:
     virtual void AutomationPlay() = 0;
     virtual void AutomationNext() = 0;
     virtual void AutomationStop() = 0;
+
+    // The 0-based playlist number.
+    virtual int GetIndex() const = 0;
+    virtual int GetPlayerCount() const = 0;
+    // The first player holding iItem (the same object); -1 when none.
+    virtual int GetPlayerOfItem(IPlaylistItem* iItem) const = 0;
+    // Automation is on and starts items (not stopped, not at a break).
+    virtual bool GetAutomationPlaying() const = 0;
+    // The next start step starts nothing; what plays goes on.
+    virtual void AutomationBreak() = 0;
+    // AutomationNext that ignores the fixed-time waits of the next start.
+    virtual void AutomationForceNext() = 0;
+    // In automation: the pending items before iItem are skipped; the hard
+    // jump fades out what plays and starts iItem now, the soft one lets it
+    // start at the next regular start-next. Raises EMessage for an item
+    // not in the list.
+    virtual void AutomationJump(IPlaylistItem* iItem) = 0;
+    virtual void AutomationJumpSoft(IPlaylistItem* iItem) = 0;
+    // Plays iItem on iSink outside the players, as a background source.
+    // Raises EMessage for an item that is not playable.
+    virtual void PlayItemDetached(IPlaylistItem* iItem, IAudioSink* iSink) = 0;
+    // Lets go of the background sources without stopping them.
+    virtual void ReleaseBackgroundSources() = 0;
+    virtual int GetMaxHistoryCount() const = 0;
+    virtual void SetMaxHistoryCount(int iValue) = 0;
+    // Seconds from now to the calculated end; -1 when it cannot be calculated.
+    virtual double GetRemainingDuration() const = 0;
+    virtual TPlaybackControlOptions GetOptions() const = 0;
+    virtual void SetOptions(TPlaybackControlOptions iValue) = 0;
+    // Of item iIndex: whether and how a player holds it, which player (-1:
+    // none) and the player's source position (-1 when not cueable or none).
+    virtual void GetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex,
+                                      double& oPosition) const = 0;
+    // The prebuffered source control of item iIndex; null when none.
+    virtual TRef<ISourceControl> GetSourceControl(int iIndex) const = 0;
+    virtual TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int iIndex) const = 0;
 
 protected:
     ~IPlaybackControl() override = default;

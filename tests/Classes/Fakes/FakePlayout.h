@@ -139,6 +139,29 @@ public:
     void AutomationPlay() override { Record(QStringLiteral("AutomationPlay")); }
     void AutomationNext() override { Record(QStringLiteral("AutomationNext")); }
     void AutomationStop() override { Record(QStringLiteral("AutomationStop")); }
+    int GetIndex() const override { return 0; }
+    int GetPlayerCount() const override { return int(fPlayers.size()); }
+    int GetPlayerOfItem(IPlaylistItem*) const override { return -1; }
+    bool GetAutomationPlaying() const override { return fAutomation; }
+    void AutomationBreak() override { Record(QStringLiteral("AutomationBreak")); }
+    void AutomationForceNext() override { Record(QStringLiteral("AutomationForceNext")); }
+    void AutomationJump(IPlaylistItem*) override { Record(QStringLiteral("AutomationJump")); }
+    void AutomationJumpSoft(IPlaylistItem*) override { Record(QStringLiteral("AutomationJumpSoft")); }
+    void PlayItemDetached(IPlaylistItem*, IAudioSink*) override { Record(QStringLiteral("PlayItemDetached")); }
+    void ReleaseBackgroundSources() override {}
+    int GetMaxHistoryCount() const override { return 3; }
+    void SetMaxHistoryCount(int) override {}
+    double GetRemainingDuration() const override { return -1.0; }
+    TPlaybackControlOptions GetOptions() const override { return {}; }
+    void SetOptions(TPlaybackControlOptions) override {}
+    void GetItemPlaybackState(int, TPlaybackState& oState, int& oPlayerIndex, double& oPosition) const override
+    {
+        oState = pbsNone;
+        oPlayerIndex = -1;
+        oPosition = -1.0;
+    }
+    TRef<ISourceControl> GetSourceControl(int) const override { return {}; }
+    TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int) const override { return {}; }
 
     void SetPlaying(bool iValue) { fPlaying = iValue; }
     void SetNextIndex(int iValue) { fNextIndex = iValue; }

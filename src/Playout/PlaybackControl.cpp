@@ -1,0 +1,875 @@
+#include "Playout/PlaybackControl.h"
+
+#include "Classes/AutoMixRuleList.h"
+#include "Classes/BugReport.h"
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ItemRoutines.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/DateTimeFormat.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/UpdateScope.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "Remotes/RemoteControllerIntf.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+
+namespace {
+
+const QString cCategory = QStringLiteral("Kestrova");
+constexpr int cMaxPlayers = 8;
+constexpr quint32 cUpdateCycleMs = 100;
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+} // namespace
+
+TPlaybackControlOptions DefaultPlaybackControlOptions()
+{
+    return {plcoAllowAutomation, plcoAutomationSinglePlayer, plcoCleanUpHistory, plcoCleanUpHistoryTop,
+            plcoUseRecycleBin,   plcoHandleFixedTime,        plcoFixedTimeWaitHard};
+}
+
+// ---- TPlaybackControlItemMetadata ----
+
+KV_DEFINE_CLASS(TPlaybackControlItemMetadata, [](TClassInfoBuilder<TPlaybackControlItemMetadata>& b) {
+    b.Implements<IPlaybackControlItemMetadata>();
+})
+
+TPlaybackControlItemMetadata::TPlaybackControlItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
+    : TPlaylistItemMetadata(iInstance, iOwner)
+{
+}
+
+TPlaybackControlItemMetadata::TPlaybackControlItemMetadata(IInstanceData* iInstance)
+    : TPlaylistItemMetadata(iInstance)
+{
+}
+
+TPlaybackControlItemMetadata::~TPlaybackControlItemMetadata() = default;
+
+TRef<ISourceControl> TPlaybackControlItemMetadata::GetSourceControl() const
+{
+    return LockedRead(fSourceControl);
+}
+
+void TPlaybackControlItemMetadata::SetSourceControl(ISourceControl* iValue)
+{
+    LockedWrite(fSourceControl, TRef<ISourceControl>(iValue), cdMDGeneral);
+}
+
+// ---- TPlaybackControl: creation and destruction ----
+
+KV_DEFINE_CLASS(TPlaybackControl, [](TClassInfoBuilder<TPlaybackControl>& b) {
+    b.Implements<IPlaybackControl>();
+    b.Attribute(MessageQueueTypeAttribute(mqtThread));
+})
+
+TRef<TPlaybackControl> CreatePlaybackControl(IInstanceData* iInstance, int iIndex)
+{
+    return MakeInstanceObject<TPlaybackControl>(iInstance, iIndex);
+}
+
+TPlaybackControl::TPlaybackControl(IInstanceData* iInstance, int iIndex)
+    : TPlaylist(iInstance, true), fOptions(DefaultPlaybackControlOptions()), fIndex(iIndex)
+{
+    SetUnique(true);
+    SetUseItemsIndex(true);
+    fLogicEnginePrefix = QStringLiteral("Playlist/Playlist %1/").arg(iIndex + 1);
+}
+
+TPlaybackControl::~TPlaybackControl() = default;
+
+void TPlaybackControl::AfterConstruction()
+{
+    TPlaylist::AfterConstruction();
+    {
+        const TUpdateScope<TPlaybackControl> update(*this);
+        fFixedTimeLastCheck = Instance()->FakeNow();
+        if (IFactory* factory = Instance()->GetFactory()) {
+            fToRecycleBin = factory->CreateTemporaryPlaylist();
+            fNextItems = factory->CreatePlaylist();
+        }
+        ReadConfig();
+        CreatePlayers();
+        if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
+            MessageQueue()->BeginObserve(controller.Get());
+        DeclareModeParameter();
+    }
+    // Started once the fields they read are set; each takes the lock itself.
+    // Each body gets its own thread object: the member is cleared before
+    // the object goes, while the body still runs.
+    const auto start = [](std::unique_ptr<TSimpleThread>& oThread, const QString& iName, auto iBody) {
+        auto self = std::make_shared<TSimpleThread*>(nullptr);
+        oThread = std::make_unique<TSimpleThread>(true, [self, iBody] { iBody(**self); }, iName);
+        *self = oThread.get();
+        oThread->Start();
+    };
+    start(fUpdateThread, QStringLiteral("PlaybackControl UpdateThread %1").arg(fIndex),
+          [this](TSimpleThread& iThread) { UpdateThreadProc(iThread); });
+    start(fPrebufferThread, QStringLiteral("PlaybackControl PrebufferThread"),
+          [this](TSimpleThread& iThread) { PrebufferThreadProc(iThread); });
+    if (fDynamicContentInterval > 0)
+        fDynamicContentTimer = std::make_unique<TSimpleTimer>(
+            quint32(fDynamicContentInterval) * 1000u,
+            [this] {
+                try {
+                    HandleDynamicContent(false);
+                } catch (const Exception& e) {
+                    Instance()->GetSystemLog()->Log(lcError, e.Message());
+                }
+            },
+            QStringLiteral("DynamicContentTimer PlaybackControl"));
+}
+
+void TPlaybackControl::BeforeDestroy()
+{
+    {
+        const TUpdateScope<TPlaybackControl> update(*this);
+        fDestroying = true;
+        MarkDeleting();
+    }
+    // Outside the lock: each thread may be waiting for it.
+    fPrebufferThread.reset();
+    fDynamicContentTimer.reset();
+    fUpdateThread.reset();
+    {
+        const TUpdateScope<TPlaybackControl> update(*this);
+        Clear();
+        if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
+            MessageQueue()->EndObserve(controller.Get());
+        fBackgroundSourceControls.clear();
+        for (const auto& player : fPlayer)
+            MessageQueue()->EndObserve(player.get());
+    }
+    fPlayer.clear();
+    TPlaylist::BeforeDestroy();
+}
+
+void TPlaybackControl::ReadConfig()
+{
+    IConfiguration* config = Instance()->GetConfig();
+    const QString section = QStringLiteral("Playlist%1").arg(fIndex);
+    const auto readInt = [&](const QString& iSection, const QString& iKey, int iDefault) {
+        return config ? config->ReadInteger(cCategory, iSection, iKey, iDefault) : iDefault;
+    };
+    TPlaybackControlOptions options = DefaultPlaybackControlOptions();
+    if (config) {
+        for (int ordinal = 0; ordinal <= plcoRepeatMode; ++ordinal) {
+            const auto option = static_cast<TPlaybackControlOption>(ordinal);
+            if (config->ReadOnOff(cCategory, section, TEnum<TPlaybackControlOption>::ToKey(option),
+                                  options.Contains(option)))
+                options.Include(option);
+            else
+                options.Exclude(option);
+        }
+    }
+    fOptions = options;
+    fMaxHistoryCount = std::max(0, readInt(section, QStringLiteral("MaxHistoryCount"), 3));
+    fGracePeriod = std::max(0, readInt(section, QStringLiteral("GracePeriod"), 0));
+    fPrebufferCount = std::max(0, readInt(section, QStringLiteral("PrebufferCount"), 5));
+    fPlayerCount = std::clamp(readInt(section, QStringLiteral("PlayerCount"), 2), 1, cMaxPlayers);
+    fNextItemsLimit = std::max(0, readInt(QStringLiteral("Options"), QStringLiteral("NextLoggingLimit"), 3));
+    // A day at most: a timer further apart is no timer.
+    fDynamicContentInterval =
+        std::clamp(readInt(QStringLiteral("DynamicContent"), QStringLiteral("UpdateInterval"), 0), 0, 86400);
+}
+
+void TPlaybackControl::CreatePlayers()
+{
+    const TRef<IMutex> lock = ObjectLock().Get();
+    for (int index = 0; index < fPlayerCount; ++index) {
+        auto player = MakeOwnedInstanceObject<TOrdinaryPlayerControl>(Instance(), lock, index, fIndex);
+        player->SetOnPlayerCommand(
+            [this](TPlayerControl* iSender, TPlayerCommand iCommand) { PlayerCommand(iSender, iCommand); });
+        player->SetOnCanOpen([this](TPlayerControl* iSender, IPlaylistItem* iItem, bool& oAccept) {
+            PlayerCanOpen(iSender, iItem, oAccept);
+        });
+        player->SetOnOpen([this](TPlayerControl* iSender, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata,
+                                 ISourceControl* iSourceControl, bool iAsync) {
+            PlayerOpen(iSender, iItem, iMetadata, iSourceControl, iAsync);
+        });
+        MessageQueue()->BeginObserve(player.get());
+        fPlayer.push_back(std::move(player));
+    }
+}
+
+void TPlaybackControl::DeclareModeParameter()
+{
+    ILogicEngine* engine = Instance()->GetLogicEngine();
+    if (!engine)
+        return;
+    const QString id = fLogicEnginePrefix + QStringLiteral("Mode");
+    for (const TParameterInfo& info : engine->GetParameters()) {
+        // A control made again for the same playlist finds it declared.
+        if (info.ID == id) {
+            engine->SetParameterValue(id, TParameterValue(QStringLiteral("ASSIST")));
+            return;
+        }
+    }
+    engine->DeclareParameterWithValue(
+        TParameterInfo::Create(id, QStringLiteral("Playlist %1 Mode").arg(fIndex + 1), {},
+                               TParameterValueDefinition::NewString(), paRead),
+        TParameterValue(QStringLiteral("ASSIST")));
+}
+
+// ---- the update thread ----
+
+void TPlaybackControl::UpdateThreadProc(TSimpleThread& iThread)
+{
+    double correction = Instance()->GetTimeCorrection();
+    int cycle = 0;
+    while (!iThread.IsTerminated()) {
+        // Sooner when a fixed-time wait asked to be looked at again.
+        quint32 wait = cUpdateCycleMs;
+        if (const double wakeUp = fRulesWakeUp.load(); wakeUp > 0.0) {
+            const double ms = (wakeUp - Instance()->FakeNow().Value()) * 86400000.0;
+            wait = ms <= 0.0 ? 0u : quint32(std::min<double>(ms, cUpdateCycleMs));
+        }
+        if (wait > 0)
+            iThread.WaitForEvent(wait);
+        if (iThread.IsTerminated() || IsDeleting())
+            break;
+        try {
+            UpdateCycle(++cycle, correction);
+        } catch (const Exception& e) {
+            // Whatever the rules raised: the next cycle tries again.
+            Instance()->GetSystemLog()->Log(lcError, e.Message());
+        } catch (const std::exception& e) {
+            Instance()->GetSystemLog()->Log(lcError, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
+{
+    const TUpdateScope<TPlaybackControl> update(*this);
+    if (fDestroying)
+        return;
+    const TDateTime now = Instance()->FakeNow();
+    const double correction = Instance()->GetTimeCorrection();
+    if (correction == ioTimeCorrection) {
+        try {
+            const TRef<IPlaylistItem> item = GetNextFixedTimeItem();
+            const TDateTime fixedTime = GetNextFixedTime();
+            const int index = item ? IndexOf(item.Get()) : -1;
+            // Only to an item still waiting: the one that plays already jumped.
+            if (fAutomation && fOptions.Contains(plcoHandleFixedTime) && index >= 0
+                && MetadataAt(index)->GetState() == pisNormal && fixedTime.Value() > 0.0
+                && now.Value() >= fixedTime.Value()) {
+                Instance()->GetSystemLog()->DebugLog(
+                    dlcAutomation, QStringLiteral("Fixed time reached, jump to: %1 - %2")
+                                       .arg(FormatDateTimeEx(QStringLiteral("ddddd hh:nn:ss.zzz"), false, fixedTime),
+                                            item->GetTitle()));
+                AutomationJump(item.Get());
+                Invalidate();
+            }
+        } catch (const Exception& e) {
+            Instance()->GetSystemLog()->Log(lcError, e.Message());
+        }
+        fFixedTimeLastCheck = now;
+    } else {
+        Invalidate();
+        ioTimeCorrection = correction;
+    }
+    if ((fAutomation || fOptions.Contains(plcoLiveBacktiming)) && iCycle % 10 == 0)
+        Invalidate();
+    const double wakeUp = fRulesWakeUp.load();
+    if (wakeUp > 0.0 && now.Value() >= wakeUp) {
+        fRulesWakeUp = 0.0;
+        Invalidate();
+    }
+}
+
+void TPlaybackControl::WakeRulesAt(TDateTime iTime)
+{
+    const double current = fRulesWakeUp.load();
+    if (current <= 0.0 || iTime.Value() < current)
+        fRulesWakeUp = iTime.Value();
+    if (fUpdateThread)
+        fUpdateThread->SignalEvent();
+}
+
+// ---- messages ----
+
+void TPlaybackControl::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TPlaylist::DoProcessMessage(iMessage);
+    if (fDestroying)
+        return;
+    switch (iMessage.MessageType) {
+    case MSG_EXECUTE:
+        if (!iMessage.Data.isEmpty())
+            ExecuteCommand(iMessage.Data[0].toString());
+        break;
+    case MSG_PLAYERCONTROL_CHANGE: {
+        // A volume change alone moves nothing forward.
+        const bool volumeOnly = iMessage.Data.size() > 3 && iMessage.Data[3].toUInt() == cpcVolume;
+        if (!volumeOnly)
+            MarkChanged(cdForceUpdate);
+        break;
+    }
+    case MSG_SOURCECONTROL_EOF:
+        MarkChanged(cdForceUpdate);
+        break;
+    case MSG_SOURCECONTROL_CONTENTCHANGE:
+        for (int index = 0; index < ItemCount(); ++index) {
+            const TRef<ISourceControl> control = MetadataAt(index)->GetSourceControl();
+            if (control && control->GetObjectID() == iMessage.Sender) {
+                DropPrebufferedSourceControl(index);
+                break;
+            }
+        }
+        break;
+    case MSG_CONTENTINFO_CHANGE:
+        NotifyObservers(MSG_PLAYBACKCONTROL_CONTENTINFOCHANGE, {}, {});
+        break;
+    case MSG_PLAYBACKCONTROL_PLAY_DETACHED:
+        if (!iMessage.Data.isEmpty()) {
+            const TRef<IPlaylistItem> item = Query<IPlaylistItem>(iMessage.Data[0].value<TRef<IInterface>>());
+            const int player = fAutomationPlayer < 1 ? 0 : fAutomationPlayer;
+            IFactory* factory = Instance()->GetFactory();
+            if (item && factory && player < int(fPlayer.size())) {
+                const TRef<IAudioSink> sink =
+                    Query<IAudioSink>(factory->CreatePlaybackSink(fPlayer[size_t(player)]->GetDeviceConfigID()));
+                PlayItemDetached(item.Get(), sink.Get());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the list's hooks ----
+
+void TPlaybackControl::DoClear()
+{
+    const bool old = fDontAddToRecycleBin;
+    fDontAddToRecycleBin = true;
+    try {
+        TPlaylist::DoClear();
+    } catch (...) {
+        fDontAddToRecycleBin = old;
+        throw;
+    }
+    fDontAddToRecycleBin = old;
+}
+
+bool TPlaybackControl::IsPlayerUsedByPlaylist(int iPlayer) const
+{
+    return fAutomation || fPlayer[size_t(iPlayer)]->GetOptions().Contains(poAutoLoad);
+}
+
+void TPlaybackControl::ClosePlayersFrom(int iFirstIndex, int iLastIndex)
+{
+    for (size_t player = 0; player < fPlayer.size(); ++player) {
+        TOrdinaryPlayerControl& control = *fPlayer[player];
+        const TPlayerState state = control.GetState();
+        if (control.GetPFL() || state == psPlaying || state == psFading || !IsPlayerUsedByPlaylist(int(player)))
+            continue;
+        const TRef<IPlaylistItem> item = control.GetItem();
+        const int index = item ? IndexOf(item.Get()) : -1;
+        if (index >= iFirstIndex && index <= iLastIndex)
+            control.DoClose();
+    }
+}
+
+void TPlaybackControl::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    if (!fDestroying)
+        ClosePlayersFrom(iIndex, std::numeric_limits<int>::max());
+    TPlaylist::CheckInsert(iItem, iMetadata, iIndex);
+}
+
+void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    TPlaylist::ItemAdded(iItem, iMetadata, iIndex);
+    if (fToRecycleBin) {
+        const int recycled = fToRecycleBin->IndexOf(iItem);
+        if (recycled >= 0)
+            fToRecycleBin->Delete(recycled);
+    }
+    if (const TRef<IPlaylistItemMetadata> metadata = Query<IPlaylistItemMetadata>(iMetadata))
+        metadata->SetStartTime(sttStarted, cNoStartTime);
+    fPlaylistEmptySent = false;
+    if (Supports<IEmbeddedPlaylistPlaylistItem>(iItem))
+        fEmbeddedPlaylistsCheck = true;
+}
+
+bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    const TRef<IPlaylistItem> item = Query<IPlaylistItem>(iItem);
+    return TPlaylist::CanDelete(iItem, iMetadata, iIndex) && CanLeavePending(item.Get(), iMetadata, iIndex);
+}
+
+void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    if (fDestroying) {
+        TPlaylist::ItemRemoved(iItem, iMetadata, iIndex);
+        return;
+    }
+    if (!fDontAddToRecycleBin && fOptions.Contains(plcoUseRecycleBin) && fToRecycleBin
+        && !fToRecycleBin->Contains(iItem))
+        fToRecycleBin->AddWithMetadata(iItem, iMetadata);
+    TPlaylist::ItemRemoved(iItem, iMetadata, iIndex);
+}
+
+void TPlaybackControl::BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex)
+{
+    ClosePlayersFrom(std::min(iOldIndex, iNewIndex), std::max(iOldIndex, iNewIndex));
+    TPlaylist::BeforeMove(iItem, iMetadata, iOldIndex, iNewIndex);
+}
+
+TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
+{
+    return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
+}
+
+void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
+{
+    TPlaylist::ItemChanged(iChanges, iItemID);
+    if ((iChanges & cdPIContent) != 0) {
+        const int index = IndexOfID(iItemID);
+        if (index >= 0)
+            DropPrebufferedSourceControl(index);
+    }
+}
+
+TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
+{
+    TItemPlaybackInfo info;
+    const TPlaylistEntry& entry = DoGetEntry(iIndex);
+    const TPlaylistItemStatusFlags flags = entry.ItemMetadata->GetStatusFlags();
+    if (entry.ItemMetadata->GetState() == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
+        info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
+    for (const auto& player : fPlayer) {
+        if (player->GetItem().Get() != entry.PlaylistItem)
+            continue;
+        const TPlayerState state = player->GetState();
+        if (state != psPlaying && state != psFading)
+            break;
+        info.IsPlaying = true;
+        if (const TRef<ISourceControl> control = player->GetOnAirSourceControl()) {
+            info.Position = entry.PlaylistItem->IsCueable() ? control->GetPosition() : 0.0;
+            info.StartPosition = control->GetStartPosition();
+            info.StartTime = control->GetStartTime();
+        }
+        break;
+    }
+    return info;
+}
+
+TBacktimingOptions TPlaybackControl::DoGetBacktimingOptions() const
+{
+    TBacktimingOptions options;
+    if (fOptions.Contains(plcoFixedTimeWaitHard))
+        options.Include(btoWaitHard);
+    if (fOptions.Contains(plcoFixedTimeWaitSoft))
+        options.Include(btoWaitSoft);
+    if (fAutomation || fOptions.Contains(plcoLiveBacktiming))
+        options.Include(btoLiveRemaining);
+    return options;
+}
+
+TDateTime TPlaybackControl::GetCalculationBaseTime() const
+{
+    return fAutomation || fOptions.Contains(plcoLiveBacktiming) ? Instance()->FakeNow() : TDateTime();
+}
+
+bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* iItem) const
+{
+    return fAutomation && iItem->GetOptions().Contains(pioSkipInAutomation);
+}
+
+TRef<IAutoMixRuleList> TPlaybackControl::DoGetAutoMixRules() const
+{
+    return GetAllAutoMixRules(Instance());
+}
+
+bool TPlaybackControl::IsAutoAutoMixActive() const
+{
+    return TPlaylist::IsAutoAutoMixActive() || fOptions.Contains(plcoAutoMix);
+}
+
+void TPlaybackControl::DynamicContentUpdated(int iIndex)
+{
+    TPlaylist::DynamicContentUpdated(iIndex);
+    DropPrebufferedSourceControl(iIndex);
+}
+
+// ---- helpers ----
+
+IPlaybackControlItemMetadata* TPlaybackControl::MetadataAt(int iIndex) const
+{
+    // Every entry's metadata is made by CreateMetadata; the entry holds it.
+    return Query<IPlaybackControlItemMetadata>(DoGetEntry(iIndex).Metadata).Get();
+}
+
+TRef<ISourceControl> TPlaybackControl::PrebufferedSourceControl(int iIndex) const
+{
+    IPlaybackControlItemMetadata* metadata = MetadataAt(iIndex);
+    return metadata ? metadata->GetSourceControl() : TRef<ISourceControl>();
+}
+
+void TPlaybackControl::DropPrebufferedSourceControl(int iIndex)
+{
+    IPlaybackControlItemMetadata* metadata = MetadataAt(iIndex);
+    if (!metadata)
+        return;
+    if (const TRef<ISourceControl> control = metadata->GetSourceControl()) {
+        if (MessageQueue())
+            MessageQueue()->EndObserve(control.Get());
+        metadata->SetSourceControl(nullptr);
+    }
+}
+
+void TPlaybackControl::SetState(int iIndex, TPlaylistItemState iState)
+{
+    MetadataAt(iIndex)->SetState(iState);
+}
+
+void TPlaybackControl::AddStatusFlag(int iIndex, TPlaylistItemStatusFlag iFlag, bool iOn)
+{
+    IPlaylistItemMetadata* metadata = MetadataAt(iIndex);
+    TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
+    if (iOn)
+        flags.Include(iFlag);
+    else
+        flags.Exclude(iFlag);
+    metadata->SetStatusFlags(flags);
+}
+
+// ---- the interface ----
+
+TRef<IPlaylist> TPlaybackControl::GetNextItems(IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes)
+{
+    // Copies with their calculated start times, in a list that keeps them.
+    TRef<IPlaylist> result = Instance()->GetFactory()->CreateTemporaryPlaylist();
+    const TReadScope<TPlaybackControl> read(*this);
+    const int start = iItem ? IndexOf(iItem) : 0;
+    const TUpdateScope update(*result);
+    for (int index = std::max(start, 0); index < ItemCount(); ++index) {
+        const TPlaylistEntry& entry = DoGetEntry(index);
+        if (entry.PlaylistItem != iItem && !iIncludeItemTypes.Contains(entry.PlaylistItem->GetItemType()))
+            continue;
+        const int added = result->Add(entry.PlaylistItem);
+        result->GetMetadata(added)->SetStartTime(sttCalculated, entry.ItemMetadata->GetStartTime(sttCalculated));
+    }
+    return result;
+}
+
+void TPlaybackControl::RefreshAutoHookContainers(IPlaylistItem* iItem)
+{
+    RunInUpdate([&] { FillAutoHookContainers(iItem); });
+}
+
+bool TPlaybackControl::GetAutomation() const
+{
+    return LockedRead(fAutomation);
+}
+
+TRef<IPlaylistPlayerControl> TPlaybackControl::GetPlayer(int iIndex) const
+{
+    if (iIndex < 0 || iIndex >= int(fPlayer.size()))
+        return {};
+    return TRef<IPlaylistPlayerControl>(fPlayer[size_t(iIndex)].get());
+}
+
+TOrdinaryPlayerControl* TPlaybackControl::Player(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < int(fPlayer.size()) ? fPlayer[size_t(iIndex)].get() : nullptr;
+}
+
+void TPlaybackControl::BeginUpdate()
+{
+    TPlaylist::BeginUpdate();
+}
+
+void TPlaybackControl::EndUpdate()
+{
+    TPlaylist::EndUpdate();
+}
+
+bool TPlaybackControl::IsPlaying() const
+{
+    return RunInRead([&] {
+        return std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) { return iPlayer->IsActive(); });
+    });
+}
+
+int TPlaybackControl::GetNextIndex() const
+{
+    return RunInRead([&] {
+        for (const auto& player : fPlayer) {
+            if (player->GetIsNext()) {
+                const TRef<IPlaylistItem> item = player->GetItem();
+                const int index = item ? IndexOf(item.Get()) : -1;
+                if (index >= 0)
+                    return index;
+            }
+        }
+        int highest = -1;
+        for (const auto& player : fPlayer) {
+            const TRef<IPlaylistItem> item = player->GetItem();
+            if (item)
+                highest = std::max(highest, IndexOf(item.Get()));
+        }
+        return std::max(GetHistoryCount(), highest + 1);
+    });
+}
+
+void TPlaybackControl::Insert(int iIndex, IInterface* iItem)
+{
+    TPlaylist::Insert(iIndex, iItem);
+}
+
+void TPlaybackControl::InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata)
+{
+    TPlaylist::InsertList(iIndex, iValue, iWithMetadata);
+}
+
+void TPlaybackControl::Append(const IBaseList* iValue, bool iWithMetadata)
+{
+    TPlaylist::Append(iValue, iWithMetadata);
+}
+
+void TPlaybackControl::Assign(const ISerializable* iSource)
+{
+    TPlaylist::Assign(iSource);
+}
+
+void TPlaybackControl::ShuffleFrom(int iStart)
+{
+    TPlaylist::ShuffleFrom(iStart);
+}
+
+void TPlaybackControl::SetAutomation(bool iValue)
+{
+    RunInUpdate([&] {
+        if (!fOptions.Contains(plcoAllowAutomation) || fAutomation == iValue)
+            return;
+        Instance()->GetSystemLog()->DebugLog(dlcAutomation, QStringLiteral("Playlist %1 automation %2")
+                                                                .arg(fIndex + 1)
+                                                                .arg(iValue ? QStringLiteral("ON")
+                                                                            : QStringLiteral("OFF")));
+        fAutomation = iValue;
+        fAutomationPlaying = false;
+        fAutomationPlayer = -1;
+        double longestRemaining = -1.0;
+        for (size_t index = 0; index < fPlayer.size(); ++index) {
+            TOrdinaryPlayerControl& player = *fPlayer[index];
+            const TPlayerControlOptions options = player.GetOptions();
+            if (!options.Contains(poIndependentPFL) && player.GetPFL())
+                player.DoSetPFL(false);
+            player.SetAutoFadeOut(iValue);
+            player.SetDisableLoop(iValue);
+            const TPlayerState state = player.GetState();
+            const TRef<IPlaylistItem> item = player.GetItem();
+            if (state == psEOF || state == psError) {
+                if (state == psError)
+                    Instance()->GetSystemLog()->Log(lcWarning, Tr("Skipping erroneous item \"%1\": %2")
+                                                                   .arg(item ? item->GetSummary() : QString(),
+                                                                        player.GetErrorMessage()));
+                const int itemIndex = item ? IndexOf(item.Get()) : -1;
+                if (itemIndex >= 0)
+                    SetState(itemIndex, pisSkipped);
+                player.DoClose();
+            } else if (state == psLoaded) {
+                player.DoClose();
+            } else if (iValue && state == psPlaying) {
+                fAutomationPlaying = true;
+                if (fOptions.Contains(plcoAutomationSinglePlayer)) {
+                    const double remaining =
+                        item && item->IsCueable() ? item->GetEffectivePlaybackEnd() - player.GetPosition() : 0.0;
+                    if (remaining > longestRemaining) {
+                        longestRemaining = remaining;
+                        fAutomationPlayer = int(index);
+                    }
+                }
+            }
+        }
+        if (fOptions.Contains(plcoAutomationSinglePlayer) && fAutomationPlayer < 0) {
+            for (size_t index = 0; index < fPlayer.size(); ++index) {
+                if (fPlayer[index]->GetOptions().Contains(poUseInAutomation)) {
+                    fAutomationPlayer = int(index);
+                    break;
+                }
+            }
+        }
+        MarkChanged(cdPCAutomation);
+        NotifyObservers(iValue ? MSG_PLAYBACKCONTROL_AUTOMATIONON : MSG_PLAYBACKCONTROL_AUTOMATIONOFF, {fIndex}, {});
+    });
+}
+
+void TPlaybackControl::AutomationPlay()
+{
+    RunInUpdate([&] {
+        if (!fAutomation)
+            return;
+        fAutomationPlaying = true;
+        MarkChanged(cdPCAutomationPlaying);
+    });
+}
+
+void TPlaybackControl::AutomationBreak()
+{
+    // Without the lock: the next start step looks at it.
+    fAutomationPlaying = false;
+}
+
+int TPlaybackControl::GetIndex() const
+{
+    return fIndex;
+}
+
+int TPlaybackControl::GetPlayerCount() const
+{
+    return int(fPlayer.size());
+}
+
+int TPlaybackControl::GetPlayerOfItem(IPlaylistItem* iItem) const
+{
+    if (!iItem)
+        return -1;
+    return RunInRead([&] {
+        for (size_t index = 0; index < fPlayer.size(); ++index)
+            if (fPlayer[index]->GetItem().Get() == iItem)
+                return int(index);
+        return -1;
+    });
+}
+
+bool TPlaybackControl::GetAutomationPlaying() const
+{
+    return RunInRead([&] { return fAutomationPlaying.load(); });
+}
+
+void TPlaybackControl::ReleaseBackgroundSources()
+{
+    RunInUpdate([&] {
+        for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+            if (MessageQueue())
+                MessageQueue()->EndObserve(info.SourceControl.Get());
+        fBackgroundSourceControls.clear();
+    });
+}
+
+std::vector<TBackgroundSourceControlInfo> TPlaybackControl::GetBackgroundSourceControls() const
+{
+    return LockedRead(fBackgroundSourceControls);
+}
+
+int TPlaybackControl::GetMaxHistoryCount() const
+{
+    return LockedRead(fMaxHistoryCount);
+}
+
+void TPlaybackControl::SetMaxHistoryCount(int iValue)
+{
+    LockedWrite(fMaxHistoryCount, std::max(0, iValue), cdPCSettings);
+}
+
+double TPlaybackControl::GetRemainingDuration() const
+{
+    return TPlaylist::GetRemainingDuration();
+}
+
+TPlaybackControlOptions TPlaybackControl::GetOptions() const
+{
+    return LockedRead(fOptions);
+}
+
+void TPlaybackControl::SetOptions(TPlaybackControlOptions iValue)
+{
+    RunInUpdate([&] {
+        if (fOptions == iValue)
+            return;
+        fOptions = iValue;
+        fEmbeddedPlaylistsCheck = true;
+        MarkChanged(cdPCSettings);
+    });
+}
+
+void TPlaybackControl::GetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex,
+                                            double& oPosition) const
+{
+    RunInRead([&] { DoGetItemPlaybackState(iIndex, oState, oPlayerIndex, oPosition); });
+}
+
+void TPlaybackControl::DoGetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex,
+                                              double& oPosition) const
+{
+    oPlayerIndex = GetPlayerOfItem(DoGetPlaylistItem(iIndex));
+    oState = pbsNone;
+    oPosition = -1.0;
+    if (oPlayerIndex < 0)
+        return;
+    const TOrdinaryPlayerControl& player = *fPlayer[size_t(oPlayerIndex)];
+    switch (player.GetState()) {
+    case psLoaded:
+    case psStopped:
+        oState = pbsBuffered;
+        break;
+    case psPlaying:
+        oState = pbsPlaying;
+        break;
+    case psPaused:
+        oState = pbsPaused;
+        break;
+    case psFading:
+        oState = pbsFading;
+        break;
+    case psEOF:
+        oState = pbsEOF;
+        break;
+    case psError:
+        oState = pbsError;
+        break;
+    default:
+        break;
+    }
+    const TRef<IPlaylistItem> item = player.GetItem();
+    if (item && item->IsCueable() && player.GetOnAirSourceControl())
+        oPosition = player.GetPosition();
+}
+
+TRef<ISourceControl> TPlaybackControl::GetSourceControl(int iIndex) const
+{
+    return RunInRead([&] { return PrebufferedSourceControl(iIndex); });
+}
+
+TRef<IPlaybackControlItemMetadata> TPlaybackControl::GetActivePlaylistItemMetadata(int iIndex) const
+{
+    return RunInRead([&] { return TRef<IPlaybackControlItemMetadata>(MetadataAt(iIndex)); });
+}
+
+int TPlaybackControl::GetPrebufferCount() const
+{
+    return LockedRead(fPrebufferCount);
+}
+
+double TPlaybackControl::GetGracePeriod() const
+{
+    return LockedRead(fGracePeriod);
+}
+
+int TPlaybackControl::GetAutomationPlayer() const
+{
+    return LockedRead(fAutomationPlayer);
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+// TPlaybackControl: the on-air controller of one playlist. It is the
+// playlist itself (a TPlaylist with unique items and an item index) and
+// owns the playlist's players. It runs in assist mode (an operator starts
+// items) or in automation, where its rule loop starts each next item at
+// the running one's start-next point, honours fixed times and passes over
+// what must not play.
+//
+// Every change, from any thread, ends in the outermost EndUpdate, whose
+// change hook runs the rule loop (PlaybackControlAutomation.cpp) under the
+// control's recursive lock, which the players share. Beside its own
+// message thread the control runs an update thread (fixed-time jumps and
+// the regular re-evaluation), a prebuffer thread that builds the next
+// items' source controls without the lock (PlaybackControlPrebuffer.cpp)
+// and, when configured, a dynamic-content thread.
+//
+// Configuration: category "Kestrova", section "Playlist<n>" (0-based n),
+// one on/off key per option plus "MaxHistoryCount", "GracePeriod",
+// "PrebufferCount" and "PlayerCount"; "Options"/"NextLoggingLimit" and
+// "DynamicContent"/"UpdateInterval" are shared by all playlists.
+
+#include "Foundation/DateTimeTools.h"
+#include "Foundation/SimpleThread.h"
+#include "Playlist/Playlist.h"
+#include "Playlist/PlaylistItemMetadata.h"
+#include "Playout/OrdinaryPlayerControl.h"
+#include "Playout/PlaybackControlOptionTypes.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class IActionList;
+
+// Change bits of a playback control, beside those of a playlist.
+inline constexpr quint32 cdPCAutomation = 0x10;
+inline constexpr quint32 cdPCAutomationPlaying = 0x20;
+inline constexpr quint32 cdPCSettings = 0x200;
+
+// The default option set (6415): AllowAutomation, AutomationSinglePlayer,
+// CleanUpHistory, CleanUpHistoryTop, UseRecycleBin, HandleFixedTime,
+// FixedTimeWaitHard.
+TPlaybackControlOptions DefaultPlaybackControlOptions();
+
+class TPlaybackControlItemMetadata : public TPlaylistItemMetadata, public virtual IPlaybackControlItemMetadata
+{
+    KV_CLASS(TPlaybackControlItemMetadata, TPlaylistItemMetadata)
+
+public:
+    TPlaybackControlItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner);
+    explicit TPlaybackControlItemMetadata(IInstanceData* iInstance);
+
+    TRef<ISourceControl> GetSourceControl() const override;
+    void SetSourceControl(ISourceControl* iValue) override;
+
+protected:
+    ~TPlaybackControlItemMetadata() override;
+
+private:
+    // Never copied or stored: it belongs to this list's entry.
+    TRef<ISourceControl> fSourceControl;
+};
+
+// A source control that plays on after its player was reused, or one
+// played detached (PlayerIndex -1).
+struct TBackgroundSourceControlInfo
+{
+    int PlayerIndex = -1;
+    TRef<ISourceControl> SourceControl;
+};
+
+class TPlaybackControl : public TPlaylist, public virtual IPlaybackControl
+{
+    KV_CLASS(TPlaybackControl, TPlaylist)
+
+public:
+    // iIndex: the 0-based playlist number.
+    TPlaybackControl(IInstanceData* iInstance, int iIndex);
+
+    // ---- IPlaybackControl ----
+    TRef<IPlaylist> GetNextItems(IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes) override;
+    void RefreshAutoHookContainers(IPlaylistItem* iItem) override;
+    bool GetAutomation() const override;
+    TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    bool IsPlaying() const override;
+    int GetNextIndex() const override;
+    void Insert(int iIndex, IInterface* iItem) override;
+    void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) override;
+    void Append(const IBaseList* iValue, bool iWithMetadata) override;
+    void Assign(const ISerializable* iSource) override;
+    void ShuffleFrom(int iStart) override;
+    void SetAutomation(bool iValue) override;
+    void AutomationPlay() override;
+    void AutomationNext() override;
+    void AutomationStop() override;
+    int GetIndex() const override;
+    int GetPlayerCount() const override;
+    int GetPlayerOfItem(IPlaylistItem* iItem) const override;
+    bool GetAutomationPlaying() const override;
+    void AutomationBreak() override;
+    void AutomationForceNext() override;
+    void AutomationJump(IPlaylistItem* iItem) override;
+    void AutomationJumpSoft(IPlaylistItem* iItem) override;
+    void PlayItemDetached(IPlaylistItem* iItem, IAudioSink* iSink) override;
+    void ReleaseBackgroundSources() override;
+    int GetMaxHistoryCount() const override;
+    void SetMaxHistoryCount(int iValue) override;
+    double GetRemainingDuration() const override;
+    TPlaybackControlOptions GetOptions() const override;
+    void SetOptions(TPlaybackControlOptions iValue) override;
+    void GetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex, double& oPosition) const override;
+    TRef<ISourceControl> GetSourceControl(int iIndex) const override;
+    TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int iIndex) const override;
+
+    // The players by their class, for the engine and the tests.
+    TOrdinaryPlayerControl* Player(int iIndex) const;
+    // "Playlist/Playlist <n+1>/".
+    QString GetLogicEnginePrefix() const { return fLogicEnginePrefix; }
+    int GetPrebufferCount() const;
+    double GetGracePeriod() const;
+    int GetAutomationPlayer() const;
+    // The background source controls now (a copy).
+    std::vector<TBackgroundSourceControlInfo> GetBackgroundSourceControls() const;
+
+protected:
+    ~TPlaybackControl() override;
+
+    void AfterConstruction() override;
+    void BeforeDestroy() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+
+    // ---- the list's hooks ----
+    // The playlist's own work, then the rule loop.
+    void IncrementUpdateState() override;
+    void DoClear() override;
+    void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
+    TRef<IInterface> CreateMetadata(IInterface* iItem) override;
+    void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
+    // ---- what the time calculation reads ----
+    TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
+    TBacktimingOptions DoGetBacktimingOptions() const override;
+    TDateTime GetCalculationBaseTime() const override;
+    bool IsExcludedFromTiming(IPlaylistItem* iItem) const override;
+    TRef<IAutoMixRuleList> DoGetAutoMixRules() const override;
+    bool IsAutoAutoMixActive() const override;
+    void DynamicContentUpdated(int iIndex) override;
+
+private:
+    // ---- prebuffering (PlaybackControlPrebuffer.cpp) ----
+    void PrebufferThreadProc(TSimpleThread& iThread);
+    // One walk and, when it found an item, one build; false when it had
+    // nothing to do.
+    bool PrebufferStep(TSimpleThread& iThread);
+    TRef<ISourceControl> DoBuildPreBufferSourceControl(IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata);
+
+    // ---- configuration and life cycle ----
+    void ReadConfig();
+    void CreatePlayers();
+    void DeclareModeParameter();
+    void UpdateThreadProc(TSimpleThread& iThread);
+    // One cycle of the update thread.
+    void UpdateCycle(int iCycle, double& ioTimeCorrection);
+
+    // ---- the rule loop (PlaybackControlAutomation.cpp) ----
+    void RunRules();
+    bool RunAutomationPass();
+    bool RunAssistPass();
+    void FinishQuietRuleLoop(TDateTime iBaseTime);
+    bool UnloadFinishedPlayers();
+    bool LoadAutomationPlayers();
+    void FillAutomationPlayers();
+    bool StartNext();
+    // Step of StartNext for one candidate: what happened.
+    enum class TCandidateResult { Started, NextCandidate, Stop };
+    TCandidateResult TryStartCandidate(int iCandidate, bool iAfterStartNext, bool& ioFired);
+    int ChoosePlayer(int iCandidate) const;
+    void OpenCandidateInPlayer(int iPlayer, int iCandidate);
+    int FindStartCandidate() const;
+    void ReportPlaylistEmpty();
+    void DoAutomationJump(IPlaylistItem* iItem, bool iSoft);
+    void PlayPaddedItem(IPlaylistItem* iItem, int iPlayerIndex);
+    void AddBackgroundSourceControl(int iPlayerIndex, ISourceControl* iSourceControl);
+    void PruneBackgroundSources();
+    void FadeOutOthers(IPlaylistItem* iItem);
+    void MarkItemStarted(int iIndex);
+    void SetState(int iIndex, TPlaylistItemState iState);
+    void AddStatusFlag(int iIndex, TPlaylistItemStatusFlag iFlag, bool iOn);
+    // Schedules a re-evaluation of the rules at iTime (corrected time).
+    void WakeRulesAt(TDateTime iTime);
+
+    // ---- steps that other units fill (PlaybackControlSteps.cpp) ----
+    bool UnpackEmbeddedPlaylists();
+    bool UpdateLinkChainFlags();
+    bool RepeatHistory();
+    bool CleanUpHistory();
+    bool HandleAssistPlayerStates();
+    bool CheckLinkedLoads();
+    bool AutoLoadPlayers();
+    bool CleanUpNonPlayables();
+    void FillAutoHookContainers(IPlaylistItem* iItem);
+    void UpdateNextItemPrerolls();
+    void UpdateNextPlayer();
+    void UpdateNextItems();
+    void HandOverToRecycleBin();
+    void CheckContentModified();
+    // Whether the item may leave the pending part of the list.
+    bool CanLeavePending(IPlaylistItem* iItem, IInterface* iMetadata, int iIndex);
+    // The first item from iStart that a player may load; -1 when none.
+    int FindNextItem(int iStart, TPlaylistItemStatusFlags iExcludedStatus, TPlaylistItemOptions iExcludedOptions,
+                     TPlaylistItemCapabilities iCapabilities) const;
+    // The player's command, asked before it opens an item, its open.
+    void PlayerCommand(TPlayerControl* iSender, TPlayerCommand iCommand);
+    void PlayerCanOpen(TPlayerControl* iSender, IPlaylistItem* iItem, bool& oAccept);
+    void PlayerOpen(TPlayerControl* iSender, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata,
+                    ISourceControl* iSourceControl, bool iAsync);
+    // The text of every MSG_EXECUTE.
+    void ExecuteCommand(const QString& iText);
+
+    // ---- helpers, under the lock ----
+    IPlaybackControlItemMetadata* MetadataAt(int iIndex) const;
+    void DoGetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex, double& oPosition) const;
+    bool IsPlayerUsedByPlaylist(int iPlayer) const;
+    void ClosePlayersFrom(int iFirstIndex, int iLastIndex);
+    TRef<ISourceControl> PrebufferedSourceControl(int iIndex) const;
+    void DropPrebufferedSourceControl(int iIndex);
+
+    QString fLogicEnginePrefix;
+    TRef<IPlaylist> fToRecycleBin;
+    int fPlayerCount = 2;
+    std::vector<TOwnedInstanceObject<TOrdinaryPlayerControl>> fPlayer;
+    std::vector<TBackgroundSourceControlInfo> fBackgroundSourceControls;
+    bool fAutomation = false;
+    std::atomic<bool> fAutomationPlaying{false};
+    TPlaybackControlOptions fOptions;
+    bool fPlaylistEmptySent = false;
+    bool fEmbeddedPlaylistsCheck = false;
+    int fMaxHistoryCount = 3;
+    int fIndex;
+    double fGracePeriod = 0.0;
+    TDateTime fFixedTimeLastCheck;
+    bool fForceNext = false;
+    std::unique_ptr<TSimpleThread> fUpdateThread;
+    std::unique_ptr<TSimpleTimer> fDynamicContentTimer;
+    int fDynamicContentInterval = 0;
+    int fAutomationPlayer = -1;
+    int fIgnoreOverflowCount = 0;
+    bool fDontAddToRecycleBin = false;
+    int fPrebufferCount = 5;
+    std::unique_ptr<TSimpleThread> fPrebufferThread;
+    TRef<IPlaylist> fNextItems;
+    int fNextItemsLimit = 3;
+    TRef<IPlaylistItem> fLastUnderrunActionItem;
+    // When the rules are to be looked at again for a fixed-time wait
+    // (corrected time in days; 0: none). Read by the update thread.
+    std::atomic<double> fRulesWakeUp{0.0};
+    // The last error of the rules, logged once while it repeats.
+    QString fLastRuleError;
+    bool fDestroying = false;
+};
+
+// A playback control of iInstance for the 0-based playlist iIndex, with
+// its players and threads running.
+TRef<TPlaybackControl> CreatePlaybackControl(IInstanceData* iInstance, int iIndex);

@@ -1,0 +1,605 @@
+// The rule loop of the playback control and its automation steps: unload
+// finished players, start the next item at the start-next point, keep the
+// automation players loaded, wait for or jump to fixed times and pass over
+// what must not play; the automation commands; detached and padded
+// playback through background source controls.
+//
+// A step returns whether it fired, that is changed something that needs
+// another pass; the loop repeats passes until one fires nothing, then runs
+// the quiet end once. Everything here runs under the control's lock.
+
+#include "Playout/PlaybackControl.h"
+
+#include "Actions/ActionListIntf.h"
+#include "Classes/BugReport.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/ItemRoutines.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/LogicEngine.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/DateTimeFormat.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/UpdateScope.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "Playlist/InfiniteSilencePlaylistItem.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "Playout/BaseSourceControl.h"
+#include "Remotes/RemoteControllerIntf.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+// A fixed time nearer than this is met by waiting for it, not by silence.
+constexpr double cShortFixedTimeWait = 0.5;
+
+void RunActions(const TRef<IActionList>& iList, int iPlaylist)
+{
+    if (iList)
+        iList->ExecuteAsync(iPlaylist, 0.0);
+}
+
+} // namespace
+
+// ---- the loop ----
+
+void TPlaybackControl::IncrementUpdateState()
+{
+    TPlaylist::IncrementUpdateState();
+    if (fDestroying || IsDeleting())
+        return;
+    RunRules();
+}
+
+void TPlaybackControl::RunRules()
+{
+    const TDateTime baseTime = GetCalculationBaseTime();
+    try {
+        // Every step settles, so this ends; the bound only keeps a fault
+        // in a step from holding the lock for ever.
+        const int maxPasses = 4 * ItemCount() + 64;
+        for (int pass = 0;; ++pass) {
+            const bool fired = fAutomation ? RunAutomationPass() : RunAssistPass();
+            if (!fired)
+                break;
+            if (pass >= maxPasses) {
+                Instance()->GetSystemLog()->Log(lcError,
+                                                QStringLiteral("Playlist %1: the rules did not settle").arg(fIndex + 1));
+                break;
+            }
+        }
+        fLastRuleError.clear();
+    } catch (const Exception& e) {
+        // Logged once while it repeats; the quiet end, and with it the
+        // fixed times, go on.
+        if (e.Message() != fLastRuleError)
+            Instance()->GetSystemLog()->Log(lcError, e.Message());
+        fLastRuleError = e.Message();
+    }
+    FinishQuietRuleLoop(baseTime);
+}
+
+bool TPlaybackControl::RunAutomationPass()
+{
+    CalculateTimes(GetCalculationBaseTime());
+    bool fired = UnpackEmbeddedPlaylists() || UnloadFinishedPlayers() || StartNext();
+    if (!fired)
+        FillAutomationPlayers();
+    // Runs in every pass.
+    if (UpdateLinkChainFlags())
+        fired = true;
+    if (!fired)
+        fired = RepeatHistory() || (fOptions.Contains(plcoCleanUpHistory) && CleanUpHistory());
+    return fired;
+}
+
+bool TPlaybackControl::RunAssistPass()
+{
+    if (UnpackEmbeddedPlaylists())
+        return true;
+    HandleAssistPlayerStates();
+    return CheckLinkedLoads() || AutoLoadPlayers() || RepeatHistory()
+           || (fOptions.Contains(plcoCleanUpNonPlayables) && CleanUpNonPlayables())
+           || (fOptions.Contains(plcoCleanUpHistory) && CleanUpHistory());
+}
+
+void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
+{
+    FillAutoHookContainers(nullptr);
+    CalculateTimes(iBaseTime);
+    UpdateNextItemPrerolls();
+    UpdateNextPlayer();
+    UpdateNextItems();
+    if (fOptions.Contains(plcoAutoFloat))
+        BalanceFixTimes();
+    HandOverToRecycleBin();
+    PruneBackgroundSources();
+    CheckContentModified();
+    if (ILogicEngine* engine = Instance()->GetLogicEngine())
+        engine->SetParameterValue(fLogicEnginePrefix + QStringLiteral("Mode"),
+                                  TParameterValue(fAutomation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST")));
+    fForceNext = false;
+    // What changed may be new work for the prebuffer.
+    if (fPrebufferThread)
+        fPrebufferThread->SignalEvent();
+}
+
+// ---- automation steps ----
+
+bool TPlaybackControl::UnloadFinishedPlayers()
+{
+    bool fired = false;
+    for (const auto& player : fPlayer) {
+        const TPlayerState state = player->GetState();
+        const TRef<IPlaylistItem> item = player->GetItem();
+        const int index = item ? IndexOf(item.Get()) : -1;
+        if (state == psEOF || state == psError || state == psStopped) {
+            if (index >= 0)
+                SetState(index, pisPlayed);
+            player->DoStop();
+            player->DoClose();
+            fired = true;
+        } else if (state == psLoaded && index >= 0 && MetadataAt(index)->GetStatusFlags().Contains(pisfOverflow)) {
+            player->DoClose();
+            fired = true;
+        }
+    }
+    return fired;
+}
+
+bool TPlaybackControl::LoadAutomationPlayers()
+{
+    bool loaded = false;
+    for (size_t playerIndex = 0; playerIndex < fPlayer.size(); ++playerIndex) {
+        TOrdinaryPlayerControl& player = *fPlayer[playerIndex];
+        if (!player.GetOptions().Contains(poUseInAutomation) || player.GetState() != psEmpty
+            || (fAutomationPlayer >= 0 && fAutomationPlayer != int(playerIndex)))
+            continue;
+        for (;;) {
+            const int index = FindNextItem(0, {pisfOverflow}, {pioSkipInAutomation}, {picPlayable});
+            if (index < 0)
+                break;
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            if (Supports<IAutoHookContainerPlaylistItem>(item))
+                FillAutoHookContainers(item);
+            const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(index);
+            player.DoOpen(item, MetadataAt(index), prebuffered.Get(), false);
+            if (prebuffered)
+                DropPrebufferedSourceControl(index);
+            if (player.GetState() != psError) {
+                loaded = true;
+                break;
+            }
+            Instance()->GetSystemLog()->Log(
+                lcWarning, Tr("Skipping erroneous item \"%1\": %2").arg(item->GetTitle(), player.GetErrorMessage()));
+            player.DoClose();
+            SetState(index, pisSkipped);
+        }
+    }
+    return loaded;
+}
+
+void TPlaybackControl::FillAutomationPlayers()
+{
+    do {
+        LoadAutomationPlayers();
+    } while (UnloadFinishedPlayers());
+}
+
+int TPlaybackControl::FindStartCandidate() const
+{
+    for (int index = 0; index < ItemCount(); ++index) {
+        if (MetadataAt(index)->GetState() != pisNormal)
+            continue;
+        const int player = GetPlayerOfItem(DoGetPlaylistItem(index));
+        if (player < 0)
+            return index;
+        const TPlayerState state = fPlayer[size_t(player)]->GetState();
+        if (state == psLoaded || state == psPaused)
+            return index;
+    }
+    return -1;
+}
+
+void TPlaybackControl::ReportPlaylistEmpty()
+{
+    if (fPlaylistEmptySent)
+        return;
+    fPlaylistEmptySent = true;
+    Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Playlist %1 ran empty.").arg(fIndex));
+    NotifyObservers(MSG_PLAYBACKCONTROL_PLAYLISTEMPTY, {fIndex}, {});
+    RunActions(LoadStandardActionList(Instance(), salPlaylistEmpty), fIndex);
+}
+
+bool TPlaybackControl::StartNext()
+{
+    const bool hasAutomationPlayer = std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) {
+        return iPlayer->GetOptions().Contains(poUseInAutomation);
+    });
+    if (!hasAutomationPlayer)
+        return false;
+    bool blocked = false;
+    bool afterStartNext = false;
+    for (const auto& player : fPlayer) {
+        const TPlayerState state = player->GetState();
+        if (state == psPlaying) {
+            if (player->IsAfterStartNext())
+                afterStartNext = true;
+            else
+                blocked = true;
+        } else if (state == psFading) {
+            afterStartNext = true;
+            if (player->IsActive())
+                blocked = true;
+        }
+    }
+    bool fired = false;
+    while (fAutomationPlaying && !blocked && ItemCount() > 0) {
+        fired = true;
+        const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
+                                         [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
+        if (loading)
+            return false;
+        bool look = true;
+        if (fOptions.Contains(plcoAutomationKeepNonPlayables)) {
+            look = false;
+            for (int index = 0; index < ItemCount() && !look; ++index) {
+                const TPlaylistEntry& entry = DoGetEntry(index);
+                look = entry.ItemMetadata->GetState() == pisNormal && entry.PlaylistItem->IsPlayable()
+                       && !entry.PlaylistItem->GetOptions().Contains(pioSkipInAutomation);
+            }
+        }
+        const int candidate = look ? FindStartCandidate() : -1;
+        if (candidate < 0) {
+            ReportPlaylistEmpty();
+            return false;
+        }
+        switch (TryStartCandidate(candidate, afterStartNext, fired)) {
+        case TCandidateResult::Started:
+            return true;
+        case TCandidateResult::Stop:
+            return fired;
+        case TCandidateResult::NextCandidate:
+            break;
+        }
+    }
+    return fired;
+}
+
+TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCandidate, bool iAfterStartNext,
+                                                                       bool& ioFired)
+{
+    const TRef<IPlaylistItem> item(DoGetPlaylistItem(iCandidate));
+    IPlaybackControlItemMetadata* metadata = MetadataAt(iCandidate);
+    const TPlaylistItemOptions options = item->GetOptions();
+    const TPlaylistItemStatusFlags status = metadata->GetStatusFlags();
+    ISystemLog* log = Instance()->GetSystemLog();
+
+    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)) {
+        log->DebugLog(dlcAutomation, QStringLiteral("Skipping: %1").arg(item->GetTitle()));
+        const int player = GetPlayerOfItem(item.Get());
+        if (player >= 0)
+            fPlayer[size_t(player)]->DoClose();
+        SetState(iCandidate, pisSkipped);
+        return TCandidateResult::NextCandidate;
+    }
+    if (options.Contains(pioNoOverlap) && iAfterStartNext) {
+        ioFired = false;
+        return TCandidateResult::Stop;
+    }
+    if (!fForceNext && status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait)) {
+        const TDateTime start = metadata->GetStartTime(sttCalculated);
+        const double diff = (start - Instance()->FakeNow()) * cSecondsPerDay;
+        if (diff > 0.0)
+            log->DebugLog(dlcAutomation, QStringLiteral("Fixed time reached too early: target: %1, diff: %2, item: %3")
+                                             .arg(FormatDateTimeEx(QStringLiteral("ddddd hh:nn:ss.zzz"), false, start))
+                                             .arg(diff, 0, 'f', 3)
+                                             .arg(item->GetTitle()));
+        if (diff > 0.0 && diff < cShortFixedTimeWait) {
+            // Not slept here under the lock: the update thread looks at
+            // the rules again when the time has come.
+            WakeRulesAt(start);
+            ioFired = false;
+            return TCandidateResult::Stop;
+        }
+        if (diff >= cShortFixedTimeWait) {
+            if (fLastUnderrunActionItem != item) {
+                fLastUnderrunActionItem = item;
+                if (const TRef<IActionList> actions = LoadStandardActionList(Instance(), salPlaylistEmpty))
+                    actions->Execute(fIndex, 0.0);
+            } else {
+                log->DebugLog(dlcAutomation, QStringLiteral("Infinite wait"));
+                const TRef<TInfiniteSilencePlaylistItem> silence =
+                    MakeInstanceObject<TInfiniteSilencePlaylistItem>(Instance());
+                Insert(iCandidate, static_cast<IPlaylistItem*>(silence.Get()));
+            }
+            ioFired = true;
+            return TCandidateResult::Stop;
+        }
+    }
+    if (!item->IsPlayable()) {
+        ioFired = true;
+        fLastUnderrunActionItem = nullptr;
+        if (fOptions.Contains(plcoLogNonPlayables))
+            if (ILogger* logger = Instance()->GetLogger())
+                logger->StartLog(item.Get(), 0, false);
+        RunActions(item->GetStartActions(), fIndex);
+        RunActions(item->GetStopActions(), fIndex);
+        if (Supports<IBreakPlaylistItem>(item.Get())) {
+            fAutomationPlaying = false;
+            FadeOutOthers(item.Get());
+            SetState(iCandidate, pisPlayed);
+            return TCandidateResult::Stop;
+        }
+        if (const TRef<ICommandPlaylistItem> command = Query<ICommandPlaylistItem>(item.Get())) {
+            if (IRemoteController* controller = Instance()->GetRemoteController())
+                controller->ExecuteCommand(command->GetCommand());
+            FadeOutOthers(item.Get());
+        }
+        SetState(iCandidate, pisPlayed);
+        return TCandidateResult::NextCandidate;
+    }
+    if (item->IsContentEmpty(true)) {
+        ioFired = true;
+        fLastUnderrunActionItem = nullptr;
+        SetState(iCandidate, pisSkipped);
+        log->Log(lcWarning, Tr("Skipping empty item \"%1\"").arg(item->GetTitle()));
+        return TCandidateResult::NextCandidate;
+    }
+    if (item->GetPadding() > 0.0) {
+        fLastUnderrunActionItem = nullptr;
+        PlayPaddedItem(item.Get(), fAutomationPlayer < 0 ? 0 : fAutomationPlayer);
+        return TCandidateResult::NextCandidate;
+    }
+    const int playerIndex = ChoosePlayer(iCandidate);
+    if (playerIndex < 0)
+        throw EMessage(QStringLiteral("Fatal error: Did not find a player!"));
+    TOrdinaryPlayerControl& player = *fPlayer[size_t(playerIndex)];
+    if (player.GetItem() != item)
+        OpenCandidateInPlayer(playerIndex, iCandidate);
+    const TPlayerState state = player.GetState();
+    if (state == psLoaded || state == psPaused) {
+        fLastUnderrunActionItem = nullptr;
+        if (player.DoStart())
+            MarkItemStarted(iCandidate);
+        FadeOutOthers(item.Get());
+        ioFired = true;
+        return TCandidateResult::Started;
+    }
+    if (state == psError) {
+        log->Log(lcError,
+                 Tr("Skipping erroneous item \"%1\": %2").arg(item->GetTitle(), player.GetErrorMessage()));
+        SetState(iCandidate, pisSkipped);
+        player.DoClose();
+    }
+    return TCandidateResult::NextCandidate;
+}
+
+int TPlaybackControl::ChoosePlayer(int iCandidate) const
+{
+    IPlaylistItem* item = DoGetPlaylistItem(iCandidate);
+    const int own = GetPlayerOfItem(item);
+    if (own >= 0)
+        return own;
+    if (fAutomationPlayer >= 0)
+        return fAutomationPlayer;
+    for (size_t index = 0; index < fPlayer.size(); ++index)
+        if (fPlayer[index]->GetState() == psEmpty && fPlayer[index]->GetOptions().Contains(poUseInAutomation))
+            return int(index);
+    for (int index = 0; index < ItemCount(); ++index) {
+        const int player = GetPlayerOfItem(DoGetPlaylistItem(index));
+        if (player >= 0 && !fPlayer[size_t(player)]->IsActive())
+            return player;
+    }
+    int last = -1;
+    for (int index = 0; index < ItemCount(); ++index) {
+        const int player = GetPlayerOfItem(DoGetPlaylistItem(index));
+        if (player < 0)
+            continue;
+        const TPlayerState state = fPlayer[size_t(player)]->GetState();
+        if (state == psLoaded || state == psPaused)
+            last = player;
+    }
+    return last;
+}
+
+void TPlaybackControl::OpenCandidateInPlayer(int iPlayer, int iCandidate)
+{
+    TOrdinaryPlayerControl& player = *fPlayer[size_t(iPlayer)];
+    if (const TRef<IPlaylistItem> held = player.GetItem()) {
+        const int heldIndex = IndexOf(held.Get());
+        if (heldIndex >= 0)
+            SetState(heldIndex, pisPlayed);
+        const TPlayerState state = player.GetState();
+        // What plays on is handed over, so the two overlap.
+        if (state == psPlaying || state == psFading)
+            if (const TRef<ISourceControl> onAir = player.GetOnAirSourceControl())
+                AddBackgroundSourceControl(iPlayer, onAir.Get());
+    }
+    player.DoClose();
+    IPlaylistItem* item = DoGetPlaylistItem(iCandidate);
+    if (Supports<IAutoHookContainerPlaylistItem>(item))
+        FillAutoHookContainers(item);
+    const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(iCandidate);
+    player.DoOpen(item, MetadataAt(iCandidate), prebuffered.Get(), false);
+    // The player owns it now.
+    if (prebuffered)
+        DropPrebufferedSourceControl(iCandidate);
+}
+
+void TPlaybackControl::FadeOutOthers(IPlaylistItem* iItem)
+{
+    if (!iItem->GetOptions().Contains(pioFadeOutAll))
+        return;
+    for (const auto& player : fPlayer)
+        if (player->GetState() == psPlaying && player->GetItem().Get() != iItem)
+            player->DoFadeOut();
+    for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+        info.SourceControl->FadeOut();
+}
+
+void TPlaybackControl::MarkItemStarted(int iIndex)
+{
+    IPlaybackControlItemMetadata* metadata = MetadataAt(iIndex);
+    const TUpdateScope<IPlaylistItemMetadata> update(*metadata);
+    metadata->SetState(pisPlaying);
+    metadata->SetStartTime(sttStarted, Instance()->FakeNow());
+    metadata->SetStatusFlags(metadata->GetStatusFlags().Include(pisfWasStarted));
+}
+
+// ---- automation commands ----
+
+void TPlaybackControl::AutomationNext()
+{
+    RunInUpdate([&] {
+        if (!fAutomation)
+            return;
+        fAutomationPlaying = true;
+        const auto keepsPlaying = [](IPlaylistItem* iItem, bool iAfterStartNext) {
+            if (!iItem)
+                return false;
+            const TPlaylistItemOptions options = iItem->GetOptions();
+            return options.Contains(pioNoFadeOut) || (iAfterStartNext && options.Contains(pioNoFadeOutAfterStartNext));
+        };
+        for (const auto& player : fPlayer)
+            if (player->GetState() == psPlaying && !keepsPlaying(player->GetItem().Get(), player->IsAfterStartNext()))
+                player->DoFadeOut();
+        for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls) {
+            ISourceControl& control = *info.SourceControl;
+            if (control.GetState() == scsPlaying
+                && !keepsPlaying(control.GetItem().Get(), control.IsAfterStartNext()))
+                control.FadeOut();
+        }
+        MarkChanged(cdPCAutomationPlaying);
+        // An explicit next may start an overflowed item.
+        ++fIgnoreOverflowCount;
+        try {
+            RunRules();
+        } catch (...) {
+            --fIgnoreOverflowCount;
+            throw;
+        }
+        --fIgnoreOverflowCount;
+    });
+}
+
+void TPlaybackControl::AutomationForceNext()
+{
+    RunInUpdate([&] {
+        fForceNext = true;
+        AutomationNext();
+    });
+}
+
+void TPlaybackControl::AutomationStop()
+{
+    RunInUpdate([&] {
+        if (!fAutomation)
+            return;
+        fAutomationPlaying = false;
+        for (const auto& player : fPlayer)
+            if (player->GetState() == psPlaying)
+                player->DoFadeOut();
+        for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+            info.SourceControl->FadeOut();
+        MarkChanged(cdPCAutomationPlaying);
+    });
+}
+
+void TPlaybackControl::AutomationJump(IPlaylistItem* iItem)
+{
+    DoAutomationJump(iItem, false);
+}
+
+void TPlaybackControl::AutomationJumpSoft(IPlaylistItem* iItem)
+{
+    DoAutomationJump(iItem, true);
+}
+
+void TPlaybackControl::DoAutomationJump(IPlaylistItem* iItem, bool iSoft)
+{
+    RunInUpdate([&] {
+        if (!fAutomation)
+            return;
+        const int target = iItem ? IndexOf(iItem) : -1;
+        if (target < 0)
+            throw EMessage(QStringLiteral("AutomationJump: Invalid item"));
+        {
+            const TUpdateScope<TPlaybackControl> nested(*this);
+            for (int index = 0; index < target; ++index) {
+                IPlaybackControlItemMetadata* metadata = MetadataAt(index);
+                if (metadata->GetState() == pisNormal
+                    && CanLeavePending(DoGetPlaylistItem(index), static_cast<IPlaylistItemMetadata*>(metadata), index))
+                    metadata->SetState(pisSkipped);
+            }
+        }
+        if (!iSoft)
+            AutomationNext();
+    });
+}
+
+// ---- background source controls ----
+
+void TPlaybackControl::PlayItemDetached(IPlaylistItem* iItem, IAudioSink* iSink)
+{
+    if (!iItem || !iItem->IsPlayable())
+        throw EMessage(Tr("Item is not playable."));
+    const TRef<IAudioSource> source = iItem->BuildSource(apOnAir);
+    const TRef<TOnAirSourceControl> control =
+        MakeInstanceObject<TOnAirSourceControl>(Instance(), TRef<IAudioSink>(iSink), source);
+    control->Play();
+    RunInUpdate([&] { AddBackgroundSourceControl(-1, control.Get()); });
+}
+
+void TPlaybackControl::AddBackgroundSourceControl(int iPlayerIndex, ISourceControl* iSourceControl)
+{
+    if (MessageQueue())
+        MessageQueue()->BeginObserve(iSourceControl);
+    iSourceControl->SetOptions(iSourceControl->GetOptions().Exclude(scoLoop));
+    fBackgroundSourceControls.push_back({iPlayerIndex, TRef<ISourceControl>(iSourceControl)});
+}
+
+void TPlaybackControl::PruneBackgroundSources()
+{
+    for (auto info = fBackgroundSourceControls.begin(); info != fBackgroundSourceControls.end();) {
+        const TSourceControlState state = info->SourceControl->GetState();
+        if (state == scsPlaying || state == scsFading) {
+            ++info;
+            continue;
+        }
+        if (MessageQueue())
+            MessageQueue()->EndObserve(info->SourceControl.Get());
+        info = fBackgroundSourceControls.erase(info);
+    }
+}
+
+void TPlaybackControl::PlayPaddedItem(IPlaylistItem* iItem, int iPlayerIndex)
+{
+    try {
+        IFactory* factory = Instance()->GetFactory();
+        if (!factory)
+            throw EMessage(QStringLiteral("No factory"));
+        const TRef<IContainerPlaylistItem> container = factory->CreateContainerPlaylistItem();
+        container->GetPlaylist()->Add(QueryForced<IPlaylistItem>(iItem->Clone()).Get());
+        const TRef<IAudioSink> sink =
+            Query<IAudioSink>(factory->CreatePlaybackSink(QStringLiteral("Player%1_%2").arg(fIndex).arg(iPlayerIndex)));
+        PlayItemDetached(container.Get(), sink.Get());
+    } catch (const Exception& e) {
+        Instance()->GetSystemLog()->Log(
+            lcError, QStringLiteral("Error playing padded item %1: %2").arg(iItem->GetSummary(), e.Message()));
+        SaveBugReport(Instance(), false);
+    }
+    const int index = IndexOf(iItem);
+    if (index >= 0)
+        SetState(index, pisPlayed);
+}
