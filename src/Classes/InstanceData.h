@@ -180,7 +180,7 @@ public:
     QString GetTempDir() const override;
     QString GetTempFilename(const QString& iExtension) const override;
     IObserveAdapter* GetObserveAdapter() const;
-    IRecycleBinPlaylist* GetRecycleBin() const;
+    IRecycleBinPlaylist* GetRecycleBin() const override;
     IStandardAttributeList* GetStandardAttributes() const override;
     IAutoMixRuleList* GetAutoMixRules() const override;
     // One line per region 1..N, N = 255 with iAll, else the active count;

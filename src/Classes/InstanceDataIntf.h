@@ -27,6 +27,7 @@ class IMessageDispatcher;
 class IModuleList;
 class IPlaylistItem;
 class IRecordAudioRouting;
+class IRecycleBinPlaylist;
 class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
@@ -107,6 +108,9 @@ public:
     virtual ISystemLog* GetSystemLog() const = 0;
     // The item logger (the play log); null while the instance has none.
     virtual ILogger* GetLogger() const = 0;
+    // Where the on-air playlists put the items removed from them; null
+    // while the instance has none.
+    virtual IRecycleBinPlaylist* GetRecycleBin() const = 0;
     // The one command router with the configured remotes; null while the
     // instance has none.
     virtual IRemoteController* GetRemoteController() const = 0;

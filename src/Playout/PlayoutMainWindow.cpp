@@ -2,15 +2,12 @@
 
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/ConfigValuesIntf.h"
-#include "Classes/FactoryIntf.h"
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/ModuleList.h"
 #include "Classes/UpdateObject.h"
 #include "Foundation/Exceptions.h"
-#include "Foundation/PathTools.h"
 #include "Foundation/ProgramIdentity.h"
-#include "Playlist/PlaylistIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Remotes/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
@@ -18,7 +15,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -148,18 +144,13 @@ private:
         IModuleList* modules = fInstance->GetModules();
         const TRef<IPlayoutModule> module = modules ? modules->Find<IPlayoutModule>(false) : TRef<IPlayoutModule>();
         const TRef<IPlayoutEngine> engine = module ? module->GetEngine() : TRef<IPlayoutEngine>();
-        IFactory* factory = fInstance->GetFactory();
-        if (!engine || !factory)
+        if (!engine)
             return;
         for (int index = 0; index < engine->GetPlaybackControlCount(); ++index) {
-            const QString file = IncludeTrailingPathDelimiterOrEmpty(fInstance->GetConfigFolder())
-                + QStringLiteral("default%1.kvp").arg(index);
-            if (!QFileInfo(file).isFile())
-                continue;
             try {
-                engine->GetPlaybackControl(index)->Assign(factory->CreatePlaylistFromFile(file).Get());
+                engine->GetPlaybackControl(index)->ContentLoadDefault();
             } catch (const Exception& e) {
-                Log(lcError, QStringLiteral("Error loading %1: %2").arg(file, e.Message()));
+                Log(lcError, QStringLiteral("Error loading the default playlist %1: %2").arg(index + 1).arg(e.Message()));
             }
         }
     }

@@ -52,6 +52,7 @@ public:
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
     ILogger* GetLogger() const override { return fLogger; }
+    IRecycleBinPlaylist* GetRecycleBin() const override { return fRecycleBin; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
     IActionCommandController* GetActionCommandController() const override { return nullptr; }
     IFileManager* GetFileManager() const override { return fFileManager; }
@@ -132,6 +133,7 @@ public:
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetRecordRouting(IRecordAudioRouting* iValue) { fRecordRouting = iValue; }
     void SetLogger(ILogger* iValue) { fLogger = iValue; }
+    void SetRecycleBin(IRecycleBinPlaylist* iValue) { fRecycleBin = iValue; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
@@ -172,6 +174,7 @@ private:
     IDatabaseList* fDatabases = nullptr;
     IRecordAudioRouting* fRecordRouting = nullptr;
     ILogger* fLogger = nullptr;
+    IRecycleBinPlaylist* fRecycleBin = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;

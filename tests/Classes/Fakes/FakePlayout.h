@@ -162,6 +162,23 @@ public:
     }
     TRef<ISourceControl> GetSourceControl(int) const override { return {}; }
     TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int) const override { return {}; }
+    bool PlayerAutoLoad(int, bool) override { return false; }
+    void AssistNext() override { Record(QStringLiteral("AssistNext")); }
+    void SwapPlayers(int, int) override {}
+    void SetItemState(IPlaylistItem*, TPlaylistItemState) override {}
+    void SkipTo(IPlaylistItem*) override {}
+    void RecycleFrom(IPlaylistItem*) override {}
+    void UnpackEmbeddedPlaylist(IPlaylistItem*) override {}
+    TRef<IPlaylistContentInfo> GetContentInfo() const override { return {}; }
+    QString GetCurrentPlaylistFilename() const override { return {}; }
+    TRef<IPlaylist> GetNextItems() const override { return fNextItems; }
+    void ContentNew() override {}
+    void ContentLoadDefault() override {}
+    void ContentLoadFile(const QString&, IPlaylistImporter*) override {}
+    void ContentLoadFileData(const QString&, IPlaylistImporter*, IPlaylist*) override {}
+    void ContentSave() override {}
+    void ContentSaveAsFile(const QString&, IPlaylistExporter*, IProgressIndicator*) override {}
+    void ContentSaveDefault() override {}
 
     void SetPlaying(bool iValue) { fPlaying = iValue; }
     void SetNextIndex(int iValue) { fNextIndex = iValue; }
