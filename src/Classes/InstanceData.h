@@ -77,16 +77,6 @@ struct TInstanceSettings
     QString IconText;
 };
 
-inline constexpr int cMaxPlaylistCount = 32;
-
-struct TPlayoutConfig
-{
-    // 0..32.
-    int PlaybackControlCount = 0;
-    // Players of each playlist, 1..8.
-    std::array<int, cMaxPlaylistCount> PlayerCount{};
-    int CartPlayerCount = 0;
-};
 
 inline constexpr int cRegionCount = 255;
 
@@ -177,7 +167,7 @@ public:
 
     const TInstanceSettings& GetSettings() const { return fSettings; }
     QString GetIconText() const { return fSettings.IconText; }
-    virtual TPlayoutConfig GetPlayoutConfig() const;
+    TPlayoutConfig GetPlayoutConfig() const override;
     TGlobalOptions GetOptions() const override;
     void SetOptions(TGlobalOptions iValue) override;
     double GetDefaultFadeDuration() const override;
@@ -190,7 +180,7 @@ public:
     QString GetTempDir() const override;
     QString GetTempFilename(const QString& iExtension) const override;
     IObserveAdapter* GetObserveAdapter() const;
-    IRecycleBinPlaylist* GetRecycleBin() const;
+    IRecycleBinPlaylist* GetRecycleBin() const override;
     IStandardAttributeList* GetStandardAttributes() const override;
     IAutoMixRuleList* GetAutoMixRules() const override;
     // One line per region 1..N, N = 255 with iAll, else the active count;

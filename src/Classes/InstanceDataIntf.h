@@ -27,6 +27,7 @@ class IMessageDispatcher;
 class IModuleList;
 class IPlaylistItem;
 class IRecordAudioRouting;
+class IRecycleBinPlaylist;
 class IRemoteController;
 class IStandardAttributeList;
 class IStrings;
@@ -66,6 +67,17 @@ using TRegionMappingArray = TByteMap;
 KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
 using TRegionalizationOptions = TSet<TRegionalizationOption>;
 
+inline constexpr int cMaxPlaylistCount = 32;
+
+struct TPlayoutConfig
+{
+    // 0..32.
+    int PlaybackControlCount = 0;
+    // Players of each playlist, 1..8.
+    std::array<int, cMaxPlaylistCount> PlayerCount{};
+    int CartPlayerCount = 0;
+};
+
 class IInstanceData : public virtual IInterface
 {
     KV_INTERFACE_ID("{9B3F5E21-7C4A-4D8E-A1F6-2D5C8B0E7A31}")
@@ -96,6 +108,9 @@ public:
     virtual ISystemLog* GetSystemLog() const = 0;
     // The item logger (the play log); null while the instance has none.
     virtual ILogger* GetLogger() const = 0;
+    // Where the on-air playlists put the items removed from them; null
+    // while the instance has none.
+    virtual IRecycleBinPlaylist* GetRecycleBin() const = 0;
     // The one command router with the configured remotes; null while the
     // instance has none.
     virtual IRemoteController* GetRemoteController() const = 0;
@@ -116,6 +131,8 @@ public:
     // Hz.
     virtual int GetSystemSampleRate() const = 0;
     virtual TGlobalOptions GetOptions() const = 0;
+    // The playlists and players the configuration asks for (read at start-up).
+    virtual TPlayoutConfig GetPlayoutConfig() const = 0;
     // The setters of options and durations only store: nothing is written
     // to the configuration and nothing is announced.
     virtual void SetOptions(TGlobalOptions iValue) = 0;

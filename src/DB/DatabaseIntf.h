@@ -28,6 +28,8 @@ public:
     virtual TDatabaseCapabilities GetCapabilities() const = 0;
     // The database's item for the file, or none. May raise.
     virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) = 0;
+    // A new item of the database's item iID; raises when there is none.
+    virtual TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID) = 0;
     // The database's own standard attributes and automix rules (empty lists
     // when it has none).
     virtual TRef<IStandardAttributeList> GetStandardAttributes() = 0;

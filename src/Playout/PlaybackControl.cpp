@@ -107,6 +107,7 @@ void TPlaybackControl::AfterConstruction()
         }
         ReadConfig();
         CreatePlayers();
+        CreateContentInfo();
         if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
             MessageQueue()->BeginObserve(controller.Get());
         DeclareModeParameter();
@@ -153,6 +154,8 @@ void TPlaybackControl::BeforeDestroy()
         Clear();
         if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
             MessageQueue()->EndObserve(controller.Get());
+        if (fContentInfo)
+            MessageQueue()->EndObserve(fContentInfo.Get());
         fBackgroundSourceControls.clear();
         for (const auto& player : fPlayer)
             MessageQueue()->EndObserve(player.get());

@@ -28,15 +28,18 @@
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/SourceControlIntf.h"
 
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class IActionList;
+struct TPlaylistTextCommand;
 
 // Change bits of a playback control, beside those of a playlist.
 inline constexpr quint32 cdPCAutomation = 0x10;
@@ -65,6 +68,29 @@ protected:
 private:
     // Never copied or stored: it belongs to this list's entry.
     TRef<ISourceControl> fSourceControl;
+};
+
+// What an automatic load looks for: the first item of the list that is
+// neither played, skipped nor failed, held by no player, and passes every
+// test set here.
+struct TItemSearchFilter
+{
+    // Every item type.
+    TItemSearchFilter();
+
+    // Where the search begins.
+    int Start = 0;
+    // The interfaces it must support; unset: no test.
+    std::function<bool(IPlaylistItem*)> Supports;
+    TPlaylistItemTypes ItemTypes;
+    // At least one of them; empty: no test.
+    TPlaylistItemCapabilities Capabilities;
+    TPlaylistItemOptions RequiredOptions;
+    TPlaylistItemOptions ExcludedOptions;
+    TPlaylistItemFlags RequiredFlags;
+    TPlaylistItemFlags ExcludedFlags;
+    TPlaylistItemStatusFlags RequiredStatus;
+    TPlaylistItemStatusFlags ExcludedStatus;
 };
 
 // A source control that plays on after its player was reused, or one
@@ -119,6 +145,24 @@ public:
     void GetItemPlaybackState(int iIndex, TPlaybackState& oState, int& oPlayerIndex, double& oPosition) const override;
     TRef<ISourceControl> GetSourceControl(int iIndex) const override;
     TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int iIndex) const override;
+    bool PlayerAutoLoad(int iPlayer, bool iAsync) override;
+    void AssistNext() override;
+    void SwapPlayers(int iPlayer1, int iPlayer2) override;
+    void SetItemState(IPlaylistItem* iItem, TPlaylistItemState iState) override;
+    void SkipTo(IPlaylistItem* iItem) override;
+    void RecycleFrom(IPlaylistItem* iItem) override;
+    void UnpackEmbeddedPlaylist(IPlaylistItem* iItem) override;
+    TRef<IPlaylistContentInfo> GetContentInfo() const override;
+    QString GetCurrentPlaylistFilename() const override;
+    TRef<IPlaylist> GetNextItems() const override;
+    void ContentNew() override;
+    void ContentLoadDefault() override;
+    void ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter) override;
+    void ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData) override;
+    void ContentSave() override;
+    void ContentSaveAsFile(const QString& iFilename, IPlaylistExporter* iExporter,
+                           IProgressIndicator* iProgressIndicator) override;
+    void ContentSaveDefault() override;
 
     // The players by their class, for the engine and the tests.
     TOrdinaryPlayerControl* Player(int iIndex) const;
@@ -200,7 +244,34 @@ private:
     // Schedules a re-evaluation of the rules at iTime (corrected time).
     void WakeRulesAt(TDateTime iTime);
 
-    // ---- steps that other units fill (PlaybackControlSteps.cpp) ----
+    // ---- assist mode, link chains, item states (PlaybackControlAssist.cpp) ----
+    int FindNextItem(const TItemSearchFilter& iFilter) const;
+    // Fills an automatic hook container, opens the item with its
+    // prebuffered source control, which the player then owns.
+    void OpenItemInPlayer(int iPlayer, int iIndex, bool iAsync);
+    void CloseWithState(int iPlayer, TPlaylistItemState iState);
+    bool StartLinkedSlave(int iPlayer);
+    // A play-log ticket (with plcoLogNonPlayables), the start and stop
+    // actions, state played.
+    void PassNonPlayable(int iIndex);
+    void CloseLoadedPlayersFrom(int iIndex);
+    // ---- history and housekeeping (PlaybackControlHistory.cpp) ----
+    QString PlaylistSlotOf(int iIndex) const;
+    bool IsSlotStillRunning(int iIndex) const;
+    void SetNextItemPreroll(int iIndex, double iValue);
+    // ---- content and recycle bin (PlaybackControlContent.cpp) ----
+    void CreateContentInfo();
+    QString DefaultPlaylistFilename() const;
+    void SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo);
+    TRef<IPlaylist> CopyOfContent();
+    void DoUnpackEmbeddedPlaylist(int iIndex);
+    // ---- text commands and player callbacks (PlaybackControlCommands.cpp) ----
+    void ExecuteTextCommand(const TPlaylistTextCommand& iCommand);
+    QString CommandFilename(const QString& iName) const;
+    TRef<IPlaylistItem> CreateDatabaseItem(const QString& iID) const;
+    void StopBackgroundSourcesOf(int iPlayer);
+
+    // ---- the steps of the rule loop that belong to those units ----
     bool UnpackEmbeddedPlaylists();
     bool UpdateLinkChainFlags();
     bool RepeatHistory();
@@ -264,6 +335,10 @@ private:
     TRef<IPlaylistItem> fLastUnderrunActionItem;
     // The endless silence put in for the item in fLastUnderrunActionItem.
     TRef<IPlaylistItem> fUnderrunSilence;
+    TRef<IPlaylistContentInfo> fContentInfo;
+    // Of the base content (filter 0) at the last load or save.
+    QString fBaseContentHash;
+    bool fBaseContentHashPending = true;
     // When the rules are to be looked at again for a fixed-time wait
     // (corrected time in days; 0: none). Read by the update thread.
     std::atomic<double> fRulesWakeUp{0.0};

@@ -10,8 +10,16 @@
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlayoutTypes.h"
 
+#include <QList>
+#include <QString>
+
 class ICartwallControl;
+class IPlaylistContentInfo;
+class IPlaylistExporter;
+class IPlaylistImporter;
+class IProgressIndicator;
 class IAudioSink;
+class IEventList;
 class IBaseList;
 class IPlaylist;
 class IPlaylistItem;
@@ -109,6 +117,48 @@ public:
     virtual TRef<ISourceControl> GetSourceControl(int iIndex) const = 0;
     virtual TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int iIndex) const = 0;
 
+    // Loads the next item the player may take into the empty player iPlayer;
+    // false when it is not empty or nothing could be loaded.
+    virtual bool PlayerAutoLoad(int iPlayer, bool iAsync) = 0;
+    // Outside automation: starts the loaded player with the earliest item
+    // and fades out the other playing players.
+    virtual void AssistNext() = 0;
+    // 0-based; nothing while either plays, or for a player out of range.
+    virtual void SwapPlayers(int iPlayer1, int iPlayer2) = 0;
+    // Played and skipped only when the item may leave the pending part.
+    virtual void SetItemState(IPlaylistItem* iItem, TPlaylistItemState iState) = 0;
+    // The items before iItem become skipped.
+    virtual void SkipTo(IPlaylistItem* iItem) = 0;
+    // iItem and every item after it become pending again.
+    virtual void RecycleFrom(IPlaylistItem* iItem) = 0;
+    // Replaces an embedded playlist by its items; raises "Invalid item".
+    virtual void UnpackEmbeddedPlaylist(IPlaylistItem* iItem) = 0;
+
+    // Where the content came from, the content as last loaded or saved.
+    virtual TRef<IPlaylistContentInfo> GetContentInfo() const = 0;
+    // The file of the content; empty when it came from none.
+    virtual QString GetCurrentPlaylistFilename() const = 0;
+    // A copy of the list of the next items that logging announces, each
+    // with its expected start time (sttExpected).
+    virtual TRef<IPlaylist> GetNextItems() const = 0;
+    // A new untitled playlist.
+    virtual void ContentNew() = 0;
+    // "default<n>.kvp" of the configuration folder (0-based n); empty
+    // without the file.
+    virtual void ContentLoadDefault() = 0;
+    virtual void ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter) = 0;
+    // Copies of iData's items, from the file iFilename read by iImporter
+    // (may be null: the file cannot be saved back then).
+    virtual void ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData) = 0;
+    // Back to where the content came from.
+    virtual void ContentSave() = 0;
+    // Without an exporter the first that writes the file's extension;
+    // raises "No exporter found for %s" without one.
+    virtual void ContentSaveAsFile(const QString& iFilename, IPlaylistExporter* iExporter,
+                                   IProgressIndicator* iProgressIndicator) = 0;
+    // "default<n>.kvp"; where the content came from stays.
+    virtual void ContentSaveDefault() = 0;
+
 protected:
     ~IPlaybackControl() override = default;
 };
@@ -117,11 +167,19 @@ class IPlayoutEngine : public virtual IInterface
 {
     KV_INTERFACE_ID("{8E14B6D2-0A7F-4C39-9B58-E2F1D3A6C704}")
 public:
+    // The engine's scheduled events; never null.
+    virtual TRef<IEventList> GetEventList() const = 0;
+    // Writes the event list to "events.kve" in the configuration folder; a
+    // failure is logged ("Error saving event list: %s"), never raised.
+    virtual void SaveEventList() = 0;
     virtual int GetPlaybackControlCount() const = 0;
     // Index 0 first; raises EListError for an index out of range.
     virtual TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const = 0;
     // Empty when the playout runs without a cartwall.
     virtual TRef<ICartwallControl> GetCartwallControl() const = 0;
+    // The players that are playing, the most recently started first; a
+    // snapshot of the engine's list.
+    virtual QList<TRef<IPlayerControl>> GetActivePlayers() const = 0;
 
 protected:
     ~IPlayoutEngine() override = default;
@@ -132,6 +190,12 @@ class IPlayoutModule : public virtual IInterface
 {
     KV_INTERFACE_ID("{D05F7A3C-92E8-4B16-8C4D-5A1B7E6F2093}")
 public:
+    // Creates the engine, then switches the item log outputs, the remotes,
+    // the action commands and the databases on.
+    virtual void InitializePlayout() = 0;
+    // Switches them off again, then lets the engine go.
+    virtual void FinalizePlayout() = 0;
+    // Empty outside the playout.
     virtual TRef<IPlayoutEngine> GetEngine() const = 0;
 
 protected:

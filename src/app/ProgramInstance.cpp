@@ -2,6 +2,8 @@
 
 #include "Actions/ActionCommandController.h"
 #include "Actions/ActionList.h"
+#include "Actions/EventList.h"
+#include "Actions/EventListItem.h"
 #include "Cartwall/CartwallModule.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
@@ -16,6 +18,7 @@
 #include "Playlist/PlaylistImportProModule.h"
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/RecycleBinPlaylist.h"
+#include "Playout/PlayoutModule.h"
 #include "Remotes/DeviceRemoteModule.h"
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RESTModule.h"
@@ -27,7 +30,9 @@
 #include "logging/SystemLog.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassPeakAnalyzer.h"
+#include "modules/BassAudio/BassVirtualMixer.h"
 #include "modules/BassAudio/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/MatrixMixerModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
@@ -91,10 +96,22 @@ void FillProgramInstanceServices()
     services.FactoryConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
         return MakeInstanceObject<TActionList>(iInstance);
     };
+    services.FactoryConstructors.EventList = [](IInstanceData* iInstance) -> TRef<IEventList> {
+        return MakeInstanceObject<TEventList>(iInstance);
+    };
+    services.FactoryConstructors.EventListItem = [](IInstanceData* iInstance) -> TRef<IEventListItem> {
+        return MakeInstanceObject<TEventListItem>(iInstance);
+    };
     AddPlaylistItemConstructors(services.FactoryConstructors);
     AddPlaylistConstructors(services.FactoryConstructors);
     AddPeakAnalyzerConstructors(services.FactoryConstructors);
     AddBassAudioConstructors(services.FactoryConstructors);
+    // A player's sink is the virtual mixer of its routing node.
+    services.FactoryConstructors.VirtualMixer = [](IInstanceData* iInstance,
+                                                   const QString& iRoutingID) -> TRef<IPlaybackSink> {
+        return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
+                                                     iInstance->GetActiveRegionCount(), iRoutingID);
+    };
 }
 
 void RegisterProgramModules()
@@ -102,6 +119,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
@@ -121,14 +139,48 @@ void TVersionMainWindow::Run(const IStrings*)
     QTextStream(stdout) << "Kestrova " << GetProgramVersion().ToString(true, true) << Qt::endl;
 }
 
+TClass SelectMainWindowClass(const QString& iMode)
+{
+    TClass result = nullptr;
+    qint32 priority = -1;
+    for (const TClass moduleClass : ModuleRegistry().Classes()) {
+        for (const ProvidesMainWindowAttribute* provided : moduleClass->Attributes<ProvidesMainWindowAttribute>()) {
+            if (!iMode.isEmpty()) {
+                if (provided->ID() == iMode)
+                    return provided->WindowClassType();
+                continue;
+            }
+            // The first of equal priorities stays; negative ones are never chosen.
+            if (provided->Priority() >= 0 && provided->Priority() > priority) {
+                result = provided->WindowClassType();
+                priority = provided->Priority();
+            }
+        }
+    }
+    return result;
+}
+
 int RunProgram()
 {
     const QString rootFolder = ResolveRootFolder();
     CreateRootFolder(rootFolder);
     FillProgramInstanceServices();
     RegisterProgramModules();
-    const std::unique_ptr<TBaseMainWindow> window =
-        TBaseMainWindow::Create(ClassOf<TVersionMainWindow>(), rootFolder, QString(), QString(), QString());
+    // "-mode" overrides the "RunMode" setting.
+    const QString mode =
+        CmdLineParser().GetFlagValue(QStringLiteral("mode"), QStringLiteral("mode"), GetLocalSetting(QStringLiteral("RunMode")));
+    TClass windowClass = SelectMainWindowClass(mode);
+    if (!windowClass && !mode.isEmpty()) {
+        QTextStream(stderr) << QStringLiteral("Mode \"%1\" is not available in this version or edition.").arg(mode)
+                            << Qt::endl;
+        return 1;
+    }
+    if (!windowClass)
+        windowClass = ClassOf<TVersionMainWindow>();
+    const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+        windowClass, IncludeTrailingPathDelimiterOrEmpty(rootFolder), mode,
+        CmdLineParser().GetFlagValue(QStringLiteral("icontext"), QStringLiteral("icontext")),
+        CmdLineParser().GetFlagValue(QStringLiteral("instancename"), QStringLiteral("instancename")));
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
     window->Run(parameters.Get());
     return 0;

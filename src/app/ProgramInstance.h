@@ -28,7 +28,7 @@ void FillProgramInstanceServices();
 // the first instance exists.
 void RegisterProgramModules();
 
-// The main window of a start without a run mode: its run prints the version.
+// The main window when no module provides a run mode: its run prints the version.
 class TVersionMainWindow : public TBaseMainWindow
 {
     KV_CLASS(TVersionMainWindow, TBaseMainWindow)
@@ -38,6 +38,12 @@ public:
 
     void Run(const IStrings* iParameters) override;
 };
+
+// The main-window class of the run mode iMode among the registered modules'
+// ProvidesMainWindowAttribute: the first whose ID is iMode exactly; for an
+// empty iMode the highest priority (the first of equal ones, none below 0).
+// Null when none fits.
+TClass SelectMainWindowClass(const QString& iMode);
 
 // The program body after the unit start-up: the root folder, the instance
 // through the main window, its run. The exit code.

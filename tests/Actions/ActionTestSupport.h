@@ -8,6 +8,8 @@
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionList.h"
 #include "Actions/BaseAction.h"
+#include "Actions/EventList.h"
+#include "Actions/EventListItem.h"
 #include "Classes/EnumerationTables.h"
 #include "Classes/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -172,6 +174,12 @@ protected:
         TFactoryConstructors constructors;
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
             return MakeInstanceObject<TActionList>(iInstance);
+        };
+        constructors.EventList = [](IInstanceData* iInstance) -> TRef<IEventList> {
+            return MakeInstanceObject<TEventList>(iInstance);
+        };
+        constructors.EventListItem = [](IInstanceData* iInstance) -> TRef<IEventListItem> {
+            return MakeInstanceObject<TEventListItem>(iInstance);
         };
         fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
         fInstance.SetFactory(fFactory.get());

@@ -28,6 +28,10 @@ class TTestAutoMixRule final : public TConfigObject, public virtual IAutoMixRule
 public:
     using TConfigObject::TConfigObject;
 
+    TPlaylistItemTypes GetItem1Types() const override { return {}; }
+    void SetItem1Types(TPlaylistItemTypes) override {}
+    TPlaylistItemTypes GetItem2Types() const override { return {}; }
+    void SetItem2Types(TPlaylistItemTypes) override {}
     bool Execute(IPlaylistItem*, IPlaylistItem*) override
     {
         gJournal.append(LockedRead(fName));

@@ -31,6 +31,7 @@ public:
     QString GetUniqueID() const override { return fUniqueID; }
     TDatabaseCapabilities GetCapabilities() const override { return {}; }
     TRef<IPlaylistItem> ReverseLookup(const QString& /*iFilename*/) override { return {}; }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
     TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
     TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
 

@@ -108,6 +108,7 @@ public:
     QString GetUniqueID() const override { return fPrefix; }
     TDatabaseCapabilities GetCapabilities() const override { return {}; }
     TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
     TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
     TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
     bool GetFileDate(const QString&, TDateTime&) override { return false; }

@@ -134,6 +134,7 @@ public:
     QString GetUniqueID() const override { return QStringLiteral("server"); }
     TDatabaseCapabilities GetCapabilities() const override { return {}; }
     TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
     TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
     TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
     bool ResolveDBServerURL(const QString&, TAudioPurpose, QString&) override { return false; }

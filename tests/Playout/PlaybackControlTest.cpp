@@ -141,6 +141,12 @@ protected:
     TPlaybackControl& MakeControl()
     {
         fControl = CreatePlaybackControl(&fInstance, 0);
+        // Automation loads its players itself; in assist mode nothing is
+        // loaded ahead here, so what a test adds waits in no player.
+        for (int player = 0; player < fControl->GetPlayerCount(); ++player) {
+            TOrdinaryPlayerControl& control = *fControl->Player(player);
+            control.SetOptions(TPlayerControlOptions(control.GetOptions()).Exclude(poAutoLoad));
+        }
         fControl->AddObserver(fObserver.Handle());
         return *fControl;
     }

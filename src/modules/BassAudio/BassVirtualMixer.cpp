@@ -43,6 +43,7 @@ void FreeSplitter(TBassHandle& ioSplitter)
 } // namespace
 
 KV_DEFINE_CLASS(TBassVirtualMixer, [](TClassInfoBuilder<TBassVirtualMixer>& b) {
+    b.Implements<IPlaybackSink>();
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
 })
 

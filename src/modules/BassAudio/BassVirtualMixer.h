@@ -10,6 +10,7 @@
 //
 // Served on the shared "Default" dispatch queue.
 
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassMixer.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 class IPlaybackAudioRouting;
 class IPlaybackDevice;
 
-class TBassVirtualMixer : public TBassMixer
+class TBassVirtualMixer : public TBassMixer, public virtual IPlaybackSink
 {
     KV_CLASS(TBassVirtualMixer, TBassMixer)
 

@@ -35,10 +35,19 @@ public:
             throw EMessage(QStringLiteral("Not connected."));
         return fItems.value(iFilename);
     }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID) override
+    {
+        const TRef<IPlaylistItem> item = fItemsByID.value(iID);
+        if (!item)
+            throw EMessage(QStringLiteral("Item %1 not found").arg(iID));
+        return item;
+    }
     TRef<IStandardAttributeList> GetStandardAttributes() override { return fStandardAttributes; }
     TRef<IAutoMixRuleList> GetAutoMixRules() override { return fAutoMixRules; }
 
     void AddItem(const QString& iFilename, TRef<IPlaylistItem> iItem) { fItems.insert(iFilename, std::move(iItem)); }
+    // What CreatePlaylistItem gives for iID.
+    void AddItemWithID(const QString& iID, TRef<IPlaylistItem> iItem) { fItemsByID.insert(iID, std::move(iItem)); }
     void SetFailing(bool iValue) { fFailing = iValue; }
     void SetStandardAttributes(TRef<IStandardAttributeList> iValue) { fStandardAttributes = std::move(iValue); }
     void SetAutoMixRules(TRef<IAutoMixRuleList> iValue) { fAutoMixRules = std::move(iValue); }
@@ -51,6 +60,7 @@ private:
     QString fUniqueID;
     TDatabaseCapabilities fCapabilities;
     QHash<QString, TRef<IPlaylistItem>> fItems;
+    QHash<QString, TRef<IPlaylistItem>> fItemsByID;
     bool fFailing = false;
     QList<QString> fLookedUp;
     TRef<IStandardAttributeList> fStandardAttributes;

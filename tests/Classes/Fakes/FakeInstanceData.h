@@ -17,6 +17,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 class TFakeInstanceData final : public IInstanceData
@@ -50,6 +52,7 @@ public:
     }
     ISystemLog* GetSystemLog() const override { return &fSystemLog; }
     ILogger* GetLogger() const override { return fLogger; }
+    IRecycleBinPlaylist* GetRecycleBin() const override { return fRecycleBin; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
     IActionCommandController* GetActionCommandController() const override { return nullptr; }
     IFileManager* GetFileManager() const override { return fFileManager; }
@@ -65,6 +68,8 @@ public:
     TPlaylistItemTypes GetRoutableItemTypes() const override { return fRoutableItemTypes; }
     int GetSystemSampleRate() const override { return fSystemSampleRate; }
     TGlobalOptions GetOptions() const override { return fOptions; }
+    TPlayoutConfig GetPlayoutConfig() const override { return fPlayoutConfig; }
+    void SetPlayoutConfig(const TPlayoutConfig& iValue) { fPlayoutConfig = iValue; }
     void SetOptions(TGlobalOptions iValue) override { fOptions = iValue; }
     double GetDefaultFadeDuration() const override { return fDefaultFadeDuration; }
     void SetDefaultFadeDuration(double iSeconds) override { fDefaultFadeDuration = iSeconds; }
@@ -86,9 +91,15 @@ public:
     QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
     void SetRuntimeData(const QString& iKey, const QString& iValue) override { fRuntimeData.insert(iKey, iValue); }
     // The system time until a test fixes it.
-    TDateTime FakeNow() const override { return fNow ? *fNow : TDateTime::Now(); }
-    double GetTimeCorrection() const override { return fTimeCorrection; }
-    void SetTimeCorrection(double iDays) override { fTimeCorrection = iDays; }
+    // Threads of the objects under test read the clock while the test sets it.
+    TDateTime FakeNow() const override
+    {
+        std::lock_guard lock(fClockLock);
+        return fNow ? *fNow : TDateTime::Now();
+    }
+    double GetTimeCorrection() const override { return fTimeCorrection.load(); }
+    // Stores only; the real instance also announces the change.
+    void SetTimeCorrection(double iDays) override { fTimeCorrection.store(iDays); }
     bool GetOnAir() const override { return fOnAir; }
     void SetOnAir(bool iValue) override { fOnAir = iValue; }
     void SetOnAirEx(bool iValue, const QString&) override { fOnAir = iValue; }
@@ -122,6 +133,7 @@ public:
     void SetDatabases(IDatabaseList* iDatabases) { fDatabases = iDatabases; }
     void SetRecordRouting(IRecordAudioRouting* iValue) { fRecordRouting = iValue; }
     void SetLogger(ILogger* iValue) { fLogger = iValue; }
+    void SetRecycleBin(IRecycleBinPlaylist* iValue) { fRecycleBin = iValue; }
     void SetStandardAttributes(IStandardAttributeList* iValue) { fStandardAttributes = iValue; }
     void SetAutoMixRules(IAutoMixRuleList* iValue) { fAutoMixRules = iValue; }
     void SetLogicEngine(ILogicEngine* iLogicEngine) { fLogicEngine = iLogicEngine; }
@@ -132,7 +144,11 @@ public:
     void SetModules(IModuleList* iModules) { fModules = iModules; }
     void SetRepositoryItem(TRepositoryItem iItem, TRef<IPlaylistItem> iValue) { fRepositoryItems.insert(iItem, iValue); }
     void SetRegionConfig(int iRegion, const TRegionConfig& iConfig) { fAllRegionConfig.at(iRegion) = iConfig; }
-    void SetNow(TDateTime iValue) { fNow = iValue; }
+    void SetNow(TDateTime iValue)
+    {
+        std::lock_guard lock(fClockLock);
+        fNow = iValue;
+    }
     void SetRegionalization(TRegionalizationOptions iOptions, const TByteMap& iMapping, int iActiveRegionCount)
     {
         fRegionalizationOptions = iOptions;
@@ -158,11 +174,13 @@ private:
     IDatabaseList* fDatabases = nullptr;
     IRecordAudioRouting* fRecordRouting = nullptr;
     ILogger* fLogger = nullptr;
+    IRecycleBinPlaylist* fRecycleBin = nullptr;
     IStandardAttributeList* fStandardAttributes = nullptr;
     IAutoMixRuleList* fAutoMixRules = nullptr;
     TPlaylistItemTypes fRoutableItemTypes;
     int fSystemSampleRate = 44100;
     TGlobalOptions fOptions;
+    TPlayoutConfig fPlayoutConfig;
     double fDefaultFadeDuration = 2.0;
     double fEndMonDuration = 10.0;
     TRegionMappingArray fRegionMapping = ParseByteMap(QString());
@@ -173,8 +191,9 @@ private:
     TRegionalizationOptions fRegionalizationOptions;
     int fActiveRegionCount = 0;
     QHash<QString, QString> fRuntimeData;
+    mutable std::mutex fClockLock;
     std::optional<TDateTime> fNow;
-    double fTimeCorrection = 0;
+    std::atomic<double> fTimeCorrection{0};
     bool fOnAir = false;
     int fPFLCount = 0;
     int fExtPFLCount = 0;

@@ -165,6 +165,23 @@ public:
     }
     TRef<ISourceControl> GetSourceControl(int) const override { return {}; }
     TRef<IPlaybackControlItemMetadata> GetActivePlaylistItemMetadata(int) const override { return {}; }
+    bool PlayerAutoLoad(int, bool) override { return false; }
+    void AssistNext() override { Record(QStringLiteral("AssistNext")); }
+    void SwapPlayers(int, int) override {}
+    void SetItemState(IPlaylistItem*, TPlaylistItemState) override {}
+    void SkipTo(IPlaylistItem*) override {}
+    void RecycleFrom(IPlaylistItem*) override {}
+    void UnpackEmbeddedPlaylist(IPlaylistItem*) override {}
+    TRef<IPlaylistContentInfo> GetContentInfo() const override { return {}; }
+    QString GetCurrentPlaylistFilename() const override { return {}; }
+    TRef<IPlaylist> GetNextItems() const override { return fNextItems; }
+    void ContentNew() override {}
+    void ContentLoadDefault() override {}
+    void ContentLoadFile(const QString&, IPlaylistImporter*) override {}
+    void ContentLoadFileData(const QString&, IPlaylistImporter*, IPlaylist*) override {}
+    void ContentSave() override {}
+    void ContentSaveAsFile(const QString&, IPlaylistExporter*, IProgressIndicator*) override {}
+    void ContentSaveDefault() override {}
 
     void SetPlaying(bool iValue) { fPlaying = iValue; }
     void SetNextIndex(int iValue) { fNextIndex = iValue; }
@@ -269,6 +286,9 @@ public:
         return fControls[iIndex];
     }
     TRef<ICartwallControl> GetCartwallControl() const override { return fCartwall; }
+    TRef<IEventList> GetEventList() const override { return {}; }
+    void SaveEventList() override {}
+    QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
 
 private:
     ~TFakePlayoutEngine() override = default;
@@ -284,6 +304,8 @@ public:
         : TModule(iInstance), fEngine(std::move(iEngine))
     {
     }
+    void InitializePlayout() override {}
+    void FinalizePlayout() override {}
     TRef<IPlayoutEngine> GetEngine() const override { return fEngine; }
 
 private:

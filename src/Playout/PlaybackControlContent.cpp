@@ -1,0 +1,229 @@
+// The content of an on-air playlist as a whole: where it came from (its
+// content provider), what it was when last loaded or saved (the base
+// content) and whether it was changed since; the default playlist file
+// "default<n>.kvp" in the configuration folder; unpacking embedded
+// playlists; and the hand-over of removed items to the instance's recycle
+// bin at the end of a quiet rule loop.
+
+#include "Playout/PlaybackControl.h"
+
+#include "Classes/FactoryClassAdapter.h"
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/MessageQueue.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/RecycleBinPlaylistIntf.h"
+#include "Playout/PlaylistContentInfo.h"
+#include "Playout/PlaylistContentProvider.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+TRef<IPlaylist> ClonePlaylist(IPlaylist* iSource)
+{
+    return QueryForced<IPlaylist>(iSource->Clone());
+}
+
+} // namespace
+
+void TPlaybackControl::CreateContentInfo()
+{
+    fContentInfo = MakeInstanceObject<TPlaylistContentInfo>(Instance(), ObjectLock().Get());
+    if (MessageQueue())
+        MessageQueue()->BeginObserve(fContentInfo.Get());
+}
+
+QString TPlaybackControl::DefaultPlaylistFilename() const
+{
+    return Instance()->GetConfigFolder() + QStringLiteral("/default%1.kvp").arg(fIndex);
+}
+
+TRef<IPlaylistContentInfo> TPlaybackControl::GetContentInfo() const
+{
+    return fContentInfo;
+}
+
+QString TPlaybackControl::GetCurrentPlaylistFilename() const
+{
+    const TRef<IFilePlaylistContentProvider> file = Query<IFilePlaylistContentProvider>(fContentInfo->GetProvider());
+    return file ? file->GetFilename() : QString();
+}
+
+void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo)
+{
+    const TRef<IPlaylist> base = fContentInfo->GetBaseContent();
+    const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    if (iContent)
+        base->Assign(iContent);
+    else
+        base->Clear();
+    fContentInfo->SetBaseVersionInfo(iVersionInfo);
+    // Taken from the control itself once the rules have settled on the new
+    // content: a copy in another kind of list never hashes the same.
+    fBaseContentHashPending = true;
+    Invalidate();
+    fContentInfo->SetStatusFlags(fContentInfo->GetStatusFlags().Exclude(pcsfModifiedLocally));
+}
+
+// A copy of the control's items in a new playlist; the items stay here.
+TRef<IPlaylist> TPlaybackControl::CopyOfContent()
+{
+    const TRef<IPlaylist> copy = Instance()->GetFactory()->CreatePlaylist();
+    copy->Assign(static_cast<IPlaylist*>(this));
+    return copy;
+}
+
+void TPlaybackControl::ContentNew()
+{
+    RunInUpdate([&] {
+        Clear();
+        fContentInfo->SetProvider(MakeInstanceObject<TUntitledPlaylistContentProvider>(Instance()).Get());
+        SetBase(nullptr, {});
+    });
+}
+
+void TPlaybackControl::ContentLoadDefault()
+{
+    const TRef<IPlaylist> loaded = Instance()->GetFactory()->CreatePlaylist();
+    const QString filename = DefaultPlaylistFilename();
+    if (QFileInfo::exists(filename))
+        loaded->LoadFromFile(filename);
+    RunInUpdate([&] {
+        Assign(loaded.Get());
+        fContentInfo->SetProvider(MakeInstanceObject<TUntitledPlaylistContentProvider>(Instance()).Get());
+        SetBase(loaded.Get(), {});
+    });
+}
+
+void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter)
+{
+    const TRef<IPlaylist> loaded = Instance()->GetFactory()->CreatePlaylist();
+    loaded->LoadFromFile(iFilename);
+    ContentLoadFileData(iFilename, iImporter, loaded.Get());
+}
+
+void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)
+{
+    if (!iData)
+        throw EMessage(QStringLiteral("No playlist to load"));
+    // Through the stored form, so the control holds copies of the items.
+    const TRef<IPersistentObject> stored = iData->Save(0);
+    const TRef<IPlaylist> base = ClonePlaylist(iData);
+    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
+    RunInUpdate([&] {
+        Load(stored.Get());
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        SetBase(base.Get(), {});
+    });
+}
+
+void TPlaybackControl::ContentSave()
+{
+    RunInUpdate([&] {
+        const TRef<IPlaylist> copy = CopyOfContent();
+        TPlaylistVersionInfo version = fContentInfo->GetBaseVersionInfo();
+        fContentInfo->GetProvider()->SaveContent(copy.Get(), fContentInfo->GetBaseContent().Get(), version);
+        SetBase(ClonePlaylist(copy.Get()).Get(), version);
+    });
+}
+
+void TPlaybackControl::ContentSaveAsFile(const QString& iFilename, IPlaylistExporter* iExporter,
+                                         IProgressIndicator* iProgressIndicator)
+{
+    TRef<IPlaylistExporter> exporter(iExporter);
+    if (!exporter) {
+        IFactory* factory = Instance()->GetFactory();
+        const QString extension = QFileInfo(iFilename).suffix();
+        for (const TRef<IFactoryClass>& cls : factory->GetClasses(IPlaylistExporter::InterfaceID())) {
+            const TRef<IFileStorageClass> storage = Query<IFileStorageClass>(cls);
+            if (storage && storage->SupportsExtension(extension)) {
+                exporter = Query<IPlaylistExporter>(cls->CreateInstance(Instance()));
+                if (exporter)
+                    break;
+            }
+        }
+        if (!exporter)
+            throw EMessage(Tr("No exporter found for %1").arg(extension));
+    }
+    RunInUpdate([&] {
+        const TRef<IPlaylist> copy = CopyOfContent();
+        exporter->SavePlaylist(copy.Get(), iFilename, iProgressIndicator);
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        SetBase(ClonePlaylist(copy.Get()).Get(), {});
+    });
+}
+
+void TPlaybackControl::ContentSaveDefault()
+{
+    const TRef<IPlaylist> copy = RunInRead([&] { return CopyOfContent(); });
+    copy->SaveToFile(DefaultPlaylistFilename());
+}
+
+void TPlaybackControl::CheckContentModified()
+{
+    if (!fContentInfo)
+        return;
+    if (fBaseContentHashPending) {
+        fBaseContentHash = GetHash(0);
+        fBaseContentHashPending = false;
+        return;
+    }
+    if (fContentInfo->GetStatusFlags().Contains(pcsfModifiedLocally))
+        return;
+    if (GetHash(0) != fBaseContentHash)
+        fContentInfo->SetStatusFlags(fContentInfo->GetStatusFlags().Include(pcsfModifiedLocally));
+}
+
+// ---- embedded playlists ----
+
+void TPlaybackControl::UnpackEmbeddedPlaylist(IPlaylistItem* iItem)
+{
+    RunInUpdate([&] {
+        if (!Supports<IEmbeddedPlaylistPlaylistItem>(iItem))
+            throw EMessage(QStringLiteral("Invalid item"));
+        const int index = IndexOf(iItem);
+        if (index < 0)
+            throw EListError(QStringLiteral("Invalid item"));
+        DoUnpackEmbeddedPlaylist(index);
+    });
+}
+
+void TPlaybackControl::DoUnpackEmbeddedPlaylist(int iIndex)
+{
+    const TRef<IPlaylistItem> item(DoGetPlaylistItem(iIndex));
+    const TRef<IEmbeddedPlaylistPlaylistItem> embedded = QueryForced<IEmbeddedPlaylistPlaylistItem>(item);
+    const TRef<IPlaylist> content = ClonePlaylist(embedded->GetPlaylist().Get());
+    const TRef<IPlaylistItemMetadata> metadata(MetadataAt(iIndex));
+    if (!Delete(iIndex))
+        return;
+    InsertList(iIndex, content.Get(), true);
+    if (fOptions.Contains(plcoUnpackEmbeddedPlaylistsDummy)) {
+        const TRef<IPlaylistItem> dummy = Instance()->GetFactory()->CreateDummyPlaylistItem();
+        dummy->Assign(item.Get());
+        dummy->SetDatabase(QString());
+        dummy->SetDatabaseID(QString());
+        InsertWithMetadata(iIndex, dummy.Get(), metadata.Get());
+    }
+}
+
+// ---- the recycle bin ----
+
+void TPlaybackControl::HandOverToRecycleBin()
+{
+    if (!fToRecycleBin || fToRecycleBin->GetCount() == 0)
+        return;
+    if (IRecycleBinPlaylist* bin = Instance()->GetRecycleBin())
+        bin->InsertList(0, fToRecycleBin.Get(), true);
+    fToRecycleBin->Clear();
+}

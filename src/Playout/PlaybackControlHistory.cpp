@@ -1,0 +1,256 @@
+// The playback control's housekeeping steps: repeat mode, the clean-up of
+// old history, unpacking embedded playlists, filling automatic hook
+// containers, and after a quiet pass the next player, the next items'
+// prerolls and the list of the next items that logging and remotes
+// announce. Everything here runs under the control's lock, inside the
+// rule loop (PlaybackControlAutomation.cpp).
+
+#include "Playout/PlaybackControl.h"
+
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/PlaylistItemIntf.h"
+
+namespace {
+
+const QString cPlaylistSlotAttribute = QStringLiteral("$PLAYLISTSLOT");
+
+bool IsHistory(TPlaylistItemState iState)
+{
+    return iState == pisPlayed || iState == pisSkipped;
+}
+
+bool IsPendingOrPlaying(TPlaylistItemState iState)
+{
+    return iState == pisNormal || iState == pisPlaying;
+}
+
+} // namespace
+
+QString TPlaybackControl::PlaylistSlotOf(int iIndex) const
+{
+    const TRef<IStrings> attributes = DoGetPlaylistItem(iIndex)->GetAttributes();
+    return attributes ? attributes->GetValue(cPlaylistSlotAttribute) : QString();
+}
+
+bool TPlaybackControl::RepeatHistory()
+{
+    if (!fOptions.Contains(plcoRepeatMode))
+        return false;
+    bool fired = false;
+    // Each item moved is pending, so this ends after at most one round.
+    while (ItemCount() > 0 && IsHistory(MetadataAt(0)->GetState())) {
+        SetState(0, pisNormal);
+        DropPrebufferedSourceControl(0);
+        Move(0, ItemCount() - 1);
+        fired = true;
+    }
+    return fired;
+}
+
+bool TPlaybackControl::CleanUpHistory()
+{
+    if (fOptions.Contains(plcoRepeatMode))
+        return false;
+    bool fired = false;
+    int index = 0;
+    while (index < ItemCount()) {
+        if (GetTotalHistoryCount() <= fMaxHistoryCount)
+            break;
+        if (IsPendingOrPlaying(MetadataAt(index)->GetState())) {
+            if (fOptions.Contains(plcoCleanUpHistoryTop))
+                break;
+            ++index;
+            continue;
+        }
+        if (fOptions.Contains(plcoCleanUpHistoryEndOfHour) && IsSlotStillRunning(index))
+            break;
+        if (Delete(index))
+            fired = true;
+        else
+            ++index;
+    }
+    return fired;
+}
+
+// The hour of a database playlist runs while an item of its slot after
+// iIndex, or any item before the last of them, is pending or playing.
+bool TPlaybackControl::IsSlotStillRunning(int iIndex) const
+{
+    const QString slot = PlaylistSlotOf(iIndex);
+    if (slot.isEmpty())
+        return false;
+    int lastOfSlot = -1;
+    for (int later = iIndex + 1; later < ItemCount(); ++later)
+        if (PlaylistSlotOf(later) == slot)
+            lastOfSlot = later;
+    for (int later = iIndex + 1; later <= lastOfSlot; ++later)
+        if (IsPendingOrPlaying(MetadataAt(later)->GetState()))
+            return true;
+    return false;
+}
+
+bool TPlaybackControl::UnpackEmbeddedPlaylists()
+{
+    if (!fEmbeddedPlaylistsCheck)
+        return false;
+    fEmbeddedPlaylistsCheck = false;
+    if (!fOptions.Contains(plcoAutoUnpackEmbeddedPlaylists))
+        return false;
+    bool fired = false;
+    int index = 0;
+    while (index < ItemCount()) {
+        IPlaylistItem* item = DoGetPlaylistItem(index);
+        if (!Supports<IEmbeddedPlaylistPlaylistItem>(item)) {
+            ++index;
+            continue;
+        }
+        // The same index again: what was inside may be embedded too.
+        DoUnpackEmbeddedPlaylist(index);
+        fired = true;
+    }
+    return fired;
+}
+
+void TPlaybackControl::FillAutoHookContainers(IPlaylistItem* iItem)
+{
+    IFactory* factory = Instance()->GetFactory();
+    if (!factory)
+        return;
+    for (int index = 0; index < ItemCount(); ++index) {
+        IPlaylistItem* item = DoGetPlaylistItem(index);
+        if (iItem && item != iItem)
+            continue;
+        const TRef<IAutoHookContainerPlaylistItem> container = Query<IAutoHookContainerPlaylistItem>(item);
+        if (!container || MetadataAt(index)->GetState() != pisNormal)
+            continue;
+        int start = index + 1;
+        for (int later = index + 1; later < ItemCount(); ++later) {
+            IPlaylistItem* laterItem = DoGetPlaylistItem(later);
+            if (Supports<IAutoHookContainerMarkerPlaylistItem>(laterItem)) {
+                start = later + 1;
+                break;
+            }
+            if (Supports<IAutoHookContainerPlaylistItem>(laterItem))
+                break;
+        }
+        const TRef<IPlaylist> items = factory->CreatePlaylist();
+        const int count = container->GetCount();
+        for (int next = start; next < ItemCount() && items->GetCount() < count; ++next) {
+            IPlaylistItem* candidate = DoGetPlaylistItem(next);
+            if (candidate->GetItemType() == pitMusic && MetadataAt(next)->GetState() == pisNormal)
+                items->Add(candidate);
+        }
+        container->SetCurrentItems(items.Get());
+        if (iItem)
+            break;
+    }
+}
+
+void TPlaybackControl::UpdateNextPlayer()
+{
+    int next = -1;
+    int nextIndex = -1;
+    for (size_t player = 0; player < fPlayer.size(); ++player) {
+        if (fPlayer[player]->GetState() != psLoaded)
+            continue;
+        const TRef<IPlaylistItem> item = fPlayer[player]->GetItem();
+        const int index = item ? IndexOf(item.Get()) : -1;
+        if (index >= 0 && (nextIndex < 0 || index < nextIndex)) {
+            next = int(player);
+            nextIndex = index;
+        }
+    }
+    for (size_t player = 0; player < fPlayer.size(); ++player)
+        fPlayer[player]->SetIsNext(int(player) == next);
+}
+
+void TPlaybackControl::SetNextItemPreroll(int iIndex, double iValue)
+{
+    if (const TRef<ISourceControl> control = PrebufferedSourceControl(iIndex))
+        control->SetNextItemPreroll(iValue);
+    const int player = GetPlayerOfItem(DoGetPlaylistItem(iIndex));
+    if (player >= 0)
+        fPlayer[size_t(player)]->SetNextItemPreroll(iValue);
+}
+
+void TPlaybackControl::UpdateNextItemPrerolls()
+{
+    // The item before a cueable one hands over at that one's preroll; a
+    // non-cueable item has none, and the walk starts afresh after it.
+    int previous = -1;
+    for (int index = GetHistoryCount(); index < ItemCount(); ++index) {
+        IPlaybackControlItemMetadata* metadata = MetadataAt(index);
+        if (metadata->GetState() != pisNormal || metadata->GetStatusFlags().Contains(pisfOverflow))
+            continue;
+        IPlaylistItem* item = DoGetPlaylistItem(index);
+        if (item->IsCueable()) {
+            if (previous >= 0)
+                SetNextItemPreroll(previous, item->GetEffectivePreroll());
+            previous = index;
+        } else {
+            if (previous >= 0)
+                SetNextItemPreroll(previous, 0.0);
+            previous = -1;
+        }
+    }
+}
+
+void TPlaybackControl::UpdateNextItems()
+{
+    if (fNextItemsLimit <= 0 || !fNextItems)
+        return;
+    const TRef<IPlaylist> next = Instance()->GetFactory()->CreateTemporaryPlaylist();
+    {
+        const TUpdateScope<IPlaylist> update(*next);
+        int count = 0;
+        // Copies: the list is read on other threads under its own lock,
+        // which must never be taken before an item's (the control's).
+        const auto add = [&](IPlaylistItem* iItem, TDateTime iExpected) {
+            TRef<IPlaylistItem> copy;
+            try {
+                copy = QueryForced<IPlaylistItem>(iItem->Clone());
+            } catch (const Exception&) {
+                // An item that cannot be copied is not announced.
+                return;
+            }
+            const int added = next->Add(copy.Get());
+            next->GetMetadata(added)->SetStartTime(sttExpected, iExpected);
+            ++count;
+        };
+        for (int index = 0; index < ItemCount() && count < fNextItemsLimit; ++index) {
+            IPlaybackControlItemMetadata* metadata = MetadataAt(index);
+            if (!IsPendingOrPlaying(metadata->GetState()) || metadata->GetStatusFlags().Contains(pisfOverflow))
+                continue;
+            IPlaylistItem* item = DoGetPlaylistItem(index);
+            const TDateTime start = metadata->GetStartTime(sttCalculated);
+            add(item, start);
+            const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(item);
+            if (!container)
+                continue;
+            const TRef<IPlaylist> inner = container->GetPlaylist();
+            const TReadScope<IPlaylist> read(*inner);
+            for (int innerIndex = 0; innerIndex < inner->GetCount() && count < fNextItemsLimit; ++innerIndex)
+                add(inner->GetItem(innerIndex).Get(),
+                    TDateTime(start.Value() + inner->GetStartTime(innerIndex, sttCalculated).Value()));
+        }
+    }
+    const TUpdateScope<IPlaylist> update(*fNextItems);
+    fNextItems->Assign(next.Get());
+    for (int index = 0; index < fNextItems->GetCount() && index < next->GetCount(); ++index)
+        fNextItems->GetMetadata(index)->SetStartTime(sttExpected, next->GetMetadata(index)->GetStartTime(sttExpected));
+}
+
+TRef<IPlaylist> TPlaybackControl::GetNextItems() const
+{
+    const TRef<IPlaylist> result = Instance()->GetFactory()->CreatePlaylist();
+    const TReadScope<IPlaylist> read(*fNextItems);
+    result->Assign(fNextItems.Get());
+    for (int index = 0; index < result->GetCount() && index < fNextItems->GetCount(); ++index)
+        result->GetMetadata(index)->SetStartTime(sttExpected,
+                                                 fNextItems->GetMetadata(index)->GetStartTime(sttExpected));
+    return result;
+}

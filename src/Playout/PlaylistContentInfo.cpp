@@ -1,0 +1,70 @@
+#include "Playout/PlaylistContentInfo.h"
+
+#include "Classes/FactoryIntf.h"
+#include "Classes/InstanceDataIntf.h"
+#include "Classes/KestrovaMessages.h"
+#include "Playlist/PlaylistIntf.h"
+#include "Playout/PlaylistContentProvider.h"
+
+KV_DEFINE_CLASS(TPlaylistContentInfo, [](TClassInfoBuilder<TPlaylistContentInfo>& b) {
+    b.Implements<IPlaylistContentInfo>();
+    b.Attribute(ChangeMessageAttribute(MSG_CONTENTINFO_CHANGE));
+})
+
+TPlaylistContentInfo::TPlaylistContentInfo(IInstanceData* iInstance, TRef<IMutex> iMutex)
+    : TUpdateObject(iInstance), fSharedMutex(std::move(iMutex))
+{
+}
+
+TPlaylistContentInfo::~TPlaylistContentInfo() = default;
+
+void TPlaylistContentInfo::AfterConstruction()
+{
+    TUpdateObject::AfterConstruction();
+    fProvider = MakeInstanceObject<TUntitledPlaylistContentProvider>(Instance());
+    fBaseContent = Instance()->GetFactory()->CreatePlaylist();
+    // Shares whichever lock the content info has from now on.
+    SetMutex(fSharedMutex ? fSharedMutex : ObjectLock().Get());
+}
+
+void TPlaylistContentInfo::SetMutex(TRef<IMutex> iMutex)
+{
+    TUpdateObject::SetMutex(iMutex);
+    if (fBaseContent)
+        fBaseContent->SetSharedLock(ObjectLock().Get());
+}
+
+TRef<IPlaylistContentProvider> TPlaylistContentInfo::GetProvider() const
+{
+    return LockedRead(fProvider);
+}
+
+void TPlaylistContentInfo::SetProvider(IPlaylistContentProvider* iValue)
+{
+    LockedWrite(fProvider, TRef<IPlaylistContentProvider>(iValue));
+}
+
+TRef<IPlaylist> TPlaylistContentInfo::GetBaseContent() const
+{
+    return fBaseContent;
+}
+
+TPlaylistVersionInfo TPlaylistContentInfo::GetBaseVersionInfo() const
+{
+    return LockedRead(fBaseVersionInfo);
+}
+
+void TPlaylistContentInfo::SetBaseVersionInfo(const TPlaylistVersionInfo& iValue)
+{
+    LockedWrite(fBaseVersionInfo, iValue);
+}
+
+TPlaylistContentStatusFlags TPlaylistContentInfo::GetStatusFlags() const
+{
+    return LockedRead(fStatusFlags);
+}
+
+void TPlaylistContentInfo::SetStatusFlags(TPlaylistContentStatusFlags iValue)
+{
+    LockedWrite(fStatusFlags, iValue);
+}

@@ -1,0 +1,264 @@
+#include "Playout/PlayoutMainWindow.h"
+
+#include "Classes/ConfigurationIntf.h"
+#include "Classes/ConfigValuesIntf.h"
+#include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
+#include "Classes/ModuleList.h"
+#include "Classes/UpdateObject.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/ProgramIdentity.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Remotes/RemoteControllerIntf.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray cRestoreRequest = QByteArrayLiteral("RESTORE\n");
+const QString cQuitCommand = QStringLiteral("QUIT");
+
+void QuitEventLoop()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// SIGINT and SIGTERM end the event loop: the handler only writes a byte
+// into a socket pair, whose other end the loop watches.
+class TTerminationSignals
+{
+public:
+    TTerminationSignals()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sPipe) != 0)
+            throw EMessage(QStringLiteral("Cannot watch for termination signals"));
+        fNotifier = std::make_unique<QSocketNotifier>(sPipe[1], QSocketNotifier::Read);
+        QObject::connect(fNotifier.get(), &QSocketNotifier::activated, [] {
+            char byte = 0;
+            (void)::read(sPipe[1], &byte, 1);
+            QuitEventLoop();
+        });
+        struct sigaction action = {};
+        action.sa_handler = &TTerminationSignals::Handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &fOldInt);
+        sigaction(SIGTERM, &action, &fOldTerm);
+    }
+    ~TTerminationSignals()
+    {
+        sigaction(SIGINT, &fOldInt, nullptr);
+        sigaction(SIGTERM, &fOldTerm, nullptr);
+        fNotifier.reset();
+        ::close(sPipe[0]);
+        ::close(sPipe[1]);
+        sPipe[0] = sPipe[1] = -1;
+    }
+    TTerminationSignals(const TTerminationSignals&) = delete;
+    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
+
+private:
+    static void Handle(int)
+    {
+        const char byte = 1;
+        if (sPipe[0] >= 0)
+            (void)!::write(sPipe[0], &byte, 1);
+    }
+
+    static inline int sPipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> fNotifier;
+    struct sigaction fOldInt = {};
+    struct sigaction fOldTerm = {};
+};
+
+// Hears "QUIT" from the command router.
+class TQuitCommandListener final : public TUpdateObject
+{
+    KV_CLASS(TQuitCommandListener, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+
+protected:
+    ~TQuitCommandListener() override = default;
+
+    void AfterConstruction() override
+    {
+        TUpdateObject::AfterConstruction();
+        if (IRemoteController* controller = Instance()->GetRemoteController())
+            MessageQueue()->BeginObserve(controller);
+    }
+    void DoProcessMessage(const TMessageRec& iMessage) override
+    {
+        TUpdateObject::DoProcessMessage(iMessage);
+        if (iMessage.MessageType == MSG_EXECUTE && iMessage.Data.value(0).toString() == cQuitCommand)
+            QuitEventLoop();
+    }
+};
+
+// The form until the on-air window exists: default content, start-up
+// announced, the quit command heard.
+class THeadlessPlayoutForm final : public TPlayoutForm
+{
+public:
+    explicit THeadlessPlayoutForm(IInstanceData* iInstance)
+        : fInstance(iInstance)
+    {
+        LoadDefaultPlaylists();
+        fQuitListener = MakeInstanceObject<TQuitCommandListener>(iInstance);
+        fInstance->Startup();
+        Log(lcStatus, QStringLiteral("Playout running on %1").arg(fInstance->GetRootFolder()));
+        QTextStream(stdout) << "Kestrova playout running on " << fInstance->GetRootFolder() << Qt::endl;
+    }
+    ~THeadlessPlayoutForm() override
+    {
+        fQuitListener.Reset();
+        fInstance->Shutdown();
+    }
+
+    void Restore() override { Log(lcInfo, QStringLiteral("Another playout process on this root folder was refused")); }
+
+private:
+    void Log(TLogCategory iCategory, const QString& iText) const
+    {
+        if (ISystemLog* log = fInstance->GetSystemLog())
+            log->Log(iCategory, iText);
+    }
+    // "default%d.kvp" of the configuration folder into each playlist.
+    void LoadDefaultPlaylists() const
+    {
+        IModuleList* modules = fInstance->GetModules();
+        const TRef<IPlayoutModule> module = modules ? modules->Find<IPlayoutModule>(false) : TRef<IPlayoutModule>();
+        const TRef<IPlayoutEngine> engine = module ? module->GetEngine() : TRef<IPlayoutEngine>();
+        if (!engine)
+            return;
+        for (int index = 0; index < engine->GetPlaybackControlCount(); ++index) {
+            try {
+                engine->GetPlaybackControl(index)->ContentLoadDefault();
+            } catch (const Exception& e) {
+                Log(lcError, QStringLiteral("Error loading the default playlist %1: %2").arg(index + 1).arg(e.Message()));
+            }
+        }
+    }
+
+    IInstanceData* const fInstance;
+    TRef<TQuitCommandListener> fQuitListener;
+};
+
+// A root folder without remote settings gets the TCP command server and
+// the REST server, both on this machine only, and the router takes them.
+void EnsureDefaultRemotes(IInstanceData* iInstance)
+{
+    IConfiguration* config = iInstance->GetConfig();
+    IRemoteController* controller = iInstance->GetRemoteController();
+    const QString category = QStringLiteral("remote");
+    if (!config || !controller || config->ConfigExists(category))
+        return;
+    const QString loopback = QStringLiteral("127.0.0.1");
+    config->WriteString(category, QStringLiteral("Remote0"), QStringLiteral("Type"), QStringLiteral("TCPServer"));
+    config->WriteString(category, QStringLiteral("Remote0"), QStringLiteral("BindIP"), loopback);
+    config->WriteString(category, QStringLiteral("Remote1"), QStringLiteral("Type"), QStringLiteral("REST"));
+    config->WriteString(category, QStringLiteral("Remote1"), QStringLiteral("BindIP"), loopback);
+    controller->SetConfig(config->ReadMultiSectionValues(category, QStringLiteral("Remote")).Get());
+}
+
+TRef<IPlayoutModule> FindPlayoutModule(IInstanceData* iInstance)
+{
+    IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
+    if (!modules)
+        throw EMessage(QStringLiteral("Module not found"));
+    return modules->Find<IPlayoutModule>(true);
+}
+
+} // namespace
+
+KV_DEFINE_CLASS(TQuitCommandListener, [](TClassInfoBuilder<TQuitCommandListener>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+})
+
+KV_DEFINE_CLASS(TBasePlayoutMainWindow, [](TClassInfoBuilder<TBasePlayoutMainWindow>& b) {
+    b.Attribute(RunModeAttribute(rmPlayout));
+    b.Attribute(SystemLogPersistentAttribute(true));
+})
+
+KV_DEFINE_CLASS(TPlayoutMainWindow, [](TClassInfoBuilder<TPlayoutMainWindow>&) {})
+
+QString PlayoutSingleInstanceName(const QString& iRootFolder)
+{
+    QString folder = QDir::cleanPath(iRootFolder);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    const QByteArray hash = QCryptographicHash::hash(folder.toUpper().toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("Kestrova %1 %2").arg(GetProgramVersion().Major).arg(QString::fromLatin1(hash));
+}
+
+void TBasePlayoutMainWindow::Run(const IStrings*)
+{
+    IInstanceData* instance = Instance();
+    ApplyRemoteSessionBuffering();
+    const QString name = PlayoutSingleInstanceName(instance->GetRootFolder());
+    // The lock decides; the local server only carries the request to come
+    // to the front. A lock left by a process that died is taken over.
+    QLockFile lock(instance->GetRootFolder() + QStringLiteral("playout.lock"));
+    if (!lock.tryLock(0)) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(1000)) {
+            socket.write(cRestoreRequest);
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+        }
+        QTextStream(stdout) << "Kestrova playout is already running on " << instance->GetRootFolder() << Qt::endl;
+        return;
+    }
+    QLocalServer::removeServer(name);
+    QLocalServer server;
+    server.listen(name);
+
+    const TTerminationSignals terminationSignals;
+    EnsureDefaultRemotes(instance);
+    FindPlayoutModule(instance)->InitializePlayout();
+    struct TFinalize
+    {
+        IInstanceData* Instance;
+        ~TFinalize()
+        {
+            try {
+                FindPlayoutModule(Instance)->FinalizePlayout();
+            } catch (const Exception& e) {
+                qWarning("%s", e.what());
+            }
+        }
+    } finalize{instance};
+
+    const std::unique_ptr<TPlayoutForm> form = DoCreateForm();
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* client = server.nextPendingConnection()) {
+            QObject::connect(client, &QLocalSocket::readyRead, [client, &form] {
+                if (client->readAll().contains(cRestoreRequest.trimmed()) && form)
+                    form->Restore();
+            });
+            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+    QCoreApplication::exec();
+}
+
+std::unique_ptr<TPlayoutForm> TPlayoutMainWindow::DoCreateForm()
+{
+    return std::make_unique<THeadlessPlayoutForm>(Instance());
+}

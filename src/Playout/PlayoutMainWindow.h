@@ -1,0 +1,56 @@
+#pragma once
+
+// The playout run mode: one process per root folder; the playout started,
+// the main form, the message loop, the playout stopped.
+//
+// Until the on-air window exists the form is headless: it loads each
+// playlist's default content, announces the start-up and lives while the
+// event loop runs, which ends on SIGINT, SIGTERM or the text command
+// "QUIT". A second process on the same root folder asks the first to come
+// to the front (the headless form logs the request) and ends at once.
+
+#include "Classes/BaseMainWindow.h"
+
+#include <QString>
+
+#include <memory>
+
+// "Kestrova %d %s": the installation number and the lower-case MD5 of the
+// upper-case root folder path without its trailing delimiter.
+QString PlayoutSingleInstanceName(const QString& iRootFolder);
+
+// What the run shows while the playout runs; destroyed before the playout stops.
+class TPlayoutForm
+{
+public:
+    virtual ~TPlayoutForm() = default;
+    // A second process asked this one to come to the front.
+    virtual void Restore() = 0;
+};
+
+class TBasePlayoutMainWindow : public TBaseMainWindow
+{
+    KV_CLASS(TBasePlayoutMainWindow, TBaseMainWindow)
+
+public:
+    using TBaseMainWindow::TBaseMainWindow;
+
+    // Returns at once when another process runs the playout on this root
+    // folder. Raises EMessage "Module not found" without a playout module.
+    void Run(const IStrings* iParameters) override;
+
+protected:
+    virtual std::unique_ptr<TPlayoutForm> DoCreateForm() = 0;
+};
+
+class TPlayoutMainWindow : public TBasePlayoutMainWindow
+{
+    KV_CLASS(TPlayoutMainWindow, TBasePlayoutMainWindow)
+
+public:
+    using TBasePlayoutMainWindow::TBasePlayoutMainWindow;
+
+protected:
+    // The headless form.
+    std::unique_ptr<TPlayoutForm> DoCreateForm() override;
+};

@@ -1,0 +1,166 @@
+#include "Playout/PlayoutModule.h"
+
+#include "Actions/ActionCommandIntf.h"
+#include "Classes/ConfigObjectList.h"
+#include "Classes/ModuleList.h"
+#include "DB/DatabaseIntf.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Playout/AutoMixRule.h"
+#include "Playout/PlaybackControl.h"
+#include "Playout/PlayoutMainWindow.h"
+#include "Remotes/RESTRemote.h"
+#include "Remotes/RemoteControllerIntf.h"
+#include "logging/DatabaseLogInterface.h"
+#include "logging/FileLogInterface.h"
+#include "logging/HTTPLogInterfaces.h"
+#include "logging/LogInterfaceConfigForms.h"
+#include "logging/LoggerIntf.h"
+#include "logging/StreamingLogInterfaces.h"
+#include "logging/SystemLogIntf.h"
+#include "logging/XMLLogInterface.h"
+#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+void SetListActive(IInterface* iList, bool iValue)
+{
+    if (const TRef<IConfigObjectList> list = Query<IConfigObjectList>(iList))
+        list->SetActive(iValue);
+}
+
+TRef<IInterface> LogInterfacesOf(IInstanceData* iInstance)
+{
+    const TRef<IItemLogger> logger = Query<IItemLogger>(iInstance->GetLogger());
+    return logger ? TRef<IInterface>(logger->GetLogInterfaces()) : TRef<IInterface>();
+}
+
+} // namespace
+
+TPlayoutConstructors& PlayoutConstructors()
+{
+    static TPlayoutConstructors constructors{
+        [](IInstanceData* iInstance, int iIndex) -> TRef<IPlaybackControl> {
+            return MakeInstanceObject<TPlaybackControl>(iInstance, iIndex);
+        },
+        {}};
+    return constructors;
+}
+
+KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
+    b.Implements<IPlayoutModule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Playout")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playout")));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("playout"), ClassOf<TPlayoutMainWindow>(), 100));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRampOverlayAutoMixRule>(), 0));
+    // The REST server remote, until a REST module of its own provides it.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
+    // The item log outputs, in the order the output menu lists them.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TFileLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TXMLLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TDatabaseLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<THTTPGetLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<THTTPPostLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<THTTPPostMultipartLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TShoutcastLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TIcecast2LogInterface>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseLogInterfaceConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseFileLogInterfaceConfigForm>(), 0));
+})
+
+TPlayoutModule::~TPlayoutModule() = default;
+
+void TPlayoutModule::Initialize()
+{
+    TModule::Initialize();
+    UpdateAudioRoutingNodes(Instance()->GetPlayoutConfig());
+}
+
+void TPlayoutModule::Finalize()
+{
+    if (GetEngine())
+        FinalizePlayout();
+    TModule::Finalize();
+}
+
+void TPlayoutModule::UpdateAudioRoutingNodes(const TPlayoutConfig& iConfig)
+{
+    IModuleList* modules = Instance()->GetModules();
+    const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
+    const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : TRef<IPlaybackAudioRouting>();
+    if (routing)
+        DeclarePlayerRoutingNodes(*routing, iConfig);
+}
+
+void DeclarePlayerRoutingNodes(IPlaybackAudioRouting& iRouting, const TPlayoutConfig& iConfig)
+{
+    IPlaybackAudioRouting* routing = &iRouting;
+    routing->DeleteNodesByPrefix(QStringLiteral("Player"));
+    const int playlists = std::clamp(iConfig.PlaybackControlCount, 0, cMaxPlaylistCount);
+    for (int playlist = 0; playlist < playlists; ++playlist) {
+        const int players = std::clamp(iConfig.PlayerCount[static_cast<size_t>(playlist)], 0, 8);
+        for (int player = 0; player < players; ++player) {
+            const QString path = Translated("Playlist %1").arg(playlist + 1) + u'\\'
+                + Translated("Player %1").arg(player + 1);
+            const QString node = QStringLiteral("Player%1_%2").arg(playlist).arg(player);
+            routing->AddPlaybackNode(node, QStringLiteral("Default"), QString(),
+                                     path + u'\\' + Translated("Playback"), 1, ncPlayback, {});
+            routing->AddPlaybackNode(node + QStringLiteral("_PFL"), node, QString(),
+                                     path + u'\\' + Translated("PFL"), 1, ncPFL, {});
+        }
+    }
+}
+
+void TPlayoutModule::InitializePlayout()
+{
+    IInstanceData* instance = Instance();
+    const TPlayoutConstructors& constructors = PlayoutConstructors();
+    const TRef<IPlayoutEngine> engine =
+        MakeInstanceObject<TPlayoutEngine>(instance, constructors.PlaybackControl, constructors.Cartwall);
+    {
+        std::lock_guard lock(fEngineLock);
+        fEngine = engine;
+    }
+    SetListActive(LogInterfacesOf(instance).Get(), true);
+    if (IRemoteController* controller = instance->GetRemoteController())
+        controller->SetActive(true);
+    if (IActionCommandController* commands = instance->GetActionCommandController())
+        commands->GetCommands()->SetActive(true);
+    if (IDatabaseList* databases = instance->GetDatabases())
+        databases->ConnectAllSync();
+}
+
+void TPlayoutModule::FinalizePlayout()
+{
+    IInstanceData* instance = Instance();
+    SetListActive(LogInterfacesOf(instance).Get(), false);
+    if (IRemoteController* controller = instance->GetRemoteController())
+        controller->SetActive(false);
+    if (IActionCommandController* commands = instance->GetActionCommandController())
+        commands->GetCommands()->SetActive(false);
+    SetListActive(instance->GetDatabases(), false);
+    TRef<IPlayoutEngine> engine;
+    {
+        std::lock_guard lock(fEngineLock);
+        engine = std::move(fEngine);
+    }
+    // The engine and what only it holds go here, outside the lock.
+    engine.Reset();
+    if (ISystemLog* log = instance->GetSystemLog())
+        log->Log(lcStatus, Translated("Playout stopped"));
+}
+
+TRef<IPlayoutEngine> TPlayoutModule::GetEngine() const
+{
+    std::lock_guard lock(fEngineLock);
+    return fEngine;
+}

@@ -1,0 +1,247 @@
+#include "Playout/PlaybackControlTestSupport.h"
+
+#include "Playlist/EmbeddedPlaylistPlaylistItem.h"
+#include "Playlist/HookContainerPlaylistItem.h"
+#include "Playlist/PlaylistStorageClasses.h"
+#include "Playout/PlaylistContentIntf.h"
+
+#include <QFile>
+
+namespace {
+
+using PlaybackControlHousekeepingTest = PlaybackControlTestBase;
+
+} // namespace
+
+TEST_F(PlaybackControlHousekeepingTest, HistoryBeyondTheMaximumIsRemovedIntoTheRecycleBin)
+{
+    TPlaybackControl& control = MakeControl();
+    Add(control, {Plain("p1"), Plain("p2"), Plain("p3"), Plain("p4"), Plain("p5"), Plain("next")});
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        for (int index = 0; index < 5; ++index)
+            SetState(control, index, pisPlayed);
+    }
+    EXPECT_EQ(Titles(control), QStringList({"p3", "p4", "p5", "next"}));
+    // Handed over at the end of the loop, newest removal first.
+    EXPECT_EQ(Titles(*fRecycleBin), QStringList({"p1", "p2"}));
+
+    // Clearing the whole list leaves the recycle bin alone.
+    Command(control, QStringLiteral("PLAYLIST 1 CLEAR"));
+    EXPECT_EQ(control.GetCount(), 0);
+    EXPECT_EQ(Titles(*fRecycleBin), QStringList({"p1", "p2"}));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, DeletedItemsReachTheTopOfTheRecycleBinOnlyWithTheOption)
+{
+    TPlaybackControl& control = MakeControl();
+    fRecycleBin->Add(Plain("old").Get());
+    Add(control, {Plain("a"), Plain("b"), Plain("c"), Plain("d")});
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        control.Delete(0);
+        control.Delete(0);
+        control.Delete(0);
+        // Nothing is handed over before the quiet end of the loop.
+        EXPECT_EQ(fRecycleBin->GetCount(), 1);
+    }
+    EXPECT_EQ(Titles(*fRecycleBin), QStringList({"a", "b", "c", "old"}));
+
+    control.SetOptions(TPlaybackControlOptions(control.GetOptions()).Exclude(plcoUseRecycleBin));
+    control.Delete(0);
+    EXPECT_EQ(fRecycleBin->GetCount(), 4);
+}
+
+TEST_F(PlaybackControlHousekeepingTest, CleanUpAtTheTopStopsAtTheFirstPendingItem)
+{
+    Configure(QStringLiteral("MaxHistoryCount"), 0);
+    TPlaybackControl& control = MakeControl();
+    Add(control, {Plain("played1"), Plain("pending"), Plain("played2"), Plain("last")});
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        SetState(control, 0, pisPlayed);
+        SetState(control, 2, pisSkipped);
+    }
+    EXPECT_EQ(Titles(control), QStringList({"pending", "played2", "last"}));
+
+    control.SetOptions(TPlaybackControlOptions(control.GetOptions()).Exclude(plcoCleanUpHistoryTop));
+    EXPECT_EQ(Titles(control), QStringList({"pending", "last"}));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, AnHoursHistoryStaysWhileAnItemOfItsSlotIsStillToPlay)
+{
+    Configure(QStringLiteral("MaxHistoryCount"), 0);
+    ConfigureOption(plcoCleanUpHistoryEndOfHour, true);
+    TPlaybackControl& control = MakeControl();
+    const QString ten = QStringLiteral("2026-12-31T10:00:00");
+    const QString eleven = QStringLiteral("2026-12-31T11:00:00");
+    Add(control, {Plain("10a", ten), Plain("10b", ten), Plain("10c", ten), Plain("11a", eleven)});
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        SetState(control, 0, pisPlayed);
+        SetState(control, 1, pisPlayed);
+    }
+    // The second played item of the hour is no reason to let the first go.
+    EXPECT_EQ(Titles(control), QStringList({"10a", "10b", "10c", "11a"}));
+
+    SetState(control, 2, pisPlayed);
+    EXPECT_EQ(Titles(control), QStringList({"11a"}));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, RepeatModeTurnsThePlayedItemsPendingAgainInTheirOrder)
+{
+    ConfigureOption(plcoRepeatMode, true);
+    TPlaybackControl& control = MakeControl();
+    Add(control, {Plain("a"), Plain("b"), Plain("c")});
+    SetState(control, 0, pisPlayed);
+    EXPECT_EQ(Titles(control), QStringList({"b", "c", "a"}));
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        SetState(control, 0, pisPlayed);
+        SetState(control, 1, pisSkipped);
+        SetState(control, 2, pisPlayed);
+    }
+    EXPECT_EQ(Titles(control), QStringList({"b", "c", "a"}));
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(State(control, index), pisNormal);
+    // Nothing of it went to history or the recycle bin.
+    EXPECT_EQ(fRecycleBin->GetCount(), 0);
+}
+
+TEST_F(PlaybackControlHousekeepingTest, TheNextPlayerAndThePrerollsFollowThePendingItems)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TPrerollTestItem> first = Tone("A");
+    const TRef<TPrerollTestItem> last = Tone("C");
+    last->SetPreroll(2.0);
+    // A non-cueable item between them: A hands over to it, not to C.
+    const TRef<TFakePlaylistItem> between = MakeInstanceObject<TFakePlaylistItem>(
+        &fInstance, TPlaylistItemCapabilities{picPlayable});
+    between->SetTitle(QStringLiteral("B"));
+    Add(control, {first, between, last});
+    ASSERT_TRUE(WaitFor([&] {
+        return control.Player(0)->GetState() == psLoaded && control.Player(1)->GetState() != psLoading;
+    }));
+    control.Invalidate();
+    EXPECT_EQ(Held(control, 0), QStringLiteral("A"));
+    EXPECT_TRUE(control.Player(0)->GetIsNext());
+    EXPECT_FALSE(control.Player(1)->GetIsNext());
+    EXPECT_EQ(control.Player(0)->GetNextItemPreroll(), 0.0);
+
+    // Without B, A hands over at C's preroll.
+    control.Delete(1);
+    EXPECT_EQ(control.Player(0)->GetNextItemPreroll(), 2.0);
+}
+
+TEST_F(PlaybackControlHousekeepingTest, TheNextItemsListStopsAtTheLoggingLimit)
+{
+    fConfig->WriteInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("NextLoggingLimit"), 3);
+    TPlaybackControl& control = MakeControl();
+    const TRef<IContainerPlaylistItem> container = fFactory->CreateContainerPlaylistItem();
+    container->SetTitle(QStringLiteral("box"));
+    for (const char* title : {"in1", "in2", "in3", "in4"})
+        container->GetPlaylist()->Add(Plain(QString::fromUtf8(title)).Get());
+    Add(control, {Plain("played"), Plain("a"), container, Plain("b"), Plain("c")});
+    SetState(control, 0, pisPlayed);
+    EXPECT_EQ(Titles(*control.GetNextItems()), QStringList({"a", "box", "in1"}));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, TheDefaultPlaylistLoadsAndSavesAsDefaultNKvp)
+{
+    TPlaybackControl& control = MakeControl(1);
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+    // Without the file: empty, untitled and not modified.
+    control.ContentLoadDefault();
+    EXPECT_EQ(control.GetCount(), 0);
+    EXPECT_TRUE(Supports<IUntitledPlaylistContentProvider>(info->GetProvider()));
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    EXPECT_TRUE(control.GetCurrentPlaylistFilename().isEmpty());
+
+    Add(control, {Plain("one"), Plain("two")});
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    control.ContentSaveDefault();
+    const QString file = fInstance.GetConfigFolder() + QStringLiteral("/default1.kvp");
+    ASSERT_TRUE(QFile::exists(file));
+    // Saving the default keeps the source and the modified flag.
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+
+    control.ContentNew();
+    EXPECT_EQ(control.GetCount(), 0);
+    control.ContentLoadDefault();
+    EXPECT_EQ(Titles(control), QStringList({"one", "two"}));
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAgainClearsTheModifiedFlag)
+{
+    TPlaybackControl& control = MakeControl();
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    Add(control, {Plain("one")});
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    EXPECT_THROW(control.ContentSaveAsFile(fRootFolder.filePath(QStringLiteral("list.nosuchformat")), nullptr, nullptr),
+                 Exception);
+    EXPECT_TRUE(control.GetCurrentPlaylistFilename().isEmpty());
+    control.ContentSaveAsFile(file, nullptr, nullptr);
+    EXPECT_EQ(control.GetCurrentPlaylistFilename(), file);
+    const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    Add(control, {Plain("two")});
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    control.ContentSave();
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"one", "two"}));
+
+    control.ContentNew();
+    control.ContentLoadFile(file, nullptr);
+    EXPECT_EQ(Titles(control), QStringList({"one", "two"}));
+    EXPECT_EQ(control.GetCurrentPlaylistFilename(), file);
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, AnAutomaticHookContainerTakesTheMusicAfterItsMarker)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TAutoHookContainerPlaylistItem> hooks = MakeInstanceObject<TAutoHookContainerPlaylistItem>(&fInstance);
+    hooks->SetCount(2);
+    const auto music = [&](const char* iTitle) {
+        const TRef<TFakePlaylistItem> item = Plain(QString::fromUtf8(iTitle));
+        item->SetItemType(pitMusic);
+        return item;
+    };
+    const TRef<TFakePlaylistItem> jingle = Plain("jingle");
+    jingle->SetItemType(pitJingle);
+    Add(control, {music("before"), hooks, MakeInstanceObject<TAutoHookContainerMarkerPlaylistItem>(&fInstance), jingle,
+                  music("m1"), music("m2"), music("m3")});
+    EXPECT_EQ(Titles(*hooks->GetPlaylist()), QStringList({"m1", "m2"}));
+}
+
+TEST_F(PlaybackControlHousekeepingTest, EmbeddedPlaylistsUnpackInPlaceWithADummyAboveWhenAsked)
+{
+    ConfigureOption(plcoAutoUnpackEmbeddedPlaylists, true);
+    ConfigureOption(plcoUnpackEmbeddedPlaylistsDummy, true);
+    TPlaybackControl& control = MakeControl();
+    const TRef<TEmbeddedPlaylistPlaylistItem> embedded = MakeInstanceObject<TEmbeddedPlaylistPlaylistItem>(&fInstance);
+    embedded->SetTitle(QStringLiteral("show"));
+    embedded->GetPlaylist()->Add(Plain("inner1").Get());
+    embedded->GetPlaylist()->Add(Plain("inner2").Get());
+    Add(control, {Plain("first"), embedded, Plain("last")});
+    EXPECT_EQ(Titles(control), QStringList({"first", "show", "inner1", "inner2", "last"}));
+    EXPECT_FALSE(Supports<IEmbeddedPlaylistPlaylistItem>(control.GetItem(1)));
+
+    // By hand, without the dummy; an item that holds no playlist is refused.
+    control.SetOptions(TPlaybackControlOptions(control.GetOptions())
+                           .Exclude(plcoAutoUnpackEmbeddedPlaylists)
+                           .Exclude(plcoUnpackEmbeddedPlaylistsDummy));
+    const TRef<TEmbeddedPlaylistPlaylistItem> other = MakeInstanceObject<TEmbeddedPlaylistPlaylistItem>(&fInstance);
+    other->GetPlaylist()->Add(Plain("x").Get());
+    control.Add(other.Get());
+    ASSERT_TRUE(Supports<IEmbeddedPlaylistPlaylistItem>(control.GetItem(5)));
+    control.UnpackEmbeddedPlaylist(control.GetItem(5).Get());
+    EXPECT_EQ(Titles(control).last(), QStringLiteral("x"));
+    EXPECT_THROW(control.UnpackEmbeddedPlaylist(control.GetItem(0).Get()), Exception);
+}
