@@ -516,3 +516,134 @@ TEST_F(PlaybackControlTest, SwitchingAutomationFollowsTheOptionsAndReportsItself
     EXPECT_EQ(position, -1.0);
     EXPECT_EQ(control.GetNextIndex(), 0);
 }
+
+TEST_F(PlaybackControlTest, SwitchingAutomationOnTakesThePlayerWithMostTimeLeftAndSkipsWhatEnded)
+{
+    Configure(QStringLiteral("PlayerCount"), 3);
+    Configure(QStringLiteral("PrebufferCount"), 0);
+    TPlaybackControl& control = MakeControl();
+    const TRef<TTestFileItem> shorter = Tone(QStringLiteral("Shorter"), 3.0, 440, 2.5);
+    const TRef<TTestFileItem> longer = Tone(QStringLiteral("Longer"), 6.0, 550, 5.5);
+    const TRef<TTestFileItem> ended = Tone(QStringLiteral("Ended"), 0.3, 660, 0.2);
+    Add({shorter, longer, ended});
+    StartRender();
+    const QList<TRef<TTestFileItem>> held{shorter, longer, ended};
+    for (int player = 0; player < 3; ++player) {
+        control.Player(player)->DoOpen(held[player].Get(), control.GetMetadata(player).Get(), nullptr, false);
+        ASSERT_TRUE(control.Player(player)->DoStart());
+    }
+    RenderTo(Frame(0.5));
+    ASSERT_TRUE(WaitFor([&] { return control.Player(2)->GetState() == psEOF; }));
+    control.SetAutomation(true);
+    EXPECT_EQ(control.GetAutomationPlayer(), 1);
+    EXPECT_TRUE(control.GetAutomationPlaying());
+    EXPECT_EQ(State(ended.Get()), pisSkipped);
+    EXPECT_EQ(control.Player(2)->GetState(), psEmpty);
+    TPlaybackState state = pbsNone;
+    int player = -1;
+    double position = 0.0;
+    control.GetItemPlaybackState(1, state, player, position);
+    EXPECT_EQ(state, pbsPlaying);
+    EXPECT_EQ(player, 1);
+    EXPECT_NEAR(position, double(fFrames) / fRate, 0.05);
+}
+
+TEST_F(PlaybackControlTest, AnOverflowedItemIsPassedByTheAutomaticStartButStartsOnAnExplicitNext)
+{
+    for (const bool explicitNext : {false, true}) {
+        SCOPED_TRACE(explicitNext ? "explicit next" : "automatic start");
+        TPlaybackControl& control = MakeControl();
+        const TRef<TTestFileItem> running = Tone(QStringLiteral("Running"), 10.0, 440, 1.0);
+        const TRef<TTestFileItem> overflow = Tone(QStringLiteral("Overflow"), 5.0, 550, 4.0);
+        const TRef<TTestFileItem> fixed = Tone(QStringLiteral("Fixed"), 2.0, 660, 1.0);
+        fixed->SetTiming(timHard);
+        fixed->SetFixTime(TDateTime(0.5 + 8.0 / cSecondsPerDay));
+        Add({running, overflow, fixed});
+        control.SetAutomation(true);
+        control.AutomationPlay();
+        ASSERT_EQ(State(running.Get()), pisPlaying);
+        ASSERT_TRUE(control.GetMetadataOfItem(overflow.Get())->GetStatusFlags().Contains(pisfOverflow));
+        if (explicitNext) {
+            control.AutomationNext();
+            EXPECT_EQ(State(overflow.Get()), pisPlaying);
+        } else {
+            StartRender();
+            RenderTo(Frame(1.0));
+            ASSERT_TRUE(WaitFor([&] { return State(overflow.Get()) == pisSkipped; }));
+            EXPECT_EQ(State(fixed.Get()), pisNormal);
+            FinishRender();
+        }
+        fControl = nullptr;
+        fFrames = 0;
+        fInstance.SetNow(TDateTime(cStart));
+    }
+}
+
+TEST_F(PlaybackControlTest, AForcedNextStartsAFixedItemAtOnceAndTheWaitHoldsAgainAfterwards)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TTestFileItem> opener = Tone(QStringLiteral("Opener"), 3.0, 440, 2.5);
+    const TRef<TTestFileItem> fixed = Tone(QStringLiteral("Fixed"), 2.0, 550, 1.0);
+    fixed->SetTiming(timHard);
+    fixed->SetFixTime(TDateTime(0.5 + 20.0 / cSecondsPerDay));
+    const TRef<TTestFileItem> later = Tone(QStringLiteral("Later"), 2.0, 660, 1.0);
+    later->SetTiming(timHard);
+    later->SetFixTime(TDateTime(0.5 + 40.0 / cSecondsPerDay));
+    Add({opener, fixed, later});
+    StartRender();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    RenderTo(Frame(0.5));
+    control.AutomationForceNext();
+    EXPECT_EQ(State(fixed.Get()), pisPlaying);
+    EXPECT_EQ(fActionRuns.Sync.load(), 0);
+    RenderTo(Frame(1.6));
+    // The next fixed item waits again: the empty actions run for it.
+    ASSERT_TRUE(WaitFor([&] { return fActionRuns.Sync.load() == 1; }));
+    EXPECT_EQ(State(later.Get()), pisNormal);
+}
+
+TEST_F(PlaybackControlTest, AnItemWithoutOverlapWaitsForThePreviousItemToEnd)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TTestFileItem> first = Tone(QStringLiteral("First"), 1.0, 440, 0.5);
+    const TRef<TTestFileItem> second = Tone(QStringLiteral("Second"), 1.0, 550, 0.5);
+    TPlaylistItemOptions options = second->GetOptions();
+    second->SetOptions(options.Include(pioNoOverlap));
+    Add({first, second});
+    StartRender();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    RenderTo(Frame(0.9));
+    Settle();
+    EXPECT_EQ(State(second.Get()), pisNormal);
+    RenderTo(Frame(1.1));
+    ASSERT_TRUE(WaitFor([&] { return State(second.Get()) == pisPlaying; }));
+    EXPECT_EQ(State(first.Get()), pisPlayed);
+    EXPECT_TRUE(control.GetBackgroundSourceControls().empty());
+}
+
+TEST_F(PlaybackControlTest, NoFreePlayerIsLoggedOnceAndTheListPlaysOnOnceOneIsFree)
+{
+    Configure(QStringLiteral("PlayerCount"), 1);
+    fConfig->WriteOnOff(QStringLiteral("Kestrova"), QStringLiteral("Playlist0"),
+                        QStringLiteral("AutomationSinglePlayer"), false);
+    TPlaybackControl& control = MakeControl();
+    const TRef<TTestFileItem> listed = Tone(QStringLiteral("Listed"), 1.0, 550, 0.5);
+    Add({listed});
+    // A player busy with an item that is not in the list.
+    const TRef<TTestFileItem> foreign = Tone(QStringLiteral("Foreign"), 1.0, 440, 0.2);
+    StartRender();
+    control.Player(0)->DoOpen(foreign.Get(), nullptr, nullptr, false);
+    ASSERT_TRUE(control.Player(0)->DoStart());
+    control.SetAutomation(true);
+    EXPECT_EQ(control.GetAutomationPlayer(), -1);
+    RenderTo(Frame(0.6));
+    ASSERT_TRUE(WaitFor([&] { return LogCount(QStringLiteral("Fatal error: Did not find a player!")) == 1; }));
+    control.Invalidate();
+    Settle();
+    EXPECT_EQ(LogCount(QStringLiteral("Fatal error: Did not find a player!")), 1);
+    EXPECT_EQ(State(listed.Get()), pisNormal);
+    RenderTo(Frame(1.1));
+    ASSERT_TRUE(WaitFor([&] { return State(listed.Get()) == pisPlaying; }));
+}
