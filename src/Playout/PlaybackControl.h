@@ -334,6 +334,8 @@ private:
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;
+    // The endless silence put in for the item in fLastUnderrunActionItem.
+    TRef<IPlaylistItem> fUnderrunSilence;
     TRef<IPlaylistContentInfo> fContentInfo;
     // Of the base content (filter 0) at the last load or save.
     QString fBaseContentHash;

@@ -65,8 +65,9 @@ void TPlaybackControl::RunRules()
 {
     const TDateTime baseTime = GetCalculationBaseTime();
     try {
-        // Every step settles, so this ends; the bound only keeps a fault
-        // in a step from holding the lock for ever.
+        // Every step settles, so this ends; the bound, taken before the
+        // passes add anything, only keeps a fault in a step from holding
+        // the lock for ever.
         const int maxPasses = 4 * ItemCount() + 64;
         for (int pass = 0;; ++pass) {
             const bool fired = fAutomation ? RunAutomationPass() : RunAssistPass();
@@ -315,13 +316,21 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
         if (diff >= cShortFixedTimeWait) {
             if (fLastUnderrunActionItem != item) {
                 fLastUnderrunActionItem = item;
+                fUnderrunSilence = nullptr;
                 if (const TRef<IActionList> actions = LoadStandardActionList(Instance(), salPlaylistEmpty))
                     actions->Execute(fIndex, 0.0);
+            } else if (fUnderrunSilence && IndexOf(fUnderrunSilence.Get()) >= 0) {
+                // One silence per wait: one that could not start (passed
+                // over as overflowed, say) is not followed by another, or
+                // the passes would never end. The item waits for its jump.
+                ioFired = false;
+                return TCandidateResult::Stop;
             } else {
                 log->DebugLog(dlcAutomation, QStringLiteral("Infinite wait"));
                 const TRef<TInfiniteSilencePlaylistItem> silence =
                     MakeInstanceObject<TInfiniteSilencePlaylistItem>(Instance());
                 Insert(iCandidate, static_cast<IPlaylistItem*>(silence.Get()));
+                fUnderrunSilence = TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(silence.Get()));
             }
             ioFired = true;
             return TCandidateResult::Stop;

@@ -575,6 +575,14 @@ TEST_F(PlaybackControlTest, AnOverflowedItemIsPassedByTheAutomaticStartButStarts
             RenderTo(Frame(1.0));
             ASSERT_TRUE(WaitFor([&] { return State(overflow.Get()) == pisSkipped; }));
             EXPECT_EQ(State(fixed.Get()), pisNormal);
+            // The silence put in before the fixed item overflows too: it is
+            // passed over once, and no other follows it.
+            ASSERT_TRUE(WaitFor([&] { return control.GetCount() == 4; }));
+            Settle();
+            EXPECT_EQ(control.GetCount(), 4);
+            EXPECT_EQ(State(control.GetItem(2).Get()), pisSkipped);
+            EXPECT_EQ(State(running.Get()), pisPlaying);
+            EXPECT_EQ(State(fixed.Get()), pisNormal);
             FinishRender();
         }
         fControl = nullptr;
