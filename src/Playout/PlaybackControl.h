@@ -264,7 +264,8 @@ private:
     QString DefaultPlaylistFilename() const;
     void SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo);
     TRef<IPlaylist> CopyOfContent();
-    void DoUnpackEmbeddedPlaylist(int iIndex);
+    // False when the list keeps the item.
+    bool DoUnpackEmbeddedPlaylist(int iIndex);
     // ---- text commands and player callbacks (PlaybackControlCommands.cpp) ----
     void ExecuteTextCommand(const TPlaylistTextCommand& iCommand);
     QString CommandFilename(const QString& iName) const;

@@ -199,14 +199,14 @@ void TPlaybackControl::UnpackEmbeddedPlaylist(IPlaylistItem* iItem)
     });
 }
 
-void TPlaybackControl::DoUnpackEmbeddedPlaylist(int iIndex)
+bool TPlaybackControl::DoUnpackEmbeddedPlaylist(int iIndex)
 {
     const TRef<IPlaylistItem> item(DoGetPlaylistItem(iIndex));
     const TRef<IEmbeddedPlaylistPlaylistItem> embedded = QueryForced<IEmbeddedPlaylistPlaylistItem>(item);
     const TRef<IPlaylist> content = ClonePlaylist(embedded->GetPlaylist().Get());
     const TRef<IPlaylistItemMetadata> metadata(MetadataAt(iIndex));
     if (!Delete(iIndex))
-        return;
+        return false;
     InsertList(iIndex, content.Get(), true);
     if (fOptions.Contains(plcoUnpackEmbeddedPlaylistsDummy)) {
         const TRef<IPlaylistItem> dummy = Instance()->GetFactory()->CreateDummyPlaylistItem();
@@ -215,6 +215,7 @@ void TPlaybackControl::DoUnpackEmbeddedPlaylist(int iIndex)
         dummy->SetDatabaseID(QString());
         InsertWithMetadata(iIndex, dummy.Get(), metadata.Get());
     }
+    return true;
 }
 
 // ---- the recycle bin ----

@@ -109,8 +109,10 @@ bool TPlaybackControl::UnpackEmbeddedPlaylists()
             continue;
         }
         // The same index again: what was inside may be embedded too.
-        DoUnpackEmbeddedPlaylist(index);
-        fired = true;
+        if (DoUnpackEmbeddedPlaylist(index))
+            fired = true;
+        else
+            ++index;
     }
     return fired;
 }

@@ -525,6 +525,10 @@ TEST_F(PlaybackControlTest, SwitchingAutomationOnTakesThePlayerWithMostTimeLeftA
     const TRef<TTestFileItem> shorter = Tone(QStringLiteral("Shorter"), 3.0, 440, 2.5);
     const TRef<TTestFileItem> longer = Tone(QStringLiteral("Longer"), 6.0, 550, 5.5);
     const TRef<TTestFileItem> ended = Tone(QStringLiteral("Ended"), 0.3, 660, 0.2);
+    // Assist mode would unload (or rewind) the player at its end itself.
+    TOrdinaryPlayerControl& endingPlayer = *control.Player(2);
+    endingPlayer.SetOptions(
+        TPlayerControlOptions(endingPlayer.GetOptions()).Exclude(poAutoUnloadEOF).Exclude(poAutoStopOnEOF));
     Add({shorter, longer, ended});
     StartRender();
     const QList<TRef<TTestFileItem>> held{shorter, longer, ended};
