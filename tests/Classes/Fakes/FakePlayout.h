@@ -22,7 +22,6 @@
 #include "Playout/SourceControlIntf.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
-#include "Playout/PlaylistContentIntf.h"
 
 #include <QList>
 #include <QStringList>
