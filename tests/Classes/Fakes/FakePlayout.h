@@ -7,6 +7,7 @@
 // control given a content playlist changes it as the real one would and
 // journals the calls that drive automation, with the playing state they found.
 
+#include "Actions/ActionListIntf.h"
 #include "Cartwall/CartwallControlIntf.h"
 #include "Classes/BaseList.h"
 #include "Classes/Module.h"
@@ -14,6 +15,7 @@
 #include "FakeUpdateObject.h"
 #include "Playlist/AudioSourceIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/SourceControlIntf.h"
 #include "modules/BassAudio/LevelInfoIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
