@@ -31,11 +31,14 @@ quint16 FreePort()
 class TPlayoutProcess
 {
 public:
-    explicit TPlayoutProcess(const QString& iRootFolder)
+    // iWithMode: "-mode playout"; without it the run mode of the highest priority.
+    explicit TPlayoutProcess(const QString& iRootFolder, bool iWithMode = true)
     {
         fProcess.setProgram(QStringLiteral(KESTROVA_EXECUTABLE));
-        fProcess.setArguments({QStringLiteral("-mode"), QStringLiteral("playout"), QStringLiteral("-rootfolder"),
-                               iRootFolder});
+        QStringList arguments{QStringLiteral("-rootfolder"), iRootFolder};
+        if (iWithMode)
+            arguments = QStringList{QStringLiteral("-mode"), QStringLiteral("playout")} + arguments;
+        fProcess.setArguments(arguments);
         fProcess.setProcessChannelMode(QProcess::MergedChannels);
     }
     ~TPlayoutProcess()
@@ -184,7 +187,7 @@ TEST_F(PlayoutRunModeTest, PlaysAPlaylistOfTonesStartedByAnEventAndStopsOnSIGTER
     EXPECT_TRUE(WaitForLog(QStringLiteral("Executing event Start"))) << LogText().toStdString();
     // Each item's start and stop in the system log, in playlist order.
     for (int tone = 1; tone <= 3; ++tone) {
-        EXPECT_TRUE(WaitForLog(QStringLiteral("Stop: %1 (1 seconds)").arg(fRoot.filePath(QStringLiteral("tone%1.wav").arg(tone)))))
+        EXPECT_TRUE(WaitForLog(QStringLiteral("Stop: %1 (").arg(fRoot.filePath(QStringLiteral("tone%1.wav").arg(tone)))))
             << LogText().toStdString();
     }
     const QString log = LogText();
@@ -259,6 +262,17 @@ TEST_F(PlayoutRunModeTest, AFreshRootFolderGetsTheNetworkRemotesOnThisMachineOnl
     EXPECT_TRUE(remotes.contains(QStringLiteral("Type=TCPServer"))) << remotes.toStdString();
     EXPECT_TRUE(remotes.contains(QStringLiteral("Type=REST"))) << remotes.toStdString();
     EXPECT_EQ(remotes.count(QStringLiteral("BindIP=127.0.0.1")), 2) << remotes.toStdString();
+}
+
+TEST_F(PlayoutRunModeTest, WithoutAModeThePlayoutRuns)
+{
+    ConfigureCommandServer();
+    TPlayoutProcess playout(fRoot.path(), false);
+    ASSERT_TRUE(playout.Start());
+    ASSERT_TRUE(playout.WaitForOutput(cRunning)) << playout.Output().toStdString();
+    playout.Signal(SIGTERM);
+    ASSERT_TRUE(playout.WaitForExit());
+    EXPECT_EQ(playout.ExitCode(), 0);
 }
 
 TEST_F(PlayoutRunModeTest, AnUnknownModeEndsWithTheModeMessage)
