@@ -114,7 +114,8 @@ public:
         bool cancelled = false;
         {
             const std::lock_guard lock(fLock);
-            if (error.isEmpty())
+            // A cancelled job keeps nothing: it may outlive its player.
+            if (error.isEmpty() && !fCancelled)
                 fControls = controls;
             fError = error.isEmpty() && !controls[0] ? QStringLiteral("Item is not playable") : error;
             fItem = nullptr;
@@ -444,17 +445,22 @@ void TCartPlayerControl::StartLoad()
         FailLoad(QStringLiteral("Too many carts are loading"));
         return;
     }
-    // The time-out: a load that has not reported by then fails.
-    PostMessageDelayedEx(GetMessageHandle(), cCartLoadTimeout, MSG_PLAYERCONTROL_BUILDREADY, {true},
-                         TRef<IInterface>(fLoadJob.Get()));
+    // The time-out: a load that has not reported by then fails. It names the
+    // job by number: a reference in the delay queue would keep the job alive.
+    PostMessageDelayedEx(GetMessageHandle(), cCartLoadTimeout, MSG_PLAYERCONTROL_BUILDREADY,
+                         {true, QVariant::fromValue(++fLoadSerial)}, nullptr);
 }
 
 void TCartPlayerControl::LoadDone(const TMessageRec& iMessage)
 {
-    if (!fLoadJob || iMessage.ExtData.Get() != static_cast<IInterface*>(fLoadJob.Get()))
+    if (!fLoadJob)
+        return;
+    const bool timeout = !iMessage.Data.isEmpty() && iMessage.Data[0].toBool();
+    if (timeout ? iMessage.Data.value(1).toLongLong() != fLoadSerial
+                : iMessage.ExtData.Get() != static_cast<IInterface*>(fLoadJob.Get()))
         return;
     const TRef<TCartLoadJob> job = std::exchange(fLoadJob, nullptr);
-    if (!iMessage.Data.isEmpty() && iMessage.Data[0].toBool()) {
+    if (timeout) {
         job->Cancel();
         FailLoad(QStringLiteral("Loading timed out"));
         return;

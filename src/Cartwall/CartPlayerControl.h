@@ -133,6 +133,8 @@ private:
     TCartSourceControls fSourceControls;
     QString fErrorMessage;
     TRef<TCartLoadJob> fLoadJob;
+    // The number of the job fLoadJob is, for its time-out message.
+    qint64 fLoadSerial = 0;
 };
 
 // The load pool's figures, for tests and benchmarks.
