@@ -190,6 +190,14 @@ public:
 
     static int ThreadCount() { return std::clamp(int(std::thread::hardware_concurrency()), 2, 8); }
 
+    // True when no job waits or runs within iMilliseconds.
+    bool WaitIdle(int iMilliseconds)
+    {
+        std::unique_lock lock(fLock);
+        return fIdleChanged.wait_for(lock, std::chrono::milliseconds(iMilliseconds),
+                                     [&] { return fJobs.empty() && fRunning == 0; });
+    }
+
     bool Run(TRef<TCartLoadJob> iJob)
     {
         const std::lock_guard lock(fLock);
@@ -224,19 +232,25 @@ private:
             --fIdle;
             if (fStop)
                 return;
-            const TRef<TCartLoadJob> job = std::move(fJobs.front());
+            TRef<TCartLoadJob> job = std::move(fJobs.front());
             fJobs.pop_front();
+            ++fRunning;
             lock.unlock();
             const QByteArray name = QStringLiteral("CartPlayerControl LoadThread %1").arg(job->Name()).toUtf8();
             // Linux keeps 15 bytes.
             pthread_setname_np(pthread_self(), name.left(15).constData());
             job->Run();
+            job = nullptr;
             lock.lock();
+            --fRunning;
+            fIdleChanged.notify_all();
         }
     }
 
     std::mutex fLock;
     std::condition_variable fChanged;
+    std::condition_variable fIdleChanged;
+    int fRunning = 0;
     std::deque<TRef<TCartLoadJob>> fJobs;
     std::vector<std::thread> fThreads;
     qsizetype fIdle = 0;
@@ -248,6 +262,8 @@ QVariant ItemData(IAudioCartwallItem* iItem) { return QVariant::fromValue(TRef<I
 } // namespace
 
 int CartLoadPoolThreadCount() { return TCartLoadPool::ThreadCount(); }
+
+bool WaitForCartLoads(int iMilliseconds) { return TCartLoadPool::Instance().WaitIdle(iMilliseconds); }
 
 // ---- TCartwallVTSourceControl ----
 

@@ -139,3 +139,6 @@ private:
 
 // The load pool's figures, for tests and benchmarks.
 int CartLoadPoolThreadCount();
+// Waits until no cart load waits or runs; false after iMilliseconds. For
+// the end of an instance: a load still running uses its instance.
+bool WaitForCartLoads(int iMilliseconds);
