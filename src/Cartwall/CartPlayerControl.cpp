@@ -114,7 +114,8 @@ public:
         bool cancelled = false;
         {
             const std::lock_guard lock(fLock);
-            if (error.isEmpty())
+            // A cancelled job keeps nothing: it may outlive its player.
+            if (error.isEmpty() && !fCancelled)
                 fControls = controls;
             fError = error.isEmpty() && !controls[0] ? QStringLiteral("Item is not playable") : error;
             fItem = nullptr;
@@ -189,6 +190,14 @@ public:
 
     static int ThreadCount() { return std::clamp(int(std::thread::hardware_concurrency()), 2, 8); }
 
+    // True when no job waits or runs within iMilliseconds.
+    bool WaitIdle(int iMilliseconds)
+    {
+        std::unique_lock lock(fLock);
+        return fIdleChanged.wait_for(lock, std::chrono::milliseconds(iMilliseconds),
+                                     [&] { return fJobs.empty() && fRunning == 0; });
+    }
+
     bool Run(TRef<TCartLoadJob> iJob)
     {
         const std::lock_guard lock(fLock);
@@ -223,19 +232,25 @@ private:
             --fIdle;
             if (fStop)
                 return;
-            const TRef<TCartLoadJob> job = std::move(fJobs.front());
+            TRef<TCartLoadJob> job = std::move(fJobs.front());
             fJobs.pop_front();
+            ++fRunning;
             lock.unlock();
             const QByteArray name = QStringLiteral("CartPlayerControl LoadThread %1").arg(job->Name()).toUtf8();
             // Linux keeps 15 bytes.
             pthread_setname_np(pthread_self(), name.left(15).constData());
             job->Run();
+            job = nullptr;
             lock.lock();
+            --fRunning;
+            fIdleChanged.notify_all();
         }
     }
 
     std::mutex fLock;
     std::condition_variable fChanged;
+    std::condition_variable fIdleChanged;
+    int fRunning = 0;
     std::deque<TRef<TCartLoadJob>> fJobs;
     std::vector<std::thread> fThreads;
     qsizetype fIdle = 0;
@@ -247,6 +262,8 @@ QVariant ItemData(IAudioCartwallItem* iItem) { return QVariant::fromValue(TRef<I
 } // namespace
 
 int CartLoadPoolThreadCount() { return TCartLoadPool::ThreadCount(); }
+
+bool WaitForCartLoads(int iMilliseconds) { return TCartLoadPool::Instance().WaitIdle(iMilliseconds); }
 
 // ---- TCartwallVTSourceControl ----
 
@@ -444,17 +461,22 @@ void TCartPlayerControl::StartLoad()
         FailLoad(QStringLiteral("Too many carts are loading"));
         return;
     }
-    // The time-out: a load that has not reported by then fails.
-    PostMessageDelayedEx(GetMessageHandle(), cCartLoadTimeout, MSG_PLAYERCONTROL_BUILDREADY, {true},
-                         TRef<IInterface>(fLoadJob.Get()));
+    // The time-out: a load that has not reported by then fails. It names the
+    // job by number: a reference in the delay queue would keep the job alive.
+    PostMessageDelayedEx(GetMessageHandle(), cCartLoadTimeout, MSG_PLAYERCONTROL_BUILDREADY,
+                         {true, QVariant::fromValue(++fLoadSerial)}, nullptr);
 }
 
 void TCartPlayerControl::LoadDone(const TMessageRec& iMessage)
 {
-    if (!fLoadJob || iMessage.ExtData.Get() != static_cast<IInterface*>(fLoadJob.Get()))
+    if (!fLoadJob)
+        return;
+    const bool timeout = !iMessage.Data.isEmpty() && iMessage.Data[0].toBool();
+    if (timeout ? iMessage.Data.value(1).toLongLong() != fLoadSerial
+                : iMessage.ExtData.Get() != static_cast<IInterface*>(fLoadJob.Get()))
         return;
     const TRef<TCartLoadJob> job = std::exchange(fLoadJob, nullptr);
-    if (!iMessage.Data.isEmpty() && iMessage.Data[0].toBool()) {
+    if (timeout) {
         job->Cancel();
         FailLoad(QStringLiteral("Loading timed out"));
         return;

@@ -133,7 +133,12 @@ private:
     TCartSourceControls fSourceControls;
     QString fErrorMessage;
     TRef<TCartLoadJob> fLoadJob;
+    // The number of the job fLoadJob is, for its time-out message.
+    qint64 fLoadSerial = 0;
 };
 
 // The load pool's figures, for tests and benchmarks.
 int CartLoadPoolThreadCount();
+// Waits until no cart load waits or runs; false after iMilliseconds. For
+// the end of an instance: a load still running uses its instance.
+bool WaitForCartLoads(int iMilliseconds);

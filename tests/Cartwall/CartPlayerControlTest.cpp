@@ -17,13 +17,22 @@ protected:
     void SetUp() override
     {
         CartwallTestBase::SetUp();
+        fObserver = std::make_unique<TPostRecorder>(fInstance.Dispatcher());
         MakeControl(3, 1);
+    }
+
+    void TearDown() override
+    {
+        fControl = nullptr;
+        Settle();
+        fObserver.reset();
+        CartwallTestBase::TearDown();
     }
 
     int Count(TMessageType iType, int iCondition = -1) const
     {
         int count = 0;
-        for (const TMessageRec& message : fObserver.Messages())
+        for (const TMessageRec& message : fObserver->Messages())
             if (message.MessageType == iType && (iCondition < 0 || message.Data.value(1).toInt() == iCondition))
                 ++count;
         return count;
@@ -31,7 +40,8 @@ protected:
 
     double RMS(const QString& iFile) const { return StatValue(SoxStat(iFile), QStringLiteral("RMS     amplitude")); }
 
-    TPostRecorder fObserver{fInstance.Dispatcher()};
+    // Made and dropped with the dispatch threads: what it records refers to items.
+    std::unique_ptr<TPostRecorder> fObserver;
 };
 
 } // namespace
@@ -108,7 +118,7 @@ TEST_F(CartPlayerControlTest, APauseReportsTheStopOnceAndStoppingThePausedPlayer
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
     ASSERT_TRUE(Loaded(item.Get()));
     const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
-    player->AddObserver(fObserver.Handle());
+    player->AddObserver(fObserver->Handle());
     player->Play();
     RenderMixer(fMixerChannel, 0.1, QStringLiteral("played.wav"));
     player->Pause();

@@ -10,6 +10,20 @@ namespace {
 class CartwallControlTest : public CartwallTestBase
 {
 protected:
+    void SetUp() override
+    {
+        CartwallTestBase::SetUp();
+        fObserver = std::make_unique<TPostRecorder>(fInstance.Dispatcher());
+    }
+
+    void TearDown() override
+    {
+        fControl = nullptr;
+        Settle();
+        fObserver.reset();
+        CartwallTestBase::TearDown();
+    }
+
     QString LogicValue(const QString& iID) const
     {
         TParameterValue value;
@@ -19,13 +33,14 @@ protected:
     QList<QPair<int, int>> ModeChanges() const
     {
         QList<QPair<int, int>> result;
-        for (const TMessageRec& message : fObserver.Messages())
+        for (const TMessageRec& message : fObserver->Messages())
             if (message.MessageType == MSG_CARTWALLCONTROL_ONAIRMODECHANGE)
                 result.append({message.Data.value(0).toInt(), message.Data.value(1).toInt()});
         return result;
     }
 
-    TPostRecorder fObserver{fInstance.Dispatcher()};
+    // Made and dropped with the dispatch threads: what it records refers to items.
+    std::unique_ptr<TPostRecorder> fObserver;
 };
 
 } // namespace
@@ -83,7 +98,7 @@ TEST_F(CartwallControlTest, IndexToPositionAndSinks)
 TEST_F(CartwallControlTest, ModeLocksAndForcedVoiceTracking)
 {
     MakeControl(3, 1);
-    fControl->AddObserver(fObserver.Handle());
+    fControl->AddObserver(fObserver->Handle());
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
     ASSERT_TRUE(Loaded(item.Get()));
     // A cart playing on another page than the active one keeps the mode too.
@@ -150,14 +165,14 @@ TEST_F(CartwallControlTest, APageWithAPlayingCartCannotBeDeleted)
 TEST_F(CartwallControlTest, ThePlayerStateTableFollowsTheActivePage)
 {
     MakeControl(3, 2);
-    fControl->AddObserver(fObserver.Handle());
+    fControl->AddObserver(fObserver->Handle());
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
     ASSERT_TRUE(Loaded(item.Get()));
     PlayerOf(item.Get())->Play();
     const QString state = QStringLiteral("Cartwall/Players/Player 1/State");
     ASSERT_TRUE(WaitFor([&] { return LogicValue(state) == QStringLiteral("Playing"); }));
     EXPECT_EQ(LogicValue(QStringLiteral("Cartwall/Players/Player 1/Title")), QStringLiteral("tone.wav"));
-    ASSERT_TRUE(WaitForMessage(fObserver, MSG_CARTWALLCONTROL_PLAYERSTATECHANGE, 1));
+    ASSERT_TRUE(WaitForMessage(*fObserver, MSG_CARTWALLCONTROL_PLAYERSTATECHANGE, 1));
     PlayerOf(item.Get())->Stop();
     ASSERT_TRUE(WaitFor([&] { return LogicValue(state) == QStringLiteral("Stopped"); }));
 

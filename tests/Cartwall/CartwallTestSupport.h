@@ -6,6 +6,7 @@
 // folder for the grid, and the on-air and PFL sinks on two mixers, so what
 // plays on each can be measured apart.
 
+#include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/CartwallPageControl.h"
@@ -36,6 +37,8 @@ protected:
     void TearDown() override
     {
         fControl = nullptr;
+        // Loads still running use the instance.
+        EXPECT_TRUE(WaitForCartLoads(30000));
         fInstance.SetConfig(nullptr);
         fConfig = nullptr;
         fInstance.SetFileManager(nullptr);
