@@ -1,6 +1,8 @@
 #include "Playout/PlayoutModule.h"
 
 #include "Actions/ActionCommandIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
 #include "Classes/ConfigObjectList.h"
 #include "Classes/ModuleList.h"
 #include "DB/DatabaseIntf.h"
@@ -8,7 +10,6 @@
 #include "Playout/AutoMixRule.h"
 #include "Playout/PlaybackControl.h"
 #include "Playout/PlayoutMainWindow.h"
-#include "Remotes/RESTRemote.h"
 #include "Remotes/RemoteControllerIntf.h"
 #include "logging/DatabaseLogInterface.h"
 #include "logging/FileLogInterface.h"
@@ -52,7 +53,12 @@ TPlayoutConstructors& PlayoutConstructors()
         [](IInstanceData* iInstance, int iIndex) -> TRef<IPlaybackControl> {
             return MakeInstanceObject<TPlaybackControl>(iInstance, iIndex);
         },
-        {}};
+        // The cartwall module's controller, when the program has that module.
+        [](IInstanceData* iInstance) -> TRef<ICartwallControl> {
+            const IModuleList* modules = iInstance->GetModules();
+            const TRef<ICartwallModule> cartwall = modules ? modules->Find<ICartwallModule>(false) : nullptr;
+            return cartwall ? cartwall->CreateCartwallControl() : TRef<ICartwallControl>();
+        }};
     return constructors;
 }
 
@@ -62,8 +68,6 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playout")));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("playout"), ClassOf<TPlayoutMainWindow>(), 100));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRampOverlayAutoMixRule>(), 0));
-    // The REST server remote, until a REST module of its own provides it.
-    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
     // The item log outputs, in the order the output menu lists them.
     b.Attribute(ProvidesClassAttribute(ClassOf<TFileLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TXMLLogInterface>(), 0));

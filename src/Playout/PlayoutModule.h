@@ -9,8 +9,9 @@
 // and the item log output kinds with their form bases.
 //
 // The playback and cartwall controls come from PlayoutConstructors(): the
-// playlists' TPlaybackControl and, until the program has a cartwall, none.
-// Tests and the program body may change them before a playout starts.
+// playlists' TPlaybackControl and the cartwall module's controller (none
+// without that module). Tests and the program body may change them before
+// a playout starts.
 
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/Module.h"

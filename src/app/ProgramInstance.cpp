@@ -4,6 +4,7 @@
 #include "Actions/ActionList.h"
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"
+#include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallModule.h"
 #include "Classes/InstanceObject.h"
 #include "Classes/ModuleRegistry.h"
@@ -183,5 +184,8 @@ int RunProgram()
         CmdLineParser().GetFlagValue(QStringLiteral("instancename"), QStringLiteral("instancename")));
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
     window->Run(parameters.Get());
+    // Cart loads still running hold the instance's objects: let them end
+    // before the instance goes.
+    WaitForCartLoads(5000);
     return 0;
 }
