@@ -58,6 +58,18 @@ void EndTab(QWidget* iTab)
     static_cast<QVBoxLayout*>(iTab->layout())->addStretch();
 }
 
+// The "Settings" group of a TCP remote with its log-in password and command
+// prefix; the caller may add rows.
+QFormLayout* AddLoginSettings(QWidget* iTab, QLineEdit*& oPassword, QLineEdit*& oCommandPrefix, QGroupBox*& oGroup)
+{
+    QFormLayout* settings = AddGroup(iTab, "Settings", &oGroup);
+    oPassword = NewPasswordEdit(oGroup);
+    settings->addRow(Translated("Password:"), oPassword);
+    oCommandPrefix = new QLineEdit(oGroup);
+    settings->addRow(Translated("Command prefix:"), oCommandPrefix);
+    return settings;
+}
+
 LinkToAttribute Link(const char* iField)
 {
     return LinkToAttribute(QString::fromLatin1(iField), QString(), 0);
@@ -110,11 +122,7 @@ TTCPClientRemoteConfigForm::TTCPClientRemoteConfigForm(QWidget* iOwner, IInterfa
     : TBaseTCPRemoteConfigForm(iOwner, iContext, iInstance)
 {
     QGroupBox* group = nullptr;
-    QFormLayout* settings = AddGroup(ConnectionTab(), "Settings", &group);
-    fPasswordEdit = NewPasswordEdit(group);
-    settings->addRow(Translated("Password:"), fPasswordEdit);
-    fCommandPrefixEdit = new QLineEdit(group);
-    settings->addRow(Translated("Command prefix:"), fCommandPrefixEdit);
+    QFormLayout* settings = AddLoginSettings(ConnectionTab(), fPasswordEdit, fCommandPrefixEdit, group);
     fDummyModeCheck = new QCheckBox(Translated("Dummy mode (discard all incoming data, for use in scripts)"), group);
     settings->addRow(fDummyModeCheck);
     EndTab(ConnectionTab());
@@ -158,11 +166,7 @@ TTCPServerRemoteConfigForm::TTCPServerRemoteConfigForm(QWidget* iOwner, IInterfa
     : TBaseTCPServerRemoteConfigForm(iOwner, iContext, iInstance)
 {
     QGroupBox* group = nullptr;
-    QFormLayout* settings = AddGroup(ConnectionTab(), "Settings", &group);
-    fPasswordEdit = NewPasswordEdit(group);
-    settings->addRow(Translated("Password:"), fPasswordEdit);
-    fCommandPrefixEdit = new QLineEdit(group);
-    settings->addRow(Translated("Command prefix:"), fCommandPrefixEdit);
+    AddLoginSettings(ConnectionTab(), fPasswordEdit, fCommandPrefixEdit, group);
     EndTab(ConnectionTab());
 }
 

@@ -11,6 +11,7 @@
 #include "Remotes/RESTModule.h"
 #include "Remotes/RESTRemote.h"
 #include "Remotes/RemoteController.h"
+#include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include "Classes/ConfigStringList.h"
@@ -104,23 +105,7 @@ protected:
 
     void TearDown() override { fRemote->SetActive(false); }
 
-    void AddUser(const QString& iName, const QString& iPermissions)
-    {
-        const TStoredPassword password = TSimpleAuthManager::StorePassword(QStringLiteral("pw-") + iName, 10);
-        const TRef<ISQLInsertStatement> insert = fAuthDB->PrepareInsertStatement(
-            QStringLiteral("id"),
-            QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
-        insert->SetStringByName(QStringLiteral("name"), iName);
-        insert->SetStringByName(QStringLiteral("salt"), password.Salt);
-        insert->SetStringByName(QStringLiteral("hash"), password.Hash);
-        const qint64 user = insert->ExecuteInsertPrepared();
-        const TRef<ISQLPreparedStatement> grant = fAuthDB->PrepareStatement(QStringLiteral(
-            "INSERT INTO auth_user_scopes (user_id, scope_id, permissions) "
-            "SELECT :user, id, :permissions FROM auth_scopes WHERE name='RESTRemote'"));
-        grant->SetIntByName(QStringLiteral("user"), user);
-        grant->SetStringByName(QStringLiteral("permissions"), iPermissions);
-        grant->ExecuteUpdatePrepared();
-    }
+    void AddUser(const QString& iName, const QString& iPermissions) { AddRESTUser(*fAuthDB, iName, iPermissions); }
 
     QStringList WaitForCommands(qsizetype iCount)
     {
