@@ -84,7 +84,7 @@ TLoggingTicket::TLoggingTicket(IInstanceData* iInstance, TLogger* iLogger, IPlay
     fEvent.Item = TRef<IPlaylistItem>(iItem);
     fEvent.Region = iRegion;
     fEvent.OnAir = iOnAir;
-    fEvent.UniqueID = CreateGUIDString();
+    fEvent.UniqueID = CreateUniqueIDString();
     fEvent.NoForward = iForceNoForward || (iItem && iItem->GetOptions().Contains(pioNoLogging));
 }
 
