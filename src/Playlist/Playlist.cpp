@@ -10,6 +10,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/TextTools.h"
 #include "Playlist/ClipboardFileList.h"
 #include "Playlist/PlaylistItemMetadata.h"
 #include "Playlist/PlaylistTimeCalculation.h"
@@ -19,12 +20,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QUuid>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -61,24 +59,11 @@ QStringList AudioFilesBelow(IFactory& iFactory, const QString& iFolder)
     return result;
 }
 
-// A random (version 4) GUID in its usual text form: braces, upper-case
-// hexadecimal digits. Item IDs only need to differ, not to be unguessable,
-// and a loaded day's playlist numbers every item: so they come from a
-// generator per thread, seeded once from the system's random source, instead
-// of the much slower system source itself.
+// Item IDs only need to differ, and a loaded day's playlist numbers every
+// item: so they come from the cheap generator, not the system's source.
 QString NewUniqueID()
 {
-    thread_local QRandomGenerator64 generator = [] {
-        quint32 seed[8];
-        QRandomGenerator::system()->fillRange(seed);
-        return QRandomGenerator64(seed, seed + 8);
-    }();
-    quint64 halves[2] = {generator.generate(), generator.generate()};
-    uchar bytes[16];
-    std::memcpy(bytes, halves, sizeof bytes);
-    bytes[6] = static_cast<uchar>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<uchar>((bytes[8] & 0x3F) | 0x80);
-    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof bytes)).toString(QUuid::WithBraces).toUpper();
+    return CreateUniqueIDString();
 }
 
 void MarkError(IPlaylistItemMetadata* iMetadata, bool iHasError)
@@ -822,6 +807,7 @@ void TPlaylist::LoadFields(const IPersistentObject* iObject)
 void TPlaylist::EnsureUniqueIDs()
 {
     QSet<QString> seen;
+    seen.reserve(ItemCount());
     for (int index = 0; index < ItemCount(); ++index) {
         IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
         QString id = metadata->GetUniqueID();

@@ -84,7 +84,7 @@ TLoggingTicket::TLoggingTicket(IInstanceData* iInstance, TLogger* iLogger, IPlay
     fEvent.Item = TRef<IPlaylistItem>(iItem);
     fEvent.Region = iRegion;
     fEvent.OnAir = iOnAir;
-    fEvent.UniqueID = CreateGUIDString();
+    fEvent.UniqueID = CreateUniqueIDString();
     fEvent.NoForward = iForceNoForward || (iItem && iItem->GetOptions().Contains(pioNoLogging));
 }
 
@@ -209,18 +209,20 @@ void TLogger::Inject(const TLoggingEvent& iEvent)
     if (IsDeleting() || iEvent.NoForward)
         return;
     ISystemLog* log = Instance()->GetSystemLog();
-    const QString summary = iEvent.Item ? iEvent.Item->GetSummary() : QString();
+    const auto summary = [&] { return iEvent.Item ? iEvent.Item->GetSummary() : QString(); };
     switch (iEvent.Scope) {
     case lsoOnStart:
         if (log)
-            log->Log(lcPlaylist, Translated("Start: %1").arg(summary));
+            log->Log(lcPlaylist, Translated("Start: %1").arg(summary()));
         NotifyObservers(MSG_ITEM_START,
                         {ItemVariant(iEvent.Item), iEvent.Region, iEvent.OnAir, iEvent.UniqueID}, {});
         break;
     case lsoOnStop: {
         const double seconds = std::trunc(iEvent.ActualDuration);
         if (log)
-            log->Log(lcPlaylist, Translated("Stop: %1 (%2 seconds)").arg(summary).arg(static_cast<qint64>(seconds)));
+            // In one pass, so a "%1" in the title stays text.
+            log->Log(lcPlaylist, Translated("Stop: %1 (%2 seconds)")
+                                     .arg(summary(), QString::number(static_cast<qint64>(seconds))));
         NotifyObservers(MSG_ITEM_STOP,
                         {ItemVariant(iEvent.Item), iEvent.Region, iEvent.OnAir, iEvent.UniqueID,
                          iEvent.ActualDuration},

@@ -150,6 +150,18 @@ TEST_F(LoggerTest, TheStopLineShowsWholeSecondsAndTheEventTheExactTime)
     }
 }
 
+TEST_F(LoggerTest, AMarkerInTheTitleStaysTextInTheStopLine)
+{
+    TLogJournal journal;
+    AddOutput(journal);
+    gTicks = 1000000;
+    TRef<ILoggingTicket> ticket = fLogger->StartLog(NewItem(QStringLiteral("50%1 Mix")).Get(), 0, false);
+    gTicks = 1000000 + 90700;
+    ticket.Reset();
+    ASSERT_TRUE(WaitFor([&] { return journal.Count() == 2; }));
+    EXPECT_EQ(PlaylistLines(), (QStringList{"Start: 50%1 Mix", "Stop: 50%1 Mix (90 seconds)"}));
+}
+
 TEST_F(LoggerTest, ObserversHearStartTitleAndStopWithTheirData)
 {
     TPostRecorder recorder(fInstance.Dispatcher());

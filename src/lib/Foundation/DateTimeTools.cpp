@@ -4,8 +4,12 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -99,9 +103,28 @@ int Group(const QRegularExpressionMatch& iMatch, int iIndex)
 
 } // namespace
 
+// Qt's current local time calls tzset, which looks at the zone file on
+// every call; the logger and the playlists ask for the time per item. So the
+// zone is looked at through Qt (which also guards the environment) at most
+// once a second, and otherwise localtime_r converts with the rules in use.
 TDateTime TDateTime::Now()
 {
-    return FromQDateTime(QDateTime::currentDateTime());
+    static std::atomic<qint64> zoneCheckedSecond{std::numeric_limits<qint64>::min()};
+    timespec coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    const qint64 second = coarse.tv_sec;
+    if (zoneCheckedSecond.exchange(second, std::memory_order_relaxed) != second)
+        return FromQDateTime(QDateTime::currentDateTime());
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t seconds = now.tv_sec;
+    tm parts{};
+    if (!localtime_r(&seconds, &parts))
+        return FromQDateTime(QDateTime::currentDateTime());
+    // A leap second counts as the second before it, as Qt has it.
+    return Combine(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                   QTime(parts.tm_hour, parts.tm_min, std::min(parts.tm_sec, 59),
+                         static_cast<int>(now.tv_nsec / 1000000)));
 }
 
 TDateTime TDateTime::FromQDateTime(const QDateTime& iDateTime)

@@ -132,7 +132,10 @@ void TSimpleThread::SignalEvent()
 {
     {
         std::lock_guard lock(fEventLock);
-        fEventPending = true;
+        // Already pending: whoever set it wakes the body, or the body finds
+        // it before it waits; a second wake-up would only cost the caller.
+        if (std::exchange(fEventPending, true))
+            return;
     }
     fEventChanged.notify_all();
 }

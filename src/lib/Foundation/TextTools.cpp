@@ -5,11 +5,13 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -542,6 +544,32 @@ QString MD5HexUTF8(const QString& iText)
 QString CreateGUIDString()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString CreateUniqueIDString()
+{
+    thread_local QRandomGenerator64 generator = [] {
+        quint32 seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        return QRandomGenerator64(seed, seed + 8);
+    }();
+    const quint64 halves[2] = {generator.generate(), generator.generate()};
+    uchar bytes[16];
+    std::memcpy(bytes, halves, sizeof bytes);
+    bytes[6] = static_cast<uchar>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uchar>((bytes[8] & 0x3F) | 0x80);
+    // Written out directly in upper case: "{" 8-4-4-4-12 "}".
+    QString result(38, Qt::Uninitialized);
+    QChar* out = result.data();
+    *out++ = u'{';
+    for (int index = 0; index < 16; ++index) {
+        if (index == 4 || index == 6 || index == 8 || index == 10)
+            *out++ = u'-';
+        *out++ = QLatin1Char(cHexDigits[bytes[index] >> 4]);
+        *out++ = QLatin1Char(cHexDigits[bytes[index] & 0x0F]);
+    }
+    *out = u'}';
+    return result;
 }
 
 int CompareTextNatural(const QString& iA, const QString& iB)

@@ -125,6 +125,11 @@ QString DecodeBase64Prefixed(const QString& iText);
 QString MD5HexUTF8(const QString& iText);
 // A new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 QString CreateGUIDString();
+// A random (version 4) GUID in the same form, for IDs that only have to
+// differ (items, logging tickets): made by a generator per thread, seeded
+// once from the system's random source, so it costs no system call. Never
+// for anything that must be unguessable.
+QString CreateUniqueIDString();
 inline bool SameGUID(const QUuid& iA, const QUuid& iB) { return iA == iB; }
 
 // Comparison and splitting

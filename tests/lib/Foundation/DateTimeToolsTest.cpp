@@ -144,6 +144,18 @@ TEST(DateTimeToolsTest, NowIsTheLocalWallTime)
     const QDateTime now = TDateTime::Now().ToQDateTime();
     EXPECT_LE(before.msecsTo(now), 5000);
     EXPECT_GE(before.msecsTo(now), 0);
+
+    // Repeated calls (most of them convert without looking at the zone
+    // again) follow a zone set meanwhile at once: 26 hours apart here.
+    for (const char* name : {"Pacific/Kiritimati", "Etc/GMT+12", "Europe/Berlin"}) {
+        const TScopedTimeZone other(name);
+        for (int call = 0; call < 3; ++call) {
+            const TDateTime expected = TDateTime::FromQDateTime(QDateTime::currentDateTime());
+            const double difference = (TDateTime::Now() - expected) * 86400.0;
+            EXPECT_GE(difference, 0.0) << name;
+            EXPECT_LE(difference, 5.0) << name;
+        }
+    }
 }
 
 TEST(DateTimeToolsTest, ComparesAndShiftsStoredNumbers)

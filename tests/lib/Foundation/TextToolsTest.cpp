@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -337,6 +338,19 @@ TEST(TextToolsTest, HashesAndGUIDs)
     EXPECT_NE(CreateGUIDString(), guid);
     EXPECT_TRUE(SameGUID(QUuid(guid), QUuid(guid.toLower())));
     EXPECT_FALSE(SameGUID(QUuid(guid), QUuid(CreateGUIDString())));
+
+    // The cheap IDs have the same form and are random GUIDs too, also those
+    // of another thread (each has its own generator).
+    QString otherThread;
+    std::thread([&] { otherThread = CreateUniqueIDString(); }).join();
+    const QString id = CreateUniqueIDString();
+    for (const QString& made : {id, otherThread}) {
+        EXPECT_TRUE(registryForm.match(made).hasMatch()) << made.toStdString();
+        EXPECT_EQ(QUuid(made).version(), QUuid::Random) << made.toStdString();
+        EXPECT_EQ(QUuid(made).variant(), QUuid::DCE) << made.toStdString();
+    }
+    EXPECT_NE(id, otherThread);
+    EXPECT_NE(CreateUniqueIDString(), id);
 }
 
 TEST(TextToolsTest, CompareTextNatural)
