@@ -6,37 +6,12 @@
 // (IModuleList::Find<ICoreGUIModule>); without the module there are none.
 
 #include "Classes/Module.h"
-#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
+#include "GUI/PeakDataServiceIntf.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-
-#include <array>
-
-class IPeakAnalyzer;
-
-inline constexpr int cPeakDataChunkSize = 4096;
-using TPeakDataChunk = std::array<float, cPeakDataChunkSize>;
-
-class IPeakDataService : public virtual IInterface
-{
-    KV_INTERFACE_ID("{6E1D94B2-0C57-4A3F-8B26-D5A7193E4C80}")
-public:
-    // Seconds: shorter files are not cached.
-    virtual double GetCacheThreshold() const = 0;
-    // True on a hit.
-    virtual bool GetPeakData(const QString& iURL, int iLevel, TPeakDataChunk& oData, TDateTime iFileDate,
-                             int iIndex) = 0;
-    virtual void SetPeakData(const QString& iURL, int iLevel, const TPeakDataChunk& iData, int iIndex) = 0;
-    virtual void DeletePeakData(const QString& iURL) = 0;
-    // Hands every stored chunk of iURL not older than iFileDate to the analyzer.
-    virtual void FillCache(const QString& iURL, IPeakAnalyzer* iAnalyzer, TDateTime iFileDate) = 0;
-
-protected:
-    ~IPeakDataService() override = default;
-};
 
 class IAlbumArtService : public virtual IInterface
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The persistent cache of waveform peak data, kept by the core GUI module:
-// blocks of 4096 peak values per file, level and index, so waveforms of
-// known files draw at once.
+// The persistent cache of waveform peak data, kept by the core GUI module
+// (ICoreGUIModule, CoreGUIModuleIntf.h): blocks of peak values per file,
+// level and index, so waveforms of known files draw at once.
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
@@ -25,16 +25,4 @@ public:
 
 protected:
     ~IPeakDataService() override = default;
-};
-
-// The part of the core GUI module the audio engine uses.
-class ICoreGUIModule : public virtual IInterface
-{
-    KV_INTERFACE_ID("{9C3F1E62-7B08-4D5A-A1E4-6F2B8D0C3A95}")
-public:
-    // None when the module keeps no cache.
-    virtual TRef<IPeakDataService> GetPeakDataService() = 0;
-
-protected:
-    ~ICoreGUIModule() override = default;
 };

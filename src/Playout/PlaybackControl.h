@@ -73,10 +73,10 @@ private:
 // What an automatic load looks for: the first item of the list that is
 // neither played, skipped nor failed, held by no player, and passes every
 // test set here.
-struct TItemSearchFilter
+struct TPlaylistItemFilter
 {
     // Every item type.
-    TItemSearchFilter();
+    TPlaylistItemFilter();
 
     // Where the search begins.
     int Start = 0;
@@ -245,7 +245,7 @@ private:
     void WakeRulesAt(TDateTime iTime);
 
     // ---- assist mode, link chains, item states (PlaybackControlAssist.cpp) ----
-    int FindNextItem(const TItemSearchFilter& iFilter) const;
+    int FindNextItem(const TPlaylistItemFilter& iFilter) const;
     // Fills an automatic hook container, opens the item with its
     // prebuffered source control, which the player then owns.
     void OpenItemInPlayer(int iPlayer, int iIndex, bool iAsync);

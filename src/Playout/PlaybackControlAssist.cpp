@@ -41,7 +41,7 @@ void RunActions(const TRef<IActionList>& iList, int iPlaylist)
 
 } // namespace
 
-TItemSearchFilter::TItemSearchFilter()
+TPlaylistItemFilter::TPlaylistItemFilter()
 {
     for (int type = 0; type < cPlaylistItemTypeCount; ++type)
         ItemTypes.Include(static_cast<TPlaylistItemType>(type));
@@ -49,7 +49,7 @@ TItemSearchFilter::TItemSearchFilter()
 
 // ---- the item search ----
 
-int TPlaybackControl::FindNextItem(const TItemSearchFilter& iFilter) const
+int TPlaybackControl::FindNextItem(const TPlaylistItemFilter& iFilter) const
 {
     for (int index = std::max(iFilter.Start, 0); index < ItemCount(); ++index) {
         const TPlaylistEntry& entry = DoGetEntry(index);
@@ -103,7 +103,7 @@ bool TPlaybackControl::PlayerAutoLoad(int iPlayer, bool iAsync)
         if (iPlayer < 0 || iPlayer >= int(fPlayer.size()) || fPlayer[size_t(iPlayer)]->GetState() != psEmpty)
             return;
         TOrdinaryPlayerControl& player = *fPlayer[size_t(iPlayer)];
-        TItemSearchFilter filter;
+        TPlaylistItemFilter filter;
         filter.ItemTypes = player.GetAutoLoadItemTypes();
         filter.Capabilities = {picPlayable};
         filter.ExcludedStatus = {pisfLinkSlave};
@@ -457,7 +457,7 @@ void TPlaybackControl::RecycleFrom(IPlaylistItem* iItem)
 int TPlaybackControl::FindNextItem(int iStart, TPlaylistItemStatusFlags iExcludedStatus,
                                    TPlaylistItemOptions iExcludedOptions, TPlaylistItemCapabilities iCapabilities) const
 {
-    TItemSearchFilter filter;
+    TPlaylistItemFilter filter;
     filter.Start = iStart;
     filter.ExcludedStatus = iExcludedStatus;
     filter.ExcludedOptions = iExcludedOptions;

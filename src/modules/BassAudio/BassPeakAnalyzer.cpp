@@ -7,7 +7,7 @@
 #include "Classes/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
-#include "GUI/PeakDataServiceIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/FileDataIntf.h"
 #include "Playlist/PlaylistIntf.h"
 #include "Playlist/PlaylistItemIntf.h"
