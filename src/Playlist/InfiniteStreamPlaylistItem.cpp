@@ -87,12 +87,8 @@ TRef<IStrings> TInfiniteStreamPlaylistItem::DoConsistencyCheck() const
 void TInfiniteStreamPlaylistItem::DoExpandVariables(TDateTime iTime, bool& oChanged)
 {
     TPlayablePlaylistItem::DoExpandVariables(iTime, oChanged);
-    TExpandVariablesContext context;
-    context.CurrentTime = iTime;
-    const QString expanded = ExpandVariablesEx(Instance(), context, this, fURL);
-    if (expanded == fURL)
+    if (!ExpandStreamURL(Instance(), this, iTime, fURL))
         return;
-    fURL = expanded;
     MarkChanged(0xFFFFFFFF);
     oChanged = true;
 }

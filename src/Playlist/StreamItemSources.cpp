@@ -1,5 +1,6 @@
 #include "Playlist/StreamItemSources.h"
 
+#include "Classes/ExpandVariables.h"
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
@@ -47,4 +48,15 @@ TRef<IAudioSource> BuildLiveFeedItemSource(IInstanceData* iInstance, IPlaylistIt
     TRef<IAudioSource> source = iInstance->GetFactory()->CreateRecordDeviceAudioSource(
         iItem, device.Get(), iSettings.Delay, iSettings.FadeIn, 10, iSettings.SilenceDetection);
     return WrapForDuration(iInstance, iItem, std::move(source), iDuration);
+}
+
+bool ExpandStreamURL(IInstanceData* iInstance, IPlaylistItem* iItem, TDateTime iTime, QString& ioURL)
+{
+    TExpandVariablesContext context;
+    context.CurrentTime = iTime;
+    const QString expanded = ExpandVariablesEx(iInstance, context, iItem, ioURL);
+    if (expanded == ioURL)
+        return false;
+    ioURL = expanded;
+    return true;
 }

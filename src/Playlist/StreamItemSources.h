@@ -4,6 +4,7 @@
 // source from the factory, and for the finite kinds a wrapper that plays it
 // for the item's duration (logging and actions left to the inner source).
 
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 
 #include <QString>
@@ -37,6 +38,10 @@ TRef<IAudioSource> BuildStreamItemSource(IInstanceData* iInstance, IPlaylistItem
 // "Unknown audio routing node ID: %s".
 TRef<IAudioSource> BuildLiveFeedItemSource(IInstanceData* iInstance, IPlaylistItem* iItem,
                                            const TLiveFeedSourceSettings& iSettings, double iDuration);
+
+// Expands the variables of a stream item's URL at iTime; true when that
+// changed it (the item then marks itself changed).
+bool ExpandStreamURL(IInstanceData* iInstance, IPlaylistItem* iItem, TDateTime iTime, QString& ioURL);
 
 // "LiveFeed_Input<n>".
 QString LiveFeedNodeID(qint32 iRecordDeviceIndex);

@@ -101,12 +101,8 @@ TRef<IStrings> TStreamPlaylistItem::DoConsistencyCheck() const
 void TStreamPlaylistItem::DoExpandVariables(TDateTime iTime, bool& oChanged)
 {
     TCueablePlaylistItem::DoExpandVariables(iTime, oChanged);
-    TExpandVariablesContext context;
-    context.CurrentTime = iTime;
-    const QString expanded = ExpandVariablesEx(Instance(), context, this, fURL);
-    if (expanded == fURL)
+    if (!ExpandStreamURL(Instance(), this, iTime, fURL))
         return;
-    fURL = expanded;
     MarkChanged(0xFFFFFFFF);
     oChanged = true;
 }
