@@ -192,10 +192,12 @@ print(len(got), flush=True)
     ASSERT_EQ(ReadProcessLine(clients), "ready");
     for (int attempt = 0; attempt < 300 && server->ConnectionCount() < 2; ++attempt)
         QThread::msleep(10);
+    // Paced at about 8 MB/s, so only a reader stalled for over 100 ms passes
+    // the 1 MiB bound; the stuck client passes it whatever the pace.
     const QString line(65534, u'x');
     for (int n = 0; n < 128; ++n) {
         server->WriteLine(line);
-        QThread::msleep(2);
+        QThread::msleep(8);
     }
     server->WriteLine(QStringLiteral("END"));
     // 8 MiB: far more than the stuck client's bound and its sockets hold.
