@@ -12,6 +12,7 @@
 #include "Remotes/RESTLogInterfaceConfigForm.h"
 #include "Remotes/RESTRemote.h"
 #include "Remotes/RESTRemoteConfigForm.h"
+#include "Remotes/RESTScriptPlugins.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ KV_DEFINE_CLASS(TRESTModule, [](TClassInfoBuilder<TRESTModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("REST")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("REST remote control")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTScriptPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTLogInterface>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRESTRemoteConfigForm>(), 0));
