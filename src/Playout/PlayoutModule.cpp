@@ -10,6 +10,7 @@
 #include "Playout/AutoMixRule.h"
 #include "Playout/PlaybackControl.h"
 #include "Playout/PlayoutMainWindow.h"
+#include "Remotes/ItemLoggerRESTPlugin.h"
 #include "Remotes/RemoteControllerIntf.h"
 #include "logging/DatabaseLogInterface.h"
 #include "logging/FileLogInterface.h"
@@ -79,6 +80,8 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecast2LogInterface>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseLogInterfaceConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseFileLogInterfaceConfigForm>(), 0));
+    // Where the playout runs, the play log of another instance can be fed in.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TItemLoggerRESTPlugin>(), 0));
 })
 
 TPlayoutModule::~TPlayoutModule() = default;

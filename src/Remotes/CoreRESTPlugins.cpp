@@ -28,6 +28,13 @@ int IntegerParameter(const TRESTParameters& iParameters, const QString& iName)
 
 } // namespace
 
+QList<TRESTPluginDescription> CoreRESTPluginDescriptions()
+{
+    return {{QStringLiteral("ExecuteCommand"), QStringLiteral("Command execution")},
+            {QStringLiteral("ExecuteActions"), QStringLiteral("Action list execution")},
+            {QStringLiteral("GeneralRead"), QStringLiteral("General status (read-only)")}};
+}
+
 // ---- TExecuteCommandRESTPlugin ----
 
 TExecuteCommandRESTPlugin::TExecuteCommandRESTPlugin(IInstanceData* iInstance)

@@ -10,6 +10,17 @@
 
 class IInstanceData;
 
+// The class ID (the permission) and the description of a plug-in, as the
+// permission editor lists them.
+struct TRESTPluginDescription
+{
+    QString ClassID;
+    QString Description;
+};
+
+// The plug-ins every REST remote makes itself, in the order it asks them.
+QList<TRESTPluginDescription> CoreRESTPluginDescriptions();
+
 // POST /execute with "command": the text goes to the remote controller
 // under the remote's command policy. Changing state wants POST and a bearer
 // token, so a page that a browser opens with cached Basic credentials

@@ -25,10 +25,9 @@ public:
     QLineEdit* UserEdit() const { return fUserEdit; }
     QLineEdit* PasswordEdit() const { return fPasswordEdit; }
     QLineEdit* TokenEdit() const { return fTokenEdit; }
+    QPushButton* SignInButton() const { return fSignInButton; }
 
 private:
-    void SignIn();
-
     QLineEdit* fHostEdit = nullptr;
     QLineEdit* fPortEdit = nullptr;
     QCheckBox* fUseSSLCheck = nullptr;

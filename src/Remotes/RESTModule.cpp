@@ -5,11 +5,14 @@
 #include "Classes/KestrovaMessages.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/RESTActionConfigForms.h"
 #include "Remotes/RESTActions.h"
 #include "Remotes/RESTClient.h"
 #include "Remotes/RESTLogInterface.h"
 #include "Remotes/RESTLogInterfaceConfigForm.h"
 #include "Remotes/RESTRemote.h"
+#include "Remotes/RESTRemoteConfigForm.h"
+#include "Remotes/RESTScriptPlugins.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
@@ -20,8 +23,11 @@ KV_DEFINE_CLASS(TRESTModule, [](TClassInfoBuilder<TRESTModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("REST")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("REST remote control")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTScriptPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRESTNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTLogInterface>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRESTLogInterfaceConfigForm>(), 0));
 })
 
@@ -94,4 +100,6 @@ KV_DEFINE_CLASS(TRESTActionsModule, [](TClassInfoBuilder<TRESTActionsModule>& b)
     b.Attribute(ClassIDAttribute(QStringLiteral("RESTActions")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTExecuteCommandAction>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseRESTActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTExecuteCommandActionConfigForm>(), 0));
 })

@@ -8,14 +8,14 @@ QString RESTParameter(const TRESTParameters& iParameters, const QString& iName)
     return {};
 }
 
-void TBaseRESTPlugin::AddEndpoint(const QString& iMethod, const QString& iDocumentPattern,
+void TRESTEndpointList::Add(const QString& iMethod, const QString& iDocumentPattern,
                                   const QString& iDescription, THandler iHandler)
 {
     fEndpoints.append({iMethod, QRegularExpression(QStringLiteral("^(?:") + iDocumentPattern + QStringLiteral(")$")),
                        iDescription, std::move(iHandler)});
 }
 
-void TBaseRESTPlugin::HandleRequest(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse)
+void TRESTEndpointList::Handle(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) const
 {
     for (const TEndpointInfo& endpoint : fEndpoints) {
         if (endpoint.Method != iRequest.Method)
@@ -35,3 +35,14 @@ void TBaseRESTPlugin::SetRawResponse(TRawRESTResponse& oResponse, const QByteArr
     oResponse.Data = iData;
     oResponse.Handled = true;
 }
+
+KV_DEFINE_CLASS(TBaseInstanceRESTPlugin, [](TClassInfoBuilder<TBaseInstanceRESTPlugin>& b) {
+    b.Implements<IRESTPlugin>();
+})
+
+TBaseInstanceRESTPlugin::TBaseInstanceRESTPlugin(IInstanceData* iInstance)
+    : TInstanceObject(iInstance)
+{
+}
+
+TBaseInstanceRESTPlugin::~TBaseInstanceRESTPlugin() = default;

@@ -4,6 +4,7 @@
 // list of endpoints (an HTTP method and an anchored pattern on the path);
 // the REST remote hands each request stage to its plug-ins in order.
 
+#include "Classes/InstanceObject.h"
 #include "DB/SimpleAuthManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
@@ -128,17 +129,41 @@ protected:
     ~IRESTRemote() override = default;
 };
 
-class TBaseRESTPlugin : public TRefCounted, public virtual IRESTPlugin
+// The endpoints of a plug-in: an HTTP method and an anchored pattern on the
+// path each, with the handler that answers.
+class TRESTEndpointList
 {
 public:
     using THandler =
         std::function<void(const TRESTRequest& iRequest, const QStringList& iGroups, TRef<IPersistentStorage>& oResponse)>;
 
-    void HandleRequestUnauthenticated(const TRESTRequest&, TRef<IPersistentStorage>&) override {}
-    void HandleRequestRawUnauthenticated(const TRawRESTRequest&, TRawRESTResponse&) override {}
+    void Add(const QString& iMethod, const QString& iDocumentPattern, const QString& iDescription, THandler iHandler);
     // The first endpoint (in order of registration) whose method equals the
     // request's and whose pattern matches the whole path answers.
-    void HandleRequest(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) override;
+    void Handle(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) const;
+
+private:
+    struct TEndpointInfo
+    {
+        QString Method;
+        QRegularExpression Pattern;
+        QString Description;
+        THandler Handler;
+    };
+    QList<TEndpointInfo> fEndpoints;
+};
+
+class TBaseRESTPlugin : public TRefCounted, public virtual IRESTPlugin
+{
+public:
+    using THandler = TRESTEndpointList::THandler;
+
+    void HandleRequestUnauthenticated(const TRESTRequest&, TRef<IPersistentStorage>&) override {}
+    void HandleRequestRawUnauthenticated(const TRawRESTRequest&, TRawRESTResponse&) override {}
+    void HandleRequest(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) override
+    {
+        fEndpoints.Handle(iRequest, oResponse);
+    }
     void HandleRequestRaw(const TRawRESTRequest&, TRawRESTResponse&) override {}
     void WSNewConnection(const TRESTWSEvent&) override {}
     void WSConnectionClosed(const TRESTWSEvent&) override {}
@@ -151,15 +176,49 @@ protected:
     ~TBaseRESTPlugin() override = default;
 
     void AddEndpoint(const QString& iMethod, const QString& iDocumentPattern, const QString& iDescription,
-                     THandler iHandler);
+                     THandler iHandler)
+    {
+        fEndpoints.Add(iMethod, iDocumentPattern, iDescription, std::move(iHandler));
+    }
 
 private:
-    struct TEndpointInfo
+    TRESTEndpointList fEndpoints;
+};
+
+// The base of the plug-ins that modules register with the factory for
+// IRESTPlugin: a program object of the instance, made once per turning on
+// of each REST remote. Its class ID (ClassIDAttribute) is the permission
+// that lets a user reach it.
+class TBaseInstanceRESTPlugin : public TInstanceObject, public virtual IRESTPlugin
+{
+    KV_CLASS(TBaseInstanceRESTPlugin, TInstanceObject)
+
+public:
+    using THandler = TRESTEndpointList::THandler;
+
+    explicit TBaseInstanceRESTPlugin(IInstanceData* iInstance);
+
+    QString GetObjectClassID() const override { return TInstanceObject::GetObjectClassID(); }
+    void HandleRequestUnauthenticated(const TRESTRequest&, TRef<IPersistentStorage>&) override {}
+    void HandleRequestRawUnauthenticated(const TRawRESTRequest&, TRawRESTResponse&) override {}
+    void HandleRequest(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) override
     {
-        QString Method;
-        QRegularExpression Pattern;
-        QString Description;
-        THandler Handler;
-    };
-    QList<TEndpointInfo> fEndpoints;
+        fEndpoints.Handle(iRequest, oResponse);
+    }
+    void HandleRequestRaw(const TRawRESTRequest&, TRawRESTResponse&) override {}
+    void WSNewConnection(const TRESTWSEvent&) override {}
+    void WSConnectionClosed(const TRESTWSEvent&) override {}
+    void WSTextData(const TRESTWSEvent&) override {}
+
+protected:
+    ~TBaseInstanceRESTPlugin() override;
+
+    void AddEndpoint(const QString& iMethod, const QString& iDocumentPattern, const QString& iDescription,
+                     THandler iHandler)
+    {
+        fEndpoints.Add(iMethod, iDocumentPattern, iDescription, std::move(iHandler));
+    }
+
+private:
+    TRESTEndpointList fEndpoints;
 };

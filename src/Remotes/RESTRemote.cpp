@@ -246,10 +246,11 @@ void TRESTRemote::DispatchWS(int iMessage, const QString& iDocument, const TREST
         else
             plugin->WSTextData(event);
     }
+    // The remote rides along as the extra data, so scripts can answer on it.
     NotifyObservers(TMessageType(iMessage),
                     TVariantArray{iDocument, iConnection.ID, iConnection.IP, iConnection.Port, iConnection.UserID,
                                   iConnection.UserName, event.Data},
-                    {});
+                    TRef<IInterface>(static_cast<IRESTRemote*>(this)));
 }
 
 TRef<ISQLConnection> TRESTRemote::GetAuthSQLConnection(IInstanceData* iInstance, const QString& iDatabaseID)

@@ -6,6 +6,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/SimpleRESTServer.h"
+#include "Remotes/StreamDeckRemoteConfigForm.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QHostAddress>
@@ -208,4 +209,5 @@ KV_DEFINE_CLASS(TStreamDeckModule, [](TClassInfoBuilder<TStreamDeckModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("StreamDeck")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Elgato Stream Deck remote control")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TStreamDeckRemote>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TStreamDeckRemoteConfigForm>(), 0));
 })
