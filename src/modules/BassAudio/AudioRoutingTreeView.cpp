@@ -75,7 +75,11 @@ TAudioRoutingTreeView::TAudioRoutingTreeView(QWidget* iOwner, TRef<IAudioRouting
     ReloadTree();
 }
 
-TAudioRoutingTreeView::~TAudioRoutingTreeView() = default;
+TAudioRoutingTreeView::~TAudioRoutingTreeView()
+{
+    // The items go in the base's destructor: no handler of ours may run then.
+    blockSignals(true);
+}
 
 bool TAudioRoutingTreeView::IsRoutingNodeItem(const QTreeWidgetItem* iItem)
 {

@@ -153,7 +153,13 @@ TBaseSelectAudioDeviceForm::TBaseSelectAudioDeviceForm(QWidget* iOwner, const QS
     });
 }
 
-TBaseSelectAudioDeviceForm::~TBaseSelectAudioDeviceForm() = default;
+TBaseSelectAudioDeviceForm::~TBaseSelectAudioDeviceForm()
+{
+    // The controls go with the window's children, when the tests of the
+    // subclasses are gone already.
+    fList->blockSignals(true);
+    fTestCheck->blockSignals(true);
+}
 
 bool TBaseSelectAudioDeviceForm::RememberedTestState()
 {

@@ -49,7 +49,11 @@ TSelectAudioRoutingNodeForm::TSelectAudioRoutingNodeForm(QWidget* iOwner, const 
     UpdateButtons();
 }
 
-TSelectAudioRoutingNodeForm::~TSelectAudioRoutingNodeForm() = default;
+TSelectAudioRoutingNodeForm::~TSelectAudioRoutingNodeForm()
+{
+    // The tree goes with the window's children, after this form's members.
+    fTree->blockSignals(true);
+}
 
 QString TSelectAudioRoutingNodeForm::GetSelectedNodeID() const
 {
