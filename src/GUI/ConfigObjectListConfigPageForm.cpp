@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -78,11 +79,33 @@ void TConfigObjectListConfigPageForm::Refresh()
     for (int index = 0; index < fList->GetCount(); ++index) {
         const TRef<IConfigObject> object = Query<IConfigObject>(fList->GetListItem(index).Get());
         auto* line = new QTreeWidgetItem(fTree);
-        line->setText(0, object ? object->GetCaption() : QString());
+        if (fCellTexts) {
+            const QStringList texts = fCellTexts(fList->GetListItem(index).Get());
+            for (int column = 0; column < texts.size() && column < fTree->columnCount(); ++column)
+                line->setText(column, texts.at(column));
+        } else {
+            line->setText(0, object ? object->GetCaption() : QString());
+        }
         line->setCheckState(0, object && object->GetEnabled() ? Qt::Checked : Qt::Unchecked);
     }
     if (selected >= 0 && selected < fTree->topLevelItemCount())
         fTree->setCurrentItem(fTree->topLevelItem(selected));
+}
+
+void TConfigObjectListConfigPageForm::SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts)
+{
+    fCellTexts = std::move(iCellTexts);
+    fTree->setColumnCount(int(iColumns.size()));
+    QStringList captions;
+    for (int column = 0; column < iColumns.size(); ++column) {
+        captions.append(iColumns.at(column).Caption);
+        if (iColumns.at(column).Width > 0)
+            fTree->setColumnWidth(column, iColumns.at(column).Width);
+    }
+    fTree->setHeaderLabels(captions);
+    fTree->header()->setStretchLastSection(true);
+    fTree->setHeaderHidden(false);
+    Refresh();
 }
 
 QList<TRef<IFactoryClass>> TConfigObjectListConfigPageForm::AddableClasses() const

@@ -4,17 +4,31 @@
 // of configuration objects (item log outputs, remotes ...) as a tree of
 // their captions, with Add (one entry per factory class registered for the
 // list's item interface), Configure (the object's form, TBaseConfigForm),
-// Remove, Import and Export (the list as a file).
+// Remove, Import and Export (the list as a file). Pages for one kind of
+// object may show columns of their own (SetColumns) in place of the caption.
 
 #include "GUI/BaseConfigForm.h"
 
 #include <QList>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
+
+#include <functional>
 
 class IConfigObjectList;
 class IFactoryClass;
 class QMenu;
+
+struct TListColumn
+{
+    QString Caption;
+    // Pixels; 0 for a column that takes the remaining width (the last).
+    int Width = 0;
+};
+
+// The texts of an object's cells, one per column.
+using TListCellTexts = std::function<QStringList(IInterface* iObject)>;
 
 class TConfigObjectListConfigPageForm : public TBaseConfigPageForm
 {
@@ -29,6 +43,9 @@ public:
     IConfigObjectList* List() const { return fList; }
     // Shows the list as it stands now.
     void Refresh();
+    // Visible headed columns filled by iCellTexts; the enabled box stays in
+    // the first.
+    void SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts);
 
     QTreeWidget* Tree() const { return fTree; }
     // The classes Add offers, highest priority first.
@@ -47,6 +64,7 @@ private:
     void FillAddMenu();
 
     IConfigObjectList* fList = nullptr;
+    TListCellTexts fCellTexts;
     QTreeWidget* fTree = nullptr;
     QPushButton* fAddButton = nullptr;
     QMenu* fAddMenu = nullptr;

@@ -1,10 +1,14 @@
 #include "GUI/CueDataItemConfigForms.h"
 
 #include "Classes/AttributeKind.h"
+#include "Classes/InstanceDataIntf.h"
 #include "Classes/StandardAttributes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
+#include "GUI/EditAttributesForm.h"
+#include "GUI/ItemTypeComboBox.h"
 #include "Playlist/CueDataIntf.h"
 
 #include <QCoreApplication>
@@ -39,7 +43,8 @@ QDialogButtonBox* AddButtons(QDialog* iForm, QVBoxLayout* iLayout)
 
 QList<TClass> ItemEditorFormClasses()
 {
-    return {ClassOf<TBaseCueDataItemConfigForm>(), ClassOf<TStandardAttributeConfigForm>()};
+    return {ClassOf<TBaseCueDataItemConfigForm>(), ClassOf<TTrackCueDataItemConfigForm>(),
+            ClassOf<TStandardAttributeConfigForm>()};
 }
 
 // ---- TMillisecondsSpinBox ----
@@ -106,6 +111,60 @@ void TBaseCueDataItemConfigForm::DoSave(IInterface* iObject)
     const QTime time = fTimeEdit->time();
     const int seconds = time.hour() * 3600 + time.minute() * 60 + time.second();
     item->SetPosition(seconds + fMillisecondsEdit->value() / 1000.0);
+}
+
+// ---- TTrackCueDataItemConfigForm ----
+
+KV_DEFINE_CLASS(TTrackCueDataItemConfigForm, [](TClassInfoBuilder<TTrackCueDataItemConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(ITrackCueDataItem::InterfaceID()));
+    b.Field("fTitleEdit", &TTrackCueDataItemConfigForm::fTitleEdit, LinkToAttribute(QStringLiteral("Title"), QString(), 0));
+    b.Field("fArtistEdit", &TTrackCueDataItemConfigForm::fArtistEdit,
+            LinkToAttribute(QStringLiteral("Artist"), QString(), 0));
+    b.Field("fFilenameEdit", &TTrackCueDataItemConfigForm::fFilenameEdit,
+            LinkToAttribute(QStringLiteral("Filename"), QString(), 0));
+    b.Field("fDatabaseIDEdit", &TTrackCueDataItemConfigForm::fDatabaseIDEdit,
+            LinkToAttribute(QStringLiteral("DatabaseID"), QString(), 0));
+})
+
+TTrackCueDataItemConfigForm::TTrackCueDataItemConfigForm(QWidget* iOwner, IInterface* iContext,
+                                                         IInstanceData* iInstance)
+    : TBaseCueDataItemConfigForm(iOwner, iContext, iInstance)
+{
+    auto* form = static_cast<QFormLayout*>(Tabs()->widget(0)->layout());
+    QWidget* general = Tabs()->widget(0);
+    fTitleEdit = new QLineEdit(general);
+    fArtistEdit = new QLineEdit(general);
+    fFilenameEdit = new QLineEdit(general);
+    fDatabaseIDEdit = new QLineEdit(general);
+    fItemTypeCombo = new QComboBox(general);
+    FillItemTypeComboBox(fItemTypeCombo);
+    form->addRow(Translated("Title:"), fTitleEdit);
+    form->addRow(Translated("Artist:"), fArtistEdit);
+    form->addRow(Translated("Filename:"), fFilenameEdit);
+    form->addRow(Translated("ID:"), fDatabaseIDEdit);
+    form->addRow(Translated("Type:"), fItemTypeCombo);
+    fAttributesEditor = new TEditAttributesForm(Tabs(), iInstance ? iInstance->GetStandardAttributes() : nullptr);
+    fAttributesEditor->SetEmbedded(true);
+    Tabs()->addTab(fAttributesEditor, Translated("Attributes"));
+}
+
+TTrackCueDataItemConfigForm::~TTrackCueDataItemConfigForm() = default;
+
+void TTrackCueDataItemConfigForm::DoLoad(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoLoad(iObject);
+    const TRef<ITrackCueDataItem> item = QueryForced<ITrackCueDataItem>(iObject);
+    fAttributesEditor->SetValues(item->GetAttributes().Get());
+    fItemTypeCombo->setCurrentIndex(int(item->GetItemType()));
+}
+
+void TTrackCueDataItemConfigForm::DoSave(IInterface* iObject)
+{
+    TBaseCueDataItemConfigForm::DoSave(iObject);
+    const TRef<ITrackCueDataItem> item = QueryForced<ITrackCueDataItem>(iObject);
+    item->SetAttributes(fAttributesEditor->GetValues().Get());
+    if (fItemTypeCombo->currentIndex() >= 0)
+        item->SetItemType(static_cast<TPlaylistItemType>(fItemTypeCombo->currentIndex()));
 }
 
 // ---- TStandardAttributeConfigForm ----

@@ -4,6 +4,9 @@
 // - TBaseCueDataItemConfigForm ("Edit Cue Data"): a marker's position as a
 //   time of day (hours, minutes, seconds) and milliseconds shown with three
 //   digits; a position beyond a day keeps only the time of day.
+// - TTrackCueDataItemConfigForm: a track marker's title, artist, file,
+//   database ID and item type, and on tab "Attributes" its free
+//   attributes beside the instance's standard ones.
 // - TStandardAttributeConfigForm ("Edit Standard Attribute"): the name, the
 //   kind and the values of a standard attribute, one value per line.
 
@@ -47,6 +50,36 @@ private:
     QTabWidget* fTabs = nullptr;
     QTimeEdit* fTimeEdit = nullptr;
     TMillisecondsSpinBox* fMillisecondsEdit = nullptr;
+};
+
+class TEditAttributesForm;
+
+class TTrackCueDataItemConfigForm : public TBaseCueDataItemConfigForm
+{
+    KV_CLASS(TTrackCueDataItemConfigForm, TBaseCueDataItemConfigForm)
+
+public:
+    TTrackCueDataItemConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TTrackCueDataItemConfigForm() override;
+
+    QLineEdit* TitleEdit() const { return fTitleEdit; }
+    QLineEdit* ArtistEdit() const { return fArtistEdit; }
+    QLineEdit* FilenameEdit() const { return fFilenameEdit; }
+    QLineEdit* DatabaseIDEdit() const { return fDatabaseIDEdit; }
+    QComboBox* ItemTypeCombo() const { return fItemTypeCombo; }
+    TEditAttributesForm* AttributesEditor() const { return fAttributesEditor; }
+
+protected:
+    void DoLoad(IInterface* iObject) override;
+    void DoSave(IInterface* iObject) override;
+
+private:
+    QLineEdit* fTitleEdit = nullptr;
+    QLineEdit* fArtistEdit = nullptr;
+    QLineEdit* fFilenameEdit = nullptr;
+    QLineEdit* fDatabaseIDEdit = nullptr;
+    QComboBox* fItemTypeCombo = nullptr;
+    TEditAttributesForm* fAttributesEditor = nullptr;
 };
 
 class TStandardAttributeConfigForm : public TBaseConfigForm

@@ -8,6 +8,7 @@
 #include "DB/DatabaseIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playout/AutoMixRule.h"
+#include "Playout/AutoMixRuleConfigForms.h"
 #include "Playout/PlaybackControl.h"
 #include "Playout/PlayoutMainWindow.h"
 #include "Remotes/ItemLoggerRESTPlugin.h"
@@ -69,6 +70,8 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playout")));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("playout"), ClassOf<TPlayoutMainWindow>(), 100));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRampOverlayAutoMixRule>(), 0));
+    for (const TClass formClass : AutoMixRuleFormClasses())
+        b.Attribute(ProvidesFormAttribute(formClass, 0));
     // The item log outputs, in the order the output menu lists them.
     b.Attribute(ProvidesClassAttribute(ClassOf<TFileLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TXMLLogInterface>(), 0));

@@ -4,6 +4,8 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageQueue.h"
 #include "Classes/StandardAttributes.h"
+#include "Foundation/StringsAdapter.h"
+#include "GUI/EditAttributesForm.h"
 #include "Playlist/TrackCueDataItem.h"
 
 #include <QApplication>
@@ -74,6 +76,57 @@ TEST_F(CueDataItemConfigFormsTest, TypedMillisecondsShowWithThreeDigitsOnceTheEd
     EXPECT_EQ(form.MillisecondsEdit()->text(), QStringLiteral("005"));
     form.Save(marker.Get());
     EXPECT_DOUBLE_EQ(marker->GetPosition(), 10.005);
+}
+
+TEST_F(CueDataItemConfigFormsTest, ATrackMarkerFormEditsTheTrackAndItsAttributes)
+{
+    const TRef<TStandardAttributeList> standard = MakeInstanceObject<TStandardAttributeList>(&fInstance);
+    const TRef<TStandardAttribute> mood = MakeInstanceObject<TStandardAttribute>(&fInstance);
+    mood->SetName(QStringLiteral("Mood"));
+    standard->Add(mood.Get());
+    fInstance.SetStandardAttributes(standard.Get());
+
+    const TRef<TTrackCueDataItem> marker = Marker(75.5);
+    marker->SetTitle(QStringLiteral("Song"));
+    marker->SetArtist(QStringLiteral("Band"));
+    marker->SetFilename(QStringLiteral("/music/song.mp3"));
+    marker->SetDatabaseID(QStringLiteral("42"));
+    marker->SetItemType(pitJingle);
+    const TRef<IStrings> attributes = MakeRef<TStringsAdapter>();
+    attributes->AddValue(QStringLiteral("Tempo"), QStringLiteral("120"));
+    marker->SetAttributes(attributes.Get());
+
+    TTrackCueDataItemConfigForm form(nullptr, nullptr, &fInstance);
+    ASSERT_EQ(form.Tabs()->count(), 2);
+    EXPECT_EQ(form.Tabs()->tabText(1), QStringLiteral("Attributes"));
+    EXPECT_EQ(form.ItemTypeCombo()->count(), 32);
+    EXPECT_FALSE(form.AttributesEditor()->Buttons()->isVisible());
+    form.Load(marker.Get());
+    EXPECT_EQ(form.TimeEdit()->text(), QStringLiteral("00:01:15"));
+    EXPECT_EQ(form.TitleEdit()->text(), QStringLiteral("Song"));
+    EXPECT_EQ(form.ArtistEdit()->text(), QStringLiteral("Band"));
+    EXPECT_EQ(form.FilenameEdit()->text(), QStringLiteral("/music/song.mp3"));
+    EXPECT_EQ(form.DatabaseIDEdit()->text(), QStringLiteral("42"));
+    EXPECT_EQ(form.ItemTypeCombo()->currentText(), QStringLiteral("Jingle"));
+    QTableWidget* table = form.AttributesEditor()->Table();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Mood"));
+    EXPECT_EQ(table->item(0, 1)->text(), QString());
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Tempo"));
+
+    form.TitleEdit()->setText(QStringLiteral("Other Song"));
+    form.ItemTypeCombo()->setCurrentIndex(pitMusic);
+    table->item(0, 1)->setText(QStringLiteral("calm"));
+    table->item(1, 1)->setText(QString());
+    form.Save(marker.Get());
+    EXPECT_EQ(marker->GetTitle(), QStringLiteral("Other Song"));
+    EXPECT_EQ(marker->GetArtist(), QStringLiteral("Band"));
+    EXPECT_EQ(marker->GetItemType(), pitMusic);
+    EXPECT_DOUBLE_EQ(marker->GetPosition(), 75.5);
+    // An emptied value removes the attribute.
+    EXPECT_EQ(marker->GetAttributes()->ToStringArray(), (QStringList{"Mood=calm"}));
+    EXPECT_TRUE(TBaseConfigForm::Supports(ClassOf<TTrackCueDataItemConfigForm>(), marker.Get()));
+    fInstance.SetStandardAttributes(nullptr);
 }
 
 TEST_F(CueDataItemConfigFormsTest, AStandardAttributeKeepsItsEmptyValueLines)

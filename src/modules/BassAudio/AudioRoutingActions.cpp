@@ -31,11 +31,13 @@ KV_DEFINE_CLASS(TBaseAudioRoutingAction, [](TClassInfoBuilder<TBaseAudioRoutingA
 })
 
 KV_DEFINE_CLASS(TPlaybackAudioRoutingAction, [](TClassInfoBuilder<TPlaybackAudioRoutingAction>& b) {
+    b.Implements<IPlaybackAudioRoutingAction>();
     b.Attribute(ClassIDAttribute(QStringLiteral("SetPlaybackRouting")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Set playback audio routing")));
 })
 
 KV_DEFINE_CLASS(TRecordAudioRoutingAction, [](TClassInfoBuilder<TRecordAudioRoutingAction>& b) {
+    b.Implements<IRecordAudioRoutingAction>();
     b.Attribute(ClassIDAttribute(QStringLiteral("SetRecordRouting")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Set recording audio routing")));
 })

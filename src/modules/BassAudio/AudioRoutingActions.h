@@ -30,6 +30,21 @@ protected:
     ~IBaseAudioRoutingAction() override = default;
 };
 
+// What tells the two kinds apart (their configuration forms differ).
+class IPlaybackAudioRoutingAction : public virtual IBaseAudioRoutingAction
+{
+    KV_INTERFACE_ID("{0B7E3A52-C91D-4F68-A2E4-5D8C16F9B703}")
+protected:
+    ~IPlaybackAudioRoutingAction() override = default;
+};
+
+class IRecordAudioRoutingAction : public virtual IBaseAudioRoutingAction
+{
+    KV_INTERFACE_ID("{E4A21C96-7B5F-4D03-9E18-A6C0D3F72B45}")
+protected:
+    ~IRecordAudioRoutingAction() override = default;
+};
+
 class TBaseAudioRoutingAction : public TBaseAction, public virtual IBaseAudioRoutingAction
 {
     KV_CLASS(TBaseAudioRoutingAction, TBaseAction)
@@ -65,7 +80,7 @@ private:
     bool fSaveToConfig = false;
 };
 
-class TPlaybackAudioRoutingAction final : public TBaseAudioRoutingAction
+class TPlaybackAudioRoutingAction final : public TBaseAudioRoutingAction, public virtual IPlaybackAudioRoutingAction
 {
     KV_CLASS(TPlaybackAudioRoutingAction, TBaseAudioRoutingAction)
 
@@ -80,7 +95,7 @@ protected:
     QString GetConfigSection() const override;
 };
 
-class TRecordAudioRoutingAction final : public TBaseAudioRoutingAction
+class TRecordAudioRoutingAction final : public TBaseAudioRoutingAction, public virtual IRecordAudioRoutingAction
 {
     KV_CLASS(TRecordAudioRoutingAction, TBaseAudioRoutingAction)
 

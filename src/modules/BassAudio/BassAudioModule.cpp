@@ -1,6 +1,7 @@
 #include "BassAudioModule.h"
 
 #include "AudioRoutingActions.h"
+#include "modules/BassAudio/AudioRoutingActionConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/ConfigValuesIntf.h"
@@ -109,6 +110,8 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
         b.Attribute(ProvidesClassAttribute(analysisClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)

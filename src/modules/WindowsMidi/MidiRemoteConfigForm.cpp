@@ -6,7 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "GUI/ConfigObjectListConfigPageForm.h"
+#include "modules/WindowsMidi/EditMidiCommandsForm.h"
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 #include "modules/WindowsMidi/MidiRemote.h"
 
@@ -79,7 +79,7 @@ TMidiRemoteConfigForm::TMidiRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     layout->addWidget(monitor);
     MainTabs()->insertTab(0, general, Translated("General"));
 
-    fCommandsEditForm = new TConfigObjectListConfigPageForm(MainTabs(), iInstance);
+    fCommandsEditForm = new TEditMidiCommandsForm(MainTabs(), iInstance);
     fCommandsEditForm->SetList(fClonedCommands.Get());
     MainTabs()->insertTab(1, fCommandsEditForm, Translated("Commands"));
     MainTabs()->setCurrentIndex(0);

@@ -18,7 +18,7 @@
 #include <QList>
 #include <QTreeWidget>
 
-class TConfigObjectListConfigPageForm;
+class TEditMidiCommandsForm;
 
 struct TMidiMessage
 {
@@ -43,6 +43,7 @@ public:
     QCheckBox* MonitorCheck() const { return fMonitorCheck; }
     QTreeWidget* Monitor() const { return fMonitor; }
     IMidiCommandList* WorkingCommands() const { return fClonedCommands.Get(); }
+    TEditMidiCommandsForm* CommandsPage() const { return fCommandsEditForm; }
     // What a double-click on the row does; without iConfigure the command's
     // dialog is skipped. False when no command was added.
     bool AddCommandFromMessage(int iRow, bool iConfigure = true);
@@ -67,5 +68,5 @@ private:
     QComboBox* fDeviceCombo = nullptr;
     QCheckBox* fMonitorCheck = nullptr;
     QTreeWidget* fMonitor = nullptr;
-    TConfigObjectListConfigPageForm* fCommandsEditForm = nullptr;
+    TEditMidiCommandsForm* fCommandsEditForm = nullptr;
 };

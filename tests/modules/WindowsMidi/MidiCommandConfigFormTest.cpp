@@ -3,6 +3,7 @@
 #include "Classes/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageQueue.h"
+#include "modules/WindowsMidi/EditMidiCommandsForm.h"
 #include "modules/WindowsMidi/MidiCommand.h"
 
 #include <QApplication>
@@ -54,6 +55,51 @@ TEST_F(MidiCommandConfigFormTest, TheFormShowsTheBytesAndTheConditionAndSavesThe
     EXPECT_EQ(command->GetData2(), 10);
     EXPECT_EQ(command->GetData2Condition(), dcGreater);
     EXPECT_EQ(MidiCommandCellTexts(command.Get()).at(3), QStringLiteral("10 (0A)"));
+}
+
+TEST_F(MidiCommandConfigFormTest, TheCommandListShowsTheBytesTheConditionAndTheCommand)
+{
+    const TRef<TMidiCommandList> commands = MakeInstanceObject<TMidiCommandList>(&fInstance, true);
+    const TRef<TMidiCommand> command = MakeInstanceObject<TMidiCommand>(&fInstance);
+    command->SetStatus(144);
+    command->SetData1(60);
+    command->SetData2(100);
+    command->SetData2Condition(dcGreaterOrEqual);
+    command->SetCommand(QStringLiteral("PLAYLIST 1 NEXT"));
+    commands->Add(command.Get());
+    const TRef<TMidiCommand> any = MakeInstanceObject<TMidiCommand>(&fInstance);
+    any->SetStatus(176);
+    any->SetData1(7);
+    any->SetData2Condition(dcAny);
+    any->SetCommand(QStringLiteral("MIXER VOLUME $DATA2"));
+    commands->Add(any.Get());
+
+    TEditMidiCommandsForm page(nullptr, &fInstance);
+    page.SetList(commands.Get());
+    QTreeWidget* tree = page.Tree();
+    EXPECT_FALSE(tree->isHeaderHidden());
+    ASSERT_EQ(tree->columnCount(), 5);
+    QStringList captions;
+    for (int column = 0; column < 5; ++column)
+        captions.append(tree->headerItem()->text(column));
+    EXPECT_EQ(captions, (QStringList{"St/Ch", "D1", "?", "D2", "Command"}));
+    EXPECT_EQ(tree->columnWidth(0), 96);
+    EXPECT_EQ(tree->columnWidth(2), 32);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    const auto row = [tree](int iRow) {
+        QStringList texts;
+        for (int column = 0; column < 5; ++column)
+            texts.append(tree->topLevelItem(iRow)->text(column));
+        return texts;
+    };
+    EXPECT_EQ(row(0), (QStringList{"144 (90)", "60 (3C)", ">=", "100 (64)", "PLAYLIST 1 NEXT"}));
+    EXPECT_EQ(row(1), (QStringList{"176 (B0)", "7 (07)", "*", "", "MIXER VOLUME $DATA2"}));
+
+    // A changed command shows its new texts after the page is refreshed.
+    any->SetData2Condition(dcLess);
+    any->SetData2(10);
+    page.Refresh();
+    EXPECT_EQ(row(1).mid(2, 2), (QStringList{"<", "10 (0A)"}));
 }
 
 } // namespace
