@@ -1,4 +1,5 @@
 #include "Classes/HTTPURLTools.h"
+#include "Foundation/CurlHandles.h"
 
 #include <QRegularExpression>
 
@@ -7,12 +8,6 @@
 #include <memory>
 
 namespace {
-
-struct TCurlUrlDeleter
-{
-    void operator()(CURLU* iUrl) const { curl_url_cleanup(iUrl); }
-};
-using TCurlUrl = std::unique_ptr<CURLU, TCurlUrlDeleter>;
 
 // False when the part is absent.
 bool GetPart(CURLU* iUrl, CURLUPart iPart, unsigned int iFlags, QString& oValue)

@@ -1,4 +1,5 @@
 #include "Classes/IdHTTPEx.h"
+#include "Foundation/CurlHandles.h"
 
 #include "Classes/ConfigurationIntf.h"
 #include "Classes/HTTPTaskPool.h"
@@ -24,24 +25,6 @@
 #include <memory>
 
 namespace {
-
-struct TCurlEasyDeleter
-{
-    void operator()(CURL* iHandle) const { curl_easy_cleanup(iHandle); }
-};
-using TCurlEasy = std::unique_ptr<CURL, TCurlEasyDeleter>;
-
-struct TCurlListDeleter
-{
-    void operator()(curl_slist* iList) const { curl_slist_free_all(iList); }
-};
-using TCurlList = std::unique_ptr<curl_slist, TCurlListDeleter>;
-
-struct TCurlUrlDeleter
-{
-    void operator()(CURLU* iUrl) const { curl_url_cleanup(iUrl); }
-};
-using TCurlUrl = std::unique_ptr<CURLU, TCurlUrlDeleter>;
 
 QString Translate(const char* iText)
 {

@@ -1,4 +1,5 @@
 #include "Foundation/SSLEmail.h"
+#include "Foundation/CurlHandles.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -21,21 +22,6 @@ constexpr qsizetype cEncodedWordBytes = 45;
 constexpr qsizetype cMaxPlainHeaderText = 900;
 constexpr int cBase64LineLength = 76;
 
-struct TCurlEasyDeleter
-{
-    void operator()(CURL* iHandle) const { curl_easy_cleanup(iHandle); }
-};
-struct TCurlUrlDeleter
-{
-    void operator()(CURLU* iUrl) const { curl_url_cleanup(iUrl); }
-};
-struct TCurlListDeleter
-{
-    void operator()(curl_slist* iList) const { curl_slist_free_all(iList); }
-};
-using TCurlEasy = std::unique_ptr<CURL, TCurlEasyDeleter>;
-using TCurlUrl = std::unique_ptr<CURLU, TCurlUrlDeleter>;
-using TCurlList = std::unique_ptr<curl_slist, TCurlListDeleter>;
 
 // The message as the upload source of the transfer.
 struct TUploadSource
