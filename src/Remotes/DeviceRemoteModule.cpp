@@ -1,6 +1,7 @@
 #include "Remotes/DeviceRemoteModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/BaseComPortRemoteConfigForm.h"
 #include "Remotes/HIDRemoteConfigForms.h"
 #include "Remotes/HotkeyRemoteConfigForm.h"
 #include "Remotes/HotkeyRemotes.h"
@@ -25,4 +26,5 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseHIDRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TIOWarriorRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TJoystickRemoteConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseComPortRemoteConfigForm>(), 0));
 })
