@@ -27,8 +27,12 @@ public:
             result = snd_mixer_selem_register(fHandle, nullptr, nullptr);
         if (result >= 0)
             result = snd_mixer_load(fHandle);
-        if (result < 0)
+        if (result < 0) {
+            // The destructor does not run for a constructor that raises.
+            if (fHandle)
+                snd_mixer_close(fHandle);
             throw EMixerError(QStringLiteral("Cannot open mixer device %1: %2").arg(iDevice).arg(AlsaError(result)));
+        }
         for (snd_mixer_elem_t* element = snd_mixer_first_elem(fHandle); element;
              element = snd_mixer_elem_next(element)) {
             if (!snd_mixer_selem_is_active(element))
