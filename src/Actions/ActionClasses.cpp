@@ -2,9 +2,11 @@
 
 #include "Actions/ActionCommand.h"
 #include "Actions/ActionListAction.h"
+#include "Actions/ComPortAction.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DummyAction.h"
 #include "Actions/ExecuteCommandAction.h"
+#include "Actions/MixerActions.h"
 #include "Actions/PlaylistActions.h"
 #include "Actions/SendEmailAction.h"
 
@@ -21,5 +23,7 @@ QList<TClass> ActionClasses()
             ClassOf<TPlayNetworkFileAction>(), ClassOf<TInsertNetworkFileAction>(), ClassOf<TPlayStreamAction>(),
             ClassOf<TInsertStreamAction>(),
             // Download and e-mail
-            ClassOf<TDownloadFileAction>(), ClassOf<TSendEmailAction>()};
+            ClassOf<TDownloadFileAction>(), ClassOf<TSendEmailAction>(),
+            // Serial and mixer
+            ClassOf<TComPortAction>(), ClassOf<TMuteMixerAction>(), ClassOf<TUnmuteMixerAction>()};
 }

@@ -2,9 +2,11 @@
 
 #include "Actions/ActionListEditForms.h"
 #include "Actions/ActionListIntf.h"
+#include "Actions/ComPortActionConfigForm.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/ExecuteCommandAction.h"
+#include "Actions/MixerActionConfigForm.h"
 #include "Actions/PlaylistActions.h"
 #include "Classes/FactoryClassAdapter.h"
 #include "Classes/FactoryIntf.h"
@@ -76,7 +78,8 @@ QList<TClass> ActionFormClasses()
             ClassOf<TPlaylistActionConfigForm>(),       ClassOf<TExecuteCommandActionConfigForm>(),
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
-            ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>()};
+            ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>(),
+            ClassOf<TComPortActionConfigForm>(), ClassOf<TMixerActionConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----

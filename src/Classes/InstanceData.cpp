@@ -26,6 +26,7 @@
 #include "logging/LoggerIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 #include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/SerialPortManagerIntf.h"
 #include "logging/ObserveAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 
@@ -215,6 +216,8 @@ TInstanceData::TInstanceData(const TInstanceSettings& iSettings, const TInstance
         fLogger = iServices.Logger(this);
     if (iServices.RemoteController)
         fRemoteController = iServices.RemoteController(this);
+    if (iServices.SerialPortManager)
+        fSerialPortManager = iServices.SerialPortManager(this);
     if (iServices.ActionCommandController)
         fActionCommandController = iServices.ActionCommandController(this);
     DeclareLogicParameters();
@@ -511,6 +514,8 @@ void TInstanceData::Finalize()
         fLogger.Reset();
         fActionCommandController.Reset();
         fRemoteController.Reset();
+        // After the remotes: the ports close with it.
+        fSerialPortManager.Reset();
         fRecycleBin.Reset();
         fStandardAttributes.Reset();
         fAutoMixRules.Reset();
@@ -604,6 +609,11 @@ ISystemLog* TInstanceData::GetSystemLog() const
 IRemoteController* TInstanceData::GetRemoteController() const
 {
     return fRemoteController.Get();
+}
+
+ISerialPortManager* TInstanceData::GetSerialPortManager() const
+{
+    return fSerialPortManager.Get();
 }
 
 IActionCommandController* TInstanceData::GetActionCommandController() const

@@ -45,6 +45,7 @@ class IObserveAdapter;
 class IRecordAudioRouting;
 class IRecycleBinPlaylist;
 class IRemoteController;
+class ISerialPortManager;
 class IStandardAttributeList;
 class IStrings;
 class TDatabaseList;
@@ -91,6 +92,7 @@ struct TInstanceServices
     std::function<TRef<IRecordAudioRouting>(IInstanceData* iInstance)> RecordRouting;
     std::function<TRef<ILogger>(IInstanceData* iInstance)> Logger;
     std::function<TRef<IRemoteController>(IInstanceData* iInstance)> RemoteController;
+    std::function<TRef<ISerialPortManager>(IInstanceData* iInstance)> SerialPortManager;
     // Made after the remote controller, which it observes.
     std::function<TRef<IActionCommandController>(IInstanceData* iInstance)> ActionCommandController;
     TFactoryConstructors FactoryConstructors;
@@ -131,6 +133,7 @@ public:
     IMessageDispatcher* GetMessageDispatcher() const override;
     ISystemLog* GetSystemLog() const override;
     IRemoteController* GetRemoteController() const override;
+    ISerialPortManager* GetSerialPortManager() const override;
     IActionCommandController* GetActionCommandController() const override;
     IFileManager* GetFileManager() const override;
     IDatabaseList* GetDatabases() const override;
@@ -277,6 +280,7 @@ private:
     TRef<IRecordAudioRouting> fRecordRouting;
     TRef<ILogger> fLogger;
     TRef<IRemoteController> fRemoteController;
+    TRef<ISerialPortManager> fSerialPortManager;
     TRef<IActionCommandController> fActionCommandController;
 
     int fActiveRegionCount = 0;

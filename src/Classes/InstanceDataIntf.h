@@ -29,6 +29,7 @@ class IPlaylistItem;
 class IRecordAudioRouting;
 class IRecycleBinPlaylist;
 class IRemoteController;
+class ISerialPortManager;
 class IStandardAttributeList;
 class IStrings;
 class ISystemLog;
@@ -114,6 +115,8 @@ public:
     // The one command router with the configured remotes; null while the
     // instance has none.
     virtual IRemoteController* GetRemoteController() const = 0;
+    // The serial ports, shared by every user; null while the instance has none.
+    virtual ISerialPortManager* GetSerialPortManager() const = 0;
     // The user-defined commands; null while the instance has none.
     virtual IActionCommandController* GetActionCommandController() const = 0;
     // Turns file names and URLs into file data; null while the instance has none.

@@ -1,6 +1,7 @@
 #include "Remotes/DeviceRemoteModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/BaseComPortRemoteConfigForm.h"
 #include "Remotes/HIDRemoteConfigForms.h"
 #include "Remotes/HotkeyRemoteConfigForm.h"
 #include "Remotes/HotkeyRemotes.h"
@@ -9,6 +10,7 @@
 #include "Remotes/JoystickRemoteConfigForm.h"
 #include "Remotes/K8055Remote.h"
 #include "Remotes/K8055RemoteConfigForm.h"
+#include "Remotes/SerialRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));
@@ -18,9 +20,11 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesClassAttribute(ClassOf<TJoystickRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TK8055Remote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TSerialRemote>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TK8055RemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseHotkeyRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseHIDRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TIOWarriorRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TJoystickRemoteConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseComPortRemoteConfigForm>(), 0));
 })

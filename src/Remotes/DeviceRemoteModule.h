@@ -2,7 +2,7 @@
 
 // TDeviceRemoteModule: brings the remotes of devices on this machine into
 // an instance: the local and system-wide hotkeys, joysticks, IO-Warrior
-// boards and the K8055 board. (MIDI has its own module.)
+// boards, the K8055 board and the serial port. (MIDI has its own module.)
 
 #include "Classes/Module.h"
 

@@ -24,6 +24,7 @@
 #include "Remotes/NetworkSyncModule.h"
 #include "Remotes/RESTModule.h"
 #include "Remotes/RemoteController.h"
+#include "Remotes/SerialPortManager.h"
 #include "Remotes/StreamDeckRemote.h"
 #include "Remotes/TCPRemoteModule.h"
 #include "logging/Logger.h"
@@ -90,6 +91,9 @@ void FillProgramInstanceServices()
     };
     services.RemoteController = [](IInstanceData* iInstance) -> TRef<IRemoteController> {
         return MakeInstanceObject<TRemoteController>(iInstance);
+    };
+    services.SerialPortManager = [](IInstanceData* iInstance) -> TRef<ISerialPortManager> {
+        return MakeInstanceObject<TSerialPortManager>(iInstance);
     };
     services.ActionCommandController = [](IInstanceData* iInstance) -> TRef<IActionCommandController> {
         return MakeInstanceObject<TAtionCommandController>(iInstance);

@@ -54,6 +54,7 @@ public:
     ILogger* GetLogger() const override { return fLogger; }
     IRecycleBinPlaylist* GetRecycleBin() const override { return fRecycleBin; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
+    ISerialPortManager* GetSerialPortManager() const override { return fSerialPortManager; }
     IActionCommandController* GetActionCommandController() const override { return nullptr; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
@@ -127,6 +128,7 @@ public:
     void SetRootFolder(const QString& iRootFolder) { fRootFolder = iRootFolder; }
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
     void SetRemoteController(IRemoteController* iValue) { fRemoteController = iValue; }
+    void SetSerialPortManager(ISerialPortManager* iValue) { fSerialPortManager = iValue; }
     void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
@@ -169,6 +171,7 @@ private:
     IConfiguration* fConfig = nullptr;
     IFactory* fFactory = nullptr;
     IRemoteController* fRemoteController = nullptr;
+    ISerialPortManager* fSerialPortManager = nullptr;
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;
