@@ -1,6 +1,7 @@
 #include "Actions/ActionConfigForms.h"
 
 #include "Actions/ActionListEditForms.h"
+#include "Actions/DatabaseActionConfigForms.h"
 #include "Actions/ActionListIntf.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DownloadFileTypes.h"
@@ -76,7 +77,8 @@ QList<TClass> ActionFormClasses()
             ClassOf<TPlaylistActionConfigForm>(),       ClassOf<TExecuteCommandActionConfigForm>(),
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
-            ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>()};
+            ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>(),
+            ClassOf<TDatabasePlaylistActionConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----
