@@ -427,6 +427,6 @@ void TDatabaseAppendPlaylistAction::DoExecute(int iDefaultPlaylist, double iTime
 
 void TDatabaseSyncAction::DoExecute(int iDefaultPlaylist, double /*iTimeOffset*/)
 {
-    const TRef<IDatabase> database = GetDatabase();
-    GetTargetPlaybackControl(iDefaultPlaylist)->SyncDatabasePlaylists(database.Get());
+    const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
+    control->SyncDatabasePlaylists(GetDatabase().Get());
 }
