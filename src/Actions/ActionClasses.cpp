@@ -3,6 +3,7 @@
 #include "Actions/ActionCommand.h"
 #include "Actions/ActionListAction.h"
 #include "Actions/ComPortAction.h"
+#include "Actions/DatabaseActions.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DummyAction.h"
 #include "Actions/ExecuteCommandAction.h"
@@ -22,6 +23,10 @@ QList<TClass> ActionClasses()
             ClassOf<TAutomationPlayAction>(), ClassOf<TAutomationNextAction>(), ClassOf<TAutomationStopAction>(),
             ClassOf<TPlayNetworkFileAction>(), ClassOf<TInsertNetworkFileAction>(), ClassOf<TPlayStreamAction>(),
             ClassOf<TInsertStreamAction>(),
+            // Database
+            ClassOf<TDatabaseLoadPlaylistAction>(), ClassOf<TDatabaseLoadAndPlayPlaylistAction>(),
+            ClassOf<TDatabaseInsertPlaylistAction>(), ClassOf<TDatabaseInsertAndPlayPlaylistAction>(),
+            ClassOf<TDatabaseAppendPlaylistAction>(), ClassOf<TDatabaseSyncAction>(),
             // Download and e-mail
             ClassOf<TDownloadFileAction>(), ClassOf<TSendEmailAction>(),
             // Serial and mixer

@@ -3,6 +3,7 @@
 #include "Actions/ActionListEditForms.h"
 #include "Actions/ActionListIntf.h"
 #include "Actions/ComPortActionConfigForm.h"
+#include "Actions/DatabaseActionConfigForms.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DownloadFileTypes.h"
 #include "Actions/ExecuteCommandAction.h"
@@ -79,7 +80,8 @@ QList<TClass> ActionFormClasses()
             ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
             ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>(),
-            ClassOf<TComPortActionConfigForm>(), ClassOf<TMixerActionConfigForm>()};
+            ClassOf<TComPortActionConfigForm>(), ClassOf<TMixerActionConfigForm>(),
+            ClassOf<TDatabasePlaylistActionConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----

@@ -26,8 +26,17 @@ void TDatabaseList::ConnectAllSync()
     RunInRead([&] {
         for (int index = 0; index < ItemCount(); ++index) {
             const TRef<IDatabase> database = QueryForced<IDatabase>(ItemAt(index));
-            if (database->GetEnabled())
+            if (!database->GetEnabled())
+                continue;
+            try {
                 database->SetActiveSync();
+            } catch (const Exception& error) {
+                // One database that cannot connect keeps none of the others from connecting.
+                if (ISystemLog* log = Instance()->GetSystemLog()) {
+                    log->Log(lcError, QCoreApplication::translate("Kestrova", "Error connecting to database %1: %2")
+                                          .arg(database->GetCaption(), error.Message()));
+                }
+            }
         }
     });
     SetActive(true);

@@ -1,15 +1,19 @@
 #pragma once
 
-// What the playlist importers ask of a library database connection: an
-// access over it with the database's settings, its identity and a way to
-// store new items. Found on the databases of the instance's database list.
+// What the rest of the program asks of a library database connection: an
+// access over it with the database's settings, its identity, a way to store
+// new items and the hour playlists it keeps per station, slot and
+// sub-playlist. Found on the databases of the instance's database list.
 
+#include "DB/PlaylistVersionInfo.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
 
 #include <QString>
 
+class IPlaylist;
 class IPlaylistItem;
 
 KV_ENUM(TDBOption, quint8, dboUseExternalIDs)
@@ -26,6 +30,15 @@ public:
     // Stores the item as a new database item in the folder; its database ID.
     virtual QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) = 0;
     virtual TDBOptions GetOptions() = 0;
+    // The version of the playlist of (station, hour slot, sub-playlist) as
+    // the database has it now.
+    virtual TPlaylistVersionInfo GetPlaylistVersionInfo(const QString& iStation, TDateTime iSlot,
+                                                        int iSubPlaylist) = 0;
+    // That playlist with its version. Raises when it cannot be read.
+    virtual TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
+                                        TPlaylistVersionInfo& oVersionInfo) = 0;
+    // Stores iPlaylist as that playlist's new version.
+    virtual void SavePlaylist(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist) = 0;
 
 protected:
     ~IDBAccess() override = default;
@@ -35,7 +48,11 @@ class IDBConnection : public virtual IInterface
 {
     KV_INTERFACE_ID("{6F0E2B83-A4D1-4C96-B7E5-1D8F3A92C4B0}")
 public:
-    virtual TRef<IDBAccess> CreateAccess() = 0;
+    // A new access with the connection's default authentication; with
+    // iPersistentBackend it keeps one back end for its whole life.
+    virtual TRef<IDBAccess> CreateAccess(bool iPersistentBackend) = 0;
+    // The station of this instance.
+    virtual QString GetDefaultStation() = 0;
 
 protected:
     ~IDBConnection() override = default;

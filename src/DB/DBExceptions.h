@@ -9,3 +9,6 @@
 KV_DECLARE_EXCEPTION(EDBBackendException, Exception)
 // Credentials were refused ("Access denied").
 KV_DECLARE_EXCEPTION(EAccessDenied, Exception)
+// An operation the database does not offer ("not implemented", "Not
+// supported").
+KV_DECLARE_EXCEPTION(EDBNotSupported, Exception)

@@ -339,7 +339,7 @@ void TBasePlaylistImporter::DetermineCurrentDatabase()
     fAutoCreateErrorItem = false;
     fAutoCreateErrorItemFolder.clear();
     if (const TRef<IDBConnection> connection = Query<IDBConnection>(fCurrentDatabase)) {
-        fCurrentDBAccess = connection->CreateAccess();
+        fCurrentDBAccess = connection->CreateAccess(false);
         if (fCurrentDBAccess) {
             fAutoCreateErrorItem =
                 fCurrentDBAccess->GetConfigValue(QStringLiteral("AutoCreateErrorItem"), QStringLiteral("off")) ==

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,9 @@ public:
     void ContentSaveAsFile(const QString& iFilename, IPlaylistExporter* iExporter,
                            IProgressIndicator* iProgressIndicator) override;
     void ContentSaveDefault() override;
+    bool ContainsSlot(TDateTime iSlot) const override;
+    void SetLastKnownDatabasePlaylistVersion(TDateTime iSlot, const QString& iVersion) override;
+    void SyncDatabasePlaylists(IDatabase* iDatabase) override;
 
     // The players by their class, for the engine and the tests.
     TOrdinaryPlayerControl* Player(int iIndex) const;
@@ -266,6 +270,10 @@ private:
     TRef<IPlaylist> CopyOfContent();
     // False when the list keeps the item.
     bool DoUnpackEmbeddedPlaylist(int iIndex);
+    // ---- database playlist synchronisation (PlaybackControlDatabaseSync.cpp) ----
+    // Replaces the unplayed part of the slot's hour with iNewVersion's items
+    // after the item both share. Inside an update.
+    void SyncDatabaseSlot(TDateTime iSlot, IPlaylist* iNewVersion);
     // ---- text commands and player callbacks (PlaybackControlCommands.cpp) ----
     void ExecuteTextCommand(const TPlaylistTextCommand& iCommand);
     QString CommandFilename(const QString& iName) const;
@@ -346,6 +354,9 @@ private:
     // The last error of the rules, logged once while it repeats.
     QString fLastRuleError;
     bool fDestroying = false;
+    // The database version of each hour slot's playlist that the content
+    // holds, keyed by the slot in whole seconds.
+    std::map<qint64, QString> fLastKnownDatabasePlaylistVersion;
 };
 
 // A playback control of iInstance for the 0-based playlist iIndex, with

@@ -8,6 +8,7 @@
 // and whether it was changed locally since.
 
 #include "Classes/UpdateObject.h"
+#include "DB/PlaylistVersionInfo.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
@@ -19,18 +20,8 @@
 class IPlaylist;
 class IPlaylistExporter;
 
-// The version of a playlist that comes from a versioned store; empty for
-// files and new playlists.
-struct TPlaylistVersionInfo
-{
-    QString Version;
-    QString EditUser;
-    QString EditComputer;
-    TDateTime EditTime;
-
-    friend bool operator==(const TPlaylistVersionInfo&, const TPlaylistVersionInfo&) = default;
-};
-
+// A playlist from a versioned store carries its TPlaylistVersionInfo; it
+// is empty for files and new playlists.
 KV_ENUM(TPlaylistContentStatusFlag, quint8, pcsfModifiedLocally)
 using TPlaylistContentStatusFlags = TSet<TPlaylistContentStatusFlag>;
 

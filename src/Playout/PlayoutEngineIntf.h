@@ -3,6 +3,7 @@
 // The playout engine as the rest of the program asks it: the playback
 // controls, one per configured playlist, and what each will play next.
 
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/PlaylistItemMetadataIntf.h"
 #include "Playlist/PlaylistItemTypes.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 class ICartwallControl;
+class IDatabase;
 class IPlaylistContentInfo;
 class IPlaylistExporter;
 class IPlaylistImporter;
@@ -158,6 +160,18 @@ public:
                                    IProgressIndicator* iProgressIndicator) = 0;
     // "default<n>.kvp"; where the content came from stays.
     virtual void ContentSaveDefault() = 0;
+
+    // Database hours: whether an item's "$PLAYLISTSLOT" names the hour
+    // slot iSlot (to the second).
+    virtual bool ContainsSlot(TDateTime iSlot) const = 0;
+    // The database version of the slot's playlist that the content holds;
+    // an empty version forgets the slot. Called by whoever loads an hour.
+    virtual void SetLastKnownDatabasePlaylistVersion(TDateTime iSlot, const QString& iVersion) = 0;
+    // For every hour of the content whose database playlist has a newer
+    // version, replaces what has not played yet with that version's items
+    // after an item both share. Raises "Invalid database type" for a
+    // database that is no library connection, and the database's errors.
+    virtual void SyncDatabasePlaylists(IDatabase* iDatabase) = 0;
 
 protected:
     ~IPlaybackControl() override = default;

@@ -126,9 +126,9 @@ TEST_F(AutoMixRuleListTest, OnlyAutoMixRulesJoinTheList)
 TEST_F(AutoMixRuleListTest, AllRulesAreTheInstancesFollowedByEachDatabasesInListOrder)
 {
     const TRef<TAutoMixRuleList> own = NewList({NewRule("own", false)});
-    const TRef<TFakeDatabase> first = MakeRef<TFakeDatabase>(QStringLiteral("a"), TDatabaseCapabilities{});
-    const TRef<TFakeDatabase> without = MakeRef<TFakeDatabase>(QStringLiteral("b"), TDatabaseCapabilities{});
-    const TRef<TFakeDatabase> second = MakeRef<TFakeDatabase>(QStringLiteral("c"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> first = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("a"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> without = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("b"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> second = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("c"), TDatabaseCapabilities{});
     first->SetAutoMixRules(NewList({NewRule("a1", false), NewRule("a2", false)}));
     second->SetAutoMixRules(NewList({NewRule("c1", false)}));
     TFakeDatabaseList databases;
@@ -151,8 +151,8 @@ TEST_F(AutoMixRuleListTest, AllRulesAreTheInstancesFollowedByEachDatabasesInList
 TEST_F(AutoMixRuleListTest, AllStandardAttributesMergeEachDatabasesNewNames)
 {
     const TRef<TStandardAttributeList> own = NewAttributes({"Mood", "Tempo"});
-    const TRef<TFakeDatabase> first = MakeRef<TFakeDatabase>(QStringLiteral("a"), TDatabaseCapabilities{});
-    const TRef<TFakeDatabase> second = MakeRef<TFakeDatabase>(QStringLiteral("b"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> first = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("a"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> second = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("b"), TDatabaseCapabilities{});
     first->SetStandardAttributes(NewAttributes({"Tempo", "Era"}));
     second->SetStandardAttributes(NewAttributes({"Era", "Label"}));
     TFakeDatabaseList databases;

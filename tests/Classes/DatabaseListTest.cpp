@@ -2,6 +2,7 @@
 
 #include "Classes/AutoMixRuleList.h"
 #include "Classes/ConfigObject.h"
+#include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/ListTestSupport.h"
 #include "Classes/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
@@ -14,26 +15,24 @@
 namespace {
 
 // A configuration object that records its synchronous connects in a journal.
-class TTestDatabase final : public TConfigObject, public virtual IDatabase
+class TTestDatabase final : public TStubDatabase
 {
     KV_CLASS(TTestDatabase, TConfigObject)
 
 public:
     TTestDatabase(IInstanceData* iInstance, QString iUniqueID, QStringList* iJournal)
-        : TConfigObject(iInstance)
+        : TStubDatabase(iInstance, iUniqueID)
         , fUniqueID(std::move(iUniqueID))
         , fJournal(iJournal)
     {
     }
 
-    bool GetEnabled() const override { return TConfigObject::GetEnabled(); }
-    void SetActiveSync() override { fJournal->append(fUniqueID); }
-    QString GetUniqueID() const override { return fUniqueID; }
-    TDatabaseCapabilities GetCapabilities() const override { return {}; }
-    TRef<IPlaylistItem> ReverseLookup(const QString& /*iFilename*/) override { return {}; }
-    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
-    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
-    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
+    void SetActiveSync() override
+    {
+        fJournal->append(fUniqueID);
+        if (fUniqueID.startsWith(QLatin1String("failing")))
+            throw EMessage(QStringLiteral("refused"));
+    }
 
 private:
     QString fUniqueID;
@@ -109,7 +108,7 @@ TEST_F(DatabaseListTest, TheCachedLookupFollowsTheLastChangeAndSkipsTheExcluded)
     EXPECT_TRUE(LoggedErrors().isEmpty());
 }
 
-TEST_F(DatabaseListTest, ConnectAllSyncSkipsDisabledDatabasesAndActivatesTheList)
+TEST_F(DatabaseListTest, ConnectAllSyncSkipsDisabledDatabasesLogsFailuresAndActivatesTheList)
 {
     const auto list = MakeInstanceObject<TDatabaseList>(&fInstance, false);
     const TRef<TTestDatabase> off = NewDatabase(QStringLiteral("off"));
@@ -117,10 +116,13 @@ TEST_F(DatabaseListTest, ConnectAllSyncSkipsDisabledDatabasesAndActivatesTheList
     const TRef<TTestDatabase> first = NewDatabase(QStringLiteral("a"));
     list->Add(first.Get());
     list->Add(off.Get());
+    list->Add(NewDatabase(QStringLiteral("failing")).Get());
     list->Add(NewDatabase(QStringLiteral("c")).Get());
 
     list->ConnectAllSync();
-    EXPECT_EQ(fJournal, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    // A database that cannot connect stops neither the others nor the list.
+    EXPECT_EQ(fJournal, (QStringList{QStringLiteral("a"), QStringLiteral("failing"), QStringLiteral("c")}));
+    EXPECT_EQ(LoggedErrors(), QStringList{QStringLiteral("Error connecting to database failing: refused")});
     EXPECT_TRUE(list->GetActive());
     EXPECT_TRUE(first->GetActive());
 }

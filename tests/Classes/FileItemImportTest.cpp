@@ -242,11 +242,11 @@ TEST_F(FileItemImportTest, CartwallPagesAndPlaylistFilesBecomeTheirItems)
 TEST_F(FileItemImportTest, AKnownFileComesFromTheFirstDatabaseThatKnowsIt)
 {
     TFakeDatabaseList databases;
-    const TRef<TFakeDatabase> noLookup = MakeRef<TFakeDatabase>(QStringLiteral("A"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> noLookup = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("A"), TDatabaseCapabilities{});
     const TRef<TFakeDatabase> failing =
-        MakeRef<TFakeDatabase>(QStringLiteral("B"), TDatabaseCapabilities{dcReverseLookup});
+        MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("B"), TDatabaseCapabilities{dcReverseLookup});
     const TRef<TFakeDatabase> knowing =
-        MakeRef<TFakeDatabase>(QStringLiteral("C"), TDatabaseCapabilities{dcReverseLookup});
+        MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("C"), TDatabaseCapabilities{dcReverseLookup});
     failing->SetFailing(true);
     const TRef<TFakePlaylistItem> known = MakeInstanceObject<TFakePlaylistItem>(&fInstance);
     known->SetTitle(QStringLiteral("From the library"));

@@ -95,22 +95,15 @@ private:
 };
 
 // A database server's client that resolves the URLs starting with its prefix.
-class TFakeClientDatabase final : public TRefCounted, public IDatabase, public IDBClientDatabase
+class TFakeClientDatabase final : public TStubDatabase, public IDBClientDatabase
 {
 public:
-    explicit TFakeClientDatabase(QString iPrefix)
-        : fPrefix(std::move(iPrefix))
+    TFakeClientDatabase(IInstanceData* iInstance, const QString& iPrefix)
+        : TStubDatabase(iInstance, iPrefix)
+        , fPrefix(iPrefix)
     {
     }
 
-    bool GetEnabled() const override { return true; }
-    void SetActiveSync() override {}
-    QString GetUniqueID() const override { return fPrefix; }
-    TDatabaseCapabilities GetCapabilities() const override { return {}; }
-    TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
-    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
-    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
-    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
     bool GetFileDate(const QString&, TDateTime&) override { return false; }
     bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) override
     {
@@ -621,10 +614,10 @@ TEST_F(ItemRoutinesTest, ResolveDBServerURLAsksTheServerClientsInListOrder)
     EXPECT_FALSE(ResolveDBServerURL(&fInstance, QStringLiteral("dbserver:a"), apOnAir, url));
 
     TFakeDatabaseList databases;
-    const TRef<TFakeClientDatabase> first = MakeRef<TFakeClientDatabase>(QStringLiteral("dbserver:a"));
-    const TRef<TFakeClientDatabase> second = MakeRef<TFakeClientDatabase>(QStringLiteral("dbserver:b"));
-    const TRef<TFakeClientDatabase> third = MakeRef<TFakeClientDatabase>(QStringLiteral("dbserver:b"));
-    databases.Add(MakeRef<TFakeDatabase>(QStringLiteral("local"), TDatabaseCapabilities{}));
+    const TRef<TFakeClientDatabase> first = MakeInstanceObject<TFakeClientDatabase>(&fInstance, QStringLiteral("dbserver:a"));
+    const TRef<TFakeClientDatabase> second = MakeInstanceObject<TFakeClientDatabase>(&fInstance, QStringLiteral("dbserver:b"));
+    const TRef<TFakeClientDatabase> third = MakeInstanceObject<TFakeClientDatabase>(&fInstance, QStringLiteral("dbserver:b"));
+    databases.Add(MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("local"), TDatabaseCapabilities{}));
     databases.Add(first);
     databases.Add(second);
     databases.Add(third);

@@ -342,6 +342,9 @@ public:
         return QStringLiteral("900");
     }
     TDBOptions GetOptions() override { return {dboUseExternalIDs}; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
     QStringList Added;
 
@@ -356,7 +359,8 @@ public:
     TRef<IPlaylistItem> LookupByInternalID(const QString& iID) override { return Lookup->LookupByInternalID(iID); }
     TRef<IPlaylistItem> LookupByExternalID(const QString& iID) override { return Lookup->LookupByExternalID(iID); }
     TRef<IPlaylistItem> LookupByFilename(const QString& iID) override { return Lookup->LookupByFilename(iID); }
-    TRef<IDBAccess> CreateAccess() override { return Access; }
+    TRef<IDBAccess> CreateAccess(bool) override { return Access; }
+    QString GetDefaultStation() override { return QString(); }
 
     TRef<TFakeItemLookup> Lookup = MakeRef<TFakeItemLookup>();
     TRef<TFakeDBAccess> Access = MakeRef<TFakeDBAccess>();

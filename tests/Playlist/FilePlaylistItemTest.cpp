@@ -121,22 +121,15 @@ public:
 KV_DEFINE_CLASS(TNotedSource, [](TClassInfoBuilder<TNotedSource>&) {})
 
 // Knows the dates of the "dbserver:" URLs given to it.
-class TDatedClientDatabase final : public TRefCounted, public IDatabase, public IDBClientDatabase
+class TDatedClientDatabase final : public TStubDatabase, public IDBClientDatabase
 {
 public:
-    explicit TDatedClientDatabase(QHash<QString, double> iDates)
-        : fDates(std::move(iDates))
+    TDatedClientDatabase(IInstanceData* iInstance, QHash<QString, double> iDates)
+        : TStubDatabase(iInstance, QStringLiteral("server"))
+        , fDates(std::move(iDates))
     {
     }
 
-    bool GetEnabled() const override { return true; }
-    void SetActiveSync() override {}
-    QString GetUniqueID() const override { return QStringLiteral("server"); }
-    TDatabaseCapabilities GetCapabilities() const override { return {}; }
-    TRef<IPlaylistItem> ReverseLookup(const QString&) override { return {}; }
-    TRef<IPlaylistItem> CreatePlaylistItem(const QString&) override { return {}; }
-    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
-    TRef<IAutoMixRuleList> GetAutoMixRules() override { return {}; }
     bool ResolveDBServerURL(const QString&, TAudioPurpose, QString&) override { return false; }
     bool GetFileDate(const QString& iURL, TDateTime& oDate) override
     {
@@ -788,12 +781,12 @@ TEST_F(FilePlaylistItemTest, FileDateOfLocalFilesOnly)
     EXPECT_FALSE(NewItem(QStringLiteral("dbserver:a"))->GetFileDate(date));
 
     TFakeDatabaseList databases;
-    const TRef<TDatedClientDatabase> first = MakeRef<TDatedClientDatabase>(QHash<QString, double>{});
+    const TRef<TDatedClientDatabase> first = MakeInstanceObject<TDatedClientDatabase>(&fInstance, QHash<QString, double>{});
     const TRef<TDatedClientDatabase> second =
-        MakeRef<TDatedClientDatabase>(QHash<QString, double>{{QStringLiteral("dbserver:a"), 45000.5}});
+        MakeInstanceObject<TDatedClientDatabase>(&fInstance, QHash<QString, double>{{QStringLiteral("dbserver:a"), 45000.5}});
     const TRef<TDatedClientDatabase> third =
-        MakeRef<TDatedClientDatabase>(QHash<QString, double>{{QStringLiteral("dbserver:a"), 1.0}});
-    databases.Add(MakeRef<TFakeDatabase>(QStringLiteral("plain"), TDatabaseCapabilities{}));
+        MakeInstanceObject<TDatedClientDatabase>(&fInstance, QHash<QString, double>{{QStringLiteral("dbserver:a"), 1.0}});
+    databases.Add(MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("plain"), TDatabaseCapabilities{}));
     databases.Add(first);
     databases.Add(second);
     databases.Add(third);

@@ -13,6 +13,9 @@ public:
     QString GetDatabaseUniqueID() override { return QStringLiteral("db"); }
     QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return QString(); }
     TDBOptions GetOptions() override { return fOptions; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
 private:
     ~TFakeDBAccess() override = default;

@@ -152,7 +152,7 @@ TEST_F(PlaybackControlAssistTest, FileCommandsLoadInsertAndAppendAndLogWhatFaile
 TEST_F(PlaybackControlAssistTest, DatabaseCommandsTakeTheItemsOfTheFirstDatabase)
 {
     TFakeDatabaseList databases;
-    const TRef<TFakeDatabase> database = MakeRef<TFakeDatabase>(QStringLiteral("db"), TDatabaseCapabilities{});
+    const TRef<TFakeDatabase> database = MakeInstanceObject<TFakeDatabase>(&fInstance, QStringLiteral("db"), TDatabaseCapabilities{});
     database->AddItemWithID(QStringLiteral("17"), Plain("from db"));
     databases.Add(database);
     fInstance.SetDatabases(&databases);

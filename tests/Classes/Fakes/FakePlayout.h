@@ -13,6 +13,7 @@
 #include "Foundation/SXMLDocument.h"
 #include "modules/BassAudio/AudioSinkIntf.h"
 #include "Classes/BaseList.h"
+#include "DB/DatabaseIntf.h"
 #include "Classes/Module.h"
 #include "Foundation/Exceptions.h"
 #include "FakeUpdateObject.h"
@@ -184,8 +185,20 @@ public:
     void ContentSave() override {}
     void ContentSaveAsFile(const QString&, IPlaylistExporter*, IProgressIndicator*) override {}
     void ContentSaveDefault() override {}
+    bool ContainsSlot(TDateTime iSlot) const override { return fSlots.contains(iSlot.Value()); }
+    void SetLastKnownDatabasePlaylistVersion(TDateTime iSlot, const QString& iVersion) override
+    {
+        Record(QStringLiteral("SetLastKnownDatabasePlaylistVersion %1 %2")
+                   .arg(iSlot.ToQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")), iVersion));
+    }
+    void SyncDatabasePlaylists(IDatabase* iDatabase) override
+    {
+        Record(QStringLiteral("SyncDatabasePlaylists %1").arg(iDatabase->GetUniqueID()));
+    }
 
     void SetPlaying(bool iValue) { fPlaying = iValue; }
+    // The slots ContainsSlot knows.
+    void AddSlot(TDateTime iSlot) { fSlots.append(iSlot.Value()); }
     void SetNextIndex(int iValue) { fNextIndex = iValue; }
     // Each call as "<name>", with " (inside update)" when made in a bracket.
     QStringList Calls() const { return fCalls; }
@@ -213,6 +226,7 @@ private:
     int fNextIndex = -1;
     int fUpdateLevel = 0;
     QStringList fCalls;
+    QList<double> fSlots;
 };
 
 // A cartwall that only has an on-air mode.

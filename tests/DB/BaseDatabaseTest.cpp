@@ -1,0 +1,225 @@
+#include "DB/BaseDatabase.h"
+
+#include "Classes/AutoMixRuleList.h"
+#include "Classes/Factory.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Fakes/RealPlaylists.h"
+#include "DB/DBExceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Classes/StandardAttributes.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/PlaylistIntf.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// A source whose connect, alive check and reverse lookup a test steers.
+class TTestDatabase final : public TBaseAutoLockingDatabase
+{
+    KV_CLASS(TTestDatabase, TBaseAutoLockingDatabase)
+
+public:
+    using TBaseAutoLockingDatabase::TBaseAutoLockingDatabase;
+    using TBaseDatabase::ConnectPass;
+
+    QString GetUniqueID() const override { return QStringLiteral("test:") + Name; }
+
+    bool ConnectFails = false;
+    bool Alive = true;
+    int Connects = 0;
+    int Closes = 0;
+    int Ticks = 0;
+    QList<TDateTime> SlotsAsked;
+    QString Name;
+
+protected:
+    ~TTestDatabase() override = default;
+
+    void DoConnect() override
+    {
+        ++Connects;
+        if (ConnectFails)
+            throw EDBBackendException(QStringLiteral("refused"));
+    }
+    void DoCloseConnection() override { ++Closes; }
+    bool DoCheckConnectionAlive() override { return Alive; }
+    void DoConnectedTick() override { ++Ticks; }
+    TRef<IPlaylist> DoGetPlaylist(TDateTime iSlot, int iSubPlaylist) override
+    {
+        SlotsAsked.append(iSlot);
+        return TBaseAutoLockingDatabase::DoGetPlaylist(iSlot, iSubPlaylist);
+    }
+    TRef<IPlaylistItem> DoReverseLookup(const QString&) override { throw EMessage(QStringLiteral("broken")); }
+};
+
+KV_DEFINE_CLASS(TTestDatabase, [](TClassInfoBuilder<TTestDatabase>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestDatabase")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Test source")));
+})
+
+TDateTime At(int iYear, int iMonth, int iDay, int iHour, int iMinute)
+{
+    return TDateTime::Encode({iYear, iMonth, iDay, iHour, iMinute, 0, 0});
+}
+
+class BaseDatabaseTest : public ::testing::Test
+{
+protected:
+    BaseDatabaseTest()
+    {
+        fFactory = std::make_unique<TFactory>(&fInstance, RealPlaylistConstructors());
+        fInstance.SetFactory(fFactory.get());
+    }
+    ~BaseDatabaseTest() override { fInstance.SetFactory(nullptr); }
+
+    TRef<TTestDatabase> NewDatabase() { return MakeInstanceObject<TTestDatabase>(&fInstance); }
+
+    QStringList Logged() const
+    {
+        QStringList result;
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            result.append(entry.Message);
+        return result;
+    }
+
+    TRealPlaylistRuntime fRuntime;
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+};
+
+TEST_F(BaseDatabaseTest, ConnectPassesRetryFailuresAndReconnectALostConnectionInTheSamePass)
+{
+    const TRef<TTestDatabase> database = NewDatabase();
+    database->ConnectFails = true;
+    // Idle while off: the background thread runs no connect.
+    database->ConnectPass();
+    EXPECT_EQ(database->Connects, 0);
+
+    database->SetActive(true);
+    EXPECT_EQ(database->GetState(), dsConnecting);
+    database->ConnectPass();
+    database->ConnectPass();
+    EXPECT_EQ(database->GetState(), dsConnecting);
+
+    database->ConnectFails = false;
+    database->ConnectPass();
+    EXPECT_EQ(database->GetState(), dsConnected);
+    EXPECT_EQ(database->Ticks, 1);
+
+    database->Alive = false;
+    database->ConnectPass();
+    EXPECT_EQ(database->GetState(), dsConnected) << "reconnected before the wait";
+
+    // The background thread may have run a pass of its own meanwhile.
+    const QStringList logged = Logged();
+    EXPECT_EQ(logged.first(), QStringLiteral("Connecting to Test source"));
+    EXPECT_GE(logged.count(QStringLiteral("Error connecting to Test source: refused")), 2);
+    const qsizetype lost = logged.indexOf(QStringLiteral("Lost connection to Test source: connection lost"));
+    ASSERT_GE(lost, 0);
+    EXPECT_EQ(logged.value(lost + 1), QStringLiteral("Connected to Test source"));
+
+    database->SetActive(false);
+    EXPECT_EQ(database->GetState(), dsDisconnected);
+    EXPECT_EQ(database->Closes, 1);
+}
+
+TEST_F(BaseDatabaseTest, TheConnectThreadConnectsATurnedOnDatabaseAndKeepsItsFirstName)
+{
+    const TRef<TTestDatabase> database = NewDatabase();
+    database->Name = QStringLiteral("later");
+    EXPECT_EQ(database->ConnectThreadName(), QStringLiteral("ConnectThread test:"));
+
+    database->SetActive(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (database->GetState() != dsConnected && timer.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(database->GetState(), dsConnected);
+    EXPECT_TRUE(Logged().contains(QStringLiteral("Connected to Test source")));
+}
+
+TEST_F(BaseDatabaseTest, SetActiveSyncConnectsAtOnceOrRaisesAndKeepsTheMessage)
+{
+    const TRef<TTestDatabase> disabled = NewDatabase();
+    disabled->SetEnabled(false);
+    EXPECT_THROW(disabled->SetActiveSync(), EMessage);
+    EXPECT_EQ(disabled->GetState(), dsDisconnected);
+    EXPECT_EQ(disabled->GetErrorMessage(),
+              QStringLiteral("Cannot connect to database because connection is disabled."));
+
+    const TRef<TTestDatabase> failing = NewDatabase();
+    failing->ConnectFails = true;
+    EXPECT_THROW(failing->SetActiveSync(), EDBBackendException);
+    EXPECT_EQ(failing->GetState(), dsDisconnected);
+    EXPECT_EQ(failing->GetErrorMessage(), QStringLiteral("refused"));
+    EXPECT_FALSE(failing->GetActive());
+
+    const TRef<TTestDatabase> database = NewDatabase();
+    database->SetActiveSync();
+    EXPECT_EQ(database->GetState(), dsConnected);
+    EXPECT_TRUE(database->GetActive());
+    database->SetActiveSync();
+    EXPECT_EQ(database->Connects, 1) << "an active database connects no more";
+    EXPECT_FALSE(Logged().contains(QStringLiteral("Connecting to Test source")));
+    database->SetActive(false);
+    EXPECT_EQ(database->Closes, 1);
+}
+
+TEST_F(BaseDatabaseTest, AutoLockingOperationsWantAConnectionButReverseLookupNeverRaises)
+{
+    const TRef<TTestDatabase> database = NewDatabase();
+    EXPECT_FALSE(database->ReverseLookup(QStringLiteral("/a.mp3")));
+    try {
+        database->GetPlaylist(At(2027, 1, 1, 10, 0), 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const ENotConnected& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Not connected."));
+    }
+    EXPECT_THROW(database->ExecuteSQL(QStringLiteral("DELETE FROM x")), ENotConnected);
+
+    database->SetActiveSync();
+    EXPECT_FALSE(database->ReverseLookup(QStringLiteral("/a.mp3"))) << "the hook's exception is swallowed";
+    EXPECT_FALSE(database->LookupByFilename(QStringLiteral("/a.mp3")));
+    EXPECT_EQ(database->SearchItems(QStringLiteral("x"))->GetCount(), 0);
+    EXPECT_THROW(database->CreatePlaylistItem(QStringLiteral("1")), EDBNotSupported);
+    EXPECT_THROW(database->LookupByID(QStringLiteral("1")), EDBNotSupported);
+    EXPECT_THROW(database->LookupByExternalID(QStringLiteral("1")), EDBNotSupported);
+    EXPECT_THROW(database->SavePlaylistItem(nullptr), EDBNotSupported);
+    EXPECT_THROW(database->ExecuteSQL(QStringLiteral("DELETE FROM x")), EDBNotSupported);
+
+    // One hour on from 23:30 is 00:30 of the next day, not truncated.
+    fInstance.SetNow(At(2026, 12, 31, 23, 30));
+    database->GetNextPlaylist(0);
+    database->GetCurrentPlaylist(0);
+    ASSERT_EQ(database->SlotsAsked.size(), 2);
+    EXPECT_NEAR(database->SlotsAsked.at(0).Value(), At(2027, 1, 1, 0, 30).Value(), 1e-9);
+    EXPECT_NEAR(database->SlotsAsked.at(1).Value(), At(2026, 12, 31, 23, 30).Value(), 1e-9);
+}
+
+TEST_F(BaseDatabaseTest, CaptionIdentityAndDefaultLists)
+{
+    const TRef<TTestDatabase> database = NewDatabase();
+    EXPECT_EQ(database->GetCaption(), QStringLiteral("Test source"));
+    EXPECT_EQ(database->GetID(), QStringLiteral("TestDatabase"));
+    database->SetCustomCaption(QStringLiteral("Studio library"));
+    EXPECT_EQ(database->GetCaption(), QStringLiteral("Studio library"));
+    EXPECT_EQ(database->GetConfig()->ReadString(QStringLiteral("CustomCaption"), QString()), QStringLiteral("Studio library"));
+    EXPECT_EQ(database->GetCapabilities(), TDatabaseCapabilities{});
+
+    const TRef<IStrings> subPlaylists = database->GetSubPlaylists();
+    ASSERT_EQ(subPlaylists->GetCount(), 1);
+    EXPECT_EQ(subPlaylists->GetItem(0), QStringLiteral("Master Playlist"));
+    EXPECT_EQ(subPlaylists->GetData(0), 3600);
+    EXPECT_EQ(database->GetStandardAttributes(), database->GetStandardAttributes()) << "its own list";
+    EXPECT_EQ(database->GetAutoMixRules()->GetCount(), 0);
+    EXPECT_TRUE(Supports<IItemLookup>(database.Get()));
+}
+
+} // namespace
