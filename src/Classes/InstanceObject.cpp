@@ -125,7 +125,16 @@ QString TInstanceObject::GetObjectInfo() const
 TMessageHandle TInstanceObject::GetMessageHandle() const
 {
     RequireMessageQueue();
-    return fMessageQueue->GetHandle();
+    return MessageQueue()->GetHandle();
+}
+
+TMessageQueue* TInstanceObject::MessageQueue() const
+{
+    if (TMessageQueue* queue = fQueue.load(std::memory_order_acquire))
+        return queue;
+    if (fMessageQueueType == mqtNone || IsDeleting())
+        return nullptr;
+    return const_cast<TInstanceObject*>(this)->CreateMessageQueue();
 }
 
 QString TInstanceObject::GetObjectClassID() const
@@ -292,7 +301,15 @@ void TInstanceObject::Complete(std::optional<bool> iExpectRefCounted)
     fLock.Lock();
     const TRef<IMutex> held = fLock.Get();
     try {
-        CreateMessageQueue();
+        fMessageQueueType = GetMessageQueueType();
+        // Only the queues of the shared threads wait for their first use:
+        // a thread of its own starts at the creator's priority, the GUI
+        // queue belongs to the GUI thread, and the logic engine's messages
+        // reach only a queue that observes it.
+        const bool shared =
+            fMessageQueueType == mqtDefault || fMessageQueueType == mqtAudio || fMessageQueueType == mqtLogging;
+        if (fMessageQueueType != mqtNone && (!shared || config.ObserveLogicEngine()))
+            CreateMessageQueue();
         AfterConstruction();
     } catch (...) {
         held->Unlock();
@@ -301,11 +318,14 @@ void TInstanceObject::Complete(std::optional<bool> iExpectRefCounted)
     held->Unlock();
 }
 
-void TInstanceObject::CreateMessageQueue()
+TMessageQueue* TInstanceObject::CreateMessageQueue()
 {
-    const TMessageQueueType queueType = GetMessageQueueType();
-    if (queueType == mqtNone)
-        return;
+    std::lock_guard creation(fQueueCreation);
+    if (TMessageQueue* queue = fQueue.load(std::memory_order_acquire))
+        return queue;
+    if (IsDeleting())
+        return nullptr;
+    const TMessageQueueType queueType = fMessageQueueType;
     const QString owner = ClassInfo().ClassName();
     // Through the virtual functions, so overrides take effect.
     TMessageEvent onMessage = [this](const TMessageRec& iMessage) { ProcessMessage(iMessage); };
@@ -334,6 +354,8 @@ void TInstanceObject::CreateMessageQueue()
     }
     if (fMessageQueue && ClassConfig().ObserveLogicEngine())
         fMessageQueue->BeginObserve(fInstance->GetLogicEngine());
+    fQueue.store(fMessageQueue.get(), std::memory_order_release);
+    return fMessageQueue.get();
 }
 
 // The whole delivery runs inside one lock level taken without waiting, so a
@@ -359,14 +381,21 @@ TMessageGate TInstanceObject::SharedQueueGate()
 
 void TInstanceObject::RequireMessageQueue() const
 {
-    if (!fMessageQueue)
+    if (!MessageQueue())
         RaiseAssertion(QStringLiteral("%1 has no message queue").arg(ClassInfo().ClassName()));
 }
 
 void TInstanceObject::BeforeDestruction()
 {
     SetDeleting();
-    fMessageQueue.reset();
+    std::unique_ptr<TMessageQueue> queue;
+    {
+        std::lock_guard creation(fQueueCreation);
+        fQueue.store(nullptr, std::memory_order_release);
+        queue = std::move(fMessageQueue);
+    }
+    // Outside the creation lock: a handler still running may ask for the queue (and gets none).
+    queue.reset();
 }
 
 bool TInstanceObject::LockUnlessDeleting()
@@ -424,7 +453,7 @@ void TInstanceObjectAccess::Complete(TInstanceObject* iObject, std::optional<boo
 
 void TInstanceObjectAccess::ReleaseLast(TInstanceObject* iObject) noexcept
 {
-    TMessageQueue* queue = iObject->fMessageQueue.get();
+    TMessageQueue* queue = iObject->fQueue.load(std::memory_order_acquire);
     if (queue && queue->CanDestroyAfterDelivery() && queue->IsDeliveringOnThisThread()) {
         // Its handler is still on the stack: as deleteLater does, the queue
         // holds the last reference until the handler has returned. A

@@ -15,10 +15,12 @@
 //   MakeOwnedInstanceObject<T>(args...)  uncounted classes, gives TOwnedInstanceObject<T>
 //   TInstanceObject::CreateInstance      through the class's virtual constructor
 // which run the constructors and then complete the object: read the class
-// configuration (ApplyClassConfig), create the message queue bound to the
-// virtual ProcessMessage and ProcessMessageEx, and run AfterConstruction, the
-// place for subscriptions. The object lock is held from the queue's creation
-// to the end of AfterConstruction. So no constructor ever sees a message;
+// configuration (ApplyClassConfig) and run AfterConstruction, the place for
+// subscriptions. The message queue, bound to the virtual ProcessMessage and
+// ProcessMessageEx, is made before AfterConstruction, except that a shared
+// thread's queue waits until first asked for (the handle, a subscription,
+// an observation) unless the class observes the logic engine. The object
+// lock is held through AfterConstruction. So no constructor ever sees a message;
 // messages can arrive from AfterConstruction on, and objects that lock for
 // messages (every update object) handle them once the creation is complete.
 //
@@ -234,8 +236,12 @@ protected:
     // Read without a lock as a stop flag.
     bool IsDeleting() const { return fDeleting.load(std::memory_order_acquire); }
     void SetDeleting() { fDeleting.store(true, std::memory_order_release); }
-    // Null when the class declares no queue.
-    TMessageQueue* MessageQueue() const { return fMessageQueue.get(); }
+    // Null when the class declares no queue. A shared thread's queue is made
+    // on first use, since most objects (the items of a long playlist) never
+    // get a message of their own; none is made once the object is deleting. Every way to reach
+    // the object through the bus (its handle, subscribing, observing) goes
+    // through here, so a queue nobody asked for cannot miss a message.
+    TMessageQueue* MessageQueue() const;
     TObjectLock& ObjectLock() const { return fLock; }
 
 private:
@@ -250,7 +256,7 @@ private:
     };
 
     void Complete(std::optional<bool> iExpectRefCounted);
-    void CreateMessageQueue();
+    TMessageQueue* CreateMessageQueue();
     TMessageGate SharedQueueGate();
     // Raises EAssertionFailed when the class declares no queue.
     void RequireMessageQueue() const;
@@ -270,7 +276,12 @@ private:
     IInstanceData* const fInstance;
     const TObjectID fObjectID;
     const TInstanceObjectClassConfig* fClassConfig = nullptr;
+    // The declared kind, fixed by the creation.
+    TMessageQueueType fMessageQueueType = mqtNone;
+    // Guards making and dropping the queue; fQueue is read without it.
+    std::mutex fQueueCreation;
     std::unique_ptr<TMessageQueue> fMessageQueue;
+    std::atomic<TMessageQueue*> fQueue{nullptr};
     std::atomic<bool> fDeleting{false};
     // From the first destructor on.
     std::atomic<bool> fDestructing{false};

@@ -24,6 +24,15 @@ TMessageRec TMessageRec::Create(TObjectID iSender, TMessageType iMessageType, TV
     return message;
 }
 
+void TMessageRec::TakePendingChanges()
+{
+    if (!PendingChanges)
+        return;
+    const quint32 bits = PendingChanges->Take();
+    PendingChanges.reset();
+    Data = TVariantArray{QVariant(static_cast<qint32>(bits))};
+}
+
 TLevelState TLevelState::Empty()
 {
     return {};

@@ -15,7 +15,9 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <typeinfo>
 #include <utility>
 
@@ -39,8 +41,25 @@ KV_ENUM(TMessageQueueType, quint8, mqtNone, mqtDefault, mqtAudio, mqtLogging, mq
 KV_ENUM(TPlayerState, quint8, psEmpty, psLoading, psLoaded, psPlaying, psFading, psEOF, psError, psPaused,
         psStopped, psPFL, psFlashEOF, psNext, psPlayed, psSkipped, psOverflow, psRegion, psOffAir)
 
+// The change bits one object has collected for one observer. While a change
+// message carrying the cell is on its way, later changes only OR their bits
+// in; the receiver takes them all when the message is delivered, and the
+// next change after that sends a new message.
+class TPendingChanges
+{
+public:
+    // The bits held before: 0 means that no message carries them yet.
+    quint32 Add(quint32 iChanges) { return fBits.fetch_or(iChanges, std::memory_order_acq_rel); }
+    quint32 Take() { return fBits.exchange(0, std::memory_order_acq_rel); }
+    bool IsPending() const { return fBits.load(std::memory_order_acquire) != 0; }
+
+private:
+    std::atomic<quint32> fBits{0};
+};
+
 // One notification. A posted message is treated as immutable by everybody,
-// which is what makes sharing Data and ExtData between copies safe.
+// which is what makes sharing Data and ExtData between copies safe (the one
+// exception: a change message's bits are filled in when it is delivered).
 struct TMessageRec
 {
     // The sending object's ID; 0 when the sender is no object.
@@ -51,8 +70,16 @@ struct TMessageRec
     TRef<IInterface> ExtData;
     // The 64-bit millisecond tick counter when the record came into existence.
     qint64 Created;
+    // A change message to one observer: its bits are still collected here
+    // and become Data[0] when the message reaches its receiver.
+    std::shared_ptr<TPendingChanges> PendingChanges;
 
     TMessageRec();
+
+    // Takes the collected bits into Data[0] (as qint32, as every change
+    // message carries them) and lets go of the cell, so a copy passed on
+    // takes nothing again. Nothing for other messages.
+    void TakePendingChanges();
 
     static TMessageRec Create(TObjectID iSender, TMessageType iMessageType, TRef<IInterface> iExtData);
     static TMessageRec Create(TObjectID iSender, TMessageType iMessageType, TVariantArray iData,

@@ -46,12 +46,23 @@ TMessageDispatcher::~TMessageDispatcher() = default;
 
 TMessageHandle TMessageDispatcher::CreateQueue(TMessageProc iProc, bool iCatchAll)
 {
+    return AddQueue(std::move(iProc), iCatchAll, false);
+}
+
+TMessageHandle TMessageDispatcher::CreateStoringQueue(TMessageProc iProc, bool iCatchAll)
+{
+    return AddQueue(std::move(iProc), iCatchAll, true);
+}
+
+TMessageHandle TMessageDispatcher::AddQueue(TMessageProc iProc, bool iCatchAll, bool iStores)
+{
     TMutexLocker lock(*fMutex);
     // 64 bits never wrap: a handle is never given twice, so nothing left
     // for a queue that went (an observation, a delayed message) reaches another.
     const TMessageHandle handle = ++fLastHandle;
     auto queue = std::make_unique<TMessageQueueInfo>();
     queue->MessageProc = std::move(iProc);
+    queue->Stores = iStores;
     fMessageQueues.emplace(handle, std::move(queue));
     if (iCatchAll)
         fCatchAllQueues.push_back(handle);
@@ -176,7 +187,13 @@ bool TMessageDispatcher::DeliverToQueue(TMessageHandle iHandle, const TMessageRe
     // Outside the bus lock (unless a broadcast holds it): posters to
     // different queues do not wait behind each other's hand-over and wake-up.
     const THandOverGuard handOver(queue->Posting);
-    queue->MessageProc(iMessage);
+    if (iMessage.PendingChanges && !queue->Stores) {
+        TMessageRec taken = iMessage;
+        taken.TakePendingChanges();
+        queue->MessageProc(taken);
+    } else {
+        queue->MessageProc(iMessage);
+    }
     return true;
 }
 

@@ -24,8 +24,20 @@ class IMessageDispatcher : public virtual IInterface
     KV_INTERFACE_ID("{0A652A32-EEE1-4C97-A25E-1C484970F21A}")
 public:
     // Registers a queue's enqueue procedure under a new handle, never given
-    // before (never 0); a catch-all queue also receives every broadcast.
+    // before (never 0); a catch-all queue also receives every broadcast. The
+    // procedure gets change messages with their bits in Data[0]: the bus
+    // takes what the sender collected (TMessageRec::PendingChanges) as it
+    // hands a message over.
     virtual TMessageHandle CreateQueue(TMessageProc iProc, bool iCatchAll) = 0;
+    // The same for a queue that stores its messages and takes a change
+    // message's bits itself when it delivers it (TakePendingChanges), so the
+    // changes made while the message waits join it. A bus that does not
+    // tell the two apart registers it as CreateQueue does, which only costs
+    // the joining.
+    virtual TMessageHandle CreateStoringQueue(TMessageProc iProc, bool iCatchAll)
+    {
+        return CreateQueue(std::move(iProc), iCatchAll);
+    }
     // Unregisters the handle; once it returns, no enqueue procedure of the
     // queue runs or will run. Its subscriptions go at the next broadcast of their kind.
     virtual void DeleteQueue(TMessageHandle iHandle) = 0;
@@ -83,6 +95,7 @@ public:
     void Release() const noexcept override {}
 
     TMessageHandle CreateQueue(TMessageProc iProc, bool iCatchAll) override;
+    TMessageHandle CreateStoringQueue(TMessageProc iProc, bool iCatchAll) override;
     void DeleteQueue(TMessageHandle iHandle) override;
     void SubscribeToMessage(TMessageHandle iHandle, TMessageType iMessage) override;
 
@@ -107,6 +120,8 @@ private:
     struct TMessageQueueInfo
     {
         TMessageProc MessageProc;
+        // Takes change bits itself, at delivery (CreateStoringQueue).
+        bool Stores = false;
         // Posts handing a message over outside the bus lock; DeleteQueue
         // waits for them, so no enqueue runs once it has returned.
         std::atomic<int> Posting{0};
@@ -120,6 +135,7 @@ private:
         qint64 Time;
     };
 
+    TMessageHandle AddQueue(TMessageProc iProc, bool iCatchAll, bool iStores);
     bool DeliverToQueue(TMessageHandle iHandle, const TMessageRec& iMessage);
     void DelayThreadProc();
     // Delivers every due entry; returns how long to sleep before the next round.

@@ -136,7 +136,7 @@ TMessageQueue::~TMessageQueue()
 
 void TMessageQueue::Register()
 {
-    fHandle = fInstance->GetMessageDispatcher()->CreateQueue(
+    fHandle = fInstance->GetMessageDispatcher()->CreateStoringQueue(
         [this](const TMessageRec& iMessage) { EnqueueMessage(iMessage); }, fCatchAll);
     fRegistered = true;
 }
@@ -224,6 +224,8 @@ TDeliveryResult TMessageQueue::TryDeliverNextMessage(bool iHandleExceptions)
         TMutexLocker lock(*fQueueMutex);
         // Only the delivering thread takes messages out, so the one seen above is still there.
         message = fQueue.Pop();
+        // Now, not when it arrived: changes the sender made while it waited join it.
+        message.TakePendingChanges();
         remaining = static_cast<int>(fQueue.Size());
         // A batch ends when the queue runs dry, and at the latest after
         // fStarveProtection deliveries, so the owner's batch-end work is never

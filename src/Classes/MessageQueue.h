@@ -18,6 +18,10 @@
 // error: StopDelivery raises EAssertionFailed, and since that leaves a
 // destructor the program ends.
 //
+// A change message carries the bits its sender is still collecting for this
+// queue (TMessageRec::PendingChanges); the queue takes them into Data[0]
+// when it delivers the message, so changes made while it waited join it.
+//
 // A shared dispatch thread serves many owners, so one owner must never hold
 // it up: an owner with a gate (TMessageGate) is tried without waiting, and a
 // busy one has its message put back and tried again after the others.

@@ -64,14 +64,16 @@ TUpdateObject::~TUpdateObject() = default;
 void TUpdateObject::AddObserver(TMessageHandle iHandle)
 {
     std::lock_guard lock(fObserversLock);
-    if (std::find(fObservers.begin(), fObservers.end(), iHandle) == fObservers.end())
-        fObservers.push_back(iHandle);
+    const auto found = std::find_if(fObservers.begin(), fObservers.end(),
+                                    [&](const TObserver& iObserver) { return iObserver.Handle == iHandle; });
+    if (found == fObservers.end())
+        fObservers.push_back(TObserver{iHandle, nullptr});
 }
 
 void TUpdateObject::RemoveObserver(TMessageHandle iHandle)
 {
     std::lock_guard lock(fObserversLock);
-    std::erase(fObservers, iHandle);
+    std::erase_if(fObservers, [&](const TObserver& iObserver) { return iObserver.Handle == iHandle; });
 }
 
 void TUpdateObject::BeginRead()
@@ -267,7 +269,7 @@ void TUpdateObject::NotifyChange()
 {
     if (fChanged == 0 || fChangeMessage == MSG_NONE)
         return;
-    NotifyObservers(fChangeMessage, TVariantArray{QVariant(static_cast<qint32>(fChanged))}, nullptr);
+    NotifyObserversOfChange(fChanged);
     // Called by EndUpdate after it released the lock.
     if (fOnSyncChange)
         fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
@@ -308,13 +310,43 @@ void TUpdateObject::NotifyObservers(const TMessageRec& iMessage)
     {
         std::lock_guard lock(fObserversLock);
         for (auto observer = fObservers.begin(); observer != fObservers.end();) {
-            if (bus->PostMessage(*observer, iMessage))
+            if (!bus->PostMessage(observer->Handle, iMessage)) {
+                observer = fObservers.erase(observer);
+                continue;
+            }
+            // The change message on its way arrives before this one: later
+            // changes go in a new message after it.
+            if (observer->Changes && observer->Changes->IsPending())
+                observer->Changes.reset();
+            ++observer;
+        }
+    }
+    bus->BroadcastMessage(iMessage);
+}
+
+void TUpdateObject::NotifyObserversOfChange(quint32 iChanges)
+{
+    const TVariantArray bits{QVariant(static_cast<qint32>(iChanges))};
+    IMessageDispatcher* bus = Instance()->GetMessageDispatcher();
+    {
+        std::lock_guard lock(fObserversLock);
+        for (auto observer = fObservers.begin(); observer != fObservers.end();) {
+            if (!observer->Changes)
+                observer->Changes = std::make_shared<TPendingChanges>();
+            if (observer->Changes->Add(iChanges) != 0) {
+                // Joined the message on its way.
+                ++observer;
+                continue;
+            }
+            TMessageRec message = TMessageRec::Create(GetObjectID(), fChangeMessage, bits, nullptr);
+            message.PendingChanges = observer->Changes;
+            if (bus->PostMessage(observer->Handle, message))
                 ++observer;
             else
                 observer = fObservers.erase(observer);
         }
     }
-    bus->BroadcastMessage(iMessage);
+    bus->BroadcastMessage(TMessageRec::Create(GetObjectID(), fChangeMessage, bits, nullptr));
 }
 
 bool TUpdateObject::PostToHandle(TMessageHandle iHandle, const TMessageRec& iMessage)

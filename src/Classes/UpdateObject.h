@@ -8,6 +8,13 @@
 // broadcasts it. An observer that reads the object on its own thread thus
 // sees the state the message announced or a later one.
 //
+// Change messages are joined at the sender: each observer has at most one
+// change message of the object on its way. While it waits, later changes
+// OR their bits into it, and the receiver gets the union of everything it
+// missed when the message is delivered; a change after that sends a new
+// one. Another message the object sends its observers closes the joining,
+// so change messages never overtake it. Broadcasts are not joined.
+//
 // Callers bracket several changes with TUpdateScope (and several reads with
 // TReadScope, Foundation/UpdateScope.h), never with bare pairs.
 //
@@ -29,6 +36,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -232,9 +240,20 @@ private:
     // Left by NotifyChange for the EndUpdate that runs it after the unlock.
     std::optional<TPendingSyncChange> fPendingSyncChange;
 
+    struct TObserver
+    {
+        TMessageHandle Handle;
+        // The bits of the change message on its way to this observer; made
+        // by the first change (many observed objects never change).
+        std::shared_ptr<TPendingChanges> Changes;
+    };
+    // One change message per observer on its way at a time: the bits of
+    // later changes join it until the receiver takes them.
+    void NotifyObserversOfChange(quint32 iChanges);
+
     // Taken inside the object lock when notifying, alone when adding or removing.
     mutable std::mutex fObserversLock;
-    std::vector<TMessageHandle> fObservers;
+    std::vector<TObserver> fObservers;
 };
 
 // ---- templates ----

@@ -14,6 +14,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +38,8 @@ public:
 
     void MarkDeletingNow() { MarkDeleting(); }
     bool PostFromHere(TMessageHandle iHandle) { return PostMessageTo(iHandle, MSG_EXECUTE, {QVariant(1)}, nullptr); }
+    // A message of another kind to the observers.
+    void AnnounceFromHere() { NotifyObservers(MSG_TIMER, {}, nullptr); }
     void PostDelayedFromHere(TMessageHandle iHandle) { PostMessageDelayedIntf(iHandle, 1, MSG_EXECUTE, nullptr); }
 
     std::atomic<int> BeginHooks{0};
@@ -119,6 +122,48 @@ protected:
 };
 
 KV_DEFINE_CLASS(TWatcher, [](TClassInfoBuilder<TWatcher>& b) { b.Attribute(MessageQueueTypeAttribute(mqtThread)); })
+
+// Records the change messages of the objects it observes as (kind, bits)
+// and every other message's kind with no bits; MSG_EXECUTE waits at the gate.
+class TChangeReceiver : public TUpdateObject
+{
+    KV_CLASS(TChangeReceiver, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+
+    TTestGate Gate;
+    TRecorder<std::pair<TMessageType, quint32>> Received;
+
+protected:
+    void DoProcessMessage(const TMessageRec& iMessage) override
+    {
+        if (iMessage.MessageType == MSG_EXECUTE)
+            Gate.Pass();
+        else if (iMessage.MessageType == MSG_CHANGE)
+            Received.Append({MSG_CHANGE, iMessage.Data.value(0).toUInt()});
+        else
+            Received.Append({iMessage.MessageType, 0});
+    }
+};
+
+KV_DEFINE_CLASS(TChangeReceiver, [](TClassInfoBuilder<TChangeReceiver>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtThread));
+})
+
+// The same on the shared Default dispatch thread, which passes it over while
+// its lock is held elsewhere.
+class TSharedChangeReceiver final : public TChangeReceiver
+{
+    KV_CLASS(TSharedChangeReceiver, TChangeReceiver)
+
+public:
+    using TChangeReceiver::TChangeReceiver;
+};
+
+KV_DEFINE_CLASS(TSharedChangeReceiver, [](TClassInfoBuilder<TSharedChangeReceiver>& b) {
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+})
 
 // The instance's bus, counting the posts that found no queue.
 class TCountingDispatcher final : public IMessageDispatcher
@@ -487,4 +532,105 @@ TEST_F(UpdateObjectTest, PostsCarryTheObjectAsSender)
     ASSERT_TRUE(fObserver.WaitForCount(2));
     for (const TMessageRec& message : fObserver.Messages())
         EXPECT_EQ(message.Sender, sample->GetObjectID());
+}
+
+// A receiver that is busy (in a handler on its own thread, or locked while
+// its shared thread tries it) misses changes: they join the one change
+// message on its way, which brings the union of their bits. A change after
+// the receiver took them sends a new message.
+TEST_F(UpdateObjectTest, ChangesWhileTheReceiverIsBusyArriveAsOneMessageWithTheUnionOfTheBits)
+{
+    struct TRow
+    {
+        const char* Name;
+        std::function<TRef<TChangeReceiver>()> Make;
+        // Makes the receiver busy and returns what ends it.
+        std::function<std::function<void()>(TChangeReceiver&)> Occupy;
+    };
+    const QList<TRow> rows{
+        {"in a handler on its own thread", [&] { return TRef<TChangeReceiver>(MakeInstanceObject<TChangeReceiver>(&fInstance)); },
+         [&](TChangeReceiver& iReceiver) -> std::function<void()> {
+             fInstance.Dispatcher().PostMessage(iReceiver.GetMessageHandle(), 1, MSG_EXECUTE, nullptr);
+             EXPECT_TRUE(iReceiver.Gate.WaitUntilEntered());
+             return [&iReceiver] { iReceiver.Gate.Open(); };
+         }},
+        {"locked while the shared thread tries it",
+         [&] { return TRef<TChangeReceiver>(MakeInstanceObject<TSharedChangeReceiver>(&fInstance)); },
+         [](TChangeReceiver& iReceiver) -> std::function<void()> {
+             iReceiver.BeginUpdate();
+             return [&iReceiver] { iReceiver.EndUpdate(); };
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRef<TChangeReceiver> receiver = row.Make();
+        const auto sample = MakeInstanceObject<TSample>(&fInstance);
+        sample->AddObserver(receiver->GetMessageHandle());
+        const std::function<void()> endBusy = row.Occupy(*receiver);
+        sample->SetTitle(QStringLiteral("News"));
+        sample->SetCount(3);
+        sample->InvalidateEx(0x100);
+        sample->SetTitle(QStringLiteral("Weather"));
+        // Shared threads retry a busy receiver every millisecond or so: give them the chance.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        endBusy();
+        ASSERT_TRUE(receiver->Received.WaitForCount(1));
+
+        sample->SetCount(4);
+        ASSERT_TRUE(receiver->Received.WaitForCount(2));
+        using TEntry = std::pair<TMessageType, quint32>;
+        EXPECT_EQ(receiver->Received.Items(),
+                  (QList<TEntry>{{MSG_CHANGE, cdTitle | cdCount | 0x100}, {MSG_CHANGE, cdCount}}));
+        EXPECT_EQ(sample->GetUpdateState(), 5);
+    }
+}
+
+// Another message the object sends its observers closes the joining: a
+// change after it comes in a message after it, as it was posted.
+TEST_F(UpdateObjectTest, AChangeAfterAnotherMessageIsNotJoinedToTheChangeBeforeIt)
+{
+    const auto receiver = MakeInstanceObject<TChangeReceiver>(&fInstance);
+    const auto sample = MakeInstanceObject<TSample>(&fInstance);
+    sample->AddObserver(receiver->GetMessageHandle());
+    fInstance.Dispatcher().PostMessage(receiver->GetMessageHandle(), 1, MSG_EXECUTE, nullptr);
+    ASSERT_TRUE(receiver->Gate.WaitUntilEntered());
+    sample->SetTitle(QStringLiteral("News"));
+    sample->AnnounceFromHere();
+    sample->SetCount(3);
+    sample->InvalidateEx(0x100);
+    receiver->Gate.Open();
+    ASSERT_TRUE(receiver->Received.WaitForCount(3));
+    using TEntry = std::pair<TMessageType, quint32>;
+    EXPECT_EQ(receiver->Received.Items(),
+              (QList<TEntry>{{MSG_CHANGE, cdTitle}, {MSG_TIMER, 0}, {MSG_CHANGE, cdCount | 0x100}}));
+}
+
+// Many changes from another thread while the receiver keeps taking them:
+// every bit arrives, the last change too, and never more messages than changes.
+TEST_F(UpdateObjectTest, NoChangeIsLostWhileTheReceiverTakesTheBitsConcurrently)
+{
+    const auto receiver = MakeInstanceObject<TChangeReceiver>(&fInstance);
+    const auto sample = MakeInstanceObject<TSample>(&fInstance);
+    sample->AddObserver(receiver->GetMessageHandle());
+    constexpr int cChanges = 2000;
+    constexpr quint32 cLastBit = 0x10000;
+    std::thread sender([&] {
+        for (int index = 0; index < cChanges; ++index)
+            sample->InvalidateEx(1u << (index % 16));
+        sample->InvalidateEx(cLastBit);
+    });
+    sender.join();
+    quint32 received = 0;
+    bool lastArrived = false;
+    for (int waited = 0; waited < 1000 && !lastArrived; ++waited) {
+        received = 0;
+        for (const auto& entry : receiver->Received.Items())
+            received |= entry.second;
+        lastArrived = (received & cLastBit) != 0;
+        if (!lastArrived)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(lastArrived);
+    EXPECT_EQ(received, 0xFFFFu | cLastBit);
+    EXPECT_LE(receiver->Received.Count(), cChanges + 1);
 }
