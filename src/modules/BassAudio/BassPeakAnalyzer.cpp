@@ -488,6 +488,12 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
         else if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, data))
             return;
     }
+    // Only blocks that are not too fine are kept for good. They are stored
+    // before they are published, so whoever sees the values exact finds
+    // them in the cache too.
+    if (!cached && service && !fCacheURL.isEmpty() &&
+        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= service->GetCacheThreshold()))
+        service->SetPeakData(fCacheURL, iLevel, data, iIndex);
     {
         std::lock_guard lock(fMutex);
         EnsureLevels(iLevel);
@@ -495,10 +501,6 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
         if (!chunk)
             chunk = std::make_unique<TPeakData>(data);
     }
-    // Only blocks that are not too fine are kept for good.
-    if (!cached && service && !fCacheURL.isEmpty() &&
-        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= service->GetCacheThreshold()))
-        service->SetPeakData(fCacheURL, iLevel, data, iIndex);
 }
 
 // ---- TDummyPeakAnalyzer ----

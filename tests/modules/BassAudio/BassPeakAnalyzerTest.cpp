@@ -8,9 +8,11 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,6 +24,7 @@ public:
     double GetCacheThreshold() override { return 5.0; }
     bool GetPeakData(const QString& iURL, int iLevel, TPeakData& oData, TDateTime, int iIndex) override
     {
+        std::lock_guard lock(fMutex);
         const auto it = fBlocks.constFind(Key(iURL, iLevel, iIndex));
         if (it == fBlocks.constEnd())
             return false;
@@ -30,16 +33,19 @@ public:
     }
     void SetPeakData(const QString& iURL, int iLevel, const TPeakData& iData, int iIndex) override
     {
+        std::lock_guard lock(fMutex);
         ++Stored;
         fBlocks.insert(Key(iURL, iLevel, iIndex), iData);
     }
     void DeletePeakData(const QString& iURL) override
     {
+        std::lock_guard lock(fMutex);
         Deleted.append(iURL);
         fBlocks.clear();
     }
     void FillCache(const QString& iURL, IPeakAnalyzer* iAnalyzer, TDateTime) override
     {
+        std::lock_guard lock(fMutex);
         for (auto it = fBlocks.constBegin(); it != fBlocks.constEnd(); ++it) {
             const QStringList parts = it.key().split(u'|');
             if (parts[0] == iURL)
@@ -47,7 +53,7 @@ public:
         }
     }
 
-    int Stored = 0;
+    std::atomic<int> Stored = 0;
     QStringList Deleted;
 
 private:
@@ -56,6 +62,8 @@ private:
     {
         return QStringLiteral("%1|%2|%3").arg(iURL).arg(iLevel).arg(iIndex);
     }
+    // The analyzer's worker stores while the test reads.
+    std::mutex fMutex;
     QHash<QString, TPeakData> fBlocks;
 };
 
@@ -161,9 +169,9 @@ TEST_F(BassPeakAnalyzerTest, FinerLevelsAreComputedOnRequestAndCachedWhenNotTooF
     }
     EXPECT_GT(largest, 0.249f);
     // A level-3 block spans 2.5 s, below the service's 5 s: nothing was stored.
-    EXPECT_EQ(service->Stored, 0);
+    EXPECT_EQ(service->Stored.load(), 0);
     ExactData(analyzer.Get(), 0.0, 10.0, 200);
-    EXPECT_EQ(service->Stored, 1);
+    EXPECT_EQ(service->Stored.load(), 1);
 
     // A new analyzer of the same file starts from the cache without decoding.
     const TRef<TBassPeakAnalyzer> second = Analyzer(item.Get(), service);
