@@ -6,8 +6,9 @@
 // render block that follows it (BM_AllStartInOneBlock, counter
 // started_in_block = 64); a state update of the 64 positions takes under
 // 1 ms (BM_UpdatePlayerStates64, time per iteration; before every
-// iteration, untimed, the selection of all carts flips, so all 64
-// positions report their change).
+// iteration, untimed, the selection of all carts flips while the bench
+// holds the cartwall's lock, so the dispatch thread cannot run the update
+// first and all 64 positions report their change in the timed one).
 
 #include "Cartwall/CartwallCommands.h"
 #include "Cartwall/CartwallTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -83,11 +85,34 @@ public:
 
     void ClearPage() { Page().GetItems()->Clear(); }
 
+    // The page of 64 carts, also when a filter left out the load benchmark.
+    void EnsureLoaded()
+    {
+        if (Page().GetItems()->GetCount() == 0)
+            LoadAll();
+    }
+
+    // The cartwall's lock, held around the flip and the timed update.
+    void Lock() { fControl->BeginRead(); }
+    void Unlock() { fControl->EndRead(); }
+
+    // Lets the dispatch threads work off what the last update posted.
+    static void Drain() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
     void Select(bool iSelected)
     {
         const TRef<IActiveCartwallItemList> items = Page().GetItems();
         for (int index = 0; index < items->GetCount(); ++index)
             items->GetItem(index)->SetSelected(iSelected);
+    }
+
+    // Positions of the state table whose selection is iSelected.
+    int CountSelected(bool iSelected)
+    {
+        TCartwallPlayerStateInfoArray states;
+        fControl->GetActivePagePlayerStates(states);
+        return int(std::count_if(states.begin() + 1, states.end(),
+                                 [&](const TCartwallPlayerStateInfo& iInfo) { return iInfo.Selected == iSelected; }));
     }
 
     void UpdateStates()
@@ -126,16 +151,25 @@ BENCHMARK(BM_AllStartInOneBlock)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_UpdatePlayerStates64(benchmark::State& state)
 {
+    gBed->EnsureLoaded();
     bool selected = false;
+    int flipped = cSide * cSide;
     for (auto _ : state) {
         state.PauseTiming();
+        gBed->Drain();
+        gBed->Lock();
         selected = !selected;
         gBed->Select(selected);
         state.ResumeTiming();
         gBed->UpdateStates();
+        state.PauseTiming();
+        flipped = std::min(flipped, gBed->CountSelected(selected));
+        gBed->Unlock();
+        state.ResumeTiming();
     }
+    state.counters["positions_flipped"] = flipped;
 }
-BENCHMARK(BM_UpdatePlayerStates64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePlayerStates64)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

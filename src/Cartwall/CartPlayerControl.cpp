@@ -332,8 +332,9 @@ void TCartPlayerControl::AfterConstruction()
     fObservedPlaylistItem = fItem->GetPlaylistItem();
     if (fObservedPlaylistItem)
         MessageQueue()->BeginObserve(fObservedPlaylistItem.Get());
-    if (ICartwallControl* cartwall = Cartwall())
-        MessageQueue()->BeginObserve(cartwall);
+    // The cartwall's mode changes come through the page (TCartwallPageControl
+    // passes them on): the controller's player-state messages, one per grid
+    // position, would otherwise be posted to every player of every page.
     RunInUpdate([&] { StartLoad(); });
 }
 

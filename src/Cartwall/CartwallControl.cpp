@@ -53,6 +53,12 @@ TCartwallControl::TCartwallControl(IInstanceData* iInstance)
     const int count = fGridWidth * fGridHeight;
     fPlayerStates = TCartwallPlayerStateInfoArray(count + 1);
     fAudioSinks.resize(size_t(count + 1));
+    fPlayerParameterIDs.resize(size_t(count + 1));
+    for (int position = 1; position <= count; ++position) {
+        const QString prefix = PlayerPrefix(position);
+        fPlayerParameterIDs[size_t(position)] = {prefix + QStringLiteral("State"), prefix + QStringLiteral("Selected"),
+                                                 prefix + QStringLiteral("Title"), prefix + QStringLiteral("Artist")};
+    }
 }
 
 TCartwallControl::~TCartwallControl() = default;
@@ -451,15 +457,15 @@ void TCartwallControl::UpdatePlayerStates()
                             nullptr);
         }
         // Only what changed goes to the logic engine: the values start as declared.
-        const QString prefix = PlayerPrefix(position);
+        const std::array<QString, 4>& ids = fPlayerParameterIDs[size_t(position)];
         if (now.State != before.State)
-            SetLogicValue(prefix + QStringLiteral("State"), TParameterValue(TEnum<TPlayerState>::ToKey(now.State)));
+            SetLogicValue(ids[0], TParameterValue(TEnum<TPlayerState>::ToKey(now.State)));
         if (now.Selected != before.Selected)
-            SetLogicValue(prefix + QStringLiteral("Selected"), TParameterValue(now.Selected));
+            SetLogicValue(ids[1], TParameterValue(now.Selected));
         if (now.Title != before.Title)
-            SetLogicValue(prefix + QStringLiteral("Title"), TParameterValue(now.Title));
+            SetLogicValue(ids[2], TParameterValue(now.Title));
         if (now.Artist != before.Artist)
-            SetLogicValue(prefix + QStringLiteral("Artist"), TParameterValue(now.Artist));
+            SetLogicValue(ids[3], TParameterValue(now.Artist));
     }
     fPlayerStates = states;
 }

@@ -104,4 +104,6 @@ private:
     TRef<ICartwallPageControl> fLastActivePage;
     std::vector<std::array<TRef<IAudioSink>, 3>> fAudioSinks;
     bool fUpdatingPlayerStates = false;
+    // Per position the IDs of its State, Selected, Title and Artist parameters, made once.
+    std::vector<std::array<QString, 4>> fPlayerParameterIDs;
 };

@@ -6,6 +6,7 @@
 #include "Classes/FactoryIntf.h"
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/KestrovaMessages.h"
+#include "Classes/MessageDispatcher.h"
 #include "Classes/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
@@ -98,6 +99,15 @@ ICartPlayerControl* TActiveCartwallItemList::PlayerAt(int iIndex) const
     const TRef<IActiveCartwallItemMetadata> metadata = Query<IActiveCartwallItemMetadata>(MetadataAt(iIndex));
     // The metadata holds the player.
     return metadata ? metadata->GetPlayerControl().Get() : nullptr;
+}
+
+void TActiveCartwallItemList::PostToPlayers(const TMessageRec& iMessage)
+{
+    const TReadScope<TActiveCartwallItemList> read(*this);
+    IMessageDispatcher* bus = Instance()->GetMessageDispatcher();
+    for (int index = 0; index < ItemCount(); ++index)
+        if (ICartPlayerControl* player = PlayerAt(index))
+            bus->PostMessage(player->GetMessageHandle(), iMessage);
 }
 
 void TActiveCartwallItemList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
@@ -526,6 +536,11 @@ void TCartwallPageControl::DoProcessMessage(const TMessageRec& iMessage)
     }
     case MSG_CARTWALLCONTROL_CHANGE:
         fCartwallControlChanged = true;
+        break;
+    case MSG_CARTWALLCONTROL_ONAIRMODECHANGE:
+        // The players follow the mode; they do not observe the controller themselves.
+        if (fList)
+            fList->PostToPlayers(iMessage);
         break;
     default:
         break;

@@ -56,6 +56,8 @@ public:
     void FollowLock(TRef<IMutex> iMutex);
     // Without locking.
     ICartPlayerControl* PlayerAt(int iIndex) const;
+    // Posts iMessage to the queue of every player of the list.
+    void PostToPlayers(const TMessageRec& iMessage);
 
 protected:
     ~TActiveCartwallItemList() override = default;

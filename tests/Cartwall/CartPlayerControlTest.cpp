@@ -69,6 +69,46 @@ TEST_F(CartPlayerControlTest, ACartStartsInTheBlockOfItsCommandAndPlaysAtItsVolu
     EXPECT_EQ(player->GetState(), psStopped);
 }
 
+TEST_F(CartPlayerControlTest, AFadeLastsItsDuration)
+{
+    constexpr double cFade = 1.0;
+    const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
+    ASSERT_TRUE(Loaded(item.Get()));
+    item->GetPlaylistItem()->SetFadeDuration(cFade);
+    const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
+    player->Play();
+    const double full = RMS(RenderMixer(fMixerChannel, 0.3, QStringLiteral("full.wav")));
+    player->FadeOut();
+    EXPECT_EQ(player->GetState(), psFading);
+
+    // The gain falls linearly from 1 to 0 over the fade: the level of a
+    // window [from, to] is the mean of the squared gain over it.
+    const auto expectedDB = [&](double iFrom, double iTo) {
+        const double a = 1.0 - iFrom / cFade;
+        const double b = 1.0 - iTo / cFade;
+        return 10.0 * std::log10((a * a * a - b * b * b) / (3.0 * (iTo - iFrom) / cFade));
+    };
+    struct TWindow
+    {
+        double From;
+        double To;
+    };
+    // Start, middle and end of the fade.
+    const TWindow windows[] = {{0.0, 0.05}, {0.475, 0.525}, {0.9, 1.0}};
+    double rendered = 0.0;
+    for (const TWindow& window : windows) {
+        SCOPED_TRACE(window.From);
+        if (window.From > rendered)
+            RenderMixer(fMixerChannel, window.From - rendered, QStringLiteral("skip.wav"));
+        const double level = RMS(RenderMixer(fMixerChannel, window.To - window.From, QStringLiteral("window.wav")));
+        rendered = window.To;
+        EXPECT_NEAR(20.0 * std::log10(level / full), expectedDB(window.From, window.To), 0.05);
+    }
+    // Past its duration the fade has ended in silence, and the player stops.
+    EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("after.wav"))), 1e-4);
+    EXPECT_TRUE(WaitFor([&] { return player->GetState() == psStopped; }));
+}
+
 TEST_F(CartPlayerControlTest, InPFLModeTheToneIsOnlyOnThePFLSink)
 {
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);

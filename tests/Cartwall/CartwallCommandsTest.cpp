@@ -5,8 +5,12 @@
 #include "Foundation/StringsAdapter.h"
 #include "modules/BassAudio/AudioRoutingIntf.h"
 #include "Remotes/RemoteController.h"
+#include "Remotes/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -244,4 +248,71 @@ TEST_F(CartwallCommandsTest, TheModuleKeepsTheRoutingNodesOfTheGrid)
     EXPECT_EQ(commands->GetCount(), 20 + 30 + 3 + 3 * 19);
     EXPECT_TRUE(commands->Contains(QStringLiteral("CARTWALL 3 VOLUME")));
     EXPECT_FALSE(commands->Contains(QStringLiteral("CARTWALL 4 START")));
+}
+
+TEST_F(CartwallCommandsTest, CommandsSentWithNetcatToTheTCPServerAct)
+{
+    MakeControl(3, 1);
+    fControl->AddPage(false);
+    fControl->AddPage(false);
+    const TRef<ICartwallPageControl> first = fControl->GetActivePage();
+    TRef<TAudioCartwallItem> carts[3];
+    for (int column = 0; column < 3; ++column) {
+        carts[column] = AddCart(QStringLiteral("cart%1").arg(column + 1), column, 0);
+        ASSERT_TRUE(Loaded(carts[column].Get()));
+    }
+    const QString file = MakeTone(QStringLiteral("loaded.wav"), 2.0, 1000, -6);
+    // Commands from the network: LOAD needs file commands on and a file below the allowed roots.
+    fConfig->WriteString(QStringLiteral("remote"), QStringLiteral("Commands"), QStringLiteral("FileRoots"),
+                         fFolder.path());
+    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
+    server->SetField(QStringLiteral("Port"), 0);
+    server->SetField(QStringLiteral("AllowFileCommands"), true);
+    fRemoteController->Add(static_cast<IRemote*>(server.Get()));
+    server->SetActive(true);
+    ASSERT_NE(server->ListeningPort(), 0);
+
+    const auto state = [&](int iNumber) { return first->GetPlayerControlOfItem(carts[iNumber - 1].Get())->GetState(); };
+    const auto firstPlayerState = [&] {
+        TParameterValue value;
+        return fLogicEngine->TryGetParameterValue(QStringLiteral("Cartwall/Players/Player 1/State"), value)
+                   ? value.ToString()
+                   : QString();
+    };
+    const auto count = [&] { return first->GetItems()->GetCount(); };
+    const auto has = [&](int iNumber) { return bool(first->GetItems()->FindByIndex(iNumber)); };
+    struct TStep
+    {
+        QString Lines;
+        std::function<bool()> Done;
+    };
+    // What must be ignored comes before a command that acts, which the step
+    // waits for: the lines of one connection run in order.
+    const TStep steps[] = {
+        {"CARTWALL PAGE 2", [&] { return fControl->GetActivePageIndex() == 1; }},
+        {"CARTWALL NEXT PAGE", [&] { return fControl->GetActivePageIndex() == 2; }},
+        {"CARTWALL NEXT PAGE", [&] { return fControl->GetActivePageIndex() == 0; }},
+        {"cartwall 1 start\nCartwall 1 Start\nCARTWALL 3 START",
+         [&] { return state(3) == psPlaying && state(1) == psStopped; }},
+        {"CARTWALL 1 START", [&] { return state(1) == psPlaying && firstPlayerState() == QStringLiteral("Playing"); }},
+        {"CARTWALL 1 STOP", [&] { return state(1) == psStopped && firstPlayerState() == QStringLiteral("Stopped"); }},
+        {"CARTWALL 2 START", [&] { return state(2) == psPlaying; }},
+        {"CARTWALL COLUMN 2 STOP", [&] { return state(2) == psStopped && state(3) == psPlaying; }},
+        {"CARTWALL COLUMN 3 STOP", [&] { return state(3) == psStopped; }},
+        {"CARTWALL 2 SELECT\nCARTWALL 3 SELECT\nCARTWALL SELECTED CLOSE",
+         [&] { return count() == 1 && first->GetItems()->IndexOf(carts[0].Get()) == 0; }},
+        {QStringLiteral("CARTWALL 4 LOAD %1\nCARTWALL 2 LOAD %1").arg(file),
+         [&] { return count() == 2 && has(2) && !has(4); }},
+        {"CARTWALL ALL CLOSE", [&] { return count() == 0; }},
+    };
+    const QString port = QString::number(server->ListeningPort());
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Lines.toStdString());
+        const TProcessResult nc = RunExternal(QStringLiteral("nc"),
+                                              {QStringLiteral("-N"), QStringLiteral("127.0.0.1"), port},
+                                              (step.Lines + QLatin1Char('\n')).toUtf8());
+        EXPECT_EQ(nc.ExitCode, 0) << nc.Errors.toStdString();
+        EXPECT_TRUE(WaitFor(step.Done));
+    }
+    server->SetActive(false);
 }

@@ -125,6 +125,24 @@ TEST_F(CartwallControlTest, ModeLocksAndForcedVoiceTracking)
     EXPECT_EQ(fControl->GetOnAirMode(), oamPFL);
 }
 
+TEST_F(CartwallControlTest, LeavingOnAirStopsThePlayersOfEveryPage)
+{
+    MakeControl(3, 1);
+    const TRef<TAudioCartwallItem> first = AddCart(QStringLiteral("first"), 0, 0);
+    const TRef<ICartwallPageControl> firstPage = fControl->GetActivePage();
+    fControl->AddPage(true);
+    const TRef<TAudioCartwallItem> second = AddCart(QStringLiteral("second"), 1, 0);
+    ASSERT_TRUE(WaitFor([&] { return firstPage->GetPlayerControlOfItem(first.Get())->GetState() == psStopped; }));
+    ASSERT_TRUE(Loaded(second.Get()));
+    const TRef<ICartPlayerControl> players[] = {firstPage->GetPlayerControlOfItem(first.Get()),
+                                                PlayerOf(second.Get())};
+    for (const TRef<ICartPlayerControl>& player : players)
+        player->Play();
+    fControl->SetOnAirMode(oamPFL);
+    for (const TRef<ICartPlayerControl>& player : players)
+        EXPECT_TRUE(WaitFor([&] { return player->GetState() == psStopped; }));
+}
+
 TEST_F(CartwallControlTest, DeletingAndMovingPagesKeepsTheActivePage)
 {
     MakeControl(3, 1);
