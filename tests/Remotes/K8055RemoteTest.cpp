@@ -153,7 +153,9 @@ TEST_F(K8055RemoteTest, ThePollComesBackAfterTheBoardWasUnplugged)
     fBoard.Set(0b00001);
     const TRef<TK8055Remote> remote = MakeConfigured(cCommands);
     remote->SetActive(true);
-    fBoard.WaitForReads(1);
+    // The poll counts a read before it acts on it: the second read comes
+    // after the first one's command.
+    fBoard.WaitForReads(2);
     EXPECT_EQ(Commands(), QStringList{QStringLiteral("IN1 ON")});
     // Two open failures, one message.
     EXPECT_EQ(LogTexts().count(QStringLiteral("K8055 error: OpenDevice(0): -1")), 1);
