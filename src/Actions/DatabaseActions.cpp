@@ -34,19 +34,6 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-// Closes the control's update bracket also when the work inside it fails.
-class TUpdateBracket
-{
-public:
-    explicit TUpdateBracket(IPlaybackControl* iControl) : fControl(iControl) { fControl->BeginUpdate(); }
-    ~TUpdateBracket() { fControl->EndUpdate(); }
-    TUpdateBracket(const TUpdateBracket&) = delete;
-    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-    IPlaybackControl* fControl;
-};
-
 // False for a wall time the clocks skip when they go forward; the C
 // library's zone decides.
 bool WallTimeExists(TDateTime iTime)
@@ -252,7 +239,7 @@ void TBaseDatabasePlaylistAction::FetchAndApply(int iDefaultPlaylist, double iTi
     if (options.Contains(paoSkipToCurrentTime))
         SkipToCurrentTime(firstSlot, result.Get());
 
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     switch (iMode) {
     case TMode::Load:
         control->Assign(result.Get());

@@ -5,6 +5,7 @@
 #include "Classes/ItemRoutines.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Foundation/UpdateScope.h"
 #include "Playlist/FilePlaylistItem.h"
 #include "Playlist/InfiniteStreamPlaylistItem.h"
 #include "Playlist/PlaylistIntf.h"
@@ -12,19 +13,6 @@
 #include "Playout/PlayoutEngineIntf.h"
 
 namespace {
-
-// Closes the control's update bracket also when the work inside it fails.
-class TUpdateBracket
-{
-public:
-    explicit TUpdateBracket(IPlaybackControl* iControl) : fControl(iControl) { fControl->BeginUpdate(); }
-    ~TUpdateBracket() { fControl->EndUpdate(); }
-    TUpdateBracket(const TUpdateBracket&) = delete;
-    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-    IPlaybackControl* fControl;
-};
 
 TFileImportTasks AllFileImportTasks()
 {
@@ -158,7 +146,7 @@ void TBaseFileAction::SetFilename(const QString& iValue)
 void TFileAction::InsertFile(int iDefaultPlaylist, double iTimeOffset, bool iStart)
 {
     const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     const bool wasPlaying = iStart && control->IsPlaying();
     const int index = NextPosition(control.Get());
     const QString filename = ExpandVariables(GetFilename(), iTimeOffset, false);
@@ -255,7 +243,7 @@ void TInsertPlaylistAction::DoExecute(int iDefaultPlaylist, double iTimeOffset)
 {
     const TRef<IPlaylist> playlist = LoadPlaylistFile(iTimeOffset);
     const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     control->InsertList(NextPosition(control.Get()), playlist.Get(), true);
 }
 
@@ -263,7 +251,7 @@ void TInsertAndPlayPlaylistAction::DoExecute(int iDefaultPlaylist, double iTimeO
 {
     const TRef<IPlaylist> playlist = LoadPlaylistFile(iTimeOffset);
     const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     const bool wasPlaying = control->IsPlaying();
     control->InsertList(NextPosition(control.Get()), playlist.Get(), true);
     Start(control.Get(), wasPlaying);
@@ -278,7 +266,7 @@ void TAppendPlaylistAction::DoExecute(int iDefaultPlaylist, double iTimeOffset)
 void TShufflePlaylistAction::DoExecute(int iDefaultPlaylist, double /*iTimeOffset*/)
 {
     const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     // Without a next item there is nothing left to shuffle.
     const int next = control->GetNextIndex();
     if (next >= 0)
@@ -349,7 +337,7 @@ void TBaseURLAction::SetItemTitle(const QString& iValue)
 void TBaseURLAction::InsertItem(int iDefaultPlaylist, double iTimeOffset, bool iStart)
 {
     const TRef<IPlaybackControl> control = GetTargetPlaybackControl(iDefaultPlaylist);
-    TUpdateBracket bracket(control.Get());
+    const TUpdateScope update(*control);
     const bool wasPlaying = iStart && control->IsPlaying();
     const int index = NextPosition(control.Get());
     const TRef<IPlaylistItem> item = CreateItem(iTimeOffset);
