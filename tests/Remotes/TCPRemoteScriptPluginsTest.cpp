@@ -1,6 +1,7 @@
 #include "Remotes/TCPRemoteScriptPlugins.h"
 
 #include "Foundation/PersistentStorage.h"
+#include "Remotes/FakeScript.h"
 #include "Remotes/JSONRemotes.h"
 #include "Remotes/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
@@ -9,35 +10,8 @@
 #include <QThread>
 
 #include <mutex>
+
 namespace {
-
-// A compiled script as the plug-ins see it: what they added, and the
-// procedures a test defines.
-class TFakeScript final : public TRefCounted, public IScript
-{
-public:
-    void AddPSPlugin(const QString& iName) override { Plugins.append(iName); }
-    void AddFunction(const QString& iHeader, TScriptRoutine iRoutine) override
-    {
-        Headers.append(iHeader);
-        Functions.insert(iHeader.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('('), 0, 0), iRoutine);
-    }
-    TScriptRoutine FindProcedure(const QString& iName) const override
-    {
-        for (auto it = Procedures.begin(); it != Procedures.end(); ++it)
-            if (it.key().compare(iName, Qt::CaseInsensitive) == 0)
-                return it.value();
-        return {};
-    }
-
-    QStringList Plugins;
-    QStringList Headers;
-    QHash<QString, TScriptRoutine> Functions;
-    QHash<QString, TScriptRoutine> Procedures;
-
-private:
-    ~TFakeScript() override = default;
-};
 
 QVariant Interface(IInterface* iValue)
 {
