@@ -10,6 +10,7 @@
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/ModuleList.h"
+#include "Classes/TimeZoneScope.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/AdContainerPlaylistItem.h"
@@ -21,9 +22,7 @@
 
 #include <QLocale>
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
 
 using namespace DatabaseAction;
 
@@ -33,32 +32,6 @@ TDateTime At(int iYear, int iMonth, int iDay, int iHour, int iMinute)
 {
     return TDateTime::Encode({iYear, iMonth, iDay, iHour, iMinute, 0, 0});
 }
-
-// Sets TZ for one test and puts the old value back.
-class TTimeZoneScope
-{
-public:
-    explicit TTimeZoneScope(const char* iZone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            fOld = QByteArray(old);
-        setenv("TZ", iZone, 1);
-        tzset();
-    }
-    ~TTimeZoneScope()
-    {
-        if (fOld)
-            setenv("TZ", fOld->constData(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    TTimeZoneScope(const TTimeZoneScope&) = delete;
-    TTimeZoneScope& operator=(const TTimeZoneScope&) = delete;
-
-private:
-    std::optional<QByteArray> fOld;
-};
 
 // The advertising module: every refresh reports one changed container.
 class TFakeAdvertisingModule final : public TModule, public virtual IAdvertisingUpdater

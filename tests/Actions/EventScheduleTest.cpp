@@ -1,41 +1,12 @@
 #include "Actions/EventSchedule.h"
 
+#include "Classes/TimeZoneScope.h"
+
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QString>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
-
 namespace {
-
-// Sets TZ for one test and puts the old value back.
-class TTimeZoneScope
-{
-public:
-    explicit TTimeZoneScope(const char* iZone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            fOld = QByteArray(old);
-        setenv("TZ", iZone, 1);
-        tzset();
-    }
-    ~TTimeZoneScope()
-    {
-        if (fOld)
-            setenv("TZ", fOld->constData(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    TTimeZoneScope(const TTimeZoneScope&) = delete;
-    TTimeZoneScope& operator=(const TTimeZoneScope&) = delete;
-
-private:
-    std::optional<QByteArray> fOld;
-};
 
 TDateTime At(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond, int iMillisecond = 0)
 {
