@@ -153,6 +153,22 @@ TRef<I> NestedForLoading(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
     return result;
 }
 
+// A nested field whose stored form is absent. An owner that makes the
+// nested object on first use may hold none yet: then there is nothing to
+// clear, and its stored form is looked up first so that it can make one.
+void ClearNested(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
+{
+    if (const TRef<ISerializable> nested = NestedAs<ISerializable>(iFieldInfo, iInstance))
+        nested->Clear();
+}
+
+// Clearing an empty list would still run its change handlers.
+void ClearStrings(IStrings& ioList)
+{
+    if (ioList.GetCount() > 0)
+        ioList.Clear();
+}
+
 // ---- Enumerations ----
 
 // Raised as the enumeration helpers raise it for a type that is none.
@@ -293,44 +309,6 @@ TColor ParseColor(const QString& iText, TColor iDefault)
 
 // ---- XML ----
 
-// The direct children of one node by name, read once per node: loading
-// looks up the element of every field, and walking all children per field
-// made that quadratic in the fields.
-class TXMLChildren
-{
-public:
-    explicit TXMLChildren(ISXMLNode* iNode) : fNode(iNode) {}
-
-    ISXMLNode* Node() const { return fNode; }
-
-    // The first direct child named exactly iName, or empty.
-    TRef<ISXMLNode> Find(const QString& iName)
-    {
-        if (!fIndexed)
-            Index();
-        return fFirstByName.value(iName);
-    }
-
-private:
-    void Index()
-    {
-        fIndexed = true;
-        const TRef<ISXMLNodeList> children = fNode->GetChildNodes();
-        const int count = children->GetCount();
-        fFirstByName.reserve(count);
-        for (int index = 0; index < count; ++index) {
-            TRef<ISXMLNode> child = children->GetItem(index);
-            const QString name = child->GetNodeName();
-            if (!fFirstByName.contains(name))
-                fFirstByName.insert(name, std::move(child));
-        }
-    }
-
-    ISXMLNode* const fNode;
-    bool fIndexed = false;
-    QHash<QString, TRef<ISXMLNode>> fFirstByName;
-};
-
 void WriteXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, const QString& iText)
 {
     if (UsesXMLAttribute(iFieldInfo))
@@ -341,9 +319,9 @@ void WriteXMLScalar(ISXMLNode* iNode, const TFieldInfo& iFieldInfo, const QStrin
 
 // The stored text of a scalar field; false when the field is absent. A
 // child element holding markup instead of text counts as absent.
-bool TryReadXMLScalar(TXMLChildren& iChildren, const TFieldInfo& iFieldInfo, QString& oText)
+bool TryReadXMLScalar(TSXMLChildElements& iChildren, const TFieldInfo& iFieldInfo, QString& oText)
 {
-    ISXMLNode* const iNode = iChildren.Node();
+    ISXMLNode* const iNode = iChildren.Element();
     const QString& key = iFieldInfo.Attribute->Key();
     if (UsesXMLAttribute(iFieldInfo)) {
         // An absent attribute is an absent field: defaults are not written,
@@ -507,7 +485,7 @@ void SaveEnumSetToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFi
     iNode->AppendChild(element.Get());
 }
 
-void LoadEnumSetFromXML(TXMLChildren& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+void LoadEnumSetFromXML(TSXMLChildElements& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
     const TRef<ISXMLNode> element = iChildren.Find(iFieldInfo.Attribute->Key());
     if (!element) {
@@ -700,7 +678,7 @@ void SaveFieldToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFiel
 
 namespace {
 
-void LoadFieldFromXMLChildren(TXMLChildren& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+void LoadFieldFromXMLChildren(TSXMLChildElements& iChildren, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
     const QString& key = iFieldInfo.Attribute->Key();
     switch (iFieldInfo.Kind) {
@@ -729,7 +707,7 @@ void LoadFieldFromXMLChildren(TXMLChildren& iChildren, TObjectAddress iInstance,
         if (const TRef<ISXMLNode> element = iChildren.Find(key))
             list->LoadFromXML(element.Get(), AttributeOf<PersistentStringsAttribute>(iFieldInfo).ItemTag());
         else
-            list->Clear();
+            ClearStrings(*list);
         break;
     }
     case pfkStringsMap: {
@@ -741,19 +719,19 @@ void LoadFieldFromXMLChildren(TXMLChildren& iChildren, TObjectAddress iInstance,
             map->LoadMapFromXML(element.Get(), attribute.ItemTag(), attribute.NameTag(), attribute.ValueTag(),
                                 attribute.UseAttributes());
         else
-            map->Clear();
+            ClearStrings(*map);
         break;
     }
     case pfkBaseConfigObject:
     case pfkConfigObject:
     case pfkSerializable: {
-        const TRef<ISerializable> nested = NestedForLoading<ISerializable>(iFieldInfo, iInstance);
-        if (!nested)
+        const TRef<ISXMLNode> element = iChildren.Find(key);
+        if (!element) {
+            ClearNested(iFieldInfo, iInstance);
             break;
-        if (const TRef<ISXMLNode> element = iChildren.Find(key))
+        }
+        if (const TRef<ISerializable> nested = NestedForLoading<ISerializable>(iFieldInfo, iInstance))
             nested->LoadFromXML(element.Get());
-        else
-            nested->Clear();
         break;
     }
     default: {
@@ -769,7 +747,7 @@ void LoadFieldFromXMLChildren(TXMLChildren& iChildren, TObjectAddress iInstance,
 
 void LoadFieldFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
 {
-    TXMLChildren children(iNode);
+    TSXMLChildElements children(iNode);
     LoadFieldFromXMLChildren(children, iInstance, iFieldInfo);
 }
 
@@ -929,7 +907,7 @@ void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddr
         if (iObject->FindArray(key, items))
             list->Load(items.Get());
         else
-            list->Clear();
+            ClearStrings(*list);
         break;
     }
     case pfkStringsMap: {
@@ -940,20 +918,19 @@ void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddr
         if (iObject->FindObject(key, items))
             map->LoadMap(items.Get());
         else
-            map->Clear();
+            ClearStrings(*map);
         break;
     }
     case pfkBaseConfigObject:
     case pfkConfigObject:
     case pfkSerializable: {
-        const TRef<ISerializable> nested = NestedForLoading<ISerializable>(iFieldInfo, iInstance);
-        if (!nested)
-            break;
         TRef<IPersistentObject> source;
-        if (iObject->FindObject(key, source))
+        if (!iObject->FindObject(key, source)) {
+            ClearNested(iFieldInfo, iInstance);
+            break;
+        }
+        if (const TRef<ISerializable> nested = NestedForLoading<ISerializable>(iFieldInfo, iInstance))
             nested->Load(source.Get());
-        else
-            nested->Clear();
         break;
     }
     }
@@ -1121,7 +1098,7 @@ void SaveFieldsToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFie
 
 void LoadFieldsFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfoList& iFields)
 {
-    TXMLChildren children(iNode);
+    TSXMLChildElements children(iNode);
     for (const TFieldInfo& fieldInfo : iFields)
         LoadFieldFromXMLChildren(children, iInstance, fieldInfo);
 }

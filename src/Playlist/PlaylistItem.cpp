@@ -26,6 +26,8 @@ namespace {
 
 const QString cFixTimeKey = QStringLiteral("FixTime");
 const QString cFixTimeFrameKey = QStringLiteral("FixTimeFrame");
+const QString cStartActionsKey = QStringLiteral("StartActions");
+const QString cStopActionsKey = QStringLiteral("StopActions");
 
 QString Tr(const char* iText)
 {
@@ -142,9 +144,9 @@ KV_DEFINE_CLASS(TPlaylistItem, [](TClassInfoBuilder<TPlaylistItem>& b) {
             PersistentStringsMapAttribute(QStringLiteral("Attributes"), QStringLiteral("Item"), QStringLiteral("Name"),
                                           QStringLiteral("Value"), false, pidAttributes));
     b.Field("fStartActions", &TPlaylistItem::fStartActions,
-            PersistentSerializableAttribute(QStringLiteral("StartActions"), 0, cAllChanges, true));
+            PersistentSerializableAttribute(cStartActionsKey, 0, cAllChanges, true));
     b.Field("fStopActions", &TPlaylistItem::fStopActions,
-            PersistentSerializableAttribute(QStringLiteral("StopActions"), 0, cAllChanges, true));
+            PersistentSerializableAttribute(cStopActionsKey, 0, cAllChanges, true));
     b.Field("fOptions", &TPlaylistItem::fOptions,
             PersistentEnumSetAttribute(QStringLiteral("Options"), QString(), QString(), false, pidOptions));
     b.Field("fCustomized", &TPlaylistItem::fCustomized,
@@ -161,8 +163,6 @@ KV_DEFINE_CLASS(TPlaylistItem, [](TClassInfoBuilder<TPlaylistItem>& b) {
 TPlaylistItem::TPlaylistItem(IInstanceData* iInstance)
     : TSerializableObject(iInstance)
     , fAttributes(std::make_unique<TUserDataStringList>())
-    , fStartActions(CreateActionList(iInstance))
-    , fStopActions(CreateActionList(iInstance))
 {
     fAttributes->SetCaseSensitive(true);
     // Setting a line to the text it has is no change of the item.
@@ -400,12 +400,21 @@ void TPlaylistItem::SetAutoMixLocked(bool iValue)
 
 TRef<IActionList> TPlaylistItem::GetStartActions() const
 {
-    return fStartActions;
+    return ActionsOnFirstUse(fStartActions);
 }
 
 TRef<IActionList> TPlaylistItem::GetStopActions() const
 {
-    return fStopActions;
+    return ActionsOnFirstUse(fStopActions);
+}
+
+TRef<IActionList> TPlaylistItem::ActionsOnFirstUse(TRef<IActionList>& ioList) const
+{
+    return RunInRead([&] {
+        if (!ioList)
+            ioList = CreateActionList(Instance());
+        return ioList;
+    });
 }
 
 // ---- timing: the base knows no cue positions ----
@@ -840,45 +849,46 @@ void TPlaylistItem::LoadFieldsFromXML(ISXMLNode* iNode)
     fAttributes->Clear();
     fOptions = {};
     fIconFilename.clear();
+    TSXMLChildElements children(iNode);
+    if (children.Contains(cStartActionsKey))
+        ActionsOnFirstUse(fStartActions);
+    if (children.Contains(cStopActionsKey))
+        ActionsOnFirstUse(fStopActions);
     TSerializableObject::LoadFieldsFromXML(iNode);
 
-    // Older forms.
-    bool firstArtist = true;
-    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
-    for (int i = 0; i < children->GetCount(); ++i) {
-        const TRef<ISXMLNode> child = children->GetItem(i);
-        const QString name = child->GetNodeName();
-        if (name == QLatin1String("Artist")) {
-            if (!firstArtist)
-                fArtist += QStringLiteral(", ") + child->GetNodeText();
-            firstArtist = false;
-        } else if (name == QLatin1String("Options")) {
-            const TRef<ISXMLNodeList> options = child->GetChildNodes();
-            for (int j = 0; j < options->GetCount(); ++j) {
-                const QString option = options->GetItem(j)->GetNodeName();
-                if (option == QLatin1String("NoBacktiming"))
-                    fTiming = timExcluded;
-                else if (option == QLatin1String("SoftFixedTime"))
-                    fTiming = timSoft;
-            }
-        } else if (name == cFixTimeKey) {
-            fFixTime = ParseFixTime(child->GetNodeText());
-            if (fTiming == timNormal)
-                fTiming = timHard;
-        } else if (name == QLatin1String("UserData")) {
-            fAttributes->LoadFromXML(child.Get());
-        } else if (name == QLatin1String("Picture")) {
-            const QString filename = child->GetChildNodeText(QStringLiteral("Filename"), QString());
-            QString extension = child->GetChildNodeText(QStringLiteral("Extension"), QString());
-            if (extension.startsWith(u'.'))
-                extension.remove(0, 1);
-            const QString data = child->GetChildNodeText(QStringLiteral("Data"), QString());
-            if (!filename.isEmpty()) {
-                fIconFilename = filename;
-            } else if (!data.isEmpty() && !extension.isEmpty()) {
-                fIconData = DecodeBase64Bytes(data);
-                fIconFilename = QStringLiteral("unknown.") + extension;
-            }
+    // Older forms. Each name is read on its own: what they set does not
+    // depend on their order among each other.
+    const QList<TRef<ISXMLNode>> artists = children.FindAll(u"Artist");
+    for (qsizetype index = 1; index < artists.size(); ++index)
+        fArtist += QStringLiteral(", ") + artists[index]->GetNodeText();
+    for (const TRef<ISXMLNode>& options : children.FindAll(u"Options")) {
+        const TRef<ISXMLNodeList> flags = options->GetChildNodes();
+        for (int j = 0; j < flags->GetCount(); ++j) {
+            const QString option = flags->GetItem(j)->GetNodeName();
+            if (option == QLatin1String("NoBacktiming"))
+                fTiming = timExcluded;
+            else if (option == QLatin1String("SoftFixedTime"))
+                fTiming = timSoft;
+        }
+    }
+    for (const TRef<ISXMLNode>& fixTime : children.FindAll(cFixTimeKey)) {
+        fFixTime = ParseFixTime(fixTime->GetNodeText());
+        if (fTiming == timNormal)
+            fTiming = timHard;
+    }
+    for (const TRef<ISXMLNode>& userData : children.FindAll(u"UserData"))
+        fAttributes->LoadFromXML(userData.Get());
+    for (const TRef<ISXMLNode>& picture : children.FindAll(u"Picture")) {
+        const QString filename = picture->GetChildNodeText(QStringLiteral("Filename"), QString());
+        QString extension = picture->GetChildNodeText(QStringLiteral("Extension"), QString());
+        if (extension.startsWith(u'.'))
+            extension.remove(0, 1);
+        const QString data = picture->GetChildNodeText(QStringLiteral("Data"), QString());
+        if (!filename.isEmpty()) {
+            fIconFilename = filename;
+        } else if (!data.isEmpty() && !extension.isEmpty()) {
+            fIconData = DecodeBase64Bytes(data);
+            fIconFilename = QStringLiteral("unknown.") + extension;
         }
     }
 }
@@ -897,6 +907,11 @@ TRef<IPersistentObject> TPlaylistItem::SaveFields(quint32 iFilter) const
 
 void TPlaylistItem::LoadFields(const IPersistentObject* iObject)
 {
+    TRef<IPersistentObject> stored;
+    if (iObject->FindObject(cStartActionsKey, stored))
+        ActionsOnFirstUse(fStartActions);
+    if (iObject->FindObject(cStopActionsKey, stored))
+        ActionsOnFirstUse(fStopActions);
     TSerializableObject::LoadFields(iObject);
     fFixTime = ParseFixTime(iObject->FindString(cFixTimeKey, QString()));
     fFixTimeFrame = static_cast<qint32>(iObject->FindInteger(cFixTimeFrameKey, 0));
@@ -904,7 +919,28 @@ void TPlaylistItem::LoadFields(const IPersistentObject* iObject)
 
 void TPlaylistItem::AssignFields(const ISerializable* iSource, bool iCopy)
 {
+    // The generic copy fills the lists both objects hold. A source that never
+    // made its list copies as an empty one.
+    const auto* source = dynamic_cast<const TPlaylistItem*>(iSource ? iSource->GetImplementor() : nullptr);
+    bool sourceHasStart = false;
+    bool sourceHasStop = false;
+    if (source && source != this) {
+        source->RunInRead([&] {
+            sourceHasStart = static_cast<bool>(source->fStartActions);
+            sourceHasStop = static_cast<bool>(source->fStopActions);
+        });
+        if (sourceHasStart)
+            ActionsOnFirstUse(fStartActions);
+        if (sourceHasStop)
+            ActionsOnFirstUse(fStopActions);
+    }
     TSerializableObject::AssignFields(iSource, iCopy);
+    if (source && source != this) {
+        if (!sourceHasStart && fStartActions)
+            fStartActions->Assign(CreateActionList(Instance()).Get());
+        if (!sourceHasStop && fStopActions)
+            fStopActions->Assign(CreateActionList(Instance()).Get());
+    }
     // The fixed time has no persistence attribute, so the generic copy skips it.
     if (const TRef<const IPlaylistItem> source = Query<const IPlaylistItem>(iSource))
         fFixTime = source->GetFixTime();

@@ -216,8 +216,13 @@ private:
     TRef<IStrings> fAttributesAdapter;
     // The list's text when its current change began.
     QString fAttributesBeforeChange;
-    TRef<IActionList> fStartActions;
-    TRef<IActionList> fStopActions;
+    // The list, made under the read lock when it is still missing.
+    TRef<IActionList> ActionsOnFirstUse(TRef<IActionList>& ioList) const;
+
+    // Made on first use: most items never get actions, and a long playlist
+    // would make and free two lists per item for nothing.
+    mutable TRef<IActionList> fStartActions;
+    mutable TRef<IActionList> fStopActions;
     const TPlaylistItemClassConfig* fItemClassConfig = nullptr;
 };
 

@@ -336,6 +336,34 @@ TEST_F(PlaylistItemTest, CopiesKeepTheFixedTime)
     EXPECT_EQ(TimeToISO(assigned->GetFixTime()), QStringLiteral("06:30:00"));
 }
 
+// Items make their action lists on first use; one that never used them
+// copies and stores as one with empty lists.
+TEST_F(PlaylistItemTest, ActionListsOfAnItemThatNeverUsedThemActAsEmpty)
+{
+    const TRef<IPlaylistItem> withActions = Dummy();
+    StartActions(*withActions).SetName(QStringLiteral("start"));
+    StopActions(*withActions).SetName(QStringLiteral("stop"));
+    const TRef<IPlaylistItem> plain = Dummy();
+    EXPECT_FALSE(ElementXML(*plain).contains(QStringLiteral("Actions")));
+
+    const TRef<IPlaylistItem> assigned = Dummy();
+    assigned->Assign(withActions.Get());
+    EXPECT_EQ(StartActions(*assigned).GetName(), QStringLiteral("start"));
+    EXPECT_EQ(StopActions(*assigned).GetName(), QStringLiteral("stop"));
+    const TRef<IPlaylistItem> clone = QueryForced<IPlaylistItem>(withActions->Clone());
+    EXPECT_NE(clone->GetStartActions().Get(), withActions->GetStartActions().Get());
+    EXPECT_EQ(StartActions(*clone).GetName(), QStringLiteral("start"));
+
+    assigned->Assign(plain.Get());
+    EXPECT_TRUE(assigned->GetStartActions()->IsEmpty());
+    EXPECT_TRUE(assigned->GetStopActions()->IsEmpty());
+    const TRef<IPlaylistItem> loaded = FromXML(ElementXML(*withActions));
+    EXPECT_EQ(StopActions(*loaded).GetName(), QStringLiteral("stop"));
+    const TRef<IPlaylistItem> fromJSON = fEnvironment.Factory().CreatePlaylistItemFromPersistentObject(
+        QueryForced<IPersistentObject>(withActions->Save(0)).Get());
+    EXPECT_EQ(StartActions(*fromJSON).GetName(), QStringLiteral("start"));
+}
+
 // ---- setters and change messages ----
 
 TEST_F(PlaylistItemTest, EachSetterPostsExactlyItsChangeBitsAndAnUnchangedValueNothing)

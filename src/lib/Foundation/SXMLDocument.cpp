@@ -373,12 +373,44 @@ QString QualifiedName(const xmlChar* iName, const xmlNs* iNamespace)
     return name;
 }
 
-xmlAttrPtr FindAttribute(xmlNodePtr iElement, const QString& iName)
+// Whether the UTF-8 text iText is iName, without converting either.
+bool IsUtf8Text(QByteArrayView iText, QStringView iName)
+{
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units, and takes
+    // as many only for ASCII.
+    if (iText.size() < iName.size())
+        return false;
+    if (iText.size() > iName.size())
+        return QAnyStringView::equal(QUtf8StringView(iText), iName);
+    for (qsizetype index = 0; index < iText.size(); ++index) {
+        if (static_cast<uchar>(iText[index]) != iName[index].unicode())
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView Utf8View(const xmlChar* iText)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(iText));
+}
+
+// Whether a node named iName in namespace iNamespace has the qualified name
+// iQualifiedName ("prefix:name" or "name").
+bool HasQualifiedName(const xmlChar* iName, const xmlNs* iNamespace, QStringView iQualifiedName)
+{
+    if (!iNamespace || !iNamespace->prefix)
+        return IsUtf8Text(Utf8View(iName), iQualifiedName);
+    const qsizetype colon = iQualifiedName.indexOf(u':');
+    return colon >= 0 && IsUtf8Text(Utf8View(iNamespace->prefix), iQualifiedName.left(colon))
+           && IsUtf8Text(Utf8View(iName), iQualifiedName.mid(colon + 1));
+}
+
+xmlAttrPtr FindAttribute(xmlNodePtr iElement, QStringView iName)
 {
     if (iElement->type != XML_ELEMENT_NODE)
         return nullptr;
     for (xmlAttrPtr attribute = iElement->properties; attribute; attribute = attribute->next) {
-        if (QualifiedName(attribute->name, attribute->ns) == iName)
+        if (HasQualifiedName(attribute->name, attribute->ns, iName))
             return attribute;
     }
     return nullptr;
@@ -785,6 +817,94 @@ bool TSXMLNodeListEnumerator::MoveNext()
 {
     ++fIndex;
     return fIndex < fList->GetCount();
+}
+
+// TSXMLChildElements
+
+struct TSXMLChildElements::TEntry
+{
+    xmlNodePtr Node = nullptr;
+    // Set for elements of another implementation than this unit's.
+    TRef<ISXMLNode> Foreign;
+    QString ForeignName;
+};
+
+TSXMLChildElements::TSXMLChildElements(ISXMLNode* iElement) : fElement(iElement) {}
+
+TSXMLChildElements::~TSXMLChildElements() = default;
+
+void TSXMLChildElements::Index()
+{
+    fIndexed = true;
+    if (const auto* native = dynamic_cast<const TSXMLNode*>(fElement)) {
+        const xmlNode* element = native->InternalNode();
+        if (element->type != XML_ELEMENT_NODE && element->type != XML_DOCUMENT_NODE)
+            return;
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE)
+                fEntries.push_back({child, {}, {}});
+        }
+        return;
+    }
+    const TRef<ISXMLNodeList> children = fElement->GetChildNodes();
+    const int count = children ? children->GetCount() : 0;
+    for (int index = 0; index < count; ++index) {
+        TRef<ISXMLNode> child = children->GetItem(index);
+        const QString name = child->GetNodeName();
+        // Element names never start with "#", the names of the other kinds do.
+        if (!name.startsWith(u'#'))
+            fEntries.push_back({nullptr, std::move(child), name});
+    }
+}
+
+TRef<ISXMLNode> TSXMLChildElements::WrapEntry(const TEntry& iEntry) const
+{
+    if (iEntry.Foreign)
+        return iEntry.Foreign;
+    return static_cast<const TSXMLNode*>(fElement)->Wrap(iEntry.Node);
+}
+
+namespace {
+
+template <class Entry>
+bool EntryNamed(const Entry& iEntry, QStringView iName)
+{
+    if (iEntry.Foreign)
+        return iEntry.ForeignName == iName;
+    return HasQualifiedName(iEntry.Node->name, iEntry.Node->ns, iName);
+}
+
+} // namespace
+
+TRef<ISXMLNode> TSXMLChildElements::Find(QStringView iName)
+{
+    if (!fIndexed)
+        Index();
+    for (const TEntry& entry : fEntries) {
+        if (EntryNamed(entry, iName))
+            return WrapEntry(entry);
+    }
+    return {};
+}
+
+bool TSXMLChildElements::Contains(QStringView iName)
+{
+    if (!fIndexed)
+        Index();
+    return std::any_of(fEntries.begin(), fEntries.end(),
+                       [&](const TEntry& iEntry) { return EntryNamed(iEntry, iName); });
+}
+
+QList<TRef<ISXMLNode>> TSXMLChildElements::FindAll(QStringView iName)
+{
+    if (!fIndexed)
+        Index();
+    QList<TRef<ISXMLNode>> result;
+    for (const TEntry& entry : fEntries) {
+        if (EntryNamed(entry, iName))
+            result.append(WrapEntry(entry));
+    }
+    return result;
 }
 
 // Free routines

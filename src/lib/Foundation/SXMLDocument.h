@@ -198,12 +198,12 @@ public:
 
     // The libxml2 node, for this unit's own use.
     _xmlNode* InternalNode() const { return fInternalNode; }
+    TRef<ISXMLNode> Wrap(_xmlNode* iNode) const;
 
 protected:
     ~TSXMLNode() override = default;
 
 private:
-    TRef<ISXMLNode> Wrap(_xmlNode* iNode) const;
     std::vector<_xmlNode*> Select(const QString& iPath) const;
     // The single text child of an element, made when the element is empty;
     // raises when the element holds anything else.
@@ -247,6 +247,37 @@ protected:
 private:
     TRef<ISXMLNodeList> fList;
     int fIndex = -1;
+};
+
+// The direct child elements of one element, looked up by qualified name.
+// Loading looks up the element of every field of an object, most of them
+// absent: this reads the children once, without a wrapper or a string per
+// child, and makes a wrapper only for what is found. Valid while the
+// element's children stay as they were; the element must outlive it.
+class TSXMLChildElements
+{
+public:
+    explicit TSXMLChildElements(ISXMLNode* iElement);
+    ~TSXMLChildElements();
+    TSXMLChildElements(const TSXMLChildElements&) = delete;
+    TSXMLChildElements& operator=(const TSXMLChildElements&) = delete;
+
+    ISXMLNode* Element() const { return fElement; }
+
+    // The first child element named exactly iName, or empty.
+    TRef<ISXMLNode> Find(QStringView iName);
+    bool Contains(QStringView iName);
+    // Every child element named exactly iName, in document order.
+    QList<TRef<ISXMLNode>> FindAll(QStringView iName);
+
+private:
+    struct TEntry;
+    void Index();
+    TRef<ISXMLNode> WrapEntry(const TEntry& iEntry) const;
+
+    ISXMLNode* const fElement;
+    bool fIndexed = false;
+    std::vector<TEntry> fEntries;
 };
 
 TRef<ISXMLDocument> CreateXMLDoc();

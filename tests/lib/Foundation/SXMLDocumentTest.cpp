@@ -352,6 +352,42 @@ TEST(SXMLDocumentTest, MovingAndCopyingNodes)
     EXPECT_THROW(document->SetDocumentElement(impostor.Get()), EIntfCastError);
 }
 
+TEST(SXMLDocumentTest, ChildElementsAreFoundByTheirExactQualifiedName)
+{
+    const TRef<ISXMLDocument> document = CreateXMLDocFromXML(QStringLiteral(
+        "<r xmlns:p=\"urn:p\" größe=\"1\" p:n=\"2\">\n  <Duration>1</Duration><!-- c --><Dur>2</Dur>"
+        "<p:q>3</p:q><größe>4</größe>text<Duration>5</Duration><q>6</q></r>"));
+    const TRef<ISXMLNode> root = document->GetDocumentElement();
+    TSXMLChildElements children(root.Get());
+    const struct
+    {
+        const char16_t* Name;
+        const char* Texts;
+    } cases[] = {
+        {u"Duration", "1,5"}, {u"Dur", "2"}, {u"Durations", ""}, {u"duration", ""}, {u"p:q", "3"},
+        {u"q", "6"},          {u"x:q", ""},  {u"größe", "4"},    {u"grösse", ""},   {u"#text", ""},
+        {u"#comment", ""},    {u"", ""},
+    };
+    for (const auto& test : cases) {
+        const QString name = QString::fromUtf16(test.Name);
+        QStringList texts;
+        for (const TRef<ISXMLNode>& child : children.FindAll(name))
+            texts.append(child->GetNodeText());
+        EXPECT_EQ(texts.join(u','), QString::fromUtf8(test.Texts)) << name.toStdString();
+        EXPECT_EQ(children.Contains(name), !texts.isEmpty()) << name.toStdString();
+        const TRef<ISXMLNode> first = children.Find(name);
+        EXPECT_EQ(first ? first->GetNodeText() : QString(), texts.value(0)) << name.toStdString();
+    }
+    // Attributes are matched the same way.
+    EXPECT_EQ(root->GetAttribute(QStringLiteral("größe")), QStringLiteral("1"));
+    EXPECT_EQ(root->GetAttribute(QStringLiteral("p:n")), QStringLiteral("2"));
+    EXPECT_FALSE(root->HasAttribute(QStringLiteral("n")));
+    EXPECT_FALSE(root->HasAttribute(QStringLiteral("grösse")));
+    // A text node has no child elements.
+    const TRef<ISXMLNode> text = root->GetChildNodes()->GetItem(0);
+    EXPECT_FALSE(TSXMLChildElements(text.Get()).Contains(QStringLiteral("#text")));
+}
+
 TEST(SXMLDocumentTest, DocumentsOnSeveralThreadsDoNotDisturbEachOther)
 {
     constexpr int cThreads = 4;
