@@ -64,8 +64,10 @@ TMessageHandle TMessageDispatcher::AddQueue(TMessageProc iProc, bool iCatchAll, 
     queue->MessageProc = std::move(iProc);
     queue->Stores = iStores;
     fMessageQueues.emplace(handle, std::move(queue));
-    if (iCatchAll)
+    if (iCatchAll) {
         fCatchAllQueues.push_back(handle);
+        PublishCounts(MSG_NONE);
+    }
     return handle;
 }
 
@@ -75,8 +77,10 @@ void TMessageDispatcher::DeleteQueue(TMessageHandle iHandle)
     {
         TMutexLocker lock(*fMutex);
         const auto catchAll = std::find(fCatchAllQueues.begin(), fCatchAllQueues.end(), iHandle);
-        if (catchAll != fCatchAllQueues.end())
+        if (catchAll != fCatchAllQueues.end()) {
             fCatchAllQueues.erase(catchAll);
+            PublishCounts(MSG_NONE);
+        }
         auto node = fMessageQueues.extract(iHandle);
         if (node.empty())
             return;
@@ -94,6 +98,27 @@ void TMessageDispatcher::SubscribeToMessage(TMessageHandle iHandle, TMessageType
     std::vector<TMessageHandle>& subscribers = fSubscriptions[iMessage];
     if (std::find(subscribers.begin(), subscribers.end(), iHandle) == subscribers.end())
         subscribers.push_back(iHandle);
+    PublishCounts(iMessage);
+}
+
+void TMessageDispatcher::PublishCounts(TMessageType iMessage)
+{
+    fCatchAllCount.store(fCatchAllQueues.size(), std::memory_order_relaxed);
+    const auto index = static_cast<std::size_t>(iMessage);
+    if (index < fSubscriberCounts.size()) {
+        const auto subscribers = fSubscriptions.find(iMessage);
+        fSubscriberCounts[index].store(subscribers == fSubscriptions.end() ? 0 : subscribers->second.size(),
+                                       std::memory_order_relaxed);
+    }
+}
+
+bool TMessageDispatcher::HasBroadcastReceivers(TMessageType iMessage) const
+{
+    if (fCatchAllCount.load(std::memory_order_relaxed) != 0)
+        return true;
+    const auto index = static_cast<std::size_t>(iMessage);
+    // A kind outside the known ones is never left out.
+    return index >= fSubscriberCounts.size() || fSubscriberCounts[index].load(std::memory_order_relaxed) != 0;
 }
 
 bool TMessageDispatcher::PostMessage(TMessageHandle iHandle, const TMessageRec& iMessage)
@@ -157,6 +182,7 @@ void TMessageDispatcher::BroadcastMessage(const TMessageRec& iMessage)
             else
                 handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        PublishCounts(iMessage.MessageType);
     }
     for (std::size_t i = 0; i < fCatchAllQueues.size(); ++i)
         DeliverToQueue(fCatchAllQueues[i], iMessage);

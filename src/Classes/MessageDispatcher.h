@@ -13,6 +13,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -66,6 +67,13 @@ public:
     // Hands the message to every subscriber of its kind (in order of first
     // subscription), then to every catch-all queue (in order of creation).
     virtual void BroadcastMessage(const TMessageRec& iMessage) = 0;
+    // False when a broadcast of the kind would reach nobody now, so the
+    // sender need not build it. A hint: a queue may subscribe right after.
+    virtual bool HasBroadcastReceivers(TMessageType iMessage) const
+    {
+        Q_UNUSED(iMessage);
+        return true;
+    }
 
 protected:
     ~IMessageDispatcher() override = default;
@@ -112,6 +120,7 @@ public:
                             const TRef<IInterface>& iExtData) override;
 
     void BroadcastMessage(const TMessageRec& iMessage) override;
+    bool HasBroadcastReceivers(TMessageType iMessage) const override;
 
     // Drops every pending delayed message (at the instance's shutdown).
     void ClearDelayQueue();
@@ -147,6 +156,10 @@ private:
     std::vector<TMessageHandle> fCatchAllQueues;
     TMessageHandle fLastHandle = 0;
     std::unordered_map<TMessageType, std::vector<TMessageHandle>> fSubscriptions;
+    // What the two hold, readable without the bus lock; written under it.
+    std::atomic<std::size_t> fCatchAllCount{0};
+    std::array<std::atomic<std::size_t>, cMessageTypeCount> fSubscriberCounts{};
+    void PublishCounts(TMessageType iMessage);
 
     TRef<IMutex> fDelayMutex;
     // Sorted by due time.

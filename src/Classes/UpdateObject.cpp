@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -321,12 +322,20 @@ void TUpdateObject::NotifyObservers(const TMessageRec& iMessage)
             ++observer;
         }
     }
-    bus->BroadcastMessage(iMessage);
+    if (bus->HasBroadcastReceivers(iMessage.MessageType))
+        bus->BroadcastMessage(iMessage);
 }
 
 void TUpdateObject::NotifyObserversOfChange(quint32 iChanges)
 {
-    const TVariantArray bits{QVariant(static_cast<qint32>(iChanges))};
+    // Most objects have no observer and their kind no subscriber: then
+    // nothing is built at all.
+    std::optional<TVariantArray> madeBits;
+    const auto bits = [&]() -> const TVariantArray& {
+        if (!madeBits)
+            madeBits.emplace(TVariantArray{QVariant(static_cast<qint32>(iChanges))});
+        return *madeBits;
+    };
     IMessageDispatcher* bus = Instance()->GetMessageDispatcher();
     {
         std::lock_guard lock(fObserversLock);
@@ -338,7 +347,7 @@ void TUpdateObject::NotifyObserversOfChange(quint32 iChanges)
                 ++observer;
                 continue;
             }
-            TMessageRec message = TMessageRec::Create(GetObjectID(), fChangeMessage, bits, nullptr);
+            TMessageRec message = TMessageRec::Create(GetObjectID(), fChangeMessage, bits(), nullptr);
             message.PendingChanges = observer->Changes;
             if (bus->PostMessage(observer->Handle, message))
                 ++observer;
@@ -346,7 +355,8 @@ void TUpdateObject::NotifyObserversOfChange(quint32 iChanges)
                 observer = fObservers.erase(observer);
         }
     }
-    bus->BroadcastMessage(TMessageRec::Create(GetObjectID(), fChangeMessage, bits, nullptr));
+    if (bus->HasBroadcastReceivers(fChangeMessage))
+        bus->BroadcastMessage(TMessageRec::Create(GetObjectID(), fChangeMessage, bits(), nullptr));
 }
 
 bool TUpdateObject::PostToHandle(TMessageHandle iHandle, const TMessageRec& iMessage)

@@ -813,7 +813,10 @@ void TPlaylist::EnsureUniqueIDs()
         QString id = metadata->GetUniqueID();
         if (id.isEmpty() || seen.contains(id)) {
             id = NewUniqueID();
-            metadata->SetUniqueID(id);
+            if (auto* loaded = dynamic_cast<TPersistentPlaylistItemMetadata*>(metadata))
+                loaded->SetLoadedUniqueID(id);
+            else
+                metadata->SetUniqueID(id);
         }
         seen.insert(id);
     }

@@ -36,6 +36,10 @@ public:
 
     QString GetUniqueID() const override;
     void SetUniqueID(const QString& iValue) override;
+    // For the owner, inside its update right after it loaded this metadata:
+    // the ID is part of the load, whose change the owner announces as a
+    // whole, so no change of its own is marked.
+    void SetLoadedUniqueID(const QString& iValue) { fUniqueID = iValue; }
     TPlaylistItemState GetState() const override;
     void SetState(TPlaylistItemState iValue) override;
     TPlaylistItemFlags GetFlags() const override;

@@ -167,6 +167,29 @@ TEST_F(MessageDispatcherTest, CatchAllQueueGetsEveryBroadcastButNoDirectPosts)
     EXPECT_EQ(Receivers(), QStringList({"catch-all", "catch-all", "target"}));
 }
 
+// Senders skip building a broadcast that would reach nobody.
+TEST_F(MessageDispatcherTest, BroadcastReceiversAreKnownPerKind)
+{
+    EXPECT_FALSE(fDispatcher->HasBroadcastReceivers(MSG_CHANGE));
+    const TMessageHandle subscriber = AddQueue("subscriber");
+    fDispatcher->SubscribeToMessage(subscriber, MSG_CHANGE);
+    EXPECT_TRUE(fDispatcher->HasBroadcastReceivers(MSG_CHANGE));
+    EXPECT_FALSE(fDispatcher->HasBroadcastReceivers(MSG_TIMER));
+    // A kind beyond the known ones is always broadcast.
+    EXPECT_TRUE(fDispatcher->HasBroadcastReceivers(static_cast<TMessageType>(cMessageTypeCount + 5)));
+
+    // A gone subscriber counts until a broadcast of its kind drops it.
+    fDispatcher->DeleteQueue(subscriber);
+    EXPECT_TRUE(fDispatcher->HasBroadcastReceivers(MSG_CHANGE));
+    fDispatcher->BroadcastMessage(Message(MSG_CHANGE));
+    EXPECT_FALSE(fDispatcher->HasBroadcastReceivers(MSG_CHANGE));
+
+    const TMessageHandle catchAll = AddQueue("catch-all", true);
+    EXPECT_TRUE(fDispatcher->HasBroadcastReceivers(MSG_TIMER));
+    fDispatcher->DeleteQueue(catchAll);
+    EXPECT_FALSE(fDispatcher->HasBroadcastReceivers(MSG_TIMER));
+}
+
 TEST_F(MessageDispatcherTest, DelayedPostsArriveByDueTimeThenPostingOrder)
 {
     const TMessageHandle queue = AddQueue("q");

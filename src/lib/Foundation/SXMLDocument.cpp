@@ -821,14 +821,6 @@ bool TSXMLNodeListEnumerator::MoveNext()
 
 // TSXMLChildElements
 
-struct TSXMLChildElements::TEntry
-{
-    xmlNodePtr Node = nullptr;
-    // Set for elements of another implementation than this unit's.
-    TRef<ISXMLNode> Foreign;
-    QString ForeignName;
-};
-
 TSXMLChildElements::TSXMLChildElements(ISXMLNode* iElement) : fElement(iElement) {}
 
 TSXMLChildElements::~TSXMLChildElements() = default;
@@ -841,8 +833,17 @@ void TSXMLChildElements::Index()
         if (element->type != XML_ELEMENT_NODE && element->type != XML_DOCUMENT_NODE)
             return;
         for (xmlNodePtr child = element->children; child; child = child->next) {
-            if (child->type == XML_ELEMENT_NODE)
-                fEntries.push_back({child, {}, {}});
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            TEntry entry;
+            entry.Node = child;
+            entry.Name = Utf8View(child->name);
+            if (child->ns && child->ns->prefix)
+                entry.Prefix = Utf8View(child->ns->prefix);
+            const auto isAscii = [](char iByte) { return static_cast<uchar>(iByte) < 0x80; };
+            entry.Ascii = std::all_of(entry.Name.begin(), entry.Name.end(), isAscii)
+                          && std::all_of(entry.Prefix.begin(), entry.Prefix.end(), isAscii);
+            fEntries.append(entry);
         }
         return;
     }
@@ -852,29 +853,34 @@ void TSXMLChildElements::Index()
         TRef<ISXMLNode> child = children->GetItem(index);
         const QString name = child->GetNodeName();
         // Element names never start with "#", the names of the other kinds do.
-        if (!name.startsWith(u'#'))
-            fEntries.push_back({nullptr, std::move(child), name});
+        if (!name.startsWith(u'#')) {
+            TEntry entry;
+            entry.Foreign = static_cast<int>(fForeign.size());
+            fEntries.append(entry);
+            fForeign.append({name, std::move(child)});
+        }
     }
 }
 
 TRef<ISXMLNode> TSXMLChildElements::WrapEntry(const TEntry& iEntry) const
 {
-    if (iEntry.Foreign)
-        return iEntry.Foreign;
+    if (iEntry.Foreign >= 0)
+        return fForeign[iEntry.Foreign].second;
     return static_cast<const TSXMLNode*>(fElement)->Wrap(iEntry.Node);
 }
 
-namespace {
-
-template <class Entry>
-bool EntryNamed(const Entry& iEntry, QStringView iName)
+bool TSXMLChildElements::EntryNamed(const TEntry& iEntry, QStringView iName) const
 {
-    if (iEntry.Foreign)
-        return iEntry.ForeignName == iName;
-    return HasQualifiedName(iEntry.Node->name, iEntry.Node->ns, iName);
+    if (iEntry.Foreign >= 0)
+        return fForeign[iEntry.Foreign].first == iName;
+    if (iEntry.Prefix.isEmpty()) {
+        if (iEntry.Ascii && iEntry.Name.size() != iName.size())
+            return false;
+        return IsUtf8Text(iEntry.Name, iName);
+    }
+    const qsizetype colon = iName.indexOf(u':');
+    return colon >= 0 && IsUtf8Text(iEntry.Prefix, iName.left(colon)) && IsUtf8Text(iEntry.Name, iName.mid(colon + 1));
 }
-
-} // namespace
 
 TRef<ISXMLNode> TSXMLChildElements::Find(QStringView iName)
 {

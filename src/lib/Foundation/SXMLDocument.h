@@ -21,6 +21,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -271,13 +272,27 @@ public:
     QList<TRef<ISXMLNode>> FindAll(QStringView iName);
 
 private:
-    struct TEntry;
+    struct TEntry
+    {
+        // Null for an element of another implementation than this unit's.
+        _xmlNode* Node = nullptr;
+        // The local name and the namespace prefix, UTF-8 in the tree.
+        QByteArrayView Name;
+        QByteArrayView Prefix;
+        // Whether both are ASCII: then a name of another length is another name.
+        bool Ascii = true;
+        // The position among the foreign elements.
+        int Foreign = -1;
+    };
     void Index();
     TRef<ISXMLNode> WrapEntry(const TEntry& iEntry) const;
+    bool EntryNamed(const TEntry& iEntry, QStringView iName) const;
 
     ISXMLNode* const fElement;
     bool fIndexed = false;
-    std::vector<TEntry> fEntries;
+    // Objects have a few fields each: no allocation for them.
+    QVarLengthArray<TEntry, 16> fEntries;
+    QList<QPair<QString, TRef<ISXMLNode>>> fForeign;
 };
 
 TRef<ISXMLDocument> CreateXMLDoc();
