@@ -121,6 +121,12 @@ TRef<IMutex> TObjectLock::Get() const
     return fMutex;
 }
 
+TRef<IMutex> TObjectLock::Share() const
+{
+    std::lock_guard guard(fReferenceGuard);
+    return fMutex;
+}
+
 void TObjectLock::Replace(TRef<IMutex> iMutex)
 {
     if (!iMutex)

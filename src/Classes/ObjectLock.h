@@ -43,6 +43,10 @@ public:
     // Inside the lock, the calling thread may release its levels through
     // the returned reference: from then on they are held on the mutex itself.
     TRef<IMutex> Get() const;
+    // The mutex, for another object's lock to use as well (objects of one
+    // document). Unlike Get, a holder keeps its levels on this lock, so its
+    // nested locking stays cheap; it must not release them through the result.
+    TRef<IMutex> Share() const;
     // Uses iMutex from now on (a new private lock when it is null). The
     // switch happens while the current lock is held, so nobody is inside.
     // A thread that is inside the lock itself keeps its levels on the old

@@ -203,7 +203,7 @@ void TSerializableList::SetMutex(TRef<IMutex> iMutex)
     // Items the list does not own keep the lock of whoever owns them.
     if (!fOwnsObjects)
         return;
-    const TRef<IMutex> mutex = ObjectLock().Get();
+    const TRef<IMutex> mutex = ObjectLock().Share();
     for (const TRef<IInterface>& item : ToArray()) {
         if (const TRef<IUpdateObject> updateObject = Query<IUpdateObject>(item))
             updateObject->SetSharedLock(mutex);
@@ -223,7 +223,7 @@ void TSerializableList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int 
         return;
     const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
     item->SetOwner(AsOwner());
-    item->SetSharedLock(ObjectLock().Get());
+    item->SetSharedLock(ObjectLock().Share());
 }
 
 void TSerializableList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
@@ -396,7 +396,7 @@ TSerializableListMetadata::TSerializableListMetadata(IInstanceData* iInstance, T
     , fOwner(iOwner)
 {
     if (iOwner)
-        SetSharedLock(iOwner->ObjectLock().Get());
+        SetSharedLock(iOwner->ObjectLock().Share());
 }
 
 TSerializableListMetadata::~TSerializableListMetadata() = default;

@@ -228,13 +228,33 @@ QString EnumKeyOfField(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstan
 }
 
 // The value of iKey, else of the default key; neither a key: unchanged.
+bool TryDefaultOrdinal(const TFieldInfo& iFieldInfo, int& oOrdinal)
+{
+    if (iFieldInfo.DefaultOrdinal >= 0) {
+        oOrdinal = iFieldInfo.DefaultOrdinal;
+        return true;
+    }
+    return TryEnumValueFromKey(iFieldInfo.Field->EnumType(), DefaultOf<QString>(iFieldInfo), oOrdinal);
+}
+
+void SetEnumToDefault(TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
+{
+    int ordinal = 0;
+    if (TryDefaultOrdinal(iFieldInfo, ordinal))
+        iFieldInfo.Field->SetOrdinal(iInstance, ordinal);
+}
+
 void SetEnumFromKey(TObjectAddress iInstance, const TFieldInfo& iFieldInfo, const QString& iKey)
 {
-    const TEnumTypeInfo& type = *iFieldInfo.Field->EnumType();
+    if (iFieldInfo.DefaultOrdinal >= 0 && iKey == DefaultOf<QString>(iFieldInfo)) {
+        iFieldInfo.Field->SetOrdinal(iInstance, iFieldInfo.DefaultOrdinal);
+        return;
+    }
     int ordinal = 0;
-    if (TryEnumValueFromKey(&type, iKey, ordinal) ||
-        TryEnumValueFromKey(&type, DefaultOf<QString>(iFieldInfo), ordinal))
+    if (TryEnumValueFromKey(iFieldInfo.Field->EnumType(), iKey, ordinal))
         iFieldInfo.Field->SetOrdinal(iInstance, ordinal);
+    else
+        SetEnumToDefault(iInstance, iFieldInfo);
 }
 
 quint32 DefaultSetOf(const TFieldInfo& iFieldInfo)
@@ -435,7 +455,10 @@ void LoadXMLScalar(TObjectAddress iInstance, const TFieldInfo& iFieldInfo, const
                          iText ? StrToBoolDef(*iText, DefaultOf<bool>(iFieldInfo)) : DefaultOf<bool>(iFieldInfo));
         break;
     case pfkEnum:
-        SetEnumFromKey(iInstance, iFieldInfo, iText ? *iText : DefaultOf<QString>(iFieldInfo));
+        if (iText)
+            SetEnumFromKey(iInstance, iFieldInfo, *iText);
+        else
+            SetEnumToDefault(iInstance, iFieldInfo);
         break;
     case pfkEnumSetList:
         field.SetSetMask(iInstance, EnumSetFromText(field.EnumType(), iText ? *iText : DefaultOf<QString>(iFieldInfo)));
@@ -573,8 +596,14 @@ TFieldInfoList GetPersistentFields(TClass iType)
 {
     TFieldInfoList result;
     for (const TClassField* field : iType->StorageFields()) {
-        for (const PersistentAttribute* attribute : field->Attributes<PersistentAttribute>())
-            result.append({field, attribute, KindOf(*attribute)});
+        for (const PersistentAttribute* attribute : field->Attributes<PersistentAttribute>()) {
+            TFieldInfo info{field, attribute, KindOf(*attribute)};
+            int ordinal = 0;
+            if (info.Kind == pfkEnum && field->EnumType() && FindEnumTable(*field->EnumType())
+                && TryEnumValueFromKey(field->EnumType(), DefaultOf<QString>(info), ordinal))
+                info.DefaultOrdinal = ordinal;
+            result.append(info);
+        }
     }
     return result;
 }
@@ -603,12 +632,9 @@ void SetFieldToDefault(TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
     case pfkTime:
         field.SetDateTime(iInstance, DefaultOf<TDateTime>(iFieldInfo));
         break;
-    case pfkEnum: {
-        int ordinal = 0;
-        if (TryEnumValueFromKey(field.EnumType(), DefaultOf<QString>(iFieldInfo), ordinal))
-            field.SetOrdinal(iInstance, ordinal);
+    case pfkEnum:
+        SetEnumToDefault(iInstance, iFieldInfo);
         break;
-    }
     case pfkEnumSet:
     case pfkEnumSetList:
         field.SetSetMask(iInstance, DefaultSetOf(iFieldInfo));

@@ -49,6 +49,10 @@ struct TFieldInfo
     const TClassField* Field = nullptr;
     const PersistentAttribute* Attribute = nullptr;
     TPersistentFieldKind Kind = pfkNone;
+    // An enumeration's default as an ordinal, when its key was known as the
+    // list was made (loading sets the default of every absent field); -1:
+    // looked up when needed.
+    qint32 DefaultOrdinal = -1;
 };
 
 using TFieldInfoList = QList<TFieldInfo>;

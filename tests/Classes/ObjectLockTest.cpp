@@ -73,6 +73,29 @@ TEST(ObjectLockTest, LocksSharingAMutexExcludeEachOtherAndReleaseInAnyOrder)
     EXPECT_TRUE(TryLockOnOtherThread(other));
 }
 
+// A list hands its mutex to items added while it is inside its own update.
+TEST(ObjectLockTest, AMutexSharedByItsHolderStaysHeldUntilEveryLevelIsReleased)
+{
+    TObjectLock list;
+    TObjectLock item;
+    list.Lock();
+    list.Lock();
+    item.Replace(list.Share());
+    EXPECT_TRUE(list.SharesMutexWith(item));
+    item.Lock();
+    EXPECT_TRUE(list.TryLock());
+    EXPECT_FALSE(TryLockOnOtherThread(item));
+    list.Unlock();
+    list.Unlock();
+    EXPECT_FALSE(TryLockOnOtherThread(list));
+    item.Unlock();
+    EXPECT_FALSE(TryLockOnOtherThread(item));
+    list.Unlock();
+    EXPECT_TRUE(TryLockOnOtherThread(list));
+    EXPECT_TRUE(TryLockOnOtherThread(item));
+    EXPECT_THROW(list.Unlock(), ELockNotOwned);
+}
+
 TEST(ObjectLockTest, AThreadWaitingForTheOldMutexGoesOnToTheNewOne)
 {
     TObjectLock lock;
