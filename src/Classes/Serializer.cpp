@@ -153,9 +153,9 @@ TRef<I> NestedForLoading(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
     return result;
 }
 
-// A nested field whose stored form is absent. An owner that makes the
-// nested object on first use may hold none yet: then there is nothing to
-// clear, and its stored form is looked up first so that it can make one.
+// Nested fields whose stored form is absent. An owner that makes a nested
+// object on first use holds none until then, and nothing is to be cleared;
+// it makes the object before loading when the stored form has one.
 void ClearNested(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
 {
     if (const TRef<ISerializable> nested = NestedAs<ISerializable>(iFieldInfo, iInstance))
@@ -163,10 +163,11 @@ void ClearNested(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
 }
 
 // Clearing an empty list would still run its change handlers.
-void ClearStrings(IStrings& ioList)
+void ClearStrings(const TFieldInfo& iFieldInfo, TObjectAddress iInstance)
 {
-    if (ioList.GetCount() > 0)
-        ioList.Clear();
+    const TRef<IStrings> list = NestedAs<IStrings>(iFieldInfo, iInstance);
+    if (list && list->GetCount() > 0)
+        list->Clear();
 }
 
 // ---- Enumerations ----
@@ -727,25 +728,25 @@ void LoadFieldFromXMLChildren(TSXMLChildElements& iChildren, TObjectAddress iIns
         break;
     }
     case pfkStrings: {
-        const TRef<IStrings> list = NestedForLoading<IStrings>(iFieldInfo, iInstance);
-        if (!list)
+        const TRef<ISXMLNode> element = iChildren.Find(key);
+        if (!element) {
+            ClearStrings(iFieldInfo, iInstance);
             break;
-        if (const TRef<ISXMLNode> element = iChildren.Find(key))
+        }
+        if (const TRef<IStrings> list = NestedForLoading<IStrings>(iFieldInfo, iInstance))
             list->LoadFromXML(element.Get(), AttributeOf<PersistentStringsAttribute>(iFieldInfo).ItemTag());
-        else
-            ClearStrings(*list);
         break;
     }
     case pfkStringsMap: {
-        const TRef<IStrings> map = NestedForLoading<IStrings>(iFieldInfo, iInstance);
-        if (!map)
+        const TRef<ISXMLNode> element = iChildren.Find(key);
+        if (!element) {
+            ClearStrings(iFieldInfo, iInstance);
             break;
+        }
         const auto& attribute = AttributeOf<PersistentStringsMapAttribute>(iFieldInfo);
-        if (const TRef<ISXMLNode> element = iChildren.Find(key))
+        if (const TRef<IStrings> map = NestedForLoading<IStrings>(iFieldInfo, iInstance))
             map->LoadMapFromXML(element.Get(), attribute.ItemTag(), attribute.NameTag(), attribute.ValueTag(),
                                 attribute.UseAttributes());
-        else
-            ClearStrings(*map);
         break;
     }
     case pfkBaseConfigObject:
@@ -926,25 +927,23 @@ void LoadFieldFromPersistentObject(const IPersistentObject* iObject, TObjectAddr
         field.SetBytes(iInstance, DecodeBase64Bytes(iObject->FindString(key, QString())));
         break;
     case pfkStrings: {
-        const TRef<IStrings> list = NestedForLoading<IStrings>(iFieldInfo, iInstance);
-        if (!list)
-            break;
         TRef<IPersistentArray> items;
-        if (iObject->FindArray(key, items))
+        if (!iObject->FindArray(key, items)) {
+            ClearStrings(iFieldInfo, iInstance);
+            break;
+        }
+        if (const TRef<IStrings> list = NestedForLoading<IStrings>(iFieldInfo, iInstance))
             list->Load(items.Get());
-        else
-            ClearStrings(*list);
         break;
     }
     case pfkStringsMap: {
-        const TRef<IStrings> map = NestedForLoading<IStrings>(iFieldInfo, iInstance);
-        if (!map)
-            break;
         TRef<IPersistentObject> items;
-        if (iObject->FindObject(key, items))
+        if (!iObject->FindObject(key, items)) {
+            ClearStrings(iFieldInfo, iInstance);
+            break;
+        }
+        if (const TRef<IStrings> map = NestedForLoading<IStrings>(iFieldInfo, iInstance))
             map->LoadMap(items.Get());
-        else
-            ClearStrings(*map);
         break;
     }
     case pfkBaseConfigObject:

@@ -26,6 +26,7 @@ namespace {
 
 const QString cFixTimeKey = QStringLiteral("FixTime");
 const QString cFixTimeFrameKey = QStringLiteral("FixTimeFrame");
+const QString cAttributesKey = QStringLiteral("Attributes");
 const QString cStartActionsKey = QStringLiteral("StartActions");
 const QString cStopActionsKey = QStringLiteral("StopActions");
 
@@ -141,7 +142,7 @@ KV_DEFINE_CLASS(TPlaylistItem, [](TClassInfoBuilder<TPlaylistItem>& b) {
             PersistentStringAttribute(QStringLiteral("IconFilename"), QString(), false, pidIcon));
     b.Field("fIconData", &TPlaylistItem::fIconData, PersistentBytesAttribute(QStringLiteral("IconData"), pidIcon));
     b.Field("fAttributesAdapter", &TPlaylistItem::fAttributesAdapter,
-            PersistentStringsMapAttribute(QStringLiteral("Attributes"), QStringLiteral("Item"), QStringLiteral("Name"),
+            PersistentStringsMapAttribute(cAttributesKey, QStringLiteral("Item"), QStringLiteral("Name"),
                                           QStringLiteral("Value"), false, pidAttributes));
     b.Field("fStartActions", &TPlaylistItem::fStartActions,
             PersistentSerializableAttribute(cStartActionsKey, 0, cAllChanges, true));
@@ -162,25 +163,37 @@ KV_DEFINE_CLASS(TPlaylistItem, [](TClassInfoBuilder<TPlaylistItem>& b) {
 
 TPlaylistItem::TPlaylistItem(IInstanceData* iInstance)
     : TSerializableObject(iInstance)
-    , fAttributes(std::make_unique<TUserDataStringList>())
 {
-    fAttributes->SetCaseSensitive(true);
-    // Setting a line to the text it has is no change of the item.
-    fAttributes->SetOnChanging([this](TStringList& iList) { fAttributesBeforeChange = iList.GetText(); });
-    fAttributes->SetOnChange([this](TStringList& iList) {
-        if (iList.GetText() != fAttributesBeforeChange)
-            RunInUpdate([&] { MarkChanged(cdPIItemData); });
-    });
-    fAttributesAdapter =
-        MakeRef<TStringsAdapter>(fAttributes.get(), MakeRef<TObjectLockMutex>(ObjectLock(), TRef<IInterface>()));
 }
 
 TPlaylistItem::~TPlaylistItem()
 {
     MarkDeleting();
-    fAttributes->SetOnChanging(nullptr);
-    fAttributes->SetOnChange(nullptr);
+    if (fAttributes) {
+        fAttributes->SetOnChanging(nullptr);
+        fAttributes->SetOnChange(nullptr);
+    }
     fAttributesAdapter.Reset();
+}
+
+TUserDataStringList& TPlaylistItem::AttributesOnFirstUse() const
+{
+    return RunInRead([&]() -> TUserDataStringList& {
+        if (fAttributes)
+            return *fAttributes;
+        auto* self = const_cast<TPlaylistItem*>(this);
+        fAttributes = std::make_unique<TUserDataStringList>();
+        fAttributes->SetCaseSensitive(true);
+        // Setting a line to the text it has is no change of the item.
+        fAttributes->SetOnChanging([self](TStringList& iList) { self->fAttributesBeforeChange = iList.GetText(); });
+        fAttributes->SetOnChange([self](TStringList& iList) {
+            if (iList.GetText() != self->fAttributesBeforeChange)
+                self->RunInUpdate([&] { self->MarkChanged(cdPIItemData); });
+        });
+        fAttributesAdapter = MakeRef<TStringsAdapter>(
+            fAttributes.get(), MakeRef<TObjectLockMutex>(self->ObjectLock(), TRef<IInterface>()));
+        return *fAttributes;
+    });
 }
 
 const TPlaylistItemClassConfig& TPlaylistItem::GetItemClassConfig() const
@@ -314,7 +327,8 @@ void TPlaylistItem::SetExternalID(const QString& iValue)
 TRef<IStrings> TPlaylistItem::GetAttributes()
 {
     return MakeRef<TStringsAdapter>(
-        fAttributes.get(), MakeRef<TObjectLockMutex>(ObjectLock(), TRef<IInterface>(static_cast<IPlaylistItem*>(this))));
+        &AttributesOnFirstUse(),
+        MakeRef<TObjectLockMutex>(ObjectLock(), TRef<IInterface>(static_cast<IPlaylistItem*>(this))));
 }
 
 TPlaylistItemOptions TPlaylistItem::GetOptions() const
@@ -846,10 +860,14 @@ void TPlaylistItem::SaveFieldsToXML(ISXMLNode* iNode, quint32 iFilter) const
 
 void TPlaylistItem::LoadFieldsFromXML(ISXMLNode* iNode)
 {
-    fAttributes->Clear();
+    if (fAttributes)
+        fAttributes->Clear();
     fOptions = {};
     fIconFilename.clear();
     TSXMLChildElements children(iNode);
+    // The nested lists made on first use are made for what the element holds.
+    if (children.Contains(cAttributesKey) || children.Contains(u"UserData"))
+        AttributesOnFirstUse();
     if (children.Contains(cStartActionsKey))
         ActionsOnFirstUse(fStartActions);
     if (children.Contains(cStopActionsKey))
@@ -877,7 +895,7 @@ void TPlaylistItem::LoadFieldsFromXML(ISXMLNode* iNode)
             fTiming = timHard;
     }
     for (const TRef<ISXMLNode>& userData : children.FindAll(u"UserData"))
-        fAttributes->LoadFromXML(userData.Get());
+        AttributesOnFirstUse().LoadFromXML(userData.Get());
     for (const TRef<ISXMLNode>& picture : children.FindAll(u"Picture")) {
         const QString filename = picture->GetChildNodeText(QStringLiteral("Filename"), QString());
         QString extension = picture->GetChildNodeText(QStringLiteral("Extension"), QString());
@@ -908,6 +926,8 @@ TRef<IPersistentObject> TPlaylistItem::SaveFields(quint32 iFilter) const
 void TPlaylistItem::LoadFields(const IPersistentObject* iObject)
 {
     TRef<IPersistentObject> stored;
+    if (iObject->FindObject(cAttributesKey, stored))
+        AttributesOnFirstUse();
     if (iObject->FindObject(cStartActionsKey, stored))
         ActionsOnFirstUse(fStartActions);
     if (iObject->FindObject(cStopActionsKey, stored))
@@ -924,15 +944,19 @@ void TPlaylistItem::AssignFields(const ISerializable* iSource, bool iCopy)
     const auto* source = dynamic_cast<const TPlaylistItem*>(iSource ? iSource->GetImplementor() : nullptr);
     bool sourceHasStart = false;
     bool sourceHasStop = false;
+    bool sourceHasAttributes = false;
     if (source && source != this) {
         source->RunInRead([&] {
             sourceHasStart = static_cast<bool>(source->fStartActions);
             sourceHasStop = static_cast<bool>(source->fStopActions);
+            sourceHasAttributes = static_cast<bool>(source->fAttributes);
         });
         if (sourceHasStart)
             ActionsOnFirstUse(fStartActions);
         if (sourceHasStop)
             ActionsOnFirstUse(fStopActions);
+        if (sourceHasAttributes)
+            AttributesOnFirstUse();
     }
     TSerializableObject::AssignFields(iSource, iCopy);
     if (source && source != this) {
@@ -940,6 +964,8 @@ void TPlaylistItem::AssignFields(const ISerializable* iSource, bool iCopy)
             fStartActions->Assign(CreateActionList(Instance()).Get());
         if (!sourceHasStop && fStopActions)
             fStopActions->Assign(CreateActionList(Instance()).Get());
+        if (!sourceHasAttributes && fAttributes)
+            fAttributes->Clear();
     }
     // The fixed time has no persistence attribute, so the generic copy skips it.
     if (const TRef<const IPlaylistItem> source = Query<const IPlaylistItem>(iSource))

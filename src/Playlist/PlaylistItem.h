@@ -211,9 +211,14 @@ protected:
     bool fAutoMixLocked = false;
 
 private:
-    // Declared before its adapter, which works on it without owning it.
-    std::unique_ptr<TUserDataStringList> fAttributes;
-    TRef<IStrings> fAttributesAdapter;
+    // The list and the adapter the stored form uses, made under the read
+    // lock when still missing.
+    TUserDataStringList& AttributesOnFirstUse() const;
+
+    // Made on first use, like the action lists. Declared before its
+    // adapter, which works on it without owning it.
+    mutable std::unique_ptr<TUserDataStringList> fAttributes;
+    mutable TRef<IStrings> fAttributesAdapter;
     // The list's text when its current change began.
     QString fAttributesBeforeChange;
     // The list, made under the read lock when it is still missing.

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -108,9 +110,11 @@ double ParseTimeValue(const QString& iText, double iDefault)
 {
     static const QRegularExpression clockTime(QRegularExpression::anchoredPattern(
         QStringLiteral("(([0-9]+):)?([0-9]+):([0-9]{2})(\\.([0-9]{3}))?")));
-    static const QRegularExpression digitsOnly(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
 
-    const QRegularExpressionMatch match = clockTime.match(iText);
+    // Files hold a number per item and field: the patterns run only where
+    // they can match.
+    const QRegularExpressionMatch match =
+        iText.contains(u':') ? clockTime.match(iText) : QRegularExpressionMatch();
     if (match.hasMatch()) {
         const qint64 hours = match.hasCaptured(2) ? IntegerGroup(match, 2) : 0;
         const qint64 wholeSeconds = hours * 3600 + qint64(IntegerGroup(match, 3)) * 60 + IntegerGroup(match, 4);
@@ -118,7 +122,8 @@ double ParseTimeValue(const QString& iText, double iDefault)
             throw EConvertError(QStringLiteral("Time value %1 is too large").arg(iText));
         return double(wholeSeconds) + FractionGroup(match, 6);
     }
-    if (digitsOnly.match(iText).hasMatch()) {
+    const auto isDigit = [](QChar iChar) { return iChar >= u'0' && iChar <= u'9'; };
+    if (!iText.isEmpty() && std::all_of(iText.begin(), iText.end(), isDigit)) {
         // Larger counts are 100-nanosecond units; as a double no count overflows.
         const double count = iText.toDouble();
         return count > 10000.0 ? count / 10000000.0 : count;
