@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString cClassKey = QStringLiteral("Class");
@@ -300,13 +302,15 @@ void TSerializableList::LoadFieldsFromXML(ISXMLNode* iNode)
 {
     TObservableList::LoadFieldsFromXML(iNode);
     Clear();
-    const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
-    const int count = children->GetCount();
+    TSXMLChildElements children(iNode);
+    const auto& fields = GetClassConfig().Fields();
+    const int count = children.Count();
     for (int index = 0; index < count; ++index) {
-        const TRef<ISXMLNode> element = children->GetItem(index);
         // The list's own fields may be child elements too; they are no items.
-        if (!IsElementNode(*element) || GetClassConfig().Fields().contains(element->GetNodeName()))
+        if (std::any_of(fields.keyBegin(), fields.keyEnd(),
+                        [&](const QString& iField) { return children.IsNamed(index, iField); }))
             continue;
+        const TRef<ISXMLNode> element = children.At(index);
         const TRef<ISerializable> item = CreateItem(element->GetAttribute(cClassKey));
         if (!item)
             continue;

@@ -260,6 +260,8 @@ void SetEnumFromKey(TObjectAddress iInstance, const TFieldInfo& iFieldInfo, cons
 
 quint32 DefaultSetOf(const TFieldInfo& iFieldInfo)
 {
+    if (iFieldInfo.DefaultMask >= 0)
+        return static_cast<quint32>(iFieldInfo.DefaultMask);
     return EnumSetFromText(iFieldInfo.Field->EnumType(), DefaultOf<QString>(iFieldInfo));
 }
 
@@ -600,9 +602,11 @@ TFieldInfoList GetPersistentFields(TClass iType)
         for (const PersistentAttribute* attribute : field->Attributes<PersistentAttribute>()) {
             TFieldInfo info{field, attribute, KindOf(*attribute)};
             int ordinal = 0;
-            if (info.Kind == pfkEnum && field->EnumType() && FindEnumTable(*field->EnumType())
-                && TryEnumValueFromKey(field->EnumType(), DefaultOf<QString>(info), ordinal))
+            const bool known = field->EnumType() && FindEnumTable(*field->EnumType());
+            if (known && info.Kind == pfkEnum && TryEnumValueFromKey(field->EnumType(), DefaultOf<QString>(info), ordinal))
                 info.DefaultOrdinal = ordinal;
+            if (known && (info.Kind == pfkEnumSet || info.Kind == pfkEnumSetList))
+                info.DefaultMask = DefaultSetOf(info);
             result.append(info);
         }
     }
@@ -1124,8 +1128,13 @@ void SaveFieldsToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFie
 void LoadFieldsFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfoList& iFields)
 {
     TSXMLChildElements children(iNode);
+    LoadFieldsFromXML(children, iInstance, iFields);
+}
+
+void LoadFieldsFromXML(TSXMLChildElements& iChildren, TObjectAddress iInstance, const TFieldInfoList& iFields)
+{
     for (const TFieldInfo& fieldInfo : iFields)
-        LoadFieldFromXMLChildren(children, iInstance, fieldInfo);
+        LoadFieldFromXMLChildren(iChildren, iInstance, fieldInfo);
 }
 
 void SaveFieldsToPersistentObject(IPersistentObject* iObject, TConstObjectAddress iInstance,

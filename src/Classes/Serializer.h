@@ -32,6 +32,7 @@
 
 class IConfigValues;
 class ISXMLNode;
+class TSXMLChildElements;
 class IStrings;
 
 // How a field is stored: the class of its persistence attribute, tested in
@@ -53,6 +54,8 @@ struct TFieldInfo
     // list was made (loading sets the default of every absent field); -1:
     // looked up when needed.
     qint32 DefaultOrdinal = -1;
+    // A set's default mask, when known as the list was made; -1 as above.
+    qint64 DefaultMask = -1;
 };
 
 using TFieldInfoList = QList<TFieldInfo>;
@@ -102,6 +105,8 @@ void LoadFieldFromConfigValues(const IConfigValues* iValues, TObjectAddress iIns
 void SetFieldsToDefault(TObjectAddress iInstance, const TFieldInfoList& iFields);
 void SaveFieldsToXML(ISXMLNode* iNode, TConstObjectAddress iInstance, const TFieldInfoList& iFields, quint32 iMask);
 void LoadFieldsFromXML(ISXMLNode* iNode, TObjectAddress iInstance, const TFieldInfoList& iFields);
+// The same from the child elements an owner has already looked up.
+void LoadFieldsFromXML(TSXMLChildElements& iChildren, TObjectAddress iInstance, const TFieldInfoList& iFields);
 void SaveFieldsToPersistentObject(IPersistentObject* iObject, TConstObjectAddress iInstance,
                                   const TFieldInfoList& iFields, quint32 iMask);
 void LoadFieldsFromPersistentObject(const IPersistentObject* iObject, TObjectAddress iInstance,

@@ -866,47 +866,52 @@ void TPlaylistItem::LoadFieldsFromXML(ISXMLNode* iNode)
     fIconFilename.clear();
     TSXMLChildElements children(iNode);
     // The nested lists made on first use are made for what the element holds.
-    if (children.Contains(cAttributesKey) || children.Contains(u"UserData"))
-        AttributesOnFirstUse();
-    if (children.Contains(cStartActionsKey))
-        ActionsOnFirstUse(fStartActions);
-    if (children.Contains(cStopActionsKey))
-        ActionsOnFirstUse(fStopActions);
-    TSerializableObject::LoadFieldsFromXML(iNode);
+    for (int index = 0; index < children.Count(); ++index) {
+        if (children.IsNamed(index, cAttributesKey) || children.IsNamed(index, u"UserData"))
+            AttributesOnFirstUse();
+        else if (children.IsNamed(index, cStartActionsKey))
+            ActionsOnFirstUse(fStartActions);
+        else if (children.IsNamed(index, cStopActionsKey))
+            ActionsOnFirstUse(fStopActions);
+    }
+    // What the base does, with the elements looked up once.
+    ::LoadFieldsFromXML(children, AddressOf(*this), PersistentFields());
 
-    // Older forms. Each name is read on its own: what they set does not
-    // depend on their order among each other.
-    const QList<TRef<ISXMLNode>> artists = children.FindAll(u"Artist");
-    for (qsizetype index = 1; index < artists.size(); ++index)
-        fArtist += QStringLiteral(", ") + artists[index]->GetNodeText();
-    for (const TRef<ISXMLNode>& options : children.FindAll(u"Options")) {
-        const TRef<ISXMLNodeList> flags = options->GetChildNodes();
-        for (int j = 0; j < flags->GetCount(); ++j) {
-            const QString option = flags->GetItem(j)->GetNodeName();
-            if (option == QLatin1String("NoBacktiming"))
-                fTiming = timExcluded;
-            else if (option == QLatin1String("SoftFixedTime"))
-                fTiming = timSoft;
-        }
-    }
-    for (const TRef<ISXMLNode>& fixTime : children.FindAll(cFixTimeKey)) {
-        fFixTime = ParseFixTime(fixTime->GetNodeText());
-        if (fTiming == timNormal)
-            fTiming = timHard;
-    }
-    for (const TRef<ISXMLNode>& userData : children.FindAll(u"UserData"))
-        AttributesOnFirstUse().LoadFromXML(userData.Get());
-    for (const TRef<ISXMLNode>& picture : children.FindAll(u"Picture")) {
-        const QString filename = picture->GetChildNodeText(QStringLiteral("Filename"), QString());
-        QString extension = picture->GetChildNodeText(QStringLiteral("Extension"), QString());
-        if (extension.startsWith(u'.'))
-            extension.remove(0, 1);
-        const QString data = picture->GetChildNodeText(QStringLiteral("Data"), QString());
-        if (!filename.isEmpty()) {
-            fIconFilename = filename;
-        } else if (!data.isEmpty() && !extension.isEmpty()) {
-            fIconData = DecodeBase64Bytes(data);
-            fIconFilename = QStringLiteral("unknown.") + extension;
+    // Older forms.
+    bool firstArtist = true;
+    for (int index = 0; index < children.Count(); ++index) {
+        if (children.IsNamed(index, u"Artist")) {
+            if (!firstArtist)
+                fArtist += QStringLiteral(", ") + children.At(index)->GetNodeText();
+            firstArtist = false;
+        } else if (children.IsNamed(index, u"Options")) {
+            const TRef<ISXMLNodeList> options = children.At(index)->GetChildNodes();
+            for (int j = 0; j < options->GetCount(); ++j) {
+                const QString option = options->GetItem(j)->GetNodeName();
+                if (option == QLatin1String("NoBacktiming"))
+                    fTiming = timExcluded;
+                else if (option == QLatin1String("SoftFixedTime"))
+                    fTiming = timSoft;
+            }
+        } else if (children.IsNamed(index, cFixTimeKey)) {
+            fFixTime = ParseFixTime(children.At(index)->GetNodeText());
+            if (fTiming == timNormal)
+                fTiming = timHard;
+        } else if (children.IsNamed(index, u"UserData")) {
+            AttributesOnFirstUse().LoadFromXML(children.At(index).Get());
+        } else if (children.IsNamed(index, u"Picture")) {
+            const TRef<ISXMLNode> picture = children.At(index);
+            const QString filename = picture->GetChildNodeText(QStringLiteral("Filename"), QString());
+            QString extension = picture->GetChildNodeText(QStringLiteral("Extension"), QString());
+            if (extension.startsWith(u'.'))
+                extension.remove(0, 1);
+            const QString data = picture->GetChildNodeText(QStringLiteral("Data"), QString());
+            if (!filename.isEmpty()) {
+                fIconFilename = filename;
+            } else if (!data.isEmpty() && !extension.isEmpty()) {
+                fIconData = DecodeBase64Bytes(data);
+                fIconFilename = QStringLiteral("unknown.") + extension;
+            }
         }
     }
 }

@@ -913,6 +913,27 @@ QList<TRef<ISXMLNode>> TSXMLChildElements::FindAll(QStringView iName)
     return result;
 }
 
+int TSXMLChildElements::Count()
+{
+    if (!fIndexed)
+        Index();
+    return static_cast<int>(fEntries.size());
+}
+
+bool TSXMLChildElements::IsNamed(int iIndex, QStringView iName)
+{
+    if (!fIndexed)
+        Index();
+    return EntryNamed(fEntries.at(iIndex), iName);
+}
+
+TRef<ISXMLNode> TSXMLChildElements::At(int iIndex)
+{
+    if (!fIndexed)
+        Index();
+    return WrapEntry(fEntries.at(iIndex));
+}
+
 // Free routines
 
 TRef<ISXMLDocument> CreateXMLDoc()

@@ -270,6 +270,10 @@ public:
     bool Contains(QStringView iName);
     // Every child element named exactly iName, in document order.
     QList<TRef<ISXMLNode>> FindAll(QStringView iName);
+    // The child elements by position, in document order.
+    int Count();
+    bool IsNamed(int iIndex, QStringView iName);
+    TRef<ISXMLNode> At(int iIndex);
 
 private:
     struct TEntry
