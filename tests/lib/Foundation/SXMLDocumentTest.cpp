@@ -379,9 +379,9 @@ TEST(SXMLDocumentTest, ChildElementsAreFoundByTheirExactQualifiedName)
         EXPECT_EQ(first ? first->GetNodeText() : QString(), texts.value(0)) << name.toStdString();
     }
     // By position: the elements alone, in document order.
-    ASSERT_EQ(children.Count(), 7);
+    ASSERT_EQ(children.Count(), 6);
     EXPECT_TRUE(children.IsNamed(3, u"größe"));
-    EXPECT_EQ(children.At(6)->GetNodeText(), QStringLiteral("6"));
+    EXPECT_EQ(children.At(5)->GetNodeText(), QStringLiteral("6"));
     // Attributes are matched the same way.
     EXPECT_EQ(root->GetAttribute(QStringLiteral("größe")), QStringLiteral("1"));
     EXPECT_EQ(root->GetAttribute(QStringLiteral("p:n")), QStringLiteral("2"));
