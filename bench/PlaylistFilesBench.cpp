@@ -151,9 +151,24 @@ void BM_PlaylistFiles_Load(benchmark::State& ioState, const char* iClassID)
     ioState.SetItemsProcessed(ioState.iterations() * cItemCount);
 }
 
+// The same, until the loaded playlist's times are calculated: what a view
+// waits for before it shows them.
+void BM_PlaylistFiles_LoadWithTimes(benchmark::State& ioState, const char* iClassID)
+{
+    const QString classID = QString::fromLatin1(iClassID);
+    TBenchFilesSetup& setup = Setup();
+    for (auto _ : ioState) {
+        const TRef<IPlaylist> playlist = setup.Load(classID);
+        benchmark::DoNotOptimize(playlist->GetEndTime());
+    }
+    ioState.SetItemsProcessed(ioState.iterations() * cItemCount);
+}
+
 BENCHMARK_CAPTURE(BM_PlaylistFiles_Save, KVP, "KVP")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlaylistFiles_Load, KVP, "KVP")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlaylistFiles_Save, KVPJ, "KVPJ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlaylistFiles_Load, KVPJ, "KVPJ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaylistFiles_LoadWithTimes, KVP, "KVP")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaylistFiles_LoadWithTimes, KVPJ, "KVPJ")->Unit(benchmark::kMillisecond);
 
 } // namespace
