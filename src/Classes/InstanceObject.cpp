@@ -64,9 +64,12 @@ KV_DEFINE_CLASS(TInstanceObject, [](TClassInfoBuilder<TInstanceObject>& b) {
     b.Attribute(FactoryClassAdapterClassAttribute(ClassOf<TInstanceObjectFactoryClassAdapter>()));
 })
 
-TInstanceObject::TInstanceObject(IInstanceData* iInstance)
+TInstanceObject::TInstanceObject(IInstanceData* iInstance) : TInstanceObject(iInstance, TRef<IMutex>()) {}
+
+TInstanceObject::TInstanceObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex)
     : fInstance(iInstance)
     , fObjectID(NewObjectID())
+    , fLock(std::move(iSharedMutex))
 {
     Q_ASSERT(fInstance);
 }

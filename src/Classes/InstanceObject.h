@@ -150,6 +150,8 @@ public:
 
     // Only stores: see "Creation" above for how objects are made.
     explicit TInstanceObject(IInstanceData* iInstance);
+    // With the lock of the document the object belongs to from the start.
+    TInstanceObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex);
     TInstanceObject(const TInstanceObject&) = delete;
     TInstanceObject& operator=(const TInstanceObject&) = delete;
 

@@ -62,8 +62,10 @@ bool ReleaseOrphanedLevel(const TObjectLock* iLock)
 
 } // namespace
 
-TObjectLock::TObjectLock()
-    : fMutex(MakeRef<TMutex>())
+TObjectLock::TObjectLock() : TObjectLock(TRef<IMutex>()) {}
+
+TObjectLock::TObjectLock(TRef<IMutex> iMutex)
+    : fMutex(iMutex ? std::move(iMutex) : MakeRef<TMutex>())
     , fCurrent(fMutex.Get())
 {
 }

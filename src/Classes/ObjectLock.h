@@ -27,8 +27,10 @@
 class TObjectLock
 {
 public:
-    // Starts with a private lock of its own.
+    // Starts with a private lock of its own, or with iMutex, shared with the
+    // objects of a document from the start.
     TObjectLock();
+    explicit TObjectLock(TRef<IMutex> iMutex);
     ~TObjectLock();
     TObjectLock(const TObjectLock&) = delete;
     TObjectLock& operator=(const TObjectLock&) = delete;

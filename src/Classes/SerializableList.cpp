@@ -396,11 +396,9 @@ KV_DEFINE_CLASS(TSerializableListMetadata, [](TClassInfoBuilder<TSerializableLis
 })
 
 TSerializableListMetadata::TSerializableListMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
-    : TSerializableObject(iInstance)
+    : TSerializableObject(iInstance, iOwner ? iOwner->ObjectLock().Share() : TRef<IMutex>())
     , fOwner(iOwner)
 {
-    if (iOwner)
-        SetSharedLock(iOwner->ObjectLock().Share());
 }
 
 TSerializableListMetadata::~TSerializableListMetadata() = default;

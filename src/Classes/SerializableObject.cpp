@@ -365,8 +365,10 @@ KV_DEFINE_CLASS(TSerializableObject, [](TClassInfoBuilder<TSerializableObject>& 
     b.Attribute(ClassConfigClassAttribute(ClassOf<TSerializableObjectClassConfig>()));
 })
 
-TSerializableObject::TSerializableObject(IInstanceData* iInstance)
-    : TUpdateObject(iInstance)
+TSerializableObject::TSerializableObject(IInstanceData* iInstance) : TUpdateObject(iInstance) {}
+
+TSerializableObject::TSerializableObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex)
+    : TUpdateObject(iInstance, std::move(iSharedMutex))
 {
 }
 

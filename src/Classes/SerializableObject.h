@@ -106,6 +106,7 @@ class TSerializableObject : public TUpdateObject, public virtual ISerializable
 
 public:
     explicit TSerializableObject(IInstanceData* iInstance);
+    TSerializableObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex);
 
     static const TSerializableObjectClassConfig& GetClassConfig(TClass iClass);
     const TSerializableObjectClassConfig& GetClassConfig() const;

@@ -55,8 +55,10 @@ KV_DEFINE_CLASS(TUpdateObject, [](TClassInfoBuilder<TUpdateObject>& b) {
     b.Attribute(ClassConfigClassAttribute(ClassOf<TUpdateObjectClassConfig>()));
 })
 
-TUpdateObject::TUpdateObject(IInstanceData* iInstance)
-    : TInstanceObject(iInstance)
+TUpdateObject::TUpdateObject(IInstanceData* iInstance) : TInstanceObject(iInstance) {}
+
+TUpdateObject::TUpdateObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex)
+    : TInstanceObject(iInstance, std::move(iSharedMutex))
 {
 }
 

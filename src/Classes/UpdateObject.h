@@ -120,6 +120,7 @@ class TUpdateObject : public TInstanceObject, public virtual IUpdateObject
 
 public:
     explicit TUpdateObject(IInstanceData* iInstance);
+    TUpdateObject(IInstanceData* iInstance, TRef<IMutex> iSharedMutex);
 
     void AddObserver(TMessageHandle iHandle) override;
     void RemoveObserver(TMessageHandle iHandle) override;
