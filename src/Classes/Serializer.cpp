@@ -354,15 +354,7 @@ bool TryReadXMLScalar(TSXMLChildElements& iChildren, const TFieldInfo& iFieldInf
         oText = iNode->GetAttribute(key);
         return true;
     }
-    const TRef<ISXMLNode> child = iChildren.Find(key);
-    if (!child)
-        return false;
-    try {
-        oText = child->GetNodeText();
-    } catch (const EXMLDocError&) {
-        return false;
-    }
-    return true;
+    return iChildren.TryFindText(key, oText);
 }
 
 // The text of a scalar field's value and whether it differs from the default.

@@ -893,6 +893,34 @@ TRef<ISXMLNode> TSXMLChildElements::Find(QStringView iName)
     return {};
 }
 
+bool TSXMLChildElements::TryFindText(QStringView iName, QString& oText)
+{
+    if (!fIndexed)
+        Index();
+    for (const TEntry& entry : fEntries) {
+        if (!EntryNamed(entry, iName))
+            continue;
+        if (entry.Foreign >= 0) {
+            try {
+                oText = fForeign[entry.Foreign].second->GetNodeText();
+            } catch (const EXMLDocError&) {
+                return false;
+            }
+            return true;
+        }
+        const xmlNode* child = entry.Node->children;
+        if (!child) {
+            oText.clear();
+            return true;
+        }
+        if (child->next || !IsTextOrCData(child))
+            return false;
+        oText = FromXmlText(child->content);
+        return true;
+    }
+    return false;
+}
+
 bool TSXMLChildElements::Contains(QStringView iName)
 {
     if (!fIndexed)

@@ -267,6 +267,10 @@ public:
 
     // The first child element named exactly iName, or empty.
     TRef<ISXMLNode> Find(QStringView iName);
+    // The text of that element as GetNodeText gives it (empty for an empty
+    // element, which is left as it is); false when there is no such element
+    // or it holds anything but one text.
+    bool TryFindText(QStringView iName, QString& oText);
     bool Contains(QStringView iName);
     // Every child element named exactly iName, in document order.
     QList<TRef<ISXMLNode>> FindAll(QStringView iName);

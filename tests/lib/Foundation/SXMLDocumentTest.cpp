@@ -382,6 +382,18 @@ TEST(SXMLDocumentTest, ChildElementsAreFoundByTheirExactQualifiedName)
     ASSERT_EQ(children.Count(), 6);
     EXPECT_TRUE(children.IsNamed(3, u"größe"));
     EXPECT_EQ(children.At(5)->GetNodeText(), QStringLiteral("6"));
+    // Texts read in place: an empty element stays empty, markup is no text.
+    const TRef<ISXMLDocument> texts = CreateXMLDocFromXML(QStringLiteral("<r><e/><m>a<b/></m><c><![CDATA[x]]></c></r>"));
+    const TRef<ISXMLNode> textRoot = texts->GetDocumentElement();
+    TSXMLChildElements textChildren(textRoot.Get());
+    QString found = QStringLiteral("old");
+    EXPECT_TRUE(textChildren.TryFindText(u"e", found));
+    EXPECT_EQ(found, QString());
+    EXPECT_FALSE(textChildren.TryFindText(u"m", found));
+    EXPECT_FALSE(textChildren.TryFindText(u"absent", found));
+    EXPECT_TRUE(textChildren.TryFindText(u"c", found));
+    EXPECT_EQ(found, QStringLiteral("x"));
+    EXPECT_EQ(texts->GetXML(false), QStringLiteral("<r><e/><m>a<b/></m><c><![CDATA[x]]></c></r>"));
     // Attributes are matched the same way.
     EXPECT_EQ(root->GetAttribute(QStringLiteral("größe")), QStringLiteral("1"));
     EXPECT_EQ(root->GetAttribute(QStringLiteral("p:n")), QStringLiteral("2"));
