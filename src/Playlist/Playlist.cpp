@@ -829,6 +829,10 @@ TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
 
 void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
 {
+    // A load announces everything at its end: the metadata it reads in has
+    // no changes of its own to report.
+    if (fLoading)
+        return;
     quint32 changes = iChanges;
     if ((changes & cdMDBacktiming) != 0) {
         MarkChanged(cdPLBacktiming);
