@@ -1,7 +1,9 @@
 // The time calculation of a long on-air playlist: 10,000 items, 50 of them
 // hard fixed times (one an hour, every 200 items), with a base time. A full
-// recalculation is what every outermost EndUpdate of the playlist costs; a
-// single-item change adds writing the metadata whose results changed.
+// recalculation is what an outermost EndUpdate costs a playlist that
+// calculates at once; a single-item change adds writing the metadata whose
+// results changed. The edit burst compares that with edits that leave the
+// calculation to one request.
 
 #include "Actions/ActionListIntf.h"
 #include "Classes/Factory.h"
@@ -9,6 +11,7 @@
 #include "Classes/MessageQueue.h"
 #include "Classes/SerializableObject.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Foundation/UpdateScope.h"
 #include "Playlist/Playlist.h"
 #include "Playlist/PlaylistItem.h"
 #include "Playlist/PlaylistItemClasses.h"
@@ -65,6 +68,28 @@ private:
     ~TBenchPlaylist() override = default;
 };
 
+// With the queue of every playlist; iDefers false calculates in every
+// outermost EndUpdate, as playlists did before edits left it to a request.
+class TBenchQueuedPlaylist final : public TPlaylist
+{
+    KV_CLASS(TBenchQueuedPlaylist, TPlaylist)
+
+public:
+    TBenchQueuedPlaylist(IInstanceData* iInstance, bool iDefers)
+        : TPlaylist(iInstance, true)
+        , fDefers(iDefers)
+    {
+    }
+
+protected:
+    bool DefersTimeCalculation() const override { return fDefers; }
+
+private:
+    ~TBenchQueuedPlaylist() override = default;
+
+    const bool fDefers;
+};
+
 } // namespace
 
 KV_DEFINE_CLASS(TBenchActionList, [](TClassInfoBuilder<TBenchActionList>& b) {
@@ -74,6 +99,7 @@ KV_DEFINE_CLASS(TBenchItem, [](TClassInfoBuilder<TBenchItem>&) {})
 KV_DEFINE_CLASS(TBenchPlaylist, [](TClassInfoBuilder<TBenchPlaylist>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtNone));
 })
+KV_DEFINE_CLASS(TBenchQueuedPlaylist, [](TClassInfoBuilder<TBenchQueuedPlaylist>&) {})
 
 namespace {
 
@@ -97,8 +123,31 @@ public:
         fInstance.SetFactory(fFactory.get());
         fInstance.SetNow(TDateTime(46174.25));
         fPlaylist = MakeInstanceObject<TBenchPlaylist>(&fInstance, true);
-        fPlaylist->BeginUpdate();
-        fPlaylist->SetBaseTime(TDateTime(6.0 / 24.0));
+        Fill(*fPlaylist);
+        fDeferringPlaylist = MakeInstanceObject<TBenchQueuedPlaylist>(&fInstance, true);
+        Fill(*fDeferringPlaylist);
+        fInlinePlaylist = MakeInstanceObject<TBenchQueuedPlaylist>(&fInstance, false);
+        Fill(*fInlinePlaylist);
+    }
+    ~TBenchPlaylistSetup()
+    {
+        fPlaylist.Reset();
+        fDeferringPlaylist.Reset();
+        fInlinePlaylist.Reset();
+        fInstance.SetFactory(nullptr);
+        fFactory.reset();
+        FinalizeSharedMessageDispatchers();
+    }
+
+    TPlaylist& Playlist() { return *fPlaylist; }
+    // With a queue; edits leave the calculation to a request, or not.
+    TPlaylist& QueuedPlaylist(bool iDefers) { return iDefers ? *fDeferringPlaylist : *fInlinePlaylist; }
+
+private:
+    void Fill(TPlaylist& ioPlaylist)
+    {
+        const TUpdateScope update(ioPlaylist);
+        ioPlaylist.SetBaseTime(TDateTime(6.0 / 24.0));
         for (int index = 0; index < cItemCount; ++index) {
             const TRef<TBenchItem> item = MakeInstanceObject<TBenchItem>(&fInstance);
             item->SetDuration(cItemDuration);
@@ -107,24 +156,15 @@ public:
                 item->SetTiming(timHard);
                 item->SetFixTime(TDateTime((7.0 + index / cFixedEvery) / 24.0));
             }
-            fPlaylist->Add(item.Get());
+            ioPlaylist.Add(item.Get());
         }
-        fPlaylist->EndUpdate();
-    }
-    ~TBenchPlaylistSetup()
-    {
-        fPlaylist.Reset();
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
     }
 
-    TPlaylist& Playlist() { return *fPlaylist; }
-
-private:
     TFakeInstanceData fInstance;
     std::unique_ptr<TFactory> fFactory;
     TRef<TPlaylist> fPlaylist;
+    TRef<TPlaylist> fDeferringPlaylist;
+    TRef<TPlaylist> fInlinePlaylist;
 };
 
 TBenchPlaylistSetup& Setup()
@@ -173,5 +213,28 @@ void BM_PlaylistTimeCalculation_InsertAndRemoveAtTop(benchmark::State& ioState)
     }
 }
 BENCHMARK(BM_PlaylistTimeCalculation_InsertAndRemoveAtTop)->Unit(benchmark::kMillisecond);
+
+// An editor's burst: 100 changes of one item's duration, each its own
+// update, then one read of the last item's start time. Arg 1: the edits
+// leave the calculation to a request, which the read finds still stale (or
+// done); 0: every update calculates, as before.
+void BM_PlaylistTimeCalculation_EditBurstThenRead(benchmark::State& ioState)
+{
+    TPlaylist& playlist = Setup().QueuedPlaylist(ioState.range(0) != 0);
+    const TRef<IPlaylistItem> item = playlist.GetItem(10);
+    const TRef<IPlaylistItemMetadata> last = playlist.GetMetadata(cItemCount - 1);
+    bool longer = false;
+    for (auto _ : ioState) {
+        for (int edit = 0; edit < 100; ++edit) {
+            longer = !longer;
+            const TUpdateScope update(playlist);
+            item->SetDuration(cItemDuration + (longer ? 5.0 : 0.0));
+            playlist.Invalidate();
+        }
+        benchmark::DoNotOptimize(last->GetStartTime(sttCalculated));
+    }
+    item->SetDuration(cItemDuration);
+}
+BENCHMARK(BM_PlaylistTimeCalculation_EditBurstThenRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

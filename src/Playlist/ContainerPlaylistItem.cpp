@@ -7,6 +7,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/ContainerNesting.h"
 #include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlist.h"
 
 #include <QCoreApplication>
 
@@ -103,7 +104,9 @@ TSetOfByte TBaseContainerPlaylistItem::GetRegions(quint8 iDefault) const
 void TBaseContainerPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TAggregatedPlaylistItem::DoProcessMessage(iMessage);
-    if (iMessage.MessageType == MSG_PLAYLIST_CHANGE || iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    // Times alone: the content is the same, and reading it gives the new times.
+    if ((iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
+        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
         MarkDeferredChanges(cdPIContent);
 }
 

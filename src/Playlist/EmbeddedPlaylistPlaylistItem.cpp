@@ -4,6 +4,7 @@
 #include "Classes/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/ContainerNesting.h"
+#include "Playlist/Playlist.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -84,7 +85,9 @@ TRef<IPlaylist> TEmbeddedPlaylistPlaylistItem::GetPlaylist()
 void TEmbeddedPlaylistPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TPlaylistItem::DoProcessMessage(iMessage);
-    if (iMessage.MessageType == MSG_PLAYLIST_CHANGE || iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    // Times alone: the content is the same, and reading it gives the new times.
+    if ((iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
+        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
         MarkChanged(cdPIContent);
 }
 

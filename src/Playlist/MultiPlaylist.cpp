@@ -278,3 +278,8 @@ void TMultiPlaylist::CalculateTimes(TDateTime /*iBaseTime*/)
     }
     SetTimes(std::move(times));
 }
+
+bool TMultiPlaylist::DefersTimeCalculation() const
+{
+    return false;
+}

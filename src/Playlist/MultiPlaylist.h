@@ -66,6 +66,8 @@ protected:
     // Only the durations: to the latest fade end and to the latest playback
     // end over all entries, from 0.
     void CalculateTimes(TDateTime iBaseTime) override;
+    // Its own calculation is a few sums: it runs at once.
+    bool DefersTimeCalculation() const override;
 
 private:
     // One entry, or with iExpand an aggregated item's content one level deeper.

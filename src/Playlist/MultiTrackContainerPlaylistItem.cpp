@@ -6,6 +6,7 @@
 #include "Classes/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/ContainerNesting.h"
+#include "Playlist/Playlist.h"
 #include "Playlist/PlaylistIntf.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,9 @@ TRef<IMultiPlaylist> TMultiTrackContainerPlaylistItem::GetPlaylist()
 void TMultiTrackContainerPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TAggregatedPlaylistItem::DoProcessMessage(iMessage);
-    if (iMessage.MessageType == MSG_PLAYLIST_CHANGE || iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    // Times alone: the content is the same, and reading it gives the new times.
+    if ((iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
+        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
         MarkDeferredChanges(cdPIContent);
 }
 

@@ -8,6 +8,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/ContainerNesting.h"
+#include "Playlist/Playlist.h"
 
 #include <QCoreApplication>
 
@@ -161,7 +162,9 @@ void TNewsContainerPlaylistItem::ReleaseItems()
 void TNewsContainerPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TAggregatedPlaylistItem::DoProcessMessage(iMessage);
-    if (iMessage.MessageType == MSG_PLAYLISTITEM_CHANGE || iMessage.MessageType == MSG_PLAYLIST_CHANGE ||
+    // Times alone: the content is the same, and reading it gives the new times.
+    if (iMessage.MessageType == MSG_PLAYLISTITEM_CHANGE ||
+        (iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
         iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
         MarkDeferredChanges(cdPIContent);
 }

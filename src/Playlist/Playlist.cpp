@@ -5,6 +5,7 @@
 #include "Classes/InstanceDataIntf.h"
 #include "Classes/ItemRoutines.h"
 #include "Classes/KestrovaMessages.h"
+#include "Classes/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -37,6 +38,58 @@ QString Tr(const char* iText)
 // Each move of the balancing takes one item across a fixed item; a list
 // needs a few per item at most.
 constexpr int cMinBalanceMoves = 100;
+
+// The timer message a playlist posts itself to have its times calculated.
+const QString cCalculationRequest = QStringLiteral("CalculateTimes");
+// Requests in a row that found the playlist changed (or busy) before the
+// next one calculates under the lock, so the times never stay stale.
+constexpr int cMaxRequestTries = 3;
+
+// Raises the flag for the scope and lowers it however the scope is left.
+class TFlagScope
+{
+public:
+    explicit TFlagScope(bool& ioFlag)
+        : fFlag(ioFlag)
+    {
+        fFlag = true;
+    }
+    ~TFlagScope() { fFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& fFlag;
+};
+
+// An update level taken without waiting (BeginUpdateWithTimeout(0)), closed
+// however the scope is left.
+class [[nodiscard]] TTakenUpdate
+{
+public:
+    explicit TTakenUpdate(IUpdateObject& iObject)
+        : fObject(iObject)
+    {
+    }
+    ~TTakenUpdate() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == fUncaught) {
+            fObject.EndUpdate();
+            return;
+        }
+        try {
+            fObject.EndUpdate();
+        } catch (...) {
+            // The exception that leaves the scope is the one to report.
+        }
+    }
+    TTakenUpdate(const TTakenUpdate&) = delete;
+    TTakenUpdate& operator=(const TTakenUpdate&) = delete;
+
+private:
+    IUpdateObject& fObject;
+    const int fUncaught = std::uncaught_exceptions();
+};
 
 bool IsPlayedOrSkipped(TPlaylistItemState iState)
 {
@@ -85,6 +138,11 @@ IFactory& FactoryOf(IInstanceData* iInstance)
 }
 
 } // namespace
+
+bool IsTimesOnlyChange(const TMessageRec& iMessage)
+{
+    return iMessage.MessageType == MSG_PLAYLIST_CHANGE && iMessage.Data.value(0).toUInt() == cdPLBacktiming;
+}
 
 // ---- TPlaylist ----
 
@@ -199,16 +257,19 @@ int TPlaylist::GetTotalHistoryCount() const
 
 double TPlaylist::GetDuration() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.Duration);
 }
 
 double TPlaylist::GetEffectiveDuration() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.EffectiveDuration);
 }
 
 double TPlaylist::GetActiveDuration() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.ActiveDuration);
 }
 
@@ -358,26 +419,31 @@ void TPlaylist::SetBaseTime(TDateTime iValue)
 
 TDateTime TPlaylist::GetBacktimingBaseTime() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.BacktimingBaseTime);
 }
 
 TDateTime TPlaylist::GetEndTime() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.EndTime);
 }
 
 double TPlaylist::GetRemainingDuration() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.RemainingDuration);
 }
 
 int TPlaylist::GetErrorCount() const
 {
+    MakeTimesCurrent();
     return LockedRead(fErrorCount);
 }
 
 int TPlaylist::GetUnderrunCount() const
 {
+    MakeTimesCurrent();
     return LockedRead(fUnderrunCount);
 }
 
@@ -481,6 +547,7 @@ bool TPlaylist::HandleDynamicContent(bool iAllItems)
 
 int TPlaylist::GetRemainingCount() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.RemainingCount);
 }
 
@@ -682,11 +749,13 @@ bool TPlaylist::PushDownOverflowItem()
 
 TDateTime TPlaylist::GetNextFixedTime() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.NextFixedTime);
 }
 
 TRef<IPlaylistItem> TPlaylist::GetNextFixedTimeItem() const
 {
+    MakeTimesCurrent();
     return LockedRead(fTimes.NextFixedTimeItem);
 }
 
@@ -731,10 +800,31 @@ TRef<IPlaylistEnumerator> TPlaylist::GetPlaylistEnumerator() const
 
 void TPlaylist::IncrementUpdateState()
 {
+    // An update that only wrote calculated times leaves nothing to calculate,
+    // and is no change of what the list holds: the change counter stays.
+    const bool onlyTimesWritten = std::exchange(fTimesWritten, false) && Changes() == cdPLBacktiming;
+    if (onlyTimesWritten)
+        return;
     TSerializableList::IncrementUpdateState();
     if (IsAutoAutoMixActive() && (Changes() & (cdListMembership | cdPLAutoAutoMix)) != 0)
         AutoMix();
+    if (CanRequestCalculation()) {
+        fTimesStale.store(true, std::memory_order_release);
+        RequestCalculation();
+    } else {
+        CalculateTimesNow();
+    }
+    fTimesWritten = false;
+}
+
+void TPlaylist::CalculateTimesNow()
+{
     CalculateTimes(GetCalculationBaseTime());
+    CountErrorsAndUnderruns();
+}
+
+void TPlaylist::CountErrorsAndUnderruns()
+{
     int errors = 0;
     int underruns = 0;
     for (int index = 0; index < ItemCount(); ++index) {
@@ -747,6 +837,161 @@ void TPlaylist::IncrementUpdateState()
     }
     fErrorCount = errors;
     fUnderrunCount = underruns;
+}
+
+void TPlaylist::MakeTimesCurrent() const
+{
+    if (!fTimesStale.load(std::memory_order_acquire) || IsDeleting())
+        return;
+    auto* self = const_cast<TPlaylist*>(this);
+    const TUpdateScope update(*self);
+    // Decided under the lock: the request may have written them meanwhile,
+    // and inside a calculation the metadata is read as it stands.
+    if (!fTimesStale.load(std::memory_order_relaxed) || fCalculating || IsDeleting())
+        return;
+    self->CalculateTimesNow();
+}
+
+bool TPlaylist::CanRequestCalculation() const
+{
+    // A list that does not own its items reads items locked on their own,
+    // which a thread holding one of them may be about to add to this list:
+    // reading them from the dispatch thread would take the locks the other
+    // way round. Such lists (views, lists built on the way) calculate at once.
+    if (IsDeleting() || !OwnsObjects() || !DefersTimeCalculation() || !Instance()->GetMessageDispatcher())
+        return false;
+    // Only a shared dispatch thread's queue lets the handler's work go on
+    // after the delivery let go of the lock.
+    const TMessageQueue* queue = MessageQueue();
+    return queue && queue->CanDestroyAfterDelivery();
+}
+
+void TPlaylist::RequestCalculation()
+{
+    if (fCalculationRequested.exchange(true, std::memory_order_acq_rel))
+        return;
+    bool posted = false;
+    try {
+        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cCalculationRequest)}, nullptr);
+    } catch (...) {
+        posted = false;
+    }
+    if (!posted) {
+        // Nobody will deliver it: calculate now (inside the update that asked).
+        fCalculationRequested.store(false, std::memory_order_release);
+        fRequestTries = 0;
+        CalculateTimesNow();
+    }
+}
+
+void TPlaylist::RequestAgain()
+{
+    ++fRequestTries;
+    bool posted = false;
+    try {
+        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cCalculationRequest)}, nullptr);
+    } catch (...) {
+        posted = false;
+    }
+    if (!posted) {
+        // The queue went: readers calculate for themselves.
+        fRequestTries = 0;
+        fCalculationRequested.store(false, std::memory_order_release);
+    }
+}
+
+// A request alone ends no delivery batch: what the list collected outside
+// deliveries (the calculation's own metadata announcements among it) waits
+// for the next batch of other messages, as it did before any request.
+void TPlaylist::DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast)
+{
+    const bool request =
+        iMessage.MessageType == MSG_TIMER && iMessage.Data.value(0).toString() == cCalculationRequest;
+    const bool batchEnd = iIsLast && (!request || fOtherMessagesInBatch);
+    fOtherMessagesInBatch = !iIsLast && (fOtherMessagesInBatch || !request);
+    TSerializableList::DoProcessMessageEx(iMessage, iRemaining, batchEnd);
+}
+
+void TPlaylist::DoTimer(const QString& iName)
+{
+    if (iName != cCalculationRequest) {
+        TSerializableList::DoTimer(iName);
+        return;
+    }
+    try {
+        ReadForRequest();
+    } catch (...) {
+        // Readers calculate for themselves; the next edit asks again.
+        fRequestTries = 0;
+        fCalculationRequested.store(false, std::memory_order_release);
+        throw;
+    }
+}
+
+// In the handler, inside the delivery's update level.
+void TPlaylist::ReadForRequest()
+{
+    TMessageQueue* queue = MessageQueue();
+    const bool stale = fTimesStale.load(std::memory_order_relaxed);
+    if (IsDeleting() || !stale || !queue || !queue->IsDeliveringOnThisThread() || fRequestTries >= cMaxRequestTries) {
+        fRequestTries = 0;
+        fCalculationRequested.store(false, std::memory_order_release);
+        if (stale && !IsDeleting())
+            CalculateTimesNow();
+        return;
+    }
+    const auto calculation = std::make_shared<TPlaylistTimeCalculation>(*this);
+    {
+        const TFlagScope calculating(fCalculating);
+        calculation->Read(GetCalculationBaseTime());
+    }
+    const qint32 updateState = GetUpdateState();
+    // Kept alive until the compute is done; the destruction of a playlist
+    // that loses its last reference elsewhere waits for this delivery.
+    const TRef<TPlaylist> self(this);
+    queue->DeferUntilDelivered(
+        [self, calculation, updateState] { self->ComputeAndWriteRequested(calculation, updateState); });
+}
+
+// On the dispatch thread, after the delivery: no lock is held.
+void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalculation>& iCalculation,
+                                         qint32 iUpdateState)
+{
+    if (IsDeleting())
+        return;
+    try {
+        ComputingTimes();
+        iCalculation->Compute();
+        // Never waits on a shared thread: a playlist locked elsewhere is being
+        // edited, so the request comes again.
+        if (!BeginUpdateWithTimeout(0)) {
+            RequestAgain();
+            return;
+        }
+        const TTakenUpdate update(*this);
+        if (IsDeleting() || !fTimesStale.load(std::memory_order_relaxed)) {
+            // A reader calculated meanwhile.
+            fRequestTries = 0;
+            fCalculationRequested.store(false, std::memory_order_release);
+            return;
+        }
+        if (GetUpdateState() != iUpdateState) {
+            // Changed while computing: these results are not the list's.
+            RequestAgain();
+            return;
+        }
+        fTimesStale.store(false, std::memory_order_release);
+        fRequestTries = 0;
+        fCalculationRequested.store(false, std::memory_order_release);
+        iCalculation->Write();
+        CountErrorsAndUnderruns();
+    } catch (const Exception& e) {
+        fCalculationRequested.store(false, std::memory_order_release);
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcError, Tr("Calculating the times of playlist \"%1\" failed: %2").arg(GetTitle(), e.Message()));
+    } catch (...) {
+        fCalculationRequested.store(false, std::memory_order_release);
+    }
 }
 
 void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
@@ -866,12 +1111,20 @@ TItemPlaybackInfo TPlaylist::DoGetItemPlaybackInfo(int /*iIndex*/) const
 
 void TPlaylist::CalculateTimes(TDateTime iBaseTime)
 {
+    // Current from here on, also when the run fails (the times then stay
+    // those of the last run, and the failure goes to the caller).
+    fTimesStale.store(false, std::memory_order_release);
+    const TFlagScope calculating(fCalculating);
+    ComputingTimes();
     TPlaylistTimeCalculation(*this).Run(iBaseTime);
 }
 
 void TPlaylist::SetTimes(TPlaylistTimes iTimes)
 {
+    if (iTimes == fTimes)
+        return;
     fTimes = std::move(iTimes);
+    fTimesWritten = true;
     MarkChanged(cdPLBacktiming);
 }
 
@@ -904,6 +1157,15 @@ void TPlaylist::DynamicContentUpdated(int /*iIndex*/)
 {
 }
 
+bool TPlaylist::DefersTimeCalculation() const
+{
+    return true;
+}
+
+void TPlaylist::ComputingTimes() const
+{
+}
+
 // ---- TTemporaryPlaylist ----
 
 KV_DEFINE_CLASS(TTemporaryPlaylist, [](TClassInfoBuilder<TTemporaryPlaylist>&) {})
@@ -912,6 +1174,11 @@ TTemporaryPlaylist::~TTemporaryPlaylist() = default;
 
 void TTemporaryPlaylist::CalculateTimes(TDateTime /*iBaseTime*/)
 {
+}
+
+bool TTemporaryPlaylist::DefersTimeCalculation() const
+{
+    return false;
 }
 
 // ---- TPlaylistEnumerator ----

@@ -3,7 +3,22 @@
 // TPlaylist: the ordered list of playlist items every playlist of the system
 // is built on (see PlaylistIntf.h). Beside each item it keeps a
 // TPlaylistItemMetadata with the item's state and the results of the time
-// calculation, which every outermost EndUpdate runs (PlaylistTimeCalculation.h).
+// calculation (PlaylistTimeCalculation.h).
+//
+// When the calculation runs: an outermost EndUpdate that changed something
+// only marks the times stale and posts one request to the playlist itself
+// (one at a time, however many edits follow). Its handler, on the
+// playlist's shared dispatch thread, reads the inputs under the lock,
+// calculates without it, and writes the results in one update when nothing
+// changed meanwhile (else it starts again; after a few tries it calculates
+// under the lock). So a burst of edits costs one calculation. Everything
+// that returns calculated values (here and in the item metadata) first
+// calculates right there when the times are stale, so a reader never sees
+// times older than the last edit. A playlist without a shared-thread queue
+// (or without a bus), and the explicit calls (SkipToTime, UpdateBacktiming,
+// BalanceFixTimes, the playout's rule passes), calculate at once, as does
+// every class whose DefersTimeCalculation says no; so does a list that does
+// not own its items (their locks are their own, see CanRequestCalculation).
 //
 // What the calculation and the automix read from outside the list (base
 // time, backtiming options, the playing state of items, exclusions, automix
@@ -20,16 +35,23 @@
 
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class IAutoMixRuleList;
 class IInstanceData;
 class TPlaylistTimeCalculation;
+struct TMessageRec;
 
 // Change bits of a playlist, beside those of every list.
 // The calculated times changed (every time calculation marks it).
 inline constexpr quint32 cdPLBacktiming = 0x8;
 inline constexpr quint32 cdPLAutoAutoMix = 0x400;
+
+// Whether a playlist's change message announces newly calculated times and
+// nothing else: what the list holds is as it was (and was announced).
+bool IsTimesOnlyChange(const TMessageRec& iMessage);
 
 // What the time calculation leaves in the playlist.
 struct TPlaylistTimes
@@ -43,6 +65,8 @@ struct TPlaylistTimes
     double RemainingDuration = 0.0;
     TDateTime NextFixedTime;
     TRef<IPlaylistItem> NextFixedTimeItem;
+
+    friend bool operator==(const TPlaylistTimes&, const TPlaylistTimes&) = default;
 };
 
 // What the time calculation writes into an item's metadata besides flags.
@@ -133,6 +157,9 @@ public:
     // Without locking: the caller holds the lock.
     IPlaylistItem* DoGetPlaylistItem(int iIndex) const;
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
+    // Calculates now when an edit left the times stale (nothing inside the
+    // calculation itself): every reader of calculated values calls it first.
+    void MakeTimesCurrent() const;
 
 protected:
     ~TPlaylist() override;
@@ -142,8 +169,12 @@ protected:
     void WriteClipboardFormats() const override;
 
     // Then automix (when active and the membership, order or the automix
-    // switch changed), the time calculation and the error and underrun counts.
+    // switch changed), and the time calculation with the error and underrun
+    // counts: requested (see above) or at once.
     void IncrementUpdateState() override;
+    // The requested calculation.
+    void DoTimer(const QString& iName) override;
+    void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;
     // Then EnsureUniqueID (once for all items after a load).
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     // Keep the entries' cached interfaces in step with the list.
@@ -181,8 +212,15 @@ protected:
     virtual bool IsAutoAutoMixActive() const;
     // For each item whose dynamic content changed, by its current index; nothing here.
     virtual void DynamicContentUpdated(int iIndex);
+    // Whether an edit may leave the calculation to a request (true): classes
+    // whose CalculateTimes is their own say no.
+    virtual bool DefersTimeCalculation() const;
+    // Runs at the start of each calculation's compute step, which holds the
+    // lock only when the calculation runs at once; nothing here.
+    virtual void ComputingTimes() const;
 
-    // Inside an update: the calculated values for the fields.
+    // Inside an update: the calculated values for the fields (a change only
+    // when they differ).
     void SetTimes(TPlaylistTimes iTimes);
 
     // An entry as the calculations read it: the item and its metadata by
@@ -218,6 +256,21 @@ private:
     bool PullUpFloatingItem();
     bool PushDownOverflowItem();
     quint64 ItemOrderHash() const;
+    // Inside an update: CalculateTimes from the calculation base time, then
+    // the error and underrun counts; the times are current after it.
+    void CalculateTimesNow();
+    void CountErrorsAndUnderruns();
+    // Whether edits leave the calculation to a request now.
+    bool CanRequestCalculation() const;
+    // Posts the request unless one is on its way.
+    void RequestCalculation();
+    // The request in hand found the playlist changed or busy: once more.
+    void RequestAgain();
+    // The request's two halves: the reading under the lock (in the handler),
+    // and the compute and the writing after it (once the delivery let go
+    // of the lock).
+    void ReadForRequest();
+    void ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalculation>& iCalculation, qint32 iUpdateState);
 
     QString fTitle;
     TDateTime fBaseTime;
@@ -229,6 +282,21 @@ private:
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
     mutable std::vector<TPlaylistEntry> fEntries;
+    // Set by an edit whose calculation was left to a request; cleared by
+    // every calculation that wrote its results. Read before the lock as a
+    // quick test, decided under it.
+    std::atomic<bool> fTimesStale{false};
+    // A request is posted or running; cleared (under the lock) when it ends.
+    std::atomic<bool> fCalculationRequested{false};
+    // Under the lock: a calculation is reading the metadata (readers then
+    // take what is there).
+    bool fCalculating = false;
+    // SetTimes marked their change in this update.
+    bool fTimesWritten = false;
+    // The requests in a row that found the playlist changed or busy.
+    std::atomic<int> fRequestTries{0};
+    // Delivery thread: the batch so far held other messages than requests.
+    bool fOtherMessagesInBatch = false;
 };
 
 class TTemporaryPlaylist : public TPlaylist
@@ -243,6 +311,7 @@ protected:
 
     // Nothing: the items keep the times they carry.
     void CalculateTimes(TDateTime iBaseTime) override;
+    bool DefersTimeCalculation() const override;
 };
 
 class TPlaylistEnumerator final : public TRefCounted, public IPlaylistEnumerator

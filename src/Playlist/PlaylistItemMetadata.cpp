@@ -4,6 +4,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Interface.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Playlist/Playlist.h"
 #include "Playlist/PlaylistItemTypes.h"
 
 #include <QStringList>
@@ -91,6 +92,7 @@ KV_DEFINE_CLASS(TPlaylistItemMetadata, [](TClassInfoBuilder<TPlaylistItemMetadat
 
 TPlaylistItemMetadata::TPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner)
     : TPersistentPlaylistItemMetadata(iInstance, iOwner)
+    , fTimesOwner(dynamic_cast<const TPlaylist*>(iOwner))
 {
     fStartTimes.fill(cNoStartTime);
 }
@@ -102,34 +104,70 @@ TPlaylistItemMetadata::TPlaylistItemMetadata(IInstanceData* iInstance)
 
 TPlaylistItemMetadata::~TPlaylistItemMetadata() = default;
 
-TPlaylistItemStatusFlags TPlaylistItemMetadata::GetStatusFlags() const
+void TPlaylistItemMetadata::MakeTimesCurrent() const
 {
-    return LockedRead(fStatusFlags);
+    if (fTimesOwner)
+        fTimesOwner->MakeTimesCurrent();
 }
 
+void TPlaylistItemMetadata::ReleaseOwner()
+{
+    RunInRead([&] { fTimesOwner = nullptr; });
+    TPersistentPlaylistItemMetadata::ReleaseOwner();
+}
+
+TPlaylistItemStatusFlags TPlaylistItemMetadata::GetStatusFlags() const
+{
+    return RunInRead([&] {
+        MakeTimesCurrent();
+        return fStatusFlags;
+    });
+}
+
+// The setters of calculated values bring the times up to date first, so a
+// value set from outside after an edit is not written over by the
+// calculation that edit asked for.
 void TPlaylistItemMetadata::SetStatusFlags(TPlaylistItemStatusFlags iValue)
 {
-    LockedWrite(fStatusFlags, iValue, 0);
+    RunInUpdate([&] {
+        MakeTimesCurrent();
+        LockedWrite(fStatusFlags, iValue, 0);
+    });
 }
 
 TDateTime TPlaylistItemMetadata::GetStartTime(TStartTimeType iType) const
 {
-    return LockedRead(fStartTimes.at(iType));
+    return RunInRead([&] {
+        // The others (when it started, really and as expected) are set by the playout.
+        if (iType == sttCalculated || iType == sttSinceLastBreak)
+            MakeTimesCurrent();
+        return fStartTimes.at(iType);
+    });
 }
 
 void TPlaylistItemMetadata::SetStartTime(TStartTimeType iType, TDateTime iValue)
 {
-    LockedWrite(fStartTimes.at(iType), iValue, 0);
+    RunInUpdate([&] {
+        if (iType == sttCalculated || iType == sttSinceLastBreak)
+            MakeTimesCurrent();
+        LockedWrite(fStartTimes.at(iType), iValue, 0);
+    });
 }
 
 double TPlaylistItemMetadata::GetCalculatedDuration(TCalculatedDurationType iType) const
 {
-    return LockedRead(fCalculatedDurations.at(iType));
+    return RunInRead([&] {
+        MakeTimesCurrent();
+        return fCalculatedDurations.at(iType);
+    });
 }
 
 void TPlaylistItemMetadata::SetCalculatedDuration(TCalculatedDurationType iType, double iValue)
 {
-    LockedWrite(fCalculatedDurations.at(iType), iValue, 0);
+    RunInUpdate([&] {
+        MakeTimesCurrent();
+        LockedWrite(fCalculatedDurations.at(iType), iValue, 0);
+    });
 }
 
 void TPlaylistItemMetadata::DoBeginUpdate()

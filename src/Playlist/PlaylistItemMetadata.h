@@ -23,6 +23,7 @@
 #include <array>
 
 class IInstanceData;
+class TPlaylist;
 
 class TPersistentPlaylistItemMetadata : public TSerializableListMetadata, public virtual IPersistentPlaylistItemMetadata
 {
@@ -55,7 +56,9 @@ private:
 };
 
 // Playback controls, views and the playlist generator derive their own
-// metadata from it.
+// metadata from it. Its calculated values (status flags, calculated start
+// times, calculated durations) are made current by the owning playlist
+// before they are read (TPlaylist::MakeTimesCurrent).
 class TPlaylistItemMetadata : public TPersistentPlaylistItemMetadata, public virtual IPlaylistItemMetadata
 {
     KV_CLASS(TPlaylistItemMetadata, TPersistentPlaylistItemMetadata)
@@ -71,6 +74,8 @@ public:
     void SetStartTime(TStartTimeType iType, TDateTime iValue) override;
     double GetCalculatedDuration(TCalculatedDurationType iType) const override;
     void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override;
+    // Then it stops asking the playlist for current times.
+    void ReleaseOwner() override;
 
 protected:
     ~TPlaylistItemMetadata() override;
@@ -85,6 +90,11 @@ private:
     using TStartTimes = std::array<TDateTime, cStartTimeTypeCount>;
     using TCalculatedDurations = std::array<double, cCalculatedDurationTypeCount>;
 
+    // Under the lock.
+    void MakeTimesCurrent() const;
+
+    // The owner, when it is a playlist; null once it let go.
+    const TPlaylist* fTimesOwner = nullptr;
     TPlaylistItemStatusFlags fStatusFlags;
     TStartTimes fStartTimes;
     TCalculatedDurations fCalculatedDurations{};

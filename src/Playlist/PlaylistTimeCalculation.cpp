@@ -44,23 +44,40 @@ TPlaylistTimeCalculation::TPlaylistTimeCalculation(TPlaylist& iPlaylist)
 
 void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
 {
+    Read(iBaseTime);
+    Compute();
+    Write();
+}
+
+void TPlaylistTimeCalculation::Read(TDateTime iBaseTime)
+{
     fOptions = fPlaylist.DoGetBacktimingOptions();
     fNow = fPlaylist.Instance()->FakeNow();
-    TPlaylistTimes times;
+    fTimes = TPlaylistTimes();
+    fTime = TDateTime();
+    fKnown = false;
+    fCalculable = true;
+    fOffset = 0.0;
+    fLastBreak = cNone;
+    fBacktimingBaseTime = TDateTime();
     if (iBaseTime.Value() > 0.0) {
         fBacktimingBaseTime = NearestDailyOccurrence(iBaseTime.TimePart(), fNow);
         fTime = fBacktimingBaseTime;
         fKnown = true;
     }
+    ReadInputs();
+}
+
+void TPlaylistTimeCalculation::Compute()
+{
+    TPlaylistTimes& times = fTimes;
     times.BacktimingBaseTime = fBacktimingBaseTime;
     times.NextFixedTime = cNone;
-    ReadInputs();
-
     const int count = static_cast<int>(fInputs.size());
     for (int index = 0; index < count; ++index) {
         const TInput& input = fInputs[index];
         times.EffectiveDuration += input.PlaybackDuration;
-        times.Duration += index == count - 1 ? input.Item->GetAudibleDuration() : input.PlaybackDuration;
+        times.Duration += index == count - 1 ? input.AudibleDuration : input.PlaybackDuration;
         if (input.State == pisNormal || input.State == pisPlaying) {
             ++times.RemainingCount;
             times.ActiveDuration += input.PlaybackDuration;
@@ -71,7 +88,7 @@ void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
     for (int index = 0; index < count; ++index) {
         if (fOutputs[index].Flags.Contains(pisfFixedStart)) {
             times.NextFixedTime = fOutputs[index].Calculated;
-            times.NextFixedTimeItem = TRef<IPlaylistItem>(fInputs[index].Item);
+            times.NextFixedTimeItem = fInputs[index].Item;
             break;
         }
     }
@@ -82,21 +99,25 @@ void TPlaylistTimeCalculation::Run(TDateTime iBaseTime)
         times.EndTime = fTime;
         times.RemainingDuration = Seconds(fTime - (fKnown ? fNow : times.BacktimingBaseTime));
     }
+}
+
+void TPlaylistTimeCalculation::Write()
+{
     WriteOutputs();
-    fPlaylist.SetTimes(std::move(times));
+    fPlaylist.SetTimes(std::move(fTimes));
 }
 
 void TPlaylistTimeCalculation::ReadInputs()
 {
     const int count = fPlaylist.ItemCount();
-    fInputs.resize(static_cast<size_t>(count));
+    fInputs.assign(static_cast<size_t>(count), TInput());
     fOutputs.assign(static_cast<size_t>(count), TOutput());
     for (int index = 0; index < count; ++index) {
         TInput& input = fInputs[index];
         const TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         IPlaylistItem* item = entry.PlaylistItem;
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
-        input.Item = item;
+        input.Item = TRef<IPlaylistItem>(item);
         {
             // One read around several getters: they then take the lock as
             // nested levels, far cheaper than taking it afresh each.
@@ -113,6 +134,10 @@ void TPlaylistTimeCalculation::ReadInputs()
             const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
             input.Playable = capabilities.Contains(picPlayable);
             input.Cueable = capabilities.Contains(picCueable);
+            if (index == count - 1)
+                input.AudibleDuration = item->GetAudibleDuration();
+            if (input.Cueable && (input.Timing == timHard || input.Timing == timSoft))
+                input.AnchorPosition = item->GetEffectiveCuePosition(ptAnchor);
         }
         input.Break = entry.IsBreak;
         // Outside the item's lock: the playlist may look at its player.
@@ -123,6 +148,7 @@ void TPlaylistTimeCalculation::ReadInputs()
             input.State = metadata->GetState();
             if (input.State != pisNormal)
                 input.Started = metadata->GetStartTime(sttStarted);
+
             // Flags the calculation does not own stay as they are.
             input.Flags = metadata->GetStatusFlags();
             input.Current.Calculated = metadata->GetStartTime(sttCalculated);
@@ -131,6 +157,8 @@ void TPlaylistTimeCalculation::ReadInputs()
             input.Current.Underrun = metadata->GetCalculatedDuration(cdtUnderrun);
             input.Current.Offset = metadata->GetCalculatedDuration(cdtOffset);
         }
+        if (input.State == pisPlaying)
+            input.PlaybackEnd = item->GetEffectivePlaybackEnd();
         fOutputs[index].Flags = input.Flags;
     }
 }
@@ -196,7 +224,7 @@ void TPlaylistTimeCalculation::PlacePlayingItem(int iIndex)
     TOutput& output = fOutputs[iIndex];
     output.Calculated = input.Started;
     output.Flags.Exclude(pisfFixedStart);
-    const double playbackEnd = input.Item->GetEffectivePlaybackEnd();
+    const double playbackEnd = input.PlaybackEnd;
     fTime = input.Started + Days(playbackEnd - input.Playback.StartPosition);
     fKnown = true;
     if (fOptions.Contains(btoLiveRemaining))
@@ -217,7 +245,7 @@ void TPlaylistTimeCalculation::PlaceFixedItem(int iIndex)
                                         : NearestDailyOccurrence(input.FixTime, reference);
     // The anchor point falls on the fixed time.
     if (input.Cueable)
-        fix -= Days(input.Item->GetEffectiveCuePosition(ptAnchor));
+        fix -= Days(input.AnchorPosition);
     const bool wait = (input.Timing == timHard && fOptions.Contains(btoWaitHard)) ||
                       (input.Timing == timSoft && fOptions.Contains(btoWaitSoft));
 

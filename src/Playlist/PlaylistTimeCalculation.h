@@ -12,13 +12,15 @@
 // Without a base time (and nothing playing, no fixed item) times are spans
 // from 0.
 //
-// A run reads every input once into plain records, works on those, and
-// writes the results into the metadata at the end, each metadata inside one
-// update, so each sends at most one change message and none when its values
-// stayed the same. A run that fails (an item raising) writes nothing, so
-// readers never see half a run. Nothing is kept between runs: what the
-// metadata holds is read with the other inputs, so a value someone else set
-// is compared, and written over, like any other.
+// A run reads every input once into plain records (Read, under the
+// playlist's lock), works on those alone (Compute, which needs no lock and
+// touches no item), and writes the results into the metadata at the end
+// (Write, under the lock again), each metadata inside one update, so each
+// sends at most one change message and none when its values stayed the
+// same. A run that fails (an item raising) writes nothing, so readers never
+// see half a run. Nothing is kept between runs: what the metadata holds is
+// read with the other inputs, so a value someone else set is compared, and
+// written over, like any other.
 
 #include "Foundation/DateTimeTools.h"
 #include "Playlist/Playlist.h"
@@ -29,18 +31,32 @@
 class TPlaylistTimeCalculation
 {
 public:
-    // Runs inside an update of iPlaylist, which holds its lock.
     explicit TPlaylistTimeCalculation(TPlaylist& iPlaylist);
 
+    // The three steps at once, inside an update of the playlist.
     // iBaseTime 0: no base time.
     void Run(TDateTime iBaseTime);
+
+    // Under the playlist's lock.
+    void Read(TDateTime iBaseTime);
+    // Without the lock: works on what Read took, and holds the items it read.
+    void Compute();
+    // Inside an update of the playlist, whose items must still be those Read
+    // found (nothing changed since).
+    void Write();
 
 private:
     // What the calculation reads of one item.
     struct TInput
     {
-        IPlaylistItem* Item = nullptr;
+        // Held, so that Compute can name the next fixed item whatever the list does meanwhile.
+        TRef<IPlaylistItem> Item;
         double PlaybackDuration = 0.0;
+        // Read only where the compute needs them: the last item's, a playing
+        // one's, a cueable fixed one's.
+        double AudibleDuration = 0.0;
+        double PlaybackEnd = 0.0;
+        double AnchorPosition = 0.0;
         double Duration = 0.0;
         double Padding = 0.0;
         TTiming Timing = timNormal;
@@ -79,6 +95,7 @@ private:
     TDateTime fBacktimingBaseTime;
     std::vector<TInput> fInputs;
     std::vector<TOutput> fOutputs;
+    TPlaylistTimes fTimes;
 
     // The running time, and whether it is an absolute time.
     TDateTime fTime;

@@ -5,6 +5,7 @@
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
 #include "Playlist/ClipboardFileList.h"
 #include "Playlist/PlaylistTestSupport.h"
 
@@ -12,7 +13,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <QClipboard>
 #include <QDir>
@@ -22,6 +27,56 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// Counts the calculations; a gate given to HoldNextCompute holds the next
+// one in its compute step.
+class TCountingPlaylist final : public TPlaylist
+{
+public:
+    explicit TCountingPlaylist(IInstanceData* iInstance)
+        : TPlaylist(iInstance, true)
+    {
+    }
+
+    int Runs() const { return fRuns.load(); }
+    void HoldNextCompute(TTestGate* iGate) { fGate.store(iGate); }
+
+protected:
+    ~TCountingPlaylist() override = default;
+
+    void ComputingTimes() const override
+    {
+        ++fRuns;
+        if (TTestGate* gate = fGate.exchange(nullptr))
+            gate->Pass();
+    }
+
+private:
+    mutable std::atomic<int> fRuns{0};
+    mutable std::atomic<TTestGate*> fGate{nullptr};
+};
+
+bool WaitUntil(const std::function<bool()>& iDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!iDone()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The change messages of iRecorder that announce new times alone.
+qsizetype TimesOnlyChanges(const TPostRecorder& iRecorder)
+{
+    qsizetype count = 0;
+    for (const TMessageRec& message : iRecorder.MessagesOf(MSG_PLAYLIST_CHANGE)) {
+        if (IsTimesOnlyChange(message))
+            ++count;
+    }
+    return count;
+}
 
 class PlaylistTest : public testing::Test
 {
@@ -55,6 +110,26 @@ protected:
             return e.Message();
         }
         return QStringLiteral("(nothing raised)");
+    }
+
+    // Items "A", "B", ... of iDuration seconds each, made in one update.
+    TRef<TCountingPlaylist> NewCountingPlaylistOf(int iCount, double iDuration)
+    {
+        const TRef<TCountingPlaylist> playlist = MakeInstanceObject<TCountingPlaylist>(&fEnvironment.Instance());
+        {
+            const TUpdateScope update(*playlist);
+            for (int index = 0; index < iCount; ++index)
+                playlist->Add(fEnvironment.NewItem(QString(QChar(u'A' + index)), iDuration).Get());
+        }
+        return playlist;
+    }
+
+    // One outermost update: item iIndex gets iDuration.
+    static void SetDurationOf(TPlaylist& ioPlaylist, int iIndex, double iDuration)
+    {
+        const TUpdateScope update(ioPlaylist);
+        ioPlaylist.GetItem(iIndex)->SetDuration(iDuration);
+        ioPlaylist.Invalidate();
     }
 
     TPlaylistTestEnvironment fEnvironment;
@@ -194,6 +269,113 @@ TEST_F(PlaylistTest, AStateChangeRecalculatesAtOnce)
     EXPECT_EQ(playlist->GetRemainingCount(), 2);
     EXPECT_DOUBLE_EQ(playlist->GetActiveDuration(), 120.0);
     EXPECT_DOUBLE_EQ(playlist->GetDuration(), 180.0);
+}
+
+// Edits leave the calculation to one request: a hundred edits while it
+// computes cost one more run, not a hundred.
+TEST_F(PlaylistTest, ABurstOfEditsIsCalculatedOnceAfterwards)
+{
+    const TRef<TCountingPlaylist> playlist = NewCountingPlaylistOf(3, 60.0);
+    playlist->GetEndTime();
+    TTestGate gate;
+    playlist->HoldNextCompute(&gate);
+    SetDurationOf(*playlist, 0, 61.0);
+    ASSERT_TRUE(gate.WaitUntilEntered());
+    const int runsBefore = playlist->Runs();
+    TPostRecorder recorder(fEnvironment.Instance().Dispatcher());
+    playlist->AddObserver(recorder.Handle());
+
+    for (int edit = 0; edit < 100; ++edit)
+        SetDurationOf(*playlist, 0, 62.0 + edit);
+    EXPECT_EQ(playlist->Runs(), runsBefore);
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return TimesOnlyChanges(recorder) >= 1; }));
+
+    // The held run and the one that took the edits, and a few more for the
+    // items' own change messages at most.
+    EXPECT_LE(playlist->Runs() - runsBefore, 5);
+    EXPECT_DOUBLE_EQ(DateTimeToSeconds(playlist->GetStartTime(2, sttCalculated)), 161.0 + 60.0);
+    EXPECT_DOUBLE_EQ(playlist->GetDuration(), 161.0 + 120.0);
+}
+
+// Whoever reads calculated values right after an edit gets them current,
+// without waiting for the request.
+TEST_F(PlaylistTest, AReaderRightAfterAnEditSeesTheNewTimes)
+{
+    const TRef<TCountingPlaylist> playlist = NewCountingPlaylistOf(3, 60.0);
+    for (int edit = 1; edit <= 20; ++edit) {
+        SetDurationOf(*playlist, 1, 60.0 + edit);
+        const TRef<IPlaylistItemMetadata> last = playlist->GetMetadata(2);
+        ASSERT_DOUBLE_EQ(DateTimeToSeconds(last->GetStartTime(sttCalculated)), 120.0 + edit) << edit;
+        ASSERT_DOUBLE_EQ(last->GetCalculatedDuration(cdtOffset), 120.0 + edit) << edit;
+        ASSERT_DOUBLE_EQ(playlist->GetDuration(), 180.0 + edit) << edit;
+    }
+    // A value set from outside after an edit is not written over by that edit's calculation.
+    SetDurationOf(*playlist, 1, 90.0);
+    playlist->GetMetadata(2)->SetStartTime(sttCalculated, TDateTime(-1.0));
+    EXPECT_EQ(playlist->GetStartTime(2, sttCalculated), TDateTime(-1.0));
+}
+
+// The compute step holds no lock: another thread edits meanwhile, and the
+// results of the held run, which miss that edit, are never written.
+TEST_F(PlaylistTest, TheComputeRunsOutsideTheLockAndAChangeMeanwhileDiscardsItsResults)
+{
+    const TRef<TCountingPlaylist> playlist = NewCountingPlaylistOf(3, 60.0);
+    const TRef<IPlaylistItemMetadata> last = playlist->GetMetadata(2);
+    EXPECT_DOUBLE_EQ(last->GetCalculatedDuration(cdtOffset), 120.0);
+    std::mutex offsetsLock;
+    std::vector<double> offsets;
+    last->SetOnSyncChange([&](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) {
+        if ((iChanges & cdMDStatus) == 0)
+            return;
+        const double offset = last->GetCalculatedDuration(cdtOffset);
+        const std::lock_guard lock(offsetsLock);
+        offsets.push_back(offset);
+    });
+    TPostRecorder recorder(fEnvironment.Instance().Dispatcher());
+    playlist->AddObserver(recorder.Handle());
+
+    TTestGate gate;
+    playlist->HoldNextCompute(&gate);
+    SetDurationOf(*playlist, 0, 90.0);
+    ASSERT_TRUE(gate.WaitUntilEntered());
+    ASSERT_TRUE(playlist->BeginUpdateWithTimeout(0));
+    playlist->GetItem(1)->SetDuration(120.0);
+    playlist->Invalidate();
+    playlist->EndUpdate();
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return TimesOnlyChanges(recorder) >= 1; }));
+
+    const std::lock_guard lock(offsetsLock);
+    EXPECT_EQ(offsets, std::vector<double>{210.0});
+}
+
+// Observers hear of new times from the write that follows the edit; a run
+// whose times came out the same sends nothing.
+TEST_F(PlaylistTest, ObserversGetNewTimesAfterTheEditAndNothingForTheSameTimes)
+{
+    const TRef<TCountingPlaylist> playlist = NewCountingPlaylistOf(2, 60.0);
+    playlist->GetEndTime();
+    TPostRecorder recorder(fEnvironment.Instance().Dispatcher());
+    playlist->AddObserver(recorder.Handle());
+
+    SetDurationOf(*playlist, 0, 70.0);
+    ASSERT_TRUE(WaitUntil([&] { return TimesOnlyChanges(recorder) == 1; }));
+    EXPECT_FALSE(IsTimesOnlyChange(recorder.MessagesOf(MSG_PLAYLIST_CHANGE).front()));
+
+    const int runs = playlist->Runs();
+    playlist->Invalidate();
+    ASSERT_TRUE(WaitUntil([&] { return playlist->Runs() > runs; }));
+    // The dispatch thread runs one calculation after the other: once the
+    // next is held, the one for the same times has written all it would.
+    TTestGate gate;
+    playlist->HoldNextCompute(&gate);
+    SetDurationOf(*playlist, 0, 80.0);
+    ASSERT_TRUE(gate.WaitUntilEntered());
+    EXPECT_EQ(TimesOnlyChanges(recorder), 1);
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return TimesOnlyChanges(recorder) == 2; }));
+    EXPECT_DOUBLE_EQ(playlist->GetDuration(), 140.0);
 }
 
 TEST_F(PlaylistTest, TemporaryPlaylistsKeepTheTimesTheirItemsCarry)

@@ -154,6 +154,8 @@ protected:
             playlist->Add(item.Get());
         }
         playlist->EndUpdate();
+        // The times of the rows, calculated before a test starts to watch.
+        playlist->GetEndTime();
         return playlist;
     }
 
@@ -385,9 +387,12 @@ TEST_F(PlaylistTimeCalculationTest, AMetadataAnnouncesItsNewResultsOncePerRun)
     changed->SetDuration(90);
     playlist->Invalidate();
     playlist->EndUpdate();
+    // Reading the times makes them current, whether or not the request ran.
+    playlist->GetEndTime();
     EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
 
     playlist->Invalidate();
+    playlist->GetEndTime();
     EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
 }
 
