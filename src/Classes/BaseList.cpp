@@ -75,6 +75,13 @@ void TBaseList::Insert(int iIndex, IInterface* iItem)
     InsertWithMetadata(iIndex, iItem, nullptr);
 }
 
+void TBaseList::ReserveForItems(int iCount)
+{
+    const std::size_t wanted = fItems.size() + static_cast<std::size_t>(std::max(iCount, 0));
+    fItems.reserve(wanted);
+    fMetadata.reserve(wanted);
+}
+
 void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)
 {
     RunInUpdate([&] {

@@ -157,6 +157,8 @@ protected:
 
     // Raises EListError "Item is not unique" in a unique list that holds the item.
     virtual void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // Room for iCount more items, before a load adds them one by one.
+    virtual void ReserveForItems(int iCount);
     // Observes the item (and with SetObserveMetadata its metadata) when the list has a queue.
     virtual void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex);
     // False keeps the item in the list (a page with active players, an item loaded in a player).

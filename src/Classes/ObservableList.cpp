@@ -2,6 +2,8 @@
 
 #include "Foundation/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
 quint32 ChangeBitsOf(const TMessageRec& iMessage)
@@ -141,6 +143,14 @@ void TObservableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int 
 {
     TBaseList::CheckInsert(iItem, iMetadata, iIndex);
     QueryForced<IObservable>(iItem);
+}
+
+void TObservableList::ReserveForItems(int iCount)
+{
+    TBaseList::ReserveForItems(iCount);
+    const qsizetype wanted = fItemIDMap.size() + std::max(iCount, 0);
+    fItemIDMap.reserve(wanted);
+    fMetadataIDMap.reserve(wanted);
 }
 
 void TObservableList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)

@@ -165,6 +165,7 @@ protected:
     // Every item is observable: another one raises EIntfCastError before it is stored.
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ReserveForItems(int iCount) override;
     // Changes already collected for the item are still forwarded.
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;

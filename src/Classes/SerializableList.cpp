@@ -305,6 +305,7 @@ void TSerializableList::LoadFieldsFromXML(ISXMLNode* iNode)
     TSXMLChildElements children(iNode);
     const auto& fields = GetClassConfig().Fields();
     const int count = children.Count();
+    ReserveForItems(count);
     for (int index = 0; index < count; ++index) {
         // The list's own fields may be child elements too; they are no items.
         if (std::any_of(fields.keyBegin(), fields.keyEnd(),
@@ -340,6 +341,7 @@ void TSerializableList::LoadFields(const IPersistentObject* iObject)
     if (!iObject->FindArray(cItemsKey, items))
         return;
     const int count = items->GetCount();
+    ReserveForItems(count);
     for (int index = 0; index < count; ++index) {
         const TRef<IPersistentObject> element = Query<IPersistentObject>(items->GetItem(index));
         if (!element) {

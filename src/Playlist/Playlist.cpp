@@ -815,6 +815,13 @@ void TPlaylist::IncrementUpdateState()
         CalculateTimesNow();
     }
     fTimesWritten = false;
+    fLoadedInUpdate = false;
+}
+
+void TPlaylist::DoBeginUpdate()
+{
+    TSerializableList::DoBeginUpdate();
+    fLoadedInUpdate = false;
 }
 
 void TPlaylist::CalculateTimesNow()
@@ -994,6 +1001,12 @@ void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalc
     }
 }
 
+void TPlaylist::ReserveForItems(int iCount)
+{
+    TSerializableList::ReserveForItems(iCount);
+    fEntries.reserve(fEntries.size() + static_cast<std::size_t>(std::max(iCount, 0)));
+}
+
 void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
@@ -1027,6 +1040,7 @@ void TPlaylist::LoadWithUniqueIDs(F&& iLoad)
 {
     RunInUpdate([&] {
         fLoading = true;
+        fLoadedInUpdate = true;
         try {
             iLoad();
         } catch (...) {
@@ -1074,9 +1088,10 @@ TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
 
 void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
 {
-    // A load announces everything at its end: the metadata it reads in has
-    // no changes of its own to report.
-    if (fLoading)
+    // A load announces everything at the end of its update: the metadata it
+    // reads in, and the first times calculated for it, have no changes of
+    // their own to report.
+    if (fLoading || fLoadedInUpdate)
         return;
     quint32 changes = iChanges;
     if ((changes & cdMDBacktiming) != 0) {

@@ -172,11 +172,14 @@ protected:
     // switch changed), and the time calculation with the error and underrun
     // counts: requested (see above) or at once.
     void IncrementUpdateState() override;
+    // A new outermost update forgets the load of the last one.
+    void DoBeginUpdate() override;
     // The requested calculation.
     void DoTimer(const QString& iName) override;
     void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;
     // Then EnsureUniqueID (once for all items after a load).
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ReserveForItems(int iCount) override;
     // Keep the entries' cached interfaces in step with the list.
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
@@ -279,6 +282,8 @@ private:
     int fUnderrunCount = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
+    // Set by a load until its update ends: that update announces everything.
+    bool fLoadedInUpdate = false;
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
     mutable std::vector<TPlaylistEntry> fEntries;
