@@ -62,35 +62,6 @@ private:
     bool& fFlag;
 };
 
-// An update level taken without waiting (BeginUpdateWithTimeout(0)), closed
-// however the scope is left.
-class [[nodiscard]] TTakenUpdate
-{
-public:
-    explicit TTakenUpdate(IUpdateObject& iObject)
-        : fObject(iObject)
-    {
-    }
-    ~TTakenUpdate() noexcept(false)
-    {
-        if (std::uncaught_exceptions() == fUncaught) {
-            fObject.EndUpdate();
-            return;
-        }
-        try {
-            fObject.EndUpdate();
-        } catch (...) {
-            // The exception that leaves the scope is the one to report.
-        }
-    }
-    TTakenUpdate(const TTakenUpdate&) = delete;
-    TTakenUpdate& operator=(const TTakenUpdate&) = delete;
-
-private:
-    IUpdateObject& fObject;
-    const int fUncaught = std::uncaught_exceptions();
-};
-
 bool IsPlayedOrSkipped(TPlaylistItemState iState)
 {
     return iState == pisPlayed || iState == pisSkipped;
@@ -873,17 +844,20 @@ bool TPlaylist::CanRequestCalculation() const
     return queue && queue->CanDestroyAfterDelivery();
 }
 
+bool TPlaylist::PostCalculationRequest()
+{
+    try {
+        return PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cCalculationRequest)}, nullptr);
+    } catch (...) {
+        return false;
+    }
+}
+
 void TPlaylist::RequestCalculation()
 {
     if (fCalculationRequested.exchange(true, std::memory_order_acq_rel))
         return;
-    bool posted = false;
-    try {
-        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cCalculationRequest)}, nullptr);
-    } catch (...) {
-        posted = false;
-    }
-    if (!posted) {
+    if (!PostCalculationRequest()) {
         // Nobody will deliver it: calculate now (inside the update that asked).
         fCalculationRequested.store(false, std::memory_order_release);
         fRequestTries = 0;
@@ -894,13 +868,7 @@ void TPlaylist::RequestCalculation()
 void TPlaylist::RequestAgain()
 {
     ++fRequestTries;
-    bool posted = false;
-    try {
-        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cCalculationRequest)}, nullptr);
-    } catch (...) {
-        posted = false;
-    }
-    if (!posted) {
+    if (!PostCalculationRequest()) {
         // The queue went: readers calculate for themselves.
         fRequestTries = 0;
         fCalculationRequested.store(false, std::memory_order_release);
@@ -975,7 +943,7 @@ void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalc
             RequestAgain();
             return;
         }
-        const TTakenUpdate update(*this);
+        const TUpdateScope<IUpdateObject> update(*this, cAdoptUpdate);
         if (IsDeleting() || !fTimesStale.load(std::memory_order_relaxed)) {
             // A reader calculated meanwhile.
             fRequestTries = 0;

@@ -269,6 +269,8 @@ private:
     void RequestCalculation();
     // The request in hand found the playlist changed or busy: once more.
     void RequestAgain();
+    // False when no queue takes the request.
+    bool PostCalculationRequest();
     // The request's two halves: the reading under the lock (in the handler),
     // and the compute and the writing after it (once the delivery let go
     // of the lock).

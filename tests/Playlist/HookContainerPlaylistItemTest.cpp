@@ -13,17 +13,6 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& iDone)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!iDone()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 } // namespace
 
 class HookContainerPlaylistItemTest : public testing::Test

@@ -12,17 +12,6 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& iDone)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!iDone()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class NewsContainerPlaylistItemTest : public testing::Test
 {
 protected:

@@ -56,17 +56,6 @@ private:
     mutable std::atomic<TTestGate*> fGate{nullptr};
 };
 
-bool WaitUntil(const std::function<bool()>& iDone)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!iDone()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The change messages of iRecorder that announce new times alone.
 qsizetype TimesOnlyChanges(const TPostRecorder& iRecorder)
 {

@@ -7,6 +7,9 @@
 #include "Playlist/PlaylistItemClasses.h"
 #include "Playlist/PlaylistItemMetadata.h"
 
+#include <chrono>
+#include <thread>
+
 KV_DEFINE_CLASS(TTestTimingItem, [](TClassInfoBuilder<TTestTimingItem>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("TestTimingItem")));
 })
@@ -99,4 +102,15 @@ QStringList TitlesOf(const IPlaylist& iPlaylist)
     for (int index = 0; index < iPlaylist.GetCount(); ++index)
         result.append(iPlaylist.GetItem(index)->GetTitle());
     return result;
+}
+
+bool WaitUntil(const std::function<bool()>& iDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!iDone()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

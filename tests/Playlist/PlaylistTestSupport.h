@@ -30,6 +30,9 @@ inline void PrintTo(const QString& iValue, std::ostream* oStream)
 // The titles of the playlist's items, in list order.
 QStringList TitlesOf(const IPlaylist& iPlaylist);
 
+// Polls iDone every millisecond; false when it still fails after 10 s.
+bool WaitUntil(const std::function<bool()>& iDone);
+
 class TTestTimingItem : public TPlaylistItem
 {
     KV_CLASS(TTestTimingItem, TPlaylistItem)

@@ -10,11 +10,19 @@
 
 #include <exception>
 
+// Tag of a scope that closes a level its caller already opened (one taken
+// without waiting, say).
+struct TAdoptUpdate
+{
+};
+inline constexpr TAdoptUpdate cAdoptUpdate{};
+
 template <class T>
 class [[nodiscard]] TUpdateScope
 {
 public:
     explicit TUpdateScope(T& iObject) : fObject(iObject) { fObject.BeginUpdate(); }
+    TUpdateScope(T& iObject, TAdoptUpdate) : fObject(iObject) {}
     ~TUpdateScope() noexcept(false)
     {
         if (std::uncaught_exceptions() == fUncaught) {
