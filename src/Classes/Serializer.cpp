@@ -228,7 +228,7 @@ QString EnumKeyOfField(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstan
     return KeyOf(*iFieldInfo.Field->EnumType(), iFieldInfo.Field->GetOrdinal(iInstance));
 }
 
-// The value of iKey, else of the default key; neither a key: unchanged.
+// The ordinal of the default key, resolved when the field list was made or now.
 bool TryDefaultOrdinal(const TFieldInfo& iFieldInfo, int& oOrdinal)
 {
     if (iFieldInfo.DefaultOrdinal >= 0) {
@@ -245,6 +245,7 @@ void SetEnumToDefault(TObjectAddress iInstance, const TFieldInfo& iFieldInfo)
         iFieldInfo.Field->SetOrdinal(iInstance, ordinal);
 }
 
+// The value of iKey, else of the default key; neither a key: unchanged.
 void SetEnumFromKey(TObjectAddress iInstance, const TFieldInfo& iFieldInfo, const QString& iKey)
 {
     if (iFieldInfo.DefaultOrdinal >= 0 && iKey == DefaultOf<QString>(iFieldInfo)) {

@@ -104,9 +104,7 @@ TSetOfByte TBaseContainerPlaylistItem::GetRegions(quint8 iDefault) const
 void TBaseContainerPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TAggregatedPlaylistItem::DoProcessMessage(iMessage);
-    // Times alone: the content is the same, and reading it gives the new times.
-    if ((iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
-        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    if (IsPlaylistContentChange(iMessage))
         MarkDeferredChanges(cdPIContent);
 }
 

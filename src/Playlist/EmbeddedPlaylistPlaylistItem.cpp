@@ -85,9 +85,7 @@ TRef<IPlaylist> TEmbeddedPlaylistPlaylistItem::GetPlaylist()
 void TEmbeddedPlaylistPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TPlaylistItem::DoProcessMessage(iMessage);
-    // Times alone: the content is the same, and reading it gives the new times.
-    if ((iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
-        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    if (IsPlaylistContentChange(iMessage))
         MarkChanged(cdPIContent);
 }
 

@@ -162,10 +162,7 @@ void TNewsContainerPlaylistItem::ReleaseItems()
 void TNewsContainerPlaylistItem::DoProcessMessage(const TMessageRec& iMessage)
 {
     TAggregatedPlaylistItem::DoProcessMessage(iMessage);
-    // Times alone: the content is the same, and reading it gives the new times.
-    if (iMessage.MessageType == MSG_PLAYLISTITEM_CHANGE ||
-        (iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
-        iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE)
+    if (iMessage.MessageType == MSG_PLAYLISTITEM_CHANGE || IsPlaylistContentChange(iMessage))
         MarkDeferredChanges(cdPIContent);
 }
 

@@ -115,6 +115,12 @@ bool IsTimesOnlyChange(const TMessageRec& iMessage)
     return iMessage.MessageType == MSG_PLAYLIST_CHANGE && iMessage.Data.value(0).toUInt() == cdPLBacktiming;
 }
 
+bool IsPlaylistContentChange(const TMessageRec& iMessage)
+{
+    return (iMessage.MessageType == MSG_PLAYLIST_CHANGE && !IsTimesOnlyChange(iMessage)) ||
+           iMessage.MessageType == MSG_PLAYLIST_ITEMCHANGE;
+}
+
 // ---- TPlaylist ----
 
 KV_DEFINE_CLASS(TPlaylist, [](TClassInfoBuilder<TPlaylist>& b) {
@@ -853,14 +859,19 @@ bool TPlaylist::PostCalculationRequest()
     }
 }
 
+void TPlaylist::EndRequest()
+{
+    fRequestTries = 0;
+    fCalculationRequested.store(false, std::memory_order_release);
+}
+
 void TPlaylist::RequestCalculation()
 {
     if (fCalculationRequested.exchange(true, std::memory_order_acq_rel))
         return;
     if (!PostCalculationRequest()) {
         // Nobody will deliver it: calculate now (inside the update that asked).
-        fCalculationRequested.store(false, std::memory_order_release);
-        fRequestTries = 0;
+        EndRequest();
         CalculateTimesNow();
     }
 }
@@ -870,8 +881,7 @@ void TPlaylist::RequestAgain()
     ++fRequestTries;
     if (!PostCalculationRequest()) {
         // The queue went: readers calculate for themselves.
-        fRequestTries = 0;
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
     }
 }
 
@@ -897,8 +907,7 @@ void TPlaylist::DoTimer(const QString& iName)
         ReadForRequest();
     } catch (...) {
         // Readers calculate for themselves; the next edit asks again.
-        fRequestTries = 0;
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
         throw;
     }
 }
@@ -909,8 +918,7 @@ void TPlaylist::ReadForRequest()
     TMessageQueue* queue = MessageQueue();
     const bool stale = fTimesStale.load(std::memory_order_relaxed);
     if (IsDeleting() || !stale || !queue || !queue->IsDeliveringOnThisThread() || fRequestTries >= cMaxRequestTries) {
-        fRequestTries = 0;
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
         if (stale && !IsDeleting())
             CalculateTimesNow();
         return;
@@ -946,8 +954,7 @@ void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalc
         const TUpdateScope<IUpdateObject> update(*this, cAdoptUpdate);
         if (IsDeleting() || !fTimesStale.load(std::memory_order_relaxed)) {
             // A reader calculated meanwhile.
-            fRequestTries = 0;
-            fCalculationRequested.store(false, std::memory_order_release);
+            EndRequest();
             return;
         }
         if (GetUpdateState() != iUpdateState) {
@@ -956,16 +963,15 @@ void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalc
             return;
         }
         fTimesStale.store(false, std::memory_order_release);
-        fRequestTries = 0;
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
         iCalculation->Write();
         CountErrorsAndUnderruns();
     } catch (const Exception& e) {
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcError, Tr("Calculating the times of playlist \"%1\" failed: %2").arg(GetTitle(), e.Message()));
     } catch (...) {
-        fCalculationRequested.store(false, std::memory_order_release);
+        EndRequest();
     }
 }
 

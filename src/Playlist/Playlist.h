@@ -52,6 +52,10 @@ inline constexpr quint32 cdPLAutoAutoMix = 0x400;
 // Whether a playlist's change message announces newly calculated times and
 // nothing else: what the list holds is as it was (and was announced).
 bool IsTimesOnlyChange(const TMessageRec& iMessage);
+// Whether a message of an observed playlist changes its content as a
+// container shows it: a change of the list (not of its times alone) or of
+// an item in it. Reading the content gives the new times anyway.
+bool IsPlaylistContentChange(const TMessageRec& iMessage);
 
 // What the time calculation leaves in the playlist.
 struct TPlaylistTimes
@@ -271,6 +275,8 @@ private:
     void RequestAgain();
     // False when no queue takes the request.
     bool PostCalculationRequest();
+    // No request is on its way any more; the next edit posts one afresh.
+    void EndRequest();
     // The request's two halves: the reading under the lock (in the handler),
     // and the compute and the writing after it (once the delivery let go
     // of the lock).

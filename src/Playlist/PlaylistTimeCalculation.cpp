@@ -53,13 +53,6 @@ void TPlaylistTimeCalculation::Read(TDateTime iBaseTime)
 {
     fOptions = fPlaylist.DoGetBacktimingOptions();
     fNow = fPlaylist.Instance()->FakeNow();
-    fTimes = TPlaylistTimes();
-    fTime = TDateTime();
-    fKnown = false;
-    fCalculable = true;
-    fOffset = 0.0;
-    fLastBreak = cNone;
-    fBacktimingBaseTime = TDateTime();
     if (iBaseTime.Value() > 0.0) {
         fBacktimingBaseTime = NearestDailyOccurrence(iBaseTime.TimePart(), fNow);
         fTime = fBacktimingBaseTime;
@@ -148,7 +141,6 @@ void TPlaylistTimeCalculation::ReadInputs()
             input.State = metadata->GetState();
             if (input.State != pisNormal)
                 input.Started = metadata->GetStartTime(sttStarted);
-
             // Flags the calculation does not own stay as they are.
             input.Flags = metadata->GetStatusFlags();
             input.Current.Calculated = metadata->GetStartTime(sttCalculated);

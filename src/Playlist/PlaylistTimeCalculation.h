@@ -37,7 +37,7 @@ public:
     // iBaseTime 0: no base time.
     void Run(TDateTime iBaseTime);
 
-    // Under the playlist's lock.
+    // Under the playlist's lock; once per calculation object.
     void Read(TDateTime iBaseTime);
     // Without the lock: works on what Read took, and holds the items it read.
     void Compute();

@@ -394,15 +394,22 @@ QByteArrayView Utf8View(const xmlChar* iText)
     return QByteArrayView(reinterpret_cast<const char*>(iText));
 }
 
-// Whether a node named iName in namespace iNamespace has the qualified name
-// iQualifiedName ("prefix:name" or "name").
-bool HasQualifiedName(const xmlChar* iName, const xmlNs* iNamespace, QStringView iQualifiedName)
+// The namespace prefix of a node, UTF-8; empty without one.
+QByteArrayView PrefixOf(const xmlNs* iNamespace)
 {
-    if (!iNamespace || !iNamespace->prefix)
-        return IsUtf8Text(Utf8View(iName), iQualifiedName);
+    return iNamespace && iNamespace->prefix ? Utf8View(iNamespace->prefix) : QByteArrayView();
+}
+
+// Whether a node with the local name iName and the prefix iPrefix (both
+// UTF-8; empty: none) has the qualified name iQualifiedName ("prefix:name"
+// or "name").
+bool HasQualifiedName(QByteArrayView iName, QByteArrayView iPrefix, QStringView iQualifiedName)
+{
+    if (iPrefix.isEmpty())
+        return IsUtf8Text(iName, iQualifiedName);
     const qsizetype colon = iQualifiedName.indexOf(u':');
-    return colon >= 0 && IsUtf8Text(Utf8View(iNamespace->prefix), iQualifiedName.left(colon))
-           && IsUtf8Text(Utf8View(iName), iQualifiedName.mid(colon + 1));
+    return colon >= 0 && IsUtf8Text(iPrefix, iQualifiedName.left(colon))
+           && IsUtf8Text(iName, iQualifiedName.mid(colon + 1));
 }
 
 xmlAttrPtr FindAttribute(xmlNodePtr iElement, QStringView iName)
@@ -410,7 +417,7 @@ xmlAttrPtr FindAttribute(xmlNodePtr iElement, QStringView iName)
     if (iElement->type != XML_ELEMENT_NODE)
         return nullptr;
     for (xmlAttrPtr attribute = iElement->properties; attribute; attribute = attribute->next) {
-        if (HasQualifiedName(attribute->name, attribute->ns, iName))
+        if (HasQualifiedName(Utf8View(attribute->name), PrefixOf(attribute->ns), iName))
             return attribute;
     }
     return nullptr;
@@ -838,8 +845,7 @@ void TSXMLChildElements::Index()
             TEntry entry;
             entry.Node = child;
             entry.Name = Utf8View(child->name);
-            if (child->ns && child->ns->prefix)
-                entry.Prefix = Utf8View(child->ns->prefix);
+            entry.Prefix = PrefixOf(child->ns);
             const auto isAscii = [](char iByte) { return static_cast<uchar>(iByte) < 0x80; };
             entry.Ascii = std::all_of(entry.Name.begin(), entry.Name.end(), isAscii)
                           && std::all_of(entry.Prefix.begin(), entry.Prefix.end(), isAscii);
@@ -873,13 +879,10 @@ bool TSXMLChildElements::EntryNamed(const TEntry& iEntry, QStringView iName) con
 {
     if (iEntry.Foreign >= 0)
         return fForeign[iEntry.Foreign].first == iName;
-    if (iEntry.Prefix.isEmpty()) {
-        if (iEntry.Ascii && iEntry.Name.size() != iName.size())
-            return false;
-        return IsUtf8Text(iEntry.Name, iName);
-    }
-    const qsizetype colon = iName.indexOf(u':');
-    return colon >= 0 && IsUtf8Text(iEntry.Prefix, iName.left(colon)) && IsUtf8Text(iEntry.Name, iName.mid(colon + 1));
+    // The common miss, an ASCII name of another length, costs no decoding.
+    if (iEntry.Ascii && iEntry.Prefix.isEmpty() && iEntry.Name.size() != iName.size())
+        return false;
+    return HasQualifiedName(iEntry.Name, iEntry.Prefix, iName);
 }
 
 TRef<ISXMLNode> TSXMLChildElements::Find(QStringView iName)
