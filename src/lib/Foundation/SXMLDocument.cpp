@@ -377,13 +377,15 @@ QString QualifiedName(const xmlChar* iName, const xmlNs* iNamespace)
 bool IsUtf8Text(QByteArrayView iText, QStringView iName)
 {
     // UTF-8 never takes fewer bytes than UTF-16 takes code units, and takes
-    // as many only for ASCII.
+    // as many only for ASCII: of equal lengths, a text with a byte beyond
+    // ASCII decodes to fewer units than the name has.
     if (iText.size() < iName.size())
         return false;
     if (iText.size() > iName.size())
         return QAnyStringView::equal(QUtf8StringView(iText), iName);
     for (qsizetype index = 0; index < iText.size(); ++index) {
-        if (static_cast<uchar>(iText[index]) != iName[index].unicode())
+        const auto byte = static_cast<uchar>(iText[index]);
+        if (byte >= 0x80 || byte != iName[index].unicode())
             return false;
     }
     return true;

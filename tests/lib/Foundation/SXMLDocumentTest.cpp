@@ -367,6 +367,8 @@ TEST(SXMLDocumentTest, ChildElementsAreFoundByTheirExactQualifiedName)
         {u"Duration", "1,5"}, {u"Dur", "2"}, {u"Durations", ""}, {u"duration", ""}, {u"p:q", "3"},
         {u"q", "6"},          {u"x:q", ""},  {u"größe", "4"},    {u"grösse", ""},   {u"#text", ""},
         {u"#comment", ""},    {u"", ""},
+        // As many code units as "größe" has UTF-8 bytes, whose values they are.
+        {u"gr\u00C3\u00B6\u00C3\u009Fe", ""},
     };
     for (const auto& test : cases) {
         const QString name = QString::fromUtf16(test.Name);
@@ -399,6 +401,7 @@ TEST(SXMLDocumentTest, ChildElementsAreFoundByTheirExactQualifiedName)
     EXPECT_EQ(root->GetAttribute(QStringLiteral("p:n")), QStringLiteral("2"));
     EXPECT_FALSE(root->HasAttribute(QStringLiteral("n")));
     EXPECT_FALSE(root->HasAttribute(QStringLiteral("grösse")));
+    EXPECT_FALSE(root->HasAttribute(QString::fromUtf16(u"gr\u00C3\u00B6\u00C3\u009Fe")));
     // A text node has no child elements.
     const TRef<ISXMLNode> text = root->GetChildNodes()->GetItem(0);
     EXPECT_FALSE(TSXMLChildElements(text.Get()).Contains(QStringLiteral("#text")));
