@@ -7,6 +7,10 @@
 
 namespace {
 
+// How long a wait for a mutex goes before it looks whether the lock has
+// switched to another.
+constexpr quint32 cSwitchCheckInterval = 10;
+
 // The mutexes the calling thread holds through the record of an object
 // lock, once per record. Only a held mutex is looked for, so an entry never
 // outlives its mutex: a record ends before its lock can drop the mutex.
@@ -160,26 +164,39 @@ bool TObjectLock::AcquireCurrent(quint32 iTimeout)
         return true;
     }
     using TClock = std::chrono::steady_clock;
+    const bool infinite = iTimeout == cInfiniteTimeout;
     // Only a limited wait that may have to go on needs the clock.
-    const bool timed = iTimeout != 0 && iTimeout != cInfiniteTimeout;
+    const bool timed = iTimeout != 0 && !infinite;
     const TClock::time_point deadline =
         timed ? TClock::now() + std::chrono::milliseconds(iTimeout) : TClock::time_point();
     quint32 remaining = iTimeout;
     for (;;) {
         // Counted while waiting: a switch drops the lock's own reference.
         const TRef<IMutex> mutex = Get();
-        if (!mutex->LockWithTimeout(remaining))
-            return false;
+        // Waits in slices, looking again which mutex the lock uses: whoever
+        // switches it (a parent giving a child a lock of its own) may hold
+        // the old one for the rest of a long update, and the new one may be
+        // this thread's already.
+        const quint32 slice = infinite ? cSwitchCheckInterval : std::min(remaining, cSwitchCheckInterval);
+        const bool locked = mutex->LockWithTimeout(slice);
         // The holder of a mutex sees every switch made before it got it.
-        if (fCurrent.load(std::memory_order_acquire) == mutex.Get()) {
+        if (locked && fCurrent.load(std::memory_order_acquire) == mutex.Get()) {
             StartRecord(mutex.Get());
             return true;
         }
         // Replaced while this thread waited: the old lock guards nothing now.
-        mutex->Unlock();
-        if (timed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-            remaining = left.count() > 0 ? static_cast<quint32>(left.count()) : 0;
+        if (locked)
+            mutex->Unlock();
+        if (!infinite) {
+            if (timed) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+                remaining = left.count() > 0 ? static_cast<quint32>(left.count()) : 0;
+            } else {
+                remaining = 0;
+            }
+            // Out of time; a switch seen just now still gets its one try.
+            if (remaining == 0 && !locked)
+                return false;
         }
     }
 }

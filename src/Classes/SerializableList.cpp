@@ -201,11 +201,23 @@ void TSerializableList::ItemLoaded(ISerializable*, ISerializableListMetadata*)
 
 void TSerializableList::SetMutex(TRef<IMutex> iMutex)
 {
+    // The metadata is the list's own, whoever owns the items: it follows
+    // the list, or a thread could lock the list's old and new document in
+    // either order through it. Read under the old lock, which the switch
+    // takes anyway: the new one may be held by a thread waiting for this one.
+    QList<TRef<IUpdateObject>> metadata;
+    RunInRead([&] {
+        for (int index = 0; index < ItemCount(); ++index)
+            if (TRef<IUpdateObject> each = Query<IUpdateObject>(MetadataAt(index)))
+                metadata.append(std::move(each));
+    });
     TObservableList::SetMutex(std::move(iMutex));
+    const TRef<IMutex> mutex = ObjectLock().Share();
+    for (const TRef<IUpdateObject>& each : metadata)
+        each->SetSharedLock(mutex);
     // Items the list does not own keep the lock of whoever owns them.
     if (!fOwnsObjects)
         return;
-    const TRef<IMutex> mutex = ObjectLock().Share();
     for (const TRef<IInterface>& item : ToArray()) {
         if (const TRef<IUpdateObject> updateObject = Query<IUpdateObject>(item))
             updateObject->SetSharedLock(mutex);

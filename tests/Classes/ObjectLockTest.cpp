@@ -128,6 +128,38 @@ TEST(ObjectLockTest, AThreadWaitingForTheOldMutexGoesOnToTheNewOne)
     EXPECT_TRUE(TryLockOnOtherThread(*shared));
 }
 
+// A parent that gives a child a lock of its own goes on with its update,
+// holding the old mutex: a thread already waiting for the child must not
+// wait for the parent's update.
+TEST(ObjectLockTest, AWaiterGoesOnToTheNewMutexWhileTheOldOneStaysHeld)
+{
+    TObjectLock lock;
+    const TRef<IMutex> old = lock.Get();
+    old->Lock();
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::atomic<bool> waiting = false;
+    std::thread waiter([&] {
+        waiting = true;
+        lock.Lock();
+        locked.set_value();
+        release.get_future().wait();
+        lock.Unlock();
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    // Most often inside its wait for the old mutex by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.Replace(MakeRef<TMutex>());
+    auto lockedFuture = locked.get_future();
+    const bool lockedWhileHeld = lockedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    old->Unlock();
+    EXPECT_TRUE(lockedWhileHeld);
+    EXPECT_TRUE(TryLockOnOtherThread(*old));
+    release.set_value();
+    waiter.join();
+}
+
 TEST(ObjectLockTest, LevelsReleasedByReference)
 {
     struct TCase

@@ -4,7 +4,9 @@
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
+#include "Foundation/Mutex.h"
 #include "Foundation/SXMLDocument.h"
+#include "Support/OtherThread.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,41 @@ TEST_F(SerializableListTest, ARemovedItemAndItsMetadataGetLocksOfTheirOwn)
     other.join();
     EXPECT_TRUE(itemFree);
     EXPECT_TRUE(metadataFree);
+}
+
+// A list that joins another document (or leaves one) takes its items and
+// their metadata along: a metadata left on the old lock would lock two
+// documents in either order.
+TEST_F(SerializableListTest, AListThatChangesItsLockTakesItsItemsAndTheirMetadataAlong)
+{
+    TRef<TTestList> list = MakeList({{QStringLiteral("A"), 0, 0}, {QStringLiteral("B"), 0, 0}});
+    const TRef<TTestItem> item(list->ItemAt(1));
+    const TRef<TTestMetadata> metadata(list->MetadataAt(1));
+    // Not at once: the list's own deliveries may hold its lock a moment.
+    const auto freeElsewhere = [](IUpdateObject& iObject, quint32 iTimeout = 2000) {
+        return OnOtherThread([&] {
+            const bool locked = iObject.BeginUpdateWithTimeout(iTimeout);
+            if (locked)
+                iObject.EndUpdate();
+            return locked;
+        });
+    };
+
+    const TRef<IMutex> document = MakeRef<TMutex>();
+    list->SetSharedLock(document);
+    document->Lock();
+    EXPECT_FALSE(freeElsewhere(*item, 0));
+    EXPECT_FALSE(freeElsewhere(*metadata, 0));
+    document->Unlock();
+
+    list->SetSharedLock(nullptr);
+    document->Lock();
+    EXPECT_TRUE(freeElsewhere(*metadata));
+    document->Unlock();
+    list->BeginUpdate();
+    EXPECT_FALSE(freeElsewhere(*item, 0));
+    EXPECT_FALSE(freeElsewhere(*metadata, 0));
+    list->EndUpdate();
 }
 
 TEST_F(SerializableListTest, MetadataReportsToItsListUntilItsItemLeaves)
