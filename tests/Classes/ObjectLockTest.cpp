@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 TEST(ObjectLockTest, NestedLevelsKeepOtherThreadsOutUntilTheLastUnlock)
@@ -96,35 +97,66 @@ TEST(ObjectLockTest, AMutexSharedByItsHolderStaysHeldUntilEveryLevelIsReleased)
     EXPECT_THROW(list.Unlock(), ELockNotOwned);
 }
 
+namespace {
+
+// A thread that takes the lock and holds it until it is released; it is
+// on its way to the lock when the constructor returns.
+class TLockTaker
+{
+public:
+    explicit TLockTaker(TObjectLock& iLock)
+        : fThread([this, &iLock] {
+              fStarted = true;
+              iLock.Lock();
+              fLocked.set_value();
+              fRelease.get_future().wait();
+              iLock.Unlock();
+          })
+    {
+        while (!fStarted)
+            std::this_thread::yield();
+    }
+    ~TLockTaker() { Release(); }
+    TLockTaker(const TLockTaker&) = delete;
+    TLockTaker& operator=(const TLockTaker&) = delete;
+
+    // Whether it has the lock within 10 s.
+    bool WaitUntilLocked() { return fLockedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready; }
+    void Release()
+    {
+        if (!std::exchange(fReleased, true))
+            fRelease.set_value();
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+private:
+    std::promise<void> fLocked;
+    std::future<void> fLockedFuture = fLocked.get_future();
+    std::promise<void> fRelease;
+    std::atomic<bool> fStarted = false;
+    bool fReleased = false;
+    std::thread fThread;
+};
+
+} // namespace
+
 TEST(ObjectLockTest, AThreadWaitingForTheOldMutexGoesOnToTheNewOne)
 {
     TObjectLock lock;
     const TRef<IMutex> old = lock.Get();
     const TRef<IMutex> shared = MakeRef<TMutex>();
     old->Lock();
-    std::promise<void> locked;
-    std::promise<void> release;
-    std::atomic<bool> waiting = false;
-    std::thread waiter([&] {
-        waiting = true;
-        lock.Lock();
-        locked.set_value();
-        release.get_future().wait();
-        lock.Unlock();
-    });
-    while (!waiting)
-        std::this_thread::yield();
+    TLockTaker waiter(lock);
     // This thread holds the old mutex by reference, not through the lock,
     // so it may switch it; the waiter then finds the old one guarding nothing.
     lock.Replace(shared);
     old->Unlock();
-    auto lockedFuture = locked.get_future();
-    ASSERT_EQ(lockedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(waiter.WaitUntilLocked());
     EXPECT_EQ(lock.Get(), shared);
     EXPECT_FALSE(TryLockOnOtherThread(*shared));
     EXPECT_TRUE(TryLockOnOtherThread(*old));
-    release.set_value();
-    waiter.join();
+    waiter.Release();
     EXPECT_TRUE(TryLockOnOtherThread(*shared));
 }
 
@@ -136,28 +168,14 @@ TEST(ObjectLockTest, AWaiterGoesOnToTheNewMutexWhileTheOldOneStaysHeld)
     TObjectLock lock;
     const TRef<IMutex> old = lock.Get();
     old->Lock();
-    std::promise<void> locked;
-    std::promise<void> release;
-    std::atomic<bool> waiting = false;
-    std::thread waiter([&] {
-        waiting = true;
-        lock.Lock();
-        locked.set_value();
-        release.get_future().wait();
-        lock.Unlock();
-    });
-    while (!waiting)
-        std::this_thread::yield();
+    TLockTaker waiter(lock);
     // Most often inside its wait for the old mutex by then.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     lock.Replace(MakeRef<TMutex>());
-    auto lockedFuture = locked.get_future();
-    const bool lockedWhileHeld = lockedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool lockedWhileHeld = waiter.WaitUntilLocked();
     old->Unlock();
     EXPECT_TRUE(lockedWhileHeld);
     EXPECT_TRUE(TryLockOnOtherThread(*old));
-    release.set_value();
-    waiter.join();
 }
 
 TEST(ObjectLockTest, LevelsReleasedByReference)
