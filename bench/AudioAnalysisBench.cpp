@@ -4,15 +4,15 @@
 // lame reading the raw PCM. The outside programs' times include their
 // start-up, as a user running them would see.
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/FileTools.h"
 #include "Playlist/Fakes/FakeMemoryFileData.h"
-#include "Playlist/FileDataIntf.h"
-#include "modules/BassAudio/BassDecodeStream.h"
-#include "modules/BassAudio/BassFileEncoder.h"
-#include "modules/BassAudio/BassLoudnessAnalyzer.h"
-#include "modules/BassAudio/BassPeakAnalyzer.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "modules/BassAudio/Analysis/BassLoudnessAnalyzer.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 
 #include <QDir>
 #include <QProcess>

@@ -9,13 +9,13 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Support/IcecastServer.h"
 #include "modules/BassAudio/BassAudioModule.h"
-#include "modules/BassAudio/BassHTTPStreamData.h"
-#include "modules/BassAudio/BassStreamAudioSource.h"
+#include "modules/BassAudio/Sources/BassHTTPStreamData.h"
+#include "modules/BassAudio/Sources/BassStreamAudioSource.h"
 
 #include <QCoreApplication>
 

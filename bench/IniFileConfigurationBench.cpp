@@ -1,6 +1,6 @@
-#include "Classes/ConfigStringList.h"
-#include "Classes/ConfigStringListList.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
+#include "Classes/Config/IniFileConfiguration.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Appending to memory file data (a recording) and reading it back (the audio
 // library's reads), beside a QByteArray that grows by reallocation.
 
-#include "Classes/MemoryFileData.h"
+#include "Classes/FileAccess/MemoryFileData.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 

@@ -1,6 +1,6 @@
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ObservableList.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Lists/ObservableList.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <benchmark/benchmark.h>

@@ -10,21 +10,21 @@
 // late (iterations whose first sample was not in that buffer). The time per
 // iteration is the start command and the rendering of that buffer.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
-#include "Classes/FactoryConstructors.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playout/BaseSourceControl.h"
 #include "Playout/OrdinaryPlayerControl.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -3,16 +3,16 @@
 // Goal: under 100 ms each.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
 #include <QDir>
 #include <QFileInfo>

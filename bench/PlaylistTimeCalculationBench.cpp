@@ -6,16 +6,16 @@
 // calculation to one request.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistItem.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Items/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include <benchmark/benchmark.h>
 

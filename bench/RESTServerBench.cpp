@@ -3,8 +3,8 @@
 // request). Counter "requests_per_second" is the figure; "errors" must stay 0.
 
 #include "DB/SimpleAuthManager.h"
-#include "Remotes/RESTRemote.h"
-#include "Remotes/SimpleRESTServer.h"
+#include "Remotes/REST/RESTRemote.h"
+#include "Remotes/REST/SimpleRESTServer.h"
 
 #include <QProcess>
 #include <QRegularExpression>

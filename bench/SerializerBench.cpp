@@ -1,4 +1,4 @@
-#include "Classes/Serializer.h"
+#include "Classes/Persistence/Serializer.h"
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"

@@ -5,9 +5,9 @@
 // 10 ms. Reported as counters: sent, lost, p50_ms, p99_ms, max_ms.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Remotes/RemoteController.h"
-#include "Remotes/TCPServerRemote.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Remotes/Network/TCPServerRemote.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionList.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/Module.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
 

@@ -3,7 +3,7 @@
 // may be an audio file; every reader must stay inside them and bound what
 // it takes.
 
-#include "modules/BassAudio/AudioFileBlocks.h"
+#include "modules/BassAudio/Sources/AudioFileBlocks.h"
 
 #include <QByteArray>
 

@@ -9,15 +9,15 @@
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/CartwallPageControl.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/Module.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,16 +4,16 @@
 // embedded playlists, nested as deep as the input likes. Whatever loads is
 // laid out, walked, copied and written again.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/JsonText.h"
 #include "Foundation/PersistentStorage.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // below 128.
 
 #include "Foundation/Exceptions.h"
-#include "Remotes/IOPort.h"
-#include "Remotes/ShortCut.h"
+#include "Remotes/Devices/IOPort.h"
+#include "Remotes/Devices/ShortCut.h"
 #include "modules/WindowsMidi/MidiLegacyMessage.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // exceptions or gives finite positions.
 
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/ForeignSidecars.h"
+#include "modules/BassAudio/Analysis/ForeignSidecars.h"
 
 #include <QByteArray>
 

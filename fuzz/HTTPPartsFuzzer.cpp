@@ -2,8 +2,8 @@
 // server sends them, and URLs as users and playlists give them, with the
 // redaction that keeps their credentials out of every message.
 
-#include "Classes/HTTPResponseHeaders.h"
-#include "Classes/HTTPURLTools.h"
+#include "Classes/FileAccess/HTTPResponseHeaders.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,7 +4,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/KMDContent.h"
+#include "Playlist/Items/KMDContent.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,15 +4,15 @@
 // into a ":p<k>" marker with its bound value, the masking of passwords in
 // connection strings, and the percent encoding of values in request URLs.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/ItemRoutines.h"
-#include "Classes/MessageQueue.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Classes/Instance/ItemRoutines.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 #include "logging/DatabaseLogInterface.h"
 #include "logging/HTTPLogInterfaces.h"
 

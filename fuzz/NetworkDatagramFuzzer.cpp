@@ -5,8 +5,8 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/ArtNetDMXRemote.h"
-#include "Remotes/NetworkSyncModule.h"
+#include "Remotes/Network/ArtNetDMXRemote.h"
+#include "Remotes/Network/NetworkSyncModule.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,8 +6,8 @@
 // and a value it reads must read back from the text this system would send.
 
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/JSONRemotes.h"
-#include "Remotes/NetworkInput.h"
+#include "Remotes/Network/JSONRemotes.h"
+#include "Remotes/Network/NetworkInput.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,17 +2,17 @@
 // every encoding, the three M3U readers, the percent decoding, the field
 // splitting of the extended EXTINF forms and the file-name slots.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Playlist/BasePlaylistImporter.h"
-#include "Playlist/CSVPlaylistImporter.h"
-#include "Playlist/M3UPlaylistImporter.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
+#include "Playlist/Formats/CSVPlaylistImporter.h"
+#include "Playlist/Formats/M3UPlaylistImporter.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
 #include <QDir>
 #include <QFile>

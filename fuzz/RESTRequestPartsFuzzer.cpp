@@ -2,8 +2,8 @@
 // parameters, and the file server's mapping of a path to a file, which must
 // never leave its root.
 
-#include "Remotes/RESTRemote.h"
-#include "Remotes/SimpleRESTServer.h"
+#include "Remotes/REST/RESTRemote.h"
+#include "Remotes/REST/SimpleRESTServer.h"
 
 #include <QByteArray>
 #include <QDir>

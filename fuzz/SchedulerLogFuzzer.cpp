@@ -3,17 +3,17 @@
 // hour or block the input chooses, with a lookup that finds every ID; and
 // the EDT fade envelope reader reads them as a value.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Playlist/Envelope.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistImportProModule.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
-#include "Playlist/SchedulerFileImporters.h"
-#include "Playlist/SchedulerLineImporters.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Playlist/Items/Envelope.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Importers/PlaylistImportProModule.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
+#include "Playlist/Importers/SchedulerFileImporters.h"
+#include "Playlist/Importers/SchedulerLineImporters.h"
 
 #include <QDir>
 #include <QFile>

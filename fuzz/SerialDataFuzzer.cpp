@@ -6,7 +6,7 @@
 
 #include "Actions/ComPortData.h"
 #include "Foundation/Exceptions.h"
-#include "Remotes/SerialLines.h"
+#include "Remotes/Serial/SerialLines.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // The texts the audio engine reads from outside: a network stream's
 // metadata (its title) and the lines of mix point files.
 
-#include "modules/BassAudio/BassHTTPStreamData.h"
-#include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/BassAudio/Sources/BassHTTPStreamData.h"
+#include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // always gets an answer and a logged-in one never does, and every command
 // is the line without the prefix and its blank.
 
-#include "Remotes/NetworkInput.h"
-#include "Remotes/TCPCommandSession.h"
+#include "Remotes/Network/NetworkInput.h"
+#include "Remotes/Network/TCPCommandSession.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,7 +3,7 @@
 // the same however the bytes arrive, never longer than the bound, and a
 // frame this system writes must read back unchanged.
 
-#include "Remotes/WebSocketFrames.h"
+#include "Remotes/Network/WebSocketFrames.h"
 
 #include <QByteArray>
 #include <QList>

@@ -9,8 +9,8 @@
 // "TActionCommandList" without attributes. It does not own its commands.
 
 #include "Actions/ActionCommandIntf.h"
-#include "Classes/ConfigObject.h"
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigObjectList.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "Actions/ActionCommandController.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/InstanceObject.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QList>
 

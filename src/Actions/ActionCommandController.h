@@ -10,7 +10,7 @@
 // controller's lock.
 
 #include "Actions/ActionCommand.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 
 class TAtionCommandController final : public TUpdateObject, public virtual IActionCommandController
 {

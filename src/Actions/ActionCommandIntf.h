@@ -8,9 +8,9 @@
 // active).
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigObjectList.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Objects/UpdateObject.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "Actions/ActionList.h"
 
 #include "Actions/BackgroundActionLists.h"
-#include "Classes/BugReport.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SimpleThread.h"

@@ -10,7 +10,7 @@
 // registered action kind has.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 
 #include <QString>
 

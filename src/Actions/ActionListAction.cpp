@@ -1,7 +1,7 @@
 #include "Actions/ActionListAction.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 

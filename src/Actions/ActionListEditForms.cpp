@@ -3,13 +3,13 @@
 #include "Actions/ActionCommandIntf.h"
 #include "Actions/ActionListAction.h"
 #include "Actions/ActionListIntf.h"
-#include "Classes/FactoryClassAdapter.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileDialogFilters.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/CueDataIntf.h"
+#include "Playlist/Items/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -12,8 +12,8 @@
 // are evaluated; the default playlist (0-based) is the one an action set to
 // "Playlist" -1 addresses.
 
-#include "Classes/SerializableIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Exceptions.h"

@@ -10,7 +10,7 @@
 // (whole seconds), then the kind's own.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 #include "Actions/ComPortAction.h"
 
 #include "Actions/ComPortData.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/SerialPortManagerIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
 
 KV_DEFINE_CLASS(TComPortAction, [](TClassInfoBuilder<TComPortAction>& b) {
     b.Implements<IComPortAction>();

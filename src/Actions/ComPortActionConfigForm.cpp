@@ -1,10 +1,10 @@
 #include "Actions/ComPortActionConfigForm.h"
 
 #include "Actions/ComPortAction.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Remotes/SerialPortManagerIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

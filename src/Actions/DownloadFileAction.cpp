@@ -1,8 +1,8 @@
 #include "Actions/DownloadFileAction.h"
 
-#include "Classes/HTTPURLTools.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FeedEnclosure.h"
 #include "Foundation/FileTools.h"

@@ -17,7 +17,7 @@
 // logged and the others are read on.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/SimpleThread.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include "Actions/ActionListIntf.h"
 #include "Actions/EventSchedule.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 #include <QString>
 #include <QStringList>

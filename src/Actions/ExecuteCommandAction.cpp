@@ -1,9 +1,9 @@
 #include "Actions/ExecuteCommandAction.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 KV_DEFINE_CLASS(TExecuteCommandAction, [](TClassInfoBuilder<TExecuteCommandAction>& b) {
     b.Implements<IExecuteCommandAction>();

@@ -1,15 +1,15 @@
 #include "Actions/PlaylistActions.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/FilePlaylistItem.h"
-#include "Playlist/InfiniteStreamPlaylistItem.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/FilePlaylistItem.h"
+#include "Playlist/Items/InfiniteStreamPlaylistItem.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "Actions/BaseAction.h"
 #include "Actions/PlaylistActionTypes.h"
-#include "Classes/FileImportTypes.h"
+#include "Classes/FileAccess/FileImportTypes.h"
 
 #include <QString>
 

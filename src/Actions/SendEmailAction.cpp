@@ -1,8 +1,8 @@
 #include "Actions/SendEmailAction.h"
 
-#include "Classes/ConfiguredEmail.h"
-#include "Classes/ExpandVariables.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/ConfiguredEmail.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TSendEmailAction, [](TClassInfoBuilder<TSendEmailAction>& b) {

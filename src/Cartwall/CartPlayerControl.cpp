@@ -1,11 +1,11 @@
 #include "Cartwall/CartPlayerControl.h"
 
 #include "Cartwall/CartwallPageControlIntf.h"
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FaderCurves.h"
@@ -13,10 +13,10 @@
 #include "Foundation/PathTools.h"
 #include "Foundation/Vocabularies.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QRegularExpression>
 

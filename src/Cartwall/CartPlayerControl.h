@@ -13,7 +13,7 @@
 
 #include "Cartwall/CartPlayerControlIntf.h"
 #include "Cartwall/CartwallControlIntf.h"
-#include "Playlist/BaseLevelInfo.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
 #include "Playout/BaseSourceControl.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 // (MSG_CARTPLAYERCONTROL_TRIGGERS [item, condition]).
 
 #include "Cartwall/CartwallItemIntf.h"
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/CartwallItemCommandTypes.h"
 
 class ILevelInfo;

@@ -1,13 +1,13 @@
 #include "Cartwall/CartwallCommands.h"
 
 #include "Cartwall/CartwallControl.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/Vocabularies.h"
 #include "logging/SystemLogIntf.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QRegularExpression>
 

@@ -8,8 +8,8 @@
 // scripts reach it only through this interface and its messages.
 
 #include "Cartwall/CartwallTypes.h"
-#include "Classes/KestrovaTypes.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 
 #include <QList>

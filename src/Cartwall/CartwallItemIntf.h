@@ -7,7 +7,7 @@
 // in registry text form); the number on the grid is derived, not stored.
 
 #include "Cartwall/CartwallTypes.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 
 #include <QPoint>
 #include <QString>

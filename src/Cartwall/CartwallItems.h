@@ -10,7 +10,7 @@
 // own its items, so an item keeps its own lock on a page.
 
 #include "Cartwall/CartwallItemIntf.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 class IFactory;
 

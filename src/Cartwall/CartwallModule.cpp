@@ -3,11 +3,11 @@
 #include "Cartwall/CartwallCommands.h"
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 // its presence means the playout creates a cartwall control
 // (CreateCartwallControl), and the grid size decides the routing nodes.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 class ICartwallControl;
 class IInstanceData;

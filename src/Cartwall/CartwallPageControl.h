@@ -14,7 +14,7 @@
 
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/CartwallPageControlIntf.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 #include <atomic>
 

@@ -2,8 +2,8 @@
 
 #include "Cartwall/CartwallControlIntf.h"
 #include "Cartwall/CartwallPageControl.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TCartwallPageControlList, [](TClassInfoBuilder<TCartwallPageControlList>& b) {

@@ -7,7 +7,7 @@
 // need to watch only the list.
 
 #include "Cartwall/CartwallPageControlIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 
 class TCartwallPageControlList : public TSerializableList, public virtual ICartwallPageControlList
 {

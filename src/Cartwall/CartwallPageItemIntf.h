@@ -3,7 +3,7 @@
 // What the cartwall needs of playlist items that stand for its page files
 // (".kcp"): dropping such an item on the cartwall opens the named page.
 
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QString>
 

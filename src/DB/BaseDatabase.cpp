@@ -1,15 +1,15 @@
 #include "DB/BaseDatabase.h"
 
-#include "Classes/AutoMixRuleList.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "DB/DBExceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/ItemSearchQueryIntf.h"
+#include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

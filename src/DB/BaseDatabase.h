@@ -15,11 +15,11 @@
 //
 // Stored: "CustomCaption" beside the configuration object's "Enabled".
 
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/SimpleThread.h"
 #include "Foundation/SystemLogEntry.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // it a database and the items to export, and it writes one file.
 
 #include "DB/DBAccessIntf.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QList>
 

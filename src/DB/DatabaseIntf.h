@@ -4,7 +4,7 @@
 // connections, other programs' databases, script databases) is a
 // configuration object of the database list with these operations.
 
-#include "Classes/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectIntf.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"

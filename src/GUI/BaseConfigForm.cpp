@@ -1,9 +1,9 @@
 #include "GUI/BaseConfigForm.h"
 
-#include "Classes/FormClassRegistry.h"
-#include "Classes/FormControlBinding.h"
-#include "Classes/InstanceObject.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Persistence/FormClassRegistry.h"
+#include "Classes/Persistence/FormControlBinding.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/UpdateObject.h"
 
 #include <QList>
 #include <QShowEvent>

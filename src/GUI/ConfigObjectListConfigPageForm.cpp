@@ -1,9 +1,9 @@
 #include "GUI/ConfigObjectListConfigPageForm.h"
 
-#include "Classes/ConfigObjectList.h"
-#include "Classes/FactoryClassAdapter.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // album-art lookup. Both are found through the instance's module list
 // (IModuleList::Find<ICoreGUIModule>); without the module there are none.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Interface.h"
 #include "GUI/PeakDataServiceIntf.h"
 

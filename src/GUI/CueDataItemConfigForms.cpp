@@ -1,15 +1,15 @@
 #include "GUI/CueDataItemConfigForms.h"
 
-#include "Classes/AttributeKind.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/EditAttributesForm.h"
 #include "GUI/ItemTypeComboBox.h"
-#include "Playlist/CueDataIntf.h"
+#include "Playlist/Items/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

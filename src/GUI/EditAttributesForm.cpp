@@ -1,6 +1,6 @@
 #include "GUI/EditAttributesForm.h"
 
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <QCoreApplication>

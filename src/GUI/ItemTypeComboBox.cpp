@@ -1,7 +1,7 @@
 #include "GUI/ItemTypeComboBox.h"
 
 #include "Foundation/EnumHelpers.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QComboBox>
 

@@ -14,7 +14,7 @@
 // the GUI thread.
 
 #include "GUI/BaseConfigForm.h"
-#include "Playlist/PlaylistMerger.h"
+#include "Playlist/Playlists/PlaylistMerger.h"
 
 #include <QStringList>
 

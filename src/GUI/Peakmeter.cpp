@@ -1,7 +1,7 @@
 #include "GUI/Peakmeter.h"
 
-#include "Classes/KestrovaTypes.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "Foundation/DurationTools.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QHeaderView>
 #include <QStringList>

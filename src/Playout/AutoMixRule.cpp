@@ -2,8 +2,8 @@
 
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/EnvelopeIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

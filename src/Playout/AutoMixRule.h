@@ -11,7 +11,7 @@
 // snapshots both items before it changes them, so the playlist can revert
 // an automix.
 
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 #include "Playout/AutoMixRuleIntf.h"
 
 class TBaseAutoMixRule : public TConfigObject, public virtual IAutoMixRule

@@ -4,9 +4,9 @@
 // playlist (cue points and envelopes on top of their snapshots). A rule
 // applies only to a pair whose item types it names.
 
-#include "Classes/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectIntf.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "Playout/PlayoutTypes.h"
 
 #include <QtGlobal>

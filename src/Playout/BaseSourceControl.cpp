@@ -1,13 +1,13 @@
 #include "Playout/BaseSourceControl.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TickCount.h"
-#include "Playlist/CueData.h"
-#include "Playlist/EnvelopeIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlayoutCueDataItems.h"
 
 #include <QTime>

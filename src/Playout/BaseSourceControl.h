@@ -11,9 +11,9 @@
 // hold theirs first, and it never calls back into them: lock order player,
 // source control, audio source.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playout/SourceControlIntf.h"
 
 class IEOFWarningCueDataItem;

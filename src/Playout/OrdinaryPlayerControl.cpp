@@ -1,10 +1,10 @@
 #include "Playout/OrdinaryPlayerControl.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/LogicEngine.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Foundation/EnumHelpers.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QCoreApplication>
 

@@ -22,8 +22,8 @@
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/SimpleThread.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 #include "Playout/OrdinaryPlayerControl.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayoutEngineIntf.h"

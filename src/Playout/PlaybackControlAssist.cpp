@@ -9,10 +9,10 @@
 #include "Playout/PlaybackControl.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/UpdateScope.h"
 #include "logging/LoggingTicketListIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <algorithm>
 

@@ -6,14 +6,14 @@
 
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/DataFolderPath.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/DataFolderPath.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "logging/SystemLogIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlaylistTextCommand.h"
 
 #include <QCoreApplication>

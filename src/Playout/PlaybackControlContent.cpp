@@ -7,14 +7,14 @@
 
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/FactoryClassAdapter.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/RecycleBinPlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
 

@@ -7,12 +7,12 @@
 
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

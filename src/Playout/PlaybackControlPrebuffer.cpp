@@ -7,14 +7,14 @@
 
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "logging/SystemLogIntf.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/BaseSourceControl.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "Playout/PlayerControl.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FaderCurves.h"
@@ -13,10 +13,10 @@
 #include "Foundation/LevelTools.h"
 #include "Foundation/Vocabularies.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playout/BaseSourceControl.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QRegularExpression>
 

@@ -13,9 +13,9 @@
 // of its own, which never touches the player: it hands its result to the
 // player's queue (MSG_PLAYERCONTROL_BUILDREADY).
 
-#include "Classes/UpdateObject.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/BaseLevelInfo.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/SourceControlIntf.h"
 

@@ -6,12 +6,12 @@
 // calls the player's Do... operations; everybody else reads its state and
 // sends it commands. Times are seconds, volumes dB.
 
-#include "Classes/KestrovaTypes.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/PlayerCommandTypes.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "Playout/PlayerControlOptionTypes.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "Playout/PlaylistContentInfo.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/PlaylistContentProvider.h"
 
 KV_DEFINE_CLASS(TPlaylistContentInfo, [](TClassInfoBuilder<TPlaylistContentInfo>& b) {

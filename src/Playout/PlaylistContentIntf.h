@@ -7,7 +7,7 @@
 // with the base content: the playlist as last loaded or saved, its version
 // and whether it was changed locally since.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"

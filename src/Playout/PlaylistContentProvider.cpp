@@ -1,9 +1,9 @@
 #include "Playout/PlaylistContentProvider.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
 

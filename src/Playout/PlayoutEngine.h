@@ -15,7 +15,7 @@
 // shared "Default" dispatch thread; event actions run on threads of their
 // own, so the engine never waits for them.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 

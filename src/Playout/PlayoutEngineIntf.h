@@ -5,8 +5,8 @@
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "Playout/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlayoutTypes.h"

@@ -1,15 +1,15 @@
 #include "Playout/PlayoutMainWindow.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Playout/PlayoutEngineIntf.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 // "QUIT". A second process on the same root folder asks the first to come
 // to the front (the headless form logs the request) and ends at once.
 
-#include "Classes/BaseMainWindow.h"
+#include "Classes/Instance/BaseMainWindow.h"
 
 #include <QString>
 

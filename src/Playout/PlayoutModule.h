@@ -13,8 +13,8 @@
 // without that module). Tests and the program body may change them before
 // a playout starts.
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/Module.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/Module.h"
 #include "Playout/PlayoutEngine.h"
 #include "Playout/PlayoutEngineIntf.h"
 

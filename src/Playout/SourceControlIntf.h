@@ -5,7 +5,7 @@
 // timing points. It reports through messages only (MSG_SOURCECONTROL_...),
 // never by calling its owner. Times are seconds, volumes dB.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"

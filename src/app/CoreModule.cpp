@@ -3,10 +3,10 @@
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionConfigForms.h"
 #include "GUI/CueDataItemConfigForms.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistStorageClasses.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // instance's factory, so stored items load by their "Class", and gives the
 // record routing the nodes of the live-feed inputs.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 // Live-feed inputs "LiveFeed_Input1" to "LiveFeed_Input16".
 inline constexpr int cLiveFeedInputCount = 16;

@@ -4,7 +4,7 @@
 // the members the instance takes from the libraries above the object model,
 // and the plain main window that runs until a run mode of its own exists.
 
-#include "Classes/BaseMainWindow.h"
+#include "Classes/Instance/BaseMainWindow.h"
 
 #include <QString>
 

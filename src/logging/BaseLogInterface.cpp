@@ -1,14 +1,14 @@
 #include "logging/BaseLogInterface.h"
 
-#include "Classes/ExpandVariables.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ItemRoutines.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <exception>
 

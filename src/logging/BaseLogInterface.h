@@ -11,9 +11,9 @@
 //
 // TBaseFileLogInterface adds the settings of the file outputs.
 
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/LoggerIntf.h"
 #include "logging/LoggingEvent.h"

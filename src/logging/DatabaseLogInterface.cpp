@@ -1,10 +1,10 @@
 #include "logging/DatabaseLogInterface.h"
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/ExpandVariables.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

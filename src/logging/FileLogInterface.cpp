@@ -1,6 +1,6 @@
 #include "logging/FileLogInterface.h"
 
-#include "Classes/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -1,7 +1,7 @@
 #include "logging/LogInterfaceConfigForms.h"
 
-#include "Classes/EnumSetConfig.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/EnumSetConfig.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "logging/BaseLogInterface.h"

@@ -1,14 +1,14 @@
 #include "logging/Logger.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/KestrovaTypes.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/TextTools.h"
 #include "Foundation/TickCount.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

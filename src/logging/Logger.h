@@ -14,8 +14,8 @@
 // The caller of StartLog and of the ticket's release never waits for an
 // output: it pays for a log entry, a message and a queue insertion.
 
-#include "Classes/ConfigObjectList.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/AsyncQueue.h"
 #include "logging/LoggerIntf.h"
 

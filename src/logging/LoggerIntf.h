@@ -6,12 +6,12 @@
 // the observers (MSG_ITEM_START, MSG_ITEM_STOP, MSG_ITEM_CURRENTTITLE,
 // MSG_LOG_EVENT) and every configured item log output (ILogInterface).
 
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigObjectList.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/LoggingEvent.h"
 #include "logging/LoggingTicketListIntf.h"

@@ -6,8 +6,8 @@
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 
 #include <QString>

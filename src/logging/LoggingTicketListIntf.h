@@ -4,7 +4,7 @@
 // play, and the play ends in the log when the ticket's last reference goes.
 // The ticket list keeps tickets alive by their unique IDs.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 
 #include <QString>

@@ -4,9 +4,9 @@
 // that is no program object of its own delivers messages to whoever
 // observes the adapter.
 
-#include "Classes/KestrovaTypes.h"
-#include "Classes/ObservableIntf.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/ObservableIntf.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 
 class IObserveAdapter : public virtual IObservable

@@ -1,8 +1,8 @@
 #include "logging/StreamingLogInterfaces.h"
 
-#include "Classes/HTTPURLTools.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
 #include "logging/HTTPLogInterfaces.h"

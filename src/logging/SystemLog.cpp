@@ -1,8 +1,8 @@
 #include "logging/SystemLog.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PathTools.h"
 

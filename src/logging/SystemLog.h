@@ -19,7 +19,7 @@
 // Destroying the log stops the worker after the entry it is writing; entries
 // still waiting are not written.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/AsyncQueue.h"
 #include "logging/DailyLogFile.h"
 #include "logging/SystemLogIntf.h"

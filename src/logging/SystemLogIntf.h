@@ -6,7 +6,7 @@
 // MSG_SYSTEMLOG_LOG (ExtData: IDataWrapper<TSystemLogEntry>) and, where the
 // run mode asks for it, appends it to a daily file (logging/SystemLog.h).
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/SystemLogEntry.h"
 

@@ -2,7 +2,7 @@
 
 #include "Actions/ActionTestSupport.h"
 #include "Actions/BackgroundActionLists.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
 #include <QFile>
 #include <QTemporaryDir>

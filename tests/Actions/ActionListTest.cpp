@@ -1,7 +1,7 @@
 #include "Actions/ActionList.h"
 
 #include "Actions/ActionTestSupport.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 

@@ -1,7 +1,7 @@
-#include "Playlist/ActionsCueDataItem.h"
+#include "Playlist/Items/ActionsCueDataItem.h"
 
 #include "Actions/ActionTestSupport.h"
-#include "Classes/SerializableIntf.h"
+#include "Classes/Persistence/SerializableIntf.h"
 #include "Foundation/SXMLDocument.h"
 
 #include <gtest/gtest.h>

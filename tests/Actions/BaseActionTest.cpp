@@ -2,10 +2,10 @@
 
 #include "Actions/ActionTestSupport.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PersistentStorage.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 #include "Actions/ComPortData.h"
 
 #include "Actions/ActionTestSupport.h"
-#include "Classes/IniFileConfiguration.h"
-#include "Remotes/SerialPortManager.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Remotes/Serial/SerialPortManager.h"
 #include "Support/PseudoTerminalPair.h"
 
 #include <QTemporaryDir>

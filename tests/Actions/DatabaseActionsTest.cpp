@@ -2,20 +2,20 @@
 
 #include "Actions/ActionList.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/TimeZoneScope.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/AdContainerPlaylistItem.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Containers/AdContainerPlaylistItem.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/DBAdvertising/AdvertisingUpdate.h"
 
 #include <gtest/gtest.h>

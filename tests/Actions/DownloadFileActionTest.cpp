@@ -4,7 +4,7 @@
 #include "Actions/SendEmailAction.h"
 #include "Classes/FTPTestServer.h"
 #include "Classes/HTTPTestServer.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/LocalSettings.h"
 #include "lib/Foundation/Fakes/FakeSMTPServer.h"
 

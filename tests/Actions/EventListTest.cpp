@@ -2,7 +2,7 @@
 
 #include "Actions/ActionTestSupport.h"
 #include "Actions/EventListItem.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/FileTools.h"
 

@@ -1,9 +1,9 @@
 #include "Actions/ExecuteCommandAction.h"
 
 #include "Actions/ActionTestSupport.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/MessageTestSupport.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
 #include <QElapsedTimer>
 

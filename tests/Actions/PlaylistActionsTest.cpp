@@ -1,18 +1,18 @@
 #include "Actions/PlaylistActions.h"
 
 #include "Actions/ActionList.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/StreamPlaylistItem.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/StreamPlaylistItem.h"
 
 #include <gtest/gtest.h>
 

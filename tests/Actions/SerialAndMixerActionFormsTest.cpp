@@ -5,9 +5,9 @@
 #include "Actions/MixerActions.h"
 
 #include "Actions/ActionTestSupport.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "GUI/BaseConfigForm.h"
-#include "Remotes/SerialPortManager.h"
+#include "Remotes/Serial/SerialPortManager.h"
 
 #include <QTemporaryDir>
 

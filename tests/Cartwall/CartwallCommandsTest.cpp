@@ -3,9 +3,9 @@
 #include "Cartwall/CartwallModule.h"
 #include "Cartwall/CartwallTestSupport.h"
 #include "Foundation/StringsAdapter.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
-#include "Remotes/RemoteController.h"
-#include "Remotes/TCPServerRemote.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Remotes/Network/TCPServerRemote.h"
 #include "Support/ExternalProcess.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/CartwallPageControl.h"
-#include "Classes/FileManager.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/FileAccess/FileManager.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Playout/PlayoutTestSupport.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // instance keeps its temporary files in a folder of its own.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -5,11 +5,11 @@
 // items that keeps such metadata. A fixture base starts the shared dispatch
 // threads the lists' queues need.
 
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/SerializableList.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Lists/SerializableList.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Collects what arrives on other threads and lets a test wait for it with a
 // deadline.
 
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 
 #include <QList>
 

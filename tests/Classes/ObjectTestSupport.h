@@ -4,7 +4,7 @@
 // hands it on the posting thread, a gate that holds a handler, and the
 // application object the GUI queue needs.
 
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/MessageTestSupport.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "DB/BaseDatabase.h"
 
-#include "Classes/AutoMixRuleList.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/RealPlaylists.h"
 #include "DB/DBExceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <gtest/gtest.h>
 

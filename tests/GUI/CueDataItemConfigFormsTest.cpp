@@ -1,12 +1,12 @@
 #include "GUI/CueDataItemConfigForms.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/EditAttributesForm.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 
 #include <QApplication>
 #include <QLineEdit>

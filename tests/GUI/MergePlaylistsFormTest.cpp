@@ -1,11 +1,11 @@
 #include "GUI/MergePlaylistsForm.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/RealPlaylists.h"
 #include "GUI/TextPlaylistTreeView.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // What source tests share: a play log that writes what happens to its
 // tickets into a journal, and a sink that is only muted or not.
 
-#include "Classes/UpdateObject.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 
 #include <QMutex>

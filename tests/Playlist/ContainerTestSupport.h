@@ -5,13 +5,13 @@
 // an item whose source opens (with a length of its own) or fails, and
 // short forms for filling inner playlists.
 
-#include "Classes/FactoryConstructors.h"
-#include "Classes/Module.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/BaseAudioSource.h"
-#include "Playlist/CueablePlaylistItem.h"
-#include "Playlist/MultiPlaylist.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <QList>

@@ -5,16 +5,16 @@
 // stored forms need, a recorder of the change messages an item posts, and
 // short forms of the XML texts.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/Fakes/FakeActionList.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QList>
 #include <QString>

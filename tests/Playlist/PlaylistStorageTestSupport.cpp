@@ -1,7 +1,7 @@
 #include "Playlist/PlaylistStorageTestSupport.h"
 
-#include "Classes/InstanceObject.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
 TPlaylistStorageEnvironment::TPlaylistStorageEnvironment(const std::function<void(TFactoryConstructors&)>& iAmend)
     : TPlaylistTestEnvironment(iAmend)

@@ -1,11 +1,11 @@
 #include "Playlist/PlaylistTestSupport.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/CueData.h"
+#include "Playlist/Items/CueData.h"
 #include "Playlist/Fakes/FakeActionList.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include <chrono>
 #include <thread>

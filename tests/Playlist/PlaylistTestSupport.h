@@ -6,12 +6,12 @@
 // preroll, padding, capabilities), so the time calculation and the
 // multi-playlist can be driven without audio files.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItem.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 #include <QString>
 #include <QStringList>

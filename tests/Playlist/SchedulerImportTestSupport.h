@@ -4,8 +4,8 @@
 // with the scheduler module's classes, a lookup double with items "item N"
 // under the IDs 1 to 3 and "CB 42", and a way to write a log.
 
-#include "Classes/Module.h"
-#include "Playlist/PlaylistImportProModule.h"
+#include "Classes/Objects/Module.h"
+#include "Playlist/Importers/PlaylistImportProModule.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 

@@ -3,8 +3,8 @@
 // Writes file data to disk and asks real audio readers (ffprobe, sox) what
 // they make of it.
 
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/FileDataStream.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/FileDataStream.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "Playout/AutoMixRuleConfigForms.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Playout/AutoMixRule.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include "Playout/AutoMixRule.h"
 
 #include "Actions/ActionList.h"
-#include "Classes/ConfigStringList.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/InstanceObject.h"
-#include "Classes/Module.h"
-#include "Playlist/CueablePlaylistItem.h"
-#include "Playlist/EnvelopeIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
+#include "Playlist/Items/EnvelopeIntf.h"
 
 #include <gtest/gtest.h>
 

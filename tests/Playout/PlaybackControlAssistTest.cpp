@@ -1,7 +1,7 @@
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include "Classes/Fakes/FakeDatabases.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Playout/PlaybackControlTestSupport.h"
 
-#include "Playlist/EmbeddedPlaylistPlaylistItem.h"
-#include "Playlist/HookContainerPlaylistItem.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Playlist/Containers/EmbeddedPlaylistPlaylistItem.h"
+#include "Playlist/Containers/HookContainerPlaylistItem.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Playout/PlaylistContentIntf.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/IniFileConfiguration.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Playout/PlayoutTestSupport.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
 #include <gtest/gtest.h>
 

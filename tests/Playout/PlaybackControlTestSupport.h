@@ -5,13 +5,13 @@
 // router and a recycle bin; tone items that players can load and play,
 // and plain items that they cannot; the rendering of the test mixer.
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/RecycleBinPlaylist.h"
+#include "Playlist/Playlists/RecycleBinPlaylist.h"
 #include "Playout/PlaybackControl.h"
 #include "Playout/PlaylistTextCommand.h"
 #include "Playout/PlayoutTestSupport.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
 #include <gtest/gtest.h>
 

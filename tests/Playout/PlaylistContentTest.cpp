@@ -1,16 +1,16 @@
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
 #include <QTemporaryDir>
 

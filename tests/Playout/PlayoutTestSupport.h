@@ -6,13 +6,13 @@
 // device paced by the test's clock or rendered offline into a WAV file (no
 // clock of the system paces anything), and waits for messages.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/LogicEngine.h"
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Instance/LogicEngine.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Foundation/EnumHelpers.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/NoAudioDevice.h"
+#include "modules/BassAudio/Devices/NoAudioDevice.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
 #include <algorithm>

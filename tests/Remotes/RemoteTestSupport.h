@@ -5,7 +5,7 @@
 // remote hands on (MSG_REMOTE_COMMAND) can be read in order.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Support/ExternalProcess.h"
 

@@ -1,9 +1,9 @@
 #include "CoreModule.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioRouting.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRouting.h"
 
 #include <QList>
 

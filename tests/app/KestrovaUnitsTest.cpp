@@ -1,6 +1,6 @@
 #include "KestrovaUnits.h"
 
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleCmdLineParser.h"
 

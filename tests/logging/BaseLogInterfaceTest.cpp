@@ -1,6 +1,6 @@
 #include "logging/BaseLogInterface.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "logging/LoggingTestSupport.h"
 
 #include <gtest/gtest.h>

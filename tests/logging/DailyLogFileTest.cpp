@@ -1,6 +1,6 @@
 #include "logging/DailyLogFile.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 

@@ -2,12 +2,12 @@
 #include "logging/FileLogInterface.h"
 #include "logging/XMLLogInterface.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "DB/SQLConnection.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Support/DatabaseServers.h"
 #include "logging/LoggingTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "logging/LogInterfaceConfigForms.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
-#include "Classes/FormClassRegistry.h"
+#include "Classes/Persistence/FormClassRegistry.h"
 #include "GUI/ConfigObjectListConfigPageForm.h"
 #include "logging/FileLogInterface.h"
 #include "logging/LoggingTestSupport.h"

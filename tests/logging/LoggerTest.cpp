@@ -1,6 +1,6 @@
 #include "logging/Logger.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 #include "logging/LoggingTestSupport.h"
 

@@ -4,12 +4,12 @@
 // playlists and the fake items, an output that records what reaches DoLog,
 // a message bus whose delays run on a clock the test moves, and waiting.
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Foundation/Exceptions.h"
 #include "logging/BaseLogInterface.h"
 #include "logging/Logger.h"

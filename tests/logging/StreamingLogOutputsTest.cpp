@@ -1,8 +1,8 @@
 #include "logging/StreamingLogInterfaces.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/HTTPTaskPool.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/FileAccess/HTTPTaskPool.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Support/IcecastServer.h"
 #include "Support/PythonHTTPReceiver.h"
 #include "logging/LoggingTestSupport.h"

@@ -1,8 +1,8 @@
 #include "logging/SystemLog.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/LogEntryFormats.h"

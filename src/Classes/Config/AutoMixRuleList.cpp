@@ -1,4 +1,4 @@
-#include "Classes/AutoMixRuleList.h"
+#include "Classes/Config/AutoMixRuleList.h"
 
 KV_DEFINE_CLASS(TAutoMixRuleList, [](TClassInfoBuilder<TAutoMixRuleList>& b) {
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("TransitionRules")));

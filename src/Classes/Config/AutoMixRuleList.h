@@ -4,7 +4,7 @@
 // the configuration category "automix") or of a database. The first enabled
 // rule that applies to a transition decides it.
 
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObjectList.h"
 #include "Playout/AutoMixRuleIntf.h"
 
 class IPlaylistItem;

@@ -1,6 +1,6 @@
-#include "Classes/ColorConfig.h"
+#include "Classes/Config/ColorConfig.h"
 
-#include "Classes/ConfigValueText.h"
+#include "Classes/Config/ConfigValueText.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 // job (GUI), which knows the skin, the style and the light or dark mode;
 // nothing here resolves.
 
-#include "Classes/PredefinedColor.h"
+#include "Classes/Config/PredefinedColor.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/EnumTypeInfo.h"
 

@@ -1,8 +1,8 @@
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/ConfigStringList.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"

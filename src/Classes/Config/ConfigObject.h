@@ -21,9 +21,9 @@
 // restart run on the caller's thread with the object's lock held: they must
 // not wait for another thread that needs the object.
 
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 #include <QString>
 #include <QtGlobal>

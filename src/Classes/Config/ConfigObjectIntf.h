@@ -4,8 +4,8 @@
 // the serializer stores a nested one in configuration as a subsection. A
 // configuration object can also be switched on and off (IConfigObject).
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/SerializableIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Persistence/SerializableIntf.h"
 
 class IBaseConfigObject : public virtual ISerializable
 {

@@ -1,8 +1,8 @@
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObjectList.h"
 
-#include "Classes/ConfigStringListList.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigStringListList.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
 

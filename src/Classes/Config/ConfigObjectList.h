@@ -11,9 +11,9 @@
 // constructor, and every empty copy made for slices and clones) neither owns
 // nor switches them, so it can hold items that belong to another list.
 
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/CustomAttribute.h"
 
 #include <QString>

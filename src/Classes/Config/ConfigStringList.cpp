@@ -1,8 +1,8 @@
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 
-#include "Classes/ConfigStringListList.h"
-#include "Classes/ConfigValueText.h"
-#include "Classes/PredefinedColor.h"
+#include "Classes/Config/ConfigStringListList.h"
+#include "Classes/Config/ConfigValueText.h"
+#include "Classes/Config/PredefinedColor.h"
 #include "Foundation/UpdateScope.h"
 
 #include <QMap>

@@ -4,7 +4,7 @@
 // operations of IConfigValues. After every change, lines without "=" are
 // removed; a list copied from another keeps them until its first change.
 
-#include "Classes/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <QStringList>

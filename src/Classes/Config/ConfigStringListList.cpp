@@ -1,4 +1,4 @@
-#include "Classes/ConfigStringListList.h"
+#include "Classes/Config/ConfigStringListList.h"
 
 #include "Foundation/Exceptions.h"
 

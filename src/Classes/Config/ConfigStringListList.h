@@ -3,7 +3,7 @@
 // The ordered list of configuration sections handed out for numbered
 // sections and sub-sections.
 
-#include "Classes/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/Mutex.h"
 
 #include <QStringList>

@@ -11,7 +11,7 @@
 // no other thread sees them half done. Returned lists are new and
 // independent of this one.
 
-#include "Classes/FontData.h"
+#include "Classes/Config/FontData.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/Interface.h"
 #include "Foundation/StringsAdapter.h"

@@ -11,8 +11,8 @@
 // so the last one decides. Returned lists are new and independent: changing
 // them changes nothing in the store. Any thread may use the store.
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/FontData.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/FontData.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/Interface.h"
 

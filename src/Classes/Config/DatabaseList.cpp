@@ -1,7 +1,7 @@
-#include "Classes/DatabaseList.h"
+#include "Classes/Config/DatabaseList.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

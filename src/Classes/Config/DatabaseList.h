@@ -7,7 +7,7 @@
 // threads which must not wait for the list lock search instead. Every change
 // warns in the system log about databases sharing an ID.
 
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObjectList.h"
 #include "DB/DatabaseIntf.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Classes/EnumSetConfig.h"
+#include "Classes/Config/EnumSetConfig.h"
 
 namespace {
 

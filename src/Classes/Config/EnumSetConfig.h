@@ -7,8 +7,8 @@
 // its unfiltered twin passes AllValues. Configurations are borrowed for the
 // call and must not be null.
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/ConfigurationIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Foundation/EnumHelpers.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Classes/FontConfig.h"
+#include "Classes/Config/FontConfig.h"
 
-#include "Classes/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // under a key prefix as prefix + "FontName", "FontSize", "FontStyle" and
 // "FontColor".
 
-#include "Classes/ColorConfig.h"
+#include "Classes/Config/ColorConfig.h"
 #include "Foundation/ColorTools.h"
 
 #include <QString>

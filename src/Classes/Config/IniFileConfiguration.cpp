@@ -1,9 +1,9 @@
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/ConfigStringListList.h"
-#include "Classes/ConfigValueText.h"
-#include "Classes/IniValueEncoding.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
+#include "Classes/Config/ConfigValueText.h"
+#include "Classes/Config/IniValueEncoding.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/StringsAdapter.h"
 

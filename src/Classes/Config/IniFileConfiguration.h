@@ -13,7 +13,7 @@
 // included, so no other thread's change falls between their steps. Lists
 // passed in are copied before the lock is taken.
 
-#include "Classes/ConfigurationIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Foundation/AutoSaveMemIniFile.h"
 #include "Foundation/Mutex.h"
 

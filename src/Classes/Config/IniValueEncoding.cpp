@@ -1,4 +1,4 @@
-#include "Classes/IniValueEncoding.h"
+#include "Classes/Config/IniValueEncoding.h"
 
 #include "Foundation/StringList.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/PredefinedColor.h"
+#include "Classes/Config/PredefinedColor.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "Classes/CachedFileData.h"
+#include "Classes/FileAccess/CachedFileData.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MemoryFileData.h"
-#include "Classes/StreamFileData.h"
-#include "Classes/TempFileStream.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/FileAccess/StreamFileData.h"
+#include "Classes/FileAccess/TempFileStream.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
 

@@ -16,10 +16,10 @@
 // Reads and the switch take the object's lock; the copying thread
 // ("CacheThread %s") runs at the configured low priority.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/SimpleThread.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QFile>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "Classes/CachedHTTPFileData.h"
+#include "Classes/FileAccess/CachedHTTPFileData.h"
 
-#include "Classes/HTTPURLTools.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MemoryFileData.h"
-#include "Classes/StreamFileData.h"
-#include "Classes/TempFileStream.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/FileAccess/StreamFileData.h"
+#include "Classes/FileAccess/TempFileStream.h"
 #include "Foundation/Exceptions.h"
 
 #include <chrono>

@@ -14,11 +14,11 @@
 // counters change under the data's own lock (not the update lock, which the
 // creator holds while the object completes); waiting never holds it.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/SimpleThread.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QIODevice>
 #include <QString>

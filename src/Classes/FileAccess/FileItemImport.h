@@ -9,9 +9,9 @@
 // classes registered with the factory; once the file item exists, their
 // failures are ignored and the item keeps what was set.
 
-#include "Classes/FileImportTypes.h"
+#include "Classes/FileAccess/FileImportTypes.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

@@ -15,11 +15,11 @@
 // Safety: downloads and temporary copies are capped at "MaxDownloadSize"
 // (MiB, default 1024) of section "FileManagement".
 
-#include "Classes/FileManagerIntf.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -6,10 +6,10 @@
 // downloads and FTP fetches, one shared data per file version in the
 // process, and change watching.
 
-#include "Classes/UpdateObject.h"
-#include "Classes/FileManagerTypes.h"
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QString>
 

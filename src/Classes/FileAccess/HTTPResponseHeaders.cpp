@@ -1,4 +1,4 @@
-#include "Classes/HTTPResponseHeaders.h"
+#include "Classes/FileAccess/HTTPResponseHeaders.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Classes/HTTPTaskPool.h"
+#include "Classes/FileAccess/HTTPTaskPool.h"
 
 #include "Foundation/Exceptions.h"
 

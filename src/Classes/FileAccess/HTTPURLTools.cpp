@@ -1,4 +1,4 @@
-#include "Classes/HTTPURLTools.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
 #include "Foundation/CurlHandles.h"
 
 #include <QRegularExpression>

@@ -19,7 +19,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
-#include "Classes/HTTPResponseHeaders.h"
+#include "Classes/FileAccess/HTTPResponseHeaders.h"
 
 #include <QByteArray>
 #include <QList>

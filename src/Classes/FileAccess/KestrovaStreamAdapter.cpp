@@ -1,4 +1,4 @@
-#include "Classes/KestrovaStreamAdapter.h"
+#include "Classes/FileAccess/KestrovaStreamAdapter.h"
 
 #include "Foundation/Exceptions.h"
 

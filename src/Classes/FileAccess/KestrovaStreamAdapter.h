@@ -7,7 +7,7 @@
 
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QIODevice>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "Classes/MemoryFileData.h"
+#include "Classes/FileAccess/MemoryFileData.h"
 
 #include <algorithm>
 #include <cstring>

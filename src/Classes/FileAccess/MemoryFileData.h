@@ -8,10 +8,10 @@
 // an append. Appending posts no change message, and the data never reports
 // itself incomplete: readers of a growing recording stop at the current end.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QString>
 #include <QtGlobal>

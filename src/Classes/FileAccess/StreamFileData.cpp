@@ -1,4 +1,4 @@
-#include "Classes/StreamFileData.h"
+#include "Classes/FileAccess/StreamFileData.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -5,10 +5,10 @@
 // object's update lock; appending posts no change message. The stream's
 // errors reach the caller as EInOutError.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QIODevice>
 #include <QString>

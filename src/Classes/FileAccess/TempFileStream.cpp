@@ -1,4 +1,4 @@
-#include "Classes/TempFileStream.h"
+#include "Classes/FileAccess/TempFileStream.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "Classes/BaseMainWindow.h"
+#include "Classes/Instance/BaseMainWindow.h"
 
-#include "Classes/ConfigurationIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Foundation/ClassAttributeLookup.h"
 
 #include <QtGlobal>

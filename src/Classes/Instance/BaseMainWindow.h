@@ -6,7 +6,7 @@
 // it on the root folder and initialises it; the destructor finalises it.
 // Run then shows whatever the mode needs until the mode ends.
 
-#include "Classes/InstanceData.h"
+#include "Classes/Instance/InstanceData.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"

@@ -1,6 +1,6 @@
-#include "Classes/BugReport.h"
+#include "Classes/Instance/BugReport.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "Classes/ConfiguredEmail.h"
+#include "Classes/Instance/ConfiguredEmail.h"
 
-#include "Classes/ConfigurationIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SSLEmail.h"

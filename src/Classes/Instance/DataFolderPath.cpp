@@ -1,6 +1,6 @@
-#include "Classes/DataFolderPath.h"
+#include "Classes/Instance/DataFolderPath.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/PathTools.h"
 
 QString EncodeDataFolderPath(const IInstanceData* iInstance, const QString& iPath)

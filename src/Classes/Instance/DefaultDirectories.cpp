@@ -1,6 +1,6 @@
-#include "Classes/DefaultDirectories.h"
+#include "Classes/Instance/DefaultDirectories.h"
 
-#include "Classes/ConfigurationIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "Classes/ExpandVariables.h"
+#include "Classes/Instance/ExpandVariables.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
@@ -10,8 +10,8 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/LoggingEvent.h"
 #include "modules/Encoder/EncoderModuleIntf.h"
 

@@ -8,7 +8,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Classes/LogicEngine.h"
+#include "Classes/Instance/LogicEngine.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
 

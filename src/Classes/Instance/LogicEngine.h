@@ -9,9 +9,9 @@
 //   MSG_LOGICENGINE_UPDATEPARAMETER   IDataWrapper<TSetLogicParameterInfo>  a value was requested
 // Objects whose class sets ObserveLogicEngine observe it from their creation.
 
-#include "Classes/KestrovaTypes.h"
-#include "Classes/ParameterInfo.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/ParameterInfo.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/AsyncQueue.h"
 
 #include <QHash>

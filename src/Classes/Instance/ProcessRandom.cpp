@@ -1,4 +1,4 @@
-#include "Classes/ProcessRandom.h"
+#include "Classes/Instance/ProcessRandom.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "Classes/BaseList.h"
+#include "Classes/Lists/BaseList.h"
 
-#include "Classes/ListLCS.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ProcessRandom.h"
+#include "Classes/Lists/ListLCS.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Instance/ProcessRandom.h"
 #include "Foundation/Exceptions.h"
 
 #include <algorithm>

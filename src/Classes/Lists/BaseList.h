@@ -18,7 +18,7 @@
 // change message. Operations that read another list take this list's update
 // lock before the other's read lock.
 
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/Interface.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // The longest common subsequence of two lists of objects compared by
 // identity, as list synchronisation needs it (which items stayed in order).
 
-#include "Classes/LCS.h"
+#include "Classes/Lists/LCS.h"
 
 #include <QList>
 

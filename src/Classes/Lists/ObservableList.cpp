@@ -1,4 +1,4 @@
-#include "Classes/ObservableList.h"
+#include "Classes/Lists/ObservableList.h"
 
 #include "Foundation/Exceptions.h"
 

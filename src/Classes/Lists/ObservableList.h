@@ -13,8 +13,8 @@
 // Metadata changes are recorded under the ID of their item, not of the
 // metadata object.
 
-#include "Classes/BaseList.h"
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 
 #include <QHash>
 

@@ -18,7 +18,7 @@
 // keep beside their items; it shares its list's lock and reports its changes
 // straight to the list until it is released.
 
-#include "Classes/ObservableList.h"
+#include "Classes/Lists/ObservableList.h"
 #include "Foundation/CustomAttribute.h"
 
 #include <QString>

@@ -7,9 +7,9 @@
 // older "Attributes" section of the "gui" configuration); the databases keep
 // further lists that the attribute editor merges.
 
-#include "Classes/AttributeKind.h"
-#include "Classes/SerializableList.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Lists/SerializableList.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Classes/StringListEx.h"
+#include "Classes/Lists/StringListEx.h"
 
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/UpdateScope.h"

@@ -4,8 +4,8 @@
 // queue, the typed payload wrapper and the small records shared across the
 // subsystems.
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/ParameterInfo.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/ParameterInfo.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 

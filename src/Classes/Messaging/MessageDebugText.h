@@ -3,7 +3,7 @@
 // Debug texts of messages and message data, for log lines about failed
 // deliveries.
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 
 #include <QString>
 #include <QVariant>

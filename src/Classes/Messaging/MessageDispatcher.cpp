@@ -1,4 +1,4 @@
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 
 #include "Foundation/TickCount.h"
 

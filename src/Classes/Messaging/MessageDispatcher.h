@@ -6,7 +6,7 @@
 // receiver's code: it only calls the enqueue procedure a queue registered, so
 // every post returns quickly.
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
 #include "Foundation/SimpleThread.h"

@@ -29,7 +29,7 @@
 // Lock order: bus lock (held by broadcasts), queue lock, shared dispatch
 // list lock. No lock is held while a handler runs.
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
 #include "Foundation/SimpleThread.h"

@@ -10,11 +10,11 @@
 // given, and the file import runs outside the lock (it calls back into the
 // factory for each reader it needs), so a slow reader holds up no one else.
 
-#include "Classes/FactoryConstructors.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/FileImportTypes.h"
-#include "Classes/FileItemImport.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileItemImport.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
 

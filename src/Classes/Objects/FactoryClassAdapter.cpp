@@ -1,4 +1,4 @@
-#include "Classes/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
 
 KV_DEFINE_CLASS(TBaseFactoryClassAdapter, [](TClassInfoBuilder<TBaseFactoryClassAdapter>&) {})
 

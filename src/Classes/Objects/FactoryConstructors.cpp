@@ -1,6 +1,6 @@
-#include "Classes/FactoryConstructors.h"
+#include "Classes/Objects/FactoryConstructors.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 
 void RaiseMissingConstructor(const QString& iKind)
 {

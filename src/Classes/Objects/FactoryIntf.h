@@ -6,12 +6,12 @@
 // class, turns files into playlist items and knows the audio and playlist
 // file extensions. Any thread may use it.
 
-#include "Classes/FactoryClassAdapter.h"
-#include "Classes/FileImportTypes.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/FileAccess/FileImportTypes.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/LogicEngine.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ProcessRandom.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Instance/ProcessRandom.h"
 #include "Foundation/Exceptions.h"
 
 namespace {

@@ -34,9 +34,9 @@
 // or GUI queue must not be destroyed by its own handler (the queue asserts).
 // A reference taken inside the destructors asserts in debug builds.
 
-#include "Classes/FactoryClassAdapter.h"
-#include "Classes/KestrovaTypes.h"
-#include "Classes/ObjectLock.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/ObjectLock.h"
 #include "Foundation/ClassConfig.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"

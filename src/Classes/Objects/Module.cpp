@@ -1,9 +1,9 @@
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/FormClassRegistry.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Persistence/FormClassRegistry.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/StringsAdapter.h"
 
 KV_DEFINE_CLASS(TModule, [](TClassInfoBuilder<TModule>&) {})

@@ -10,7 +10,7 @@
 // A module's constructor only stores; threads, timers and connections start
 // in Initialize, when every module has provided its classes.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"

@@ -1,7 +1,7 @@
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

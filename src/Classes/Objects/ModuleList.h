@@ -10,7 +10,7 @@
 // finalising run on the thread that initialises the instance and hold no
 // lock while module code runs, so a module may look up others meanwhile.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"

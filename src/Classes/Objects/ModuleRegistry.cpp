@@ -1,6 +1,6 @@
-#include "Classes/ModuleRegistry.h"
+#include "Classes/Objects/ModuleRegistry.h"
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Classes/ObjectLock.h"
+#include "Classes/Objects/ObjectLock.h"
 
 #include <algorithm>
 #include <chrono>

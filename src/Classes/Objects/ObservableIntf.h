@@ -4,7 +4,7 @@
 // with it. A message queue observes an object by adding its handle
 // (TMessageQueue::BeginObserve).
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 
 class IObservable : public virtual IInterface

@@ -1,8 +1,8 @@
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 

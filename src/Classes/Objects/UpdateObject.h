@@ -24,9 +24,9 @@
 //
 // Lock order: object lock, observer list lock, bus lock, queue lock.
 
-#include "Classes/InstanceObject.h"
-#include "Classes/KestrovaTypes.h"
-#include "Classes/ObservableIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/ClassConfig.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"

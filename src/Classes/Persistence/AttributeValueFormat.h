@@ -2,7 +2,7 @@
 
 // The display form of a standard attribute's stored value.
 
-#include "Classes/AttributeKind.h"
+#include "Classes/Persistence/AttributeKind.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Classes/ClipboardAccess.h"
+#include "Classes/Persistence/ClipboardAccess.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"

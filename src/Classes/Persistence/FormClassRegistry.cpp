@@ -1,4 +1,4 @@
-#include "Classes/FormClassRegistry.h"
+#include "Classes/Persistence/FormClassRegistry.h"
 
 TClassRegistry& FormClassRegistry()
 {

@@ -1,6 +1,6 @@
-#include "Classes/FormControlBinding.h"
+#include "Classes/Persistence/FormControlBinding.h"
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"

@@ -63,7 +63,7 @@
 //
 // Controls are GUI objects: call these on the GUI thread.
 
-#include "Classes/Serializer.h"
+#include "Classes/Persistence/Serializer.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/Exceptions.h"
 

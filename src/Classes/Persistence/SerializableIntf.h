@@ -10,7 +10,7 @@
 // transaction, so they may be called from any thread; the clipboard
 // operations are for the GUI thread.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 

@@ -1,6 +1,6 @@
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
-#include "Classes/BaseList.h"
+#include "Classes/Lists/BaseList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"

@@ -25,10 +25,10 @@
 // transaction that announces all change bits ($FFFFFFFF); the hooks below
 // run with the lock held.
 
-#include "Classes/ClipboardAccess.h"
-#include "Classes/SerializableIntf.h"
-#include "Classes/Serializer.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Persistence/ClipboardAccess.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Persistence/Serializer.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/CustomAttribute.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Playlist/AdContainerPlaylistItem.h"
+#include "Playlist/Containers/AdContainerPlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

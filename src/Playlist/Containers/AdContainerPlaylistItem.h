@@ -7,8 +7,8 @@
 // the block in its inner playlist, TAdRegionContainerPlaylistItem per
 // region. Both are failsafe: an item that cannot be opened is left out.
 
-#include "Playlist/ContainerPlaylistItem.h"
-#include "Playlist/RegionContainerPlaylistItem.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
+#include "Playlist/Containers/RegionContainerPlaylistItem.h"
 
 // The address fields of both kinds are stored as attributes of the item
 // element; every change of one marks all change bits.

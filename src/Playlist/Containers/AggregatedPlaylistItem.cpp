@@ -1,12 +1,12 @@
-#include "Playlist/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/BaseAudioSource.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

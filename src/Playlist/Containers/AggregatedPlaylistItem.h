@@ -9,7 +9,7 @@
 //
 // A kind supplies DoGetMultiPlaylist, the layout of its content.
 
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
 class TAggregatedPlaylistItem : public TCueablePlaylistItem, public virtual IAggregatedPlaylistItem
 {

@@ -1,12 +1,12 @@
-#include "Playlist/AutoFileContainerPlaylistItem.h"
+#include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 
-#include "Classes/ExpandVariables.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
 #include <QDir>

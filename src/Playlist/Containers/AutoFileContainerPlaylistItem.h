@@ -8,10 +8,10 @@
 // container's import tasks and cached, so only new or changed files are
 // imported again.
 
-#include "Classes/FileImportTypes.h"
+#include "Classes/FileAccess/FileImportTypes.h"
 #include "Foundation/DateTimeTools.h"
-#include "Playlist/AggregatedPlaylistItem.h"
-#include "Playlist/ContainerItemTypes.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/ContainerItemTypes.h"
 
 #include <QHash>
 #include <QList>

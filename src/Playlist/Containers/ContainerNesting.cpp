@@ -1,6 +1,6 @@
-#include "Playlist/ContainerNesting.h"
+#include "Playlist/Containers/ContainerNesting.h"
 
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "Playlist/ContainerPlaylistItem.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/MultiPlaylist.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
+#include "Playlist/Playlists/Playlist.h"
 
 #include <QCoreApplication>
 

@@ -11,8 +11,8 @@
 // the container's queue and are held back to the end of the delivered
 // batch, so a burst of inner edits rebuilds the layout once.
 
-#include "Playlist/AggregatedPlaylistItem.h"
-#include "Playlist/InnerPlaylist.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/InnerPlaylist.h"
 
 // The inner playlist of a container: stores no per-item metadata (the items
 // get fresh metadata when loaded) and times its items from 0 (the

@@ -1,10 +1,10 @@
-#include "Playlist/EmbeddedPlaylistPlaylistItem.h"
+#include "Playlist/Containers/EmbeddedPlaylistPlaylistItem.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/Playlist.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // items with their metadata and times them from its own base time, like a
 // playlist of its own.
 
-#include "Playlist/InnerPlaylist.h"
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Containers/InnerPlaylist.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 // The inner playlist: a plain playlist that keeps its items' metadata when stored.
 class TEmbeddedPlaylist : public TInnerPlaylist

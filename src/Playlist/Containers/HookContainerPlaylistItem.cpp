@@ -1,10 +1,10 @@
-#include "Playlist/HookContainerPlaylistItem.h"
+#include "Playlist/Containers/HookContainerPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
 
 #include <QCoreApplication>
 

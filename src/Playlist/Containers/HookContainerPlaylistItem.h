@@ -12,7 +12,7 @@
 // holds the inner items themselves. It also lists the hooked titles in the
 // comment, unless the user has written a comment of their own.
 
-#include "Playlist/ContainerPlaylistItem.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
 
 class THookContainerPlaylistItem : public TBaseContainerPlaylistItem,
                                    public virtual IDBAddablePlaylistItem,

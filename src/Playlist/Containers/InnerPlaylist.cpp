@@ -1,6 +1,6 @@
-#include "Playlist/InnerPlaylist.h"
+#include "Playlist/Containers/InnerPlaylist.h"
 
-#include "Playlist/ContainerNesting.h"
+#include "Playlist/Containers/ContainerNesting.h"
 
 KV_DEFINE_CLASS(TInnerPlaylist, [](TClassInfoBuilder<TInnerPlaylist>&) {})
 

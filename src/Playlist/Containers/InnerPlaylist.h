@@ -6,7 +6,7 @@
 // so no item ends up inside itself or nests too deep, and lets go of the
 // links when items leave.
 
-#include "Playlist/Playlist.h"
+#include "Playlist/Playlists/Playlist.h"
 
 class TInnerPlaylist : public TPlaylist
 {

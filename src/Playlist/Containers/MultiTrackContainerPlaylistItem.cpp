@@ -1,13 +1,13 @@
-#include "Playlist/MultiTrackContainerPlaylistItem.h"
+#include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
 

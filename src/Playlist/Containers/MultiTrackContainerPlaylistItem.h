@@ -6,7 +6,7 @@
 // shares its lock and is observed; the audio engine gets a copy, so later
 // edits do not disturb a playing source.
 
-#include "Playlist/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
 
 class IMultiTrackContainerPlaylistItem : public virtual IAggregatedPlaylistItem
 {

@@ -1,14 +1,14 @@
-#include "Playlist/NewsContainerPlaylistItem.h"
+#include "Playlist/Containers/NewsContainerPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/Playlist.h"
 
 #include <QCoreApplication>
 

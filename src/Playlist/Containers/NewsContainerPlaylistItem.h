@@ -10,9 +10,9 @@
 // observed; role items keep their own locks. The layout is made of copies,
 // so role and content items are never changed by it.
 
-#include "Playlist/AggregatedPlaylistItem.h"
-#include "Playlist/ContainerItemTypes.h"
-#include "Playlist/ContainerPlaylistItem.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/ContainerItemTypes.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
 
 #include <array>
 

@@ -1,15 +1,15 @@
-#include "Playlist/RegionContainerPlaylistItem.h"
+#include "Playlist/Containers/RegionContainerPlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/ContainerNesting.h"
-#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Containers/ContainerNesting.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -12,8 +12,8 @@
 // changes to its queue; the filler is a plain reference, not observed.
 // Its duration follows its longest non-empty region, whatever the mapping.
 
-#include "Playlist/AggregatedPlaylistItem.h"
-#include "Playlist/InnerPlaylist.h"
+#include "Playlist/Containers/AggregatedPlaylistItem.h"
+#include "Playlist/Containers/InnerPlaylist.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "Playlist/BaseFileStorage.h"
+#include "Playlist/Formats/BaseFileStorage.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"

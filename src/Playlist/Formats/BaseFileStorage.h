@@ -5,12 +5,12 @@
 // the class configuration and the factory's view of such a class, the
 // storage object with its warnings, and the exporter base.
 
-#include "Classes/InstanceObject.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgressIndicator.h"
-#include "Playlist/ErrorPlaylistItem.h"
+#include "Playlist/Items/ErrorPlaylistItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // parts itself), the date, hour and block that a file name gives, items
 // looked up by database ID (error items when that fails) and file items.
 
-#include "Playlist/BaseFileStorage.h"
+#include "Playlist/Formats/BaseFileStorage.h"
 
 #include <QHash>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Playlist/CSVPlaylistImporter.h"
+#include "Playlist/Formats/CSVPlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringList.h"
-#include "Playlist/ErrorPlaylistItem.h"
+#include "Playlist/Items/ErrorPlaylistItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // external ID, file name) and the ZaraStudio list (tab-separated, the file
 // name second).
 
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 class TCSVPlaylistImporter : public TLineBasedPlaylistImporter
 {

@@ -1,12 +1,12 @@
-#include "Playlist/CustomTextPlaylistExporter.h"
+#include "Playlist/Formats/CustomTextPlaylistExporter.h"
 
-#include "Classes/BaseList.h"
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/ExpandVariables.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 KV_DEFINE_CLASS(TCustomTextPlaylistExporter, [](TClassInfoBuilder<TCustomTextPlaylistExporter>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("CustomText")));

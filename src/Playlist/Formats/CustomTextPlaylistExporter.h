@@ -3,7 +3,7 @@
 // A playlist as text with one line per item, laid out by the user's
 // variable pattern ("Format" of section "CustomTextExport").
 
-#include "Playlist/BaseFileStorage.h"
+#include "Playlist/Formats/BaseFileStorage.h"
 
 class TCustomTextPlaylistExporter : public TBasePlaylistExporter
 {

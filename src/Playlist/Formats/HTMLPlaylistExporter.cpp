@@ -1,18 +1,18 @@
-#include "Playlist/HTMLPlaylistExporter.h"
+#include "Playlist/Formats/HTMLPlaylistExporter.h"
 
-#include "Classes/BaseList.h"
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ItemRoutines.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 // extended form also the calculated start times and one column per
 // standard attribute.
 
-#include "Playlist/BaseFileStorage.h"
+#include "Playlist/Formats/BaseFileStorage.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "Playlist/KVPEPlaylistImporter.h"
+#include "Playlist/Formats/KVPEPlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/ProgressIndicator.h"
-#include "Playlist/KVPPlaylistImporter.h"
+#include "Playlist/Formats/KVPPlaylistImporter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // move to another machine and be read back there.
 
 #include "Foundation/Exceptions.h"
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
 // The user stopped a long operation.
 KV_DECLARE_EXCEPTION(EAbort, Exception)

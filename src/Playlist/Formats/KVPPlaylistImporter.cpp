@@ -1,6 +1,6 @@
-#include "Playlist/KVPPlaylistImporter.h"
+#include "Playlist/Formats/KVPPlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 

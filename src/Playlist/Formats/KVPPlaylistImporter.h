@@ -5,7 +5,7 @@
 // and the hour and block playlists of a playlist package (".kvpx").
 
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
 class TKVPPlaylistExporter : public TBasePlaylistExporter
 {

@@ -1,6 +1,6 @@
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/ProgressIndicator.h"

@@ -3,7 +3,7 @@
 // Text playlist formats read line by line, and the text encodings that the
 // text formats read and write.
 
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
 #include <QByteArray>
 #include <QString>

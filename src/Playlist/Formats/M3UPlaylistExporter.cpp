@@ -1,9 +1,9 @@
-#include "Playlist/M3UPlaylistExporter.h"
+#include "Playlist/Formats/M3UPlaylistExporter.h"
 
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // play (breaks, dummies, commands, streams, containers) goes into
 // "#Kestrova" comment lines, which the system's own reader restores.
 
-#include "Playlist/BaseFileStorage.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/BaseFileStorage.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 #include <QStringList>
 

@@ -1,15 +1,15 @@
-#include "Playlist/M3UPlaylistImporter.h"
+#include "Playlist/Formats/M3UPlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/M3UPlaylistExporter.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Formats/M3UPlaylistExporter.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

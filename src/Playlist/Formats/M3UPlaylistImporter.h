@@ -6,8 +6,8 @@
 // forms. A file line whose item cannot be made becomes a dummy titled
 // "M3U IMPORT ERROR: " and the line.
 
-#include "Playlist/LineBasedPlaylistImporter.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QString>
 #include <QStringList>

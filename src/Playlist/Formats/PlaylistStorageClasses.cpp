@@ -1,13 +1,13 @@
-#include "Playlist/PlaylistStorageClasses.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 
-#include "Classes/Module.h"
-#include "Playlist/CSVPlaylistImporter.h"
-#include "Playlist/CustomTextPlaylistExporter.h"
-#include "Playlist/HTMLPlaylistExporter.h"
-#include "Playlist/KVPEPlaylistImporter.h"
-#include "Playlist/KVPPlaylistImporter.h"
-#include "Playlist/M3UPlaylistExporter.h"
-#include "Playlist/M3UPlaylistImporter.h"
+#include "Classes/Objects/Module.h"
+#include "Playlist/Formats/CSVPlaylistImporter.h"
+#include "Playlist/Formats/CustomTextPlaylistExporter.h"
+#include "Playlist/Formats/HTMLPlaylistExporter.h"
+#include "Playlist/Formats/KVPEPlaylistImporter.h"
+#include "Playlist/Formats/KVPPlaylistImporter.h"
+#include "Playlist/Formats/M3UPlaylistExporter.h"
+#include "Playlist/Formats/M3UPlaylistImporter.h"
 
 QList<TClass> PlaylistStorageClasses()
 {

@@ -1,8 +1,8 @@
-#include "Playlist/LineBasedDBLibraryExporter.h"
+#include "Playlist/Importers/LineBasedDBLibraryExporter.h"
 
 #include "Foundation/FileTools.h"
 #include "Foundation/ProgressIndicator.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 KV_DEFINE_CLASS(TBaseFileDBLibraryExporter, [](TClassInfoBuilder<TBaseFileDBLibraryExporter>& b) {
     b.Implements<IDBLibraryExporter>();

@@ -5,7 +5,7 @@
 // lines and one line per item.
 
 #include "DB/DBLibraryExporterIntf.h"
-#include "Playlist/BaseFileStorage.h"
+#include "Playlist/Formats/BaseFileStorage.h"
 
 class TBaseFileDBLibraryExporter : public TBaseFileStorage, public virtual IDBLibraryExporter
 {

@@ -1,11 +1,11 @@
-#include "Playlist/PlaylistImportProModule.h"
+#include "Playlist/Importers/PlaylistImportProModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/SchedulerDBExporters.h"
-#include "Playlist/SchedulerFileImporters.h"
-#include "Playlist/SchedulerLineImporters.h"
-#include "Playlist/SchedulerPlaylistImporters.h"
-#include "Playlist/SchedulerXMLImporters.h"
+#include "Playlist/Importers/SchedulerDBExporters.h"
+#include "Playlist/Importers/SchedulerFileImporters.h"
+#include "Playlist/Importers/SchedulerLineImporters.h"
+#include "Playlist/Importers/SchedulerPlaylistImporters.h"
+#include "Playlist/Importers/SchedulerXMLImporters.h"
 
 QList<TClass> PlaylistImportProClasses()
 {

@@ -3,7 +3,7 @@
 // The module of the outside schedulers: it provides the importers of their
 // logs and the exporters of the library for them to the factory.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 #include <QList>
 

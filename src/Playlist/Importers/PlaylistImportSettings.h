@@ -6,10 +6,10 @@
 // the manager that turns one such description into playlists, keeping one
 // importer per source file so each file is read and split once.
 
-#include "Classes/ConfigObject.h"
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigValuesIntf.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QHash>
 #include <QString>

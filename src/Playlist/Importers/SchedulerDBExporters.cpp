@@ -1,4 +1,4 @@
-#include "Playlist/SchedulerDBExporters.h"
+#include "Playlist/Importers/SchedulerDBExporters.h"
 
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringList.h"

@@ -4,7 +4,7 @@
 // (comma text), MusicMaster (tab-separated) and MusicGen (fixed columns
 // under a header line).
 
-#include "Playlist/LineBasedDBLibraryExporter.h"
+#include "Playlist/Importers/LineBasedDBLibraryExporter.h"
 
 class TPowergoldDBExporter : public TLineBasedDBLibraryExporter
 {

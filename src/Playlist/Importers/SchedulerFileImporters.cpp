@@ -1,14 +1,14 @@
-#include "Playlist/SchedulerFileImporters.h"
+#include "Playlist/Importers/SchedulerFileImporters.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgressIndicator.h"
-#include "Playlist/EnvelopeIntf.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // items: Zillenbiller music logs with their break files, WinMedia EDT
 // playlists and Carmen commercial logs.
 
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
 // Zillenbiller: a music log (".pl1") of hour markers, songs and jingles;
 // the commercial breaks of the ".sa1" file beside it go in by their times.

@@ -1,8 +1,8 @@
-#include "Playlist/SchedulerLineImporters.h"
+#include "Playlist/Importers/SchedulerLineImporters.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 

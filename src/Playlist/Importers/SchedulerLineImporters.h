@@ -4,8 +4,8 @@
 // the generic TPI and simple CSV texts (with options inside the file) and
 // the logs of systems that name audio files.
 
-#include "Classes/FileImportTypes.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Classes/FileAccess/FileImportTypes.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 // The fields of a line split at a tab when it has one, else at commas; a
 // field in double quotes may hold the separator ("" is a quote).

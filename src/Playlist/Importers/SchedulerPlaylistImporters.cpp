@@ -1,7 +1,7 @@
-#include "Playlist/SchedulerPlaylistImporters.h"
+#include "Playlist/Importers/SchedulerPlaylistImporters.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/CSVPlaylistImporter.h"
+#include "Playlist/Formats/CSVPlaylistImporter.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // block (the minute) per line for the filters; the music schedulers' logs
 // fix the first item of every hour (Ukimedia: of every minute) at its start.
 
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
-#include "Playlist/SchedulerXMLImporters.h"
+#include "Playlist/Importers/SchedulerXMLImporters.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/SchedulerLineImporters.h"
+#include "Playlist/Importers/SchedulerLineImporters.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // "Show" form with groups, and the SR portable variant that names its
 // files after performer and title) and d'accord NAS transmissions.
 
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
 class ISXMLNode;
 

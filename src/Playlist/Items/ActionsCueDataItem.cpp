@@ -1,8 +1,8 @@
-#include "Playlist/ActionsCueDataItem.h"
+#include "Playlist/Items/ActionsCueDataItem.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 

@@ -5,8 +5,8 @@
 // its options allow action lists. Stored as the child "Actions"; its
 // parameters read as the captions of its actions.
 
-#include "Playlist/BaseCueDataItem.h"
-#include "Playlist/CueDataIntf.h"
+#include "Playlist/Items/BaseCueDataItem.h"
+#include "Playlist/Items/CueDataIntf.h"
 
 class IActionList;
 

@@ -1,4 +1,4 @@
-#include "Playlist/BaseCueDataItem.h"
+#include "Playlist/Items/BaseCueDataItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

@@ -5,8 +5,8 @@
 // element; the marker kinds add their own fields and parameter text. The
 // base has no class ID and is not registered with the factory.
 
-#include "Classes/SerializableObject.h"
-#include "Playlist/CueDataIntf.h"
+#include "Classes/Persistence/SerializableObject.h"
+#include "Playlist/Items/CueDataIntf.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Playlist/BreakPlaylistItem.h"
+#include "Playlist/Items/BreakPlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

@@ -2,7 +2,7 @@
 
 // A point where automatic playback halts.
 
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 class TBreakPlaylistItem : public TPlaylistItem,
                            public virtual IDBAddablePlaylistItem,

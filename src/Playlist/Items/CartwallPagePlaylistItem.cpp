@@ -1,4 +1,4 @@
-#include "Playlist/CartwallPagePlaylistItem.h"
+#include "Playlist/Items/CartwallPagePlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

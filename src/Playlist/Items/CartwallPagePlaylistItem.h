@@ -6,7 +6,7 @@
 // field "Filename", left out while empty.
 
 #include "Cartwall/CartwallPageItemIntf.h"
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 class TCartwallPagePlaylistItem : public TPlaylistItem,
                                   public virtual IDBAddablePlaylistItem,

@@ -1,4 +1,4 @@
-#include "Playlist/CommandPlaylistItem.h"
+#include "Playlist/Items/CommandPlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

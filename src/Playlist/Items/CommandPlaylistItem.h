@@ -3,7 +3,7 @@
 // A text command that the instance's remote controller runs when automatic
 // playback reaches the item.
 
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Playlist/CueData.h"
+#include "Playlist/Items/CueData.h"
 
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -6,7 +6,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/RegexTools.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

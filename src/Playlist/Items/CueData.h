@@ -12,11 +12,11 @@
 // notified change. Lists made from it (CreateEmpty, Clone) are plain lists
 // that report to no item.
 
-#include "Classes/BaseList.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/CueDataIntf.h"
+#include "Playlist/Items/CueDataIntf.h"
 
 #include <QList>
 #include <QString>

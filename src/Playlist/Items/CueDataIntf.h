@@ -10,11 +10,11 @@
 // update; a list that owns its markers lends them its lock, so one lock
 // guards the list and every marker in it.
 
-#include "Classes/BaseList.h"
-#include "Classes/SerializableIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "Playlist/CueDataItemClasses.h"
+#include "Playlist/Items/CueDataItemClasses.h"
 
-#include "Classes/Module.h"
-#include "Playlist/ActionsCueDataItem.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Classes/Objects/Module.h"
+#include "Playlist/Items/ActionsCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 
 void RegisterCueDataItemClasses(IFactory& iFactory)
 {

@@ -1,7 +1,7 @@
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
-#include "Classes/InstanceObject.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -9,8 +9,8 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/CueData.h"
-#include "Playlist/Envelope.h"
+#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/Envelope.h"
 
 #include <algorithm>
 #include <cmath>

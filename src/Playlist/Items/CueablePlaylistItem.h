@@ -16,8 +16,8 @@
 // One lock, the item's, guards the item, its cue data and both envelopes
 // (they take it over, also when a list lends the item another one).
 
-#include "Playlist/ItemTimingSettings.h"
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Items/ItemTimingSettings.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 #include <QString>
 

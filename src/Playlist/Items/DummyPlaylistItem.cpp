@@ -1,4 +1,4 @@
-#include "Playlist/DummyPlaylistItem.h"
+#include "Playlist/Items/DummyPlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

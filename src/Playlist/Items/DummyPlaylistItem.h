@@ -2,7 +2,7 @@
 
 // A placeholder that takes up time in a playlist; its duration can be edited.
 
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 class TDummyPlaylistItem : public TPlaylistItem,
                            public virtual IDBAddablePlaylistItem,

@@ -1,6 +1,6 @@
-#include "Playlist/Envelope.h"
+#include "Playlist/Items/Envelope.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/LevelTools.h"

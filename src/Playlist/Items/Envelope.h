@@ -18,10 +18,10 @@
 // (attributes "Position", "Value", "Tag"); JSON "Items". The begin and end
 // gains are not stored.
 
-#include "Classes/SerializableList.h"
-#include "Classes/SerializableObject.h"
+#include "Classes/Lists/SerializableList.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/EnvelopeIntf.h"
+#include "Playlist/Items/EnvelopeIntf.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 // which act as implicit points. Code that generates points tags them so it
 // can take them out again with RemoveByTag.
 
-#include "Classes/SerializableIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Playlist/ErrorPlaylistItem.h"
+#include "Playlist/Items/ErrorPlaylistItem.h"
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/KestrovaAttributes.h"
 
 #include <QCoreApplication>

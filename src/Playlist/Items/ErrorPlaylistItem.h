@@ -3,7 +3,7 @@
 // Stands in a playlist for an item whose making failed: its title carries the
 // reason, and its error check always reports it.
 
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 #include <QString>
 

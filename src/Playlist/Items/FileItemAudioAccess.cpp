@@ -1,8 +1,8 @@
-#include "Playlist/FileItemAudioAccess.h"
+#include "Playlist/Items/FileItemAudioAccess.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -11,8 +11,8 @@
 // can wait for a download, and the players' threads must not block the
 // item's observers meanwhile.
 
-#include "Classes/InstanceObject.h"
-#include "Playlist/CueablePlaylistItem.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
 #include <QString>
 

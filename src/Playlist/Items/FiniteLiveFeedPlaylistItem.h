@@ -3,7 +3,7 @@
 // A live input, the record device routed to "LiveFeed_Input<n>", played
 // for exactly the item's duration.
 
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
 class TFiniteLiveFeedPlaylistItem : public TCueablePlaylistItem,
                                    public virtual IDBAddablePlaylistItem,

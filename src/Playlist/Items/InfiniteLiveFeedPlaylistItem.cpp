@@ -1,10 +1,10 @@
-#include "Playlist/InfiniteLiveFeedPlaylistItem.h"
+#include "Playlist/Items/InfiniteLiveFeedPlaylistItem.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/StreamItemSources.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/StreamItemSources.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // A live input, the record device routed to "LiveFeed_Input<n>", played
 // until it is stopped, faded out, or its source ends.
 
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 class TInfiniteLiveFeedPlaylistItem : public TPlayablePlaylistItem,
                                      public virtual IDBAddablePlaylistItem,

@@ -1,6 +1,6 @@
-#include "Playlist/InfiniteSilencePlaylistItem.h"
+#include "Playlist/Items/InfiniteSilencePlaylistItem.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/KestrovaAttributes.h"
 
 #include <QRandomGenerator>

@@ -5,8 +5,8 @@
 // ahead of a fixed-time item that automation reaches too early, so the
 // playlist waits for the fixed time.
 
-#include "Playlist/BaseAudioSource.h"
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 class TInfiniteSilencePlaylistItem : public TPlayablePlaylistItem,
                                      public virtual IDBAddablePlaylistItem,

@@ -1,11 +1,11 @@
-#include "Playlist/InfiniteStreamPlaylistItem.h"
+#include "Playlist/Items/InfiniteStreamPlaylistItem.h"
 
-#include "Classes/ExpandVariables.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/StreamItemSources.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/StreamItemSources.h"
 
 #include <QCoreApplication>
 

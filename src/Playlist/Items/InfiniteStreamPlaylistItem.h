@@ -3,7 +3,7 @@
 // A network stream (or a test signal) played until it is stopped, faded out, or its source ends (lost connection, silence).
 // URLs of the form "sine:..." and "pink:..." play the built-in test signals.
 
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "Playlist/ItemActions.h"
+#include "Playlist/Items/ItemActions.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

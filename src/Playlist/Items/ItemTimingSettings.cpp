@@ -1,4 +1,4 @@
-#include "Playlist/ItemTimingSettings.h"
+#include "Playlist/Items/ItemTimingSettings.h"
 
 TItemTimingSettings ReadItemTimingSettings(const IInstanceData* iInstance)
 {

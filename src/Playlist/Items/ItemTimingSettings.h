@@ -3,7 +3,7 @@
 // What of the instance steers the effective timing of cueable items: the
 // instance-wide options and the default fade-out length.
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 
 struct TItemTimingSettings
 {

@@ -1,4 +1,4 @@
-#include "Playlist/KMDContent.h"
+#include "Playlist/Items/KMDContent.h"
 
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"

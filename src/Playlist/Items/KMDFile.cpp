@@ -1,15 +1,15 @@
-#include "Playlist/KMDFile.h"
+#include "Playlist/Items/KMDFile.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/KMDContent.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/KMDContent.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

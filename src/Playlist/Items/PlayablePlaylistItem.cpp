@@ -1,4 +1,4 @@
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

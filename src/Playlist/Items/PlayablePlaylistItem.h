@@ -6,7 +6,7 @@
 // kinds derive from it directly, the cueable ones through
 // TCueablePlaylistItem.
 
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 class TPlayablePlaylistItem : public TPlaylistItem
 {

@@ -1,10 +1,10 @@
-#include "Playlist/PlaylistItem.h"
+#include "Playlist/Items/PlaylistItem.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/StringListEx.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Lists/StringListEx.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Exceptions.h"
@@ -14,8 +14,8 @@
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/EnvelopeIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/EnvelopeIntf.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -11,9 +11,9 @@
 // elements follow the common ones. Kinds plug in through the protected Do...
 // hooks; an override calls the inherited one first unless it says otherwise.
 
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 #include "Foundation/CustomAttribute.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,17 +6,17 @@
 // update (BeginUpdate/EndUpdate of IUpdateObject) and announces the change
 // with the item's change message, MSG_PLAYLISTITEM_CHANGE.
 
-#include "Classes/SerializableIntf.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/ContainerItemTypes.h"
-#include "Playlist/CueDataIntf.h"
+#include "Playlist/Containers/ContainerItemTypes.h"
+#include "Playlist/Items/CueDataIntf.h"
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QByteArray>
 #include <QList>

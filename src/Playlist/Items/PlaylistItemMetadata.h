@@ -14,9 +14,9 @@
 // calculated durations and the status flags are results of the target
 // list's own calculation and are not copied.
 
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 // getter reads under the playlist's lock and every setter runs inside an
 // update of it.
 
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"

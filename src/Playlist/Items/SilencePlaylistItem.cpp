@@ -1,11 +1,11 @@
-#include "Playlist/SilencePlaylistItem.h"
+#include "Playlist/Items/SilencePlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/SilenceFileData.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/SilenceFileData.h"
 
 #include <QCoreApplication>
 

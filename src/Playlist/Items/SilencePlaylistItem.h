@@ -4,7 +4,7 @@
 // file-data source over a virtual WAV file of digital silence, so cue
 // positions, fades, padding and the volume envelope behave as for a file.
 
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
 class TSilencePlaylistItem : public TCueablePlaylistItem,
                              public virtual IDBAddablePlaylistItem,

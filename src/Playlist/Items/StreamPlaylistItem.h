@@ -3,7 +3,7 @@
 // A network stream (or a test signal) played for exactly the item's duration, so it can be scheduled like a file.
 // URLs of the form "sine:..." and "pink:..." play the built-in test signals.
 
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
 #include <QString>
 

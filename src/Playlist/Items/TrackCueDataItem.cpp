@@ -1,7 +1,7 @@
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 

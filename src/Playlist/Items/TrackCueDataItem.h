@@ -6,9 +6,9 @@
 // "Title", "Artist", "Filename", "DatabaseID", "Attributes" (Item/Name/Value)
 // and "ItemType" (the type's key), each left out at its default.
 
-#include "Playlist/BaseCueDataItem.h"
-#include "Playlist/CueDataIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/BaseCueDataItem.h"
+#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QString>
 

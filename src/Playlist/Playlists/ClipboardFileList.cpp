@@ -1,4 +1,4 @@
-#include "Playlist/ClipboardFileList.h"
+#include "Playlist/Playlists/ClipboardFileList.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"

@@ -19,7 +19,7 @@
 // clipboard themselves and add their formats to what it holds; call them
 // after the clipboard has been closed.
 
-#include "Classes/ClipboardAccess.h"
+#include "Classes/Persistence/ClipboardAccess.h"
 #include "Foundation/Interface.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "Playlist/CueSheetWriter.h"
+#include "Playlist/Playlists/CueSheetWriter.h"
 
 #include "Foundation/EnumHelpers.h"
 

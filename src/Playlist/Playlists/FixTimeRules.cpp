@@ -1,4 +1,4 @@
-#include "Playlist/FixTimeRules.h"
+#include "Playlist/Playlists/FixTimeRules.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
-#include "Playlist/ItemSearchQuery.h"
+#include "Playlist/Playlists/ItemSearchQuery.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -17,9 +17,9 @@
 // attribute list's entries), so one lock guards the whole query. Matching
 // reads the item under the item's own lock, inside the query's read lock.
 
-#include "Classes/SerializableList.h"
-#include "Classes/SerializableObject.h"
-#include "Playlist/ItemSearchQueryIntf.h"
+#include "Classes/Lists/SerializableList.h"
+#include "Classes/Persistence/SerializableObject.h"
+#include "Playlist/Playlists/ItemSearchQueryIntf.h"
 
 #include <QString>
 

@@ -13,11 +13,11 @@
 // edited in place. An empty part imposes nothing; an empty query matches
 // nothing.
 
-#include "Classes/SerializableIntf.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Persistence/SerializableIntf.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
-#include "Playlist/ItemSearchTypes.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Playlists/ItemSearchTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
-#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/CueSheetWriter.h"
+#include "Playlist/Playlists/CueSheetWriter.h"
 
 #include <QCoreApplication>
 

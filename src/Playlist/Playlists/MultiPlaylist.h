@@ -9,8 +9,8 @@
 // Each entry's metadata (TMultiPlaylistItemMetadata) holds its offset, level,
 // region and the editors' expanded flag; copies of the metadata take them along.
 
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 class TMultiPlaylistItemMetadata : public TPlaylistItemMetadata, public virtual IMultiPlaylistItemMetadata
 {

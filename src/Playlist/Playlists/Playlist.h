@@ -28,10 +28,10 @@
 // TTemporaryPlaylist never calculates: its items keep whatever times they
 // carry (lists used on the way between two playlists).
 
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QString>
 

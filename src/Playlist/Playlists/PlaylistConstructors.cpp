@@ -1,9 +1,9 @@
-#include "Playlist/PlaylistConstructors.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 
-#include "Classes/FactoryConstructors.h"
-#include "Playlist/ItemSearchQuery.h"
-#include "Playlist/MultiPlaylist.h"
-#include "Playlist/Playlist.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Playlist/Playlists/ItemSearchQuery.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
+#include "Playlist/Playlists/Playlist.h"
 
 void AddPlaylistConstructors(TFactoryConstructors& ioConstructors)
 {

@@ -12,16 +12,16 @@
 // counts, so readers never trigger a calculation. An index outside the list
 // raises EArgumentOutOfRangeException.
 
-#include "Classes/FileImportTypes.h"
-#include "Classes/SerializableList.h"
+#include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Playlist/PlaylistMerger.h"
+#include "Playlist/Playlists/PlaylistMerger.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/LongestCommonSubsequence.h"
+#include "Playlist/Playlists/LongestCommonSubsequence.h"
 
 #include <QUuid>
 

@@ -15,9 +15,9 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 
 #include <QList>
 #include <QString>

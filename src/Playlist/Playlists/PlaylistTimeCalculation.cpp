@@ -1,8 +1,8 @@
-#include "Playlist/PlaylistTimeCalculation.h"
+#include "Playlist/Playlists/PlaylistTimeCalculation.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Playlist/FixTimeRules.h"
-#include "Playlist/Playlist.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Playlist/Playlists/FixTimeRules.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Foundation/UpdateScope.h"
 
 #include <algorithm>

@@ -23,8 +23,8 @@
 // written over, like any other.
 
 #include "Foundation/DateTimeTools.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "Playlist/RecycleBinPlaylist.h"
+#include "Playlist/Playlists/RecycleBinPlaylist.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // newest entries come first; whenever the bin has changed it drops its last
 // items until no more than the maximum are left.
 
-#include "Playlist/Playlist.h"
-#include "Playlist/RecycleBinPlaylistIntf.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 
 #include <QtGlobal>
 

@@ -5,7 +5,7 @@
 // RecycleBinPlaylist.h).
 
 #include "Foundation/Interface.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QtGlobal>
 

@@ -4,12 +4,12 @@
 // multi-playlist) into a sink, and the sink it plays into. Positions and
 // durations are seconds, gains dB.
 
-#include "Classes/ObservableIntf.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/ObservableIntf.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QString>
 #include <QtGlobal>

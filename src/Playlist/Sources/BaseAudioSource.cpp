@@ -1,16 +1,16 @@
 #include "BaseAudioSource.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Actions/ActionListIntf.h"
-#include "Playlist/CueData.h"
-#include "Playlist/ItemActions.h"
+#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/ItemActions.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
 #include "logging/LoggingTicketListIntf.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 
 #include <exception>
 #include <utility>

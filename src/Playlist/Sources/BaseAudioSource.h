@@ -16,13 +16,13 @@
 // Served on the shared "Audio" dispatch queue; observes its own cue data
 // and its item, and runs ItemChanged when the item sends anything.
 
-#include "Classes/InstanceObject.h"
-#include "Classes/KestrovaTypes.h"
-#include "Classes/UpdateObject.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/BaseLevelInfo.h"
-#include "Playlist/CueDataIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
+#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Playlist/BaseLevelInfo.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
-#include "modules/BassAudio/LevelDistributorIntf.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // instance's level distributor under its ID (none when the ID is empty);
 // TSilenceLevelInfo always reports silence of a fixed channel count.
 
-#include "Classes/InstanceObject.h"
-#include "Classes/KestrovaTypes.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QString>
 

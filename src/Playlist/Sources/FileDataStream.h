@@ -6,7 +6,7 @@
 
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "Playlist/SilenceAudioSource.h"
+#include "Playlist/Sources/SilenceAudioSource.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleThread.h"

@@ -11,7 +11,7 @@
 //
 // The base of TSlaveAudioSource; the duration follows the item's.
 
-#include "Playlist/BaseAudioSource.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 
 #include <QString>
 

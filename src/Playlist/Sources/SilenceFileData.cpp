@@ -1,6 +1,6 @@
-#include "Playlist/SilenceFileData.h"
+#include "Playlist/Sources/SilenceFileData.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // at the instance's system sample rate. The sample data holds whole sample
 // frames, so decoders never meet a partial frame at the end.
 
-#include "Playlist/VirtualWAVFile.h"
+#include "Playlist/Sources/VirtualWAVFile.h"
 
 #include <QtGlobal>
 

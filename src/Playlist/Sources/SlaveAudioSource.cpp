@@ -1,7 +1,7 @@
-#include "Playlist/SlaveAudioSource.h"
+#include "Playlist/Sources/SlaveAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 
 #include <exception>
 

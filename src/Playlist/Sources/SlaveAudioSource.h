@@ -10,7 +10,7 @@
 // the slave's own end of file ends the wrapper. Locks: the wrapper's, then
 // the slave's; the slave reaches the wrapper only through messages.
 
-#include "Playlist/SilenceAudioSource.h"
+#include "Playlist/Sources/SilenceAudioSource.h"
 
 class TSlaveAudioSource : public TSilenceAudioSource
 {

@@ -1,14 +1,14 @@
-#include "Playlist/StreamItemSources.h"
+#include "Playlist/Sources/StreamItemSources.h"
 
-#include "Classes/ExpandVariables.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "Playlist/SlaveAudioSource.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Sources/SlaveAudioSource.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 namespace {
 

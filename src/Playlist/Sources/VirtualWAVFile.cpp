@@ -1,4 +1,4 @@
-#include "Playlist/VirtualWAVFile.h"
+#include "Playlist/Sources/VirtualWAVFile.h"
 
 #include "Foundation/Exceptions.h"
 

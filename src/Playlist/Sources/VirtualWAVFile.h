@@ -9,10 +9,10 @@
 // total size always follows the current sample data. Reads of one object
 // take turns on its lock.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QByteArray>
 #include <QString>

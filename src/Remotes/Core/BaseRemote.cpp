@@ -1,12 +1,12 @@
-#include "Remotes/BaseRemote.h"
+#include "Remotes/Core/BaseRemote.h"
 
 #include "Cartwall/CartwallControlIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "GUI/VTModuleIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
 namespace {

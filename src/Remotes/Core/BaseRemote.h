@@ -13,9 +13,9 @@
 
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallTypes.h"
-#include "Classes/ConfigObject.h"
-#include "Classes/SerializableObject.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Persistence/SerializableObject.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QString>
 #include <QVariantList>

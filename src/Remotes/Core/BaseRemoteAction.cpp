@@ -1,4 +1,4 @@
-#include "Remotes/BaseRemoteAction.h"
+#include "Remotes/Core/BaseRemoteAction.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

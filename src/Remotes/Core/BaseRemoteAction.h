@@ -6,10 +6,10 @@
 // the concrete actions find it with FindRemote.
 
 #include "Actions/BaseAction.h"
-#include "Classes/BaseList.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QtGlobal>
 

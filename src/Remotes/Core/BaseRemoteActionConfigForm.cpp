@@ -1,10 +1,10 @@
-#include "Remotes/BaseRemoteActionConfigForm.h"
+#include "Remotes/Core/BaseRemoteActionConfigForm.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
-#include "Remotes/BaseRemoteAction.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/BaseRemoteAction.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

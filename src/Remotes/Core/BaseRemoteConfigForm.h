@@ -10,7 +10,7 @@
 //
 // A GUI object: create and use it on the GUI thread.
 
-#include "Classes/InstanceData.h"
+#include "Classes/Instance/InstanceData.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/BaseConfigForm.h"
 

@@ -1,8 +1,8 @@
-#include "Remotes/CommandPolicy.h"
+#include "Remotes/Core/CommandPolicy.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/DataFolderPath.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/DataFolderPath.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 
 #include <QDir>
 #include <QFileInfo>

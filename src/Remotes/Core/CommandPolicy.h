@@ -12,7 +12,7 @@
 // root folder) and compared canonically, so neither "../" nor a symbolic
 // link leads out; URLs are refused. Every other command passes.
 
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QString>
 #include <QStringList>

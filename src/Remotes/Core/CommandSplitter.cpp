@@ -1,4 +1,4 @@
-#include "Remotes/CommandSplitter.h"
+#include "Remotes/Core/CommandSplitter.h"
 
 namespace {
 

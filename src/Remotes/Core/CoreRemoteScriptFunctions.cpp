@@ -1,9 +1,9 @@
-#include "Remotes/CoreRemoteScriptFunctions.h"
+#include "Remotes/Core/CoreRemoteScriptFunctions.h"
 
-#include "Classes/BaseList.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Lists/BaseList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 

@@ -6,10 +6,10 @@
 // The remotes' own errors ("Invalid pin number" ...) reach the script as
 // they are.
 
-#include "Remotes/IOPort.h"
-#include "Remotes/IOWarriorRemote.h"
-#include "Remotes/JoystickRemote.h"
-#include "Remotes/K8055Remote.h"
+#include "Remotes/Devices/IOPort.h"
+#include "Remotes/Devices/IOWarriorRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
+#include "Remotes/Devices/K8055Remote.h"
 
 class IInstanceData;
 

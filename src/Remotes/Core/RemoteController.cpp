@@ -1,13 +1,13 @@
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ObservableIntf.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Remotes/CommandPolicy.h"
-#include "Remotes/CommandSplitter.h"
+#include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/Core/CommandSplitter.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QRegularExpression>

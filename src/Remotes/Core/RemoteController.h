@@ -12,8 +12,8 @@
 // SLEEP there never waits: the commands after it are posted to the
 // controller itself through the bus's delay queue and announced when due.
 
-#include "Classes/KestrovaTypes.h"
-#include "Remotes/RemoteList.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Remotes/Core/RemoteList.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,8 +12,8 @@
 // LOAD, INSERTFILE and ADDFILE commands) are refused unless the source is
 // allowed them, and their file names must lie inside the configured folders.
 
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
 #include "Foundation/Interface.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Remotes/RemoteList.h"
+#include "Remotes/Core/RemoteList.h"
 
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
 KV_DEFINE_CLASS(TRemoteList, [](TClassInfoBuilder<TRemoteList>& b) {
     b.Implements<IRemoteList>();

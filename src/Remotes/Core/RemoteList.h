@@ -5,8 +5,8 @@
 // it (made when the list is cloned, by the remote configuration page) is a
 // plain passive list whose remotes are never switched on.
 
-#include "Classes/ConfigObjectList.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 class TRemoteList : public TConfigObjectList, public virtual IRemoteList
 {

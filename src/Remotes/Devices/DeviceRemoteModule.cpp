@@ -1,16 +1,16 @@
-#include "Remotes/DeviceRemoteModule.h"
+#include "Remotes/Devices/DeviceRemoteModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/BaseComPortRemoteConfigForm.h"
-#include "Remotes/HIDRemoteConfigForms.h"
-#include "Remotes/HotkeyRemoteConfigForm.h"
-#include "Remotes/HotkeyRemotes.h"
-#include "Remotes/IOWarriorRemote.h"
-#include "Remotes/JoystickRemote.h"
-#include "Remotes/JoystickRemoteConfigForm.h"
-#include "Remotes/K8055Remote.h"
-#include "Remotes/K8055RemoteConfigForm.h"
-#include "Remotes/SerialRemote.h"
+#include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
+#include "Remotes/Devices/HIDRemoteConfigForms.h"
+#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
+#include "Remotes/Devices/HotkeyRemotes.h"
+#include "Remotes/Devices/IOWarriorRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
+#include "Remotes/Devices/JoystickRemoteConfigForm.h"
+#include "Remotes/Devices/K8055Remote.h"
+#include "Remotes/Devices/K8055RemoteConfigForm.h"
+#include "Remotes/Serial/SerialRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DeviceRemotes")));

@@ -4,7 +4,7 @@
 // an instance: the local and system-wide hotkeys, joysticks, IO-Warrior
 // boards, the K8055 board and the serial port. (MIDI has its own module.)
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 class TDeviceRemoteModule : public TModule
 {

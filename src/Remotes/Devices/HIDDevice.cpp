@@ -1,4 +1,4 @@
-#include "Remotes/HIDDevice.h"
+#include "Remotes/Devices/HIDDevice.h"
 
 #include <hidapi/hidapi.h>
 

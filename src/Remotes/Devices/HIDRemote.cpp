@@ -1,6 +1,6 @@
-#include "Remotes/HIDRemote.h"
+#include "Remotes/Devices/HIDRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SimpleThread.h"
 #include "logging/SystemLogIntf.h"

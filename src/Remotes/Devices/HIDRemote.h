@@ -11,8 +11,8 @@
 // DoDataReceived runs on the read thread and must not take the remote's
 // lock (turning off holds it while it waits for the thread).
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/HIDDevice.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Devices/HIDDevice.h"
 
 #include <QByteArray>
 #include <QString>

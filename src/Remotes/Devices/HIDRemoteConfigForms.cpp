@@ -1,4 +1,4 @@
-#include "Remotes/HIDRemoteConfigForms.h"
+#include "Remotes/Devices/HIDRemoteConfigForms.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -7,9 +7,9 @@
 // - TIOWarriorRemoteConfigForm: the IO-Warrior's commands per pin, showing
 //   only the pins of the model the IDs name.
 
-#include "Remotes/BaseRemoteConfigForm.h"
-#include "Remotes/HIDDevice.h"
-#include "Remotes/IOWarriorRemote.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
+#include "Remotes/Devices/HIDDevice.h"
+#include "Remotes/Devices/IOWarriorRemote.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "Remotes/HotkeyRemoteConfigForm.h"
+#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Remotes/HotkeyRemotes.h"
+#include "Remotes/Devices/HotkeyRemotes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

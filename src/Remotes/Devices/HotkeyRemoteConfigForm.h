@@ -5,8 +5,8 @@
 // hot-key edit with an empty command, or selects its row when it is listed
 // already; "Delete" removes the selected row.
 
-#include "Remotes/BaseRemoteConfigForm.h"
-#include "Remotes/ShortCut.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
+#include "Remotes/Devices/ShortCut.h"
 
 #include <QKeySequenceEdit>
 #include <QPushButton>

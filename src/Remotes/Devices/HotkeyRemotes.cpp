@@ -1,6 +1,6 @@
-#include "Remotes/HotkeyRemotes.h"
+#include "Remotes/Devices/HotkeyRemotes.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"

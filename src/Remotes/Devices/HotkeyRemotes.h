@@ -15,9 +15,9 @@
 // Configuration: "Key%d" (the code as a decimal integer) and "Action%d",
 // for 0, 1, 2 ... up to the first missing or empty "Key%d".
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/ShortCut.h"
-#include "Remotes/SystemHotKeys.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Devices/ShortCut.h"
+#include "Remotes/Devices/SystemHotKeys.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Remotes/IOPort.h"
+#include "Remotes/Devices/IOPort.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 
 #include <QFile>

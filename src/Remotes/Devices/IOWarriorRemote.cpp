@@ -1,7 +1,7 @@
-#include "Remotes/IOWarriorRemote.h"
+#include "Remotes/Devices/IOWarriorRemote.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "logging/SystemLogIntf.h"
 

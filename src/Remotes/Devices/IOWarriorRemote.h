@@ -10,7 +10,7 @@
 // the remote's lock may be held by a turn-off that waits for that thread.
 
 #include "Foundation/EnumTypeInfo.h"
-#include "Remotes/HIDRemote.h"
+#include "Remotes/Devices/HIDRemote.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Remotes/JoystickDevices.h"
+#include "Remotes/Devices/JoystickDevices.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "Remotes/JoystickRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SimpleThread.h"

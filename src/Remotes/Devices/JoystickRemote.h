@@ -10,8 +10,8 @@
 // the first one attached. Commands: "Down%d" and "Up%d" for buttons 1 to
 // 256 (only the first 32 are ever reported).
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/JoystickDevices.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Devices/JoystickDevices.h"
 
 #include <QString>
 

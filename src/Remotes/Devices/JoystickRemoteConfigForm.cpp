@@ -1,8 +1,8 @@
-#include "Remotes/JoystickRemoteConfigForm.h"
+#include "Remotes/Devices/JoystickRemoteConfigForm.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/JoystickRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

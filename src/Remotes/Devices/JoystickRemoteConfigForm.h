@@ -6,7 +6,7 @@
 // as many buttons as the chosen controller has (256 for the first
 // available one, and for one that cannot be opened).
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QComboBox>
 #include <QList>

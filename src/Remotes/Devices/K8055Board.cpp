@@ -1,7 +1,7 @@
-#include "Remotes/K8055Board.h"
+#include "Remotes/Devices/K8055Board.h"
 
 #include "Foundation/Exceptions.h"
-#include "Remotes/HIDDevice.h"
+#include "Remotes/Devices/HIDDevice.h"
 
 #include <QByteArray>
 

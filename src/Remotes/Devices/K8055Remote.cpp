@@ -1,10 +1,10 @@
-#include "Remotes/K8055Remote.h"
+#include "Remotes/Devices/K8055Remote.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SimpleThread.h"
-#include "Remotes/K8055Board.h"
+#include "Remotes/Devices/K8055Board.h"
 #include "logging/SystemLogIntf.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // second until it answers; the input states of before are kept, so a board
 // that comes back runs only the changes.
 
-#include "Remotes/BaseRemote.h"
+#include "Remotes/Core/BaseRemote.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "Remotes/K8055RemoteConfigForm.h"
+#include "Remotes/Devices/K8055RemoteConfigForm.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/K8055Remote.h"
+#include "Remotes/Devices/K8055Remote.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

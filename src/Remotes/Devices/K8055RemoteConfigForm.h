@@ -4,7 +4,7 @@
 // the poll interval, and the command of each digital input for going on
 // and for going off.
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QSpinBox>
 #include <QTableWidget>

@@ -1,4 +1,4 @@
-#include "Remotes/ShortCut.h"
+#include "Remotes/Devices/ShortCut.h"
 
 #include <Qt>
 

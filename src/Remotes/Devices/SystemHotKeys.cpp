@@ -1,4 +1,4 @@
-#include "Remotes/SystemHotKeys.h"
+#include "Remotes/Devices/SystemHotKeys.h"
 
 #include "Foundation/Exceptions.h"
 

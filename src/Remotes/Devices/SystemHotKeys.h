@@ -9,7 +9,7 @@
 // (DISPLAY), with and without Caps Lock and Num Lock, so the keys work
 // whatever the program's windowing platform is.
 
-#include "Remotes/ShortCut.h"
+#include "Remotes/Devices/ShortCut.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "Remotes/ArtNetDMXRemote.h"
+#include "Remotes/Network/ArtNetDMXRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ObservableIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/TickCount.h"
 

@@ -11,8 +11,8 @@
 // there is no destination until one is configured: the Art-Net broadcast
 // address is a public address range, so it is never assumed.
 
-#include "Remotes/NetworkClientRemote.h"
-#include "Remotes/UDPSender.h"
+#include "Remotes/Network/NetworkClientRemote.h"
+#include "Remotes/Network/UDPSender.h"
 
 #include <QString>
 

@@ -11,9 +11,9 @@
 // Received bytes waiting for their NUL are bounded (cMaxJSONMessage); a
 // peer that sends more without one is dropped.
 
-#include "Remotes/NetworkClientRemote.h"
-#include "Remotes/NetworkInput.h"
-#include "Remotes/TCPServerRemote.h"
+#include "Remotes/Network/NetworkClientRemote.h"
+#include "Remotes/Network/NetworkInput.h"
+#include "Remotes/Network/TCPServerRemote.h"
 
 // The longest JSON message taken from a peer.
 inline constexpr qsizetype cMaxJSONMessage = 16 * 1024 * 1024;

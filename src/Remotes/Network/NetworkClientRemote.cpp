@@ -1,7 +1,7 @@
-#include "Remotes/NetworkClientRemote.h"
+#include "Remotes/Network/NetworkClientRemote.h"
 
-#include "Classes/BugReport.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QThread>

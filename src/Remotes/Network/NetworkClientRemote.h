@@ -13,8 +13,8 @@
 // client. What the hooks need of the settings is the copy taken when the
 // remote was turned on (RunSettings).
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/NetworkRemoteIntf.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
 #include "SimpleTCPClient/SimpleTCPClient.h"
 
 #include <memory>

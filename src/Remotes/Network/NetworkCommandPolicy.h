@@ -7,7 +7,7 @@
 // setting taken when the remote was last turned on, read without the
 // remote's lock.
 
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QString>
 

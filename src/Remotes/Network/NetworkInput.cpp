@@ -1,4 +1,4 @@
-#include "Remotes/NetworkInput.h"
+#include "Remotes/Network/NetworkInput.h"
 
 QString DecodeAscii7(const QByteArray& iBytes)
 {

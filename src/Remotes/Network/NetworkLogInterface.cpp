@@ -1,9 +1,9 @@
-#include "Remotes/NetworkLogInterface.h"
+#include "Remotes/Network/NetworkLogInterface.h"
 
-#include "Classes/ExpandVariables.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Remotes/UDPSender.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Remotes/Network/UDPSender.h"
 #include "SimpleTCPClient/TCPConnection.h"
 #include "logging/SystemLogIntf.h"
 

@@ -16,7 +16,7 @@
 // text encodings) calls DoLog for every event that passes; until it exists
 // the outputs are configuration objects with their own keys.
 
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 #include "logging/LoggingEvent.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
-#include "Remotes/NetworkRemoteConfigForms.h"
+#include "Remotes/Network/NetworkRemoteConfigForms.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/ArtNetDMXRemote.h"
-#include "Remotes/NetworkLogInterface.h"
-#include "Remotes/NetworkRemoteIntf.h"
+#include "Remotes/Network/ArtNetDMXRemote.h"
+#include "Remotes/Network/NetworkLogInterface.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

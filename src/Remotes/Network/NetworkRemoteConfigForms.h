@@ -16,7 +16,7 @@
 //
 // Ports are digits-only edits; passwords are masked.
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

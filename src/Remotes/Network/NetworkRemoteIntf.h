@@ -3,7 +3,7 @@
 // The interfaces of the network remotes: client remotes with a peer
 // address, TCP remotes with a text output, and the server remotes.
 
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QByteArray>
 #include <QString>

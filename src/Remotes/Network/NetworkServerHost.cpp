@@ -1,4 +1,4 @@
-#include "Remotes/NetworkServerHost.h"
+#include "Remotes/Network/NetworkServerHost.h"
 
 #include "SimpleTCPClient/TCPConnection.h"
 

@@ -1,11 +1,11 @@
-#include "Remotes/NetworkSyncConfigPageForm.h"
+#include "Remotes/Network/NetworkSyncConfigPageForm.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/UpdateScope.h"
-#include "Remotes/NetworkSyncModule.h"
+#include "Remotes/Network/NetworkSyncModule.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

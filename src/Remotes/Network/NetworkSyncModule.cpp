@@ -1,14 +1,14 @@
-#include "Remotes/NetworkSyncModule.h"
+#include "Remotes/Network/NetworkSyncModule.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ObservableIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/JsonText.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/TextTools.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 
 namespace {

@@ -13,9 +13,9 @@
 // is on. Datagrams arrive on the listener's own thread, which reads a copy
 // of the settings and never the module's lock.
 
-#include "Classes/Module.h"
-#include "Remotes/NetworkServerHost.h"
-#include "Remotes/UDPSender.h"
+#include "Classes/Objects/Module.h"
+#include "Remotes/Network/NetworkServerHost.h"
+#include "Remotes/Network/UDPSender.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
 #include <QByteArray>

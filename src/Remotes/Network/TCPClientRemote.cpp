@@ -1,6 +1,6 @@
-#include "Remotes/TCPClientRemote.h"
+#include "Remotes/Network/TCPClientRemote.h"
 
-#include "Remotes/NetworkInput.h"
+#include "Remotes/Network/NetworkInput.h"
 
 KV_DEFINE_CLASS(TTCPClientRemote, [](TClassInfoBuilder<TTCPClientRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("TCPClient")));

@@ -6,8 +6,8 @@
 // removed when one is set). In dummy mode it discards what it receives and
 // serves scripts as an outgoing line connection.
 
-#include "Remotes/NetworkClientRemote.h"
-#include "Remotes/NetworkCommandPolicy.h"
+#include "Remotes/Network/NetworkClientRemote.h"
+#include "Remotes/Network/NetworkCommandPolicy.h"
 
 class TTCPClientRemote : public TBaseAsyncSimpleTCPClientRemote,
                          public virtual ITCPClientRemote,

@@ -1,4 +1,4 @@
-#include "Remotes/TCPCommandSession.h"
+#include "Remotes/Network/TCPCommandSession.h"
 
 bool ConstantTimeEquals(const QByteArray& iA, const QByteArray& iB)
 {

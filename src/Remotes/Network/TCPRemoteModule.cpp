@@ -1,13 +1,13 @@
-#include "Remotes/TCPRemoteModule.h"
+#include "Remotes/Network/TCPRemoteModule.h"
 
-#include "Remotes/ArtNetDMXRemote.h"
-#include "Remotes/JSONRemotes.h"
-#include "Remotes/NetworkLogInterface.h"
-#include "Remotes/NetworkRemoteConfigForms.h"
-#include "Remotes/TCPClientRemote.h"
-#include "Remotes/TCPRemoteScriptPlugins.h"
-#include "Remotes/TCPServerRemote.h"
-#include "Remotes/UDPServerRemote.h"
+#include "Remotes/Network/ArtNetDMXRemote.h"
+#include "Remotes/Network/JSONRemotes.h"
+#include "Remotes/Network/NetworkLogInterface.h"
+#include "Remotes/Network/NetworkRemoteConfigForms.h"
+#include "Remotes/Network/TCPClientRemote.h"
+#include "Remotes/Network/TCPRemoteScriptPlugins.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Remotes/Network/UDPServerRemote.h"
 
 KV_DEFINE_CLASS(TTCPRemoteModule, [](TClassInfoBuilder<TTCPRemoteModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("TCPRemote")));

@@ -6,7 +6,7 @@
 // TArtNetModule the Art-Net DMX remote. Their configuration forms come with
 // the configuration GUI.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 class ITCPRemoteModule : public virtual IModule
 {

@@ -1,9 +1,9 @@
-#include "Remotes/TCPRemoteScriptFunctions.h"
+#include "Remotes/Network/TCPRemoteScriptFunctions.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/UDPSender.h"
+#include "Remotes/Network/UDPSender.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // The sends block the calling (script) thread and raise the socket layer's
 // errors to it.
 
-#include "Remotes/NetworkRemoteIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "Remotes/TCPRemoteScriptPlugins.h"
+#include "Remotes/Network/TCPRemoteScriptPlugins.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/NetworkRemoteIntf.h"
-#include "Remotes/TCPRemoteScriptFunctions.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Network/TCPRemoteScriptFunctions.h"
 #include "logging/SystemLogIntf.h"
 
 namespace {

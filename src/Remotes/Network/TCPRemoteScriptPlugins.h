@@ -15,7 +15,7 @@
 //   skipped; the DataObject forms get JSON objects only. The JSON clients'
 //   connect and disconnect procedures get client ID 0.
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "modules/Scripting/ScriptPluginIntf.h"
 
 #include <QStringList>

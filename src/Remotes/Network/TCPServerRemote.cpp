@@ -1,6 +1,6 @@
-#include "Remotes/TCPServerRemote.h"
+#include "Remotes/Network/TCPServerRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/TickCount.h"
 #include "SimpleTCPClient/TCPConnection.h"
 #include "logging/SystemLogIntf.h"

@@ -17,12 +17,12 @@
 // command for the remote controller, after an optional log-in ("AUTH " and
 // the password) and with an optional command prefix removed.
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/NetworkCommandPolicy.h"
-#include "Remotes/NetworkInput.h"
-#include "Remotes/NetworkRemoteIntf.h"
-#include "Remotes/NetworkServerHost.h"
-#include "Remotes/TCPCommandSession.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Network/NetworkCommandPolicy.h"
+#include "Remotes/Network/NetworkInput.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Network/NetworkServerHost.h"
+#include "Remotes/Network/TCPCommandSession.h"
 
 #include <memory>
 #include <mutex>

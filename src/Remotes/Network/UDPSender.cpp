@@ -1,4 +1,4 @@
-#include "Remotes/UDPSender.h"
+#include "Remotes/Network/UDPSender.h"
 
 #include "SimpleTCPClient/TCPConnection.h"
 

@@ -8,10 +8,10 @@
 // TUDPServerRemote: every datagram is a text command (UTF-8), handed to the
 // remote controller; a datagram may carry several commands separated by ";".
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/NetworkCommandPolicy.h"
-#include "Remotes/NetworkRemoteIntf.h"
-#include "Remotes/NetworkServerHost.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Network/NetworkCommandPolicy.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Network/NetworkServerHost.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Remotes/WebSocketFrames.h"
+#include "Remotes/Network/WebSocketFrames.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
-#include "Remotes/WebSocketRemote.h"
+#include "Remotes/Network/WebSocketRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/JsonText.h"
 #include "Foundation/PersistentStorage.h"
 #include "logging/SystemLogIntf.h"

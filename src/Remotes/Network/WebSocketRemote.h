@@ -13,9 +13,9 @@
 // TBaseJSONWebSocketRemote: text messages are JSON values, handed whole to
 // DoJSONMessage; what is not JSON is dropped.
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/NetworkRemoteIntf.h"
-#include "Remotes/WebSocketFrames.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Network/WebSocketFrames.h"
 #include "Foundation/SimpleThread.h"
 #include "Foundation/SystemLogEntry.h"
 #include "SimpleTCPClient/TCPConnection.h"

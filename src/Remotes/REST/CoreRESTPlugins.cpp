@@ -1,11 +1,11 @@
-#include "Remotes/CoreRESTPlugins.h"
+#include "Remotes/REST/CoreRESTPlugins.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/LogicEngine.h"
-#include "Remotes/CommandPolicy.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
+#include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QDateTime>
 

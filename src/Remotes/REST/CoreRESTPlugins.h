@@ -4,7 +4,7 @@
 // action list, and read-only status. Each class ID is also the permission
 // a user needs to reach the plug-in.
 
-#include "Remotes/RESTPlugin.h"
+#include "Remotes/REST/RESTPlugin.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "Remotes/ItemLoggerRESTPlugin.h"
+#include "Remotes/REST/ItemLoggerRESTPlugin.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/LoggerIntf.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 // outputs like a play of our own. The playout module registers the class,
 // so only a playout instance answers.
 
-#include "Remotes/RESTPlugin.h"
+#include "Remotes/REST/RESTPlugin.h"
 
 #include "logging/LoggingEvent.h"
 

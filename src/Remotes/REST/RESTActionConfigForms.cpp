@@ -1,10 +1,10 @@
-#include "Remotes/RESTActionConfigForms.h"
+#include "Remotes/REST/RESTActionConfigForms.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Remotes/RESTActions.h"
-#include "Remotes/RESTServerControls.h"
+#include "Remotes/REST/RESTActions.h"
+#include "Remotes/REST/RESTServerControls.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "Remotes/RESTActions.h"
+#include "Remotes/REST/RESTActions.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/RESTClient.h"
+#include "Remotes/REST/RESTClient.h"
 
 KV_DEFINE_CLASS(TBaseRESTAction, [](TClassInfoBuilder<TBaseRESTAction>& b) {
     b.Implements<IRESTAction>();

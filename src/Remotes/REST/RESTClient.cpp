@@ -1,7 +1,7 @@
-#include "Remotes/RESTClient.h"
+#include "Remotes/REST/RESTClient.h"
 
-#include "Classes/HTTPURLTools.h"
-#include "Classes/IdHTTPEx.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"

@@ -6,7 +6,7 @@
 // program's HTTP client (TIdHTTPEx); credentials travel as the URL's user
 // information, so they never appear in messages or logs (RedactURL).
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/PersistentStorage.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
-#include "Remotes/RESTLogInterface.h"
+#include "Remotes/REST/RESTLogInterface.h"
 
-#include "Classes/IdHTTPEx.h"
-#include "Classes/SerializableIntf.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Persistence/SerializableIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Remotes/RESTClient.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Remotes/REST/RESTClient.h"
 
 KV_DEFINE_CLASS(TRESTLogInterface, [](TClassInfoBuilder<TRESTLogInterface>& b) {
     b.Implements<IRESTLogInterface>();

@@ -1,8 +1,8 @@
-#include "Remotes/RESTLogInterfaceConfigForm.h"
+#include "Remotes/REST/RESTLogInterfaceConfigForm.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/RESTLogInterface.h"
-#include "Remotes/RESTServerControls.h"
+#include "Remotes/REST/RESTLogInterface.h"
+#include "Remotes/REST/RESTServerControls.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

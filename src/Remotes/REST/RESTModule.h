@@ -10,7 +10,7 @@
 // cMaxPendingCalls wait, later ones are dropped with a log line. Errors go
 // to the system log with the URL shown without its credentials.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/AsyncQueue.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Remotes/RESTPlugin.h"
+#include "Remotes/REST/RESTPlugin.h"
 
 QString RESTParameter(const TRESTParameters& iParameters, const QString& iName)
 {

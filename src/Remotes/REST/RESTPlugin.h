@@ -4,7 +4,7 @@
 // list of endpoints (an HTTP method and an anchored pattern on the path);
 // the REST remote hands each request stage to its plug-ins in order.
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "DB/SimpleAuthManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"

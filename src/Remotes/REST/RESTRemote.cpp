@@ -1,11 +1,11 @@
-#include "Remotes/RESTRemote.h"
+#include "Remotes/REST/RESTRemote.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "DB/DatabaseIntf.h"
-#include "Remotes/CoreRESTPlugins.h"
-#include "Remotes/NetworkServerHost.h"
+#include "Remotes/REST/CoreRESTPlugins.h"
+#include "Remotes/Network/NetworkServerHost.h"
 #include "SimpleTCPClient/TCPConnection.h"
 #include "logging/SystemLogIntf.h"
 

@@ -8,10 +8,10 @@
 // authentication database (by default "auth.db" in the configuration
 // folder).
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/NetworkCommandPolicy.h"
-#include "Remotes/RESTPlugin.h"
-#include "Remotes/SimpleRESTServer.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Network/NetworkCommandPolicy.h"
+#include "Remotes/REST/RESTPlugin.h"
+#include "Remotes/REST/SimpleRESTServer.h"
 
 #include <QStringList>
 

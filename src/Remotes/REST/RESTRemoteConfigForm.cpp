@@ -1,10 +1,10 @@
-#include "Remotes/RESTRemoteConfigForm.h"
+#include "Remotes/REST/RESTRemoteConfigForm.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/CoreRESTPlugins.h"
-#include "Remotes/RESTRemote.h"
+#include "Remotes/REST/CoreRESTPlugins.h"
+#include "Remotes/REST/RESTRemote.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -10,7 +10,7 @@
 // Users..." stays disabled; TEditPermissionsDialog is the permission editor
 // that window uses for one user or token.
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

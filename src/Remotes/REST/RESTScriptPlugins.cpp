@@ -1,10 +1,10 @@
-#include "Remotes/RESTScriptPlugins.h"
+#include "Remotes/REST/RESTScriptPlugins.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

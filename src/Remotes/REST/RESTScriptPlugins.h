@@ -17,9 +17,9 @@
 // answer on), "Document" (the endpoint's path), "ConnectionInfo" (a map
 // with "ID", "IP", "Port", "UserID", "UserName") and, for text, "Data".
 
-#include "Classes/InstanceObject.h"
-#include "Remotes/RESTClient.h"
-#include "Remotes/RESTPlugin.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Remotes/REST/RESTClient.h"
+#include "Remotes/REST/RESTPlugin.h"
 #include "modules/Scripting/ScriptPluginIntf.h"
 
 #include <QStringList>

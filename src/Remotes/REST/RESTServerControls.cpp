@@ -1,6 +1,6 @@
-#include "Remotes/RESTServerControls.h"
+#include "Remotes/REST/RESTServerControls.h"
 
-#include "Remotes/RESTClient.h"
+#include "Remotes/REST/RESTClient.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

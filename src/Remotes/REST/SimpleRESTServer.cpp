@@ -1,4 +1,4 @@
-#include "Remotes/SimpleRESTServer.h"
+#include "Remotes/REST/SimpleRESTServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>

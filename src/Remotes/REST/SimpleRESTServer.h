@@ -13,7 +13,7 @@
 #include "Actions/RemoteTypes.h"
 #include "DB/SimpleAuthManager.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/RESTPlugin.h"
+#include "Remotes/REST/RESTPlugin.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "Remotes/StreamDeckRemote.h"
+#include "Remotes/REST/StreamDeckRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/LogicEngine.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/SimpleRESTServer.h"
-#include "Remotes/StreamDeckRemoteConfigForm.h"
+#include "Remotes/REST/SimpleRESTServer.h"
+#include "Remotes/REST/StreamDeckRemoteConfigForm.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QHostAddress>

@@ -12,9 +12,9 @@
 // cannot reach the bridge; "set" writes only parameters declared writable,
 // and never "Execute" (whose value runs as a command).
 
-#include "Classes/Module.h"
-#include "Remotes/BaseRemote.h"
-#include "Remotes/RESTPlugin.h"
+#include "Classes/Objects/Module.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/REST/RESTPlugin.h"
 
 #include <QString>
 #include <QtGlobal>

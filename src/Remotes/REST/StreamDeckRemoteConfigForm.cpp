@@ -1,7 +1,7 @@
-#include "Remotes/StreamDeckRemoteConfigForm.h"
+#include "Remotes/REST/StreamDeckRemoteConfigForm.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/StreamDeckRemote.h"
+#include "Remotes/REST/StreamDeckRemote.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 // Stream Deck software: the package ships beside the program, and opening
 // it hands it to that software.
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QCheckBox>
 #include <QLabel>

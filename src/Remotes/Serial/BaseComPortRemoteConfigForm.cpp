@@ -1,8 +1,8 @@
-#include "Remotes/BaseComPortRemoteConfigForm.h"
+#include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/SerialPortManagerIntf.h"
-#include "Remotes/SerialRemote.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "Remotes/Serial/SerialRemote.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 // serial port manager's list. A port that is not listed shows as the
 // first entry.
 
-#include "Remotes/BaseRemoteConfigForm.h"
+#include "Remotes/Core/BaseRemoteConfigForm.h"
 
 #include <QComboBox>
 

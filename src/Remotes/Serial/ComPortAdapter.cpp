@@ -1,8 +1,8 @@
-#include "Remotes/ComPortAdapter.h"
+#include "Remotes/Serial/ComPortAdapter.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
 

@@ -13,9 +13,9 @@
 // open; RequireDSR has no counterpart and is ignored. TxBuffer has none
 // either (the unsent bytes are bounded by the port's thread).
 
-#include "Classes/UpdateObject.h"
-#include "Remotes/SerialPortManagerIntf.h"
-#include "Remotes/SerialPortThread.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "Remotes/Serial/SerialPortThread.h"
 
 #include <QString>
 

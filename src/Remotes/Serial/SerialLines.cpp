@@ -1,4 +1,4 @@
-#include "Remotes/SerialLines.h"
+#include "Remotes/Serial/SerialLines.h"
 
 QList<QByteArray> TakeSerialLines(QByteArray& ioPending, const QByteArray& iBlock)
 {

@@ -10,10 +10,10 @@
 // under another name, a pseudo-terminal). With "serial"/"Options"/
 // "ShowAllPorts" on, all of COM1 to COM50 are listed and accepted.
 
-#include "Classes/InstanceObject.h"
-#include "Classes/UpdateObject.h"
-#include "Remotes/ComPortAdapter.h"
-#include "Remotes/SerialPortManagerIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Remotes/Serial/ComPortAdapter.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
 
 #include <QString>
 #include <QStringList>

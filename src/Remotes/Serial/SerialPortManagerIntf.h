@@ -14,7 +14,7 @@
 // bytes goes to the port's observers as MSG_COMPORT_DATA [port name,
 // bytes]; sends are queued to that thread and written in the order given.
 
-#include "Classes/ObservableIntf.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Interface.h"
 
 #include <QByteArray>

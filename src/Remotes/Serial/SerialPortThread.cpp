@@ -1,4 +1,4 @@
-#include "Remotes/SerialPortThread.h"
+#include "Remotes/Serial/SerialPortThread.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -1,12 +1,12 @@
-#include "Remotes/SerialRemote.h"
+#include "Remotes/Serial/SerialRemote.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
-#include "Remotes/SerialLines.h"
+#include "Remotes/Serial/SerialLines.h"
 
 // ---- TBaseComPortRemote ----
 

@@ -9,8 +9,8 @@
 // TSerialRemote ("Serial"): every line received (Remotes/SerialLines.h)
 // runs as a text command. The bytes are Windows-1252 text.
 
-#include "Remotes/BaseRemote.h"
-#include "Remotes/SerialPortManagerIntf.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
-#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #include "BassAudioConstructors.h"
 
-#include "Classes/FactoryConstructors.h"
-#include "Classes/InstanceObject.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "modules/BassAudio/BassFileAudioSource.h"
-#include "modules/BassAudio/BassHTTPStreamData.h"
-#include "modules/BassAudio/BassMultiAudioSource.h"
-#include "modules/BassAudio/BassStreamAudioSource.h"
-#include "modules/BassAudio/BassStreamData.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/Sources/BassFileAudioSource.h"
+#include "modules/BassAudio/Sources/BassHTTPStreamData.h"
+#include "modules/BassAudio/Sources/BassMultiAudioSource.h"
+#include "modules/BassAudio/Sources/BassStreamAudioSource.h"
+#include "modules/BassAudio/Sources/BassStreamData.h"
 
 void AddBassAudioConstructors(TFactoryConstructors& ioConstructors)
 {

@@ -5,7 +5,7 @@
 // file extensions, makes the no-audio output and the silent input and
 // serves the engine-wide settings.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // engine options, the settings of recording and silence detection, and the
 // shared no-audio output.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 #include "modules/BassAudio/BassTypes.h"
 
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 #include "BassTools.h"
 
 #include "Foundation/Exceptions.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/LevelMeter.h"
+#include "modules/BassAudio/Mixers/LevelMeter.h"
 
 #include <chrono>
 #include <thread>

@@ -7,7 +7,7 @@
 
 #include "AudioLayer/AudioLayer.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/BassMatrix.h"
+#include "modules/BassAudio/Mixers/BassMatrix.h"
 
 #include <QtGlobal>
 

@@ -5,8 +5,8 @@
 // does the work; while no module of the instance offers it, a refresh finds
 // no container.
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Interface.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "modules/WindowsMidi/MidiCommand.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/RemoteControllerIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 KV_DEFINE_CLASS(TMidiCommand, [](TClassInfoBuilder<TMidiCommand>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("MidiCommand")));

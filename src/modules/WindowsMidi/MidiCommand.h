@@ -6,8 +6,8 @@
 // for the received second data byte. TMidiCommandList holds them in order.
 
 #include "Actions/RemoteTypes.h"
-#include "Classes/ConfigObject.h"
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigObjectList.h"
 #include "modules/WindowsMidi/MidiLegacyMessage.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"

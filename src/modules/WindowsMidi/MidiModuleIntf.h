@@ -7,7 +7,7 @@
 // [device, the bytes]. Outputs are opened on request and send short and
 // system-exclusive messages.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 #include "modules/WindowsMidi/MidiRemote.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/ConfigStringListList.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 

@@ -9,7 +9,7 @@
 // ("Command0_Status=144" ...). The older form "Message%d" (SSDDVV in hex)
 // with "Action%d" is read too, after the sub-section's commands.
 
-#include "Remotes/BaseRemote.h"
+#include "Remotes/Core/BaseRemote.h"
 #include "modules/WindowsMidi/MidiCommand.h"
 #include "modules/WindowsMidi/MidiModuleIntf.h"
 

@@ -1,8 +1,8 @@
 #include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"

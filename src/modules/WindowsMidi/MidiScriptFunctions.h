@@ -5,7 +5,7 @@
 // plug-in that hands every received message to the script's OnMidiMessage
 // and OnMidiSysex procedures.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 
 #include <QByteArray>
 #include <QString>

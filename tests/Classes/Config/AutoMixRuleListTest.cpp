@@ -1,13 +1,13 @@
-#include "Classes/AutoMixRuleList.h"
+#include "Classes/Config/AutoMixRuleList.h"
 
-#include "Classes/ConfigObject.h"
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/InstanceObject.h"
-#include "Classes/ItemRoutines.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/ListTestSupport.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Classes/ColorConfig.h"
+#include "Classes/Config/ColorConfig.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 
 #include <gtest/gtest.h>

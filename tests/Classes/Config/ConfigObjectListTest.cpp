@@ -1,8 +1,8 @@
-#include "Classes/ConfigObjectList.h"
+#include "Classes/Config/ConfigObjectList.h"
 
-#include "Classes/ConfigObject.h"
-#include "Classes/ConfigStringList.h"
-#include "Classes/ConfigStringListList.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
 #include "Classes/ListTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/ConfigObject.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"

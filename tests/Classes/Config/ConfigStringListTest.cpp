@@ -1,6 +1,6 @@
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 
-#include "Classes/ConfigStringListList.h"
+#include "Classes/Config/ConfigStringListList.h"
 #include "Foundation/Exceptions.h"
 #include "Support/ScopedLocale.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/ConfigValueText.h"
+#include "Classes/Config/ConfigValueText.h"
 #include "Support/ScopedLocale.h"
 
 #include <QLocale>

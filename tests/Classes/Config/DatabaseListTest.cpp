@@ -1,12 +1,12 @@
-#include "Classes/DatabaseList.h"
+#include "Classes/Config/DatabaseList.h"
 
-#include "Classes/AutoMixRuleList.h"
-#include "Classes/ConfigObject.h"
+#include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Config/ConfigObject.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/ListTestSupport.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <gtest/gtest.h>
 

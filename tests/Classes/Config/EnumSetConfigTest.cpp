@@ -1,7 +1,7 @@
-#include "Classes/EnumSetConfig.h"
+#include "Classes/Config/EnumSetConfig.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/IniFileConfiguration.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "Classes/FontConfig.h"
+#include "Classes/Config/FontConfig.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/ConfigStringListList.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Support/ScopedLocale.h"

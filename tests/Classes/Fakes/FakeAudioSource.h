@@ -8,8 +8,8 @@
 #include "FakeUpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 class TFakeAudioSourceBase : public TFakeUpdateObject<IAudioSource>
 {

@@ -4,17 +4,17 @@
 // lookups and item IDs from tables a test fills, a library connection with
 // hour playlists and versions, and a list of them.
 
-#include "Classes/AutoMixRuleList.h"
-#include "Classes/ConfigObject.h"
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/StandardAttributes.h"
+#include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QHash>
 #include <QList>

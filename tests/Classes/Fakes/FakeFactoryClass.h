@@ -4,9 +4,9 @@
 // function makes; it counts the class initialisations. The file storage
 // variant also names file extensions, as playlist importer classes do.
 
-#include "Classes/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,11 +6,11 @@
 // it (none by default), and a clock, regions, runtime data and a user it
 // sets. The state operations only store; they send no message.
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QDir>
 #include <QHash>

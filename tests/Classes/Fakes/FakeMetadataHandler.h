@@ -4,8 +4,8 @@
 // play back what a test prepared and note how they were called.
 
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Classes/Fakes/FakePlaylistImporter.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <utility>

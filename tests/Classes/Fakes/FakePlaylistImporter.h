@@ -6,7 +6,7 @@
 // from. The class keeps the item lookup the last load was given.
 
 #include "Classes/Fakes/FakeFactoryClass.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "Classes/Fakes/FakePlaylistItems.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/MultiPlaylist.h"
-#include "Playlist/EnvelopeIntf.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
+#include "Playlist/Items/EnvelopeIntf.h"
 
 // ---- items ----
 

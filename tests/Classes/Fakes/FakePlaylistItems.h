@@ -7,14 +7,14 @@
 // "Artist" (XML attributes) and the class ID "FakeItem" (also accepting
 // "OldFakeItem"), so it can be created and loaded by class ID.
 
-#include "Classes/FactoryConstructors.h"
-#include "Classes/SerializableObject.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Persistence/SerializableObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/EnvelopeIntf.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QByteArray>
 #include <QHash>

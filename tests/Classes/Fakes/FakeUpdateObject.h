@@ -4,7 +4,7 @@
 // nothing is observed, locking does nothing, and the class ID is the one the
 // fake gives. Fakes of interfaces over IUpdateObject derive from it.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/StringsAdapter.h"
 

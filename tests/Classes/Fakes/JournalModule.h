@@ -4,7 +4,7 @@
 // test reads ("Create A", "InitializeClasses A", "Initialize A", ...), so
 // the order of module calls can be compared whole.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 #include <QString>
 #include <QStringList>

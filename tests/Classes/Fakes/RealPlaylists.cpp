@@ -1,10 +1,10 @@
 #include "Classes/Fakes/RealPlaylists.h"
 
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/MessageQueue.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 TRealPlaylistRuntime::TRealPlaylistRuntime()
 {

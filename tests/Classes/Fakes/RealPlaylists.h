@@ -2,7 +2,7 @@
 
 // What the object-layer tests need to work with the real playlists.
 
-#include "Classes/FactoryConstructors.h"
+#include "Classes/Objects/FactoryConstructors.h"
 
 // While it lives, the shared message dispatchers the playlists' queues use
 // run; on construction it registers the item and metadata enumerations the

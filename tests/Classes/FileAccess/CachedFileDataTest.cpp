@@ -1,4 +1,4 @@
-#include "Classes/CachedFileData.h"
+#include "Classes/FileAccess/CachedFileData.h"
 
 #include "Classes/FileDataTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/CachedHTTPFileData.h"
+#include "Classes/FileAccess/CachedHTTPFileData.h"
 
 #include "Classes/FileDataTestSupport.h"
 #include "Classes/HTTPTestServer.h"

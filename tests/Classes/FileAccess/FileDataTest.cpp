@@ -1,10 +1,10 @@
 // The plain file data and stream classes: memory blocks, stream file data,
 // the stream adapter and the self-deleting temporary file.
 
-#include "Classes/KestrovaStreamAdapter.h"
-#include "Classes/MemoryFileData.h"
-#include "Classes/StreamFileData.h"
-#include "Classes/TempFileStream.h"
+#include "Classes/FileAccess/KestrovaStreamAdapter.h"
+#include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/FileAccess/StreamFileData.h"
+#include "Classes/FileAccess/TempFileStream.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 

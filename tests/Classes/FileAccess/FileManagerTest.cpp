@@ -1,12 +1,12 @@
-#include "Classes/FileManager.h"
+#include "Classes/FileAccess/FileManager.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/FileDataTestSupport.h"
 #include "Classes/FTPTestServer.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/IniFileConfiguration.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/EnumHelpers.h"
 #include "Classes/ObjectTestSupport.h"
 

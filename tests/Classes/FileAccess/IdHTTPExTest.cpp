@@ -1,8 +1,8 @@
-#include "Classes/IdHTTPEx.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/HTTPTestServer.h"
-#include "Classes/HTTPURLTools.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
 

@@ -1,7 +1,7 @@
-#include "Classes/SupportedFiles.h"
+#include "Classes/FileAccess/SupportedFiles.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"

@@ -1,8 +1,8 @@
-#include "Classes/BaseMainWindow.h"
+#include "Classes/Instance/BaseMainWindow.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Messaging/MessageQueue.h"
 
 #include <QDir>
 #include <QTemporaryDir>

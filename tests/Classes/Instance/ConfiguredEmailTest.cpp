@@ -1,6 +1,6 @@
-#include "Classes/ConfiguredEmail.h"
+#include "Classes/Instance/ConfiguredEmail.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/ProgramIdentity.h"

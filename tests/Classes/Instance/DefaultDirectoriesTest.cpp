@@ -1,6 +1,6 @@
-#include "Classes/DefaultDirectories.h"
+#include "Classes/Instance/DefaultDirectories.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/LocalSettings.h"
 
 #include <QDir>

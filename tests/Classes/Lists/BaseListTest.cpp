@@ -1,4 +1,4 @@
-#include "Classes/BaseList.h"
+#include "Classes/Lists/BaseList.h"
 
 #include "Classes/ListTestSupport.h"
 #include "Classes/ObjectTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Classes/LCS.h"
+#include "Classes/Lists/LCS.h"
 
 #include <gtest/gtest.h>
 

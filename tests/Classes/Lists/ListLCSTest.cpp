@@ -1,4 +1,4 @@
-#include "Classes/ListLCS.h"
+#include "Classes/Lists/ListLCS.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 
 #include "Classes/ListTestSupport.h"
 #include "Classes/ObjectTestSupport.h"

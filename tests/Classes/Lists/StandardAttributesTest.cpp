@@ -1,7 +1,7 @@
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/ListTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 
 #include "Foundation/TickCount.h"
 

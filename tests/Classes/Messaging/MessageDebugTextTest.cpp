@@ -1,4 +1,4 @@
-#include "Classes/MessageDebugText.h"
+#include "Classes/Messaging/MessageDebugText.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/MessageTestSupport.h"

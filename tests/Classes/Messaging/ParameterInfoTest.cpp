@@ -1,4 +1,4 @@
-#include "Classes/ParameterInfo.h"
+#include "Classes/Messaging/ParameterInfo.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"

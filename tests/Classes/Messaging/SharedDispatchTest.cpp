@@ -3,10 +3,10 @@
 // thread, which must not hold up the other objects' messages.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Exceptions.h"
 
 #include <gtest/gtest.h>

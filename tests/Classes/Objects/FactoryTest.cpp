@@ -1,21 +1,21 @@
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 
 #include "Classes/Fakes/FakeAudioSource.h"
 #include "Actions/ActionListIntf.h"
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistImporter.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/RealPlaylists.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/PlaylistIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"

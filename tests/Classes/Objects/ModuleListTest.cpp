@@ -1,7 +1,7 @@
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/ModuleRegistry.h"
+#include "Classes/Objects/ModuleRegistry.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Classes/Fakes/JournalModule.h"

@@ -1,9 +1,9 @@
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/FormClassRegistry.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Persistence/FormClassRegistry.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Classes/AttributeValueFormat.h"
+#include "Classes/Persistence/AttributeValueFormat.h"
 #include "Support/ScopedLocale.h"
 
 #include <QLocale>

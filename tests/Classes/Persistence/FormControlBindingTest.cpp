@@ -1,8 +1,8 @@
-#include "Classes/FormControlBinding.h"
+#include "Classes/Persistence/FormControlBinding.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/KestrovaAttributes.h"

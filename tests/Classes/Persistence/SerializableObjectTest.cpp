@@ -1,7 +1,7 @@
-#include "Classes/SerializableObject.h"
+#include "Classes/Persistence/SerializableObject.h"
 
-#include "Classes/ClipboardAccess.h"
-#include "Classes/ConfigObject.h"
+#include "Classes/Persistence/ClipboardAccess.h"
+#include "Classes/Config/ConfigObject.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/EnumHelpers.h"

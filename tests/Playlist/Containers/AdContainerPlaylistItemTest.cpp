@@ -1,6 +1,6 @@
-#include "Playlist/AdContainerPlaylistItem.h"
+#include "Playlist/Containers/AdContainerPlaylistItem.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/SXMLDocument.h"

@@ -1,4 +1,4 @@
-#include "Playlist/AutoFileContainerPlaylistItem.h"
+#include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/ContainerTestSupport.h"

@@ -1,10 +1,10 @@
 // Containers in the program's own playlist files.
 
-#include "Playlist/AdContainerPlaylistItem.h"
-#include "Playlist/ContainerPlaylistItem.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Containers/AdContainerPlaylistItem.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
-#include "Playlist/RegionContainerPlaylistItem.h"
+#include "Playlist/Containers/RegionContainerPlaylistItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "Playlist/ContainerPlaylistItem.h"
+#include "Playlist/Containers/ContainerPlaylistItem.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/CommandPlaylistItem.h"
-#include "Playlist/ContainerNesting.h"
+#include "Playlist/Items/CommandPlaylistItem.h"
+#include "Playlist/Containers/ContainerNesting.h"
 #include "Playlist/ContainerTestSupport.h"
-#include "Playlist/EmbeddedPlaylistPlaylistItem.h"
-#include "Playlist/ErrorPlaylistItem.h"
-#include "Playlist/FilePlaylistItem.h"
+#include "Playlist/Containers/EmbeddedPlaylistPlaylistItem.h"
+#include "Playlist/Items/ErrorPlaylistItem.h"
+#include "Playlist/Items/FilePlaylistItem.h"
 
 #include <QRegularExpression>
 

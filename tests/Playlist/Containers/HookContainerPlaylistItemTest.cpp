@@ -1,8 +1,8 @@
-#include "Playlist/HookContainerPlaylistItem.h"
+#include "Playlist/Containers/HookContainerPlaylistItem.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Playlist/CommandPlaylistItem.h"
+#include "Playlist/Items/CommandPlaylistItem.h"
 #include "Playlist/ContainerTestSupport.h"
 
 #include <gtest/gtest.h>

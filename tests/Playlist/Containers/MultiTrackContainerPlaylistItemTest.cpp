@@ -1,4 +1,4 @@
-#include "Playlist/MultiTrackContainerPlaylistItem.h"
+#include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/ContainerTestSupport.h"

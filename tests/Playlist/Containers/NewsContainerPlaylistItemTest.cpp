@@ -1,4 +1,4 @@
-#include "Playlist/NewsContainerPlaylistItem.h"
+#include "Playlist/Containers/NewsContainerPlaylistItem.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"

@@ -1,9 +1,9 @@
-#include "Playlist/RegionContainerPlaylistItem.h"
+#include "Playlist/Containers/RegionContainerPlaylistItem.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/ContainerNesting.h"
+#include "Playlist/Containers/ContainerNesting.h"
 #include "Playlist/ContainerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "Playlist/Fakes/FakeActionList.h"
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 
 KV_DEFINE_CLASS(TFakeActionList, [](TClassInfoBuilder<TFakeActionList>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("FakeActionList")));

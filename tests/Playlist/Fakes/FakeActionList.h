@@ -6,8 +6,8 @@
 // counts; it can be told to fail when written as XML.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/FactoryConstructors.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Lists/SerializableList.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QByteArray>
 #include <QList>

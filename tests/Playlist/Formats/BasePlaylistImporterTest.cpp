@@ -1,10 +1,10 @@
-#include "Playlist/BasePlaylistImporter.h"
+#include "Playlist/Formats/BasePlaylistImporter.h"
 
-#include "Classes/ItemRoutines.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "DB/DBAccessIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/LineBasedPlaylistImporter.h"
+#include "Playlist/Formats/LineBasedPlaylistImporter.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 

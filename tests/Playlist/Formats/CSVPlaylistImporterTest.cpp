@@ -1,6 +1,6 @@
-#include "Playlist/CSVPlaylistImporter.h"
+#include "Playlist/Formats/CSVPlaylistImporter.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 

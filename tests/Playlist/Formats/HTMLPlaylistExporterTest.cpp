@@ -1,8 +1,8 @@
-#include "Playlist/HTMLPlaylistExporter.h"
+#include "Playlist/Formats/HTMLPlaylistExporter.h"
 
-#include "Classes/StandardAttributes.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/DateTimeFormat.h"
-#include "Playlist/PlaylistItemMetadataIntf.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "Playlist/KVPEPlaylistImporter.h"
+#include "Playlist/Formats/KVPEPlaylistImporter.h"
 
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"

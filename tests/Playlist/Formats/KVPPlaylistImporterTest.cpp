@@ -1,4 +1,4 @@
-#include "Playlist/KVPPlaylistImporter.h"
+#include "Playlist/Formats/KVPPlaylistImporter.h"
 
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"

@@ -1,10 +1,10 @@
-#include "Playlist/M3UPlaylistExporter.h"
-#include "Playlist/M3UPlaylistImporter.h"
+#include "Playlist/Formats/M3UPlaylistExporter.h"
+#include "Playlist/Formats/M3UPlaylistImporter.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/AdContainerPlaylistItem.h"
+#include "Playlist/Containers/AdContainerPlaylistItem.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/PlaylistStorageTestSupport.h"
 #include "Support/TestFiles.h"
 

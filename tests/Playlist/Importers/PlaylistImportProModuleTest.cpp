@@ -1,4 +1,4 @@
-#include "Playlist/PlaylistImportProModule.h"
+#include "Playlist/Importers/PlaylistImportProModule.h"
 
 #include "DB/DBLibraryExporterIntf.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -1,6 +1,6 @@
-#include "Playlist/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/PlaylistStorageTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Playlist/SchedulerDBExporters.h"
+#include "Playlist/Importers/SchedulerDBExporters.h"
 
 #include "Playlist/SchedulerImportTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "Playlist/SchedulerFileImporters.h"
+#include "Playlist/Importers/SchedulerFileImporters.h"
 
-#include "Classes/IniFileConfiguration.h"
-#include "Playlist/Envelope.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Playlist/Items/Envelope.h"
 #include "Playlist/SchedulerImportTestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Playlist/SchedulerLineImporters.h"
+#include "Playlist/Importers/SchedulerLineImporters.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Playlist/SchedulerImportTestSupport.h"
 
 #include <QFileInfo>

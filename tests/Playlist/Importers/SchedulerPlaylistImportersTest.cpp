@@ -1,4 +1,4 @@
-#include "Playlist/SchedulerPlaylistImporters.h"
+#include "Playlist/Importers/SchedulerPlaylistImporters.h"
 
 #include "Playlist/SchedulerImportTestSupport.h"
 

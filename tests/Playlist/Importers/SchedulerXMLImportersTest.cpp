@@ -1,4 +1,4 @@
-#include "Playlist/SchedulerXMLImporters.h"
+#include "Playlist/Importers/SchedulerXMLImporters.h"
 
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/SchedulerImportTestSupport.h"

@@ -1,6 +1,6 @@
-#include "Playlist/CartwallPagePlaylistItem.h"
+#include "Playlist/Items/CartwallPagePlaylistItem.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Playlist/PlaylistItemTestSupport.h"
 
 #include <gtest/gtest.h>

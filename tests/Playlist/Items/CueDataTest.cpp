@@ -1,10 +1,10 @@
-#include "Playlist/CueData.h"
+#include "Playlist/Items/CueData.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -13,8 +13,8 @@
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/CueDataItemClasses.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/CueDataItemClasses.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>

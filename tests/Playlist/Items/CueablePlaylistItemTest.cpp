@@ -1,14 +1,14 @@
-#include "Playlist/CueablePlaylistItem.h"
+#include "Playlist/Items/CueablePlaylistItem.h"
 
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/Mutex.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/CueDataItemClasses.h"
-#include "Playlist/Envelope.h"
-#include "Playlist/EnvelopeIntf.h"
+#include "Playlist/Items/CueDataItemClasses.h"
+#include "Playlist/Items/Envelope.h"
+#include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/PlaylistItemTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "Playlist/Envelope.h"
+#include "Playlist/Items/Envelope.h"
 
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Mutex.h"

@@ -1,20 +1,20 @@
-#include "Playlist/FilePlaylistItem.h"
+#include "Playlist/Items/FilePlaylistItem.h"
 
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "DB/DBClientDatabaseIntf.h"
-#include "Classes/FileManager.h"
+#include "Classes/FileAccess/FileManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/PersistentStorage.h"
-#include "Playlist/BaseAudioSource.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 #include "Playlist/Fakes/FakeMemoryFileData.h"
-#include "Playlist/FileItemAudioAccess.h"
-#include "Playlist/KMDFile.h"
-#include "Playlist/PlaylistConstructors.h"
+#include "Playlist/Items/FileItemAudioAccess.h"
+#include "Playlist/Items/KMDFile.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/SilenceFileData.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Playlist/Sources/SilenceFileData.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Playlist/ItemActions.h"
+#include "Playlist/Items/ItemActions.h"
 
 #include "Playlist/PlaylistItemTestSupport.h"
 

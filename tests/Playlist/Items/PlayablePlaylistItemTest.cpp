@@ -1,12 +1,12 @@
-#include "Playlist/PlayablePlaylistItem.h"
+#include "Playlist/Items/PlayablePlaylistItem.h"
 
 #include "Classes/Fakes/FakeAudioSource.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/ItemTimingSettings.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/ItemTimingSettings.h"
 #include "Playlist/PlaylistItemTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 
-#include "Classes/FactoryIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/ErrorPlaylistItem.h"
-#include "Playlist/PlaylistItemIntf.h"
+#include "Playlist/Items/ErrorPlaylistItem.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/PlaylistItemTestSupport.h"
 
 #include <gtest/gtest.h>

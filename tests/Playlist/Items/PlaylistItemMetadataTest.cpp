@@ -1,11 +1,11 @@
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Playlist/SilencePlaylistItem.h"
+#include "Playlist/Items/SilencePlaylistItem.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/BaseAudioSource.h"
-#include "Playlist/InfiniteSilencePlaylistItem.h"
+#include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Items/InfiniteSilencePlaylistItem.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/SilenceFileData.h"
+#include "Playlist/Sources/SilenceFileData.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
-#include "Playlist/StreamPlaylistItem.h"
+#include "Playlist/Items/StreamPlaylistItem.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/BaseAudioSource.h"
-#include "Playlist/FiniteLiveFeedPlaylistItem.h"
-#include "Playlist/InfiniteLiveFeedPlaylistItem.h"
-#include "Playlist/InfiniteStreamPlaylistItem.h"
+#include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Items/FiniteLiveFeedPlaylistItem.h"
+#include "Playlist/Items/InfiniteLiveFeedPlaylistItem.h"
+#include "Playlist/Items/InfiniteStreamPlaylistItem.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/SlaveAudioSource.h"
+#include "Playlist/Sources/SlaveAudioSource.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 
 #include <QStringList>

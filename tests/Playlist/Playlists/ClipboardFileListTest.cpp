@@ -1,6 +1,6 @@
-#include "Playlist/ClipboardFileList.h"
+#include "Playlist/Playlists/ClipboardFileList.h"
 
-#include "Classes/ClipboardAccess.h"
+#include "Classes/Persistence/ClipboardAccess.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 

@@ -1,6 +1,6 @@
-#include "Playlist/CueSheetWriter.h"
+#include "Playlist/Playlists/CueSheetWriter.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Playlist/CueTools.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Playlist/ItemSearchQuery.h"
+#include "Playlist/Playlists/ItemSearchQuery.h"
 
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"

@@ -1,8 +1,8 @@
-#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
 
 #include "Playlist/CueTools.h"
 #include "Playlist/PlaylistTestSupport.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 
 #include <gtest/gtest.h>
 

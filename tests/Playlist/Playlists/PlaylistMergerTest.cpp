@@ -1,7 +1,7 @@
-#include "Playlist/PlaylistMerger.h"
+#include "Playlist/Playlists/PlaylistMerger.h"
 
-#include "Playlist/LongestCommonSubsequence.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Playlists/LongestCommonSubsequence.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>

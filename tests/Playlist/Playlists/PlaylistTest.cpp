@@ -1,12 +1,12 @@
-#include "Playlist/Playlist.h"
+#include "Playlist/Playlists/Playlist.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/ClipboardFileList.h"
+#include "Playlist/Playlists/ClipboardFileList.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Playlist/PlaylistTimeCalculation.h"
+#include "Playlist/Playlists/PlaylistTimeCalculation.h"
 
 #include "Foundation/UpdateScope.h"
-#include "Playlist/Playlist.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Playlist/RecycleBinPlaylist.h"
+#include "Playlist/Playlists/RecycleBinPlaylist.h"
 
-#include "Classes/IniFileConfiguration.h"
-#include "Classes/InstanceData.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Instance/InstanceData.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>

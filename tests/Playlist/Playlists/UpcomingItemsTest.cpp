@@ -1,7 +1,7 @@
-#include "Classes/ItemRoutines.h"
+#include "Classes/Instance/ItemRoutines.h"
 
 #include "Classes/Fakes/FakePlayout.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
-#include "Playlist/BaseAudioSource.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/Module.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/AudioSourceTestSupport.h"
-#include "Playlist/DummyPlaylistItem.h"
+#include "Playlist/Items/DummyPlaylistItem.h"
 #include "Playlist/Fakes/FakeCueDataItems.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/TrackCueDataItem.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "Playlist/Items/TrackCueDataItem.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 
 #include <QStringList>
 

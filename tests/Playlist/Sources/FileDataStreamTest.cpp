@@ -1,4 +1,4 @@
-#include "Playlist/FileDataStream.h"
+#include "Playlist/Sources/FileDataStream.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/Mutex.h"

@@ -1,11 +1,11 @@
-#include "Playlist/SilenceAudioSource.h"
+#include "Playlist/Sources/SilenceAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/AudioSourceTestSupport.h"
 #include "Playlist/Fakes/FakeCueDataItems.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/SlaveAudioSource.h"
+#include "Playlist/Sources/SlaveAudioSource.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Playlist/SilenceFileData.h"
+#include "Playlist/Sources/SilenceFileData.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Playlist/VirtualWAVTestSupport.h"

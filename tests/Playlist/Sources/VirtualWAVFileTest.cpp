@@ -1,4 +1,4 @@
-#include "Playlist/VirtualWAVFile.h"
+#include "Playlist/Sources/VirtualWAVFile.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/Exceptions.h"

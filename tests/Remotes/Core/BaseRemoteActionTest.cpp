@@ -1,10 +1,10 @@
-#include "Remotes/BaseRemoteAction.h"
+#include "Remotes/Core/BaseRemoteAction.h"
 
-#include "Remotes/BaseRemoteActionConfigForm.h"
+#include "Remotes/Core/BaseRemoteActionConfigForm.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Remotes/BaseRemote.h"
-#include "Remotes/RemoteController.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "Remotes/BaseRemote.h"
+#include "Remotes/Core/BaseRemote.h"
 
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Classes/MessageTestSupport.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Objects/ModuleList.h"
 #include "GUI/VTModuleIntf.h"
 #include "Remotes/RemoteTestSupport.h"
 

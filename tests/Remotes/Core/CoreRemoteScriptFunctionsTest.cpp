@@ -1,6 +1,6 @@
-#include "Remotes/CoreRemoteScriptFunctions.h"
+#include "Remotes/Core/CoreRemoteScriptFunctions.h"
 
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QFile>

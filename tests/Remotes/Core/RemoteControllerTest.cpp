@@ -1,10 +1,10 @@
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 
-#include "Classes/ConfigObject.h"
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/MessageTestSupport.h"
 #include "Foundation/Exceptions.h"
 

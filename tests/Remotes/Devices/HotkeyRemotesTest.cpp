@@ -1,8 +1,8 @@
-#include "Remotes/HotkeyRemotes.h"
+#include "Remotes/Devices/HotkeyRemotes.h"
 
-#include "Remotes/HotkeyRemoteConfigForm.h"
+#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "Remotes/IOWarriorRemote.h"
+#include "Remotes/Devices/IOWarriorRemote.h"
 
-#include "Remotes/HIDRemoteConfigForms.h"
+#include "Remotes/Devices/HIDRemoteConfigForms.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "Remotes/JoystickRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
 
-#include "Remotes/JoystickRemoteConfigForm.h"
+#include "Remotes/Devices/JoystickRemoteConfigForm.h"
 
-#include "Classes/ConfigStringList.h"
+#include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "Remotes/K8055RemoteConfigForm.h"
+#include "Remotes/Devices/K8055RemoteConfigForm.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/EnumerationTables.h"
-#include "Remotes/K8055Remote.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Remotes/Devices/K8055Remote.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "Remotes/K8055Remote.h"
+#include "Remotes/Devices/K8055Remote.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Remotes/K8055Board.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Remotes/Devices/K8055Board.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "Remotes/ArtNetDMXRemote.h"
+#include "Remotes/Network/ArtNetDMXRemote.h"
 
 #include "Remotes/RemoteTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Remotes/JSONRemotes.h"
+#include "Remotes/Network/JSONRemotes.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/RemoteTestSupport.h"

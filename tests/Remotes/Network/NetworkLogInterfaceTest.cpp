@@ -1,4 +1,4 @@
-#include "Remotes/NetworkLogInterface.h"
+#include "Remotes/Network/NetworkLogInterface.h"
 
 #include "Remotes/RemoteTestSupport.h"
 

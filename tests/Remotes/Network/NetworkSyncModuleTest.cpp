@@ -1,7 +1,7 @@
-#include "Remotes/NetworkSyncModule.h"
+#include "Remotes/Network/NetworkSyncModule.h"
 
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "Remotes/TCPClientRemote.h"
+#include "Remotes/Network/TCPClientRemote.h"
 
 #include "Remotes/RemoteTestSupport.h"
 

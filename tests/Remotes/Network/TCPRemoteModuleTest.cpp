@@ -1,12 +1,12 @@
-#include "Remotes/TCPRemoteModule.h"
+#include "Remotes/Network/TCPRemoteModule.h"
 
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/JSONRemotes.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Network/JSONRemotes.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
-#include "Remotes/TCPRemoteScriptFunctions.h"
-#include "Remotes/TCPServerRemote.h"
+#include "Remotes/Network/TCPRemoteScriptFunctions.h"
+#include "Remotes/Network/TCPServerRemote.h"
 
 #include <QThread>
 

@@ -1,9 +1,9 @@
-#include "Remotes/TCPRemoteScriptPlugins.h"
+#include "Remotes/Network/TCPRemoteScriptPlugins.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/FakeScript.h"
-#include "Remotes/JSONRemotes.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Network/JSONRemotes.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QHash>

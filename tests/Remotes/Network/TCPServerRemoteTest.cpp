@@ -1,6 +1,6 @@
-#include "Remotes/TCPServerRemote.h"
+#include "Remotes/Network/TCPServerRemote.h"
 
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QThread>

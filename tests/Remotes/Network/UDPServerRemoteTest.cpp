@@ -1,4 +1,4 @@
-#include "Remotes/UDPServerRemote.h"
+#include "Remotes/Network/UDPServerRemote.h"
 
 #include "Remotes/RemoteTestSupport.h"
 

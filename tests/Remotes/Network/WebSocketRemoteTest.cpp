@@ -1,4 +1,4 @@
-#include "Remotes/WebSocketRemote.h"
+#include "Remotes/Network/WebSocketRemote.h"
 
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/RemoteTestSupport.h"

@@ -1,21 +1,21 @@
-#include "Remotes/RESTClient.h"
+#include "Remotes/REST/RESTClient.h"
 
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/HTTPURLTools.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/FileAccess/HTTPURLTools.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/StringsAdapter.h"
-#include "Remotes/RESTActions.h"
-#include "Remotes/RESTLogInterface.h"
-#include "Remotes/RESTLogInterfaceConfigForm.h"
-#include "Remotes/RESTModule.h"
-#include "Remotes/RESTRemote.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/REST/RESTActions.h"
+#include "Remotes/REST/RESTLogInterface.h"
+#include "Remotes/REST/RESTLogInterfaceConfigForm.h"
+#include "Remotes/REST/RESTModule.h"
+#include "Remotes/REST/RESTRemote.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/EnumerationTables.h"
 
 #include <QDir>
 #include <QTest>

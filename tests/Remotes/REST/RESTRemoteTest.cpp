@@ -1,6 +1,6 @@
-#include "Remotes/RESTRemote.h"
+#include "Remotes/REST/RESTRemote.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
 

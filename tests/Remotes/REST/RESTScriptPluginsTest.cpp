@@ -1,12 +1,12 @@
-#include "Remotes/RESTScriptPlugins.h"
+#include "Remotes/REST/RESTScriptPlugins.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Remotes/RESTRemote.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Remotes/REST/RESTRemote.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/FakeScript.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
-#include "Remotes/StreamDeckRemote.h"
+#include "Remotes/REST/StreamDeckRemote.h"
 
 #include <QDir>
 #include <QHash>

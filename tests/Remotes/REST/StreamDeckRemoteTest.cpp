@@ -1,6 +1,6 @@
-#include "Remotes/StreamDeckRemote.h"
+#include "Remotes/REST/StreamDeckRemote.h"
 
-#include "Classes/LogicEngine.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QFile>

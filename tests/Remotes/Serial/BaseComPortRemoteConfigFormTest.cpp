@@ -1,10 +1,10 @@
-#include "Remotes/BaseComPortRemoteConfigForm.h"
+#include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Remotes/RemoteTestSupport.h"
-#include "Remotes/SerialPortManager.h"
-#include "Remotes/SerialRemote.h"
+#include "Remotes/Serial/SerialPortManager.h"
+#include "Remotes/Serial/SerialRemote.h"
 
 #include <QTemporaryDir>
 

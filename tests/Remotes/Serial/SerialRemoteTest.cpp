@@ -1,13 +1,13 @@
-#include "Remotes/SerialRemote.h"
+#include "Remotes/Serial/SerialRemote.h"
 
-#include "Classes/EnumerationTables.h"
-#include "Classes/IniFileConfiguration.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Remotes/RemoteController.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
-#include "Remotes/SerialPortManager.h"
+#include "Remotes/Serial/SerialPortManager.h"
 #include "Support/PseudoTerminalPair.h"
 
 #include <QTemporaryDir>

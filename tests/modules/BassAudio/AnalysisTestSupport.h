@@ -6,17 +6,17 @@
 // check their files.
 
 #include "AudioLayer/AudioLayer.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/Factory.h"
-#include "Classes/FactoryConstructors.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/FileManager.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/Module.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "modules/BassAudio/AudioAnalysisClasses.h"
+#include "Classes/FileAccess/FileManager.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Module.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
 
 #include <QFile>
 #include <QProcess>

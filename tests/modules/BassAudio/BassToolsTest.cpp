@@ -2,9 +2,9 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/FileDataIntf.h"
-#include "modules/BassAudio/BassMixer.h"
-#include "modules/BassAudio/LevelMeter.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
+#include "modules/BassAudio/Mixers/LevelMeter.h"
 
 #include <gtest/gtest.h>
 

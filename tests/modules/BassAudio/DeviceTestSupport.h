@@ -4,8 +4,8 @@
 // real, and an instance with a real configuration folder.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/IniFileConfiguration.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include <QTemporaryDir>
 

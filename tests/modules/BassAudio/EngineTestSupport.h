@@ -5,8 +5,8 @@
 // engine module on a fake instance.
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
 #include "modules/BassAudio/BassAudioModule.h"
 
 #include <gtest/gtest.h>

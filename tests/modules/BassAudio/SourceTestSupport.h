@@ -6,17 +6,17 @@
 // measurements of the result.
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/Factory.h"
-#include "Classes/SerializableList.h"
-#include "Classes/FactoryConstructors.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Lists/SerializableList.h"
+#include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Playlist/PlaylistConstructors.h"
-#include "Playlist/PlaylistItemClasses.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "modules/WindowsMidi/EditMidiCommandsForm.h"
 #include "modules/WindowsMidi/MidiCommand.h"
 

@@ -1,9 +1,9 @@
 #include "modules/WindowsMidi/MidiRemote.h"
 
-#include "Classes/ConfigStringList.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/ModuleList.h"
-#include "Remotes/RemoteController.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 #include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"

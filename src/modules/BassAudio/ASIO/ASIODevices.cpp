@@ -1,15 +1,15 @@
 #include "ASIODevices.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMixer.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include <QCoreApplication>
 

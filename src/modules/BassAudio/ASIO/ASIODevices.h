@@ -13,12 +13,12 @@
 // as is the driver's control panel.
 
 #include "AudioLayer/AlJackEndpoint.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/ChannelGroups.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "modules/BassAudio/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/ChannelGroups.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "modules/BassAudio/AudioAnalysisClasses.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
 
-#include "modules/BassAudio/BassAutoCueEngine.h"
-#include "modules/BassAudio/BassFileEncoder.h"
-#include "modules/BassAudio/BassLoudnessAnalyzer.h"
-#include "modules/BassAudio/BassMetadataHandler.h"
-#include "modules/BassAudio/BassPeakAnalyzer.h"
+#include "modules/BassAudio/Analysis/BassAutoCueEngine.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "modules/BassAudio/Analysis/BassLoudnessAnalyzer.h"
+#include "modules/BassAudio/Analysis/BassMetadataHandler.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 
 QList<TClass> AudioAnalysisClasses()
 {

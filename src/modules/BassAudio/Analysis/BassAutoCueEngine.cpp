@@ -1,12 +1,12 @@
-#include "modules/BassAudio/BassAutoCueEngine.h"
+#include "modules/BassAudio/Analysis/BassAutoCueEngine.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "modules/BassAudio/BassDecodeStream.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
 
 #include <cmath>
 #include <vector>

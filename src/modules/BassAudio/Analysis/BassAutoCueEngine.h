@@ -5,8 +5,8 @@
 // backward from the end to the last samples above the fade-out and cue-out
 // thresholds.
 
-#include "Classes/InstanceObject.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <array>
 

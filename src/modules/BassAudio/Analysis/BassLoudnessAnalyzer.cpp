@@ -1,7 +1,7 @@
-#include "modules/BassAudio/BassLoudnessAnalyzer.h"
+#include "modules/BassAudio/Analysis/BassLoudnessAnalyzer.h"
 
 #include "Foundation/ProgressIndicator.h"
-#include "modules/BassAudio/BassDecodeStream.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
 #include "modules/BassAudio/BassErrors.h"
 
 #include <QCoreApplication>

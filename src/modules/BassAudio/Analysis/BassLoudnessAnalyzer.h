@@ -3,8 +3,8 @@
 // Sample peak, true peak and integrated loudness (EBU R128) of decoded
 // audio, with the first and last time each whole dB level is reached.
 
-#include "Classes/InstanceObject.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/BassHandle.h"
 
 class TBassDecodeStream;

@@ -6,11 +6,11 @@
 // INFO, DISP, bext, DigAS and Radiohost), ReplayGain and the cover; and
 // writes the sidecar and the custom tag.
 
-#include "Classes/FileImportTypes.h"
-#include "Classes/InstanceObject.h"
+#include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Foundation/EnumTypeInfo.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
-#include "modules/BassAudio/AudioFileBlocks.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
+#include "modules/BassAudio/Sources/AudioFileBlocks.h"
 
 #include <QList>
 #include <QPair>

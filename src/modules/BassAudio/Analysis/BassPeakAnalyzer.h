@@ -7,8 +7,8 @@
 // peak-data cache. Displays get at once what is known, approximated from
 // finer or coarser levels, and MSG_DATA_READY when more is exact.
 
-#include "Classes/FactoryConstructors.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "Foundation/DateTimeTools.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 

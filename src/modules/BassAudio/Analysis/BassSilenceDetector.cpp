@@ -1,8 +1,8 @@
 #include "BassSilenceDetector.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageDispatcher.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Foundation/SimpleThread.h"
 #include "modules/BassAudio/BassErrors.h"
 

@@ -6,9 +6,9 @@
 // audio has stayed below the threshold for the alarm duration and
 // MSG_SILENCE_OK when it comes back, each with [AlarmParameter].
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/SilenceDetector.h"
+#include "modules/BassAudio/DSP/SilenceDetector.h"
 
 #include <QVariant>
 

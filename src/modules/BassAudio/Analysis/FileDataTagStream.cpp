@@ -1,6 +1,6 @@
-#include "modules/BassAudio/FileDataTagStream.h"
+#include "modules/BassAudio/Analysis/FileDataTagStream.h"
 
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 
 #include <QString>
 

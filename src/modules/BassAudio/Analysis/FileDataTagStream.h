@@ -4,7 +4,7 @@
 // the file manager like the audio (downloads, cached copies, RAM files).
 
 #include "Foundation/Interface.h"
-#include "modules/BassAudio/AudioFileBlocks.h"
+#include "modules/BassAudio/Sources/AudioFileBlocks.h"
 
 #include <taglib/tiostream.h>
 

@@ -1,4 +1,4 @@
-#include "modules/BassAudio/ForeignSidecars.h"
+#include "modules/BassAudio/Analysis/ForeignSidecars.h"
 
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"

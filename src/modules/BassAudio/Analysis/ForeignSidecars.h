@@ -7,8 +7,8 @@
 // into the item and clears from the wanted sets what the reader delivered.
 
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/PlaylistItemTypes.h"
-#include "modules/BassAudio/AudioAnalysisIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "AudioDeviceList.h"
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 

@@ -8,10 +8,10 @@
 // each ID, so a vanished ID can still be matched to the device that now
 // carries its caption (a fuzzy match).
 
-#include "Classes/UpdateObject.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumTypeInfo.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,7 @@
 // The sink sources play into is declared with the audio source
 // (Playlist/AudioSourceIntf.h); its handle is the audio layer's.
 
-#include "Playlist/AudioSourceIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
 #include "modules/BassAudio/BassHandle.h"
 
 #include <type_traits>

@@ -1,13 +1,13 @@
 #include "DriverDevices.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMixer.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include <QCoreApplication>
 

@@ -12,10 +12,10 @@
 
 #include "AudioLayer/AlCapture.h"
 #include "AudioLayer/AudioEndpoint.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "modules/BassAudio/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <functional>
 #include <memory>

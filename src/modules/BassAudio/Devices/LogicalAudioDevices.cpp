@@ -1,13 +1,13 @@
 #include "LogicalAudioDevices.h"
 
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleThread.h"
-#include "Playlist/FileDataIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/BassTools.h"
 
 #include <vector>

@@ -6,13 +6,13 @@
 //
 // Lock order: a logical device before its physical device.
 
-#include "Classes/UpdateObject.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "modules/BassAudio/LevelMeter.h"
-#include "modules/BassAudio/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Mixers/LevelMeter.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,11 +1,11 @@
 #include "NoAudioDevice.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/SimpleThread.h"
 #include "Foundation/TickCount.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 
 #include "AudioLayer/AlSync.h"
 #include "AudioLayer/AudioEndpoint.h"

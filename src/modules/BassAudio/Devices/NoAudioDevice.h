@@ -9,10 +9,10 @@
 // endpoint render, never through the layer's lock. The silent input is an
 // endless stream of digital silence.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/BassTypes.h"
-#include "modules/BassAudio/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "modules/BassAudio/BassEncoderSession.h"
+#include "modules/BassAudio/Encoding/BassEncoderSession.h"
 
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/BassFileEncoder.h"
-#include "modules/BassAudio/EncoderProcess.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "modules/BassAudio/Encoding/EncoderProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 // the encoder.
 
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/EncoderCommand.h"
-#include "modules/BassAudio/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/EncoderCommand.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "modules/BassAudio/BassFileEncoder.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/KestrovaStreamAdapter.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/FileAccess/KestrovaStreamAdapter.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
-#include "Playlist/FileDataIntf.h"
-#include "modules/BassAudio/BassDecodeStream.h"
-#include "modules/BassAudio/EncoderProcess.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
+#include "modules/BassAudio/Encoding/EncoderProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,11 +4,11 @@
 // Vorbis, Opus and Ogg FLAC through the outside encoder programs (each a
 // child process fed raw PCM), or into WAV and RF64 by our own writer.
 
-#include "Classes/ConfigObject.h"
-#include "Classes/InstanceObject.h"
-#include "modules/BassAudio/BassEncoderSession.h"
-#include "modules/BassAudio/EncoderCommand.h"
-#include "modules/BassAudio/FileEncoderIntf.h"
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "modules/BassAudio/Encoding/BassEncoderSession.h"
+#include "modules/BassAudio/Encoding/EncoderCommand.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 
 #include <QByteArray>
 

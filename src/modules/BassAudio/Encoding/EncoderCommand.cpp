@@ -1,4 +1,4 @@
-#include "modules/BassAudio/EncoderCommand.h"
+#include "modules/BassAudio/Encoding/EncoderCommand.h"
 
 #include "Foundation/Exceptions.h"
 

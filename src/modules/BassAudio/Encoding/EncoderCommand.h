@@ -3,7 +3,7 @@
 // What runs an encoding: the encoder program's arguments (never a shell
 // line) or our own WAV writer, and the sample form it is fed.
 
-#include "modules/BassAudio/FileEncoderTypes.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "modules/BassAudio/EncoderProcess.h"
+#include "modules/BassAudio/Encoding/EncoderProcess.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -3,9 +3,9 @@
 // Encoding decoded audio into files and streams: the settings that choose
 // the format and the encoder that runs it.
 
-#include "Classes/ConfigObjectIntf.h"
-#include "Classes/UpdateObject.h"
-#include "modules/BassAudio/FileEncoderTypes.h"
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "modules/BassAudio/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
 
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioRoutingActions.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRoutingActions.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
-#include "modules/BassAudio/SelectAudioDeviceForm.h"
-#include "modules/BassAudio/SelectAudioRoutingNodeForm.h"
+#include "modules/BassAudio/Forms/SelectAudioDeviceForm.h"
+#include "modules/BassAudio/Forms/SelectAudioRoutingNodeForm.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

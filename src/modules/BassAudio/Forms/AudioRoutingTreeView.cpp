@@ -1,4 +1,4 @@
-#include "modules/BassAudio/AudioRoutingTreeView.h"
+#include "modules/BassAudio/Forms/AudioRoutingTreeView.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -12,7 +12,7 @@
 // double click on a node's device cell calls the select-device handler.
 
 #include "GUI/AudioRoutingTreeViewTypes.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QString>
 #include <QTreeWidget>

@@ -1,15 +1,15 @@
 #include "MatrixMixerMainForm.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageDispatcher.h"
-#include "Classes/ModuleList.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "Classes/FactoryIntf.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
-#include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 
 #include <QApplication>
 #include <QEvent>

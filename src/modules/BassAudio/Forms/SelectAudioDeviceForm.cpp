@@ -1,16 +1,16 @@
-#include "modules/BassAudio/SelectAudioDeviceForm.h"
+#include "modules/BassAudio/Forms/SelectAudioDeviceForm.h"
 
-#include "Classes/FactoryIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "GUI/Peakmeter.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemIntf.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "modules/BassAudio/SelectAudioRoutingNodeForm.h"
+#include "modules/BassAudio/Forms/SelectAudioRoutingNodeForm.h"
 
-#include "modules/BassAudio/AudioRoutingIntf.h"
-#include "modules/BassAudio/AudioRoutingTreeView.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/BassAudio/Forms/AudioRoutingTreeView.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "BassMixer.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,8 +10,8 @@
 //
 // Lock order: a child sink's lock before its parent's.
 
-#include "Classes/UpdateObject.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassHandle.h"
 
 class TBassMixer : public TUpdateObject, public virtual IAudioSink

@@ -1,15 +1,15 @@
 #include "BassVirtualMixer.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassMatrix.h"
+#include "modules/BassAudio/Mixers/BassMatrix.h"
 
 #include <array>
 #include <utility>

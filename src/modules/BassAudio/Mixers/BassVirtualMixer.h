@@ -11,7 +11,7 @@
 // Served on the shared "Default" dispatch queue.
 
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,8 @@
 // it. A level info can be taken before the producer registers and keeps
 // working when the producer goes and comes back.
 
-#include "Classes/UpdateObject.h"
-#include "modules/BassAudio/LevelDistributorIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 
 #include <QHash>
 #include <QList>

@@ -3,8 +3,8 @@
 // What producers and meters see of the level distributor (LevelDistributor.h):
 // producers register a callback under an ID, meters take a level info by ID.
 
-#include "Classes/UpdateObject.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // Something whose current levels a meter polls: a device's channels, a
 // recording, a producer named through the level distributor.
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 
 class ILevelInfo : public virtual IInterface

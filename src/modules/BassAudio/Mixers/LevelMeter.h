@@ -6,7 +6,7 @@
 // neither allocates nor locks; readers take the published peaks from any
 // thread.
 
-#include "Classes/KestrovaTypes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 
 #include <QtGlobal>
 

@@ -8,7 +8,7 @@
 // file is a bare name in the configuration folder's "MatrixMixer" folder:
 // a remote never names another file.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 #include <QMap>
 #include <QString>

@@ -14,11 +14,11 @@
 // kept and logged as ignored. Samples are always float.
 
 #include "AudioLayer/AlPortAudioEndpoint.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "modules/BassAudio/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <QMap>
 

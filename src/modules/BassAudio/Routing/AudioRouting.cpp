@@ -1,11 +1,11 @@
 #include "AudioRouting.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 //
 // Served on the shared "Default" dispatch queue (it observes its list).
 
-#include "Classes/UpdateObject.h"
-#include "Playlist/PlaylistItemTypes.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QHash>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "modules/BassAudio/AudioRoutingActions.h"
+#include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // device, its default node, the device list's default). Every change posts
 // MSG_AUDIOROUTING_CHANGE to its observers.
 
-#include "Classes/ObservableIntf.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 

@@ -6,7 +6,7 @@
 // factory (one sink per item type) and the players; the module only marks
 // the feature as present.
 
-#include "Classes/Module.h"
+#include "Classes/Objects/Module.h"
 
 class IItemTypeRoutingModule : public virtual IModule
 {

@@ -1,4 +1,4 @@
-#include "modules/BassAudio/AudioFileBlocks.h"
+#include "modules/BassAudio/Sources/AudioFileBlocks.h"
 
 #include <QStringList>
 

@@ -12,11 +12,11 @@
 // (only the cue-mode sync moves the channel back): they post to the
 // source's own queue, and the source acts on the message under its own lock.
 
-#include "Classes/KestrovaTypes.h"
-#include "Playlist/BaseAudioSource.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 #include "Foundation/CuePositionTypes.h"
 #include "modules/BassAudio/BassHandle.h"
-#include "modules/BassAudio/LevelMeter.h"
+#include "modules/BassAudio/Mixers/LevelMeter.h"
 
 #include <atomic>
 #include <array>

@@ -1,8 +1,8 @@
 #include "BassCueData.h"
 
-#include "Classes/InstanceDataIntf.h"
-#include "Classes/MessageDispatcher.h"
-#include "modules/BassAudio/BassAudioSource.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "modules/BassAudio/BassDecodeStream.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
 
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/FileDataStream.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/FileDataStream.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassTools.h"
 

@@ -1,10 +1,10 @@
 #include "BassFileAudioSource.h"
 
-#include "Classes/ObservableIntf.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
-#include "Playlist/FileDataIntf.h"
-#include "Playlist/FileDataStream.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/FileDataStream.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassTools.h"

@@ -6,7 +6,7 @@
 // the attached sink's mixer with the sink's matrix for region 0; cue
 // points, gain, fades and meters come from the cueable source.
 
-#include "modules/BassAudio/BassAudioSource.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 class IFileData;
 class IStream;

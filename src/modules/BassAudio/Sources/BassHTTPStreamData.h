@@ -8,7 +8,7 @@
 // 30 s between attempts. Network opens never run on the shared dispatch
 // thread nor under the process-wide list's lock.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassHandle.h"
 

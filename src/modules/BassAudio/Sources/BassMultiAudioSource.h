@@ -10,9 +10,9 @@
 // items' start and stop actions.
 
 #include "Foundation/ValueFormats.h"
-#include "Playlist/AudioSourceIntf.h"
-#include "Playlist/PlaylistItemTypes.h"
-#include "modules/BassAudio/BassAudioSource.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PlaylistItemTypes.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include <QHash>
 

@@ -1,13 +1,13 @@
 #include "BassStreamAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/ObservableIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
-#include "modules/BassAudio/BassSilenceDetector.h"
+#include "modules/BassAudio/Analysis/BassSilenceDetector.h"
 #include "modules/BassAudio/BassTools.h"
 
 #include <algorithm>

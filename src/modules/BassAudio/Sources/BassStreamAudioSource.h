@@ -6,7 +6,7 @@
 // started, so a start is live at once; starting fades it in, pausing and
 // stopping mute it. A lost connection and silence can end playback.
 
-#include "modules/BassAudio/BassAudioSource.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include <memory>
 #include <vector>

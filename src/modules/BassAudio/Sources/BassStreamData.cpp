@@ -2,7 +2,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/LevelTools.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassTools.h"

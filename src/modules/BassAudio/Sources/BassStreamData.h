@@ -6,7 +6,7 @@
 // back when done; the generators keep one state per client, so clients never
 // share a phase or a filter memory.
 
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassHandle.h"
 

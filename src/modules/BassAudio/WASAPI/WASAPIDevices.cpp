@@ -1,14 +1,14 @@
 #include "WASAPIDevices.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleThread.h"
 #include "logging/SystemLogIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/DriverDevices.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/DriverDevices.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include <QCoreApplication>
 

@@ -14,9 +14,9 @@
 // are read and kept, and a log line says they are ignored.
 
 #include "AudioLayer/AlPulseEndpoint.h"
-#include "Classes/UpdateObject.h"
+#include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassTypes.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QList>
 #include <QString>

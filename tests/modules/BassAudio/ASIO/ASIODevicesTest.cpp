@@ -1,13 +1,13 @@
-#include "modules/BassAudio/ASIODevices.h"
+#include "modules/BassAudio/ASIO/ASIODevices.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/EngineTestSupport.h"
-#include "modules/BassAudio/LevelInfoIntf.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/SoundServerSupport.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "modules/BassAudio/BassAutoCueEngine.h"
+#include "modules/BassAudio/Analysis/BassAutoCueEngine.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/ObjectTestSupport.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
 

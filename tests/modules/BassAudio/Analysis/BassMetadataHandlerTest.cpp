@@ -1,10 +1,10 @@
-#include "modules/BassAudio/BassMetadataHandler.h"
+#include "modules/BassAudio/Analysis/BassMetadataHandler.h"
 
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/KMDFile.h"
+#include "Playlist/Items/KMDFile.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "modules/BassAudio/BassPeakAnalyzer.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/FileTools.h"
 #include "GUI/PeakDataServiceIntf.h"
-#include "Playlist/MultiPlaylist.h"
+#include "Playlist/Playlists/MultiPlaylist.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "modules/BassAudio/BassSilenceDetector.h"
+#include "modules/BassAudio/Analysis/BassSilenceDetector.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>

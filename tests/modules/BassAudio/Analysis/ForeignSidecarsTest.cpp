@@ -1,10 +1,10 @@
-#include "modules/BassAudio/ForeignSidecars.h"
+#include "modules/BassAudio/Analysis/ForeignSidecars.h"
 
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
-#include "modules/BassAudio/BassMetadataHandler.h"
+#include "modules/BassAudio/Analysis/BassMetadataHandler.h"
 
 namespace {
 

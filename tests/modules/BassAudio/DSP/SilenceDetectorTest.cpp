@@ -1,4 +1,4 @@
-#include "modules/BassAudio/SilenceDetector.h"
+#include "modules/BassAudio/DSP/SilenceDetector.h"
 
 #include <gtest/gtest.h>
 

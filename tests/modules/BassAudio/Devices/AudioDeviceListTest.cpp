@@ -1,4 +1,4 @@
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"

@@ -1,9 +1,9 @@
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include "Foundation/Exceptions.h"
-#include "Playlist/FileDataIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "Playlist/Sources/FileDataIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 
 #include <QByteArray>

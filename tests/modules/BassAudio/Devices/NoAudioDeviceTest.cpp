@@ -1,8 +1,8 @@
-#include "modules/BassAudio/NoAudioDevice.h"
+#include "modules/BassAudio/Devices/NoAudioDevice.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/IniFileConfiguration.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 
 #include "AudioLayer/AudioEndpoint.h"
 

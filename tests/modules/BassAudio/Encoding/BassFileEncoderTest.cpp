@@ -1,13 +1,13 @@
-#include "modules/BassAudio/BassFileEncoder.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
 
-#include "Classes/ConfigValuesIntf.h"
-#include "Classes/KestrovaStreamAdapter.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/FileAccess/KestrovaStreamAdapter.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
-#include "modules/BassAudio/BassDecodeStream.h"
-#include "modules/BassAudio/EncoderProcess.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
+#include "modules/BassAudio/Encoding/EncoderProcess.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "modules/BassAudio/CustomDownmixDSPPluginConfigForm.h"
+#include "modules/BassAudio/Forms/CustomDownmixDSPPluginConfigForm.h"
 
 #include <QTableWidget>
 

@@ -1,6 +1,6 @@
-#include "modules/BassAudio/MatrixMixerMainForm.h"
+#include "modules/BassAudio/Forms/MatrixMixerMainForm.h"
 
-#include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "Support/TestFiles.h"
 

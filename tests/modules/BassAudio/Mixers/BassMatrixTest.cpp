@@ -1,4 +1,4 @@
-#include "modules/BassAudio/BassMatrix.h"
+#include "modules/BassAudio/Mixers/BassMatrix.h"
 
 #include "Foundation/Exceptions.h"
 

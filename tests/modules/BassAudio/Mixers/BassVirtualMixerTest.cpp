@@ -1,10 +1,10 @@
-#include "modules/BassAudio/BassVirtualMixer.h"
+#include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/AudioDeviceIntf.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioRouting.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRouting.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "modules/BassAudio/ChannelGroups.h"
+#include "modules/BassAudio/Mixers/ChannelGroups.h"
 
 #include "Foundation/Exceptions.h"
 

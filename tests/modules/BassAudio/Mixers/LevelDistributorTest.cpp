@@ -1,4 +1,4 @@
-#include "modules/BassAudio/LevelDistributor.h"
+#include "modules/BassAudio/Mixers/LevelDistributor.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 

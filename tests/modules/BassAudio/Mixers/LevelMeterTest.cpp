@@ -1,4 +1,4 @@
-#include "modules/BassAudio/LevelMeter.h"
+#include "modules/BassAudio/Mixers/LevelMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "modules/BassAudio/MatrixMixerModule.h"
+#include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 
-#include "Remotes/RemoteController.h"
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MessageQueue.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"

@@ -1,14 +1,14 @@
-#include "modules/BassAudio/NativeDevices.h"
+#include "modules/BassAudio/NativeAudio/NativeDevices.h"
 
-#include "Classes/IniFileConfiguration.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Foundation/Exceptions.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
-#include "modules/BassAudio/AudioSinkIntf.h"
-#include "modules/BassAudio/DriverDevices.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/DriverDevices.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/EngineTestSupport.h"
-#include "modules/BassAudio/LogicalAudioDevices.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/SoundServerSupport.h"
 
 #include <QFile>

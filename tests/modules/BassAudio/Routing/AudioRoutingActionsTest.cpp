@@ -1,12 +1,12 @@
-#include "modules/BassAudio/AudioRoutingActions.h"
+#include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
-#include "Classes/ConfigurationIntf.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "modules/BassAudio/AudioDeviceList.h"
-#include "modules/BassAudio/AudioRouting.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRouting.h"
 #include "modules/BassAudio/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "modules/BassAudio/AudioRouting.h"
+#include "modules/BassAudio/Routing/AudioRouting.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "modules/BassAudio/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/DeviceTestSupport.h"
 #include "modules/BassAudio/SoundServerSupport.h"
-#include "Classes/MessageQueue.h"
+#include "Classes/Messaging/MessageQueue.h"
 
 #include <gtest/gtest.h>
 

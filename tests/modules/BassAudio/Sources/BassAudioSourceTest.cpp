@@ -1,13 +1,13 @@
-#include "modules/BassAudio/BassAudioSource.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Playlist/TrackCueDataItem.h"
+#include "Playlist/Items/TrackCueDataItem.h"
 #include "modules/BassAudio/BassAudioModule.h"
-#include "modules/BassAudio/BassCueData.h"
-#include "modules/BassAudio/BassMixer.h"
+#include "modules/BassAudio/Sources/BassCueData.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 
 #include <QFile>

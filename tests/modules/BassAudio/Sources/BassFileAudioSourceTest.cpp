@@ -1,7 +1,7 @@
-#include "modules/BassAudio/BassFileAudioSource.h"
+#include "modules/BassAudio/Sources/BassFileAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MemoryFileData.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/FileAccess/MemoryFileData.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 

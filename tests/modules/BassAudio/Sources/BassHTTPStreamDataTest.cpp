@@ -1,8 +1,8 @@
-#include "modules/BassAudio/BassHTTPStreamData.h"
+#include "modules/BassAudio/Sources/BassHTTPStreamData.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/BaseAudioSource.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 #include "Support/IcecastServer.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "modules/BassAudio/BassMultiAudioSource.h"
+#include "modules/BassAudio/Sources/BassMultiAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
-#include "Classes/MemoryFileData.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/FileAccess/MemoryFileData.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/Envelope.h"
-#include "Playlist/PlaylistIntf.h"
+#include "Playlist/Items/Envelope.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "modules/BassAudio/BassStreamAudioSource.h"
+#include "modules/BassAudio/Sources/BassStreamAudioSource.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "logging/LoggingTicketListIntf.h"
-#include "modules/BassAudio/BassStreamData.h"
+#include "modules/BassAudio/Sources/BassStreamData.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "modules/BassAudio/BassStreamData.h"
+#include "modules/BassAudio/Sources/BassStreamData.h"
 
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/BaseAudioSource.h"
+#include "Playlist/Sources/BaseAudioSource.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
 #include <gtest/gtest.h>

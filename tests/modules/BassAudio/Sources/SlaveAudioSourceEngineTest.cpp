@@ -1,23 +1,23 @@
 // The sources that keep their own time, over the engine's real sources on
 // the no-audio device, and the live-feed items on the engine's record routing.
 
-#include "Playlist/SlaveAudioSource.h"
+#include "Playlist/Sources/SlaveAudioSource.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/Factory.h"
+#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Classes/SerializableList.h"
+#include "Classes/Lists/SerializableList.h"
 #include "Foundation/Exceptions.h"
-#include "Playlist/FiniteLiveFeedPlaylistItem.h"
-#include "Playlist/BaseLevelInfo.h"
-#include "Playlist/InfiniteLiveFeedPlaylistItem.h"
-#include "modules/BassAudio/AudioRoutingIntf.h"
+#include "Playlist/Items/FiniteLiveFeedPlaylistItem.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
+#include "Playlist/Items/InfiniteLiveFeedPlaylistItem.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModule.h"
-#include "modules/BassAudio/BassAudioSource.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 #include "modules/BassAudio/EngineTestSupport.h"
-#include "modules/BassAudio/LevelDistributorIntf.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 
 #include <gtest/gtest.h>
 
