@@ -1,6 +1,6 @@
 #include "BassAudioModule.h"
 
-#include "AudioRoutingActions.h"
+#include "modules/BassAudio/Routing/AudioRoutingActions.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
