@@ -4,7 +4,7 @@
 // lame reading the raw PCM. The outside programs' times include their
 // start-up, as a user running them would see.
 
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/FileTools.h"
 #include "Playlist/Fakes/FakeMemoryFileData.h"
@@ -48,7 +48,7 @@ struct TMaterial
 {
     TMaterial()
     {
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         AlInit();
         Mp3 = Dir.filePath(QStringLiteral("long.mp3"));
         const QString wav = Dir.filePath(QStringLiteral("long.wav"));

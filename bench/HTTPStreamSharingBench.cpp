@@ -9,7 +9,7 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Support/IcecastServer.h"
@@ -57,7 +57,7 @@ void BM_PlayersShareOneStream(benchmark::State& ioState)
         ioState.SkipWithError("no Icecast server");
         return;
     }
-    BuildEnumerationTables();
+    RegisterBassAudioEnumerationTables();
     InitializeSharedMessageDispatchers();
     AlInit();
     TFakeInstanceData instance;

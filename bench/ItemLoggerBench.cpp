@@ -7,7 +7,7 @@
 
 #include "Actions/ActionList.h"
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/FileAccess/HTTPTaskPool.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -39,7 +39,7 @@ namespace {
 
 void BM_StartLogAndReleaseWithOutputs(benchmark::State& iState)
 {
-    BuildEnumerationTables();
+    RegisterLoggingEnumerationTables();
     RegisterPlaylistItemEnumerations();
     RegisterPlaylistItemMetadataEnumerations();
     InitializeSharedMessageDispatchers();
@@ -131,7 +131,7 @@ namespace {
 // still waiting when the last one was sent, which must not grow.
 void BM_PostgreSQLOutputAt100EventsPerSecond(benchmark::State& iState)
 {
-    BuildEnumerationTables();
+    RegisterLoggingEnumerationTables();
     RegisterPlaylistItemEnumerations();
     RegisterPlaylistItemMetadataEnumerations();
     InitializeSharedMessageDispatchers();

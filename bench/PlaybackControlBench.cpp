@@ -15,7 +15,8 @@
 // the file in the player).
 
 #include "Actions/ActionListIntf.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -111,7 +112,8 @@ KV_DEFINE_CLASS(TSilentActionList, [](TClassInfoBuilder<TSilentActionList>&) {})
 
 static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
 {
-    BuildEnumerationTables();
+    RegisterPlayoutEnumerationTables();
+    RegisterBassAudioEnumerationTables();
     InitializeSharedMessageDispatchers();
     AlInit();
     {

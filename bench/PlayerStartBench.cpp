@@ -10,7 +10,8 @@
 // late (iterations whose first sample was not in that buffer). The time per
 // iteration is the start command and the rendering of that buffer.
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -79,7 +80,8 @@ KV_DEFINE_CLASS(TBenchPlaybackSink, [](TClassInfoBuilder<TBenchPlaybackSink>& b)
 
 static void BM_PrebufferedMP3PlayerStart(benchmark::State& state)
 {
-    BuildEnumerationTables();
+    RegisterPlayoutEnumerationTables();
+    RegisterBassAudioEnumerationTables();
     InitializeSharedMessageDispatchers();
     AlInit();
     {

@@ -4,7 +4,7 @@
 
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -26,7 +26,7 @@ struct TFuzzEnvironment
 {
     TFuzzEnvironment()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {

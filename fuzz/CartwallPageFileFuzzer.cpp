@@ -9,7 +9,7 @@
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/CartwallPageControl.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Cartwall/CartwallEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -33,7 +33,7 @@ struct TFuzzEnvironment
 {
     TFuzzEnvironment()
     {
-        BuildEnumerationTables();
+        RegisterCartwallEnumerationTables();
         RegisterPlaylistItemEnumerations();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;

@@ -9,7 +9,7 @@
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"
 #include "Actions/EventSchedule.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -33,7 +33,7 @@ struct TFuzzEnvironment
 {
     TFuzzEnvironment()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {

@@ -4,7 +4,7 @@
 // into a ":p<k>" marker with its bound value, the masking of passwords in
 // connection strings, and the percent encoding of values in request URLs.
 
-#include "Classes/Config/EnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
@@ -28,7 +28,7 @@ struct TFuzzEnvironment
 {
     TFuzzEnvironment()
     {
-        BuildEnumerationTables();
+        RegisterLoggingEnumerationTables();
         RegisterPlaylistItemMetadataEnumerations();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors = FakeItemConstructors();

@@ -4,7 +4,7 @@
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "GUI/ItemTypeComboBox.h"
 
 #include "Foundation/EnumHelpers.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QComboBox>
 

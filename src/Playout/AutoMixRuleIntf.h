@@ -6,7 +6,7 @@
 
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Foundation/Interface.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "Playout/PlayoutTypes.h"
 
 #include <QtGlobal>

@@ -25,7 +25,7 @@
 #include "Playlist/Playlists/Playlist.h"
 #include "Playlist/Items/PlaylistItemMetadata.h"
 #include "Playout/OrdinaryPlayerControl.h"
-#include "Playout/PlaybackControlOptionTypes.h"
+#include "Foundation/PlaybackControlOptionTypes.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/PlaylistContentIntf.h"

@@ -11,8 +11,8 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/PlayerCommandTypes.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
-#include "Playout/PlayerControlOptionTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
+#include "Foundation/PlayerControlOptionTypes.h"
 
 #include <QString>
 

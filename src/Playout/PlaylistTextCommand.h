@@ -7,7 +7,7 @@
 // Keywords are upper case and compared exactly.
 
 #include "Foundation/PlayerCommandTypes.h"
-#include "Playout/PlaybackControlOptionTypes.h"
+#include "Foundation/PlaybackControlOptionTypes.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
-#include "Playout/PlaybackControlOptionTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
+#include "Foundation/PlaybackControlOptionTypes.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlayoutTypes.h"
 

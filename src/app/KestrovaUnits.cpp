@@ -1,29 +1,102 @@
 #include "KestrovaUnits.h"
 
+#include "Actions/ActionEnumerationTables.h"
 #include "Actions/BackgroundActionLists.h"
-#include "Classes/EnumerationTables.h"
-#include "Classes/IdHTTPEx.h"
-#include "Classes/InstanceData.h"
-#include "Classes/MessageQueue.h"
+#include "Cartwall/CartwallEnumerationTables.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/InstanceData.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "DB/DatabaseEnumerationTables.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
-#include "Playlist/PlaylistItemClasses.h"
-#include "Playlist/PlaylistItemMetadata.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "Playlist/PlaylistEnumerationTables.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
+#include "Playout/PlayoutEnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
+#include "modules/Airence/AirenceEnumerationTables.h"
+#include "modules/Airlite/AirliteEnumerationTables.h"
+#include "modules/Auron/AuronEnumerationTables.h"
+#include "modules/AxelTech/AxelTechEnumerationTables.h"
+#include "modules/Axia/AxiaEnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
+#include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/DMAX/DMAXEnumerationTables.h"
+#include "modules/EmberPlus/EmberPlusEnumerationTables.h"
+#include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Nexus/NexusEnumerationTables.h"
+#include "modules/Rodecaster/RodecasterEnumerationTables.h"
+#include "modules/SAS/SASEnumerationTables.h"
+#include "modules/Scripting/ScriptingEnumerationTables.h"
+#include "modules/Sonifex/SonifexEnumerationTables.h"
+#include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
+#include "modules/WheatNet/WheatNetEnumerationTables.h"
 
 #include <QtDebug>
 
 #include <chrono>
+
+namespace {
+
+struct TEnumerationUnit
+{
+    const char* Name;
+    void (*Register)();
+};
+
+// Each subsystem registers its own enumeration tables, after the shared ones.
+const TEnumerationUnit cEnumerationUnits[] = {
+    {"PlaylistEnumerationTables", RegisterPlaylistEnumerationTables},
+    {"BassAudioEnumerationTables", RegisterBassAudioEnumerationTables},
+    {"ActionEnumerationTables", RegisterActionEnumerationTables},
+    {"PlayoutEnumerationTables", RegisterPlayoutEnumerationTables},
+    {"CartwallEnumerationTables", RegisterCartwallEnumerationTables},
+    {"LoggingEnumerationTables", RegisterLoggingEnumerationTables},
+    {"DatabaseEnumerationTables", RegisterDatabaseEnumerationTables},
+    {"EncoderEnumerationTables", RegisterEncoderEnumerationTables},
+    {"ScriptingEnumerationTables", RegisterScriptingEnumerationTables},
+    {"StreamMonitorEnumerationTables", RegisterStreamMonitorEnumerationTables},
+    {"GUIEnumerationTables", RegisterGUIEnumerationTables},
+    {"DHDEnumerationTables", RegisterDHDEnumerationTables},
+    {"AxelTechEnumerationTables", RegisterAxelTechEnumerationTables},
+    {"RodecasterEnumerationTables", RegisterRodecasterEnumerationTables},
+    {"SASEnumerationTables", RegisterSASEnumerationTables},
+    {"SonifexEnumerationTables", RegisterSonifexEnumerationTables},
+    {"WheatNetEnumerationTables", RegisterWheatNetEnumerationTables},
+    {"EmberPlusEnumerationTables", RegisterEmberPlusEnumerationTables},
+    {"DMAXEnumerationTables", RegisterDMAXEnumerationTables},
+    {"NexusEnumerationTables", RegisterNexusEnumerationTables},
+    {"AirenceEnumerationTables", RegisterAirenceEnumerationTables},
+    {"AirliteEnumerationTables", RegisterAirliteEnumerationTables},
+    {"AuronEnumerationTables", RegisterAuronEnumerationTables},
+    {"AxiaEnumerationTables", RegisterAxiaEnumerationTables},
+};
+
+} // namespace
+
+void RegisterAllEnumerationTables()
+{
+    BuildEnumerationTables();
+    for (const TEnumerationUnit& unit : cEnumerationUnits)
+        unit.Register();
+}
 
 std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
 {
     // Order matters where one unit uses another's result: the version and
     // machine names before the local settings, the local settings before
     // everything after them, the dispatch threads before any program object.
-    return {
+    std::vector<TUnitEntry> units = {
         {QStringLiteral("ProgramIdentity"), InitializeProgramIdentity, nullptr},
         {QStringLiteral("LocalSettings"), InitializeLocalSettings, FinalizeLocalSettings},
         {QStringLiteral("EnumerationTables"), BuildEnumerationTables, nullptr},
+    };
+    for (const TEnumerationUnit& unit : cEnumerationUnits)
+        units.push_back({QString::fromLatin1(unit.Name), unit.Register, nullptr});
+    const std::vector<TUnitEntry> later = {
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},
         {QStringLiteral("PlaylistItemEnumerations"), RegisterPlaylistItemEnumerations, nullptr},
         {QStringLiteral("PlaylistItemMetadataEnumerations"), RegisterPlaylistItemMetadataEnumerations, nullptr},
@@ -42,4 +115,6 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("CmdLineParser"), [iArguments] { InitializeCmdLineParser(iArguments); },
          FinalizeCmdLineParser},
     };
+    units.insert(units.end(), later.begin(), later.end());
+    return units;
 }

@@ -9,3 +9,7 @@
 #include <vector>
 
 std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments);
+
+// Every subsystem's enumeration tables, in the unit table's order; for
+// callers that need them all without the whole start-up.
+void RegisterAllEnumerationTables();

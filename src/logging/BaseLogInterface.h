@@ -13,7 +13,7 @@
 
 #include "Classes/Config/ConfigObject.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/LoggerIntf.h"
 #include "logging/LoggingEvent.h"

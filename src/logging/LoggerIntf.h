@@ -11,7 +11,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/LoggingEvent.h"
 #include "logging/LoggingTicketListIntf.h"

@@ -7,7 +7,7 @@
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "logging/LogInterfaceTypes.h"
 
 #include <QString>

@@ -10,7 +10,7 @@
 #include "Actions/BaseAction.h"
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -169,7 +169,7 @@ class ActionTestBase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {

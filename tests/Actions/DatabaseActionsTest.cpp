@@ -2,7 +2,7 @@
 
 #include "Actions/ActionList.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -56,7 +56,7 @@ class DatabaseActionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         TFactoryConstructors constructors = RealPlaylistConstructors();
         // Containers hold action lists.
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {

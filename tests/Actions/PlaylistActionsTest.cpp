@@ -1,7 +1,7 @@
 #include "Actions/PlaylistActions.h"
 
 #include "Actions/ActionList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -76,7 +76,7 @@ class PlaylistActionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         TFactoryConstructors constructors = RealPlaylistConstructors();
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
             return MakeInstanceObject<TActionList>(iInstance);

@@ -6,6 +6,7 @@
 // folder for the grid, and the on-air and PFL sinks on two mixers, so what
 // plays on each can be measured apart.
 
+#include "Cartwall/CartwallEnumerationTables.h"
 #include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         PlayoutTestBase::SetUp();
+        RegisterCartwallEnumerationTables();
         RegisterPlaylistItemEnumerations();
         RegisterPlaylistItemClasses(*fFactory);
         ProvideCartwallItemClasses(fFactory.get());

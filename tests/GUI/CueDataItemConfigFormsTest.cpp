@@ -1,6 +1,6 @@
 #include "GUI/CueDataItemConfigForms.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Lists/StandardAttributes.h"
@@ -21,7 +21,7 @@ class CueDataItemConfigFormsTest : public testing::Test
 protected:
     CueDataItemConfigFormsTest()
     {
-        BuildEnumerationTables();
+        RegisterGUIEnumerationTables();
         InitializeSharedMessageDispatchers();
     }
     ~CueDataItemConfigFormsTest() override { FinalizeSharedMessageDispatchers(); }

@@ -1,6 +1,6 @@
 #include "GUI/MergePlaylistsForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/RealPlaylists.h"
@@ -25,7 +25,7 @@ class MergePlaylistsFormTest : public testing::Test
 protected:
     MergePlaylistsFormTest()
     {
-        BuildEnumerationTables();
+        RegisterGUIEnumerationTables();
         fFactory = std::make_unique<TFactory>(&fInstance, RealPlaylistConstructors());
         fInstance.SetFactory(fFactory.get());
     }

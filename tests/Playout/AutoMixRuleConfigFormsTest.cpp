@@ -1,6 +1,6 @@
 #include "Playout/AutoMixRuleConfigForms.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Playout/AutoMixRule.h"
@@ -14,7 +14,7 @@ class AutoMixRuleConfigFormsTest : public ::testing::Test
 protected:
     AutoMixRuleConfigFormsTest()
     {
-        BuildEnumerationTables();
+        RegisterPlayoutEnumerationTables();
         InitializeSharedMessageDispatchers();
     }
     ~AutoMixRuleConfigFormsTest() override { FinalizeSharedMessageDispatchers(); }

@@ -2,7 +2,7 @@
 
 #include "Actions/ActionList.h"
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/RealPlaylists.h"
@@ -47,7 +47,7 @@ class AutoMixRuleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterPlayoutEnumerationTables();
         TFactoryConstructors constructors = RealPlaylistConstructors();
         constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
             return MakeInstanceObject<TActionList>(iInstance);

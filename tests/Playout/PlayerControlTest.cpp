@@ -4,6 +4,7 @@
 #include "Foundation/LevelTools.h"
 #include "Foundation/Vocabularies.h"
 #include "Playout/PlayoutTestSupport.h"
+#include "Playout/PlayoutEnumerationTables.h"
 
 #include <gtest/gtest.h>
 
@@ -324,7 +325,7 @@ TEST_F(PlayerControlTest, APlaylistPlayerTakesItsNamesAndDefaultsAndPublishesIts
 
 TEST(PlaylistPlayerNames, CaptionsColoursAndAutoLoadTypes)
 {
-    BuildEnumerationTables();
+    RegisterPlayoutEnumerationTables();
     EXPECT_EQ(DefaultPlayerCaption(2), QStringLiteral("C"));
     EXPECT_EQ(DefaultPlayerCaption(25), QStringLiteral("Z"));
     EXPECT_EQ(DefaultPlayerCaption(26), QStringLiteral("26"));

@@ -1,7 +1,7 @@
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
@@ -25,7 +25,7 @@ class PlaylistContentTest : public testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterPlayoutEnumerationTables();
         ASSERT_TRUE(fFolder.isValid());
         fFactory = std::make_unique<TFactory>(&fInstance, RealPlaylistConstructors());
         fInstance.SetFactory(fFactory.get());

@@ -4,7 +4,7 @@
 #include "Actions/BaseAction.h"
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlayout.h"
@@ -114,7 +114,7 @@ class PlayoutEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterPlayoutEnumerationTables();
         InitializeSharedMessageDispatchers();
         ASSERT_TRUE(fRoot.isValid());
         ASSERT_TRUE(QDir().mkpath(fRoot.filePath(QStringLiteral("config"))));

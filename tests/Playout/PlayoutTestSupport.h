@@ -6,7 +6,7 @@
 // device paced by the test's clock or rendered offline into a WAV file (no
 // clock of the system paces anything), and waits for messages.
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Playout/PlayoutEnumerationTables.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/MessageDispatcher.h"
@@ -64,7 +64,7 @@ class PlayoutTestBase : public SourceTestBase
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterPlayoutEnumerationTables();
         SourceTestBase::SetUp();
         fLogicEngine = MakeOwnedInstanceObject<TLogicEngine>(&fInstance);
         fInstance.SetLogicEngine(fLogicEngine.get());

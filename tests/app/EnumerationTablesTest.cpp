@@ -1,4 +1,5 @@
 #include "Classes/Config/EnumerationTables.h"
+#include "KestrovaUnits.h"
 
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActionTypes.h"
@@ -55,10 +56,10 @@
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
-#include "Playout/PlaybackControlOptionTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
+#include "Foundation/PlaybackControlOptionTypes.h"
 #include "Foundation/PlayerCommandTypes.h"
-#include "Playout/PlayerControlOptionTypes.h"
+#include "Foundation/PlayerControlOptionTypes.h"
 #include "Playout/PlayoutTypes.h"
 #include "logging/LogInterfaceTypes.h"
 #include "logging/SystemLogIntf.h"
@@ -95,7 +96,7 @@ namespace {
 class EnumerationTablesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { BuildEnumerationTables(); }
+    void SetUp() override { RegisterAllEnumerationTables(); }
 };
 
 TEST_F(EnumerationTablesTest, TheStartUpEnumerationsHaveTheirKeysAndCaptions)

@@ -6,6 +6,7 @@
 #include "Classes/Messaging/ParameterInfo.h"
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
+#include "KestrovaUnits.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
@@ -115,7 +116,7 @@ TEST(ProgramInstanceTest, CreateRootFolderNamesTheFolderItCannotMake)
 TEST(ProgramInstanceTest, PersistentSystemLogWritesTheStartToItsDailyFile)
 {
     InitializeSharedMessageDispatchers();
-    BuildEnumerationTables();
+    RegisterAllEnumerationTables();
     RegisterInstanceEnumerations();
     FillProgramInstanceServices();
     QTemporaryDir root;
@@ -148,7 +149,7 @@ TEST(ProgramInstanceTest, PersistentSystemLogWritesTheStartToItsDailyFile)
 TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
 {
     InitializeSharedMessageDispatchers();
-    BuildEnumerationTables();
+    RegisterAllEnumerationTables();
     RegisterInstanceEnumerations();
     RegisterPlaylistItemEnumerations();
     RegisterPlaylistItemMetadataEnumerations();
@@ -174,7 +175,7 @@ TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
 TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
 {
     InitializeSharedMessageDispatchers();
-    BuildEnumerationTables();
+    RegisterAllEnumerationTables();
     RegisterInstanceEnumerations();
     FillProgramInstanceServices();
     QTemporaryDir root;
@@ -200,7 +201,7 @@ TEST(ProgramInstanceTest, TheInstanceTakesItsOwnCommandsFromTheRouter)
 TEST(ProgramInstanceTest, TheExecuteParameterGoesThroughTheRouterWithoutFileCommands)
 {
     InitializeSharedMessageDispatchers();
-    BuildEnumerationTables();
+    RegisterAllEnumerationTables();
     RegisterInstanceEnumerations();
     FillProgramInstanceServices();
     QTemporaryDir root;
@@ -232,7 +233,7 @@ TEST(ProgramInstanceTest, TheExecuteParameterGoesThroughTheRouterWithoutFileComm
 TEST(ProgramInstanceTest, ActionCommandsLoadFromTheirFileAtStartUp)
 {
     InitializeSharedMessageDispatchers();
-    BuildEnumerationTables();
+    RegisterAllEnumerationTables();
     RegisterInstanceEnumerations();
     FillProgramInstanceServices();
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());

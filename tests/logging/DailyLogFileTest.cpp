@@ -1,6 +1,6 @@
 #include "logging/DailyLogFile.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 
@@ -19,7 +19,7 @@ class DailyLogFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterLoggingEnumerationTables();
         ASSERT_TRUE(fDir.isValid());
     }
 

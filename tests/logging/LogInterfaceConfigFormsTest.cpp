@@ -3,7 +3,7 @@
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "Classes/Persistence/FormClassRegistry.h"
-#include "GUI/ConfigObjectListConfigPageForm.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 #include "logging/FileLogInterface.h"
 #include "logging/LoggingTestSupport.h"
 #include "logging/XMLLogInterface.h"

@@ -4,7 +4,7 @@
 // playlists and the fake items, an output that records what reaches DoLog,
 // a message bus whose delays run on a clock the test moves, and waiting.
 
-#include "Classes/Config/EnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
@@ -198,7 +198,7 @@ class TLoggingTestBase
 protected:
     TLoggingTestBase()
     {
-        BuildEnumerationTables();
+        RegisterLoggingEnumerationTables();
         fInstance.SetFactory(&fFactory);
     }
     ~TLoggingTestBase() { fInstance.SetFactory(nullptr); }

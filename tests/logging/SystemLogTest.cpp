@@ -1,6 +1,6 @@
 #include "logging/SystemLog.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "logging/LoggingEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/ObjectTestSupport.h"
@@ -57,7 +57,7 @@ class SystemLogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterLoggingEnumerationTables();
         ASSERT_TRUE(fDir.isValid());
     }
 

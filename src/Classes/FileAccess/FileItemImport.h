@@ -11,7 +11,7 @@
 
 #include "Classes/FileAccess/FileImportTypes.h"
 #include "Foundation/Interface.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/FileAccess/FileManagerTypes.h"
 #include "Playlist/Sources/FileDataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 

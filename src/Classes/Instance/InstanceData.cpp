@@ -21,13 +21,13 @@
 #include "Foundation/SystemTools.h"
 #include "Foundation/Vocabularies.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
-#include "Playout/PlaybackControlOptionTypes.h"
-#include "Playout/PlayerControlOptionTypes.h"
+#include "Foundation/PlaybackControlOptionTypes.h"
+#include "Foundation/PlayerControlOptionTypes.h"
 #include "logging/LoggerIntf.h"
 #include "logging/LoggingTicketListIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
-#include "logging/ObserveAdapter.h"
+#include "logging/ObserveAdapterIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

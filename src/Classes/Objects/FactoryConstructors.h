@@ -10,7 +10,7 @@
 
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -11,7 +11,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QList>
 #include <QString>

@@ -14,7 +14,7 @@
 #include "Classes/Persistence/SerializableIntf.h"
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/Items/KMDContent.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 #include "Playlist/Items/CueDataIntf.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Playlist/Sources/FileDataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QByteArray>
 #include <QList>

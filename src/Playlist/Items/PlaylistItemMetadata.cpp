@@ -1,11 +1,11 @@
-#include "Playlist/PlaylistItemMetadata.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 
-#include "Classes/EnumerationTables.h"
+#include "Playlist/PlaylistEnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Interface.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/Playlist.h"
-#include "Playlist/PlaylistItemTypes.h"
+#include "Playlist/Playlists/Playlist.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QStringList>
 
@@ -25,7 +25,7 @@ bool SameDuration(double iA, double iB)
 
 void RegisterEnumerations()
 {
-    BuildEnumerationTables();
+    RegisterPlaylistEnumerationTables();
     RegisterEnum<TPlaylistItemFlag>(QStringLiteral("pif"));
 }
 

@@ -8,7 +8,7 @@
 
 #include "Playlist/Items/BaseCueDataItem.h"
 #include "Playlist/Items/CueDataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 

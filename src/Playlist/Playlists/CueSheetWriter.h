@@ -11,7 +11,7 @@
 // control characters become spaces, so no value can end early or add
 // commands of its own.
 
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QMap>
 #include <QString>

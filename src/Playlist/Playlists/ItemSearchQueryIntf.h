@@ -17,7 +17,7 @@
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 #include <QtGlobal>

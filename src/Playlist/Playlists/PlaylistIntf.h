@@ -20,8 +20,9 @@
 #include "Foundation/Set.h"
 #include "Foundation/ValueFormats.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -254,18 +255,6 @@ public:
 protected:
     ~IMultiPlaylist() override = default;
 };
-
-// How a loaded file is cut into hours or blocks (stored by key without "sm").
-// Automatic: the format reads the part itself; None: one part of everything;
-// FixedTime: a part starts at each item with a hard or soft fixed time;
-// Duration: a part ends when it is at least as long as the parameter;
-// Title/ExactTitle: a part starts at each item whose title contains (equals)
-// the parameter; the Remove forms drop those marker items.
-KV_ENUM(TPlaylistSplitMode, quint8, smAutomatic, smNone, smFixedTime, smDuration, smTitle, smExactTitle,
-        smTitleRemove, smExactTitleRemove)
-
-// What one source file holds (stored by key without "is").
-KV_ENUM(TPlaylistImportStyle, quint8, isDay, isHour, isBlock)
 
 // A file format object with the messages its loads and saves collected.
 class IFileStorage : public virtual IInterface

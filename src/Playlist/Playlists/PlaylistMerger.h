@@ -22,6 +22,8 @@
 #include <QList>
 #include <QString>
 
+#include "Classes/Lists/PlaylistMergerTypes.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -31,9 +33,7 @@ class IInstanceData;
 KV_ENUM(TMergeSide, quint8, msBase, msOurs, msTheirs)
 // The item with its content, or its play state in the playlist.
 KV_ENUM(TItemComponent, quint8, icItem, icState)
-KV_ENUM(TConflictResolution, quint8, crUnknown, crOurs, crTheirs, crBoth)
 
-using TConflictResolutions = TSet<TConflictResolution>;
 
 inline constexpr int cMergeSideCount = msTheirs + 1;
 inline constexpr int cItemComponentCount = icState + 1;

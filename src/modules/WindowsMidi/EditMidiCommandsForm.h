@@ -3,7 +3,7 @@
 // TEditMidiCommandsForm: the list page of a MIDI remote's commands, one
 // row per command with the columns "St/Ch", "D1", "?", "D2" and "Command".
 
-#include "GUI/ConfigObjectListConfigPageForm.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 
 class TEditMidiCommandsForm : public TConfigObjectListConfigPageForm
 {

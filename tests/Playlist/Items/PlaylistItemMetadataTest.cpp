@@ -5,7 +5,7 @@
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <gtest/gtest.h>
 

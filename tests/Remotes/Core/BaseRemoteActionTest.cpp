@@ -2,7 +2,7 @@
 
 #include "Remotes/Core/BaseRemoteActionConfigForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Remotes/Core/BaseRemote.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
@@ -67,7 +67,7 @@ class BaseRemoteActionTest : public TRemoteTest
 protected:
     BaseRemoteActionTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         fInstance.SetRemoteController(fController.Get());
     }
     ~BaseRemoteActionTest() override { fInstance.SetRemoteController(nullptr); }

@@ -1,7 +1,7 @@
 #include "Remotes/Core/RemoteController.h"
 
 #include "Classes/Config/ConfigObject.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -67,7 +67,7 @@ class RemoteControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         InitializeSharedMessageDispatchers();
         ASSERT_TRUE(fRoot.isValid());
         fInstance.SetRootFolder(fRoot.path() + u'/');

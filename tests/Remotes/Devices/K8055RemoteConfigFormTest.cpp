@@ -1,7 +1,7 @@
 #include "Remotes/Devices/K8055RemoteConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Remotes/Devices/K8055Remote.h"
 #include "Remotes/RemoteTestSupport.h"
 
@@ -12,7 +12,7 @@ namespace {
 class K8055RemoteConfigFormTest : public TRemoteTest
 {
 protected:
-    K8055RemoteConfigFormTest() { BuildEnumerationTables(); }
+    K8055RemoteConfigFormTest() { RegisterActionEnumerationTables(); }
 
     static QComboBox* Command(QTableWidget* iList, int iRow)
     {

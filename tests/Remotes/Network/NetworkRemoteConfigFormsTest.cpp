@@ -1,6 +1,6 @@
 #include "Remotes/Network/NetworkRemoteConfigForms.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Persistence/FormClassRegistry.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Objects/ModuleList.h"
@@ -24,7 +24,7 @@ class NetworkRemoteConfigFormsTest : public TRemoteTest
 protected:
     NetworkRemoteConfigFormsTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         // The modules register their forms once per process, as at start-up.
         static const bool registered = [] {
             for (TClass module : {ClassOf<TTCPRemoteModule>(), ClassOf<TArtNetModule>()})

@@ -1,7 +1,7 @@
 #include "Remotes/REST/ItemLoggerRESTPlugin.h"
 
 #include "Actions/ActionList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -39,7 +39,7 @@ class ItemLoggerRESTPluginTest : public TRemoteTest
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         RegisterPlaylistItemEnumerations();
         ASSERT_TRUE(fDir.isValid());
         for (auto& [instance, factory] : {std::pair{&fInstance, &fFactory}, std::pair{&fSender, &fSenderFactory}}) {

@@ -15,7 +15,7 @@
 #include "Remotes/RemoteTestSupport.h"
 
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 
 #include <QDir>
 #include <QTest>
@@ -313,7 +313,7 @@ TEST_F(RESTClientTest, TheLogOutputPostsStartsAndStopsAsJSONWithItsToken)
 
 TEST_F(RESTClientTest, TheLogOutputDialogEditsTheServerAndSignInSettings)
 {
-    BuildEnumerationTables();
+    RegisterActionEnumerationTables();
     const TRef<TRESTLogInterface> output = MakeInstanceObject<TRESTLogInterface>(&fInstance);
     output->SetConfig(MakeRef<TConfigStringList>(QStringList{"Host=studio2", "Port=9301", "UseSSL=on", "Token=abc"}).Get());
     EXPECT_EQ(TBaseConfigForm::FindFormClass(output.Get()), nullptr) << "registered only by the module";

@@ -3,7 +3,7 @@
 #include "Remotes/REST/StreamDeckRemoteConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Persistence/FormClassRegistry.h"
 #include "Classes/Objects/Module.h"
@@ -26,7 +26,7 @@ class RESTConfigFormsTest : public TRemoteTest
 protected:
     RESTConfigFormsTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         // The modules register their forms once per process, as at start-up.
         static const bool registered = [] {
             for (TClass module : {ClassOf<TRESTModule>(), ClassOf<TRESTActionsModule>(), ClassOf<TStreamDeckModule>()})

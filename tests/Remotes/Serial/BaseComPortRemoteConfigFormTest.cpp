@@ -1,6 +1,6 @@
 #include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Remotes/RemoteTestSupport.h"
 #include "Remotes/Serial/SerialPortManager.h"
@@ -15,7 +15,7 @@ class BaseComPortRemoteConfigFormTest : public TRemoteTest
 protected:
     BaseComPortRemoteConfigFormTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fConfigDir.path());
         // Three ports on this "machine": COM1, COM3 and COM4.
         for (const int number : {1, 3, 4}) {

@@ -1,6 +1,6 @@
 #include "Remotes/Serial/SerialRemote.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
@@ -25,7 +25,7 @@ class SerialRemoteTest : public TRemoteTest
 protected:
     SerialRemoteTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fConfigDir.path());
         fConfig->WriteString(QStringLiteral("serial"), QStringLiteral("COM1"), QStringLiteral("Device"),
                              fCable.Device());

@@ -6,7 +6,7 @@
 // check their files.
 
 #include "AudioLayer/AudioLayer.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Playlist/Fakes/FakeActionList.h"
@@ -101,7 +101,7 @@ class AnalysisTestBase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         RegisterPlaylistItemEnumerations();
         InitializeSharedMessageDispatchers();
         AlInit();

@@ -1,6 +1,6 @@
 #include "modules/BassAudio/BassAudioModule.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Config/IniFileConfiguration.h"
@@ -34,7 +34,7 @@ protected:
     {
         ASSERT_TRUE(fFolder.isValid());
         InitializeSharedMessageDispatchers();
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fFolder.path());
         fInstance.SetConfig(fConfig.Get());
         fFactory = std::make_unique<TFactory>(&fInstance, TFactoryConstructors());

@@ -1,6 +1,6 @@
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "modules/WindowsMidi/EditMidiCommandsForm.h"
@@ -18,7 +18,7 @@ class MidiCommandConfigFormTest : public testing::Test
 protected:
     MidiCommandConfigFormTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         InitializeSharedMessageDispatchers();
     }
     ~MidiCommandConfigFormTest() override { FinalizeSharedMessageDispatchers(); }

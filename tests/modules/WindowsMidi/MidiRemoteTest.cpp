@@ -1,7 +1,7 @@
 #include "modules/WindowsMidi/MidiRemote.h"
 
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
@@ -68,7 +68,7 @@ class MidiRemoteTest : public TRemoteTest
 protected:
     MidiRemoteTest()
     {
-        BuildEnumerationTables();
+        RegisterActionEnumerationTables();
         fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer));
         fModule->Initialize();
         fModules->Add(fModule.Get());

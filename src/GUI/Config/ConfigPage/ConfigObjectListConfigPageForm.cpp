@@ -1,4 +1,4 @@
-#include "GUI/ConfigObjectListConfigPageForm.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 
 #include "Classes/Config/ConfigObjectList.h"
 #include "Classes/Objects/FactoryClassAdapter.h"

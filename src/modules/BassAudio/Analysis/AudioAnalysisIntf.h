@@ -9,7 +9,7 @@
 #include "Foundation/Interface.h"
 #include "Foundation/Set.h"
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 
 #include <QByteArray>
 #include <QString>

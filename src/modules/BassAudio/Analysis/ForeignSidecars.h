@@ -7,7 +7,7 @@
 // into the item and clears from the wanted sets what the reader delivered.
 
 #include "Foundation/CuePositionTypes.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QByteArray>

@@ -9,7 +9,7 @@
 // Served on the shared "Default" dispatch queue (it observes its list).
 
 #include "Classes/Objects/UpdateObject.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QHash>

@@ -11,7 +11,7 @@
 
 #include "Foundation/ValueFormats.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include <QHash>

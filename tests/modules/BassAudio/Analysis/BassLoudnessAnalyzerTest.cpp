@@ -1,7 +1,7 @@
 #include "modules/BassAudio/Analysis/BassLoudnessAnalyzer.h"
 
 #include "Classes/ObjectTestSupport.h"
-#include "Playlist/Items/PlaylistItemTypes.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
 #include "modules/BassAudio/BassErrors.h"
 

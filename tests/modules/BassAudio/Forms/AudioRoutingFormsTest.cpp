@@ -3,7 +3,7 @@
 #include "modules/BassAudio/Forms/SelectAudioDeviceForm.h"
 #include "modules/BassAudio/Forms/SelectAudioRoutingNodeForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         InitializeSharedMessageDispatchers();
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         TBaseSelectAudioDeviceForm::SetRememberedTestState(false);
         fDevices = MakeInstanceObject<TPlaybackDeviceList>(&fSetup.Instance);
         fDevices->Add(fSetup.Device(QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"), QStringLiteral("No audio")).Get());

@@ -1,7 +1,7 @@
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         InitializeSharedMessageDispatchers();
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         fDevices = MakeInstanceObject<TPlaybackDeviceList>(&fSetup.Instance);
         fDevices->Add(fSetup.Device(QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"), QStringLiteral("No audio")).Get());
         fDevices->Add(fSetup.Device(QStringLiteral("BASS"), QStringLiteral("BASS:1"), QStringLiteral("Card 1")).Get());

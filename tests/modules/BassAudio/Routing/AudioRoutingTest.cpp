@@ -1,6 +1,6 @@
 #include "modules/BassAudio/Routing/AudioRouting.h"
 
-#include "Classes/Config/EnumerationTables.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         InitializeSharedMessageDispatchers();
-        BuildEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         fDevices = MakeInstanceObject<TPlaybackDeviceList>(&fSetup.Instance);
         fDevices->Add(fSetup.Device(QStringLiteral("NOAUDIO"), QStringLiteral("NOAUDIO"), QStringLiteral("No audio")).Get());
         fDevices->Add(fSetup.Device(QStringLiteral("WASAPI"), QStringLiteral("WASAPI:default"), QStringLiteral("Default")).Get());

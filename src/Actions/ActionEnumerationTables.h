@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the prefixes and captions of the actions' and the remotes' shared states enumerations
+// (Classes/Config/EnumerationTables.h); once per process, after the shared
+// tables and those of the libraries it builds on.
+void RegisterActionEnumerationTables();

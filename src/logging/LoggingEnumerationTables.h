@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the prefixes and captions of the log outputs' enumerations
+// (Classes/Config/EnumerationTables.h); once per process, after the shared
+// tables and those of the libraries it builds on.
+void RegisterLoggingEnumerationTables();
