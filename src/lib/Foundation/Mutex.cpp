@@ -2,6 +2,50 @@
 
 #include <chrono>
 
+#if defined(__SANITIZE_THREAD__)
+#define KV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KV_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef KV_THREAD_SANITIZER
+#include <pthread.h>
+#include <time.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+// The thread sanitizer does not see a lock taken by pthread_mutex_clocklock,
+// which try_lock_for uses, so it would take every later unlock for a fault
+// and miss the ordering the lock gives. Under it, a timed lock goes through
+// pthread_mutex_timedlock, which it watches.
+bool TryLockFor(std::recursive_timed_mutex& ioMutex, quint32 iTimeout)
+{
+#ifdef KV_THREAD_SANITIZER
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += iTimeout / 1000;
+    deadline.tv_nsec += long(iTimeout % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    int result;
+    do
+        result = pthread_mutex_timedlock(ioMutex.native_handle(), &deadline);
+    while (result == EINTR);
+    return result == 0;
+#else
+    return ioMutex.try_lock_for(std::chrono::milliseconds(iTimeout));
+#endif
+}
+
+} // namespace
+
 void TMutex::Lock()
 {
     fMutex.lock();
@@ -16,7 +60,7 @@ bool TMutex::LockWithTimeout(quint32 iTimeout)
     }
     if (iTimeout == 0)
         return TryLock();
-    if (!fMutex.try_lock_for(std::chrono::milliseconds(iTimeout)))
+    if (!TryLockFor(fMutex, iTimeout))
         return false;
     Acquired();
     return true;
