@@ -233,13 +233,13 @@ QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const IBaseList* iSource, bool 
     return CopiesOf(entries);
 }
 
-QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const TSourceEntries& iEntries)
+QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const TSourceEntries& iEntries, bool iClone)
 {
     QList<TEntryCopy> copies;
     copies.reserve(iEntries.Items.size());
     for (qsizetype index = 0; index < iEntries.Items.size(); ++index) {
         IInterface* item = iEntries.Items.at(index).Get();
-        copies.append({ItemFromOtherList(item), DetachedMetadataCopy(item, iEntries.Metadata.at(index).Get())});
+        copies.append({ItemForAssign(item, iClone), DetachedMetadataCopy(item, iEntries.Metadata.at(index).Get())});
     }
     return copies;
 }
@@ -465,10 +465,70 @@ void TBaseList::ItemMoved(IInterface*, IInterface*, int, int)
     fIndexValid = false;
 }
 
-void TBaseList::AssignItems(const ISerializable* iSource, bool)
+void TBaseList::AssignItems(const ISerializable* iSource, bool iClone)
 {
     const TRef<const IBaseList> source = QueryForced<const IBaseList>(iSource);
-    for (const TEntryCopy& copy : CopiesOf(source.Get(), true))
+    TSourceEntries entries;
+    {
+        TListReadLock lock(source.Get());
+        entries = ReadEntries(source.Get(), true);
+    }
+    for (const TEntryCopy& copy : CopiesOf(entries, iClone))
+        AddWithMetadata(copy.Item.Get(), copy.Metadata.Get());
+}
+
+void TBaseList::Assign(const ISerializable* iSource)
+{
+    AssignList(iSource, false);
+}
+
+void TBaseList::AssignCopy(const ISerializable* iSource)
+{
+    AssignList(iSource, true);
+}
+
+void TBaseList::AssignList(const ISerializable* iSource, bool iCopy)
+{
+    TListSnapshot snapshot;
+    if (!SnapshotOf(iSource, iCopy, snapshot)) {
+        if (iCopy)
+            TSerializableObject::AssignCopy(iSource);
+        else
+            TSerializableObject::Assign(iSource);
+        return;
+    }
+    RunInUpdate([&] {
+        AssignSnapshot(snapshot, iCopy);
+        // As for any object: only Assign counts as a load.
+        if (!iCopy)
+            AfterLoad();
+        MarkChanged(cAllChanges);
+    });
+}
+
+bool TBaseList::SnapshotOf(const ISerializable* iSource, bool iClone, TListSnapshot& oSnapshot)
+{
+    const TRef<const IBaseList> source = Query<const IBaseList>(iSource);
+    if (!source)
+        return false;
+    TSourceEntries entries;
+    {
+        // One read of the source: its fields and its entries agree.
+        TListReadLock lock(source.Get());
+        oSnapshot.Fields = DetachedFieldsOf(iSource, iClone);
+        if (!oSnapshot.Fields)
+            return false;
+        entries = ReadEntries(source.Get(), true);
+    }
+    oSnapshot.Entries = CopiesOf(entries, iClone);
+    return true;
+}
+
+void TBaseList::AssignSnapshot(const TListSnapshot& iSnapshot, bool iCopy)
+{
+    TSerializableObject::AssignFields(iSnapshot.Fields.Get(), iCopy);
+    Clear();
+    for (const TEntryCopy& copy : iSnapshot.Entries)
         AddWithMetadata(copy.Item.Get(), copy.Metadata.Get());
 }
 
@@ -480,6 +540,11 @@ TRef<IInterface> TBaseList::CreateMetadata(IInterface*)
 TRef<IInterface> TBaseList::ItemFromOtherList(IInterface* iItem)
 {
     return TRef<IInterface>(iItem);
+}
+
+TRef<IInterface> TBaseList::ItemForAssign(IInterface* iItem, bool)
+{
+    return ItemFromOtherList(iItem);
 }
 
 void TBaseList::AssignMetadata(IInterface*, IInterface*)

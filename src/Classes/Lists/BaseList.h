@@ -150,55 +150,15 @@ public:
     // A copy of the item references, taken under the read lock.
     QList<TRef<IInterface>> ToArray() const;
 
+    // From another list (another document) its fields and entries are read
+    // first, under its lock alone, and taken in this list's update
+    // afterwards, so opposite assigns between two lists cannot wait for
+    // each other; from a list of this document, directly.
+    void Assign(const ISerializable* iSource) override;
+    void AssignCopy(const ISerializable* iSource) override;
+
 protected:
     ~TBaseList() override;
-
-    // ---- hooks, called inside the list's update transaction ----
-
-    // Raises EListError "Item is not unique" in a unique list that holds the item.
-    virtual void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex);
-    // Room for iCount more items, before a load adds them one by one.
-    virtual void ReserveForItems(int iCount);
-    // Observes the item (and with SetObserveMetadata its metadata) when the list has a queue.
-    virtual void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex);
-    // False keeps the item in the list (a page with active players, an item loaded in a player).
-    virtual bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
-    virtual void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
-    // The entries are gone; the item is still alive for the call.
-    virtual void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex);
-    virtual void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
-    // iNewIndex is the clamped one.
-    virtual void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
-    // Appends iSource's items with their metadata, sharing them (iClone is
-    // for lists that can copy items).
-    virtual void AssignItems(const ISerializable* iSource, bool iClone);
-    // Gives metadata this list made (CreateMetadata) a lock of its own and
-    // no tie to the list, for a copy made outside the list's lock.
-    virtual void DetachMetadata(IInterface* iMetadata);
-    // The metadata of a newly inserted item; none here.
-    virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
-    // Copies the caller's metadata into the list's new one; nothing here.
-    virtual void AssignMetadata(IInterface* iSource, IInterface* iTarget);
-    // What this list stores for an item taken from another list: the item
-    // itself here. A list that owns its items stores a clone, so the other
-    // list's item keeps its owner and lock.
-    virtual TRef<IInterface> ItemFromOtherList(IInterface* iItem);
-
-    void DoClear() override;
-    // The list's own fields, then the items (AssignItems).
-    void AssignFields(const ISerializable* iSource, bool iCopy) override;
-
-    // Set by subclasses in their constructors. A unique list refuses an item
-    // it holds; the items index (only with unique) answers IndexOf from a
-    // dictionary rebuilt after changes.
-    void SetUnique(bool iValue) { fUnique = iValue; }
-    void SetUseItemsIndex(bool iValue) { fUseItemsIndex = iValue; }
-    void SetObserveMetadata(bool iValue) { fObserveMetadata = iValue; }
-
-    // Without locking; raise EArgumentOutOfRangeException outside the list.
-    IInterface* ItemAt(int iIndex) const;
-    IInterface* MetadataAt(int iIndex) const;
-    int ItemCount() const { return static_cast<int>(fItems.size()); }
 
     // What a copy from another list inserts: the item this list takes
     // (ItemFromOtherList) and a detached copy of its metadata.
@@ -216,6 +176,70 @@ protected:
         QList<TRef<IInterface>> Items;
         QList<TRef<IInterface>> Metadata;
     };
+
+    // Another list's fields (a detached object) and the entries this list
+    // takes from it, read before this list's lock is taken.
+    struct TListSnapshot
+    {
+        TRef<const ISerializable> Fields;
+        QList<TEntryCopy> Entries;
+    };
+    // False (nothing read) when iSource is no list or is read directly
+    // inside this list's update (see TSerializableObject::DetachedSource).
+    bool SnapshotOf(const ISerializable* iSource, bool iClone, TListSnapshot& oSnapshot);
+    // Inside this list's update: the fields, then the entries in place of
+    // this list's (what AssignFields does with the source itself).
+    void AssignSnapshot(const TListSnapshot& iSnapshot, bool iCopy);
+
+    // ---- hooks, called inside the list's update transaction ----
+
+    // Raises EListError "Item is not unique" in a unique list that holds the item.
+    virtual void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // Room for iCount more items, before a load adds them one by one.
+    virtual void ReserveForItems(int iCount);
+    // Observes the item (and with SetObserveMetadata its metadata) when the list has a queue.
+    virtual void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // False keeps the item in the list (a page with active players, an item loaded in a player).
+    virtual bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    virtual void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // The entries are gone; the item is still alive for the call.
+    virtual void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    virtual void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
+    // iNewIndex is the clamped one.
+    virtual void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
+    // Appends iSource's items with their metadata.
+    void AssignItems(const ISerializable* iSource, bool iClone);
+    // Gives metadata this list made (CreateMetadata) a lock of its own and
+    // no tie to the list, for a copy made outside the list's lock.
+    virtual void DetachMetadata(IInterface* iMetadata);
+    // The metadata of a newly inserted item; none here.
+    virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
+    // Copies the caller's metadata into the list's new one; nothing here.
+    virtual void AssignMetadata(IInterface* iSource, IInterface* iTarget);
+    // What this list stores for an item taken from another list: the item
+    // itself here. A list that owns its items stores a clone, so the other
+    // list's item keeps its owner and lock.
+    virtual TRef<IInterface> ItemFromOtherList(IInterface* iItem);
+    // What an assign stores for another list's item: ItemFromOtherList
+    // here (iClone is for lists that can copy items).
+    virtual TRef<IInterface> ItemForAssign(IInterface* iItem, bool iClone);
+
+    void DoClear() override;
+    // The list's own fields, then the items (AssignItems).
+    void AssignFields(const ISerializable* iSource, bool iCopy) override;
+
+    // Set by subclasses in their constructors. A unique list refuses an item
+    // it holds; the items index (only with unique) answers IndexOf from a
+    // dictionary rebuilt after changes.
+    void SetUnique(bool iValue) { fUnique = iValue; }
+    void SetUseItemsIndex(bool iValue) { fUseItemsIndex = iValue; }
+    void SetObserveMetadata(bool iValue) { fObserveMetadata = iValue; }
+
+    // Without locking; raise EArgumentOutOfRangeException outside the list.
+    IInterface* ItemAt(int iIndex) const;
+    IInterface* MetadataAt(int iIndex) const;
+    int ItemCount() const { return static_cast<int>(fItems.size()); }
+
     static TSourceEntries ReadEntries(const IBaseList* iSource, bool iWithMetadata);
 
     // The second half of Sync, shared with range synchronisations: the
@@ -237,8 +261,9 @@ protected:
     // it, then each item's and metadata's alone while copying them. So a
     // copy between two lists never holds both lists' locks.
     QList<TEntryCopy> CopiesOf(const IBaseList* iSource, bool iWithMetadata);
-    // The same of entries read before, without any list's lock.
-    QList<TEntryCopy> CopiesOf(const TSourceEntries& iEntries);
+    // The same of entries read before, without any list's lock; the items
+    // as an assign takes them (ItemForAssign).
+    QList<TEntryCopy> CopiesOf(const TSourceEntries& iEntries, bool iClone = false);
     // A copy of iMetadata with a lock of its own that reports to nobody, or
     // iMetadata itself when this list keeps none.
     TRef<IInterface> DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata);
@@ -251,6 +276,8 @@ private:
     // those already inserted are taken out again.
     void InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies);
     void CheckIndex(int iIndex) const;
+    // Assign (iCopy false) or AssignCopy.
+    void AssignList(const ISerializable* iSource, bool iCopy);
 
     std::vector<TRef<IInterface>> fItems;
     std::vector<TRef<IInterface>> fMetadata;

@@ -119,15 +119,23 @@ TRef<IPersistentObject> TSerializableList::SaveItem(int iIndex, quint32 iFilter,
 
 void TSerializableList::Copy(const ISerializableList* iValue)
 {
+    // As AssignCopy: another document's list is read before this list's lock.
+    TListSnapshot snapshot;
+    const bool taken = SnapshotOf(iValue, true, snapshot);
     RunInUpdate([&] {
         Clear();
-        AssignFields(iValue, true);
+        if (taken)
+            AssignSnapshot(snapshot, true);
+        else
+            AssignFields(iValue, true);
     });
 }
 
 TRef<ISerializableList> TSerializableList::CloneList() const
 {
     const TRef<ISerializableList> result = QueryForced<ISerializableList>(CreateEmpty());
+    // The new list's lock is known to nobody: it may read this list inside it.
+    const TDetachedSourceScope detached(true);
     result->Copy(this);
     return result;
 }
@@ -253,23 +261,11 @@ void TSerializableList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, i
         metadata->ReleaseOwner();
 }
 
-// The source list is read first, then each item and metadata is copied
-// under its own lock alone (see CopiesOf); only that first read runs inside
-// the update Assign holds, as its reading of the source's fields does.
-void TSerializableList::AssignItems(const ISerializable* iSource, bool iClone)
+TRef<IInterface> TSerializableList::ItemForAssign(IInterface* iItem, bool iClone)
 {
-    const TRef<const ISerializableList> source = QueryForced<const ISerializableList>(iSource);
-    QList<std::pair<TRef<ISerializable>, TRef<IInterface>>> entries;
-    {
-        TListReadLock lock(source.Get());
-        const int count = source->GetCount();
-        for (int index = 0; index < count; ++index)
-            entries.append({source->GetSerializableListItem(index), source->GetListItemMetadata(index)});
-    }
-    for (const auto& [item, metadata] : entries) {
-        const TRef<IInterface> copy = iClone ? TRef<IInterface>(item->Clone()) : ItemFromOtherList(item.Get());
-        AddWithMetadata(copy.Get(), DetachedMetadataCopy(item.Get(), metadata.Get()).Get());
-    }
+    if (!iClone)
+        return ItemFromOtherList(iItem);
+    return TRef<IInterface>(QueryForced<ISerializable>(iItem)->Clone());
 }
 
 void TSerializableList::DetachMetadata(IInterface* iMetadata)

@@ -146,8 +146,8 @@ protected:
     void SetMutex(TRef<IMutex> iMutex) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
-    // Clones the items when iClone.
-    void AssignItems(const ISerializable* iSource, bool iClone) override;
+    // A clone when iClone.
+    TRef<IInterface> ItemForAssign(IInterface* iItem, bool iClone) override;
     void DetachMetadata(IInterface* iMetadata) override;
     // List metadata takes the field values of the caller's.
     void AssignMetadata(IInterface* iSource, IInterface* iTarget) override;

@@ -16,26 +16,6 @@
 
 namespace {
 
-// While a detached copy is filled or read on this thread: the objects
-// assigned then are new ones, or their sources are, so they read their
-// sources directly.
-class TDetachedSourceScope
-{
-public:
-    explicit TDetachedSourceScope(bool iActive) : fActive(iActive) { tDepth += fActive ? 1 : 0; }
-    ~TDetachedSourceScope() { tDepth -= fActive ? 1 : 0; }
-    TDetachedSourceScope(const TDetachedSourceScope&) = delete;
-    TDetachedSourceScope& operator=(const TDetachedSourceScope&) = delete;
-
-    static bool Active() { return tDepth > 0; }
-
-private:
-    static thread_local int tDepth;
-    const bool fActive;
-};
-
-thread_local int TDetachedSourceScope::tDepth = 0;
-
 const QString cClassMember = QStringLiteral("Class");
 
 [[noreturn]] void RaiseAssertion(const QString& iWhat)
@@ -499,6 +479,8 @@ void TSerializableObject::Clear()
     RunInUpdate([&] { DoClear(); });
 }
 
+thread_local int TSerializableObject::TDetachedSourceScope::tDepth = 0;
+
 void TSerializableObject::Assign(const ISerializable* iSource)
 {
     const TRef<const ISerializable> source = DetachedSource(iSource, false);
@@ -537,25 +519,53 @@ TRef<ISerializable> TSerializableObject::Clone() const
 // the source's lock alone; this object then assigns from that copy. Not
 // needed for a source that is this object or shares its lock (one document),
 // nor while a copy is being filled or read (the objects there are new).
-// Lists keep their own way (their items are read before the target's lock
-// where the list copies do it), and a class that cannot be made from its
-// description is read directly.
+// Lists take their own snapshot (TBaseList::Assign: their fields through
+// DetachedFieldsOf, their entries read as the list copies read them), and a
+// class that cannot be made from its description is read directly.
 TRef<const ISerializable> TSerializableObject::DetachedSource(const ISerializable* iSource, bool iCopy) const
 {
     const TSerializableObject* source = iSource ? iSource->GetImplementor() : nullptr;
-    if (!source || source == this || TDetachedSourceScope::Active() || Supports<const IBaseList>(iSource)
-        || ObjectLock().SharesMutexWith(source->ObjectLock()))
+    if (ReadsSourceDirectly(source) || Supports<const IBaseList>(iSource))
         return TRef<const ISerializable>(iSource);
-    TRef<ISerializable> copy;
-    try {
-        copy = QueryForced<ISerializable>(TInstanceObject::CreateInstance(&source->ClassInfo(), Instance()));
-    } catch (const EClassNotCreatable&) {
+    const TRef<ISerializable> copy = NewDetachedObject(&source->ClassInfo());
+    if (!copy)
         return TRef<const ISerializable>(iSource);
-    }
-    auto* target = const_cast<TSerializableObject*>(copy->GetImplementor());
+    auto* target = copy->GetImplementor();
     const TDetachedSourceScope filling(true);
     target->RunInUpdate([&] { target->AssignFields(iSource, iCopy); });
     return copy;
+}
+
+TRef<const ISerializable> TSerializableObject::DetachedFieldsOf(const ISerializable* iSource, bool iCopy) const
+{
+    const TSerializableObject* source = iSource ? iSource->GetImplementor() : nullptr;
+    if (ReadsSourceDirectly(source))
+        return nullptr;
+    const TClass common = CommonClass(&ClassInfo(), &source->ClassInfo());
+    if (!common)
+        return nullptr;
+    const TRef<ISerializable> copy = NewDetachedObject(common);
+    if (!copy)
+        return nullptr;
+    auto* target = copy->GetImplementor();
+    const TDetachedSourceScope filling(true);
+    target->RunInUpdate([&] { target->TSerializableObject::AssignFields(iSource, iCopy); });
+    return copy;
+}
+
+bool TSerializableObject::ReadsSourceDirectly(const TSerializableObject* iSource) const
+{
+    return !iSource || iSource == this || TDetachedSourceScope::Active()
+           || ObjectLock().SharesMutexWith(iSource->ObjectLock());
+}
+
+TRef<ISerializable> TSerializableObject::NewDetachedObject(TClass iClass) const
+{
+    try {
+        return QueryForced<ISerializable>(TInstanceObject::CreateInstance(iClass, Instance()));
+    } catch (const EClassNotCreatable&) {
+        return nullptr;
+    }
 }
 
 QString TSerializableObject::GetHash(quint32 iFilter) const

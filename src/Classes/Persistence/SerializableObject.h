@@ -164,6 +164,30 @@ protected:
     // iSource, or a copy of it made under its lock alone when assigning
     // from it here would read it inside this object's lock (see Assign).
     TRef<const ISerializable> DetachedSource(const ISerializable* iSource, bool iCopy) const;
+    // The persistent fields this object shares with iSource (this class's
+    // AssignFields, so not a list's items), copied under iSource's lock into
+    // a new object of their common class that nobody else knows; null when
+    // iSource is read directly (see DetachedSource) or the common class
+    // cannot be made from its description.
+    TRef<const ISerializable> DetachedFieldsOf(const ISerializable* iSource, bool iCopy) const;
+
+    // While a detached copy is filled or read on this thread: the objects
+    // assigned then are new ones, or their sources are, so they read their
+    // sources directly.
+    class TDetachedSourceScope
+    {
+    public:
+        explicit TDetachedSourceScope(bool iActive) : fActive(iActive) { tDepth += fActive ? 1 : 0; }
+        ~TDetachedSourceScope() { tDepth -= fActive ? 1 : 0; }
+        TDetachedSourceScope(const TDetachedSourceScope&) = delete;
+        TDetachedSourceScope& operator=(const TDetachedSourceScope&) = delete;
+
+        static bool Active() { return tDepth > 0; }
+
+    private:
+        static thread_local int tDepth;
+        const bool fActive;
+    };
     // After loading and Assign; nothing in this class.
     virtual void AfterLoad();
     // Puts the XML as plain text, the XML and the JSON under the class's
@@ -181,6 +205,11 @@ protected:
 private:
     // The entry of a field key; raises EUnknownField.
     const TFieldInfo& FieldByName(const QString& iName) const;
+    // No detached copy is needed: iSource is none, this object, shares its
+    // lock, or a detached copy is being filled or read on this thread.
+    bool ReadsSourceDirectly(const TSerializableObject* iSource) const;
+    // Null when the class cannot be made from its description.
+    TRef<ISerializable> NewDetachedObject(TClass iClass) const;
 
     const TSerializableObjectClassConfig* fSerializableClassConfig = nullptr;
 };

@@ -57,7 +57,6 @@ TAutoFileContainerPlaylistItem::TAutoFileContainerPlaylistItem(IInstanceData* iI
     : TAggregatedPlaylistItem(iInstance)
 {
     SetAutoStartNext(true);
-    fImportTasks = FactoryOf(iInstance).GetDefaultImportTasks();
 }
 
 TAutoFileContainerPlaylistItem::~TAutoFileContainerPlaylistItem() = default;
@@ -66,6 +65,9 @@ void TAutoFileContainerPlaylistItem::SetDefaults()
 {
     TAggregatedPlaylistItem::SetDefaults();
     fTitle = Tr("Automatic File Container");
+    // Here, not in the constructor: the declared defaults (the stored empty
+    // set) are applied after it and would overwrite the factory's.
+    fImportTasks = FactoryOf(Instance()).GetDefaultImportTasks();
 }
 
 // ---- settings ----

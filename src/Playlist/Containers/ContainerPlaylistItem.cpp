@@ -24,6 +24,12 @@ QString Tr(const char* iText)
 
 KV_DEFINE_CLASS(TContainerPlaylist, [](TClassInfoBuilder<TContainerPlaylist>&) {})
 
+TContainerPlaylist::TContainerPlaylist(IInstanceData* iInstance)
+    : TInnerPlaylist(iInstance)
+{
+    SetSerializeMetadata(false);
+}
+
 TContainerPlaylist::~TContainerPlaylist() = default;
 
 TDateTime TContainerPlaylist::GetCalculationBaseTime() const

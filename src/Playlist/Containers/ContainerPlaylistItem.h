@@ -22,7 +22,7 @@ class TContainerPlaylist : public TInnerPlaylist
     KV_CLASS(TContainerPlaylist, TInnerPlaylist)
 
 public:
-    using TInnerPlaylist::TInnerPlaylist;
+    explicit TContainerPlaylist(IInstanceData* iInstance);
 
 protected:
     ~TContainerPlaylist() override;

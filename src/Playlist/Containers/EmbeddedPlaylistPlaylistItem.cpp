@@ -22,12 +22,6 @@ QString Tr(const char* iText)
 
 KV_DEFINE_CLASS(TEmbeddedPlaylist, [](TClassInfoBuilder<TEmbeddedPlaylist>&) {})
 
-TEmbeddedPlaylist::TEmbeddedPlaylist(IInstanceData* iInstance)
-    : TInnerPlaylist(iInstance)
-{
-    SetSerializeMetadata(true);
-}
-
 TEmbeddedPlaylist::~TEmbeddedPlaylist() = default;
 
 // ---- TEmbeddedPlaylistPlaylistItem ----

@@ -15,7 +15,7 @@ class TEmbeddedPlaylist : public TInnerPlaylist
     KV_CLASS(TEmbeddedPlaylist, TInnerPlaylist)
 
 public:
-    explicit TEmbeddedPlaylist(IInstanceData* iInstance);
+    using TInnerPlaylist::TInnerPlaylist;
 
 protected:
     ~TEmbeddedPlaylist() override;

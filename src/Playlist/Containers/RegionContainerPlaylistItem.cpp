@@ -80,7 +80,7 @@ KV_DEFINE_CLASS(TRegionContainerPlaylistItem, [](TClassInfoBuilder<TRegionContai
     b.Implements<IDBAddablePlaylistItem, IAddablePlaylistItem, IRegionContainerPlaylistItem>();
     b.Attribute(ClassIDAttribute(QStringLiteral("RegionContainer")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Region Container")));
-    b.Attribute(ItemCategoryAttribute(picContainer));
+    // No category of its own: it and the advertising region container count as picOther.
     b.Field("fAutoFillMethod", &TRegionContainerPlaylistItem::fAutoFillMethod,
             PersistentEnumAttribute(QStringLiteral("AutoFill"), QStringLiteral("Silence")));
 })

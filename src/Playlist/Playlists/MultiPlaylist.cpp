@@ -25,7 +25,18 @@ bool ContainsItem(IPlaylist* iList, IPlaylistItem* iItem)
 
 // ---- TMultiPlaylistItemMetadata ----
 
-KV_DEFINE_CLASS(TMultiPlaylistItemMetadata, [](TClassInfoBuilder<TMultiPlaylistItemMetadata>&) {})
+// Stored beside the item's ID and state, so a saved multi-track layout keeps
+// each track's place on the time line.
+KV_DEFINE_CLASS(TMultiPlaylistItemMetadata, [](TClassInfoBuilder<TMultiPlaylistItemMetadata>& b) {
+    b.Field("fLevel", &TMultiPlaylistItemMetadata::fLevel,
+            PersistentIntegerAttribute(QStringLiteral("Level"), 0, true, pidMetadata, cdMDGeneral));
+    b.Field("fRegion", &TMultiPlaylistItemMetadata::fRegion,
+            PersistentIntegerAttribute(QStringLiteral("Region"), 0, true, pidMetadata, cdMDGeneral));
+    b.Field("fExpanded", &TMultiPlaylistItemMetadata::fExpanded,
+            PersistentBooleanAttribute(QStringLiteral("Expanded"), false, true, pidMetadata, cdMDGeneral));
+    b.Field("fOffset", &TMultiPlaylistItemMetadata::fOffset,
+            PersistentTimeValueAttribute(QStringLiteral("Offset"), 0.0, true, pidMetadata, cdMDOffset));
+})
 
 TMultiPlaylistItemMetadata::~TMultiPlaylistItemMetadata() = default;
 
@@ -67,17 +78,6 @@ double TMultiPlaylistItemMetadata::GetOffset() const
 void TMultiPlaylistItemMetadata::SetOffset(double iValue)
 {
     LockedWrite(fOffset, iValue);
-}
-
-void TMultiPlaylistItemMetadata::AssignFields(const ISerializable* iSource, bool iCopy)
-{
-    TPlaylistItemMetadata::AssignFields(iSource, iCopy);
-    if (const TRef<const IMultiPlaylistItemMetadata> source = Query<const IMultiPlaylistItemMetadata>(iSource)) {
-        fLevel = source->GetLevel();
-        fRegion = source->GetRegion();
-        fExpanded = source->GetExpanded();
-        fOffset = source->GetOffset();
-    }
 }
 
 // ---- TMultiPlaylist ----

@@ -7,7 +7,8 @@
 // with CreateCueSheet.
 //
 // Each entry's metadata (TMultiPlaylistItemMetadata) holds its offset, level,
-// region and the editors' expanded flag; copies of the metadata take them along.
+// region and the editors' expanded flag; they are stored with the item (as
+// its ID and state are) and copies of the metadata take them along.
 
 #include "Playlist/Playlists/Playlist.h"
 #include "Playlist/Items/PlaylistItemMetadata.h"
@@ -30,8 +31,6 @@ public:
 
 protected:
     ~TMultiPlaylistItemMetadata() override;
-
-    void AssignFields(const ISerializable* iSource, bool iCopy) override;
 
 private:
     int fLevel = 0;

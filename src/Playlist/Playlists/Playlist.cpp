@@ -137,7 +137,7 @@ KV_DEFINE_CLASS(TPlaylist, [](TClassInfoBuilder<TPlaylist>& b) {
 })
 
 TPlaylist::TPlaylist(IInstanceData* iInstance)
-    : TSerializableList(iInstance)
+    : TPlaylist(iInstance, false)
 {
 }
 

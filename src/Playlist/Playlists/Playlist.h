@@ -90,10 +90,12 @@ class TPlaylist : public TSerializableList, public virtual IPlaylist
     KV_CLASS(TPlaylist, TSerializableList)
 
 public:
-    // Neither owns its items nor stores their metadata (how the factory and
-    // CreateEmpty make playlists).
+    // Does not own its items (how the factory and CreateEmpty make
+    // playlists). Both store each item's metadata (unique ID, state, flags)
+    // with the item: a saved playlist keeps the identities and play states
+    // that merging and the database go by.
     explicit TPlaylist(IInstanceData* iInstance);
-    // Stores the metadata with the items; an owned item shares the list's lock.
+    // An owned item shares the list's lock.
     TPlaylist(IInstanceData* iInstance, bool iOwnsObjects);
 
     TRef<IPlaylistItem> GetItem(int iIndex) const override;

@@ -142,6 +142,20 @@ TEST_F(AutoFileContainerPlaylistItemTest, TheCacheMakesItemsOnlyForNewOrChangedF
     EXPECT_EQ(item->CreatedItemCount(), before + 4);
 }
 
+TEST_F(AutoFileContainerPlaylistItemTest, ANewItemTakesTheFactorysImportTasks)
+{
+    fEnvironment.Factory().SetDefaultImportTasks({fitTags, fitDuration});
+    const TRef<TAutoFileContainerPlaylistItem> item =
+        MakeInstanceObject<TAutoFileContainerPlaylistItem>(&fEnvironment.Instance());
+    EXPECT_EQ(item->GetImportTasks(), (TFileImportTasks{fitTags, fitDuration}));
+    // The stored default stays the empty set: an item saved without tasks loads without them.
+    item->SetImportTasks({});
+    const TRef<TAutoFileContainerPlaylistItem> loaded =
+        MakeInstanceObject<TAutoFileContainerPlaylistItem>(&fEnvironment.Instance());
+    loaded->LoadFromXML(item->GetXMLDoc()->GetDocumentElement().Get());
+    EXPECT_EQ(loaded->GetImportTasks(), TFileImportTasks());
+}
+
 TEST_F(AutoFileContainerPlaylistItemTest, SettingsSurviveXML)
 {
     const TRef<TAutoFileContainerPlaylistItem> item = NewContainer();

@@ -385,3 +385,24 @@ TEST_F(ContainerPlaylistItemTest, AContainerNeverEndsUpInsideItselfAndNestingIsC
     top->GetPlaylist()->Clear();
     EXPECT_NO_THROW(deepest->GetPlaylist()->Add(last.Get()));
 }
+
+// The item-kind table's categories: the region containers are no
+// "Container" kind, though they hold items.
+TEST_F(ContainerPlaylistItemTest, EachContainerKindReportsItsCategory)
+{
+    IFactory& factory = fEnvironment.Factory();
+    const struct
+    {
+        TRef<IPlaylistItem> Item;
+        TPlaylistItemCategory Category;
+    } rows[] = {
+        {factory.CreateContainerPlaylistItem(), picContainer},
+        {factory.CreateAdContainerPlaylistItem(), picContainer},
+        {factory.CreateRegionContainerPlaylistItem(), picOther},
+        {factory.CreateAdRegionContainerPlaylistItem(), picOther},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Item->GetObjectClassID().toStdString());
+        EXPECT_EQ(row.Item->GetItemCategory(), row.Category);
+    }
+}

@@ -63,4 +63,40 @@ TEST_F(MultiTrackContainerPlaylistItemTest, TracksSurviveACloneWithTheirOffsets)
     EXPECT_DOUBLE_EQ(copy->GetPlaylist()->GetMultiPlaylistMetadata(0)->GetOffset(), 12.5);
 }
 
+// The saved form (XML and JSON, as playlist files hold it) keeps each
+// track's place on the time line, as a clone does.
+TEST_F(MultiTrackContainerPlaylistItemTest, TracksSurviveSavingWithTheirOffsetsLevelsAndRegions)
+{
+    const TRef<TMultiTrackContainerPlaylistItem> item = NewContainer();
+    item->GetPlaylist()->AddItem(fEnvironment.NewSourceItem("Bed", 60.0).Get(), -2.5, false, 0, 0, nullptr);
+    item->GetPlaylist()->AddItem(fEnvironment.NewSourceItem("Voice", 20.0).Get(), 12.25, false, 3, 1, nullptr);
+    item->GetPlaylist()->GetMultiPlaylistMetadata(1)->SetExpanded(true);
+
+    const auto expectTracks = [](IMultiPlaylist& iTracks) {
+        ASSERT_EQ(TitlesOf(iTracks), (QStringList{"Bed", "Voice"}));
+        const TRef<IMultiPlaylistItemMetadata> bed = iTracks.GetMultiPlaylistMetadata(0);
+        const TRef<IMultiPlaylistItemMetadata> voice = iTracks.GetMultiPlaylistMetadata(1);
+        EXPECT_DOUBLE_EQ(bed->GetOffset(), -2.5);
+        EXPECT_EQ(bed->GetRegion(), 0);
+        EXPECT_EQ(bed->GetLevel(), 0);
+        EXPECT_FALSE(bed->GetExpanded());
+        EXPECT_DOUBLE_EQ(voice->GetOffset(), 12.25);
+        EXPECT_EQ(voice->GetRegion(), 3);
+        EXPECT_EQ(voice->GetLevel(), 1);
+        EXPECT_TRUE(voice->GetExpanded());
+    };
+    {
+        SCOPED_TRACE("XML");
+        const TRef<TMultiTrackContainerPlaylistItem> back = NewContainer();
+        back->LoadFromXML(item->GetXMLDoc()->GetDocumentElement().Get());
+        expectTracks(*back->GetPlaylist());
+    }
+    {
+        SCOPED_TRACE("JSON");
+        const TRef<TMultiTrackContainerPlaylistItem> back = NewContainer();
+        back->Load(item->Save(0).Get());
+        expectTracks(*back->GetPlaylist());
+    }
+}
+
 } // namespace

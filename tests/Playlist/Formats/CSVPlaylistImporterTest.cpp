@@ -90,6 +90,34 @@ TEST_F(CSVPlaylistImporterTest, LinesGiveItemsByInternalIDExternalIDOrFile)
 
 }
 
+// A line that ends before the file field fails: an error item titled with
+// the message, and a warning; never a file item without a name.
+TEST_F(CSVPlaylistImporterTest, ALineThatLacksAFieldIsAFailure)
+{
+    const struct
+    {
+        const char* Line;
+        const char* Message;
+    } rows[] = {
+        {"07:00,", "Line has no field 2"},
+        {"07:00,,", "Line has no field 3"},
+        {"07:00,\"\"", "Line has no field 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Line);
+        const QString file = Write(QStringLiteral("short.csv"), QByteArray(row.Line) + "\r\n");
+        const TRef<IPlaylistImporter> importer = Importer(QStringLiteral("CSV"));
+        const TRef<IPlaylist> playlist = importer->LoadPlaylist(file, nullptr);
+        ASSERT_EQ(playlist->GetCount(), 1);
+        const TRef<IPlaylistItem> item = playlist->GetItem(0);
+        EXPECT_TRUE(Supports<IErrorPlaylistItem>(item));
+        EXPECT_FALSE(Supports<IFilePlaylistItem>(item));
+        EXPECT_EQ(item->GetTitle(), QString::fromLatin1(row.Message));
+        EXPECT_EQ(item->GetArtist(), QStringLiteral("Error"));
+        EXPECT_EQ(importer->GetWarnings()->ToStringArray(), QStringList({QString::fromLatin1(row.Message)}));
+    }
+}
+
 TEST_F(CSVPlaylistImporterTest, ZaraStudioListsTakeTheSecondField)
 {
     const QString file =

@@ -128,3 +128,47 @@ TEST_F(KVPPlaylistImporterTest, PackagesHandOutHoursAndBlocks)
     EXPECT_EQ(importer->LoadPlaylistBlock(package, -1, 3, nullptr)->GetCount(), 6);
     EXPECT_EQ(importer->LoadPlaylist(package, nullptr)->GetCount(), 6);
 }
+
+// Merging and the database go by an item's unique ID, and the playout by its
+// state: every way a playlist reaches a file of the own formats keeps both,
+// and the flags.
+TEST_F(KVPPlaylistImporterTest, SavedFilesKeepEachItemsIDStateAndFlags)
+{
+    struct TRow
+    {
+        const char* Name;
+        const char* Exporter;
+        const char* Importer;
+        const char* File;
+    };
+    const TRow rows[] = {
+        {"XML", "KVP", "KVP", "ids.kvp"},
+        {"JSON", "KVPJ", "KVPJ", "ids.kvpj"},
+        {"export package", "KVPEExport", "KPVEImport", "ids.kvpe"},
+        {"the playlist's own save", nullptr, "KVP", "own.kvp"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRef<IPlaylist> playlist = SamplePlaylist();
+        playlist->GetMetadata(0)->SetUniqueID(QStringLiteral("{NEWS-ID}"));
+        playlist->GetMetadata(0)->SetState(pisPlayed);
+        playlist->GetMetadata(1)->SetState(pisSkipped);
+        playlist->GetMetadata(1)->SetFlags(TPlaylistItemFlags{pifDummy});
+        const QString song = playlist->GetMetadata(1)->GetUniqueID();
+        const QString file = fEnvironment.Path(QString::fromLatin1(row.File));
+        if (row.Exporter)
+            fEnvironment.ExporterOf(QString::fromLatin1(row.Exporter))->SavePlaylist(playlist.Get(), file, nullptr);
+        else
+            playlist->SaveToFile(file);
+
+        const TRef<IPlaylist> loaded =
+            fEnvironment.ImporterOf(QString::fromLatin1(row.Importer))->LoadPlaylist(file, nullptr);
+        ASSERT_EQ(loaded->GetCount(), 2);
+        EXPECT_EQ(loaded->GetMetadata(0)->GetUniqueID(), QStringLiteral("{NEWS-ID}"));
+        EXPECT_EQ(loaded->GetMetadata(1)->GetUniqueID(), song);
+        EXPECT_EQ(loaded->GetMetadata(0)->GetState(), pisPlayed);
+        EXPECT_EQ(loaded->GetMetadata(1)->GetState(), pisSkipped);
+        EXPECT_EQ(loaded->GetMetadata(0)->GetFlags(), TPlaylistItemFlags());
+        EXPECT_EQ(loaded->GetMetadata(1)->GetFlags(), TPlaylistItemFlags{pifDummy});
+    }
+}

@@ -204,6 +204,56 @@ TEST_F(PlaylistTest, OppositeSyncsAndAssignsBetweenTwoListsDoNotDeadlock)
     EXPECT_EQ(first->GetCount(), 3);
 }
 
+// Assigning whole lists to each other (sharing the items, cloning them, or
+// the list's own Copy), from two threads at once: each list is read before
+// the other one is locked.
+TEST_F(PlaylistTest, OppositeAssignsOfWholeListsDoNotDeadlock)
+{
+    const TRef<TPlaylist> first = NewPlaylistOf(3, 60.0);
+    const TRef<TPlaylist> second = NewPlaylistOf(3, 30.0);
+    first->SetTitle(QStringLiteral("first"));
+    second->SetTitle(QStringLiteral("second"));
+    const auto assign = [](TPlaylist* iTarget, TPlaylist* iSource) {
+        return [=](int iRound) {
+            switch (iRound % 3) {
+            case 0: iTarget->Assign(iSource); break;
+            case 1: iTarget->AssignCopy(iSource); break;
+            default: iTarget->Copy(iSource); break;
+            }
+        };
+    };
+    RunOppositeRounds("opposite list assigns", 300, assign(first.Get(), second.Get()),
+                      assign(second.Get(), first.Get()));
+    EXPECT_EQ(first->GetCount(), 3);
+    EXPECT_EQ(second->GetCount(), 3);
+}
+
+// A whole-list assign takes the other list's fields, items and metadata.
+TEST_F(PlaylistTest, AssignsOfWholeListsTakeTheSourcesFieldsItemsAndMetadata)
+{
+    const TRef<TPlaylist> source = NewPlaylistOf(2, 30.0);
+    source->SetTitle(QStringLiteral("Source"));
+    source->SetBaseTime(TDateTime(45000.5));
+    source->GetMetadata(1)->SetState(pisPlayed);
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "AssignCopy" : "Assign");
+        const TRef<TPlaylist> target = NewPlaylistOf(3, 60.0);
+        if (copy)
+            target->AssignCopy(source.Get());
+        else
+            target->Assign(source.Get());
+        EXPECT_EQ(target->GetTitle(), QStringLiteral("Source"));
+        EXPECT_EQ(target->GetBaseTime(), TDateTime(45000.5));
+        ASSERT_EQ(TitlesOf(*target), QStringList({"A", "B"}));
+        // An owning list takes copies either way; the source keeps its items.
+        EXPECT_NE(target->GetItem(0), source->GetItem(0));
+        EXPECT_EQ(source->GetCount(), 2);
+        EXPECT_EQ(target->GetMetadata(1)->GetState(), pisPlayed);
+        EXPECT_EQ(target->GetMetadata(1)->GetUniqueID(), source->GetMetadata(1)->GetUniqueID());
+        EXPECT_DOUBLE_EQ(target->GetDuration(), 60.0);
+    }
+}
+
 // What a sync and an assign give is what the source holds.
 TEST_F(PlaylistTest, SyncAndAssignTakeTheSourcesContent)
 {
