@@ -123,8 +123,14 @@ QString TIcecast2LogInterface::GetMountPath() const
 QString TIcecast2LogInterface::TitleURL(const QString& iTitle) const
 {
     QUrl url = ParsedOrRaise(BaseURLWith(QStringLiteral("/admin/metadata")));
-    url.setUserName(fUser, QUrl::DecodedMode);
-    url.setPassword(fUser.isEmpty() ? QString() : fPassword, QUrl::DecodedMode);
+    // Without a user no user information at all: an empty one would still
+    // leave "@" before the host.
+    if (fUser.isEmpty()) {
+        url.setUserInfo(QString());
+    } else {
+        url.setUserName(fUser, QUrl::DecodedMode);
+        url.setPassword(fPassword, QUrl::DecodedMode);
+    }
     const QByteArray query = "charset=UTF-8&mode=updinfo&mount=" + PercentEncodeAllReserved(GetMountPath().toUtf8()) +
                              "&song=" + PercentEncodeAllReserved(iTitle.toUtf8());
     const QString result = url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery) + u'?' + QString::fromLatin1(query);

@@ -64,9 +64,13 @@ TEST_F(StreamingLogOutputsTest, IcecastSetsTheMountsTitleInUTF8)
     EXPECT_EQ(plain->TitleURL(title),
               QStringLiteral("http://source:hack:me@127.0.0.1:8000/admin/metadata?charset=UTF-8&mode=updinfo"
                              "&mount=%2Flive&song=%C3%80%20bient%C3%B4t%20%26%20%E2%82%AC"));
-    // No user: no credentials at all.
-    EXPECT_EQ(slashed->TitleURL(QStringLiteral("x")),
-              QStringLiteral("http://127.0.0.1:8000/admin/metadata?charset=UTF-8&mode=updinfo&mount=%2Flive&song=x"));
+    // No user: no credentials at all, whatever the password.
+    const QString bare =
+        QStringLiteral("http://127.0.0.1:8000/admin/metadata?charset=UTF-8&mode=updinfo&mount=%2Flive&song=x");
+    EXPECT_EQ(slashed->TitleURL(QStringLiteral("x")), bare);
+    EXPECT_EQ(NewOutput<TIcecast2LogInterface>({"URL=127.0.0.1:8000", "Mount=/live", "User=", "Password=secret"})
+                  ->TitleURL(QStringLiteral("x")),
+              bare);
     EXPECT_EQ(NewOutput<TIcecast2LogInterface>({})->GetMountPath(), QStringLiteral("/"));
 }
 

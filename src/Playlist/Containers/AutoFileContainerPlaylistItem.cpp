@@ -112,7 +112,7 @@ void TAutoFileContainerPlaylistItem::DoExpandVariables(TDateTime iTime, bool& oC
 
 // Ages are measured on the instance's clock (with its time correction),
 // the clock every other time of the program runs on.
-QList<TAutoFileInfo> TAutoFileContainerPlaylistItem::GetFileList() const
+QList<TFileInfo> TAutoFileContainerPlaylistItem::GetFileList() const
 {
     return RunInRead([&] {
         TExpandVariablesContext context;
@@ -120,7 +120,7 @@ QList<TAutoFileInfo> TAutoFileContainerPlaylistItem::GetFileList() const
         auto* self = const_cast<TAutoFileContainerPlaylistItem*>(this);
         const QString folder = ExpandVariablesEx(Instance(), context, self, fFolder);
         const QString pattern = fPattern.isEmpty() ? QString() : ExpandVariablesEx(Instance(), context, self, fPattern);
-        QList<TAutoFileInfo> result;
+        QList<TFileInfo> result;
         if (folder.trimmed().isEmpty())
             return result;
         QDir dir(folder);
@@ -141,7 +141,7 @@ QList<TAutoFileInfo> TAutoFileContainerPlaylistItem::GetFileList() const
         }
         const bool descending = fSortOrder == soDescending;
         const TFileSortKey key = fSortKey;
-        std::sort(result.begin(), result.end(), [&](const TAutoFileInfo& l, const TAutoFileInfo& r) {
+        std::sort(result.begin(), result.end(), [&](const TFileInfo& l, const TFileInfo& r) {
             int order = 0;
             if (key == skName)
                 order = CompareTextNatural(l.Name, r.Name);
@@ -168,7 +168,7 @@ TRef<IPlaylist> TAutoFileContainerPlaylistItem::DoGetPlaylist()
     IFactory& factory = FactoryOf(Instance());
     const TRef<IPlaylist> result = factory.CreatePlaylist();
     QSet<QString> seen;
-    for (const TAutoFileInfo& file : GetFileList()) {
+    for (const TFileInfo& file : GetFileList()) {
         seen.insert(file.Name);
         auto cached = fFileCache.find(file.Name);
         if (cached == fFileCache.end() || cached->FileInfo.Size != file.Size ||

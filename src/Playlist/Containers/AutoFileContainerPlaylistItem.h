@@ -43,7 +43,7 @@ protected:
     ~IAutoFileContainerPlaylistItem() override = default;
 };
 
-struct TAutoFileInfo
+struct TFileInfo
 {
     QString Name;
     qint64 Size = 0;
@@ -80,7 +80,7 @@ public:
     // A new playlist of copies of the current files' items.
     TRef<IPlaylist> GetPlaylist() override;
     // The files that qualify now, in play order.
-    QList<TAutoFileInfo> GetFileList() const;
+    QList<TFileInfo> GetFileList() const;
     // How many items were made for files so far (new or changed files).
     int CreatedItemCount() const { return LockedRead(fCreatedItemCount); }
 
@@ -96,7 +96,7 @@ protected:
 private:
     struct TCacheEntry
     {
-        TAutoFileInfo FileInfo;
+        TFileInfo FileInfo;
         TRef<IPlaylistItem> Item;
     };
 

@@ -10,16 +10,13 @@
 // take turns on its lock.
 
 #include "Classes/Objects/UpdateObject.h"
-#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/SampleFormatTypes.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-
-// 32-bit IEEE float or 16-bit signed integer samples.
-KV_ENUM(TSampleFormat, quint8, sfFloat, sf16bit)
 
 class TBaseVirtualWAVFile : public TUpdateObject, public virtual IFileData
 {

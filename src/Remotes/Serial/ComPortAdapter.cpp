@@ -62,7 +62,8 @@ TSerialPortSettings ComPortSettings(IConfiguration* iConfig, const QString& iPor
         qBound(1, iConfig->ReadInteger(cCategory, iPort, QStringLiteral("BaudRate"), 9600), cMaxBaudRate);
     settings.DataBits = qBound(7, iConfig->ReadInteger(cCategory, iPort, QStringLiteral("ByteSize"), 8), 8);
     const QString parity = iConfig->ReadString(cCategory, iPort, QStringLiteral("Parity"), QStringLiteral("N"));
-    settings.Parity = parity.isEmpty() ? QChar(u'N') : parity.at(0);
+    // "even" is as good as "Even" or "E".
+    settings.Parity = parity.isEmpty() ? QChar(u'N') : parity.at(0).toUpper();
     const QString stopBits = iConfig->ReadString(cCategory, iPort, QStringLiteral("StopBits"), QStringLiteral("1"));
     settings.StopBits = stopBits == QStringLiteral("2") || stopBits == QStringLiteral("1.5") ? 2 : 1;
     settings.RxBuffer =
@@ -87,7 +88,7 @@ void TComPortAdapter::SetParameters(qint32 iBaudRate, quint8 iByteSize, QChar iP
     const TUpdateScope<TUpdateObject> update(*this);
     fSettings.BaudRate = qBound(1, iBaudRate, cMaxBaudRate);
     fSettings.DataBits = qBound<int>(7, iByteSize, 8);
-    fSettings.Parity = iParity;
+    fSettings.Parity = iParity.toUpper();
     if (iStopBits == 1.0)
         fSettings.StopBits = 1;
     else if (iStopBits == 1.5 || iStopBits == 2.0)

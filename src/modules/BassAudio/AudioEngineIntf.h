@@ -4,9 +4,9 @@
 // that play items, the sinks they play into, record devices and the peak
 // analysers that draw waveforms.
 
-#include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/SampleFormatTypes.h"
 
 #include <QString>
 
@@ -45,8 +45,6 @@ class IPlaybackSink : public virtual IInterface
 protected:
     ~IPlaybackSink() override = default;
 };
-
-KV_ENUM(TSampleFormat, quint8, sfFloat, sf16bit)
 
 class IFileDataRecorder;
 class ILevelInfo;

@@ -4,6 +4,7 @@
 #include "Classes/Config/EnumerationTables.h"
 #include "Playlist/PlaylistEnumerationTables.h"
 #include "logging/LoggingEnumerationTables.h"
+#include "modules/BassAudio/Analysis/BassMetadataHandler.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/DSP/StereoToolTypes.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
@@ -25,6 +26,7 @@ void RegisterBassAudioEnumerationTables()
         Register<TTranscodeCondition>("tc", {"Never transcode (keep original format)",
                                              "Transcode if file has a different format", "Always transcode or reencode"});
         Register<TBassNoAudioClockSource>("bnacs", {"GetTickCount64", "BASS"});
+        Register<TMetadataSource>("ms");
         Register<TBassOption>("bo", {"Pitch and tempo adjustment using BASS_FX.DLL",
                                      "Force high precision cueing for VBR files (BASS_STREAM_PRESCAN)",
                                      "Cache remote files (faster opening, needs RAM)", "Use asynchronous file reading"});

@@ -76,3 +76,8 @@ void RaiseBassError(const QString& iName)
 {
     RaiseBassError(iName, AlGetLastError());
 }
+
+void RaiseDeviceNotFound()
+{
+    throw EListError(QStringLiteral("Item not found"));
+}

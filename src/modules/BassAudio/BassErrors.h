@@ -24,3 +24,7 @@ inline void BassCheck(const QString& iName, bool iOk)
     if (!iOk)
         RaiseBassError(iName);
 }
+
+// Raises EListError "Item not found": the device managers' answer for a
+// device number they do not hold.
+[[noreturn]] void RaiseDeviceNotFound();

@@ -146,3 +146,12 @@ void PutDataAndDrain(TBassHandle iPushStream, TBassHandle iDecodingChannel, cons
     while (AlChannelGetData(iDecodingChannel, scratch.data(), uint32_t(wanted)) == wanted) {
     }
 }
+
+QString DeviceOptionText(const QStringList& iMembers, int iOptionCount)
+{
+    if (iMembers.isEmpty())
+        return QStringLiteral("-");
+    if (iMembers.size() == iOptionCount)
+        return QStringLiteral("All");
+    return iMembers.join(u',');
+}

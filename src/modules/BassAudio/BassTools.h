@@ -3,12 +3,14 @@
 // Routines every part of the audio engine needs around the audio layer:
 // adding a channel to a multi-region sink, sub-mixers over a channel range,
 // the level meter's installation, the byte-source callbacks over the
-// program's own streams, and the split-stream helpers of recordings.
+// program's own streams, the split-stream helpers of recordings, and the
+// option texts of device summaries.
 
 #include "AudioLayer/AudioLayer.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/Mixers/BassMatrix.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 class IAudioSink;
@@ -43,3 +45,7 @@ void PrebufferSplitStream(TBassHandle iSplitStream, int iLengthMs);
 // Pushes iLength bytes into iPushStream, then reads iDecodingChannel (fed by
 // it) until a read comes back short, so it holds no stale data.
 void PutDataAndDrain(TBassHandle iPushStream, TBassHandle iDecodingChannel, const void* iBuffer, quint32 iLength);
+
+// The option set of a device summary: "-" without members, "All" when all
+// iOptionCount options are members, else the members' keys joined by ",".
+QString DeviceOptionText(const QStringList& iMembers, int iOptionCount);

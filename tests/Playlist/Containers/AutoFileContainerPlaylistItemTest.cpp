@@ -42,10 +42,10 @@ protected:
         return item;
     }
 
-    static QStringList NamesOf(const QList<TAutoFileInfo>& iFiles)
+    static QStringList NamesOf(const QList<TFileInfo>& iFiles)
     {
         QStringList result;
-        for (const TAutoFileInfo& file : iFiles)
+        for (const TFileInfo& file : iFiles)
             result.append(QFileInfo(file.Name).fileName());
         return result;
     }

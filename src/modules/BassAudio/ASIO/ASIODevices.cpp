@@ -3,11 +3,13 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/ProgramIdentity.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassTools.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 const QString cCategory = QStringLiteral("bass");
 const QString cDeviceClass = QStringLiteral("ASIO");
+// What plays the ASIO driver's part in the device search's trace lines.
+const QString cDriverName = QStringLiteral("JACK audio server");
 
 QString Tr(const char* iText)
 {
@@ -107,8 +111,7 @@ QString TBassASIOPhysicalDevice::GetSummary() const
         options.append(QStringLiteral("SampleFloat"));
     if (fSeparateThread)
         options.append(QStringLiteral("SeparateThread"));
-    const QString optionText =
-        options.isEmpty() ? QStringLiteral("-") : options.size() == 3 ? QStringLiteral("All") : options.join(QLatin1Char(','));
+    const QString optionText = DeviceOptionText(options, 3);
     return QStringLiteral("%1, SampleRate=%2, Channels=%3, BufferSize=%4, Options=%5")
         .arg(fDeviceName)
         .arg(fSampleRate)
@@ -119,12 +122,15 @@ QString TBassASIOPhysicalDevice::GetSummary() const
 
 void TBassASIOPhysicalDevice::Publish(IPlaybackDeviceList* iPlaybackDevices, IRecordDeviceList* iRecordDevices)
 {
+    DebugOutputFmt(QStringLiteral("Trying physical ASIO device: %1, %2"), fDeviceName, cDriverName);
     std::string error;
     const std::shared_ptr<TAlJackClient> probe = TAlJackClient::Open("Kestrova", error);
     if (!probe)
         throw EBassAudio(QStringLiteral("BASS_ASIO_Init: %1").arg(QString::fromStdString(error)));
     fOutputPorts = probe->PhysicalPorts(true);
     fInputPorts = probe->PhysicalPorts(false);
+    DebugOutputFmt(QStringLiteral("Found physical ASIO device: %1, %2 outputs, %3 inputs"), fDeviceName,
+                   int(fOutputPorts.size()), int(fInputPorts.size()));
     const int serverRate = int(probe->Rate());
     if (fSampleRate != serverRate)
         Log(Instance(), lcWarning,

@@ -217,6 +217,16 @@ void SplitYearAndDate(const QString& iValue, QString& oYear, QString& oDate, boo
     oDate = iValue;
 }
 
+// The key of a source's value in the enumeration tables, without needing them.
+QString MetadataSourceKey(TMetadataSource iSource)
+{
+    switch (iSource) {
+    case msILikeMusic:
+        return QStringLiteral("ILikeMusic");
+    }
+    return QString();
+}
+
 // The configured additions to the other systems' XML forms.
 TSidecarMappings SidecarMappings(IConfiguration* iConfig)
 {
@@ -229,7 +239,7 @@ TSidecarMappings SidecarMappings(IConfiguration* iConfig)
             mappings.OpenRadioFields.append({fields->GetName(i), fields->GetValueFromIndex(i)});
     }
     const TRef<IConfigValues> iLikeMusic =
-        iConfig->ReadSectionValues(QStringLiteral("metadata"), QStringLiteral("ILikeMusic"));
+        iConfig->ReadSectionValues(QStringLiteral("metadata"), MetadataSourceKey(msILikeMusic));
     const bool automatic = !iLikeMusic || iLikeMusic->ReadOnOff(QStringLiteral("_auto"), true);
     mappings.ILikeMusicTarget = [iLikeMusic, automatic](const QString& iField, const QString& iDefault) {
         const QString fallback = automatic ? iDefault : QString();
@@ -979,7 +989,7 @@ void TBassMetadataHandler::ReadNativeTagsEx(TMetadataParts& ioWantedParts, TCueP
         ReadVorbisLikeTags(tdtOgg, parts);
 
     if (fTagDataTypes.Contains(tdtDigas)) {
-        for (const TDigasLocation& location : fTagDataDigas->Locations) {
+        for (const TDigasLocInfo& location : fTagDataDigas->Locations) {
             if (location.Frame == 0x80000000u)
                 continue;
             const double position = double(location.Frame) * fTagDataDigasFrameLength;

@@ -38,6 +38,9 @@ KV_ENUM(TBassMetadataHandlerState, quint8, hsUninitialized, hsOK, hsError)
 KV_ENUM(TTagDataType, quint8, tdtNone, tdtID3v1, tdtID3v2, tdtAPE, tdtDigas, tdtOgg, tdtMP4, tdtWMA, tdtRiffDisp,
         tdtRiffInfo, tdtBEXT, tdtRadiohost)
 using TTagDataTypes = TSet<TTagDataType>;
+// The other systems whose metadata files are mapped by configuration: the
+// key names the section of category "metadata" that maps their fields.
+KV_ENUM(TMetadataSource, quint8, msILikeMusic)
 
 using TTagLines = QList<QPair<QString, QString>>;
 

@@ -35,25 +35,50 @@ void Log(IInstanceData* iInstance, TLogCategory iCategory, const QString& iText)
 
 } // namespace
 
+// ---- TBaseBassWASAPIPhysicalDevice ----
+
+KV_DEFINE_CLASS(TBaseBassWASAPIPhysicalDevice, [](TClassInfoBuilder<TBaseBassWASAPIPhysicalDevice>&) {})
+
+TBaseBassWASAPIPhysicalDevice::TBaseBassWASAPIPhysicalDevice(IInstanceData* iInstance, const QString& iName,
+                                                             int iSampleRate, int iChannels, TDriverDeviceNames iNames)
+    : TUpdateObject(iInstance), fName(iName), fSampleRate(iSampleRate), fChannels(iChannels), fNames(std::move(iNames))
+{
+}
+
+int TBaseBassWASAPIPhysicalDevice::GetUseCount() const
+{
+    return LockedRead(fUseCount);
+}
+
+void TBaseBassWASAPIPhysicalDevice::LogDisappeared() const
+{
+    Log(Instance(), lcError, Tr("%1 disappeared, audio is disabled").arg(LogName()));
+}
+
+void TBaseBassWASAPIPhysicalDevice::LogReappeared() const
+{
+    Log(Instance(), lcInfo, Tr("%1 reappeared").arg(LogName()));
+}
+
+void TBaseBassWASAPIPhysicalDevice::LogRestartFailed(const QString& iReason) const
+{
+    Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), iReason));
+}
+
 // ---- TDriverPlaybackDevice ----
 
 KV_DEFINE_CLASS(TDriverPlaybackDevice, [](TClassInfoBuilder<TDriverPlaybackDevice>&) {})
 
 TDriverPlaybackDevice::TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
                                              int iChannels, TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames)
-    : TUpdateObject(iInstance), fName(iName), fSampleRate(iSampleRate), fChannels(iChannels)
-    , fMakeDriver(std::move(iMakeDriver)), fNames(std::move(iNames))
+    : TBaseBassWASAPIPhysicalDevice(iInstance, iName, iSampleRate, iChannels, std::move(iNames))
+    , fMakeDriver(std::move(iMakeDriver))
 {
 }
 
 TDriverPlaybackDevice::~TDriverPlaybackDevice()
 {
     CloseMixer();
-}
-
-int TDriverPlaybackDevice::GetUseCount() const
-{
-    return LockedRead(fUseCount);
 }
 
 bool TDriverPlaybackDevice::IsStarted() const
@@ -151,7 +176,7 @@ void TDriverPlaybackDevice::DeviceDisabled()
         fNoAudioMixer = NoAudioMixerOf(Instance());
         if (fNoAudioMixer)
             AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
-        Log(Instance(), lcError, Tr("%1 disappeared, audio is disabled").arg(LogName()));
+        LogDisappeared();
     });
 }
 
@@ -164,11 +189,11 @@ void TDriverPlaybackDevice::DeviceEnabled()
         try {
             StartDevice();
             fNoAudioMixer = nullptr;
-            Log(Instance(), lcInfo, Tr("%1 reappeared").arg(LogName()));
+            LogReappeared();
         } catch (const Exception& e) {
             if (fNoAudioMixer)
                 AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
-            Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), e.Message()));
+            LogRestartFailed(e.Message());
         }
     });
 }
@@ -179,19 +204,14 @@ KV_DEFINE_CLASS(TDriverRecordDevice, [](TClassInfoBuilder<TDriverRecordDevice>&)
 
 TDriverRecordDevice::TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
                                          int iChannels, TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames)
-    : TUpdateObject(iInstance), fName(iName), fSampleRate(iSampleRate), fChannels(iChannels)
-    , fMakeDriver(std::move(iMakeDriver)), fNames(std::move(iNames))
+    : TBaseBassWASAPIPhysicalDevice(iInstance, iName, iSampleRate, iChannels, std::move(iNames))
+    , fMakeDriver(std::move(iMakeDriver))
 {
 }
 
 TDriverRecordDevice::~TDriverRecordDevice()
 {
     CloseDevice();
-}
-
-int TDriverRecordDevice::GetUseCount() const
-{
-    return LockedRead(fUseCount);
 }
 
 bool TDriverRecordDevice::IsStarted() const
@@ -278,7 +298,7 @@ void TDriverRecordDevice::DeviceDisabled()
             return;
         // The record channel goes on with silence through its internal split.
         StopDevice();
-        Log(Instance(), lcError, Tr("%1 disappeared, audio is disabled").arg(LogName()));
+        LogDisappeared();
     });
 }
 
@@ -289,9 +309,9 @@ void TDriverRecordDevice::DeviceEnabled()
             return;
         try {
             StartDevice();
-            Log(Instance(), lcInfo, Tr("%1 reappeared").arg(LogName()));
+            LogReappeared();
         } catch (const Exception& e) {
-            Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), e.Message()));
+            LogRestartFailed(e.Message());
         }
     });
 }

@@ -34,9 +34,52 @@ struct TDriverDeviceNames
     QString StartCall = QStringLiteral("BASS_WASAPI_Start");
 };
 
-class TDriverPlaybackDevice : public TUpdateObject, public virtual IPlaybackDeviceAccess, public virtual IAudioSinkProvider
+// What every physical device over a driver has: its endpoint's name and
+// format, its users, and its answers to the endpoint going away and coming
+// back. Named after the sound-server ("WASAPI") endpoints it was made for;
+// the native inputs use its record device too.
+class TBaseBassWASAPIPhysicalDevice : public TUpdateObject
 {
-    KV_CLASS(TDriverPlaybackDevice, TUpdateObject)
+    KV_CLASS(TBaseBassWASAPIPhysicalDevice, TUpdateObject)
+
+public:
+    TBaseBassWASAPIPhysicalDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
+                                  TDriverDeviceNames iNames);
+
+    // The endpoint went away: the audio goes on through the no-audio mixer.
+    virtual void DeviceDisabled() = 0;
+    // It is back: the driver restarts; a failure is logged and the audio
+    // stays with the no-audio mixer.
+    virtual void DeviceEnabled() = 0;
+    virtual bool IsStarted() const = 0;
+
+    QString GetName() const { return fName; }
+    int GetSampleRate() const { return fSampleRate; }
+    int GetChannels() const { return fChannels; }
+    int GetUseCount() const;
+
+protected:
+    ~TBaseBassWASAPIPhysicalDevice() override = default;
+
+    void LogDisappeared() const;
+    void LogReappeared() const;
+    void LogRestartFailed(const QString& iReason) const;
+
+    const QString fName;
+    const int fSampleRate;
+    const int fChannels;
+    const TDriverDeviceNames fNames;
+    int fUseCount = 0;
+
+private:
+    QString LogName() const { return fNames.LogPrefix.arg(fName); }
+};
+
+class TDriverPlaybackDevice : public TBaseBassWASAPIPhysicalDevice,
+                              public virtual IPlaybackDeviceAccess,
+                              public virtual IAudioSinkProvider
+{
+    KV_CLASS(TDriverPlaybackDevice, TBaseBassWASAPIPhysicalDevice)
 
 public:
     TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
@@ -49,17 +92,9 @@ public:
     TRef<IAudioSink> Open() override;
     bool IsMuted() const override { return false; }
 
-    // The endpoint went away: the mixer goes on through the no-audio mixer.
-    void DeviceDisabled();
-    // It is back: the driver restarts; a failure is logged and the mixer
-    // stays with the no-audio mixer.
-    void DeviceEnabled();
-
-    QString GetName() const { return fName; }
-    int GetSampleRate() const { return fSampleRate; }
-    int GetChannels() const { return fChannels; }
-    int GetUseCount() const;
-    bool IsStarted() const;
+    void DeviceDisabled() override;
+    void DeviceEnabled() override;
+    bool IsStarted() const override;
     // Null while closed.
     TRef<ILevelInfo> GetLevelInfo();
     // The running driver, for diagnostics; null while stopped. Valid until
@@ -73,14 +108,8 @@ private:
     void StartDevice();
     void StopDevice();
     void CloseMixer();
-    QString LogName() const { return fNames.LogPrefix.arg(fName); }
 
-    const QString fName;
-    const int fSampleRate;
-    const int fChannels;
     const TMakeOutputDriver fMakeDriver;
-    const TDriverDeviceNames fNames;
-    int fUseCount = 0;
     TBassHandle fMixerChannel = 0;
     TRef<IAudioSink> fAudioSink;
     TRef<ILevelInfo> fLevelInfo;
@@ -89,9 +118,9 @@ private:
     TRef<IAudioSink> fNoAudioMixer;
 };
 
-class TDriverRecordDevice : public TUpdateObject, public virtual IRecordDeviceAccess
+class TDriverRecordDevice : public TBaseBassWASAPIPhysicalDevice, public virtual IRecordDeviceAccess
 {
-    KV_CLASS(TDriverRecordDevice, TUpdateObject)
+    KV_CLASS(TDriverRecordDevice, TBaseBassWASAPIPhysicalDevice)
 
 public:
     TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
@@ -100,13 +129,9 @@ public:
     TBassHandle AcquireRecordDevice() override;
     void ReleaseRecordDevice() override;
 
-    void DeviceDisabled();
-    void DeviceEnabled();
-
-    QString GetName() const { return fName; }
-    int GetChannels() const { return fChannels; }
-    int GetUseCount() const;
-    bool IsStarted() const;
+    void DeviceDisabled() override;
+    void DeviceEnabled() override;
+    bool IsStarted() const override;
     // Frames the driver delivered so far.
     quint64 FramesCaptured() const;
 
@@ -117,14 +142,8 @@ private:
     void StartDevice();
     void StopDevice();
     void CloseDevice();
-    QString LogName() const { return fNames.LogPrefix.arg(fName); }
 
-    const QString fName;
-    const int fSampleRate;
-    const int fChannels;
     const TMakeInputDriver fMakeDriver;
-    const TDriverDeviceNames fNames;
-    int fUseCount = 0;
     std::unique_ptr<TAlCaptureBuffer> fBuffer;
     TBassHandle fRecordChannel = 0;
     TBassHandle fSplitChannel = 0;

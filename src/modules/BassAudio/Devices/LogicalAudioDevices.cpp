@@ -23,22 +23,6 @@ void CheckRegions(int iChannelCount, int iRegionCount)
         throw EAssertionFailed(QStringLiteral("Assertion failure"));
 }
 
-// Reports levels of one record device.
-class TBassRecordDeviceLevelInfo final : public TRefCounted, public virtual ILevelInfo
-{
-public:
-    explicit TBassRecordDeviceLevelInfo(const TBassRecordDevice* iDevice) : fDevice(iDevice) {}
-
-    TLevelState GetLevels() const override { return fDevice->GetDeviceLevels(); }
-    QString GetCaption() const { return QStringLiteral("Record: ") + fDevice->GetDisplayName(); }
-
-private:
-    ~TBassRecordDeviceLevelInfo() override = default;
-
-    // The device owns this object.
-    const TBassRecordDevice* fDevice;
-};
-
 // What GetLocker hands out when the device could not be opened.
 class TEmptyLocker final : public TRefCounted
 {
@@ -209,7 +193,7 @@ TBassRecordDevice::TBassRecordDevice(IInstanceData* iInstance, TRef<IRecordDevic
     , fRegionCount(iRegionCount), fSlaveMode(iSlaveMode)
 {
     CheckRegions(iChannelCount, iRegionCount);
-    fLevelInfo = MakeRef<TBassRecordDeviceLevelInfo>(this);
+    fLevelInfo = MakeInstanceObject<TBassRecordDeviceLevelInfo>(iInstance, this);
 }
 
 TBassRecordDevice::~TBassRecordDevice()
@@ -332,6 +316,20 @@ TLevelState TBassRecordDevice::GetDeviceLevels() const
         }
         return levels;
     });
+}
+
+// ---- TBassRecordDeviceLevelInfo ----
+
+KV_DEFINE_CLASS(TBassRecordDeviceLevelInfo, [](TClassInfoBuilder<TBassRecordDeviceLevelInfo>&) {})
+
+TBassRecordDeviceLevelInfo::TBassRecordDeviceLevelInfo(IInstanceData* iInstance, const TBassRecordDevice* iDevice)
+    : TBaseLevelInfo(iInstance, QString()), fDevice(iDevice)
+{
+}
+
+QString TBassRecordDeviceLevelInfo::GetCaption() const
+{
+    return QStringLiteral("Record: ") + fDevice->GetDisplayName();
 }
 
 // ---- TBassFileDataRecorder ----

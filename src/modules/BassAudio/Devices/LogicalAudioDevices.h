@@ -13,6 +13,7 @@
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Mixers/LevelMeter.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
+#include "Playlist/Sources/BaseLevelInfo.h"
 
 #include <QList>
 #include <QMutex>
@@ -166,6 +167,28 @@ private:
     TRef<ILevelInfo> fParentLevelInfo;
     QList<TBassHandle> fClientStreams;
     TRef<ILevelInfo> fLevelInfo;
+};
+
+// The levels of one record device's channels; GetCaption names it
+// "Record: <display name>" (query the device's level info for this class).
+class TBassRecordDeviceLevelInfo : public TBaseLevelInfo
+{
+    KV_CLASS(TBassRecordDeviceLevelInfo, TBaseLevelInfo)
+
+public:
+    // Offered to no level distributor: the device's level info is handed
+    // out by the device.
+    TBassRecordDeviceLevelInfo(IInstanceData* iInstance, const TBassRecordDevice* iDevice);
+
+    TLevelState GetLevels() const override { return fDevice->GetDeviceLevels(); }
+    QString GetCaption() const;
+
+protected:
+    ~TBassRecordDeviceLevelInfo() override = default;
+
+private:
+    // The device owns this object.
+    const TBassRecordDevice* fDevice;
 };
 
 // A recording into file data, running from creation until it goes: a pull

@@ -41,13 +41,53 @@ uint32_t NoAudioRate(int iSystemRate)
     return iSystemRate > 0 ? static_cast<uint32_t>(iSystemRate) : AlGetSampleRate();
 }
 
-uint32_t SilenceProc(TAlHandle, float* oBuffer, uint32_t iFrames, void*)
-{
-    std::memset(oBuffer, 0, size_t(iFrames) * 2 * sizeof(float));
-    return iFrames;
-}
+// What the silent input keeps for a reader that lags: a second, as a card's
+// capture buffer holds.
+constexpr qint64 cSilentInputBacklogMs = 1000;
 
 } // namespace
+
+// ---- TSilentInputClock ----
+
+// The pace of the silent input: the frames due are counted from the first
+// read by the clock, not by the reads, so late reads catch up and the input
+// never drifts from real time. Called from the stream's procedure, which the
+// layer runs for one reader at a time, possibly on a render thread: no lock,
+// no allocation.
+class TSilentInputClock
+{
+public:
+    TSilentInputClock(TNoAudioClock iClock, uint32_t iRate) : fClock(std::move(iClock)), fRate(iRate) {}
+
+    // Fills what is due of iFrames stereo frames with zeros; the frames given.
+    uint32_t Produce(float* oBuffer, uint32_t iFrames) noexcept
+    {
+        const quint64 now = fClock();
+        if (!fStarted) {
+            fStarted = true;
+            fStartMs = now;
+        }
+        const qint64 due = static_cast<qint64>((now - fStartMs) * fRate / 1000);
+        const qint64 backlog = cSilentInputBacklogMs * fRate / 1000;
+        fDelivered = qMax(fDelivered, due - backlog);
+        const uint32_t frames = static_cast<uint32_t>(qBound<qint64>(0, due - fDelivered, iFrames));
+        std::memset(oBuffer, 0, size_t(frames) * cNoAudioChannels * sizeof(float));
+        fDelivered += frames;
+        return frames;
+    }
+
+    static uint32_t StreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        return static_cast<TSilentInputClock*>(iUser)->Produce(oBuffer, iFrames);
+    }
+
+private:
+    const TNoAudioClock fClock;
+    const uint32_t fRate;
+    bool fStarted = false;
+    quint64 fStartMs = 0;
+    qint64 fDelivered = 0;
+};
 
 // ---- TBassNoAudioSettings ----
 
@@ -177,10 +217,12 @@ qint64 TBassNoAudioSinkProvider::Pull()
 
 KV_DEFINE_CLASS(TBassNoRecordDeviceAccess, [](TClassInfoBuilder<TBassNoRecordDeviceAccess>&) {})
 
-TBassNoRecordDeviceAccess::TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate)
+TBassNoRecordDeviceAccess::TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate, TNoAudioClock iClock)
     : TUpdateObject(iInstance)
-    , fChannel(AlStreamCreate(static_cast<uint32_t>(qMax(1, iSampleRate)), 2, kAlStreamDecode | kAlSampleFloat,
-                              &SilenceProc, nullptr))
+    , fClock(std::make_unique<TSilentInputClock>(iClock ? std::move(iClock) : [] { return TickCount64(); },
+                                                 static_cast<uint32_t>(qMax(1, iSampleRate))))
+    , fChannel(AlStreamCreate(static_cast<uint32_t>(qMax(1, iSampleRate)), cNoAudioChannels,
+                              kAlStreamDecode | kAlSampleFloat, &TSilentInputClock::StreamProc, fClock.get()))
 {
     BassCheck(QStringLiteral("BASS_StreamCreate"), fChannel.Get() != 0);
 }

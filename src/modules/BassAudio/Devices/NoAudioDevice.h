@@ -7,7 +7,7 @@
 // the engine's shared no-audio mixer. It is an output endpoint of the audio
 // layer like a device: its pull thread renders through the layer's lock-free
 // endpoint render, never through the layer's lock. The silent input is an
-// endless stream of digital silence.
+// endless stream of digital silence that, like a card, records in real time.
 
 #include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
@@ -22,6 +22,7 @@
 class IAudioSink;
 class IConfiguration;
 class TBassNoAudioDriver;
+class TSilentInputClock;
 
 // Section "NoAudio" of configuration category "bass".
 struct TBassNoAudioSettings
@@ -82,14 +83,19 @@ private:
 };
 
 // The silent input: its record channel is an endless decoding stream of
-// zero samples, two channels at the given rate.
+// zero samples, two channels at the given rate. It hands out only as many
+// frames as the clock has advanced since its first read, so a recording or
+// an encoder that reads it as fast as it can still gets real time. A reader
+// that lags catches up, up to one second, as much as a card buffers; older
+// silence is lost as in a card's overrun.
 class TBassNoRecordDeviceAccess : public TUpdateObject, public virtual IRecordDeviceAccess
 {
     KV_CLASS(TBassNoRecordDeviceAccess, TUpdateObject)
 
 public:
-    // Raises EBassAudio when the stream cannot be made.
-    TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate);
+    // Raises EBassAudio when the stream cannot be made. iClock empty: the
+    // system tick.
+    TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate, TNoAudioClock iClock = {});
 
     TBassHandle AcquireRecordDevice() override { return fChannel.Get(); }
     void ReleaseRecordDevice() override {}
@@ -98,5 +104,7 @@ protected:
     ~TBassNoRecordDeviceAccess() override;
 
 private:
+    // Read by the stream's procedure: it lives as long as the stream.
+    std::unique_ptr<TSilentInputClock> fClock;
     TBassStreamOwner fChannel;
 };

@@ -7,6 +7,7 @@
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassTools.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/Devices/DriverDevices.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
@@ -32,14 +33,31 @@ void Log(IInstanceData* iInstance, TLogCategory iCategory, const QString& iText)
         log->Log(iCategory, iText);
 }
 
+struct TPlaybackOptionKey
+{
+    TBassNativePlaybackDeviceOption Value;
+    QString Key;
+};
+const TPlaybackOptionKey cPlaybackOptionKeys[] = {
+    {bnpdoForceMultichannel, QStringLiteral("ForceMultichannel")},
+    {bnpdoEnableMultichannelDevice, QStringLiteral("EnableMultichannelDevice")},
+    {bnpdoIgnoreSpeakers, QStringLiteral("IgnoreSpeakers")},
+    {bnpdoSampleFloat, QStringLiteral("SampleFloat")},
+};
+
+QString PlaybackOptionText(TBassNativePlaybackDeviceOptions iOptions)
+{
+    QStringList members;
+    for (const TPlaybackOptionKey& option : cPlaybackOptionKeys) {
+        if (iOptions.Contains(option.Value))
+            members.append(option.Key);
+    }
+    return DeviceOptionText(members, int(std::size(cPlaybackOptionKeys)));
+}
+
 int SystemRate(IInstanceData* iInstance, int iConfigured)
 {
     return iConfigured > 0 ? iConfigured : qMax(1, iInstance->GetSystemSampleRate());
-}
-
-[[noreturn]] void RaiseNotFound()
-{
-    throw EListError(QStringLiteral("Item not found"));
 }
 
 } // namespace
@@ -54,20 +72,20 @@ TBassNativePhysicalPlaybackDevice::TBassNativePhysicalPlaybackDevice(IInstanceDa
     : TUpdateObject(iInstance), fNumber(iNumber), fInfo(iInfo)
 {
     const QString section = QStringLiteral("Device %1").arg(iNumber);
-    bool forceMultichannel = false;
-    bool ignoreSpeakers = false;
     int configuredRate = 0;
     if (IConfiguration* config = Instance()->GetConfig()) {
         configuredRate = config->ReadInteger(cCategory, section, QStringLiteral("Samplerate"), 0);
         fMixerBufferSize = config->ReadInteger(cCategory, section, QStringLiteral("MixerBufferSize"), 100);
-        forceMultichannel = config->ReadOnOff(cCategory, section, QStringLiteral("ForceMultichannel"), false);
-        fEnableMultichannelDevice =
-            config->ReadOnOff(cCategory, section, QStringLiteral("EnableMultichannelDevice"), false);
-        ignoreSpeakers = config->ReadOnOff(cCategory, section, QStringLiteral("IgnoreSpeakers"), false);
+        for (const TPlaybackOptionKey& option : cPlaybackOptionKeys) {
+            if (config->ReadOnOff(cCategory, section, option.Key, fOptions.Contains(option.Value)))
+                fOptions.Include(option.Value);
+            else
+                fOptions.Exclude(option.Value);
+        }
     }
     fSampleRate = SystemRate(iInstance, configuredRate);
     fMixerBufferSize = qBound(1, fMixerBufferSize, 2000);
-    if (forceMultichannel || ignoreSpeakers)
+    if (fOptions.Contains(bnpdoForceMultichannel) || fOptions.Contains(bnpdoIgnoreSpeakers))
         Log(Instance(), lcWarning,
             QStringLiteral("Audio device %1: ForceMultichannel and IgnoreSpeakers have no ALSA counterpart and are "
                            "ignored")
@@ -89,7 +107,7 @@ TBassNativePhysicalPlaybackDevice::TBassNativePhysicalPlaybackDevice(IInstanceDa
             for (int i = 0; i < fSpeakers / 2; ++i)
                 add(2 * i, 2, QStringLiteral("BASS:%1:%2/%3").arg(iNumber).arg(2 * i + 1).arg(2 * i + 2),
                     QStringLiteral("%1: %2 (%3/%4)").arg(cApiName, name).arg(2 * i + 1).arg(2 * i + 2));
-            if (fEnableMultichannelDevice)
+            if (fOptions.Contains(bnpdoEnableMultichannelDevice))
                 add(0, fSpeakers, QStringLiteral("BASS:%1").arg(iNumber),
                     QStringLiteral("%1: %2 (multichannel)").arg(cApiName, name));
         }
@@ -105,15 +123,11 @@ TBassNativePhysicalPlaybackDevice::~TBassNativePhysicalPlaybackDevice()
 
 QString TBassNativePhysicalPlaybackDevice::GetSummary() const
 {
-    QStringList options;
-    if (fEnableMultichannelDevice)
-        options.append(QStringLiteral("EnableMultichannelDevice"));
-    options.append(QStringLiteral("SampleFloat"));
     return QStringLiteral("%1, SampleRate=%2, MixerBufferSize=%3, Options=%4")
         .arg(QString::fromStdString(fInfo.Name))
         .arg(fSampleRate)
         .arg(fMixerBufferSize)
-        .arg(options.join(QLatin1Char(',')));
+        .arg(PlaybackOptionText(fOptions));
 }
 
 int TBassNativePhysicalPlaybackDevice::GetUseCount() const
@@ -246,9 +260,12 @@ TBassNativeAudioManager::TBassNativeAudioManager(IInstanceData* iInstance, TRef<
             const QString section = QStringLiteral("Record Device %1").arg(number);
             int rate = 0;
             int channels = 2;
+            // The layer records float samples whatever SampleFloat says; the summary shows the setting.
+            bool sampleFloat = true;
             if (config) {
                 rate = config->ReadInteger(cCategory, section, QStringLiteral("Samplerate"), 0);
                 channels = config->ReadInteger(cCategory, section, QStringLiteral("Channels"), 2);
+                sampleFloat = config->ReadOnOff(cCategory, section, QStringLiteral("SampleFloat"), true);
             }
             channels = qBound(1, channels, qMin(info.MaxInputChannels, 32));
             const int device = info.Index;
@@ -258,10 +275,13 @@ TBassNativeAudioManager::TBassNativeAudioManager(IInstanceData* iInstance, TRef<
                 TDriverDeviceNames{QStringLiteral("Audio record device %1"), QStringLiteral("BASS_RecordStart")});
             fRecordDeviceMap.insert(number, physical);
             const QString name = QString::fromStdString(info.Name);
+            const QStringList recordOptions = sampleFloat ? QStringList{QStringLiteral("SampleFloat")} : QStringList();
             fRecordDevices->Add(MakeInstanceObject<TBassRecordDevice>(
                                     iInstance, TRef<IRecordDeviceAccess>(physical), 0, channels, 1, true, cDeviceClass,
                                     QStringLiteral("BASS:%1").arg(number), QStringLiteral("%1: %2").arg(cApiName, name),
-                                    QStringLiteral("%1, Options=SampleFloat").arg(name), 2000)
+                                    QStringLiteral("%1, Options=%2")
+                                        .arg(name, DeviceOptionText(recordOptions, 1)),
+                                    2000)
                                     .Get());
         }
     }
@@ -289,7 +309,7 @@ void TBassNativeAudioManager::InitPlaybackDevice(int iIndex)
 {
     TBassNativePhysicalPlaybackDevice* device = PlaybackDevice(iIndex);
     if (!device)
-        RaiseNotFound();
+        RaiseDeviceNotFound();
     device->AcquireLibrary();
 }
 
@@ -297,7 +317,7 @@ void TBassNativeAudioManager::FreePlaybackDevice(int iIndex)
 {
     TBassNativePhysicalPlaybackDevice* device = PlaybackDevice(iIndex);
     if (!device)
-        RaiseNotFound();
+        RaiseDeviceNotFound();
     device->ReleaseLibrary();
 }
 
@@ -311,7 +331,7 @@ void TBassNativeAudioManager::InitRecordDevice(int iIndex)
 {
     TDriverRecordDevice* device = RecordDevice(iIndex);
     if (!device)
-        RaiseNotFound();
+        RaiseDeviceNotFound();
     device->AcquireRecordDevice();
 }
 
@@ -319,7 +339,7 @@ void TBassNativeAudioManager::FreeRecordDevice(int iIndex)
 {
     TDriverRecordDevice* device = RecordDevice(iIndex);
     if (!device)
-        RaiseNotFound();
+        RaiseDeviceNotFound();
     device->ReleaseRecordDevice();
 }
 

@@ -82,7 +82,8 @@ private:
     int fSampleRate = 0;
     int fMixerBufferSize = 100;
     int fSpeakers = 2;
-    bool fEnableMultichannelDevice = false;
+    // Samples are float whatever SampleFloat says; the summary shows the set.
+    TBassNativePlaybackDeviceOptions fOptions{bnpdoSampleFloat};
     int fUseCount = 0;
     std::unique_ptr<TAlPaLibrary> fLibrary;
     int fMixerUseCount = 0;

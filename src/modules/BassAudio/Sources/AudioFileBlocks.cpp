@@ -186,7 +186,7 @@ std::optional<TDigasHeader> ReadDigasHeader(const TByteSource& iSource)
         return std::nullopt;
     for (int i = 0; i < count; ++i) {
         const int base = i * 44;
-        TDigasLocation location;
+        TDigasLocInfo location;
         location.Frame = U32LE(*records, base);
         location.Offset = U16LE(*records, base + 4);
         location.Type = U16LE(*records, base + 6);

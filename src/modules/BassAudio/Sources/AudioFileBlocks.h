@@ -55,7 +55,8 @@ struct TBextShort
 };
 TBextShort ParseBextShort(const QByteArray& iBext412);
 
-struct TDigasLocation
+// One location record of the DigAS header (44 bytes in the file).
+struct TDigasLocInfo
 {
     quint32 Frame = 0;
     quint16 Offset = 0;
@@ -65,7 +66,7 @@ struct TDigasLocation
 };
 struct TDigasHeader
 {
-    QList<TDigasLocation> Locations;
+    QList<TDigasLocInfo> Locations;
     // The header's frame count; 0 when unknown.
     quint32 FrameCount = 0;
 };

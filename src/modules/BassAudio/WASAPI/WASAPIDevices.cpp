@@ -6,6 +6,8 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleThread.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/BassTools.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/DriverDevices.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
@@ -46,9 +48,7 @@ QString TWASAPIDeviceSettings::OptionText() const
         keys.append(QStringLiteral("EventDrivenBuffering"));
     if (RawMode)
         keys.append(QStringLiteral("RawMode"));
-    if (keys.isEmpty())
-        return QStringLiteral("-");
-    return keys.size() == 2 ? QStringLiteral("All") : keys.join(QLatin1Char(','));
+    return DeviceOptionText(keys, 2);
 }
 
 // ---- TBassWASAPIManager ----
@@ -378,13 +378,14 @@ QString TBassWASAPIManager::GetDefaultOutputName() const
 
 TRef<ILevelInfo> TBassWASAPIManager::GetLevelInfo(int iDeviceIndex)
 {
+    if (iDeviceIndex < 0)
+        RaiseDeviceNotFound();
     TRef<TDriverPlaybackDevice> playback;
     RunInRead([&] {
-        // By the endpoint's own number, not by position or count.
-        for (const auto& endpoint : fEndpoints) {
-            if (endpoint->Number == iDeviceIndex)
-                playback = endpoint->Playback;
-        }
+        // Endpoints are numbered in order of appearance and never removed:
+        // the number is the position.
+        if (size_t(iDeviceIndex) < fEndpoints.size())
+            playback = fEndpoints[size_t(iDeviceIndex)]->Playback;
     });
     return playback ? playback->GetLevelInfo() : TRef<ILevelInfo>();
 }

@@ -50,8 +50,9 @@ class IBassWASAPIManager : public virtual IUpdateObject
 {
     KV_INTERFACE_ID("{51C8E2A7-0B39-4D6F-9E14-7A2D5B8C3F60}")
 public:
-    // The level info of the endpoint with that number; null when the
-    // number is unknown or the endpoint is closed.
+    // The level info of the endpoint with that number; null for a number
+    // past the known endpoints, an input or a closed endpoint. A negative
+    // number raises EListError "Item not found".
     virtual TRef<ILevelInfo> GetLevelInfo(int iDeviceIndex) = 0;
 
 protected:

@@ -10,6 +10,7 @@
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/SoundServerSupport.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,24 @@ TEST_F(ASIODevicesTest, AnUnconfiguredDeviceIsIgnored)
     EXPECT_EQ(fManager->Device(0)->GetInitCount(), 1);
     fManager->FreeDevice(0);
     EXPECT_THROW(fManager->FreeDevice(0), EAssertionFailed);
+}
+
+TEST_F(ASIODevicesTest, TheSearchTracesTheDeviceItTriesAndWhatItFound)
+{
+    static QStringList traces;
+    traces.clear();
+    Configure(QString());
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.debugoutput.debug=true"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& iContext, const QString& iText) {
+            if (iContext.category && qstrcmp(iContext.category, "kestrova.debugoutput") == 0)
+                traces.append(iText);
+        });
+    CreateManager();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.debugoutput.debug=false"));
+    EXPECT_EQ(traces, (QStringList{QStringLiteral("Trying physical ASIO device: JACK, JACK audio server"),
+                                   QStringLiteral("Found physical ASIO device: JACK, 8 outputs, 4 inputs")}));
 }
 
 TEST_F(ASIODevicesTest, EmptyGroupsGiveStereoPairs)

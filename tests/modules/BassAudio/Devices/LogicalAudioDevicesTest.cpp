@@ -240,6 +240,15 @@ TEST_F(LogicalAudioDevicesTest, RecordLevelsAreTheDevicesChannelsOfThePhysicalMe
     pair->FreeClientStream(b);
 }
 
+TEST_F(LogicalAudioDevicesTest, TheRecordLevelInfoIsCaptionedByTheDevice)
+{
+    const TRef<TBassRecordDevice> device = Input(MakeRef<TRampRecordAccess>(2), 0, 2);
+    const TRef<TBassRecordDeviceLevelInfo> levels = Query<TBassRecordDeviceLevelInfo>(device->GetLevelInfo());
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->GetCaption(), QStringLiteral("Record: Test input"));
+    EXPECT_TRUE(levels->GetID().isEmpty());
+}
+
 TEST_F(LogicalAudioDevicesTest, RecordingIntoFileDataCountsSecondsByTheFormat)
 {
     const TRef<TRampRecordAccess> parent = MakeRef<TRampRecordAccess>(2);

@@ -2,7 +2,9 @@
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/FileAccess/MemoryFileData.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
 #include "AudioLayer/AudioEndpoint.h"
 
@@ -179,18 +181,63 @@ TEST_F(NoAudioDeviceTest, SettingsComeFromSectionNoAudio)
     EXPECT_EQ(TBassNoAudioSettings::Read(config.Get()).ClockSource, bnacsBassDevice0);
 }
 
-TEST_F(NoAudioDeviceTest, SilentInputReadsZerosForever)
+TEST_F(NoAudioDeviceTest, SilentInputGivesZerosAsFastAsTheClockRuns)
 {
-    const TRef<TBassNoRecordDeviceAccess> input = MakeInstanceObject<TBassNoRecordDeviceAccess>(&fInstance, 48000);
+    const TRef<TBassNoRecordDeviceAccess> input =
+        MakeInstanceObject<TBassNoRecordDeviceAccess>(&fInstance, 48000, [this] { return fNow; });
     const TBassHandle channel = input->AcquireRecordDevice();
     TAlChannelInfo info;
     ASSERT_TRUE(AlChannelGetInfo(channel, info));
     EXPECT_EQ(info.Channels, 2u);
-    for (int round = 0; round < 3; ++round) {
-        std::vector<float> buffer(4096, 1.0f);
-        const qint64 bytes = qint64(buffer.size() * sizeof(float));
-        ASSERT_EQ(AlChannelGetData(channel, buffer.data(), uint32_t(bytes)), bytes);
-        EXPECT_EQ(buffer, std::vector<float>(4096, 0.0f));
+    // Reads of up to 2048 frames until one gives nothing; the frames given.
+    const auto readAll = [channel] {
+        size_t total = 0;
+        for (int reads = 0; reads < 100; ++reads) {
+            std::vector<float> buffer(4096, 1.0f);
+            const qint64 bytes = AlChannelGetData(channel, buffer.data(), uint32_t(buffer.size() * sizeof(float)));
+            EXPECT_GE(bytes, 0);
+            const size_t frames = size_t(qMax<qint64>(0, bytes)) / (2 * sizeof(float));
+            EXPECT_EQ(std::vector<float>(buffer.begin(), buffer.begin() + ptrdiff_t(frames * 2)),
+                      std::vector<float>(frames * 2, 0.0f));
+            if (frames == 0)
+                break;
+            total += frames;
+        }
+        return total;
+    };
+    const struct {
+        const char* Name;
+        quint64 AdvanceMs;
+        size_t Frames;
+    } rows[] = {
+        {"the first read starts the clock", 0, 0},
+        {"10 ms", 10, 480},
+        {"a late reader catches up", 100, 4800},
+        {"a second at most, as a card buffers", 5000, 48000},
+        {"then the clock again", 1, 48},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fNow += row.AdvanceMs;
+        EXPECT_EQ(readAll(), row.Frames);
     }
     input->ReleaseRecordDevice();
+}
+
+TEST_F(NoAudioDeviceTest, RecordingTheSilentInputRunsInRealTime)
+{
+    const TRef<TBassNoRecordDeviceAccess> input = MakeInstanceObject<TBassNoRecordDeviceAccess>(&fInstance, 48000);
+    const TRef<TBassRecordDevice> device = MakeInstanceObject<TBassRecordDevice>(
+        &fInstance, TRef<IRecordDeviceAccess>(input), 0, 2, 1, false, QStringLiteral("NOAUDIO"),
+        QStringLiteral("NOAUDIO"), QStringLiteral("No audio input"), QString(), 99999);
+    const TRef<TMemoryFileData> data = MakeInstanceObject<TMemoryFileData>(&fInstance);
+    const TRef<IFileDataRecorder> recorder = device->RecordToFileData(data.Get());
+    const auto start = std::chrono::steady_clock::now();
+    const double recordedAtStart = recorder->GetDuration();
+    // A measured interval, not a race: the recording is compared with it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double recorded = recorder->GetDuration() - recordedAtStart;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(recorded, 0.8 * elapsed);
+    EXPECT_LT(recorded, 1.2 * elapsed);
 }

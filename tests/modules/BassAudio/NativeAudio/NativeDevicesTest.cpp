@@ -146,6 +146,69 @@ TEST_F(NativeDevicesTest, IgnoredOutputsAndMultichannelDevices)
     EXPECT_THROW(fManager->InitPlaybackDevice(number), EListError);
 }
 
+TEST_F(NativeDevicesTest, SummariesShowTheOptionSet)
+{
+    CreateManager();
+    const int number = NullOutputNumber();
+    if (number == 0)
+        GTEST_SKIP() << "ALSA does not list the null PCM here";
+    const QString output = QStringLiteral("Device %1").arg(number);
+    const struct {
+        const char* Name;
+        QStringList OnKeys;
+        QStringList OffKeys;
+        const char* Options;
+    } rows[] = {
+        {"by default", {}, {}, "SampleFloat"},
+        {"two", {QStringLiteral("EnableMultichannelDevice")}, {}, "EnableMultichannelDevice,SampleFloat"},
+        {"every option",
+         {QStringLiteral("ForceMultichannel"), QStringLiteral("EnableMultichannelDevice"),
+          QStringLiteral("IgnoreSpeakers")},
+         {},
+         "All"},
+        {"none", {}, {QStringLiteral("SampleFloat")}, "-"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fManager = nullptr;
+        fConfig->EraseSection(QStringLiteral("bass"), output);
+        for (const QString& key : row.OnKeys)
+            fConfig->WriteOnOff(QStringLiteral("bass"), output, key, true);
+        for (const QString& key : row.OffKeys)
+            fConfig->WriteOnOff(QStringLiteral("bass"), output, key, false);
+        CreateManager();
+        ASSERT_TRUE(fManager->PlaybackDevice(number));
+        EXPECT_TRUE(fManager->PlaybackDevice(number)->GetSummary().endsWith(
+            QStringLiteral(", Options=") + QString::fromLatin1(row.Options)))
+            << fManager->PlaybackDevice(number)->GetSummary().toStdString();
+    }
+}
+
+TEST_F(NativeDevicesTest, AnInputsSummaryShowsItsOneOption)
+{
+    const auto nullInput = [this] {
+        const TRef<IRecordDeviceList> inputs = fModule->GetRecordDevices();
+        for (int i = 0; i < inputs->GetCount(); ++i) {
+            const TRef<IAudioDevice> device = inputs->GetAudioDevice(i);
+            if (device->GetDisplayName() == QStringLiteral("ALSA: kestrova_null"))
+                return device;
+        }
+        return TRef<IAudioDevice>();
+    };
+    CreateManager();
+    const TRef<IAudioDevice> input = nullInput();
+    if (!input)
+        GTEST_SKIP() << "ALSA does not list the null PCM here";
+    // SampleFloat is the set's only member: on by default, the full set.
+    EXPECT_EQ(input->GetSummary(), QStringLiteral("kestrova_null, Options=All"));
+    const QString section = QStringLiteral("Record Device ") + input->GetID().section(QLatin1Char(':'), 1, 1);
+    fManager = nullptr;
+    fConfig->WriteOnOff(QStringLiteral("bass"), section, QStringLiteral("SampleFloat"), false);
+    CreateManager();
+    ASSERT_TRUE(nullInput());
+    EXPECT_EQ(nullInput()->GetSummary(), QStringLiteral("kestrova_null, Options=-"));
+}
+
 TEST_F(NativeDevicesTest, TheNullPCMRecordsSilence)
 {
     CreateManager();

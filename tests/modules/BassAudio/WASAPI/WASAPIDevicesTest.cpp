@@ -1,5 +1,6 @@
 #include "modules/BassAudio/WASAPI/WASAPIDevices.h"
 
+#include "Foundation/Exceptions.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
@@ -204,8 +205,7 @@ TEST_F(WASAPIDevicesTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
 
 TEST_F(WASAPIDevicesTest, LevelInfoByEndpointNumber)
 {
-    // Numbers count sinks and sources together; a high number is found by
-    // its number, not compared with a count.
+    // Numbers count sinks and sources together in order of appearance.
     const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:kvm"));
     TRef<IAudioSink> sink = device->Open();
     TRef<ILevelInfo> info;
@@ -214,7 +214,7 @@ TEST_F(WASAPIDevicesTest, LevelInfoByEndpointNumber)
             break;
     EXPECT_TRUE(info);
     EXPECT_FALSE(fManager->GetLevelInfo(99));
-    EXPECT_FALSE(fManager->GetLevelInfo(-1));
+    EXPECT_THROW(fManager->GetLevelInfo(-1), EListError);
     sink = nullptr;
 }
 
