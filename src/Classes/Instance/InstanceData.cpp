@@ -2,6 +2,7 @@
 
 #include "Actions/ActionCommandIntf.h"
 #include "Actions/ActionListIntf.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Config/DatabaseList.h"
 #include "Classes/Config/EnumSetConfig.h"
 #include "Classes/Config/EnumerationTables.h"
@@ -294,9 +295,7 @@ void TInstanceData::ExecuteCommand(const QString& iCommand)
 // symbolic link leads out.
 void TInstanceData::RunActionListFile(const QString& iFilename)
 {
-    QString filename = DecodeDataFolderPath(GetRootFolder(), iFilename);
-    if (QFileInfo(filename).isRelative())
-        filename = GetRootFolder() + filename;
+    const QString filename = CommandFilePath(this, iFilename);
     const QString canonical = QFileInfo(filename).canonicalFilePath();
     const QString root = QFileInfo(GetRootFolder()).canonicalFilePath() + QLatin1Char('/');
     if (canonical.isEmpty() || !canonical.startsWith(root)) {
