@@ -1,8 +1,8 @@
 #include "Actions/ActionList.h"
 
 #include "Actions/BackgroundActionLists.h"
-#include "Actions/CommandPolicyScope.h"
 #include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"

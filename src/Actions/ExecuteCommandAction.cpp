@@ -1,6 +1,6 @@
 #include "Actions/ExecuteCommandAction.h"
 
-#include "Actions/CommandPolicyScope.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -2,7 +2,7 @@
 
 #include "Actions/ActionTestSupport.h"
 #include "Actions/BackgroundActionLists.h"
-#include "Actions/CommandPolicyScope.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/MessageTestSupport.h"
 #include "Remotes/Core/RemoteController.h"

@@ -1,7 +1,7 @@
 #include "Remotes/REST/CoreRESTPlugins.h"
 
 #include "Actions/ActionListIntf.h"
-#include "Actions/CommandPolicyScope.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/LogicEngine.h"

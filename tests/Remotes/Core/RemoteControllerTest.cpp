@@ -284,6 +284,13 @@ TEST_F(RemoteControllerTest, EachRemotesCommandsRunUnderItsPolicy)
 
     ASSERT_TRUE(WaitForAnnounced(2));
     EXPECT_EQ(Texts(Announced()), (QStringList{"PLAYLIST 1 NEXT", "RPC other Y"}));
+    // Each command carries its source's policy to the handlers (for the lists they run).
+    const auto sourceOf = [](const TMessageRec& iMessage) {
+        const TRef<IDataWrapper<TCommandPolicy>> policy = Query<IDataWrapper<TCommandPolicy>>(iMessage.ExtData.Get());
+        return policy ? policy->GetData().Source : QString();
+    };
+    EXPECT_EQ(sourceOf(Announced().at(0)), QStringLiteral("Network remote"));
+    EXPECT_EQ(sourceOf(Announced().at(1)), QStringLiteral("Test remote"));
     EXPECT_EQ(Warnings(), QStringList{"Network remote: command \"RPC other X\" refused: file, script and RPC "
                                       "commands are not allowed"});
 }

@@ -1,4 +1,4 @@
-#include "Actions/CommandPolicyScope.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 
 namespace {
 
