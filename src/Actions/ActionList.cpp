@@ -2,6 +2,7 @@
 
 #include "Actions/BackgroundActionLists.h"
 #include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
@@ -94,8 +95,14 @@ void TActionList::ExecuteAsync(int iDefaultPlaylist, double iTimeOffset)
     auto run = std::make_shared<TRun>();
     run->Instance = TRef<IInstanceData>(Instance());
     run->List = QueryForced<IActionList>(CloneList());
-    TAsyncThread::Run([run, iDefaultPlaylist, iTimeOffset] { run->List->Execute(iDefaultPlaylist, iTimeOffset); },
-                      QStringLiteral("ActionList ExecuteAsync"));
+    // A list started on behalf of a command source runs under its policy on the new thread too.
+    const std::optional<TCommandPolicy> policy = TCommandPolicyScope::Current();
+    TAsyncThread::Run(
+        [run, policy, iDefaultPlaylist, iTimeOffset] {
+            const TCommandPolicyScope scope(policy);
+            run->List->Execute(iDefaultPlaylist, iTimeOffset);
+        },
+        QStringLiteral("ActionList ExecuteAsync"));
 }
 
 TRef<ISerializable> TActionList::CreateItem(const QString& iClassID)

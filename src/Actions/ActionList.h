@@ -25,7 +25,8 @@ public:
     QString GetCaptions() const override;
     // Under the list's read lock for the whole run.
     void Execute(int iDefaultPlaylist, double iTimeOffset) override;
-    // Clones the list and runs the clone on a thread "ActionList ExecuteAsync".
+    // Clones the list and runs the clone on a thread "ActionList ExecuteAsync",
+    // under the command policy of the calling thread (CommandPolicyScope.h).
     void ExecuteAsync(int iDefaultPlaylist, double iTimeOffset) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "Actions/ExecuteCommandAction.h"
 
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -42,5 +43,10 @@ void TExecuteCommandAction::DoExecute(int /*iDefaultPlaylist*/, double iTimeOffs
     IRemoteController* controller = Instance()->GetRemoteController();
     if (!controller)
         throw EAssertionFailed(QStringLiteral("The instance has no remote controller"));
-    controller->ExecuteCommand(command);
+    // Checked by the router command by command: the text is split there,
+    // after the variables have been expanded.
+    if (const std::optional<TCommandPolicy> policy = TCommandPolicyScope::Current())
+        controller->ExecuteCommandWithPolicy(command, *policy);
+    else
+        controller->ExecuteCommand(command);
 }

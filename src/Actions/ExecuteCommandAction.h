@@ -4,7 +4,8 @@
 // more commands separated by ";") to the instance's remote controller, so an
 // action can do whatever a remote can. A SLEEP in the text waits on the
 // list's thread. The action's playlist is not used: addresses are part of
-// the text.
+// the text. Run under a command policy (CommandPolicyScope.h), every command
+// of the text must pass that policy.
 
 #include "Actions/BaseAction.h"
 

@@ -604,11 +604,10 @@ void TCartPlayerControl::Stop()
             if (control && control->GetState() != scsStopped)
                 control->Stop();
         SetState(psStopped);
-        // A paused player has reported its stop already (triggers and message).
-        if (old != psPaused) {
-            SendTriggers(tcOnStop);
+        SendTriggers(tcOnStop);
+        // A paused player has sent its stop message already.
+        if (old != psPaused)
             Send(MSG_CARTPLAYERCONTROL_STOP, {ItemData(fItem.Get()), duration});
-        }
     });
 }
 

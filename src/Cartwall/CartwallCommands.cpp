@@ -1,8 +1,11 @@
 #include "Cartwall/CartwallCommands.h"
 
+#include "Actions/BackgroundActionLists.h"
 #include "Cartwall/CartwallControl.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Foundation/SimpleThread.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/Vocabularies.h"
 #include "logging/SystemLogIntf.h"
@@ -10,6 +13,8 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -137,6 +142,36 @@ void PerColumn(TCartwallControl& iControl, ICartwallPageControl& iPage, int iCol
         player->ExecuteCommand(iAction);
 }
 
+// A preset opens many page files: read on a thread of its own, so the
+// shared "Audio" dispatch thread that runs the commands goes on meanwhile.
+void LoadPresetInBackground(TCartwallControl& iControl, const QString& iFilename)
+{
+    // Counted with the background action lists: the program's end waits
+    // for it as for them. Members go in reverse order, the count last.
+    struct TRun
+    {
+        TBackgroundActionListRun Counted;
+        TRef<IInstanceData> Instance;
+        TRef<TCartwallControl> Control;
+    };
+    auto run = std::make_shared<TRun>();
+    run->Instance = TRef<IInstanceData>(iControl.Instance());
+    run->Control = TRef<TCartwallControl>(&iControl);
+    TAsyncThread::Run(
+        [run, iFilename] {
+            const TRef<TCartwallControl>& control = run->Control;
+            const TRef<IInstanceData>& instance = run->Instance;
+            try {
+                control->LoadPageListFromFile(iFilename);
+            } catch (const std::exception& e) {
+                if (ISystemLog* log = instance->GetSystemLog())
+                    log->Log(lcError, QStringLiteral("Cartwall preset %1 not loaded: %2")
+                                          .arg(iFilename, QString::fromUtf8(e.what())));
+            }
+        },
+        QStringLiteral("Cartwall LoadPreset"));
+}
+
 void LoadPage(TCartwallControl& iControl, const QString& iFilename)
 {
     const TUpdateScope<TCartwallControl> update(iControl);
@@ -218,7 +253,7 @@ void ExecuteCartwallCommand(TCartwallControl& iControl, const QString& iText)
             bool ok = false;
             const int cart = match.captured(1).toInt(&ok);
             if (ok)
-                LoadIntoCart(iControl, cart, match.captured(2));
+                LoadIntoCart(iControl, cart, CommandFilePath(iControl.Instance(), match.captured(2)));
             return;
         }
         if (iText == QLatin1String("CARTWALL ALL CLOSE")) {
@@ -237,11 +272,11 @@ void ExecuteCartwallCommand(TCartwallControl& iControl, const QString& iText)
             return;
         }
         if ((match = loadPage.match(iText)).hasMatch()) {
-            LoadPage(iControl, match.captured(1));
+            LoadPage(iControl, CommandFilePath(iControl.Instance(), match.captured(1)));
             return;
         }
         if ((match = loadPreset.match(iText)).hasMatch()) {
-            iControl.LoadPageListFromFile(match.captured(1));
+            LoadPresetInBackground(iControl, CommandFilePath(iControl.Instance(), match.captured(1)));
             return;
         }
     } catch (const std::exception& e) {

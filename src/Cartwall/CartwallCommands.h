@@ -6,7 +6,9 @@
 // command texts the cartwall module offers to command editors. Matching
 // is exact and case-sensitive; a text that matches nothing is ignored.
 // Paths of the LOAD commands from outside the machine have passed the
-// remote controller's command policy before they get here.
+// remote controller's command policy before they get here; they are
+// resolved with the policy's own function (CommandFilePath). LOAD PRESET
+// loads on a thread of its own and returns at once.
 
 #include "Foundation/Interface.h"
 

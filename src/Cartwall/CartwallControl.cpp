@@ -5,6 +5,7 @@
 #include "Cartwall/CartwallPageControl.h"
 #include "Cartwall/CartwallPageControlList.h"
 #include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -14,6 +15,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -168,32 +170,48 @@ TRef<IAudioSink> TCartwallControl::GetAudioSink(int iIndex, TCartwallSourceType 
 {
     if (iIndex < 0 || iIndex > GetPlayerCount() || int(iSinkType) > int(cstVT))
         throw EArgumentOutOfRangeException(QStringLiteral("No cartwall sink %1").arg(iIndex));
-    TRef<IAudioSink> result;
-    RunInUpdate([&] {
-        TRef<IAudioSink>& sink = fAudioSinks[size_t(iIndex)][size_t(iSinkType)];
-        if (!sink) {
-            if (IFactory* factory = Instance()->GetFactory())
-                sink = Query<IAudioSink>(factory->CreatePlaybackSink(
-                    QStringLiteral("Cartwall_%1_%2").arg(iIndex).arg(TEnum<TCartwallSourceType>::ToKey(iSinkType))));
-        }
-        result = sink;
-    });
-    return result;
+    const auto slot = [&]() -> TRef<IAudioSink>& { return fAudioSinks[size_t(iIndex)][size_t(iSinkType)]; };
+    {
+        const std::lock_guard guard(fAudioSinksGuard);
+        if (slot())
+            return slot();
+    }
+    // Made outside the guard: the factory reaches the audio engine.
+    TRef<IAudioSink> made;
+    if (IFactory* factory = Instance()->GetFactory())
+        made = Query<IAudioSink>(factory->CreatePlaybackSink(
+            QStringLiteral("Cartwall_%1_%2").arg(iIndex).arg(TEnum<TCartwallSourceType>::ToKey(iSinkType))));
+    const std::lock_guard guard(fAudioSinksGuard);
+    // A sink another thread made meanwhile wins: one sink per position and type.
+    if (!slot())
+        slot() = made;
+    return slot();
 }
 
 int TCartwallControl::GetPadding() const { return LockedRead(fPadding); }
 void TCartwallControl::SetPadding(int iValue) { LockedWrite(fPadding, iValue); }
-int TCartwallControl::GetDefaultWidth() const { return LockedRead(fDefaultWidth); }
-void TCartwallControl::SetDefaultWidth(int iValue) { LockedWrite(fDefaultWidth, iValue); }
-int TCartwallControl::GetDefaultHeight() const { return LockedRead(fDefaultHeight); }
-void TCartwallControl::SetDefaultHeight(int iValue) { LockedWrite(fDefaultHeight, iValue); }
-TCartwallOptions TCartwallControl::GetOptions() const { return LockedRead(fOptions); }
-void TCartwallControl::SetOptions(TCartwallOptions iValue) { LockedWrite(fOptions, iValue, ccwOptions); }
-double TCartwallControl::GetEOFWarning() const { return LockedRead(fEOFWarning); }
-void TCartwallControl::SetEOFWarning(double iValue) { LockedWrite(fEOFWarning, iValue); }
-TCartwallNumbering TCartwallControl::GetNumbering() const { return LockedRead(fNumbering); }
-void TCartwallControl::SetNumbering(TCartwallNumbering iValue) { LockedWrite(fNumbering, iValue, ccwNumbering); }
-TCartwallOnAirMode TCartwallControl::GetOnAirMode() const { return LockedRead(fOnAirMode); }
+template <class T>
+void TCartwallControl::StoreSetting(std::atomic<T>& ioField, T iValue, quint32 iChanges)
+{
+    RunInUpdate([&] {
+        if (ioField.load() == iValue)
+            return;
+        ioField.store(iValue);
+        MarkChanged(iChanges);
+    });
+}
+
+int TCartwallControl::GetDefaultWidth() const { return fDefaultWidth.load(); }
+void TCartwallControl::SetDefaultWidth(int iValue) { StoreSetting(fDefaultWidth, iValue, ccwSettings); }
+int TCartwallControl::GetDefaultHeight() const { return fDefaultHeight.load(); }
+void TCartwallControl::SetDefaultHeight(int iValue) { StoreSetting(fDefaultHeight, iValue, ccwSettings); }
+TCartwallOptions TCartwallControl::GetOptions() const { return fOptions.load(); }
+void TCartwallControl::SetOptions(TCartwallOptions iValue) { StoreSetting(fOptions, iValue, ccwOptions); }
+double TCartwallControl::GetEOFWarning() const { return fEOFWarning.load(); }
+void TCartwallControl::SetEOFWarning(double iValue) { StoreSetting(fEOFWarning, iValue, ccwSettings); }
+TCartwallNumbering TCartwallControl::GetNumbering() const { return fNumbering.load(); }
+void TCartwallControl::SetNumbering(TCartwallNumbering iValue) { StoreSetting(fNumbering, iValue, ccwNumbering); }
+TCartwallOnAirMode TCartwallControl::GetOnAirMode() const { return fOnAirMode.load(); }
 void TCartwallControl::SetOnAirMode(TCartwallOnAirMode iValue) { SetOnAirModeEx(iValue, false); }
 
 void TCartwallControl::SetOnAirModeEx(TCartwallOnAirMode iValue, bool iForce)
@@ -203,9 +221,9 @@ void TCartwallControl::SetOnAirModeEx(TCartwallOnAirMode iValue, bool iForce)
             return;
         if (iValue == fOnAirMode)
             return;
-        if (fOnAirMode == oamOnAir && fOptions.Contains(coLockOnAir) && GetActiveItemCount() > 0)
+        if (fOnAirMode == oamOnAir && GetOptions().Contains(coLockOnAir) && GetActiveItemCount() > 0)
             return;
-        if (fOnAirMode == oamPFL && fOptions.Contains(coLockPFL) && GetActiveItemCount() > 0)
+        if (fOnAirMode == oamPFL && GetOptions().Contains(coLockPFL) && GetActiveItemCount() > 0)
             return;
         fOnAirMode = iValue;
         SetLogicValue(cModeParameter, TParameterValue(TEnum<TCartwallOnAirMode>::ToKey(iValue)));
@@ -247,19 +265,17 @@ int TCartwallControl::GetActiveItemCount() const
 
 QPoint TCartwallControl::IndexToPosition(int iIndex) const
 {
-    return RunInRead([&] {
-        const int i = iIndex - 1;
-        if (i < 0)
-            return QPoint(-1, -1);
-        switch (fNumbering) {
-        case cnLeftToRight:
-            return QPoint(i % fGridWidth, i / fGridWidth);
-        case cnTopToBottom:
-            return QPoint(i / fGridHeight, i % fGridHeight);
-        default:
-            return QPoint(-1, -1);
-        }
-    });
+    const int i = iIndex - 1;
+    if (i < 0)
+        return QPoint(-1, -1);
+    switch (GetNumbering()) {
+    case cnLeftToRight:
+        return QPoint(i % fGridWidth, i / fGridWidth);
+    case cnTopToBottom:
+        return QPoint(i / fGridHeight, i % fGridHeight);
+    default:
+        return QPoint(-1, -1);
+    }
 }
 
 TRef<ICartwallPageControl> TCartwallControl::AddPage(bool iMakeActive)
@@ -375,21 +391,33 @@ void TCartwallControl::LoadPageListFromXML(ISXMLNode* iXML)
 {
     if (!iXML)
         return;
-    RunInUpdate([&] {
-        CloseAllPages();
-        const TRef<ISXMLNodeList> children = iXML->GetChildNodes();
-        for (int index = 0; index < children->GetCount(); ++index) {
-            const TRef<ISXMLNode> child = children->GetItem(index);
-            if (child->GetNodeName() != QLatin1String("CartwallPage"))
-                continue;
-            const TRef<ICartwallPageControl> page = AddPage(false);
-            try {
-                page->LoadFromFile(child->GetAttribute(QStringLiteral("Filename")));
-            } catch (const std::exception&) {
-                // The page stays, empty or partly loaded.
-            }
+    QStringList names;
+    int named = 0;
+    const TRef<ISXMLNodeList> children = iXML->GetChildNodes();
+    for (int index = 0; index < children->GetCount(); ++index) {
+        const TRef<ISXMLNode> child = children->GetItem(index);
+        if (child->GetNodeName() != QLatin1String("CartwallPage"))
+            continue;
+        if (++named <= cMaxPresetPages)
+            names.append(child->GetAttribute(QStringLiteral("Filename")));
+    }
+    if (named > cMaxPresetPages) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning, QStringLiteral("A cartwall preset names %1 pages: only the first %2 are opened")
+                                    .arg(named)
+                                    .arg(cMaxPresetPages));
+    }
+    CloseAllPages();
+    // Each page reads its file before it takes the lock (LoadFromFile), so
+    // the players and pages of the cartwall go on while a preset loads.
+    for (const QString& name : names) {
+        const TRef<ICartwallPageControl> page = AddPage(false);
+        try {
+            page->LoadFromFile(CommandFilePath(Instance(), name));
+        } catch (const std::exception&) {
+            // The page stays, empty or partly loaded.
         }
-    });
+    }
 }
 
 void TCartwallControl::LoadPageListFromFile(const QString& iFilename)

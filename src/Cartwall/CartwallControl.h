@@ -11,14 +11,28 @@
 // commands (CartwallCommands.h) that reach it from the remote controller.
 //
 // Messages are processed on the shared "Audio" dispatch thread.
+//
+// Lock order: the control before a page. A page that left the list has a
+// lock of its own, and a thread holding it must never wait for the
+// control's: so what pages and players read of the control (grid,
+// numbering, options, default item size, end-of-file warning, on-air mode,
+// IndexToPosition, the audio sinks) is read without the control's lock,
+// and a page forgets its control before it leaves the list (its lock
+// changes only after that).
 
 #include "Cartwall/CartwallControlIntf.h"
 #include "Cartwall/CartwallPageControlIntf.h"
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 class IAudioCartwallItem;
+
+// The most pages one preset opens; the pages it names beyond are left out
+// (logged), so a preset naming one page thousands of times stays bounded.
+inline constexpr int cMaxPresetPages = 100;
 
 class TCartwallControl : public TUpdateObject, public virtual ICartwallControl
 {
@@ -83,6 +97,9 @@ protected:
     void DoBeginUpdate() override;
 
 private:
+    // Stores and marks iChanges inside an update when the value differs.
+    template <class T>
+    void StoreSetting(std::atomic<T>& ioField, T iValue, quint32 iChanges);
     void ReadConfiguration();
     void DeclareLogicParameters();
     void SetLogicValue(const QString& iID, const TParameterValue& iValue);
@@ -92,16 +109,19 @@ private:
     int fGridWidth = 3;
     int fGridHeight = 1;
     int fPadding = 4;
-    int fDefaultWidth = 1;
-    int fDefaultHeight = 1;
-    TCartwallOptions fOptions;
-    double fEOFWarning = 10.0;
-    TCartwallNumbering fNumbering = cnLeftToRight;
-    TCartwallOnAirMode fOnAirMode = oamOnAir;
+    // Written in an update, read without the lock (see the lock order above).
+    std::atomic<int> fDefaultWidth = 1;
+    std::atomic<int> fDefaultHeight = 1;
+    std::atomic<TCartwallOptions> fOptions;
+    std::atomic<double> fEOFWarning = 10.0;
+    std::atomic<TCartwallNumbering> fNumbering = cnLeftToRight;
+    std::atomic<TCartwallOnAirMode> fOnAirMode = oamOnAir;
     TCartwallOnAirMode fOldOnAirMode = oamOnAir;
     TCartwallPlayerStateInfoArray fPlayerStates;
     bool fItemStatesMayHaveChanged = false;
     TRef<ICartwallPageControl> fLastActivePage;
+    // A guard of the table alone, never held while anything else is locked or made.
+    std::mutex fAudioSinksGuard;
     std::vector<std::array<TRef<IAudioSink>, 3>> fAudioSinks;
     bool fUpdatingPlayerStates = false;
     // Per position the IDs of its State, Selected, Title and Artist parameters, made once.

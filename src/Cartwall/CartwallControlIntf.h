@@ -81,7 +81,9 @@ public:
     virtual void DeletePage(int iIndex) = 0;
     // Raises EListError "Page index out of bounds".
     virtual void MovePage(int iOldIndex, int iNewIndex) = 0;
-    // Presets (".kcpx").
+    // Presets (".kcpx"). Loading closes the pages, then adds one page per
+    // entry (at most cMaxPresetPages), each in an update of its own; page
+    // file names are resolved as command file names (CommandFilePath).
     virtual void LoadPageListFromXML(ISXMLNode* iXML) = 0;
     virtual TRef<ISXMLNode> SavePageListAsXML(ISXMLDocument* iDocument) = 0;
     virtual void LoadPageListFromFile(const QString& iFilename) = 0;

@@ -122,6 +122,16 @@ void TActiveCartwallItemList::CheckInsert(IInterface* iItem, IInterface* iMetada
         item->SetID(CreateGUIDString());
 }
 
+bool TActiveCartwallItemList::CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    if (!TCartwallItemList::CanDelete(iItem, iMetadata, iIndex))
+        return false;
+    if (!fPageControl)
+        return true;
+    const TRef<IActiveCartwallItemMetadata> metadata = Query<IActiveCartwallItemMetadata>(iMetadata);
+    return !metadata || !PlayingOrFading(metadata->GetPlayerControl().Get());
+}
+
 TRef<IInterface> TActiveCartwallItemList::CreateMetadata(IInterface* iItem)
 {
     TRef<ICartPlayerControl> player;
@@ -203,7 +213,7 @@ void TCartwallPageControl::BeforeDestroy()
 
 void TCartwallPageControl::CartwallControlGone()
 {
-    // No lock: the caller holds the cartwall's, and the page may have one of its own by now.
+    // No lock: the caller holds the cartwall's, which the page shares until it leaves the list.
     fCartwallControl = nullptr;
 }
 

@@ -64,6 +64,10 @@ protected:
 
     // Gives an item without an ID, or with one another item has, a new GUID.
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    // Refuses an item whose player is playing or fading, so that neither a
+    // CLOSE nor a LOAD into its cart cuts it on air; once the page is gone
+    // every item may go.
+    bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;

@@ -51,9 +51,11 @@ bool TCartwallPageControlList::CanDelete(IInterface* iItem, IInterface* iMetadat
     return !page || page->GetActiveItemCount() == 0;
 }
 
-void TCartwallPageControlList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+void TCartwallPageControlList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
-    TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
+    // Before the page gets a lock of its own (the inherited step): nobody
+    // holding that lock can reach the controller then.
     if (const TRef<TCartwallPageControl> page = Query<TCartwallPageControl>(iItem))
         page->CartwallControlGone();
+    TSerializableList::BeforeDelete(iItem, iMetadata, iIndex);
 }

@@ -24,8 +24,8 @@ protected:
     void AfterConstruction() override;
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
-    // A page that left the cartwall no longer reaches its controller.
-    void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    // A page that leaves the cartwall no longer reaches its controller.
+    void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
 
 private:
     ICartwallControl* fCartwallControl;

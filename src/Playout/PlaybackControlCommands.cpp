@@ -6,7 +6,7 @@
 
 #include "Playout/PlaybackControl.h"
 
-#include "Classes/Instance/DataFolderPath.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
@@ -17,7 +17,6 @@
 #include "Playout/PlaylistTextCommand.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -49,14 +48,10 @@ void TPlaybackControl::ExecuteCommand(const QString& iText)
     }
 }
 
-// Named as the command policy resolves it: data-folder names decoded,
-// relative names below the root folder.
+// Named as the command policy resolves it.
 QString TPlaybackControl::CommandFilename(const QString& iName) const
 {
-    QString path = DecodeDataFolderPath(Instance(), iName.trimmed());
-    if (QFileInfo(path).isRelative())
-        path = Instance()->GetRootFolder() + path;
-    return path;
+    return CommandFilePath(Instance(), iName);
 }
 
 TRef<IPlaylistItem> TPlaybackControl::CreateDatabaseItem(const QString& iID) const

@@ -1,6 +1,8 @@
 #include "Actions/ExecuteCommandAction.h"
 
 #include "Actions/ActionTestSupport.h"
+#include "Actions/BackgroundActionLists.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/MessageTestSupport.h"
 #include "Remotes/Core/RemoteController.h"
@@ -75,6 +77,45 @@ TEST_F(ExecuteCommandActionTest, CaptionAndStoredForm)
     EXPECT_EQ(action->GetXML(false), xml);
     const TRef<IAction> copy = action->CloneAsAction();
     EXPECT_EQ(QueryForced<IExecuteCommandAction>(copy)->GetCommand(), QStringLiteral("CARTWALL 3 START"));
+}
+
+TEST_F(ExecuteCommandActionTest, UnderAPolicyEveryCommandOfTheTextIsChecked)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Text;
+        QStringList Announced;
+    };
+    const QList<TCase> cases{
+        {"a file command after the first", QStringLiteral("SYSTEMLOG x;PLAYLIST 1 LOAD /etc/hostname"), {"SYSTEMLOG x"}},
+        {"a leading blank", QStringLiteral(" PLAYLIST 1 LOAD /etc/hostname;SYSTEMLOG y"), {"SYSTEMLOG y"}},
+        {"a quoted first part", QStringLiteral("\"PLAYLIST 1 LOAD /etc/hostname\";SYSTEMLOG z"), {"SYSTEMLOG z"}},
+        {"a script", QStringLiteral("PLAYLIST 1 NEXT;RUNSCRIPT /tmp/x.kvs"), {"PLAYLIST 1 NEXT"}},
+    };
+    const TCommandPolicyScope scope(TCommandPolicy{false, QStringLiteral("Test remote")});
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const qsizetype before = Announced().size();
+        NewCommand(test.Text)->Execute(0, 0);
+        EXPECT_EQ(Announced().mid(before), test.Announced);
+    }
+}
+
+TEST_F(ExecuteCommandActionTest, AListStartedUnderAPolicyRunsUnderItInTheBackground)
+{
+    const TRef<IActionList> list = fInstance.GetFactory()->CreateActionList();
+    list->Add(NewCommand(QStringLiteral("SYSTEMLOG a;PLAYLIST 1 LOAD /etc/hostname;SYSTEMLOG b")).Get());
+    {
+        const TCommandPolicyScope scope(TCommandPolicy{false, QStringLiteral("Test remote")});
+        list->ExecuteAsync(0, 0);
+    }
+    ASSERT_TRUE(fAnnounced.WaitForCount(2));
+    ASSERT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
+    EXPECT_EQ(Announced(), (QStringList{"SYSTEMLOG a", "SYSTEMLOG b"}));
+    // Outside the scope the program's own lists run every command.
+    list->Execute(0, 0);
+    EXPECT_EQ(Announced().size(), 5);
 }
 
 TEST_F(ExecuteCommandActionTest, WithoutARouterTheActionFails)

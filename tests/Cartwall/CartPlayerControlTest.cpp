@@ -153,7 +153,7 @@ TEST_F(CartPlayerControlTest, VolumeForms)
     }
 }
 
-TEST_F(CartPlayerControlTest, APauseReportsTheStopOnceAndStoppingThePausedPlayerReportsNothing)
+TEST_F(CartPlayerControlTest, APauseReportsTheStopOnceAndStoppingThePausedPlayerFiresOnlyTheTriggers)
 {
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
     ASSERT_TRUE(Loaded(item.Get()));
@@ -169,7 +169,8 @@ TEST_F(CartPlayerControlTest, APauseReportsTheStopOnceAndStoppingThePausedPlayer
     EXPECT_EQ(Count(MSG_CARTPLAYERCONTROL_START), 1);
     EXPECT_EQ(Count(MSG_CARTPLAYERCONTROL_STOP), 1);
     EXPECT_EQ(Count(MSG_CARTPLAYERCONTROL_TRIGGERS, tcOnStart), 1);
-    EXPECT_EQ(Count(MSG_CARTPLAYERCONTROL_TRIGGERS, tcOnStop), 1);
+    // The pause and the stop each fire the stop triggers.
+    EXPECT_EQ(Count(MSG_CARTPLAYERCONTROL_TRIGGERS, tcOnStop), 2);
 }
 
 TEST_F(CartPlayerControlTest, OffAirPlaysOnlyWithAutoOnAirAndLeavingOnAirStopsPlayers)

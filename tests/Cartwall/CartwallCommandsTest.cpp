@@ -213,9 +213,96 @@ TEST_F(CartwallCommandsTest, LoadPageSwitchesToAnOpenPageAndLoadPresetReplacesTh
     const QString preset = Path(QStringLiteral("p.kcpx"));
     fControl->SavePageListToFile(preset);
     fControl->AddPage(true);
+    // The preset loads on a thread of its own.
     Run(QStringLiteral("CARTWALL LOAD PRESET %1").arg(preset));
-    ASSERT_EQ(fControl->GetPages()->GetCount(), 1);
-    EXPECT_EQ(fControl->GetPages()->GetItem(0)->GetFilename(), page);
+    ASSERT_TRUE(WaitFor([&] {
+        return fControl->GetPages()->GetCount() == 1 && fControl->GetPages()->GetItem(0)->GetFilename() == page;
+    }));
+}
+
+TEST_F(CartwallCommandsTest, ACartOnAirIsNeitherReplacedNorClosed)
+{
+    MakeControl(3, 1);
+    const QString file = MakeTone(QStringLiteral("load.wav"), 5.0, 1000, -6);
+    Run(QStringLiteral("CARTWALL 2 LOAD %1").arg(file));
+    const TRef<IActiveCartwallItemList> items = Page().GetItems();
+    ASSERT_EQ(items->GetCount(), 1);
+    const TRef<ICartwallItem> item = items->GetItem(0);
+    ASSERT_TRUE(Loaded(item.Get()));
+    PlayerOf(item.Get())->Play();
+    ASSERT_EQ(PlayerOf(item.Get())->GetState(), psPlaying);
+    for (const char* command : {"CARTWALL 2 LOAD %1", "CARTWALL 2 CLOSE", "CARTWALL ALL CLOSE"}) {
+        SCOPED_TRACE(command);
+        Run(QString::fromLatin1(command).arg(file));
+        ASSERT_EQ(items->GetCount(), 1);
+        EXPECT_EQ(items->GetItem(0).Get(), item.Get());
+        EXPECT_EQ(PlayerOf(item.Get())->GetState(), psPlaying);
+    }
+    PlayerOf(item.Get())->Stop();
+    Run(QStringLiteral("CARTWALL 2 CLOSE"));
+    EXPECT_EQ(items->GetCount(), 0);
+}
+
+TEST_F(CartwallCommandsTest, RelativeNamesAreFilesBelowTheRootFolderAsThePolicyChecksThem)
+{
+    fInstance.SetRootFolder(fFolder.path() + u'/');
+    MakeControl(3, 1);
+    MakeTone(QStringLiteral("relative.wav"), 2.0, 1000, -6);
+    Run(QStringLiteral("CARTWALL 1 LOAD relative.wav"));
+    ASSERT_EQ(Page().GetItems()->GetCount(), 1);
+    const TRef<IAudioCartwallItem> item = Query<IAudioCartwallItem>(Page().GetItems()->GetItem(0));
+    ASSERT_TRUE(item);
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item->GetPlaylistItem());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetFilename(), Path(QStringLiteral("relative.wav")));
+    EXPECT_TRUE(Loaded(item.Get()));
+
+    Page().SaveToFile(Path(QStringLiteral("page.kcp")));
+    fControl->AddPage(true);
+    Run(QStringLiteral("CARTWALL LOAD PAGE page.kcp"));
+    EXPECT_EQ(fControl->GetActivePageIndex(), 0);
+    EXPECT_EQ(fControl->GetPages()->GetCount(), 2);
+
+    // A preset's page names resolve the same way.
+    QFile preset(Path(QStringLiteral("relative.kcpx")));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write("<CartwallPages><CartwallPage Filename=\"page.kcp\"/></CartwallPages>");
+    preset.close();
+    Run(QStringLiteral("CARTWALL LOAD PRESET relative.kcpx"));
+    ASSERT_TRUE(WaitFor([&] {
+        return fControl->GetPages()->GetCount() == 1 && fControl->GetPages()->GetItem(0)->GetItems()->GetCount() == 1;
+    }));
+    EXPECT_EQ(fControl->GetPages()->GetItem(0)->GetFilename(), Path(QStringLiteral("page.kcp")));
+}
+
+TEST_F(CartwallCommandsTest, APresetOpensAtMostTheLimitOfPagesAndSaysSo)
+{
+    MakeControl(3, 1);
+    Page().SetCaption(QStringLiteral("One of many"));
+    const QString page = Path(QStringLiteral("a.kcp"));
+    Page().SaveToFile(page);
+    QString xml = QStringLiteral("<CartwallPages>");
+    for (int entry = 0; entry < cMaxPresetPages + 50; ++entry)
+        xml += QStringLiteral("<CartwallPage Filename=\"%1\"/>").arg(page);
+    QFile preset(Path(QStringLiteral("many.kcpx")));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write((xml + QStringLiteral("</CartwallPages>")).toUtf8());
+    preset.close();
+    Run(QStringLiteral("CARTWALL LOAD PRESET %1").arg(preset.fileName()));
+    const QString warning = QStringLiteral("A cartwall preset names %1 pages: only the first %2 are opened")
+                                .arg(cMaxPresetPages + 50)
+                                .arg(cMaxPresetPages);
+    const auto warned = [&] {
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            if (entry.Category == lcWarning && entry.Message == warning)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        const TRef<ICartwallPageControlList> pages = fControl->GetPages();
+        return warned() && pages->GetCount() == cMaxPresetPages
+               && pages->GetItem(cMaxPresetPages - 1)->GetFilename() == page;
+    }));
 }
 
 TEST_F(CartwallCommandsTest, TheModuleKeepsTheRoutingNodesOfTheGrid)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+#include <thread>
+
 namespace {
 
 class CartwallControlTest : public CartwallTestBase
@@ -165,6 +169,52 @@ TEST_F(CartwallControlTest, DeletingAndMovingPagesKeepsTheActivePage)
     fControl->DeletePage(0);
     EXPECT_EQ(fControl->GetActivePageIndex(), -1);
     EXPECT_FALSE(fControl->GetActivePage());
+}
+
+TEST_F(CartwallControlTest, APageHoldingALockOfItsOwnNeverWaitsForTheControl)
+{
+    MakeControl(3, 2);
+    fControl->SetOptions(TCartwallOptions(fControl->GetOptions()).Include(coSelectionInterlockColumn));
+    // As a page is once it has left the list while a thread still works on it.
+    const TRef<TCartwallPageControl> page =
+        MakeInstanceObject<TCartwallPageControl>(&fInstance, TRef<IMutex>(), fControl.Get());
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->Add(MakeFileItem(QStringLiteral("tone.wav")).Get());
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Step;
+    };
+    const QList<TCase> cases{
+        {"the end of an update numbers the items", [&] { page->SetCaption(QStringLiteral("Own lock")); }},
+        {"a free cell", [&] {
+             QPoint cell;
+             page->GetFirstFreeSpot(QPoint(0, 0), cell);
+         }},
+        {"adding items", [&] { page->AddPlaylistItems(playlist.Get(), QPoint(0, 0), false); }},
+        {"selecting in a column", [&] { page->SelectItem(page->GetItems()->GetItem(0).Get()); }},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        // The control's lock is held as DeletePage holds it while it waits for the page.
+        fControl->BeginUpdate();
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        std::thread racer([&] {
+            try {
+                test.Step();
+            } catch (...) {
+            }
+            done.set_value();
+        });
+        const bool ran = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        // Lets a racer that waits for the control go on, so a failure does not hang.
+        fControl->EndUpdate();
+        racer.join();
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_EQ(page->GetItems()->GetCount(), 1);
+    EXPECT_TRUE(page->GetItems()->GetItem(0)->GetSelected());
 }
 
 TEST_F(CartwallControlTest, APageWithAPlayingCartCannotBeDeleted)

@@ -6,6 +6,7 @@
 // folder for the grid, and the on-air and PFL sinks on two mixers, so what
 // plays on each can be measured apart.
 
+#include "Actions/BackgroundActionLists.h"
 #include "Cartwall/CartwallEnumerationTables.h"
 #include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallControl.h"
@@ -39,7 +40,8 @@ protected:
     void TearDown() override
     {
         fControl = nullptr;
-        // Loads still running use the instance.
+        // Loads still running use the instance (presets load as background runs).
+        EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(30)));
         EXPECT_TRUE(WaitForCartLoads(30000));
         fInstance.SetConfig(nullptr);
         fConfig = nullptr;

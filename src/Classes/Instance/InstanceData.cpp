@@ -2,6 +2,8 @@
 
 #include "Actions/ActionCommandIntf.h"
 #include "Actions/ActionListIntf.h"
+#include "Classes/Instance/CommandFilePath.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Config/DatabaseList.h"
 #include "Classes/Config/EnumSetConfig.h"
 #include "Classes/Config/EnumerationTables.h"
@@ -248,9 +250,17 @@ void TInstanceData::CreateMessageQueue()
 void TInstanceData::DoProcessMessage(const TMessageRec& iMessage)
 {
     switch (iMessage.MessageType) {
-    case MSG_EXECUTE:
+    case MSG_EXECUTE: {
+        // A command from outside the machine comes with its source's policy:
+        // an action list it starts runs its commands under that policy.
+        std::optional<TCommandPolicy> policy;
+        if (const TRef<IDataWrapper<TCommandPolicy>> wrapper =
+                Query<IDataWrapper<TCommandPolicy>>(iMessage.ExtData.Get()))
+            policy = wrapper->GetData();
+        const TCommandPolicyScope scope(policy);
         ExecuteCommand(iMessage.Data.value(0).toString());
         break;
+    }
     case MSG_LOGICENGINE_UPDATEPARAMETER:
         ApplyParameterUpdate(iMessage);
         break;
@@ -294,9 +304,7 @@ void TInstanceData::ExecuteCommand(const QString& iCommand)
 // symbolic link leads out.
 void TInstanceData::RunActionListFile(const QString& iFilename)
 {
-    QString filename = DecodeDataFolderPath(GetRootFolder(), iFilename);
-    if (QFileInfo(filename).isRelative())
-        filename = GetRootFolder() + filename;
+    const QString filename = CommandFilePath(this, iFilename);
     const QString canonical = QFileInfo(filename).canonicalFilePath();
     const QString root = QFileInfo(GetRootFolder()).canonicalFilePath() + QLatin1Char('/');
     if (canonical.isEmpty() || !canonical.startsWith(root)) {
@@ -309,6 +317,7 @@ void TInstanceData::RunActionListFile(const QString& iFilename)
         fSystemLog->Log(lcInfo, QStringLiteral("Running action list %1").arg(canonical));
     const TRef<IActionList> actions = fFactory->CreateActionList();
     actions->LoadFromFile(canonical);
+    // Under the command policy of the command's source, when it has one.
     actions->Execute(0, 0);
 }
 

@@ -1,33 +1,54 @@
 #include "Remotes/Core/CommandPolicy.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
-#include "Classes/Instance/DataFolderPath.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
+#include "Foundation/SXMLDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
+// How the handler of a command finds the file it names.
+enum class TFileKind
+{
+    // No file: the command reaches another host (RPC).
+    None,
+    // A file that must exist inside the allowed folders.
+    Command,
+    // A cartwall preset: a command file whose page files lie inside them too.
+    Preset,
+    // A mix point file that must exist in the matrix mixer's folder.
+    MatrixLoad,
+    // A mix point file written into the matrix mixer's folder.
+    MatrixSave,
+};
+
 struct TFileCommand
 {
     QRegularExpression Pattern;
-    // The group holding the file name; 0 for commands that name none (RPC).
-    int FileGroup;
+    TFileKind Kind;
 };
 
-const std::array<TFileCommand, 6>& FileCommands()
+const std::array<TFileCommand, 8>& FileCommands()
 {
-    static const std::array<TFileCommand, 6> commands{{
-        {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), 1},
-        {QRegularExpression(QStringLiteral("^RUNACTIONLIST\\s+(.*)")), 1},
-        {QRegularExpression(QStringLiteral("^RPC\\s")), 0},
-        {QRegularExpression(QStringLiteral("^PLAYLIST \\d+ (?:LOAD|INSERT|APPEND|ADDFILE|INSERTFILE)\\s+(.*)")), 1},
-        {QRegularExpression(QStringLiteral("^CARTWALL (?:\\d+ LOAD|LOAD PAGE|LOAD PRESET) (.*)")), 1},
-        {QRegularExpression(QStringLiteral("^MATRIXMIXER LOAD\\s+(.*)")), 1},
+    using K = TFileKind;
+    static const std::array<TFileCommand, 8> commands{{
+        {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), K::Command},
+        {QRegularExpression(QStringLiteral("^RUNACTIONLIST\\s+(.*)")), K::Command},
+        {QRegularExpression(QStringLiteral("^RPC\\s")), K::None},
+        {QRegularExpression(QStringLiteral("^PLAYLIST \\d+ (?:LOAD|INSERT|APPEND|ADDFILE|INSERTFILE)\\s+(.*)")), K::Command},
+        {QRegularExpression(QStringLiteral("^CARTWALL LOAD PRESET (.*)")), K::Preset},
+        {QRegularExpression(QStringLiteral("^CARTWALL (?:\\d+ LOAD|LOAD PAGE) (.*)")), K::Command},
+        {QRegularExpression(QStringLiteral("^MATRIXMIXER LOAD\\s+(.*)")), K::MatrixLoad},
+        {QRegularExpression(QStringLiteral("^MATRIXMIXER SAVE\\s+(.*)")), K::MatrixSave},
     }};
     return commands;
 }
@@ -44,13 +65,73 @@ QString CanonicalFolder(const QString& iFolder)
 // or is no local file.
 QString ResolveFile(const IInstanceData* iInstance, const QString& iName)
 {
-    const QString name = iName.trimmed();
-    if (name.isEmpty() || name.contains(QStringLiteral("://")))
+    if (iName.trimmed().isEmpty() || iName.contains(QStringLiteral("://")))
         return {};
-    QString path = DecodeDataFolderPath(iInstance, name);
-    if (QFileInfo(path).isRelative())
-        path = iInstance->GetRootFolder() + path;
-    return QFileInfo(path).canonicalFilePath();
+    return QFileInfo(CommandFilePath(iInstance, iName)).canonicalFilePath();
+}
+
+bool InsideRoots(const QString& iFile, const QStringList& iRoots)
+{
+    return !iFile.isEmpty()
+           && std::any_of(iRoots.begin(), iRoots.end(), [&](const QString& iRoot) { return iFile.startsWith(iRoot); });
+}
+
+QString NotInsideRoots(const QString& iName)
+{
+    return QStringLiteral("%1 is not a file inside the allowed folders").arg(iName.trimmed());
+}
+
+// The page files a preset names, as its handler reads them; a preset that
+// cannot be read names none (the handler refuses it as well).
+QStringList PresetPageNames(const QString& iPreset)
+{
+    QStringList names;
+    try {
+        const QByteArray bytes = ReadFileBytes(iPreset);
+        // Refused by the handler: and no entity is expanded here either.
+        if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
+            return {};
+        const TRef<ISXMLDocument> document = CreateXMLDoc();
+        document->SetXMLUTF8(bytes);
+        const TRef<ISXMLNode> root = document->GetDocumentElement();
+        const TRef<ISXMLNodeList> children = root ? root->GetChildNodes() : TRef<ISXMLNodeList>();
+        for (int index = 0; children && index < children->GetCount(); ++index) {
+            const TRef<ISXMLNode> child = children->GetItem(index);
+            if (child->GetNodeName() == QLatin1String("CartwallPage"))
+                names.append(child->GetAttribute(QStringLiteral("Filename")));
+        }
+    } catch (const Exception&) {
+    }
+    return names;
+}
+
+// A page file that does not exist only gives an empty page; one that exists must lie inside the roots.
+QString CheckPresetPages(const IInstanceData* iInstance, const QString& iPreset, const QStringList& iRoots)
+{
+    for (const QString& name : PresetPageNames(iPreset)) {
+        const QFileInfo page(CommandFilePath(iInstance, name));
+        if (!page.exists() && !page.isSymLink())
+            continue;
+        if (!InsideRoots(ResolveFile(iInstance, name), iRoots))
+            return QStringLiteral("the preset's page %1 is not a file inside the allowed folders").arg(name.trimmed());
+    }
+    return {};
+}
+
+// The mix point file must be a bare name whose file (when it exists, for SAVE)
+// lies in the matrix mixer's folder, links followed.
+QString CheckMatrixFile(const IInstanceData* iInstance, const QString& iName, bool iMustExist)
+{
+    const QString refusal = QStringLiteral("%1 is not a mix point file of the matrix mixer's folder").arg(iName.trimmed());
+    const QString path = MatrixMixerCommandFilePath(iInstance, iName);
+    if (path.isEmpty())
+        return refusal;
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return iMustExist ? refusal : QString();
+    const QString folder = CanonicalFolder(MatrixMixerCommandFolder(iInstance));
+    const QString canonical = file.canonicalFilePath();
+    return !folder.isEmpty() && !canonical.isEmpty() && canonical.startsWith(folder) ? QString() : refusal;
 }
 
 } // namespace
@@ -81,17 +162,23 @@ QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy&
             continue;
         if (!iPolicy.AllowFileCommands)
             return QStringLiteral("file, script and RPC commands are not allowed");
-        if (command.FileGroup == 0)
+        const QString name = match.captured(1);
+        switch (command.Kind) {
+        case TFileKind::None:
             return {};
-        const QString name = match.captured(command.FileGroup);
-        const QString file = ResolveFile(iInstance, name);
-        if (!file.isEmpty()) {
-            for (const QString& root : CommandFileRoots(iInstance)) {
-                if (file.startsWith(root))
-                    return {};
-            }
+        case TFileKind::MatrixLoad:
+            return CheckMatrixFile(iInstance, name, true);
+        case TFileKind::MatrixSave:
+            return CheckMatrixFile(iInstance, name, false);
+        case TFileKind::Command:
+        case TFileKind::Preset:
+            break;
         }
-        return QStringLiteral("%1 is not a file inside the allowed folders").arg(name.trimmed());
+        const QStringList roots = CommandFileRoots(iInstance);
+        const QString file = ResolveFile(iInstance, name);
+        if (!InsideRoots(file, roots))
+            return NotInsideRoots(name);
+        return command.Kind == TFileKind::Preset ? CheckPresetPages(iInstance, file, roots) : QString();
     }
     return {};
 }

@@ -4,13 +4,15 @@
 // TCommandPolicy. The commands that reach files, scripts or other hosts are
 // RUNSCRIPT, RUNACTIONLIST, RPC, "PLAYLIST n" LOAD, INSERT, APPEND, ADDFILE
 // and INSERTFILE, "CARTWALL n LOAD", "CARTWALL LOAD PAGE/PRESET" and
-// "MATRIXMIXER LOAD". Without AllowFileCommands they are refused; with it
-// the file they name must exist inside one of the allowed folders: the
+// "MATRIXMIXER LOAD/SAVE". Without AllowFileCommands they are refused; with
+// it the file they name must exist inside one of the allowed folders: the
 // configuration's "remote"/"Commands"/"FileRoots" (folders separated by
-// ";"), by default the instance's root folder. Names are resolved as the
-// handlers do (data-folder placeholders decoded, relative names below the
-// root folder) and compared canonically, so neither "../" nor a symbolic
-// link leads out; URLs are refused. Every other command passes.
+// ";"), by default the instance's root folder. Names are resolved with the
+// handlers' own function (CommandFilePath.h) and compared canonically, so
+// neither "../" nor a symbolic link leads out; URLs are refused. A preset's
+// page files that exist must lie inside those folders too. The matrix
+// mixer's files are bare names in its own folder (MatrixMixerCommandFilePath),
+// which LOAD's file must exist in. Every other command passes.
 
 #include "Remotes/Core/RemoteControllerIntf.h"
 

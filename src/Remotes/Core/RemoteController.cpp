@@ -82,7 +82,7 @@ void TRemoteController::Run(const QStringList& iCommands, const std::optional<TC
         }
         if (iPolicy && !PolicyAllows(*iPolicy, command))
             continue;
-        Announce(command);
+        Announce(command, iPolicy);
     }
 }
 
@@ -96,9 +96,12 @@ bool TRemoteController::PolicyAllows(const TCommandPolicy& iPolicy, const QStrin
     return false;
 }
 
-void TRemoteController::Announce(const QString& iCommand)
+void TRemoteController::Announce(const QString& iCommand, const std::optional<TCommandPolicy>& iPolicy)
 {
-    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, {});
+    // The policy goes along for handlers that run more commands for the
+    // source (an action list file).
+    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand},
+                    iPolicy ? TRef<IInterface>(TDataWrapper<TCommandPolicy>::Create(*iPolicy)) : TRef<IInterface>());
 }
 
 std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const

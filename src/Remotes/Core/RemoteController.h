@@ -48,7 +48,8 @@ private:
 
     void Run(const QStringList& iCommands, const std::optional<TCommandPolicy>& iPolicy);
     bool PolicyAllows(const TCommandPolicy& iPolicy, const QString& iCommand) const;
-    void Announce(const QString& iCommand);
+    // MSG_EXECUTE [command], with the policy of its source as the extra data.
+    void Announce(const QString& iCommand, const std::optional<TCommandPolicy>& iPolicy);
     // Null for a sender that is none of the remotes; a remote without its
     // own policy gets the default one.
     std::optional<TCommandPolicy> PolicyOfRemote(TObjectID iSender) const;

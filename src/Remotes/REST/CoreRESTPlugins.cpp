@@ -1,10 +1,12 @@
 #include "Remotes/REST/CoreRESTPlugins.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/Core/CommandSplitter.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QDateTime>
@@ -83,21 +85,25 @@ TExecuteActionsRESTPlugin::TExecuteActionsRESTPlugin(IInstanceData* iInstance)
             } catch (const Exception& e) {
                 throw ERESTException(400, e.Message());
             }
-            const TRef<IRemoteCommandPolicy> policy = Query<IRemoteCommandPolicy>(iRequest.Remote);
+            const TRef<IRemoteCommandPolicy> remote = Query<IRemoteCommandPolicy>(iRequest.Remote);
+            const TCommandPolicy policy = remote ? remote->GetCommandPolicy() : TCommandPolicy{false, QString()};
             for (int i = 0; i < actions->GetCount(); ++i) {
                 const TRef<IAction> action = actions->GetItem(i);
                 const QString classID = action->GetObjectClassID();
                 if (!AllowedActionClasses().contains(classID))
                     throw ERESTException(403, QStringLiteral("Forbidden"),
                                          QStringLiteral("Action not allowed: %1").arg(classID));
-                if (classID == QLatin1String("ExecuteCommand")) {
-                    const QString refusal = CheckCommandPolicy(
-                        fInstance, policy ? policy->GetCommandPolicy() : TCommandPolicy{false, QString()},
-                        action->GetField(QStringLiteral("Command")).toString());
+                if (classID != QLatin1String("ExecuteCommand"))
+                    continue;
+                // An early answer for what is refused as it stands; the run
+                // checks every command again, after its variables are expanded.
+                for (const QString& command : SplitCommands(action->GetField(QStringLiteral("Command")).toString())) {
+                    const QString refusal = CheckCommandPolicy(fInstance, policy, command);
                     if (!refusal.isEmpty())
                         throw ERESTException(403, QStringLiteral("Forbidden"), refusal);
                 }
             }
+            const TCommandPolicyScope scope(policy);
             actions->ExecuteAsync(IntegerParameter(iRequest.Parameters, QStringLiteral("playlist")),
                                   IntegerParameter(iRequest.Parameters, QStringLiteral("timeoffset")));
             oResponse = CreatePersistentString(QStringLiteral("ok"));

@@ -40,7 +40,8 @@ private:
 
 // POST /actions: an action list as the JSON body, run asynchronously. It
 // has its own permission, and only actions of the allowed classes run;
-// command actions also pass the remote's command policy.
+// every command of the command actions passes the remote's command policy
+// when it runs (CommandPolicyScope.h).
 class TExecuteActionsRESTPlugin final : public TBaseRESTPlugin
 {
 public:

@@ -1,6 +1,7 @@
 #include "Classes/Instance/InstanceData.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Classes/Config/IniFileConfiguration.h"
@@ -92,7 +93,12 @@ public:
     void SaveToFile(const QString&) const override {}
     TRef<IAction> GetItem(int) const override { return {}; }
     QString GetCaptions() const override { return {}; }
-    void Execute(int, double) override { fJournal.Append(fName + QStringLiteral(" now")); }
+    // A list run for a command source names the source.
+    void Execute(int, double) override
+    {
+        const std::optional<TCommandPolicy> policy = TCommandPolicyScope::Current();
+        fJournal.Append(fName + QStringLiteral(" now") + (policy ? QStringLiteral(" for ") + policy->Source : QString()));
+    }
     void ExecuteAsync(int, double) override { fJournal.Append(fName); }
 
 private:
@@ -429,6 +435,11 @@ TEST_F(InstanceStateTest, OwnTextCommands)
         EXPECT_EQ(fActions.Names().mid(started), row.Runs ? QStringList{"Jingles.kva now"} : QStringList());
         EXPECT_EQ(LoggedSince(logged).size(), 1);
     }
+    // A list a remote starts runs under the remote's policy, which comes with the command.
+    const qsizetype started = fActions.Names().size();
+    instance.Deliver(MSG_EXECUTE, {QStringLiteral("RUNACTIONLIST lists/Jingles.kva")},
+                     TDataWrapper<TCommandPolicy>::Create(TCommandPolicy{true, QStringLiteral("Studio remote")}));
+    EXPECT_EQ(fActions.Names().mid(started), QStringList{"Jingles.kva now for Studio remote"});
 }
 
 TEST_F(InstanceStateTest, OnAirParameterWrittenFromOutsideSwitches)

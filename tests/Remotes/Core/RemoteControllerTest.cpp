@@ -213,6 +213,22 @@ TEST_F(RemoteControllerTest, FileCommandsFromOutsideFollowTheSourcesPolicy)
     ASSERT_TRUE(QFile::link(elsewhere.path(), fRoot.filePath(QStringLiteral("link"))));
     const QString escape = QStringLiteral("lists/../../") + QFileInfo(elsewhere.path()).fileName() +
                            QStringLiteral("/Foreign.kva");
+    // The matrix mixer's files are bare names in its own folder.
+    ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("config/MatrixMixer")));
+    QFile mix(fRoot.filePath(QStringLiteral("config/MatrixMixer/mix.txt")));
+    ASSERT_TRUE(mix.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(outside.fileName(), fRoot.filePath(QStringLiteral("config/MatrixMixer/link.txt"))));
+    // Presets name page files, which lie inside the folders too (a missing one gives an empty page).
+    const auto writePreset = [&](const QString& iName, const QStringList& iPages) {
+        QFile preset(fRoot.filePath(iName));
+        EXPECT_TRUE(preset.open(QIODevice::WriteOnly));
+        QString xml = QStringLiteral("<CartwallPages>");
+        for (const QString& page : iPages)
+            xml += QStringLiteral("<CartwallPage Filename=\"%1\"/>").arg(page);
+        preset.write((xml + QStringLiteral("</CartwallPages>")).toUtf8());
+    };
+    writePreset(QStringLiteral("lists/Inside.kcpx"), {QStringLiteral("lists/Jingles.kva"), QStringLiteral("lists/None.kcp")});
+    writePreset(QStringLiteral("lists/Outside.kcpx"), {QStringLiteral("lists/Jingles.kva"), outside.fileName()});
 
     const struct
     {
@@ -229,6 +245,14 @@ TEST_F(RemoteControllerTest, FileCommandsFromOutsideFollowTheSourcesPolicy)
         {QStringLiteral("CARTWALL 3 LOAD link/Foreign.kva"), false, false},
         {QStringLiteral("CARTWALL LOAD PAGE lists/Missing.kvc"), false, false},
         {QStringLiteral("MATRIXMIXER LOAD http://example.invalid/mix.txt"), false, false},
+        {QStringLiteral("MATRIXMIXER LOAD mix.txt"), true, false},
+        {QStringLiteral("MATRIXMIXER LOAD lists/Jingles.kva"), false, false},
+        {QStringLiteral("MATRIXMIXER LOAD missing.txt"), false, false},
+        {QStringLiteral("MATRIXMIXER SAVE new.txt"), true, false},
+        {QStringLiteral("MATRIXMIXER SAVE ../new.txt"), false, false},
+        {QStringLiteral("MATRIXMIXER SAVE link.txt"), false, false},
+        {QStringLiteral("CARTWALL LOAD PRESET lists/Inside.kcpx"), true, false},
+        {QStringLiteral("CARTWALL LOAD PRESET lists/Outside.kcpx"), false, false},
         {QStringLiteral("RPC other PLAYLIST 1 NEXT"), true, false},
     };
     for (const auto& row : rows) {
@@ -260,6 +284,13 @@ TEST_F(RemoteControllerTest, EachRemotesCommandsRunUnderItsPolicy)
 
     ASSERT_TRUE(WaitForAnnounced(2));
     EXPECT_EQ(Texts(Announced()), (QStringList{"PLAYLIST 1 NEXT", "RPC other Y"}));
+    // Each command carries its source's policy to the handlers (for the lists they run).
+    const auto sourceOf = [](const TMessageRec& iMessage) {
+        const TRef<IDataWrapper<TCommandPolicy>> policy = Query<IDataWrapper<TCommandPolicy>>(iMessage.ExtData.Get());
+        return policy ? policy->GetData().Source : QString();
+    };
+    EXPECT_EQ(sourceOf(Announced().at(0)), QStringLiteral("Network remote"));
+    EXPECT_EQ(sourceOf(Announced().at(1)), QStringLiteral("Test remote"));
     EXPECT_EQ(Warnings(), QStringList{"Network remote: command \"RPC other X\" refused: file, script and RPC "
                                       "commands are not allowed"});
 }

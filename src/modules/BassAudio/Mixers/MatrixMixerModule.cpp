@@ -1,5 +1,6 @@
 #include "MatrixMixerModule.h"
 
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -155,15 +156,11 @@ void TMatrixMixerModule::SetAllMixPoints(const IStrings* iPoints)
 
 QString TMatrixMixerModule::CommandFilePath(const QString& iName) const
 {
-    const QString name = iName.trimmed();
-    // A bare name only: no folders, no way up, nothing hidden.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
+    // The command policy checks names with the same function.
+    const QString path = MatrixMixerCommandFilePath(Instance(), iName);
+    if (path.isEmpty())
         throw EMessage(QStringLiteral("Invalid mix point file name: %1").arg(iName));
-    QString folder = Instance()->GetConfigFolder();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("MatrixMixer/") + name;
+    return path;
 }
 
 void TMatrixMixerModule::SaveMixPoints(const QString& iPath) const
