@@ -16,7 +16,6 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -57,16 +56,11 @@ TEditActionListForm::TEditActionListForm(QWidget* iParent, IInstanceData* iInsta
         toolbar->addWidget(button);
     toolbar->addStretch();
     layout->addLayout(toolbar);
-    fTree = new QTreeWidget(this);
-    fTree->setColumnCount(1);
-    fTree->setHeaderLabels({Translated("Action")});
-    fTree->setHeaderHidden(true);
-    fTree->setRootIsDecorated(false);
+    fTree = new TActionListTreeView(this);
     layout->addWidget(fTree);
     connect(fAddMenu, &QMenu::aboutToShow, this, [this] { FillAddMenu(); });
     connect(configure, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
     connect(remove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
-    connect(fTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* iItem) { TitleEdited(iItem); });
     connect(fLoadButton, &QPushButton::clicked, this, [this] {
         const QString name = QFileDialog::getOpenFileName(this, Translated("Load Action List"), QString(),
                                                           GetActionListFileFilter());
@@ -86,34 +80,15 @@ TEditActionListForm::~TEditActionListForm() = default;
 
 void TEditActionListForm::SetActionList(IActionList* iList)
 {
-    fList = iList;
+    fTree->SetActionList(iList);
     Refresh();
 }
 
 void TEditActionListForm::Refresh()
 {
-    fFilling = true;
-    fTree->clear();
-    if (fList) {
-        for (int index = 0; index < fList->GetCount(); ++index) {
-            const TRef<IAction> action = fList->GetItem(index);
-            const QString title = action->GetTitle();
-            auto* item = new QTreeWidgetItem(fTree, {title.isEmpty() ? action->GetCaption() : title});
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-        }
-    }
-    fLoadButton->setEnabled(fList != nullptr);
-    fSaveButton->setEnabled(fList != nullptr);
-    fFilling = false;
-}
-
-void TEditActionListForm::TitleEdited(QTreeWidgetItem* iItem)
-{
-    if (fFilling || !fList)
-        return;
-    const int index = fTree->indexOfTopLevelItem(iItem);
-    if (index >= 0 && index < fList->GetCount())
-        fList->GetItem(index)->SetTitle(iItem->text(0));
+    fTree->Refresh();
+    fLoadButton->setEnabled(ActionList() != nullptr);
+    fSaveButton->setEnabled(ActionList() != nullptr);
 }
 
 QList<TRef<IFactoryClass>> TEditActionListForm::AddableClasses() const
@@ -133,7 +108,8 @@ void TEditActionListForm::FillAddMenu()
 
 bool TEditActionListForm::AddAction(IFactoryClass* iClass, bool iConfigure)
 {
-    if (!fList || !iClass)
+    IActionList* list = ActionList();
+    if (!list || !iClass)
         return false;
     const TRef<IInterface> action = iClass->CreateInstance(Instance());
     if (!action)
@@ -141,41 +117,41 @@ bool TEditActionListForm::AddAction(IFactoryClass* iClass, bool iConfigure)
     if (iConfigure && TBaseConfigForm::FindFormClass(action.Get()) &&
         !TBaseConfigForm::AutoRunForNewObject(this, Instance(), action.Get(), nullptr))
         return false;
-    fList->Add(action.Get());
+    list->Add(action.Get());
     Refresh();
     return true;
 }
 
 void TEditActionListForm::ConfigureSelected()
 {
-    const int index = fTree->indexOfTopLevelItem(fTree->currentItem());
-    if (!fList || index < 0 || index >= fList->GetCount())
+    const int index = fTree->SelectedIndex();
+    if (index < 0)
         return;
-    TBaseConfigForm::AutoRunForExistingObject(this, Instance(), fList->GetItem(index).Get(), nullptr);
+    TBaseConfigForm::AutoRunForExistingObject(this, Instance(), ActionList()->GetItem(index).Get(), nullptr);
     Refresh();
 }
 
 void TEditActionListForm::RemoveSelected()
 {
-    const int index = fTree->indexOfTopLevelItem(fTree->currentItem());
-    if (!fList || index < 0 || index >= fList->GetCount())
+    const int index = fTree->SelectedIndex();
+    if (index < 0)
         return;
-    fList->Delete(index);
+    ActionList()->Delete(index);
     Refresh();
 }
 
 void TEditActionListForm::LoadFrom(const QString& iFilename)
 {
-    if (!fList)
+    if (!ActionList())
         return;
-    fList->LoadFromFile(iFilename);
+    ActionList()->LoadFromFile(iFilename);
     Refresh();
 }
 
 void TEditActionListForm::SaveTo(const QString& iFilename) const
 {
-    if (fList)
-        fList->SaveToFile(iFilename);
+    if (ActionList())
+        ActionList()->SaveToFile(iFilename);
 }
 
 // ---- TActionCommandConfigForm ----

@@ -3,7 +3,7 @@
 // The editors of action lists:
 // - TEditActionListForm: a page showing an action list as a tree of the
 //   actions' titles (their captions while untitled; editing a line sets
-//   the title), with Add (one entry per action class of the factory),
+//   the title; TActionListTreeView), with Add (one entry per action class of the factory),
 //   Configure, Remove, and Load and Save of the list as an action list file.
 // - TActionCommandConfigForm ("Edit Action Command"),
 //   TActionListActionConfigForm and TActionsCueDataItemConfigForm: an
@@ -11,13 +11,13 @@
 //   object only when the form is saved.
 
 #include "Actions/ActionConfigForms.h"
+#include "Actions/ActionListTreeView.h"
 #include "GUI/BaseConfigForm.h"
 #include "GUI/CueDataItemConfigForms.h"
 
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
-#include <QTreeWidget>
 
 class IActionList;
 class IFactoryClass;
@@ -33,9 +33,9 @@ public:
 
     // Borrowed: the caller keeps the list while the page shows it.
     void SetActionList(IActionList* iList);
-    IActionList* ActionList() const { return fList; }
+    IActionList* ActionList() const { return fTree->ActionList(); }
     void Refresh();
-    QTreeWidget* Tree() const { return fTree; }
+    TActionListTreeView* Tree() const { return fTree; }
     QList<TRef<IFactoryClass>> AddableClasses() const;
     bool AddAction(IFactoryClass* iClass, bool iConfigure = true);
     void ConfigureSelected();
@@ -45,16 +45,13 @@ public:
     void SaveTo(const QString& iFilename) const;
 
 private:
-    void TitleEdited(QTreeWidgetItem* iItem);
     void FillAddMenu();
 
-    IActionList* fList = nullptr;
-    QTreeWidget* fTree = nullptr;
+    TActionListTreeView* fTree = nullptr;
     QPushButton* fAddButton = nullptr;
     QMenu* fAddMenu = nullptr;
     QPushButton* fLoadButton = nullptr;
     QPushButton* fSaveButton = nullptr;
-    bool fFilling = false;
 };
 
 class TActionCommandConfigForm : public TBaseConfigForm

@@ -159,8 +159,16 @@ private:
     TRef<TQuitCommandListener> fQuitListener;
 };
 
-// A root folder without remote settings gets the TCP command server and
-// the REST server, both on this machine only, and the router takes them.
+TRef<IPlayoutModule> FindPlayoutModule(IInstanceData* iInstance)
+{
+    IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
+    if (!modules)
+        throw EMessage(QStringLiteral("Module not found"));
+    return modules->Find<IPlayoutModule>(true);
+}
+
+} // namespace
+
 void EnsureDefaultRemotes(IInstanceData* iInstance)
 {
     IConfiguration* config = iInstance->GetConfig();
@@ -173,18 +181,16 @@ void EnsureDefaultRemotes(IInstanceData* iInstance)
     config->WriteString(category, QStringLiteral("Remote0"), QStringLiteral("BindIP"), loopback);
     config->WriteString(category, QStringLiteral("Remote1"), QStringLiteral("Type"), QStringLiteral("REST"));
     config->WriteString(category, QStringLiteral("Remote1"), QStringLiteral("BindIP"), loopback);
+    // On disk at once, so the user finds the file while the playout runs;
+    // when that fails it is written again as the playout stops.
+    try {
+        config->ReleaseFile(category);
+    } catch (const Exception& e) {
+        if (ISystemLog* log = iInstance->GetSystemLog())
+            log->Log(lcError, QStringLiteral("Error saving the default remote settings: %1").arg(e.Message()));
+    }
     controller->SetConfig(config->ReadMultiSectionValues(category, QStringLiteral("Remote")).Get());
 }
-
-TRef<IPlayoutModule> FindPlayoutModule(IInstanceData* iInstance)
-{
-    IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
-    if (!modules)
-        throw EMessage(QStringLiteral("Module not found"));
-    return modules->Find<IPlayoutModule>(true);
-}
-
-} // namespace
 
 KV_DEFINE_CLASS(TQuitCommandListener, [](TClassInfoBuilder<TQuitCommandListener>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));

@@ -19,6 +19,12 @@
 // upper-case root folder path without its trailing delimiter.
 QString PlayoutSingleInstanceName(const QString& iRootFolder);
 
+// A root folder without remote settings gets the TCP command server and the
+// REST server, both on this machine only: their settings are written to the
+// configuration's "remote" file at once and the router takes them. Settings
+// that exist stay as they are.
+void EnsureDefaultRemotes(IInstanceData* iInstance);
+
 // What the run shows while the playout runs; destroyed before the playout stops.
 class TPlayoutForm
 {

@@ -11,6 +11,7 @@
 #include "Playout/AutoMixRuleConfigForms.h"
 #include "Playout/PlaybackControl.h"
 #include "Playout/PlayoutMainWindow.h"
+#include "Playout/PlaylistReadRESTPlugin.h"
 #include "Remotes/REST/ItemLoggerRESTPlugin.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/DatabaseLogInterface.h"
@@ -83,7 +84,9 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecast2LogInterface>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseLogInterfaceConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseFileLogInterfaceConfigForm>(), 0));
-    // Where the playout runs, the play log of another instance can be fed in.
+    // Where the playout runs, its playlists can be read and the play log of
+    // another instance can be fed in.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TPlaylistReadRESTPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TItemLoggerRESTPlugin>(), 0));
 })
 

@@ -7,6 +7,7 @@
 #include "Playlist/Items/ActionsCueDataItem.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 namespace {
@@ -39,6 +40,17 @@ TEST_F(ActionListEditFormsTest, TheTreeShowsTitlesOrCaptionsAndAnEditSetsTheTitl
     editor.Tree()->setCurrentItem(editor.Tree()->topLevelItem(1));
     editor.RemoveSelected();
     EXPECT_EQ(list->GetCount(), 1);
+}
+
+TEST_F(ActionListEditFormsTest, TheTreeHasOneHeaderlessColumn120WideThatFillsTheView)
+{
+    TEditActionListForm editor(nullptr, &fInstance);
+    TActionListTreeView* tree = editor.Tree();
+    EXPECT_EQ(tree->columnCount(), 1);
+    EXPECT_EQ(tree->columnWidth(0), 120);
+    EXPECT_TRUE(tree->isHeaderHidden());
+    EXPECT_TRUE(tree->header()->stretchLastSection());
+    EXPECT_EQ(tree->headerItem()->text(0), QStringLiteral("Action"));
 }
 
 TEST_F(ActionListEditFormsTest, LoadInAnActionCommandFormReachesTheCommandOnlyWhenSaved)

@@ -7,6 +7,7 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/ObjectTestSupport.h"
+#include "Classes/Objects/Module.h"
 #include "Support/ExternalProcess.h"
 
 #include <QStringList>
@@ -14,6 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+// What a module hands to the factory, in its order: "class <name>" and
+// "form <name>".
+inline QStringList ModuleRegistrations(TClass iModule)
+{
+    QStringList result;
+    for (const TCustomAttribute* attribute : iModule->Attributes()) {
+        if (const auto* provides = AttributeAs<ProvidesClassAttribute>(*attribute))
+            result.append(QStringLiteral("class ") + provides->FactoryClassType()->ClassName());
+        else if (const auto* form = AttributeAs<ProvidesFormAttribute>(*attribute))
+            result.append(QStringLiteral("form ") + form->FormClassType()->ClassName());
+    }
+    return result;
+}
 
 class TRemoteTest : public testing::Test
 {

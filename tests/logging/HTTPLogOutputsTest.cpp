@@ -104,9 +104,11 @@ TEST_F(HTTPLogOutputsTest, GetWithoutUTF8PercentEncodesTheANSIBytes)
 {
     const auto output = NewOutput<THTTPGetLogInterface>(
         {"BaseURL=" + fReceiver.BaseURL() + "/np", "UTF8Encoding=off", "Param0=title", "Value0=%b"});
-    output->DoLog(Event(NewItem(QStringLiteral("Hello W\u00f6rld \u20ac*~")).Get()));
-    // Every byte outside the unreserved characters is encoded, 0x80 (the euro sign) too.
-    EXPECT_EQ(Received().Target, QByteArray("/np?title=Hello%20W%F6rld%20%80%2A~"));
+    output->DoLog(Event(NewItem(QStringLiteral("Hello W\u00f6rld \u20ac*~ a=b!c'(d)?e:f\u007f#")).Get()));
+    // Bytes below 33 and above 128 and space # % & * + / < > [ ] are
+    // encoded, and DEL and 0x80 (the euro sign), which no URL may carry as
+    // they are; = ! ' ( ) ? : go as they are.
+    EXPECT_EQ(Received().Target, QByteArray("/np?title=Hello%20W%F6rld%20%80%2A~%20a=b!c'(d)?e:f%7F%23"));
 }
 
 TEST_F(HTTPLogOutputsTest, GetWithoutParametersSendsNoQuery)

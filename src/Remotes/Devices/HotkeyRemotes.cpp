@@ -190,6 +190,9 @@ KV_DEFINE_CLASS(TSystemHotkeyRemote, [](TClassInfoBuilder<TSystemHotkeyRemote>& 
     b.Attribute(ClassIDAttribute(QStringLiteral("SystemHotkeys")));
     b.Attribute(ClassCategoryAttribute(QStringLiteral("Generic")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Hotkeys (system-wide)")));
+    // The hot keys' window lives on the GUI thread; the remote's messages
+    // are handled there too.
+    b.Attribute(MessageQueueTypeAttribute(mqtVCL));
 })
 
 TSystemHotkeyRemote::TSystemHotkeyRemote(IInstanceData* iInstance)

@@ -48,15 +48,17 @@ QString IoctlText(int iFile, unsigned long iRequest)
     return QString::fromUtf8(text);
 }
 
-class TEventJoystick final : public IJoystickDevice
+// One game controller: a kernel event device whose joystick and gamepad
+// buttons are polled.
+class TDirectJoystick final : public IJoystickDevice
 {
 public:
-    TEventJoystick(int iFile, std::vector<int> iCodes)
+    TDirectJoystick(int iFile, std::vector<int> iCodes)
         : fFile(iFile)
         , fCodes(std::move(iCodes))
     {
     }
-    ~TEventJoystick() override { close(fFile); }
+    ~TDirectJoystick() override { close(fFile); }
 
     int GetButtonCount() const override { return static_cast<int>(fCodes.size()); }
 
@@ -117,7 +119,7 @@ public:
             const int file = open(QFile::encodeName(fPaths.at(index)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             if (file < 0)
                 throw EMessage(QStringLiteral("Open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return std::make_unique<TEventJoystick>(file, ButtonCodes(file));
+            return std::make_unique<TDirectJoystick>(file, ButtonCodes(file));
         }
         throw EMessage(QStringLiteral("Open: no such device"));
     }

@@ -5,6 +5,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/LogicEngine.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "Remotes/Core/CommandPolicy.h"
 #include "Remotes/Core/CommandSplitter.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
@@ -21,26 +22,36 @@ void RequireBearerPost(const TRESTRequest& iRequest)
         throw ERESTException(403, QStringLiteral("Forbidden"), QStringLiteral("A bearer token is required"));
 }
 
-int IntegerParameter(const TRESTParameters& iParameters, const QString& iName)
-{
-    bool ok = false;
-    const int value = RESTParameter(iParameters, iName).toInt(&ok);
-    return ok ? value : 0;
-}
-
 } // namespace
 
 QList<TRESTPluginDescription> CoreRESTPluginDescriptions()
 {
-    return {{QStringLiteral("ExecuteCommand"), QStringLiteral("Command execution")},
+    const auto describe = [](TClass iClass) {
+        const TInstanceObjectClassConfig& config = TInstanceObject::GetClassConfig(iClass);
+        return TRESTPluginDescription{config.ID(), config.Description()};
+    };
+    return {describe(ClassOf<TExecuteCommandRESTPlugin>()),
             {QStringLiteral("ExecuteActions"), QStringLiteral("Action list execution")},
-            {QStringLiteral("GeneralRead"), QStringLiteral("General status (read-only)")}};
+            describe(ClassOf<TGeneralReadRESTPlugin>())};
+}
+
+QList<TRef<IRESTPlugin>> CreateCoreRESTPlugins(IInstanceData* iInstance)
+{
+    return {MakeInstanceObject<TExecuteCommandRESTPlugin>(iInstance), MakeRef<TExecuteActionsRESTPlugin>(iInstance),
+            MakeInstanceObject<TGeneralReadRESTPlugin>(iInstance)};
 }
 
 // ---- TExecuteCommandRESTPlugin ----
 
+KV_DEFINE_CLASS(TExecuteCommandRESTPlugin, [](TClassInfoBuilder<TExecuteCommandRESTPlugin>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ExecuteCommand")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Command execution")));
+})
+
+TExecuteCommandRESTPlugin::~TExecuteCommandRESTPlugin() = default;
+
 TExecuteCommandRESTPlugin::TExecuteCommandRESTPlugin(IInstanceData* iInstance)
-    : fInstance(iInstance)
+    : TBaseInstanceRESTPlugin(iInstance)
 {
     const auto execute = [](const TRESTRequest& iRequest, const QStringList&, TRef<IPersistentStorage>& oResponse) {
         RequireBearerPost(iRequest);
@@ -104,31 +115,38 @@ TExecuteActionsRESTPlugin::TExecuteActionsRESTPlugin(IInstanceData* iInstance)
                 }
             }
             const TCommandPolicyScope scope(policy);
-            actions->ExecuteAsync(IntegerParameter(iRequest.Parameters, QStringLiteral("playlist")),
-                                  IntegerParameter(iRequest.Parameters, QStringLiteral("timeoffset")));
+            actions->ExecuteAsync(RESTIntegerParameter(iRequest.Parameters, QStringLiteral("playlist")),
+                                  RESTIntegerParameter(iRequest.Parameters, QStringLiteral("timeoffset")));
             oResponse = CreatePersistentString(QStringLiteral("ok"));
         });
 }
 
 // ---- TGeneralReadRESTPlugin ----
 
+KV_DEFINE_CLASS(TGeneralReadRESTPlugin, [](TClassInfoBuilder<TGeneralReadRESTPlugin>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("GeneralRead")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("General status (read-only)")));
+})
+
+TGeneralReadRESTPlugin::~TGeneralReadRESTPlugin() = default;
+
 TGeneralReadRESTPlugin::TGeneralReadRESTPlugin(IInstanceData* iInstance)
-    : fInstance(iInstance)
+    : TBaseInstanceRESTPlugin(iInstance)
 {
     AddEndpoint(QStringLiteral("GET"), QStringLiteral("/status/onair"),
                 QStringLiteral("Returns the current ON AIR status (true or false)"),
                 [this](const TRESTRequest&, const QStringList&, TRef<IPersistentStorage>& oResponse) {
-                    oResponse = CreatePersistentBoolean(fInstance->GetOnAir());
+                    oResponse = CreatePersistentBoolean(Instance()->GetOnAir());
                 });
     AddEndpoint(QStringLiteral("GET"), QStringLiteral("/runtimedata/(.+)"),
                 QStringLiteral("Returns the value of a runtime data variable"),
                 [this](const TRESTRequest&, const QStringList& iGroups, TRef<IPersistentStorage>& oResponse) {
-                    oResponse = CreatePersistentString(fInstance->GetRuntimeData(iGroups.value(1)));
+                    oResponse = CreatePersistentString(Instance()->GetRuntimeData(iGroups.value(1)));
                 });
     AddEndpoint(QStringLiteral("GET"), QStringLiteral("/logic/(.+)"),
                 QStringLiteral("Returns the value of an internal logic state"),
                 [this](const TRESTRequest&, const QStringList& iGroups, TRef<IPersistentStorage>& oResponse) {
-                    ILogicEngine* engine = fInstance->GetLogicEngine();
+                    ILogicEngine* engine = Instance()->GetLogicEngine();
                     TParameterValue value;
                     if (!engine || !engine->TryGetParameterValue(iGroups.value(1), value))
                         return;
@@ -155,16 +173,17 @@ void TGeneralReadRESTPlugin::HandleRequestRaw(const TRawRESTRequest& iRequest, T
         return;
     qint32 major = 0, minor = 0, release = 0, build = 0;
     QString beta;
-    fInstance->GetProductVersion(major, minor, release, build, beta);
+    IInstanceData* instance = Instance();
+    instance->GetProductVersion(major, minor, release, build, beta);
     const QString report = QStringLiteral("Product: %1 %2.%3.%4.%5 %6\nInstance: %7\nTime: %8\nOn air: %9\n")
-                               .arg(fInstance->GetProductName())
+                               .arg(instance->GetProductName())
                                .arg(major)
                                .arg(minor)
                                .arg(release)
                                .arg(build)
-                               .arg(beta, fInstance->GetInstanceName(),
+                               .arg(beta, instance->GetInstanceName(),
                                     QDateTime::currentDateTime().toString(Qt::ISODate),
-                                    fInstance->GetOnAir() ? QStringLiteral("yes") : QStringLiteral("no"));
-    SetRawResponse(oResponse, report.toUtf8(), QStringLiteral("text/plain"));
+                                    instance->GetOnAir() ? QStringLiteral("yes") : QStringLiteral("no"));
+    TBaseRESTPlugin::SetRawResponse(oResponse, report.toUtf8(), QStringLiteral("text/plain"));
     oResponse.CharSet = QStringLiteral("UTF-8");
 }

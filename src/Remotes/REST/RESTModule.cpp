@@ -5,6 +5,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/REST/CoreRESTPlugins.h"
 #include "Remotes/REST/RESTActionConfigForms.h"
 #include "Remotes/REST/RESTActions.h"
 #include "Remotes/REST/RESTClient.h"
@@ -27,6 +28,8 @@ KV_DEFINE_CLASS(TRESTModule, [](TClassInfoBuilder<TRESTModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TExecuteCommandRESTPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TGeneralReadRESTPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRESTRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRESTLogInterfaceConfigForm>(), 0));
 })

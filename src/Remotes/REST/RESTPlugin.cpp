@@ -8,6 +8,13 @@ QString RESTParameter(const TRESTParameters& iParameters, const QString& iName)
     return {};
 }
 
+int RESTIntegerParameter(const TRESTParameters& iParameters, const QString& iName)
+{
+    bool ok = false;
+    const int value = RESTParameter(iParameters, iName).toInt(&ok);
+    return ok ? value : 0;
+}
+
 void TRESTEndpointList::Add(const QString& iMethod, const QString& iDocumentPattern,
                                   const QString& iDescription, THandler iHandler)
 {

@@ -42,6 +42,8 @@ using TRESTParameters = QList<std::pair<QString, QString>>;
 
 // The first value of a parameter, its name compared without case.
 QString RESTParameter(const TRESTParameters& iParameters, const QString& iName);
+// The same as an integer; 0 when absent or not a number.
+int RESTIntegerParameter(const TRESTParameters& iParameters, const QString& iName);
 
 class IRESTRemote;
 

@@ -289,15 +289,19 @@ void TRESTRemote::DoTurnOn()
     settings.ServerName = QStringLiteral("Kestrova/%1.%2").arg(major).arg(minor) +
                           (beta.isEmpty() ? QStringLiteral(".%1").arg(release) : u'-' + beta);
 
-    fPlugins.clear();
-    fPlugins.append(MakeRef<TExecuteCommandRESTPlugin>(Instance()));
-    fPlugins.append(MakeRef<TExecuteActionsRESTPlugin>(Instance()));
-    fPlugins.append(MakeRef<TGeneralReadRESTPlugin>(Instance()));
+    fPlugins = CreateCoreRESTPlugins(Instance());
     if (IFactory* factory = Instance()->GetFactory()) {
         const QList<TRef<IFactoryClass>> classes = factory->GetClasses(IRESTPlugin::InterfaceID());
-        for (const TRef<IFactoryClass>& cls : classes)
+        for (const TRef<IFactoryClass>& cls : classes) {
+            // The core plug-ins the module registers are made above already.
+            const bool made = std::any_of(fPlugins.begin(), fPlugins.end(), [&cls](const TRef<IRESTPlugin>& iPlugin) {
+                return iPlugin->GetObjectClassID() == cls->GetClassID();
+            });
+            if (made)
+                continue;
             if (const TRef<IRESTPlugin> plugin = Query<IRESTPlugin>(cls->CreateInstance(Instance())))
                 fPlugins.append(plugin);
+        }
     }
     fPlugins.append(fOwnerPlugins);
     if (fFileServerEnabled && !fFileServerDocumentRoot.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 // TEditMidiCommandsForm: the list page of a MIDI remote's commands, one
-// row per command with the columns "St/Ch", "D1", "?", "D2" and "Command".
+// row per command, its tree shown as TMidiCommandListTreeView lays it out.
 
 #include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 

@@ -4,7 +4,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
-#include "modules/WindowsMidi/AlsaMidiDeviceLayer.h"
+#include "modules/WindowsMidi/MidiInput.h"
 #include "modules/WindowsMidi/MidiCommand.h"
 #include "modules/WindowsMidi/MidiCommandConfigForm.h"
 #include "modules/WindowsMidi/MidiRemote.h"
@@ -55,7 +55,7 @@ void TWindowsMidiModule::Initialize()
     TModule::Initialize();
     RunInUpdate([&] {
         if (!fLayer)
-            fLayer = CreateAlsaMidiDeviceLayer();
+            fLayer = CreateMidiInput();
         fInputDevices.clear();
         fOutputDevices.clear();
         for (const QString& name : fLayer->InputDeviceNames())

@@ -133,6 +133,12 @@ TEST_F(HotkeyRemotesTest, TheFormAddsAShortcutOnceAndSavesTheRowsInOrder)
     EXPECT_EQ(shortcuts->GetData(1), scShift | 'A');
 }
 
+TEST_F(HotkeyRemotesTest, TheSystemWideRemoteHandlesItsMessagesOnTheGUIThread)
+{
+    EXPECT_EQ(TInstanceObject::GetClassConfig(ClassOf<TSystemHotkeyRemote>()).MessageQueueType(), mqtVCL);
+    EXPECT_EQ(TInstanceObject::GetClassConfig(ClassOf<THotkeyRemote>()).MessageQueueType(), mqtDefault);
+}
+
 // An X server of the test's own, with xdotool typing on it.
 class SystemHotkeyRemoteTest : public HotkeyRemotesTest
 {

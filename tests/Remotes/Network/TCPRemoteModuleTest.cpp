@@ -68,16 +68,7 @@ TEST_F(TCPRemoteModuleTest, TheSendFunctionsRaiseTheSocketErrors)
 
 TEST_F(TCPRemoteModuleTest, TheModulesProvideTheRemoteClassesAndFormsInOrder)
 {
-    const auto registrations = [](TClass iModule) {
-        QStringList result;
-        for (const TCustomAttribute* attribute : iModule->Attributes()) {
-            if (const auto* provides = AttributeAs<ProvidesClassAttribute>(*attribute))
-                result.append(QStringLiteral("class ") + provides->FactoryClassType()->ClassName());
-            else if (const auto* form = AttributeAs<ProvidesFormAttribute>(*attribute))
-                result.append(QStringLiteral("form ") + form->FormClassType()->ClassName());
-        }
-        return result;
-    };
+    const auto registrations = ModuleRegistrations;
     EXPECT_EQ(registrations(ClassOf<TTCPRemoteModule>()),
               (QStringList{"class TTCPClientRemote", "class TTCPServerRemote", "class TUDPServerRemote",
                            "class TJSONServerRemote", "class TJSONClientRemote", "form TTCPClientRemoteConfigForm",

@@ -1,6 +1,9 @@
 #include "Remotes/REST/RESTRemote.h"
 
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/Factory.h"
+#include "Remotes/REST/CoreRESTPlugins.h"
+#include "Remotes/REST/RESTModule.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
 
@@ -165,6 +168,39 @@ TEST_F(RESTRemoteTest, ExecuteNeedsPostAndABearerTokenAndReachesTheController)
 
     remote->SetActive(false);
     EXPECT_EQ(remote->ListeningPort(), 0);
+}
+
+TEST_F(RESTRemoteTest, TheModuleRegistersTheCorePluginsWhichTheRemoteMakesOnce)
+{
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TRESTModule>()),
+              (QStringList{"class TRESTScriptPlugin", "class TRESTNotificationScriptPlugin", "class TRESTRemote",
+                           "class TRESTLogInterface", "class TExecuteCommandRESTPlugin", "class TGeneralReadRESTPlugin",
+                           "form TRESTRemoteConfigForm", "form TRESTLogInterfaceConfigForm"}));
+
+    TFactory factory(&fInstance, TFactoryConstructors());
+    fInstance.SetFactory(&factory);
+    ProvideClass(&factory, ClassOf<TExecuteCommandRESTPlugin>(), 0);
+    ProvideClass(&factory, ClassOf<TGeneralReadRESTPlugin>(), 0);
+    QStringList descriptions;
+    for (const TRef<IFactoryClass>& cls : factory.GetClasses(IRESTPlugin::InterfaceID()))
+        descriptions.append(cls->GetClassID() + u' ' + cls->GetClassDescription());
+    EXPECT_EQ(descriptions, (QStringList{"ExecuteCommand Command execution", "GeneralRead General status (read-only)"}));
+
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(remote->ListeningPort());
+    const TCurlReply reply = Curl(base + QStringLiteral("/status/onair"), {QStringLiteral("-u"), QStringLiteral("alice:pw-alice")});
+    EXPECT_EQ(reply.Status, 200);
+    EXPECT_EQ(reply.Body.trimmed(), "false");
+    const QString bearer = QStringLiteral("Authorization: Bearer ") + Token(base, QStringLiteral("alice"));
+    EXPECT_EQ(Curl(base + QStringLiteral("/execute"), {QStringLiteral("-H"), bearer, QStringLiteral("-d"),
+                                                       QStringLiteral("command=ON AIR")})
+                  .Status,
+              200);
+    EXPECT_EQ(WaitForCommands(1), QStringList{QStringLiteral("ON AIR")});
+    remote->SetActive(false);
+    fInstance.SetFactory(nullptr);
 }
 
 TEST_F(RESTRemoteTest, BothModesServeHTTPAndHTTPSWithATestCertificate)

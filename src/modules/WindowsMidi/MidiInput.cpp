@@ -1,4 +1,4 @@
-#include "modules/WindowsMidi/AlsaMidiDeviceLayer.h"
+#include "modules/WindowsMidi/MidiInput.h"
 
 #include "Foundation/Exceptions.h"
 
@@ -25,10 +25,10 @@ struct TPortAddress
     QString Name;
 };
 
-class TAlsaMidiDeviceLayer final : public IMidiDeviceLayer
+class TMidiInput final : public IMidiDeviceLayer
 {
 public:
-    TAlsaMidiDeviceLayer()
+    TMidiInput()
     {
         if (snd_seq_open(&fSeq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
             fSeq = nullptr;
@@ -43,7 +43,7 @@ public:
         fThread = std::thread([this] { ReadLoop(); });
     }
 
-    ~TAlsaMidiDeviceLayer() override
+    ~TMidiInput() override
     {
         fStop.store(true);
         if (fWakePipe[1] >= 0) {
@@ -269,7 +269,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IMidiDeviceLayer> CreateAlsaMidiDeviceLayer()
+std::unique_ptr<IMidiDeviceLayer> CreateMidiInput()
 {
-    return std::make_unique<TAlsaMidiDeviceLayer>();
+    return std::make_unique<TMidiInput>();
 }
