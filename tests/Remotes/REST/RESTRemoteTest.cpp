@@ -167,6 +167,40 @@ TEST_F(RESTRemoteTest, ExecuteNeedsPostAndABearerTokenAndReachesTheController)
     EXPECT_EQ(remote->ListeningPort(), 0);
 }
 
+TEST_F(RESTRemoteTest, TokenRequestsTakeTheirCredentialsFromTheBodyAndAskForALogInWhenRefused)
+{
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const QString token = QStringLiteral("http://127.0.0.1:%1/auth/token").arg(remote->ListeningPort());
+    struct TCase
+    {
+        const char* Name;
+        QString URL;
+        QString Form;
+        int Status;
+        QByteArray Body;
+        bool Challenge;
+    };
+    const TCase cases[] = {
+        {"wrong password", token, QStringLiteral("grant_type=password&username=alice&password=wrong"), 401,
+         "Access denied", true},
+        {"password in the query", token + QStringLiteral("?password=pw-alice"),
+         QStringLiteral("grant_type=password&username=alice"), 401, "Access denied", true},
+        {"other grant type", token, QStringLiteral("grant_type=client_credentials"), 400,
+         R"({"error":"unsupported_grant_type","error_description":"Invalid grant_type"})", false},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        const TCurlReply reply = Curl(testCase.URL, {QStringLiteral("-d"), testCase.Form});
+        EXPECT_EQ(reply.Status, testCase.Status);
+        EXPECT_EQ(reply.Body.trimmed(), testCase.Body);
+        EXPECT_EQ(reply.Headers.contains("WWW-Authenticate: Basic realm=\"RESTRemote\""), testCase.Challenge)
+            << reply.Headers.toStdString();
+    }
+    remote->SetActive(false);
+}
+
 TEST_F(RESTRemoteTest, BothModesServeHTTPAndHTTPSWithATestCertificate)
 {
     const QString cert = fDir.filePath(QStringLiteral("cert.pem"));
