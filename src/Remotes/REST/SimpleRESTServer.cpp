@@ -217,6 +217,13 @@ public:
         if (fHandlers.LogError)
             fHandlers.LogError(iMessage);
     }
+    void LogRefusal(const QString& iMessage) const
+    {
+        if (fHandlers.LogRefusal)
+            fHandlers.LogRefusal(iMessage);
+        else
+            LogError(iMessage);
+    }
 };
 
 namespace {
@@ -727,7 +734,7 @@ void TSimpleRESTServer::TImpl::AcceptFailed(TListener& iListener, const beast::e
     // accept would fail at once: pause, so connections that end free some.
     if (!iListener.AcceptFailureLogged) {
         iListener.AcceptFailureLogged = true;
-        LogError(QStringLiteral("Could not accept connections on port %1: %2; retrying")
+        LogRefusal(QStringLiteral("Could not accept connections on port %1: %2; retrying")
                      .arg(iListener.Port)
                      .arg(QString::fromStdString(iError.message())));
     }
@@ -770,7 +777,7 @@ TSimpleRESTServer::TImpl::TSlotRef TSimpleRESTServer::TImpl::TakeConnection(cons
     const TConnectionLimiter::TAdmission admission = fLimiter.Admit(iAddress);
     if (!admission.Admitted()) {
         if (admission.LogRefusal)
-            LogError(fLimiter.RefusalText(admission, iAddress));
+            LogRefusal(fLimiter.RefusalText(admission, iAddress));
         return nullptr;
     }
     {

@@ -91,8 +91,10 @@ struct TSimpleRESTHandlers
     // reaches the authenticated stages.
     std::function<TSimpleAuthManager*()> GetAuthManager;
     std::function<void(const QString& iLine)> LogRequest;
-    // Also gets the refusals of connections (limits, out of descriptors).
     std::function<void(const QString& iMessage)> LogError;
+    // Connections refused for the limits and failing accepts (out of
+    // descriptors), each once until accepting works again; empty: LogError.
+    std::function<void(const QString& iMessage)> LogRefusal;
 };
 
 

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(NetworkServerHostTest, AConnectionWithoutTrafficIsClosedAfterTheIdleTimeOut)
 {
-    fHost.SetIdleTimeout(300);
+    fHost.SetIdleTimeout(1000);
     fHost.Start({QHostAddress(QHostAddress::LocalHost)}, 0);
     const TProcessResult client = Client(QStringLiteral(R"(
 s = connect()

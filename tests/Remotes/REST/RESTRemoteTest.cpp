@@ -1,8 +1,10 @@
 #include "Remotes/REST/RESTRemote.h"
 
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Remotes/Core/ConnectionLimiter.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "Support/SocketClientScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +201,26 @@ TEST_F(RESTRemoteTest, TokenRequestsTakeTheirCredentialsFromTheBodyAndAskForALog
             << reply.Headers.toStdString();
     }
     remote->SetActive(false);
+}
+
+TEST_F(RESTRemoteTest, ConnectionsRefusedForTheLimitsAreLoggedOnce)
+{
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const TProcessResult client = RunPython(cSocketClientScript + QStringLiteral(R"(
+held = [connect() for n in range(%1)]
+refused = [connect() for n in range(3)]
+print(all(closed_within(s, 5) for s in refused))
+)")
+                                                                      .arg(cMaxConnectionsPerAddress),
+                                            {QString::number(remote->ListeningPort())});
+    EXPECT_EQ(client.Output.trimmed(), "True") << client.Errors.toStdString();
+    remote->SetActive(false);
+    const QString refusal =
+        QStringLiteral("Connection limit of %1 per client address reached, refusing connections from 127.0.0.1")
+            .arg(cMaxConnectionsPerAddress);
+    EXPECT_EQ(LogTexts().filter(refusal).size(), 1) << LogTexts().join(u'\n').toStdString();
 }
 
 TEST_F(RESTRemoteTest, BothModesServeHTTPAndHTTPSWithATestCertificate)

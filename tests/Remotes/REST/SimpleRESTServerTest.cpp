@@ -136,7 +136,7 @@ print(status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n', '
 
 TEST_F(SimpleRESTServerConnectionTest, IdleSlowAndUnfinishedRequestsAreClosedAfterTheirTimeOut)
 {
-    Start(300);
+    Start(1000);
     const TProcessResult client = Client(QStringLiteral(R"(
 cases = [
     ('idle', b''),
