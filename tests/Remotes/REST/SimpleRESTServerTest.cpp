@@ -227,9 +227,10 @@ print('closed', closed_within(s, 5))
         << client.Errors.toStdString();
     fServer->Stop();
     const QStringList requests = Lines(fRequests);
+    // Each is logged when its connection ends, which may be in either order.
     ASSERT_EQ(requests.size(), 2) << requests.join(u'\n').toStdString();
-    EXPECT_TRUE(requests[0].contains(QStringLiteral("\"GET /ws HTTP/1.1\" 500"))) << requests[0].toStdString();
-    EXPECT_TRUE(requests[1].contains(QStringLiteral("\"GET /ws HTTP/1.1\" 101"))) << requests[1].toStdString();
+    EXPECT_EQ(requests.filter(QStringLiteral("\"GET /ws HTTP/1.1\" 500")).size(), 1) << requests.join(u'\n').toStdString();
+    EXPECT_EQ(requests.filter(QStringLiteral("\"GET /ws HTTP/1.1\" 101")).size(), 1) << requests.join(u'\n').toStdString();
 }
 
 } // namespace
