@@ -17,7 +17,9 @@ struct THTTPRequestInfo
 {
     QString Command;  // the method, as "GET" or "POST"
     QString Document; // the path, without the query
-    // Query and form parameters in the order received.
+    // The form fields of the body (application/x-www-form-urlencoded) in the
+    // order received; never the URL's query, which proxies and access logs
+    // keep, so a password there would be written down.
     QList<std::pair<QString, QString>> FormParams;
     // Parsed from the Authorization header (Basic: user and password; Bearer:
     // cBearerAuthUsername and the token); empty without one.

@@ -250,6 +250,16 @@ void AnswerAccessDenied(THTTPResponseInfo& oResponse)
     oResponse.ContentText = QStringLiteral("Access denied");
 }
 
+void AnswerUnsupportedGrantType(THTTPResponseInfo& oResponse)
+{
+    oResponse.StatusCode = 400;
+    oResponse.ContentType = QStringLiteral("application/json");
+    oResponse.ContentText = CreatePersistentObject()
+                                ->SetString(QStringLiteral("error"), QStringLiteral("unsupported_grant_type"))
+                                ->SetString(QStringLiteral("error_description"), QStringLiteral("Invalid grant_type"))
+                                ->AsJSon(false, false);
+}
+
 } // namespace
 
 TSimpleAuthManager::TSimpleAuthManager(TRef<ISQLConnection> iConnection,
@@ -464,9 +474,8 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
     }
     const QString grantType = iRequest.FormParam(QStringLiteral("grant_type"));
     if (grantType != QLatin1String("password") && grantType != QLatin1String("refresh_token")) {
-        // The one cause the client is told: it is its own mistake.
-        AnswerInternalError(oResponse);
-        oResponse.ContentText = QStringLiteral("Invalid grant_type");
+        // The client's own mistake, answered as OAuth 2 says.
+        AnswerUnsupportedGrantType(oResponse);
         return true;
     }
     try {
@@ -479,7 +488,10 @@ bool TSimpleAuthManager::HandleOAuth(const THTTPRequestInfo& iRequest, const QSt
                          refreshToken, token, iRequest.PeerAddress);
         AnswerTokens(token, refreshToken, oResponse);
     } catch (const EAccessDenied&) {
+        // Left to the credential check, which asks for a log-in (401) unless
+        // the request carries valid credentials of its own.
         AnswerAccessDenied(oResponse);
+        return false;
     } catch (const std::exception& error) {
         ReportError(ErrorMessage(error));
         AnswerInternalError(oResponse);
@@ -496,7 +508,9 @@ bool TSimpleAuthManager::HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& o
         const bool hasCredentials = !iRequest.AuthUsername.isEmpty();
         const bool isBearer = iRequest.AuthUsername == cBearerAuthUsername;
         const bool triesToken = isBearer && iAllowedAuthTypes.Contains(atToken);
-        const bool triesBasic = hasCredentials && iAllowedAuthTypes.Contains(atBasic);
+        // A bearer token is never tried as a password: that would cost a
+        // password hash per made-up token and mix the two kinds up.
+        const bool triesBasic = hasCredentials && !isBearer && iAllowedAuthTypes.Contains(atBasic);
         if ((triesToken || triesBasic) && !CredentialsMayPass(iRequest)) {
             AnswerAccessDenied(oResponse);
             return false;

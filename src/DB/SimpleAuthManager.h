@@ -126,13 +126,17 @@ public:
     void ForgetCachedTokens();
 
     // Answers a POST to iAuthPathPrefix + "/token" (OAuth 2 password and
-    // refresh_token grants) and returns true; any other request is left
-    // alone (false). Over plain HTTP only requests from this machine get a
-    // token.
+    // refresh_token grants, read from the body's form fields) and returns
+    // true; another grant type is answered 400 "unsupported_grant_type".
+    // Any other request is left alone (false), and so is a grant refused for
+    // its credentials: the response then holds 403 "Access denied", which
+    // the caller's credential check (HTTPAuth) turns into 401. Over plain
+    // HTTP only requests from this machine get a token.
     bool HandleOAuth(const THTTPRequestInfo& iRequest, const QString& iAuthPathPrefix, THTTPResponseInfo& oResponse);
     // True when the request carries accepted credentials of an allowed kind;
     // otherwise the response holds the refusal (401 asks for Basic
-    // credentials, 403, or 500 on errors). Credentials of either kind (Basic
+    // credentials, 403, or 500 on errors); a bearer token is only ever
+    // checked as a token. Credentials of either kind (Basic
     // or a bearer token) over plain HTTP are refused (403) unless the
     // request comes from this machine.
     bool HTTPAuth(const THTTPRequestInfo& iRequest, TAuthInfo& oAuthInfo, TAuthTypes iAllowedAuthTypes,

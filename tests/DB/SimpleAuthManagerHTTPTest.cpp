@@ -61,7 +61,8 @@ protected:
     TTestHTTPReply PostToken(const QString& iGrantType, const QString& iPassword)
     {
         TTestHTTPListener listener([this](const THTTPRequestInfo& iRequest, THTTPResponseInfo& oResponse) {
-            if (!fManager->HandleOAuth(iRequest, QStringLiteral("/auth"), oResponse)) {
+            // A refused password is left to the caller with its answer set.
+            if (!fManager->HandleOAuth(iRequest, QStringLiteral("/auth"), oResponse) && oResponse.StatusCode == 200) {
                 oResponse.StatusCode = 404;
                 oResponse.ContentText = QStringLiteral("Not found");
             }
@@ -111,7 +112,8 @@ TEST_F(SimpleAuthManagerHTTPTest, RefusalsArriveWithTheirStatusAndText)
     };
     const TCase cases[] = {
         {"wrong password", QStringLiteral("password"), QStringLiteral("wrong"), 403, "Access denied"},
-        {"other grant", QStringLiteral("client_credentials"), cPassword, 500, "Invalid grant_type"},
+        {"other grant", QStringLiteral("client_credentials"), cPassword, 400,
+         R"({"error":"unsupported_grant_type","error_description":"Invalid grant_type"})"},
     };
     for (const TCase& testCase : cases) {
         SCOPED_TRACE(testCase.Name);

@@ -604,6 +604,8 @@ TEST_F(SimpleAuthManagerTest, ARefreshTokenReplacesThePairOnce)
 
 TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
 {
+    const char* const cUnsupportedGrant =
+        R"({"error":"unsupported_grant_type","error_description":"Invalid grant_type"})";
     const qint64 alice = AddUser(QStringLiteral("alice"));
     Grant(alice, fScopeID, QStringLiteral("read"));
 
@@ -620,11 +622,16 @@ TEST_F(SimpleAuthManagerTest, TokenEndpointAnswersOnlyTokenRequests)
         {"another path", Request(QStringLiteral("POST"), QStringLiteral("/auth/tokens")), false, 200, "", ""},
         {"no prefix", Request(QStringLiteral("POST"), QStringLiteral("/token")), false, 200, "", ""},
         {"other grant", TokenRequest(QStringLiteral("client_credentials"), QStringLiteral("alice"), cPassword), true,
-         500, "Internal server error", "Invalid grant_type"},
-        {"no grant", Request(QStringLiteral("POST"), QStringLiteral("/auth/token")), true, 500,
-         "Internal server error", "Invalid grant_type"},
+         400, "", cUnsupportedGrant},
+        {"no grant", Request(QStringLiteral("POST"), QStringLiteral("/auth/token")), true, 400, "", cUnsupportedGrant},
+        // Left to the credential check, which makes it a 401.
         {"wrong password", TokenRequest(QStringLiteral("password"), QStringLiteral("alice"), QStringLiteral("x")),
-         true, 403, "", "Access denied"},
+         false, 403, "", "Access denied"},
+        {"unknown refresh token",
+         Request(QStringLiteral("POST"), QStringLiteral("/auth/token"),
+                 {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                  {QStringLiteral("refresh_token"), QStringLiteral("made-up")}}),
+         false, 403, "", "Access denied"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -695,6 +702,34 @@ TEST_F(SimpleAuthManagerTest, HTTPAuthTriesOnlyTheAllowedKinds)
             EXPECT_EQ(info.UserName, QStringLiteral("alice"));
         }
     }
+}
+
+TEST_F(SimpleAuthManagerTest, ABearerTokenIsNeverTriedAsAPassword)
+{
+    // Counts the password checks, each of which costs a password hash.
+    class TCountingManager final : public TSimpleAuthManager
+    {
+    public:
+        using TSimpleAuthManager::TSimpleAuthManager;
+        bool AuthUserEx(const QString& iUser, const QString& iPassword, TAuthInfo& oAuthInfo,
+                        const QString& iPeerAddress) override
+        {
+            ++PasswordChecks;
+            return TSimpleAuthManager::AuthUserEx(iUser, iPassword, oAuthInfo, iPeerAddress);
+        }
+        int PasswordChecks = 0;
+    };
+    TCountingManager manager(fConnection, MakeRef<TTestPermissions>(), cScope);
+    THTTPRequestInfo request = Request(QStringLiteral("GET"), QStringLiteral("/status"));
+    request.AuthUsername = QString(cBearerAuthUsername);
+    request.AuthPassword = QStringLiteral("made-up");
+    for (const TAuthTypes allowed : {TAuthTypes{atToken, atBasic}, TAuthTypes{atBasic}}) {
+        THTTPResponseInfo response;
+        TAuthInfo info;
+        EXPECT_FALSE(manager.HTTPAuth(request, info, allowed, response));
+        EXPECT_EQ(response.StatusCode, 401);
+    }
+    EXPECT_EQ(manager.PasswordChecks, 0);
 }
 
 TEST_F(SimpleAuthManagerTest, CredentialsOverPlainHTTPAreTakenOnlyFromThisMachine)

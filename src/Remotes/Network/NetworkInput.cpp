@@ -62,6 +62,8 @@ QByteArray TFrameSplitter::TakeRest()
     return rest;
 }
 
+// The frame bound leaves room for the CR; the line itself is checked
+// without it.
 TLineSplitter::TLineSplitter()
     : fFrames('\n', true, cMaxLineLength + 1)
 {
@@ -69,10 +71,18 @@ TLineSplitter::TLineSplitter()
 
 QList<QByteArray> TLineSplitter::Append(const QByteArray& iData)
 {
+    if (fTooLong)
+        return {};
     QList<QByteArray> lines = fFrames.Append(iData);
-    for (QByteArray& line : lines) {
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QByteArray& line = lines[index];
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line.size() > cMaxLineLength) {
+            fTooLong = true;
+            lines.resize(index);
+            break;
+        }
     }
     return lines;
 }

@@ -41,7 +41,9 @@ private:
     qsizetype fScanned = 0;
 };
 
-// Lines ended by LF, CR LF allowed; at most 16384 bytes a line.
+// Lines ended by LF, CR LF allowed; at most 16384 bytes a line, its CR not
+// counted. A longer line is not handed out: the lines before it are, and
+// Overflowed is true from then on.
 class TLineSplitter
 {
 public:
@@ -49,8 +51,9 @@ public:
 
     TLineSplitter();
     QList<QByteArray> Append(const QByteArray& iData);
-    bool Overflowed() const { return fFrames.Overflowed(); }
+    bool Overflowed() const { return fTooLong || fFrames.Overflowed(); }
 
 private:
     TFrameSplitter fFrames;
+    bool fTooLong = false;
 };

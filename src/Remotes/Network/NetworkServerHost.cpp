@@ -2,6 +2,7 @@
 
 #include "SimpleTCPClient/TCPConnection.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QNetworkDatagram>
 #include <QObject>
@@ -9,8 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -108,10 +111,11 @@ QList<QHostAddress> SplitBindAddresses(const QString& iBindIP)
 class TTCPServerHost::TWorker final : public QObject
 {
 public:
-    explicit TWorker(TTCPServerHost* iHost) : fHost(iHost) {}
+    explicit TWorker(TTCPServerHost* iHost) : fHost(iHost), fLimiter(cMaxConnections) {}
 
     void Listen(const QList<QHostAddress>& iAddresses, quint16 iPort)
     {
+        StartIdleSweep();
         for (const QHostAddress& address : iAddresses) {
             auto* server = new QTcpServer(this);
             server->setMaxPendingConnections(cMaxConnections);
@@ -168,7 +172,11 @@ private:
     void Accept(QTcpServer* iServer)
     {
         while (QTcpSocket* socket = iServer->nextPendingConnection()) {
-            if (static_cast<int>(fConnections.size()) >= cMaxConnections) {
+            const QString peer = PeerText(socket->peerAddress());
+            const TConnectionLimiter::TAdmission admission = fLimiter.Admit(peer);
+            if (!admission.Admitted()) {
+                if (admission.LogRefusal && fHost->fLog)
+                    fHost->fLog(fLimiter.RefusalText(admission, peer));
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -176,12 +184,16 @@ private:
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto context = std::make_unique<TTCPServerContext>();
             context->ID = NextID();
-            context->PeerIP = PeerText(socket->peerAddress());
+            context->PeerIP = peer;
             context->Socket = socket;
             const quint32 id = context->ID;
             fConnections.emplace(id, std::move(context));
             fIDs.insert(socket, id);
+            Touch(id);
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+            // What the client reads shows it is there, so a listening-only
+            // client is not idle while it gets text.
+            QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Touch(id); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
             if (!RunHook(fHost->fOnConnect, id))
                 continue;
@@ -198,7 +210,32 @@ private:
             return;
         TTCPServerContext& context = *found->second;
         context.Input.append(context.Socket->readAll());
+        Touch(iID);
         RunHook(fHost->fOnData, iID);
+    }
+
+    void Touch(quint32 iID) { fIdleSince[iID].setRemainingTime(fHost->fIdleTimeoutMs); }
+
+    void StartIdleSweep()
+    {
+        if (fIdleSweep)
+            return;
+        fIdleSweep = new QTimer(this);
+        fIdleSweep->setInterval(std::clamp(fHost->fIdleTimeoutMs / 4, 50, 5000));
+        QObject::connect(fIdleSweep, &QTimer::timeout, this, [this] { DropIdle(); });
+        fIdleSweep->start();
+    }
+
+    void DropIdle()
+    {
+        std::vector<QTcpSocket*> idle;
+        for (const auto& [id, deadline] : fIdleSince) {
+            const auto found = fConnections.find(id);
+            if (deadline.hasExpired() && found != fConnections.end())
+                idle.push_back(found->second->Socket);
+        }
+        for (QTcpSocket* socket : idle)
+            Drop(socket);
     }
 
     // False when the connection went.
@@ -234,9 +271,11 @@ private:
             return;
         const quint32 connectionID = *id;
         fIDs.erase(id);
+        fIdleSince.erase(connectionID);
         const auto found = fConnections.find(connectionID);
         std::unique_ptr<TTCPServerContext> context = std::move(found->second);
         fConnections.erase(found);
+        fLimiter.Release(context->PeerIP);
         QObject::disconnect(iSocket, nullptr, this, nullptr);
         try {
             if (fHost->fOnDisconnect)
@@ -267,13 +306,19 @@ private:
     std::map<quint32, std::unique_ptr<TTCPServerContext>> fConnections;
     QHash<QTcpSocket*, quint32> fIDs;
     quint32 fLastID = 0;
+    TConnectionLimiter fLimiter;
+    // When each connection counts as idle.
+    std::map<quint32, QDeadlineTimer> fIdleSince;
+    QTimer* fIdleSweep = nullptr;
 };
 
-TTCPServerHost::TTCPServerHost(QString iThreadName, THook iOnConnect, THook iOnData, THook iOnDisconnect)
+TTCPServerHost::TTCPServerHost(QString iThreadName, THook iOnConnect, THook iOnData, THook iOnDisconnect,
+                               TLogHook iLog)
     : fThreadName(std::move(iThreadName))
     , fOnConnect(std::move(iOnConnect))
     , fOnData(std::move(iOnData))
     , fOnDisconnect(std::move(iOnDisconnect))
+    , fLog(std::move(iLog))
 {
 }
 

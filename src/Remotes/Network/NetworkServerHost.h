@@ -6,12 +6,15 @@
 // hands over each datagram there. Hooks must not wait for objects whose
 // locks the owner may hold while it starts or stops the host.
 //
-// Bounds: at most cMaxConnections connections at once (more are closed at
-// once), and a connection whose unsent bytes pass cMaxPendingWrite is
-// dropped, so one slow or stuck client holds up neither the others nor the
-// memory.
+// Bounds: at most cMaxConnections connections at once, and at most
+// cMaxConnectionsPerAddress of one client address (more are closed at once,
+// and the first refusal is logged); a connection on which nothing was
+// received or sent for the idle time-out is closed; a connection whose
+// unsent bytes pass cMaxPendingWrite is dropped. So idle, slow or stuck
+// clients hold up neither the others nor the memory.
 
 #include "Foundation/Exceptions.h"
+#include "Remotes/Core/ConnectionLimiter.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -53,12 +56,15 @@ class TTCPServerHost
 public:
     static constexpr int cMaxConnections = 256;
     static constexpr qint64 cMaxPendingWrite = 1024 * 1024;
+    static constexpr int cIdleTimeoutMs = 5 * 60 * 1000;
 
     using THook = std::function<void(TTCPServerContext& ioContext)>;
+    using TLogHook = std::function<void(const QString& iMessage)>;
 
     // OnData follows every arrival of bytes; hooks may throw, which closes
-    // that connection (after OnDisconnect has run for it).
-    TTCPServerHost(QString iThreadName, THook iOnConnect, THook iOnData, THook iOnDisconnect);
+    // that connection (after OnDisconnect has run for it). iLog gets the
+    // refusals of connections, on the host's thread.
+    TTCPServerHost(QString iThreadName, THook iOnConnect, THook iOnData, THook iOnDisconnect, TLogHook iLog = {});
     ~TTCPServerHost();
     TTCPServerHost(const TTCPServerHost&) = delete;
     TTCPServerHost& operator=(const TTCPServerHost&) = delete;
@@ -72,6 +78,8 @@ public:
     bool IsListening() const;
     // The port of the first listener (after Start with port 0).
     quint16 ListeningPort() const;
+    // For the next Start.
+    void SetIdleTimeout(int iMilliseconds) { fIdleTimeoutMs = iMilliseconds; }
 
     // On the host's thread: sends the bytes, or drops the connection when
     // its unsent bytes would pass the bound. Never raises.
@@ -91,6 +99,8 @@ private:
     THook fOnConnect;
     THook fOnData;
     THook fOnDisconnect;
+    TLogHook fLog;
+    int fIdleTimeoutMs = cIdleTimeoutMs;
 };
 
 struct TUDPDatagram

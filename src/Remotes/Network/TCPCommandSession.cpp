@@ -28,7 +28,7 @@ bool TLoginLimiter::IsBlocked(const QString& iPeer, qint64 iNowMs)
     return entry != fEntries.constEnd() && entry->BlockedUntil > iNowMs;
 }
 
-void TLoginLimiter::RecordFailure(const QString& iPeer, qint64 iNowMs)
+bool TLoginLimiter::RecordFailure(const QString& iPeer, qint64 iNowMs)
 {
     std::lock_guard lock(fLock);
     if (!fEntries.contains(iPeer) && fEntries.size() >= fMaxPeers) {
@@ -45,10 +45,11 @@ void TLoginLimiter::RecordFailure(const QString& iPeer, qint64 iNowMs)
         entry.Failures = 0;
         entry.FirstFailure = iNowMs;
     }
-    if (++entry.Failures >= fMaxFailures) {
-        entry.BlockedUntil = iNowMs + fLockoutMs;
-        entry.Failures = 0;
-    }
+    if (++entry.Failures < fMaxFailures)
+        return false;
+    entry.BlockedUntil = iNowMs + fLockoutMs;
+    entry.Failures = 0;
+    return true;
 }
 
 void TLoginLimiter::RecordSuccess(const QString& iPeer)
@@ -83,8 +84,8 @@ TCommandLineResult TTCPCommandSession::HandleLine(const QString& iLine, qint64 i
                 fLimiter->RecordSuccess(fPeer);
             result.Answer = QStringLiteral("AUTH OK");
         } else {
-            if (fLimiter)
-                fLimiter->RecordFailure(fPeer, iNowMs);
+            const bool lockedOut = fLimiter && fLimiter->RecordFailure(fPeer, iNowMs);
+            result.Login = lockedOut ? TLoginOutcome::LockedOut : TLoginOutcome::Failed;
             result.Answer = QStringLiteral("AUTH REQUIRED");
         }
         return result;

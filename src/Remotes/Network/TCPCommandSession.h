@@ -29,7 +29,8 @@ public:
     TLoginLimiter(int iMaxFailures = 5, qint64 iWindowMs = 60000, qint64 iLockoutMs = 60000, int iMaxPeers = 4096);
 
     bool IsBlocked(const QString& iPeer, qint64 iNowMs);
-    void RecordFailure(const QString& iPeer, qint64 iNowMs);
+    // True when this failure blocks the peer.
+    bool RecordFailure(const QString& iPeer, qint64 iNowMs);
     void RecordSuccess(const QString& iPeer);
 
 private:
@@ -48,12 +49,22 @@ private:
     QHash<QString, TEntry> fEntries;
 };
 
+// What a log-in line did, for the log. Lines refused during a lock-out
+// report nothing, so a peer cannot flood the log.
+enum class TLoginOutcome
+{
+    None,
+    Failed,
+    LockedOut,
+};
+
 struct TCommandLineResult
 {
     // A line to send back (without CR LF).
     std::optional<QString> Answer;
     // A command to execute; empty for none.
     QString Command;
+    TLoginOutcome Login = TLoginOutcome::None;
 };
 
 class TTCPCommandSession

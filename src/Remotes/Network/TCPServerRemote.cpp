@@ -54,7 +54,11 @@ void TBaseTCPServerRemote::DoTurnOn()
         fServer = std::make_unique<TTCPServerHost>(
             GetObjectClassID(), [this](TTCPServerContext& ioContext) { DoConnect(ioContext); },
             [this](TTCPServerContext& ioContext) { DoExecute(ioContext); },
-            [this](TTCPServerContext& ioContext) { DoDisconnect(ioContext); });
+            [this](TTCPServerContext& ioContext) { DoDisconnect(ioContext); },
+            [this](const QString& iMessage) {
+                if (ISystemLog* log = Instance()->GetSystemLog())
+                    log->Log(lcWarning, QStringLiteral("%1: %2").arg(GetObjectClassDescription(), iMessage));
+            });
     }
     fServer->Start(addresses, static_cast<quint16>(fPort));
 }
@@ -156,6 +160,7 @@ void TTCPServerRemote::DoExecute(TTCPServerContext& ioContext)
     for (const QByteArray& line : lines) {
         const TCommandLineResult result =
             data->Session->HandleLine(DecodeAscii7(line), static_cast<qint64>(TickCount64()));
+        LogLogin(result.Login, ioContext.PeerIP);
         if (result.Answer)
             TTCPServerHost::Write(ioContext, EncodeAscii7(*result.Answer) + QByteArrayLiteral("\r\n"));
         ExecuteCommand(result.Command);
@@ -163,8 +168,28 @@ void TTCPServerRemote::DoExecute(TTCPServerContext& ioContext)
             return;
     }
     // A line over the limit ends the connection.
-    if (data->Lines->Overflowed())
+    if (data->Lines->Overflowed()) {
         ioContext.CloseRequested = true;
+        Instance()->GetSystemLog()->Log(
+            lcWarning, QCoreApplication::translate("TCPServerRemote", "%1: Line too long from %2, connection closed")
+                           .arg(ServerCaption(), ioContext.PeerIP));
+    }
+}
+
+void TTCPServerRemote::LogLogin(TLoginOutcome iOutcome, const QString& iPeer)
+{
+    QString text;
+    switch (iOutcome) {
+    case TLoginOutcome::None:
+        return;
+    case TLoginOutcome::Failed:
+        text = QCoreApplication::translate("TCPServerRemote", "%1: Failed log-in from %2");
+        break;
+    case TLoginOutcome::LockedOut:
+        text = QCoreApplication::translate("TCPServerRemote", "%1: Too many failed log-ins from %2, locked out");
+        break;
+    }
+    Instance()->GetSystemLog()->Log(lcWarning, text.arg(ServerCaption(), iPeer));
 }
 
 void TTCPServerRemote::SendString(const QByteArray& iString)

@@ -85,6 +85,8 @@ protected:
     void DoExecute(TTCPServerContext& ioContext) override;
 
 private:
+    void LogLogin(TLoginOutcome iOutcome, const QString& iPeer);
+
     struct TClientData
     {
         std::shared_ptr<TTCPCommandSession> Session;

@@ -183,6 +183,10 @@ TSimpleRESTHandlers TRESTRemote::MakeHandlers()
         DispatchWS(MSG_WEBSOCKETSERVER_TEXTDATA, iDocument, iConnection, iText);
     };
     handlers.GetAuthManager = [this] { return fAuthManager.get(); };
+    handlers.LogRefusal = [log = Instance()->GetSystemLog(), caption = GetDefaultCaption()](const QString& iMessage) {
+        if (log)
+            log->Log(lcWarning, QStringLiteral("%1: %2").arg(caption, iMessage));
+    };
     return handlers;
 }
 

@@ -1,9 +1,15 @@
 #include "Remotes/REST/SimpleRESTServer.h"
 
+#include "Remotes/Core/ConnectionLimiter.h"
+#include "Remotes/REST/SimpleWSServer.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -17,11 +23,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <list>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -36,6 +45,8 @@ namespace {
 
 using TRequest = http::request<http::string_body>;
 using TResponse = http::response<http::string_body>;
+using TPlainStream = beast::tcp_stream;
+using TSecureStream = ssl::stream<beast::tcp_stream>;
 
 QString ToQString(beast::string_view iText) { return QString::fromUtf8(iText.data(), qsizetype(iText.size())); }
 
@@ -57,6 +68,10 @@ struct TReply
     bool Handled = false;
     bool Upgrade = false;
     QString Filename; // send this file
+    // Close the connection after the reply.
+    bool Close = false;
+    // A refused upgrade names the WebSocket version spoken.
+    bool OfferWSVersion = false;
 };
 
 void SetError(TReply& oReply, int iStatus, const QString& iReason, const QString& iBody)
@@ -69,144 +84,36 @@ void SetError(TReply& oReply, int iStatus, const QString& iReason, const QString
     oReply.Upgrade = false;
 }
 
+// The refusal of a request the parser could not take, or none (0) when
+// the connection just ends: the peer went, or a time-out passed.
+int RefusalStatus(const beast::error_code& iError)
+{
+    if (iError == http::error::body_limit)
+        return 413;
+    if (iError == http::error::header_limit || iError == http::error::buffer_overflow)
+        return 431;
+    if (iError == http::error::end_of_stream || iError == http::error::partial_message)
+        return 0;
+    return iError.category() == http::make_error_code(http::error::bad_target).category() ? 400 : 0;
+}
+
+const char* RefusalText(int iStatus)
+{
+    switch (iStatus) {
+    case 413:
+        return "Request body too large";
+    case 431:
+        return "Request header too large";
+    default:
+        return "Malformed request";
+    }
+}
+
+std::chrono::milliseconds Milliseconds(int iValue) { return std::chrono::milliseconds(std::max(iValue, 1)); }
+
 const char* const cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
-
-// ---- WebSocket connections and endpoints ----
-
-// One open connection; sends are posted to the connection's own I/O
-// context, so they never wait for the network.
-class TWSConnection
-{
-public:
-    virtual ~TWSConnection() = default;
-    virtual void SendText(const std::string& iText) = 0;
-    virtual void Disconnect() = 0;
-    TRESTWSConnectionInfo Info;
-};
-
-class TWSEndpoint
-{
-public:
-    void Add(const std::shared_ptr<TWSConnection>& iConnection)
-    {
-        std::lock_guard lock(fLock);
-        fConnections[iConnection->Info.ID] = iConnection;
-    }
-    void Remove(quint32 iID)
-    {
-        std::lock_guard lock(fLock);
-        fConnections.erase(iID);
-    }
-    std::shared_ptr<TWSConnection> Find(quint32 iID)
-    {
-        std::lock_guard lock(fLock);
-        const auto found = fConnections.find(iID);
-        return found == fConnections.end() ? nullptr : found->second;
-    }
-    void Broadcast(const std::string& iText, quint32 iExcept)
-    {
-        std::lock_guard lock(fLock);
-        for (const auto& [id, connection] : fConnections)
-            if (id != iExcept)
-                connection->SendText(iText);
-    }
-    void DisconnectAll()
-    {
-        std::lock_guard lock(fLock);
-        for (const auto& [id, connection] : fConnections)
-            connection->Disconnect();
-    }
-
-private:
-    std::mutex fLock;
-    std::map<quint32, std::shared_ptr<TWSConnection>> fConnections;
-};
-
-template <class TStream>
-class TWSStreamConnection final : public TWSConnection, public std::enable_shared_from_this<TWSStreamConnection<TStream>>
-{
-public:
-    TWSStreamConnection(net::io_context& iContext, TStream&& iStream, int iNativeHandle)
-        : fContext(iContext)
-        , fSocket(std::move(iStream))
-        , fNativeHandle(iNativeHandle)
-    {
-    }
-
-    websocket::stream<TStream>& Stream() { return fSocket; }
-
-    void SendText(const std::string& iText) override
-    {
-        net::post(fContext, [self = this->shared_from_this(), iText] {
-            self->fQueue.push_back(iText);
-            if (self->fQueue.size() == 1)
-                self->WriteNext();
-        });
-    }
-
-    void Disconnect() override
-    {
-        // Unblocks the read at once, from any thread.
-        ::shutdown(fNativeHandle, SHUT_RDWR);
-    }
-
-    // Reads until the connection ends; calls iDeliver with each complete
-    // text message up to the message bound. Larger ones are dropped.
-    void Run(const std::function<void(const std::string&)>& iDeliver)
-    {
-        fDeliver = &iDeliver;
-        ReadNext();
-        fContext.run();
-    }
-
-private:
-    void ReadNext()
-    {
-        fSocket.async_read_some(fBuffer, 8192, [self = this->shared_from_this()](beast::error_code iError, size_t) {
-            self->OnRead(iError);
-        });
-    }
-
-    void OnRead(beast::error_code iError)
-    {
-        if (iError) {
-            fContext.stop();
-            return;
-        }
-        if (fBuffer.size() > cWSMaxMessageSize) {
-            fOversized = true;
-            fBuffer.clear();
-        }
-        if (fSocket.is_message_done()) {
-            if (!fOversized && fSocket.got_text())
-                (*fDeliver)(beast::buffers_to_string(fBuffer.data()));
-            fBuffer.clear();
-            fOversized = false;
-        }
-        ReadNext();
-    }
-
-    void WriteNext()
-    {
-        fSocket.text(true);
-        fSocket.async_write(net::buffer(fQueue.front()),
-                            [self = this->shared_from_this()](beast::error_code iError, size_t) {
-                                self->fQueue.pop_front();
-                                if (!iError && !self->fQueue.empty())
-                                    self->WriteNext();
-                            });
-    }
-
-    net::io_context& fContext;
-    websocket::stream<TStream> fSocket;
-    int fNativeHandle;
-    beast::flat_buffer fBuffer;
-    bool fOversized = false;
-    std::deque<std::string> fQueue;
-    const std::function<void(const std::string&)>* fDeliver = nullptr;
-};
 
 // ---- the server ----
 
@@ -221,58 +128,482 @@ public:
     struct TListener
     {
         std::unique_ptr<tcp::acceptor> Acceptor;
+        std::unique_ptr<net::steady_timer> Pause;
+        quint16 Port = 0;
         bool Secure = false;
-        std::thread Thread;
+        // Whether the failing accepts have been logged.
+        bool AcceptFailureLogged = false;
     };
+
+    // A connection's place in the limits and in the list of open sockets,
+    // given back when the last owner (the HTTP session, later its WebSocket
+    // connection) goes, before the socket is closed.
+    class TConnectionSlot
+    {
+    public:
+        TConnectionSlot(TImpl& iServer, QString iAddress, int iHandle)
+            : fServer(iServer), fAddress(std::move(iAddress)), fHandle(iHandle)
+        {
+        }
+        ~TConnectionSlot() { fServer.ReleaseConnection(fAddress, fHandle); }
+        TConnectionSlot(const TConnectionSlot&) = delete;
+        TConnectionSlot& operator=(const TConnectionSlot&) = delete;
+
+    private:
+        TImpl& fServer;
+        const QString fAddress;
+        const int fHandle;
+    };
+    using TSlotRef = std::shared_ptr<TConnectionSlot>;
 
     TSimpleRESTHandlers fHandlers;
     TSimpleRESTServerSettings fSettings;
-    net::io_context fAcceptContext;
+    net::io_context fIOContext;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> fWork;
+    std::vector<std::thread> fThreads;
     std::unique_ptr<ssl::context> fSSLContext;
     std::list<TListener> fListeners;
     std::atomic<bool> fStopping{false};
     std::atomic<quint32> fNextConnectionID{1};
+    TConnectionLimiter fLimiter{cRESTMaxConnections};
 
     std::mutex fConnectionsLock;
     std::condition_variable fConnectionsDone;
     std::set<int> fOpenSockets;
-    int fConnectionCount = 0;
 
     std::mutex fEndpointsLock;
-    std::map<QString, std::shared_ptr<TWSEndpoint>> fEndpoints;
+    std::map<QString, std::shared_ptr<TSimpleWSServer>> fEndpoints;
 
-    std::shared_ptr<TWSEndpoint> FindEndpoint(const QString& iDocument)
+    std::shared_ptr<TSimpleWSServer> FindEndpoint(const QString& iDocument)
     {
         std::lock_guard lock(fEndpointsLock);
         const auto found = fEndpoints.find(iDocument);
         return found == fEndpoints.end() ? nullptr : found->second;
     }
 
-    std::shared_ptr<TWSEndpoint> GetEndpoint(const QString& iDocument)
+    std::shared_ptr<TSimpleWSServer> GetEndpoint(const QString& iDocument)
     {
         std::lock_guard lock(fEndpointsLock);
-        std::shared_ptr<TWSEndpoint>& endpoint = fEndpoints[iDocument];
+        std::shared_ptr<TSimpleWSServer>& endpoint = fEndpoints[iDocument];
         if (!endpoint)
-            endpoint = std::make_shared<TWSEndpoint>();
+            endpoint = std::make_shared<TSimpleWSServer>();
         return endpoint;
     }
 
     void Start(const TSimpleRESTServerSettings& iSettings);
     void Stop();
-    void AcceptLoop(TListener& iListener);
-    void ServeConnection(tcp::socket iSocket, bool iSecure, net::io_context& iContext);
-    template <class TStream>
-    void ServeHTTP(TStream& ioStream, bool iSecure, const tcp::endpoint& iPeer, net::io_context& iContext,
-                   int iNativeHandle);
+    void Accept(TListener& iListener);
+    void AcceptFailed(TListener& iListener, const beast::error_code& iError);
+    void Admit(tcp::socket iSocket, bool iSecure);
+    TSlotRef TakeConnection(const QString& iAddress, int iHandle);
+    void ReleaseConnection(const QString& iAddress, int iHandle);
     void HandleRequest(TRequest& iRequest, bool iSecure, const QString& iPeer, quint16 iPeerPort, TReply& oReply,
                        TSimpleRESTRequestContext& oContext);
-    void Authenticate(const TRequest& iRequest, bool iSecure, TSimpleRESTRequestContext& ioContext, TReply& oReply);
+    void Authenticate(const TRequest& iRequest, bool iSecure, const TRESTParameters& iBodyForm,
+                      TSimpleRESTRequestContext& ioContext, TReply& oReply);
     bool OriginAllowed(const TRequest& iRequest) const;
-    template <class TStream>
-    int RunWebSocket(TStream&& iStream, TRequest& iRequest, const TSimpleRESTRequestContext& iContext,
-                     net::io_context& iContext2, int iNativeHandle);
-    void Log(const QString& iPeer, const TRequest& iRequest, int iStatus, const TReply* iReply);
+    // The refusal of an upgrade request, or false when it may go ahead.
+    bool RefuseUpgrade(const TRequest& iRequest, TReply& oReply) const;
+    // The request line as received ("GET /status HTTP/1.1").
+    static QString RequestLine(const TRequest& iRequest);
+    void Log(const QString& iPeer, const QString& iRequestLine, const TRequest& iRequest, int iStatus,
+             const TReply* iReply);
+    void Log(const QString& iPeer, const TRequest& iRequest, int iStatus, const TReply* iReply)
+    {
+        Log(iPeer, RequestLine(iRequest), iRequest, iStatus, iReply);
+    }
+    void LogError(const QString& iMessage) const
+    {
+        if (fHandlers.LogError)
+            fHandlers.LogError(iMessage);
+    }
+    void LogRefusal(const QString& iMessage) const
+    {
+        if (fHandlers.LogRefusal)
+            fHandlers.LogRefusal(iMessage);
+        else
+            LogError(iMessage);
+    }
 };
+
+namespace {
+
+using TImpl = TSimpleRESTServer::TImpl;
+
+template <class TStream>
+constexpr bool cIsSecure = std::is_same_v<TStream, TSecureStream>;
+
+// A WebSocket connection on the library's stream, on the strand of its
+// socket. It reads until the connection ends, hands each complete text
+// message up to the message bound to the endpoint's handler (larger ones
+// are dropped), and sends the queued messages in order.
+template <class TStream>
+class TWSStreamConnection final : public TSimpleWSConnection,
+                                  public std::enable_shared_from_this<TWSStreamConnection<TStream>>
+{
+public:
+    TWSStreamConnection(TImpl& iServer, TStream&& iStream, TRequest iRequest, TSimpleRESTRequestContext iContext,
+                        TImpl::TSlotRef iSlot, int iNativeHandle)
+        : fServer(iServer)
+        , fSocket(std::move(iStream))
+        , fRequest(std::move(iRequest))
+        , fContext(std::move(iContext))
+        , fNativeHandle(iNativeHandle)
+        , fSlot(std::move(iSlot))
+    {
+        fInfo.ID = fServer.fNextConnectionID++;
+        fInfo.IP = fContext.PeerAddress;
+        fInfo.Port = fContext.PeerPort;
+        fInfo.UserID = fContext.AuthInfo.UserID;
+        fInfo.UserName = fContext.AuthInfo.UserName;
+    }
+
+    void Start()
+    {
+        beast::get_lowest_layer(fSocket).expires_never();
+        websocket::stream_base::timeout timeouts;
+        timeouts.handshake_timeout = Milliseconds(fServer.fSettings.HeaderTimeoutMs);
+        timeouts.idle_timeout = Milliseconds(fServer.fSettings.IdleTimeoutMs);
+        timeouts.keep_alive_pings = true;
+        fSocket.set_option(timeouts);
+        fSocket.read_message_max(0); // messages are bounded while they are read
+        fSocket.auto_fragment(false); // one frame per message
+        fSocket.set_option(websocket::stream_base::decorator(
+            [name = ToStd(fServer.fSettings.ServerName)](websocket::response_type& r) { r.set(http::field::server, name); }));
+        fSocket.async_accept(fRequest, [self = this->shared_from_this()](beast::error_code iError) {
+            if (iError) {
+                self->fServer.Log(self->fContext.PeerAddress, self->fRequest, 400, nullptr);
+                return;
+            }
+            self->Opened();
+        });
+    }
+
+    void SendPacket(const TSimpleWSPacket& iPacket) override
+    {
+        if (iPacket.Opcode != wsoText && iPacket.Opcode != wsoBinary)
+            return;
+        net::post(fSocket.get_executor(), [self = this->shared_from_this(), iPacket] {
+            self->fQueue.push_back(iPacket);
+            if (self->fQueue.size() == 1)
+                self->WriteNext();
+        });
+    }
+
+    void Disconnect() override
+    {
+        // Unblocks the read at once, from any thread.
+        ::shutdown(fNativeHandle, SHUT_RDWR);
+    }
+
+private:
+    void Opened()
+    {
+        fEndpoint = fServer.GetEndpoint(fContext.Document);
+        fEndpoint->Add(this->shared_from_this());
+        try {
+            if (fServer.fHandlers.WSNewConnection)
+                fServer.fHandlers.WSNewConnection(fContext.Document, fInfo, nullptr);
+        } catch (const std::exception& e) {
+            fServer.LogError(QString::fromUtf8(e.what()));
+            Finish(500);
+            Disconnect();
+            return;
+        }
+        ReadNext();
+    }
+
+    void ReadNext()
+    {
+        fSocket.async_read_some(fBuffer, 8192, [self = this->shared_from_this()](beast::error_code iError, size_t) {
+            self->OnRead(iError);
+        });
+    }
+
+    void OnRead(beast::error_code iError)
+    {
+        if (iError) {
+            // A peer that broke the protocol was cut off: not a clean end.
+            Finish(iError == websocket::condition::protocol_violation ? 500 : 101);
+            return;
+        }
+        if (fBuffer.size() > cWSMaxMessageSize) {
+            fOversized = true;
+            fBuffer.clear();
+        }
+        if (fSocket.is_message_done()) {
+            if (!fOversized && fSocket.got_text())
+                Deliver(beast::buffers_to_string(fBuffer.data()));
+            fBuffer.clear();
+            fOversized = false;
+        }
+        ReadNext();
+    }
+
+    void Deliver(const std::string& iText)
+    {
+        const QString text = QString::fromUtf8(iText.data(), qsizetype(iText.size()));
+        try {
+            if (fServer.fHandlers.WSTextData)
+                fServer.fHandlers.WSTextData(fContext.Document, fInfo, &text);
+        } catch (const std::exception& e) {
+            fServer.LogError(QString::fromUtf8(e.what()));
+        }
+    }
+
+    void Finish(int iStatus)
+    {
+        if (fFinished)
+            return;
+        fFinished = true;
+        fEndpoint->Remove(fInfo.ID);
+        try {
+            if (fServer.fHandlers.WSConnectionClosed)
+                fServer.fHandlers.WSConnectionClosed(fContext.Document, fInfo, nullptr);
+        } catch (const std::exception& e) {
+            fServer.LogError(QString::fromUtf8(e.what()));
+        }
+        fServer.Log(fContext.PeerAddress, fRequest, iStatus, nullptr);
+    }
+
+    void WriteNext()
+    {
+        const TSimpleWSPacket& packet = fQueue.front();
+        fSocket.text(packet.Opcode == wsoText);
+        fSocket.async_write(net::buffer(packet.Payload.constData(), size_t(packet.Payload.size())),
+                            [self = this->shared_from_this()](beast::error_code iError, size_t) {
+                                self->fQueue.pop_front();
+                                if (!iError && !self->fQueue.empty())
+                                    self->WriteNext();
+                            });
+    }
+
+    TImpl& fServer;
+    websocket::stream<TStream> fSocket;
+    TRequest fRequest;
+    const TSimpleRESTRequestContext fContext;
+    const int fNativeHandle;
+    std::shared_ptr<TSimpleWSServer> fEndpoint;
+    beast::flat_buffer fBuffer;
+    bool fOversized = false;
+    bool fFinished = false;
+    std::deque<TSimpleWSPacket> fQueue;
+    // Last, so the place is given back before the socket closes.
+    TImpl::TSlotRef fSlot;
+};
+
+// One HTTP connection, on the strand of its socket: reads a request under
+// the time-outs, answers it, and goes on with the next while the client
+// keeps the connection; an upgrade hands the stream to a WebSocket
+// connection.
+template <class TStream>
+class THTTPSession final : public std::enable_shared_from_this<THTTPSession<TStream>>
+{
+public:
+    THTTPSession(TImpl& iServer, TStream&& iStream, const tcp::endpoint& iPeer, TImpl::TSlotRef iSlot, int iNativeHandle)
+        : fServer(iServer)
+        , fStream(std::move(iStream))
+        , fPeer(QString::fromStdString(iPeer.address().to_string()))
+        , fPeerPort(iPeer.port())
+        , fNativeHandle(iNativeHandle)
+        , fSlot(std::move(iSlot))
+    {
+    }
+
+    void Start()
+    {
+        if constexpr (cIsSecure<TStream>) {
+            Lowest().expires_after(Milliseconds(fServer.fSettings.HeaderTimeoutMs));
+            fStream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code iError) {
+                if (!iError)
+                    self->ReadRequest();
+            });
+        } else {
+            ReadRequest();
+        }
+    }
+
+private:
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(fStream); }
+
+    void ReadRequest()
+    {
+        if (fServer.fStopping)
+            return;
+        fParser.emplace();
+        fParser->header_limit(64 * 1024);
+        fParser->body_limit(cRESTMaxBodySize);
+        if (fBuffer.size() > 0) {
+            ReadHeader();
+            return;
+        }
+        // Idle until the request's first bytes, then the header's own time.
+        Lowest().expires_after(Milliseconds(fServer.fSettings.IdleTimeoutMs));
+        fStream.async_read_some(fBuffer.prepare(4096), [self = this->shared_from_this()](beast::error_code iError, size_t iRead) {
+            if (iError)
+                return;
+            self->fBuffer.commit(iRead);
+            self->ReadHeader();
+        });
+    }
+
+    void ReadHeader()
+    {
+        Lowest().expires_after(Milliseconds(fServer.fSettings.HeaderTimeoutMs));
+        http::async_read_header(fStream, fBuffer, *fParser,
+                                [self = this->shared_from_this()](beast::error_code iError, size_t) {
+                                    if (iError)
+                                        self->Refuse(iError);
+                                    else
+                                        self->ReadBody();
+                                });
+    }
+
+    void ReadBody()
+    {
+        if (fParser->is_done()) {
+            Handle();
+            return;
+        }
+        Lowest().expires_after(Milliseconds(fServer.fSettings.BodyTimeoutMs));
+        http::async_read(fStream, fBuffer, *fParser, [self = this->shared_from_this()](beast::error_code iError, size_t) {
+            if (iError)
+                self->Refuse(iError);
+            else
+                self->Handle();
+        });
+    }
+
+    // A request the parser could not take is answered and the connection
+    // closed; a peer that went or took too long is simply let go.
+    void Refuse(const beast::error_code& iError)
+    {
+        const int status = RefusalStatus(iError);
+        if (status == 0)
+            return;
+        TReply reply;
+        SetError(reply, status, QString(), QString::fromLatin1(RefusalText(status)));
+        reply.Close = true;
+        if (!fParser->is_header_done()) {
+            Answer(TRequest(), reply, QStringLiteral("-"));
+            return;
+        }
+        const TRequest request(fParser->get().base());
+        Answer(request, reply, TImpl::RequestLine(request));
+    }
+
+    void Handle()
+    {
+        fRequest = fParser->release();
+        TReply reply;
+        TSimpleRESTRequestContext context;
+        fServer.HandleRequest(fRequest, cIsSecure<TStream>, fPeer, fPeerPort, reply, context);
+        if (reply.Upgrade && !fServer.RefuseUpgrade(fRequest, reply)) {
+            const auto connection = std::make_shared<TWSStreamConnection<TStream>>(
+                fServer, std::move(fStream), std::move(fRequest), std::move(context), std::move(fSlot), fNativeHandle);
+            connection->Start();
+            return;
+        }
+        if (!reply.Filename.isEmpty() && SendFile(reply.Filename))
+            return;
+        Answer(fRequest, reply, TImpl::RequestLine(fRequest));
+    }
+
+    bool SendFile(const QString& iFilename)
+    {
+        auto response = std::make_shared<http::response<http::file_body>>(http::status::ok, fRequest.version());
+        beast::error_code fileError;
+        response->body().open(ToStd(iFilename).c_str(), beast::file_mode::scan, fileError);
+        if (fileError)
+            return false;
+        response->set(http::field::server, ToStd(fServer.fSettings.ServerName));
+        response->set(http::field::content_type,
+                      ToStd(QMimeDatabase().mimeTypeForFile(iFilename, QMimeDatabase::MatchExtension).name()));
+        response->keep_alive(fRequest.keep_alive());
+        response->prepare_payload();
+        fServer.Log(fPeer, fRequest, 200, nullptr);
+        Write(response);
+        return true;
+    }
+
+    void Answer(const TRequest& iRequest, TReply& ioReply, const QString& iRequestLine)
+    {
+        if (!ioReply.Filename.isEmpty())
+            SetError(ioReply, 404, QStringLiteral("Not found"), QStringLiteral("The requested resource was not found"));
+        auto response = std::make_shared<TResponse>(static_cast<http::status>(ioReply.Status), iRequest.version());
+        if (!ioReply.Reason.isEmpty())
+            response->reason(ToStd(ioReply.Reason));
+        response->set(http::field::server, ToStd(fServer.fSettings.ServerName));
+        if (!ioReply.ContentType.isEmpty()) {
+            QString type = ioReply.ContentType;
+            if (!ioReply.CharSet.isEmpty() && !type.contains(QLatin1String("charset")))
+                type += QStringLiteral("; charset=") + ioReply.CharSet;
+            response->set(http::field::content_type, ToStd(type));
+        }
+        if (ioReply.Status == 401)
+            response->set(http::field::www_authenticate,
+                          ToStd(QStringLiteral("Basic realm=\"%1\"").arg(ioReply.AuthRealm)));
+        if (ioReply.OfferWSVersion)
+            response->set(http::field::sec_websocket_version, "13");
+        response->body().assign(ioReply.Body.constData(), size_t(ioReply.Body.size()));
+        response->keep_alive(iRequest.keep_alive() && !ioReply.Close);
+        response->prepare_payload();
+        fServer.Log(fPeer, iRequestLine, iRequest, ioReply.Status, &ioReply);
+        Write(response);
+    }
+
+    template <class TMessage>
+    void Write(const std::shared_ptr<TMessage>& iResponse)
+    {
+        Lowest().expires_after(Milliseconds(fServer.fSettings.BodyTimeoutMs));
+        http::async_write(fStream, *iResponse,
+                          [self = this->shared_from_this(), iResponse](beast::error_code iError, size_t) {
+                              if (iError)
+                                  return;
+                              if (iResponse->keep_alive())
+                                  self->ReadRequest();
+                              else
+                                  self->Close();
+                          });
+    }
+
+    void Close()
+    {
+        Lowest().expires_after(Milliseconds(fServer.fSettings.HeaderTimeoutMs));
+        if constexpr (cIsSecure<TStream>) {
+            fStream.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+        } else {
+            beast::error_code ignored;
+            fStream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            Drain();
+        }
+    }
+
+    // Reads what the client still sends until it closes (or the time-out),
+    // so closing with unread bytes does not reset the connection before the
+    // client has read the reply (a refused upload).
+    void Drain()
+    {
+        fBuffer.clear();
+        fStream.async_read_some(fBuffer.prepare(4096), [self = this->shared_from_this()](beast::error_code iError, size_t) {
+            if (!iError)
+                self->Drain();
+        });
+    }
+
+    TImpl& fServer;
+    TStream fStream;
+    const QString fPeer;
+    const quint16 fPeerPort;
+    const int fNativeHandle;
+    beast::flat_buffer fBuffer;
+    std::optional<http::request_parser<http::string_body>> fParser;
+    TRequest fRequest;
+    // Last, so the place is given back before the socket closes.
+    TImpl::TSlotRef fSlot;
+};
+
+} // namespace
 
 void TSimpleRESTServer::TImpl::Start(const TSimpleRESTServerSettings& iSettings)
 {
@@ -304,17 +635,19 @@ void TSimpleRESTServer::TImpl::Start(const TSimpleRESTServerSettings& iSettings)
             listener.Secure = iSecure;
             try {
                 const tcp::endpoint endpoint(net::ip::make_address(ToStd(address.toString())), iPort);
-                listener.Acceptor = std::make_unique<tcp::acceptor>(fAcceptContext);
+                listener.Acceptor = std::make_unique<tcp::acceptor>(net::make_strand(fIOContext));
                 listener.Acceptor->open(endpoint.protocol());
                 listener.Acceptor->set_option(net::socket_base::reuse_address(true));
                 listener.Acceptor->bind(endpoint);
                 listener.Acceptor->listen(net::socket_base::max_listen_connections);
+                listener.Port = listener.Acceptor->local_endpoint().port();
             } catch (const boost::system::system_error& e) {
                 throw Exception(QStringLiteral("Could not listen on %1:%2: %3")
                                     .arg(address.toString())
                                     .arg(iPort)
                                     .arg(QString::fromUtf8(e.what())));
             }
+            listener.Pause = std::make_unique<net::steady_timer>(listener.Acceptor->get_executor());
             fListeners.push_back(std::move(listener));
         }
     };
@@ -327,155 +660,161 @@ void TSimpleRESTServer::TImpl::Start(const TSimpleRESTServerSettings& iSettings)
         fListeners.clear();
         throw;
     }
+    fIOContext.restart();
+    fWork.emplace(fIOContext.get_executor());
     for (TListener& listener : fListeners)
-        listener.Thread = std::thread([this, &listener] { AcceptLoop(listener); });
+        net::post(listener.Acceptor->get_executor(), [this, &listener] { Accept(listener); });
+    for (int index = 0; index < cRESTIOThreads; ++index)
+        fThreads.emplace_back([this] {
+            for (;;) {
+                try {
+                    fIOContext.run();
+                    return;
+                } catch (const std::exception& e) {
+                    // A handler's error must not end the pool.
+                    LogError(QString::fromUtf8(e.what()));
+                }
+            }
+        });
 }
 
 void TSimpleRESTServer::TImpl::Stop()
 {
     fStopping = true;
-    // A shut-down listening socket fails every accept, also one not yet
-    // begun; it is closed once its thread has left.
-    for (TListener& listener : fListeners)
-        ::shutdown(listener.Acceptor->native_handle(), SHUT_RDWR);
-    for (TListener& listener : fListeners)
-        if (listener.Thread.joinable())
-            listener.Thread.join();
-    fListeners.clear();
+    // The acceptors and their pauses belong to their strands.
+    for (TListener& listener : fListeners) {
+        std::promise<void> closed;
+        net::post(listener.Acceptor->get_executor(), [&listener, &closed] {
+            beast::error_code ignored;
+            listener.Pause->cancel();
+            listener.Acceptor->close(ignored);
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    }
     {
+        // A shut-down socket fails its pending read or write at once, so
+        // every connection winds down and gives its place back.
         std::unique_lock lock(fConnectionsLock);
         for (int handle : fOpenSockets)
             ::shutdown(handle, SHUT_RDWR);
-        fConnectionsDone.wait(lock, [this] { return fConnectionCount == 0; });
+        fConnectionsDone.wait(lock, [this] { return fOpenSockets.empty(); });
     }
+    // What is left (the cancelled accepts and pauses) runs out; then the
+    // threads end.
+    fWork.reset();
+    for (std::thread& thread : fThreads)
+        thread.join();
+    fThreads.clear();
+    fListeners.clear();
     std::lock_guard lock(fEndpointsLock);
     fEndpoints.clear();
     fSSLContext.reset();
 }
 
-void TSimpleRESTServer::TImpl::AcceptLoop(TListener& iListener)
+void TSimpleRESTServer::TImpl::Accept(TListener& iListener)
 {
-    while (!fStopping) {
-        auto context = std::make_shared<net::io_context>();
-        boost::system::error_code error;
-        tcp::socket socket(*context);
-        iListener.Acceptor->accept(socket, error);
-        if (error) {
-            if (fStopping)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        {
-            std::lock_guard lock(fConnectionsLock);
-            if (fConnectionCount >= cRESTMaxConnections || fStopping)
-                continue; // the socket closes
-            ++fConnectionCount;
-            fOpenSockets.insert(socket.native_handle());
-        }
-        std::thread([this, context, socket = std::move(socket), secure = iListener.Secure]() mutable {
-            const int handle = socket.native_handle();
-            try {
-                ServeConnection(std::move(socket), secure, *context);
-            } catch (const std::exception& e) {
-                if (fHandlers.LogError)
-                    fHandlers.LogError(QString::fromUtf8(e.what()));
-            }
-            std::lock_guard lock(fConnectionsLock);
-            fOpenSockets.erase(handle);
-            --fConnectionCount;
-            fConnectionsDone.notify_all();
-        }).detach();
-    }
+    iListener.Acceptor->async_accept(net::make_strand(fIOContext),
+                                     [this, &iListener](beast::error_code iError, tcp::socket iSocket) {
+                                         if (fStopping)
+                                             return;
+                                         if (iError) {
+                                             AcceptFailed(iListener, iError);
+                                             return;
+                                         }
+                                         iListener.AcceptFailureLogged = false;
+                                         Admit(std::move(iSocket), iListener.Secure);
+                                         Accept(iListener);
+                                     });
 }
 
-void TSimpleRESTServer::TImpl::ServeConnection(tcp::socket iSocket, bool iSecure, net::io_context& iContext)
+void TSimpleRESTServer::TImpl::AcceptFailed(TListener& iListener, const beast::error_code& iError)
 {
-    boost::system::error_code error;
+    // Out of descriptors, the pending connection stays queued and the next
+    // accept would fail at once: pause, so connections that end free some.
+    if (!iListener.AcceptFailureLogged) {
+        iListener.AcceptFailureLogged = true;
+        LogRefusal(QStringLiteral("Could not accept connections on port %1: %2; retrying")
+                     .arg(iListener.Port)
+                     .arg(QString::fromStdString(iError.message())));
+    }
+    const bool outOfDescriptors = iError.value() == EMFILE || iError.value() == ENFILE;
+    iListener.Pause->expires_after(std::chrono::milliseconds(outOfDescriptors ? 100 : 10));
+    iListener.Pause->async_wait([this, &iListener](beast::error_code iWaitError) {
+        if (!iWaitError && !fStopping)
+            Accept(iListener);
+    });
+}
+
+void TSimpleRESTServer::TImpl::Admit(tcp::socket iSocket, bool iSecure)
+{
+    beast::error_code error;
     const tcp::endpoint peer = iSocket.remote_endpoint(error);
     if (error)
         return;
-    iSocket.set_option(tcp::no_delay(true), error);
     const int handle = iSocket.native_handle();
-    if (iSecure) {
-        ssl::stream<tcp::socket> stream(std::move(iSocket), *fSSLContext);
-        stream.handshake(ssl::stream_base::server, error);
-        if (error)
-            return;
-        ServeHTTP(stream, true, peer, iContext, handle);
-    } else {
-        ServeHTTP(iSocket, false, peer, iContext, handle);
+    TSlotRef slot = TakeConnection(QString::fromStdString(peer.address().to_string()), handle);
+    if (!slot)
+        return; // the socket closes
+    try {
+        iSocket.set_option(tcp::no_delay(true), error);
+        if (iSecure) {
+            std::make_shared<THTTPSession<TSecureStream>>(
+                *this, TSecureStream(beast::tcp_stream(std::move(iSocket)), *fSSLContext), peer, std::move(slot), handle)
+                ->Start();
+        } else {
+            std::make_shared<THTTPSession<TPlainStream>>(*this, TPlainStream(std::move(iSocket)), peer, std::move(slot),
+                                                         handle)
+                ->Start();
+        }
+    } catch (const std::exception& e) {
+        LogError(QString::fromUtf8(e.what()));
     }
 }
 
-template <class TStream>
-void TSimpleRESTServer::TImpl::ServeHTTP(TStream& ioStream, bool iSecure, const tcp::endpoint& iPeer,
-                                         net::io_context& iContext, int iNativeHandle)
+TSimpleRESTServer::TImpl::TSlotRef TSimpleRESTServer::TImpl::TakeConnection(const QString& iAddress, int iHandle)
 {
-    const QString peer = QString::fromStdString(iPeer.address().to_string());
-    beast::flat_buffer buffer;
-    while (!fStopping) {
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(64 * 1024);
-        parser.body_limit(cRESTMaxBodySize);
-        boost::system::error_code error;
-        http::read(ioStream, buffer, parser, error);
-        if (error)
-            return;
-        TRequest request = parser.release();
-        TReply reply;
-        TSimpleRESTRequestContext context;
-        HandleRequest(request, iSecure, peer, iPeer.port(), reply, context);
-
-        if (reply.Upgrade) {
-            const int status = RunWebSocket(std::move(ioStream), request, context, iContext, iNativeHandle);
-            Log(peer, request, status, nullptr);
-            return;
-        }
-        if (!reply.Filename.isEmpty()) {
-            http::response<http::file_body> response{http::status::ok, request.version()};
-            beast::error_code fileError;
-            response.body().open(ToStd(reply.Filename).c_str(), beast::file_mode::scan, fileError);
-            if (!fileError) {
-                response.set(http::field::server, ToStd(fSettings.ServerName));
-                response.set(http::field::content_type,
-                             ToStd(QMimeDatabase().mimeTypeForFile(reply.Filename, QMimeDatabase::MatchExtension).name()));
-                response.keep_alive(request.keep_alive());
-                response.prepare_payload();
-                Log(peer, request, 200, nullptr);
-                http::write(ioStream, response, error);
-                if (error || !response.keep_alive())
-                    break;
-                continue;
-            }
-            SetError(reply, 404, QStringLiteral("Not found"), QStringLiteral("The requested resource was not found"));
-        }
-        TResponse response{static_cast<http::status>(reply.Status), request.version()};
-        if (!reply.Reason.isEmpty())
-            response.reason(ToStd(reply.Reason));
-        response.set(http::field::server, ToStd(fSettings.ServerName));
-        if (!reply.ContentType.isEmpty()) {
-            QString type = reply.ContentType;
-            if (!reply.CharSet.isEmpty() && !type.contains(QLatin1String("charset")))
-                type += QStringLiteral("; charset=") + reply.CharSet;
-            response.set(http::field::content_type, ToStd(type));
-        }
-        if (reply.Status == 401)
-            response.set(http::field::www_authenticate,
-                         ToStd(QStringLiteral("Basic realm=\"%1\"").arg(reply.AuthRealm)));
-        response.body().assign(reply.Body.constData(), size_t(reply.Body.size()));
-        response.keep_alive(request.keep_alive());
-        response.prepare_payload();
-        Log(peer, request, reply.Status, &reply);
-        http::write(ioStream, response, error);
-        if (error || !response.keep_alive())
-            break;
+    const TConnectionLimiter::TAdmission admission = fLimiter.Admit(iAddress);
+    if (!admission.Admitted()) {
+        if (admission.LogRefusal)
+            LogRefusal(fLimiter.RefusalText(admission, iAddress));
+        return nullptr;
     }
-    boost::system::error_code ignored;
-    if constexpr (std::is_same_v<TStream, tcp::socket>)
-        ioStream.shutdown(tcp::socket::shutdown_send, ignored);
-    else
-        ioStream.shutdown(ignored);
+    {
+        std::lock_guard lock(fConnectionsLock);
+        if (!fStopping) {
+            fOpenSockets.insert(iHandle);
+            return std::make_shared<TConnectionSlot>(*this, iAddress, iHandle);
+        }
+    }
+    fLimiter.Release(iAddress);
+    return nullptr;
+}
+
+void TSimpleRESTServer::TImpl::ReleaseConnection(const QString& iAddress, int iHandle)
+{
+    fLimiter.Release(iAddress);
+    std::lock_guard lock(fConnectionsLock);
+    fOpenSockets.erase(iHandle);
+    fConnectionsDone.notify_all();
+}
+
+bool TSimpleRESTServer::TImpl::RefuseUpgrade(const TRequest& iRequest, TReply& oReply) const
+{
+    auto refuse = [&](int iStatus, const char* iBody) {
+        SetError(oReply, iStatus, QString(), QString::fromLatin1(iBody));
+        oReply.Close = true;
+        return true;
+    };
+    if (iRequest[http::field::sec_websocket_version] != "13") {
+        oReply.OfferWSVersion = true;
+        return refuse(426, "Upgrade Required");
+    }
+    if (iRequest[http::field::sec_websocket_key].empty())
+        return refuse(400, "Sec-WebSocket-Key header missing");
+    if (!OriginAllowed(iRequest))
+        return refuse(403, "Origin not allowed");
+    return false;
 }
 
 void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, const QString& iPeer,
@@ -494,10 +833,11 @@ void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, c
         oContext.PeerAddress = iPeer;
         oContext.PeerPort = iPeerPort;
         QByteArray parameterText = query;
+        QByteArray formText;
         if (mediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0) {
-            const QByteArray body(iRequest.body().data(), qsizetype(iRequest.body().size()));
-            if (!body.isEmpty())
-                parameterText = parameterText.isEmpty() ? body : parameterText + '&' + body;
+            formText = QByteArray(iRequest.body().data(), qsizetype(iRequest.body().size()));
+            if (!formText.isEmpty())
+                parameterText = parameterText.isEmpty() ? formText : parameterText + '&' + formText;
         }
         oContext.Parameters = DecodeParameters(parameterText);
 
@@ -537,7 +877,7 @@ void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, c
         runJSON(fHandlers.JSONUnauthenticated);
         runRaw(fHandlers.RawUnauthenticated);
         if (!oReply.Handled)
-            Authenticate(iRequest, iSecure, oContext, oReply);
+            Authenticate(iRequest, iSecure, DecodeParameters(formText), oContext, oReply);
         runJSON(fHandlers.JSONAuthenticated);
         runRaw(fHandlers.RawAuthenticated);
         if (!oReply.Handled)
@@ -551,7 +891,7 @@ void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, c
     }
 }
 
-void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecure,
+void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecure, const TRESTParameters& iBodyForm,
                                             TSimpleRESTRequestContext& ioContext, TReply& oReply)
 {
     if (!fHandlers.GetAuthManager)
@@ -568,7 +908,8 @@ void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecu
     THTTPRequestInfo request;
     request.Command = ioContext.Method;
     request.Document = ioContext.Document;
-    request.FormParams = ioContext.Parameters;
+    // Token requests take their credentials from the body only.
+    request.FormParams = iBodyForm;
     request.IsSecure = iSecure;
     request.PeerAddress = ioContext.PeerAddress;
     const QString authorization = ToQString(iRequest[http::field::authorization]).trimmed();
@@ -595,7 +936,8 @@ void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecu
         oReply.Handled = true;
         return;
     }
-    response = THTTPResponseInfo();
+    // A token request refused for its credentials keeps its "Access
+    // denied" for the check below, which asks for a log-in.
     TAuthInfo info;
     if (manager->HTTPAuth(request, info, TAuthTypes{TAuthType::atToken, TAuthType::atBasic}, response)) {
         ioContext.AuthInfo = info;
@@ -626,91 +968,17 @@ bool TSimpleRESTServer::TImpl::OriginAllowed(const TRequest& iRequest) const
     return url.isValid() && !host.isEmpty() && url.authority().compare(host, Qt::CaseInsensitive) == 0;
 }
 
-template <class TStream>
-int TSimpleRESTServer::TImpl::RunWebSocket(TStream&& iStream, TRequest& iRequest,
-                                           const TSimpleRESTRequestContext& iRequestContext,
-                                           net::io_context& iContext, int iNativeHandle)
+QString TSimpleRESTServer::TImpl::RequestLine(const TRequest& iRequest)
 {
-    using TNext = std::decay_t<TStream>;
-    auto refuse = [&](http::status iStatus, const char* iBody, bool iVersion) {
-        TResponse response{iStatus, iRequest.version()};
-        response.set(http::field::server, ToStd(fSettings.ServerName));
-        if (iVersion)
-            response.set(http::field::sec_websocket_version, "13");
-        response.set(http::field::content_type, "text/plain; charset=UTF-8");
-        response.body() = iBody;
-        response.keep_alive(false);
-        response.prepare_payload();
-        boost::system::error_code ignored;
-        http::write(iStream, response, ignored);
-        return int(iStatus);
-    };
-    if (iRequest[http::field::sec_websocket_version] != "13")
-        return refuse(http::status::upgrade_required, "Upgrade Required", true);
-    if (iRequest[http::field::sec_websocket_key].empty())
-        return refuse(http::status::bad_request, "Sec-WebSocket-Key header missing", false);
-    if (!OriginAllowed(iRequest))
-        return refuse(http::status::forbidden, "Origin not allowed", false);
-
-    auto connection = std::make_shared<TWSStreamConnection<TNext>>(iContext, std::move(iStream), iNativeHandle);
-    connection->Info.ID = fNextConnectionID++;
-    connection->Info.IP = iRequestContext.PeerAddress;
-    connection->Info.Port = iRequestContext.PeerPort;
-    connection->Info.UserID = iRequestContext.AuthInfo.UserID;
-    connection->Info.UserName = iRequestContext.AuthInfo.UserName;
-    websocket::stream<TNext>& ws = connection->Stream();
-    ws.read_message_max(0); // messages are bounded while they are read
-    ws.auto_fragment(false); // one frame per message
-    ws.set_option(websocket::stream_base::decorator([name = ToStd(fSettings.ServerName)](websocket::response_type& r) {
-        r.set(http::field::server, name);
-    }));
-    boost::system::error_code error;
-    ws.accept(iRequest, error);
-    if (error)
-        return 400;
-
-    const QString document = iRequestContext.Document;
-    const std::shared_ptr<TWSEndpoint> endpoint = GetEndpoint(document);
-    endpoint->Add(connection);
-    const TRESTWSConnectionInfo info = connection->Info;
-    int status = 101;
-    try {
-        if (fHandlers.WSNewConnection)
-            fHandlers.WSNewConnection(document, info, nullptr);
-        const std::function<void(const std::string&)> deliver = [&](const std::string& iText) {
-            const QString text = QString::fromUtf8(iText.data(), qsizetype(iText.size()));
-            try {
-                if (fHandlers.WSTextData)
-                    fHandlers.WSTextData(document, info, &text);
-            } catch (const Exception& e) {
-                if (fHandlers.LogError)
-                    fHandlers.LogError(e.Message());
-            }
-        };
-        connection->Run(deliver);
-    } catch (const std::exception& e) {
-        status = 500;
-        if (fHandlers.LogError)
-            fHandlers.LogError(QString::fromUtf8(e.what()));
-    }
-    endpoint->Remove(info.ID);
-    try {
-        if (fHandlers.WSConnectionClosed)
-            fHandlers.WSConnectionClosed(document, info, nullptr);
-    } catch (const Exception& e) {
-        if (fHandlers.LogError)
-            fHandlers.LogError(e.Message());
-    }
-    return status;
+    return ToQString(iRequest.method_string()) + u' ' + ToQString(iRequest.target()) +
+           QStringLiteral(" HTTP/%1.%2").arg(iRequest.version() / 10).arg(iRequest.version() % 10);
 }
 
-void TSimpleRESTServer::TImpl::Log(const QString& iPeer, const TRequest& iRequest, int iStatus, const TReply* iReply)
+void TSimpleRESTServer::TImpl::Log(const QString& iPeer, const QString& iRequestLine, const TRequest& iRequest,
+                                   int iStatus, const TReply* iReply)
 {
-    if (fHandlers.LogRequest) {
-        const QString line = ToQString(iRequest.method_string()) + u' ' + ToQString(iRequest.target()) +
-                             QStringLiteral(" HTTP/%1.%2").arg(iRequest.version() / 10).arg(iRequest.version() % 10);
-        fHandlers.LogRequest(AccessLogLine(iPeer, line, iStatus, ToQString(iRequest[http::field::user_agent])));
-    }
+    if (fHandlers.LogRequest)
+        fHandlers.LogRequest(AccessLogLine(iPeer, iRequestLine, iStatus, ToQString(iRequest[http::field::user_agent])));
     if (iStatus == 500 && iReply && fHandlers.LogError)
         fHandlers.LogError(QString::fromUtf8(iReply->Body));
 }
@@ -742,7 +1010,7 @@ quint16 TSimpleRESTServer::HTTPPort() const
 {
     for (const TImpl::TListener& listener : fImpl->fListeners)
         if (!listener.Secure)
-            return listener.Acceptor->local_endpoint().port();
+            return listener.Port;
     return 0;
 }
 
@@ -750,20 +1018,22 @@ quint16 TSimpleRESTServer::HTTPSPort() const
 {
     for (const TImpl::TListener& listener : fImpl->fListeners)
         if (listener.Secure)
-            return listener.Acceptor->local_endpoint().port();
+            return listener.Port;
     return 0;
 }
+
+int TSimpleRESTServer::ConnectionCount() const { return fImpl->fLimiter.Count(); }
 
 void TSimpleRESTServer::WSBroadcastText(const QString& iDocument, const QString& iData)
 {
     if (const auto endpoint = fImpl->FindEndpoint(iDocument))
-        endpoint->Broadcast(ToStd(iData), 0);
+        endpoint->Broadcast(TSimpleWSPacket::NewText(iData));
 }
 
 void TSimpleRESTServer::WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData)
 {
     if (const auto endpoint = fImpl->FindEndpoint(iDocument))
-        endpoint->Broadcast(ToStd(iData), iConnection);
+        endpoint->Broadcast(TSimpleWSPacket::NewText(iData), iConnection);
 }
 
 void TSimpleRESTServer::WSSendText(const QString& iDocument, quint32 iConnection, const QString& iData)
@@ -771,8 +1041,7 @@ void TSimpleRESTServer::WSSendText(const QString& iDocument, quint32 iConnection
     const auto endpoint = fImpl->FindEndpoint(iDocument);
     if (!endpoint)
         throw Exception(QStringLiteral("Unknown WebSocket endpoint: ") + iDocument);
-    if (const auto connection = endpoint->Find(iConnection))
-        connection->SendText(ToStd(iData));
+    endpoint->SendTo(iConnection, TSimpleWSPacket::NewText(iData));
 }
 
 void TSimpleRESTServer::WSCloseConnection(const QString& iDocument, quint32 iConnection)

@@ -1,8 +1,13 @@
 #pragma once
 
 // TSimpleRESTServer: the program's HTTP and HTTPS server (Boost.Beast over
-// Boost.Asio and OpenSSL). Each connection is served on a thread of its
-// own; every request runs through the stages unauthenticated JSON,
+// Boost.Asio and OpenSSL). All connections share one I/O context run by a
+// small fixed pool of threads (cRESTIOThreads); handlers run on those
+// threads, so a handler that blocks holds up one of them. A connection is
+// counted against the limits before anything is made for it; the wait for
+// a request, the rest of its header and its body each have a time-out; an
+// accept that fails (out of file descriptors) is logged once and retried
+// after a pause. Every request runs through the stages unauthenticated JSON,
 // unauthenticated raw, authentication (with an authentication manager:
 // token requests under "/auth", then Basic or bearer credentials),
 // authenticated JSON and authenticated raw, until one answers; none gives
@@ -25,6 +30,20 @@
 
 using TSimpleRESTServerMode = TRESTServerMode;
 
+// Bounds of what a peer may make the server hold. Beside the total, one
+// client address holds at most cMaxConnectionsPerAddress connections.
+inline constexpr int cRESTMaxConnections = 256;
+inline constexpr quint64 cRESTMaxBodySize = 16 * 1024 * 1024;
+inline constexpr quint64 cWSMaxMessageSize = 1024 * 1024;
+inline constexpr int cRESTIOThreads = 4;
+// Milliseconds: the wait for a request (also between the requests of a
+// kept-alive connection, and the quiet of a WebSocket connection, which is
+// pinged at half of it); the rest of a request's header (and a TLS
+// handshake); the body of a request and the sending of a reply.
+inline constexpr int cRESTIdleTimeoutMs = 30000;
+inline constexpr int cRESTHeaderTimeoutMs = 10000;
+inline constexpr int cRESTBodyTimeoutMs = 60000;
+
 struct TSimpleRESTServerSettings
 {
     TSimpleRESTServerMode Mode = smHTTP;
@@ -39,6 +58,9 @@ struct TSimpleRESTServerSettings
     // connections beside the server's own host.
     QStringList AllowedOrigins;
     QString ServerName;
+    int IdleTimeoutMs = cRESTIdleTimeoutMs;
+    int HeaderTimeoutMs = cRESTHeaderTimeoutMs;
+    int BodyTimeoutMs = cRESTBodyTimeoutMs;
 };
 
 // What the server passes to the JSON and raw handlers.
@@ -70,12 +92,11 @@ struct TSimpleRESTHandlers
     std::function<TSimpleAuthManager*()> GetAuthManager;
     std::function<void(const QString& iLine)> LogRequest;
     std::function<void(const QString& iMessage)> LogError;
+    // Connections refused for the limits and failing accepts (out of
+    // descriptors), each once until accepting works again; empty: LogError.
+    std::function<void(const QString& iMessage)> LogRefusal;
 };
 
-// Bounds of what a peer may make the server hold.
-inline constexpr int cRESTMaxConnections = 256;
-inline constexpr quint64 cRESTMaxBodySize = 16 * 1024 * 1024;
-inline constexpr quint64 cWSMaxMessageSize = 1024 * 1024;
 
 class TSimpleRESTServer
 {
@@ -94,6 +115,8 @@ public:
     // The bound ports (useful with port 0); 0 when not listening.
     quint16 HTTPPort() const;
     quint16 HTTPSPort() const;
+    // Open connections, WebSocket connections included.
+    int ConnectionCount() const;
 
     void WSBroadcastText(const QString& iDocument, const QString& iData);
     void WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData);

@@ -165,7 +165,7 @@ void TStreamDeckRemote::HandleTextData(const TRESTWSConnectionInfo& iConnection,
         SendState(iConnection.ID, parameter);
     } else if (kind == QLatin1String("set")) {
         try {
-            SetParameter(parameter, *message);
+            SetParameter(parameter, *message, iConnection);
         } catch (const Exception&) {
             fServer->WSCloseConnection(QLatin1String(cEndpoint), iConnection.ID);
             throw;
@@ -181,7 +181,8 @@ void TStreamDeckRemote::SendState(quint32 iConnection, const QString& iParameter
         fServer->WSSendText(QLatin1String(cEndpoint), iConnection, StateMessage(iParameterID, value));
 }
 
-void TStreamDeckRemote::SetParameter(const QString& iParameterID, const IPersistentObject& iMessage)
+void TStreamDeckRemote::SetParameter(const QString& iParameterID, const IPersistentObject& iMessage,
+                                     const TRESTWSConnectionInfo& iConnection)
 {
     const TRef<IPersistentStorage> value = iMessage.FindValue(QStringLiteral("v"));
     TParameterValue converted;
@@ -199,10 +200,17 @@ void TStreamDeckRemote::SetParameter(const QString& iParameterID, const IPersist
         throw Exception(QStringLiteral("Invalid data type"));
     }
     ILogicEngine* engine = Instance()->GetLogicEngine();
+    if (!engine)
+        return;
     // Only parameters meant to be set from outside; "Execute" would run its
     // value as a command.
-    if (engine && IsWritable(*engine, iParameterID))
+    if (IsWritable(*engine, iParameterID)) {
         engine->SetParameterValue(iParameterID, converted);
+        return;
+    }
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(lcWarning, QStringLiteral("%1: Refused to set the parameter \"%2\" from %3")
+                                .arg(GetObjectClassDescription(), iParameterID, iConnection.IP));
 }
 
 KV_DEFINE_CLASS(TStreamDeckModule, [](TClassInfoBuilder<TStreamDeckModule>& b) {

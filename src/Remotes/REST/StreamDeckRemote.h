@@ -65,7 +65,9 @@ protected:
 
 private:
     void SendState(quint32 iConnection, const QString& iParameterID);
-    void SetParameter(const QString& iParameterID, const IPersistentObject& iMessage);
+    // A parameter not declared writable is refused and logged.
+    void SetParameter(const QString& iParameterID, const IPersistentObject& iMessage,
+                      const TRESTWSConnectionInfo& iConnection);
 
     // Made with the remote, started and stopped by turning it on and off.
     std::unique_ptr<TSimpleRESTServer> fServer;

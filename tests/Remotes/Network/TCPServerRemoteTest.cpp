@@ -106,6 +106,10 @@ TEST_F(TCPServerRemoteTest, RepeatedWrongPasswordsLockThePeerOut)
     // A new connection from the same address is locked out as well.
     EXPECT_EQ(Exchange(*server, {"AUTH s3cret"}), QStringList{"AUTH REQUIRED"});
     EXPECT_TRUE(CommandsAfter(0).isEmpty());
+    // Each failure and the lock-out are logged once; the lines refused
+    // while locked out are not.
+    EXPECT_EQ(LogTexts().count(QStringLiteral("TCP/IP Server: Failed log-in from 127.0.0.1")), 4);
+    EXPECT_EQ(LogTexts().count(QStringLiteral("TCP/IP Server: Too many failed log-ins from 127.0.0.1, locked out")), 1);
 }
 
 TEST_F(TCPServerRemoteTest, TheCommandPrefixSelectsAndIsRemoved)
@@ -130,6 +134,29 @@ print('closed' if s.recv(10) == b'' else 'open')
                                             {QString::number(server->ListeningPort())});
     EXPECT_EQ(result.Output.trimmed(), "closed") << result.Errors.toStdString();
     EXPECT_EQ(CommandsAfter(1), QStringList{QStringLiteral("SHOWMESSAGE ??ber")});
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("TCP/IP Server: Line too long from 127.0.0.1, connection closed")));
+}
+
+TEST_F(TCPServerRemoteTest, ALineOfOneCharacterOverTheLimitEndsTheConnectionUnrun)
+{
+    const TRef<TTCPServerRemote> server = MakeServer();
+    const QString script = QStringLiteral(R"(
+import socket, sys
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+s.sendall(b'A' * int(sys.argv[2]) + b'\r\nSHOWMESSAGE after\r\n')
+s.settimeout(5)
+print('closed' if s.recv(10) == b'' else 'open')
+)");
+    const TProcessResult over = RunPython(script, {QString::number(server->ListeningPort()), QStringLiteral("16385")});
+    EXPECT_EQ(over.Output.trimmed(), "closed") << over.Errors.toStdString();
+    EXPECT_TRUE(CommandsAfter(0).isEmpty());
+
+    const TProcessResult atLimit = RunPython(
+        QString(script).replace(QStringLiteral("s.settimeout(5)\nprint('closed' if s.recv(10) == b'' else 'open')"),
+                                QStringLiteral("s.close()")),
+        {QString::number(server->ListeningPort()), QStringLiteral("16384")});
+    EXPECT_EQ(atLimit.ExitCode, 0) << atLimit.Errors.toStdString();
+    EXPECT_EQ(CommandsAfter(2), (QStringList{QString(16384, u'A'), QStringLiteral("SHOWMESSAGE after")}));
 }
 
 TEST_F(TCPServerRemoteTest, WriteLineReachesOnlyAuthenticatedClients)

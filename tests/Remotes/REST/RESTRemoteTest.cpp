@@ -2,10 +2,12 @@
 
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Factory.h"
+#include "Remotes/Core/ConnectionLimiter.h"
 #include "Remotes/REST/CoreRESTPlugins.h"
 #include "Remotes/REST/RESTModule.h"
 #include "Remotes/RESTTestSupport.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "Support/SocketClientScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +203,60 @@ TEST_F(RESTRemoteTest, TheModuleRegistersTheCorePluginsWhichTheRemoteMakesOnce)
     EXPECT_EQ(WaitForCommands(1), QStringList{QStringLiteral("ON AIR")});
     remote->SetActive(false);
     fInstance.SetFactory(nullptr);
+}
+
+TEST_F(RESTRemoteTest, TokenRequestsTakeTheirCredentialsFromTheBodyAndAskForALogInWhenRefused)
+{
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const QString token = QStringLiteral("http://127.0.0.1:%1/auth/token").arg(remote->ListeningPort());
+    struct TCase
+    {
+        const char* Name;
+        QString URL;
+        QString Form;
+        int Status;
+        QByteArray Body;
+        bool Challenge;
+    };
+    const TCase cases[] = {
+        {"wrong password", token, QStringLiteral("grant_type=password&username=alice&password=wrong"), 401,
+         "Access denied", true},
+        {"password in the query", token + QStringLiteral("?password=pw-alice"),
+         QStringLiteral("grant_type=password&username=alice"), 401, "Access denied", true},
+        {"other grant type", token, QStringLiteral("grant_type=client_credentials"), 400,
+         R"({"error":"unsupported_grant_type","error_description":"Invalid grant_type"})", false},
+    };
+    for (const TCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        const TCurlReply reply = Curl(testCase.URL, {QStringLiteral("-d"), testCase.Form});
+        EXPECT_EQ(reply.Status, testCase.Status);
+        EXPECT_EQ(reply.Body.trimmed(), testCase.Body);
+        EXPECT_EQ(reply.Headers.contains("WWW-Authenticate: Basic realm=\"RESTRemote\""), testCase.Challenge)
+            << reply.Headers.toStdString();
+    }
+    remote->SetActive(false);
+}
+
+TEST_F(RESTRemoteTest, ConnectionsRefusedForTheLimitsAreLoggedOnce)
+{
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const TProcessResult client = RunPython(cSocketClientScript + QStringLiteral(R"(
+held = [connect() for n in range(%1)]
+refused = [connect() for n in range(3)]
+print(all(closed_within(s, 5) for s in refused))
+)")
+                                                                      .arg(cMaxConnectionsPerAddress),
+                                            {QString::number(remote->ListeningPort())});
+    EXPECT_EQ(client.Output.trimmed(), "True") << client.Errors.toStdString();
+    remote->SetActive(false);
+    const QString refusal =
+        QStringLiteral("Connection limit of %1 per client address reached, refusing connections from 127.0.0.1")
+            .arg(cMaxConnectionsPerAddress);
+    EXPECT_EQ(LogTexts().filter(refusal).size(), 1) << LogTexts().join(u'\n').toStdString();
 }
 
 TEST_F(RESTRemoteTest, BothModesServeHTTPAndHTTPSWithATestCertificate)

@@ -170,6 +170,12 @@ TEST_F(StreamDeckRemoteTest, ThePluginGetsStatesAsksAndSetsOnlyWritableParameter
     EXPECT_GE(log.count(QStringLiteral("Elgato Stream Deck: Connect from 127.0.0.1")), 2) << log.join(u'\n').toStdString();
     EXPECT_GE(log.count(QStringLiteral("Elgato Stream Deck: Disconnect from 127.0.0.1")), 1);
     EXPECT_EQ(log.filter(QStringLiteral("Invalid data type")).size(), 1) << log.join(u'\n').toStdString();
+    // The refused writes are logged.
+    for (const char* parameter : {"B", "Execute"})
+        EXPECT_EQ(log.count(QStringLiteral("Elgato Stream Deck: Refused to set the parameter \"%1\" from 127.0.0.1")
+                                .arg(QLatin1String(parameter))),
+                  1)
+            << parameter;
 }
 
 TEST_F(StreamDeckRemoteTest, WithoutNetworkAccessOnlyLoopbackIsListenedOn)

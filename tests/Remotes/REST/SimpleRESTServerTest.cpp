@@ -1,0 +1,236 @@
+#include "Remotes/REST/SimpleRESTServer.h"
+
+#include "Remotes/Core/ConnectionLimiter.h"
+#include "Support/ExternalProcess.h"
+#include "Support/SocketClientScript.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <mutex>
+
+namespace {
+
+// Asks with one request and gives the reply's status line.
+const QString cClientHelpers = cSocketClientScript + QStringLiteral(R"(
+def status_of(data, source='127.0.0.1'):
+    s = connect(source)
+    s.sendall(data)
+    s.settimeout(10)
+    reply = b''
+    try:
+        while b'\r\n' not in reply:
+            chunk = s.recv(4096)
+            if not chunk:
+                break
+            reply += chunk
+    except (socket.timeout, ConnectionResetError):
+        pass
+    s.close()
+    return reply.split(b'\r\n')[0].decode() or 'none'
+)");
+
+class SimpleRESTServerConnectionTest : public ::testing::Test
+{
+protected:
+    SimpleRESTServerConnectionTest()
+    {
+        TSimpleRESTHandlers handlers;
+        handlers.RawUnauthenticated = [](const TSimpleRESTRequestContext& iContext, TRawRESTResponse& oResponse) {
+            if (iContext.Document.startsWith(QLatin1String("/ws"))) {
+                oResponse.Upgrade = true;
+                return;
+            }
+            oResponse.ResponseNo = 200;
+            oResponse.ContentType = QStringLiteral("text/plain");
+            oResponse.Data = "ok";
+            oResponse.Handled = true;
+        };
+        handlers.LogRequest = [this](const QString& iLine) { Remember(fRequests, iLine); };
+        handlers.LogError = [this](const QString& iMessage) { Remember(fErrors, iMessage); };
+        fServer = std::make_unique<TSimpleRESTServer>(std::move(handlers));
+    }
+
+    void Start(int iTimeoutMs = cRESTIdleTimeoutMs)
+    {
+        TSimpleRESTServerSettings settings;
+        settings.Port = 0;
+        settings.BindAddresses = {QHostAddress(QHostAddress::LocalHost)};
+        settings.IdleTimeoutMs = iTimeoutMs;
+        settings.HeaderTimeoutMs = iTimeoutMs;
+        settings.BodyTimeoutMs = iTimeoutMs;
+        fServer->Start(settings);
+    }
+
+    TProcessResult Client(const QString& iScript, int iTimeoutMs = 30000)
+    {
+        return RunPython(cClientHelpers + iScript, {QString::number(fServer->HTTPPort())}, iTimeoutMs);
+    }
+
+    QStringList Lines(const QStringList& iList)
+    {
+        std::lock_guard lock(fLock);
+        return iList;
+    }
+
+    void Remember(QStringList& oList, const QString& iLine)
+    {
+        std::lock_guard lock(fLock);
+        oList.append(iLine);
+    }
+
+    std::mutex fLock;
+    QStringList fRequests;
+    QStringList fErrors;
+    std::unique_ptr<TSimpleRESTServer> fServer;
+};
+
+// Lowers this process's limit of open files to a few more than are open,
+// for the life of the object.
+class TLowFileLimit
+{
+public:
+    explicit TLowFileLimit(int iHeadroom)
+    {
+        getrlimit(RLIMIT_NOFILE, &fSaved);
+        rlimit low = fSaved;
+        low.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() + iHeadroom);
+        setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~TLowFileLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
+    TLowFileLimit(const TLowFileLimit&) = delete;
+    TLowFileLimit& operator=(const TLowFileLimit&) = delete;
+
+private:
+    rlimit fSaved{};
+};
+
+TEST_F(SimpleRESTServerConnectionTest, RunningOutOfFileDescriptorsIsLoggedOnceAndTheServerStillAnswers)
+{
+    Start();
+    TProcessResult client;
+    {
+        // Room for the client's pipes and a few connections only.
+        const TLowFileLimit limit(24);
+        client = Client(QStringLiteral(R"(
+half_open = []
+for n in range(300):
+    s = connect()
+    s.sendall(b'GET /ping HTTP/1.1\r\nHost: x\r\n')
+    half_open.append(s)
+time.sleep(1.5)
+for s in half_open:
+    s.close()
+print(status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n', '127.0.0.2'))
+)"));
+    }
+    EXPECT_EQ(client.Output.trimmed(), "HTTP/1.1 200 OK") << client.Errors.toStdString();
+    EXPECT_EQ(Lines(fErrors).filter(QStringLiteral("Could not accept connections")).size(), 1)
+        << Lines(fErrors).join(u'\n').toStdString();
+    fServer->Stop();
+    EXPECT_EQ(fServer->ConnectionCount(), 0);
+}
+
+TEST_F(SimpleRESTServerConnectionTest, IdleSlowAndUnfinishedRequestsAreClosedAfterTheirTimeOut)
+{
+    Start(1000);
+    const TProcessResult client = Client(QStringLiteral(R"(
+cases = [
+    ('idle', b''),
+    ('half a header', b'GET /ping HTTP/1.1\r\nHost: x\r\n'),
+    ('half a body', b'POST /ping HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc'),
+]
+for name, data in cases:
+    s = connect()
+    s.sendall(data)
+    print(name, closed_within(s, 5))
+# A kept-alive connection is answered, then closed once it idles.
+s = connect()
+s.sendall(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n')
+s.settimeout(5)
+print('answered', s.recv(4096).startswith(b'HTTP/1.1 200'))
+print('then idle', closed_within(s, 5))
+)"));
+    EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"idle True", "half a header True", "half a body True", "answered True", "then idle True"}))
+        << client.Errors.toStdString();
+}
+
+TEST_F(SimpleRESTServerConnectionTest, OneClientAddressGetsAShareOfTheConnectionsAndTheRefusalIsLoggedOnce)
+{
+    Start();
+    const TProcessResult client = Client(QStringLiteral(R"(
+held = [connect() for n in range(%1)]
+refused = [connect() for n in range(3)]
+print('refused', all(closed_within(s, 5) for s in refused))
+print('other address', status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n', '127.0.0.2'))
+for s in held:
+    s.close()
+time.sleep(0.3)
+print('after', status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n'))
+)")
+                                             .arg(cMaxConnectionsPerAddress));
+    EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"refused True", "other address HTTP/1.1 200 OK", "after HTTP/1.1 200 OK"}))
+        << client.Errors.toStdString();
+    EXPECT_EQ(Lines(fErrors),
+              QStringList{QStringLiteral("Connection limit of %1 per client address reached, refusing connections from "
+                                         "127.0.0.1")
+                              .arg(cMaxConnectionsPerAddress)});
+}
+
+TEST_F(SimpleRESTServerConnectionTest, MalformedOrOversizedRequestsAreAnsweredAndLogged)
+{
+    Start();
+    const TProcessResult client = Client(QStringLiteral(R"(
+print(status_of(b'HELLO THERE\r\n\r\n'))
+print(status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\nContent-Length: zz\r\n\r\n'))
+print(status_of(b'POST /ping HTTP/1.1\r\nHost: x\r\nContent-Length: 17000000\r\n\r\n'))
+print(status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\nX-Big: ' + b'a' * 70000 + b'\r\n\r\n'))
+)"));
+    EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"HTTP/1.1 400 Bad Request", "HTTP/1.1 400 Bad Request", "HTTP/1.1 413 Payload Too Large",
+                           "HTTP/1.1 431 Request Header Fields Too Large"}))
+        << client.Errors.toStdString();
+    const QStringList requests = Lines(fRequests);
+    ASSERT_EQ(requests.size(), 4) << requests.join(u'\n').toStdString();
+    EXPECT_TRUE(requests[0].contains(QStringLiteral("\"-\" 400"))) << requests[0].toStdString();
+    EXPECT_TRUE(requests[2].contains(QStringLiteral(" 413 "))) << requests[2].toStdString();
+}
+
+TEST_F(SimpleRESTServerConnectionTest, AWebSocketConnectionCutForAProtocolErrorIsLoggedWith500)
+{
+    Start();
+    const TProcessResult client = Client(QStringLiteral(R"(
+def upgrade():
+    s = connect()
+    s.sendall(b'GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+              b'Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n')
+    head = b''
+    while b'\r\n\r\n' not in head:
+        head += s.recv(1)
+    return s
+mask = b'\x01\x02\x03\x04'
+# A ping without FIN: control frames may not be fragmented.
+s = upgrade()
+s.sendall(b'\x09\x80' + mask)
+print('cut', closed_within(s, 5))
+# A clean close.
+s = upgrade()
+s.sendall(b'\x88\x80' + mask)
+print('closed', closed_within(s, 5))
+)"));
+    EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts), (QStringList{"cut True", "closed True"}))
+        << client.Errors.toStdString();
+    fServer->Stop();
+    const QStringList requests = Lines(fRequests);
+    // Each is logged when its connection ends, which may be in either order.
+    ASSERT_EQ(requests.size(), 2) << requests.join(u'\n').toStdString();
+    EXPECT_EQ(requests.filter(QStringLiteral("\"GET /ws HTTP/1.1\" 500")).size(), 1) << requests.join(u'\n').toStdString();
+    EXPECT_EQ(requests.filter(QStringLiteral("\"GET /ws HTTP/1.1\" 101")).size(), 1) << requests.join(u'\n').toStdString();
+}
+
+} // namespace
