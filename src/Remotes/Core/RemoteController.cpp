@@ -3,6 +3,7 @@
 #include "Classes/Instance/BugReport.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
@@ -11,9 +12,6 @@
 #include "logging/SystemLogIntf.h"
 
 #include <QRegularExpression>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -66,15 +64,14 @@ void TRemoteController::Run(const QStringList& iCommands, const std::optional<TC
     for (qsizetype index = 0; index < iCommands.size(); ++index) {
         const QString& command = iCommands.at(index);
         if (const std::optional<qint32> sleep = SleepTime(command)) {
-            if (CurrentThreadIsSharedDispatchThread()) {
-                const QStringList rest = iCommands.mid(index + 1);
-                if (!rest.isEmpty())
-                    PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,
-                                           TDataWrapper<TPendingCommands>::Create({rest, iPolicy}));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(*sleep));
-            continue;
+            // The caller's thread is not ours to hold (a receiver, a
+            // playback control, a shared dispatch thread): the rest comes
+            // back through the bus's delay queue.
+            const QStringList rest = iCommands.mid(index + 1);
+            if (!rest.isEmpty())
+                PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,
+                                       TDataWrapper<TPendingCommands>::Create({rest, iPolicy}));
+            return;
         }
         if (command == QLatin1String("BUGREPORT")) {
             SaveBugReport(Instance(), true);
@@ -96,9 +93,39 @@ bool TRemoteController::PolicyAllows(const TCommandPolicy& iPolicy, const QStrin
     return false;
 }
 
+void TRemoteController::AddCommandHandler(TMessageHandle iHandler, const QString& iWord)
+{
+    const std::lock_guard lock(fHandlersLock);
+    for (TCommandHandler& handler : fHandlers)
+        if (handler.Handler == iHandler) {
+            handler.Word = iWord;
+            return;
+        }
+    fHandlers.push_back({iHandler, iWord});
+}
+
+void TRemoteController::RemoveCommandHandler(TMessageHandle iHandler)
+{
+    const std::lock_guard lock(fHandlersLock);
+    std::erase_if(fHandlers, [iHandler](const TCommandHandler& iEntry) { return iEntry.Handler == iHandler; });
+}
+
 void TRemoteController::Announce(const QString& iCommand)
 {
     NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, {});
+    std::vector<TMessageHandle> addressed;
+    {
+        const std::lock_guard lock(fHandlersLock);
+        for (const TCommandHandler& handler : fHandlers)
+            if (!handler.Word.isEmpty() && iCommand.startsWith(handler.Word)
+                && (iCommand.size() == handler.Word.size() || iCommand.at(handler.Word.size()) == u' '))
+                addressed.push_back(handler.Handler);
+    }
+    if (addressed.empty())
+        return;
+    IMessageDispatcher* dispatcher = Instance()->GetMessageDispatcher();
+    for (const TMessageHandle handler : addressed)
+        dispatcher->PostMessage(handler, GetObjectID(), MSG_EXECUTE, TVariantArray{iCommand}, {});
 }
 
 std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const
