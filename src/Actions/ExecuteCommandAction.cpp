@@ -3,6 +3,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Core/CommandWaitScope.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 KV_DEFINE_CLASS(TExecuteCommandAction, [](TClassInfoBuilder<TExecuteCommandAction>& b) {
@@ -42,5 +43,7 @@ void TExecuteCommandAction::DoExecute(int /*iDefaultPlaylist*/, double iTimeOffs
     IRemoteController* controller = Instance()->GetRemoteController();
     if (!controller)
         throw EAssertionFailed(QStringLiteral("The instance has no remote controller"));
+    // The list goes on after the whole text, its sleeps included.
+    const TCommandWaitScope wait;
     controller->ExecuteCommand(command);
 }

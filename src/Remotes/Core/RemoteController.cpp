@@ -8,10 +8,14 @@
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/Core/CommandWaitScope.h"
 #include "Remotes/Core/CommandSplitter.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -64,9 +68,13 @@ void TRemoteController::Run(const QStringList& iCommands, const std::optional<TC
     for (qsizetype index = 0; index < iCommands.size(); ++index) {
         const QString& command = iCommands.at(index);
         if (const std::optional<qint32> sleep = SleepTime(command)) {
-            // The caller's thread is not ours to hold (a receiver, a
-            // playback control, a shared dispatch thread): the rest comes
-            // back through the bus's delay queue.
+            // The caller's thread is not ours to hold (a receiver, a server,
+            // a playback control, a shared dispatch thread) unless it lent
+            // itself: else the rest comes back through the bus's delay queue.
+            if (TCommandWaitScope::Active() && !CurrentThreadIsSharedDispatchThread()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(*sleep));
+                continue;
+            }
             const QStringList rest = iCommands.mid(index + 1);
             if (!rest.isEmpty())
                 PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,

@@ -68,7 +68,8 @@ public:
     // and may run on several threads at once. "SLEEP n" waits n ms before
     // the rest without holding the caller's thread: the rest is posted
     // through the bus's delay queue, and the call returns before it is
-    // announced. Raises
+    // announced (a caller that lends its thread, TCommandWaitScope, waits
+    // there instead). Raises
     // EConvertError for a SLEEP beyond the 32-bit range or above
     // cMaxCommandSleep; the parts before it have been announced.
     virtual void ExecuteCommand(const QString& iCommand) = 0;
