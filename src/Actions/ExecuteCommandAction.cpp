@@ -4,6 +4,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Core/CommandWaitScope.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 KV_DEFINE_CLASS(TExecuteCommandAction, [](TClassInfoBuilder<TExecuteCommandAction>& b) {
@@ -44,7 +45,9 @@ void TExecuteCommandAction::DoExecute(int /*iDefaultPlaylist*/, double iTimeOffs
     if (!controller)
         throw EAssertionFailed(QStringLiteral("The instance has no remote controller"));
     // Checked by the router command by command: the text is split there,
-    // after the variables have been expanded.
+    // after the variables have been expanded. The list goes on after the
+    // whole text, its sleeps included.
+    const TCommandWaitScope wait;
     if (const std::optional<TCommandPolicy> policy = TCommandPolicyScope::Current())
         controller->ExecuteCommandWithPolicy(command, *policy);
     else

@@ -185,8 +185,9 @@ TPlayerControl::~TPlayerControl() = default;
 void TPlayerControl::AfterConstruction()
 {
     TUpdateObject::AfterConstruction();
-    if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
-        MessageQueue()->BeginObserve(controller.Get());
+    // Only the commands addressed to this player reach it.
+    if (IRemoteController* controller = Instance()->GetRemoteController(); controller && !fCommandID.isEmpty())
+        controller->AddCommandHandler(GetMessageHandle(), fCommandID);
     const QString deviceConfigID = DoGetDeviceConfigID();
     if (IFactory* factory = Instance()->GetFactory()) {
         const TItemTypePlaybackSinks sinks = factory->CreateItemTypePlaybackSinks(deviceConfigID);
@@ -208,8 +209,8 @@ void TPlayerControl::BeforeDestroy()
         const TUpdateScope<TPlayerControl> update(*this);
         fDeleting = true;
         MarkDeleting();
-        if (const TRef<IObservable> controller = Query<IObservable>(Instance()->GetRemoteController()))
-            MessageQueue()->EndObserve(controller.Get());
+        if (IRemoteController* controller = Instance()->GetRemoteController(); controller && MessageQueue())
+            controller->RemoveCommandHandler(MessageQueue()->GetHandle());
         try {
             DoClose();
         } catch (const Exception&) {

@@ -3,10 +3,12 @@
 #include "Classes/Instance/BugReport.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/Core/CommandWaitScope.h"
 #include "Remotes/Core/CommandSplitter.h"
 #include "logging/SystemLogIntf.h"
 
@@ -66,15 +68,18 @@ void TRemoteController::Run(const QStringList& iCommands, const std::optional<TC
     for (qsizetype index = 0; index < iCommands.size(); ++index) {
         const QString& command = iCommands.at(index);
         if (const std::optional<qint32> sleep = SleepTime(command)) {
-            if (CurrentThreadIsSharedDispatchThread()) {
-                const QStringList rest = iCommands.mid(index + 1);
-                if (!rest.isEmpty())
-                    PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,
-                                           TDataWrapper<TPendingCommands>::Create({rest, iPolicy}));
-                return;
+            // The caller's thread is not ours to hold (a receiver, a server,
+            // a playback control, a shared dispatch thread) unless it lent
+            // itself: else the rest comes back through the bus's delay queue.
+            if (TCommandWaitScope::Active() && !CurrentThreadIsSharedDispatchThread()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(*sleep));
+                continue;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(*sleep));
-            continue;
+            const QStringList rest = iCommands.mid(index + 1);
+            if (!rest.isEmpty())
+                PostMessageDelayedIntf(GetMessageHandle(), *sleep, MSG_EXECUTE,
+                                       TDataWrapper<TPendingCommands>::Create({rest, iPolicy}));
+            return;
         }
         if (command == QLatin1String("BUGREPORT")) {
             SaveBugReport(Instance(), true);
@@ -96,12 +101,43 @@ bool TRemoteController::PolicyAllows(const TCommandPolicy& iPolicy, const QStrin
     return false;
 }
 
+void TRemoteController::AddCommandHandler(TMessageHandle iHandler, const QString& iWord)
+{
+    const std::lock_guard lock(fHandlersLock);
+    for (TCommandHandler& handler : fHandlers)
+        if (handler.Handler == iHandler) {
+            handler.Word = iWord;
+            return;
+        }
+    fHandlers.push_back({iHandler, iWord});
+}
+
+void TRemoteController::RemoveCommandHandler(TMessageHandle iHandler)
+{
+    const std::lock_guard lock(fHandlersLock);
+    std::erase_if(fHandlers, [iHandler](const TCommandHandler& iEntry) { return iEntry.Handler == iHandler; });
+}
+
 void TRemoteController::Announce(const QString& iCommand, const std::optional<TCommandPolicy>& iPolicy)
 {
     // The policy goes along for handlers that run more commands for the
     // source (an action list file).
-    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand},
-                    iPolicy ? TRef<IInterface>(TDataWrapper<TCommandPolicy>::Create(*iPolicy)) : TRef<IInterface>());
+    const TRef<IInterface> policy =
+        iPolicy ? TRef<IInterface>(TDataWrapper<TCommandPolicy>::Create(*iPolicy)) : TRef<IInterface>();
+    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, policy);
+    std::vector<TMessageHandle> addressed;
+    {
+        const std::lock_guard lock(fHandlersLock);
+        for (const TCommandHandler& handler : fHandlers)
+            if (!handler.Word.isEmpty() && iCommand.startsWith(handler.Word)
+                && (iCommand.size() == handler.Word.size() || iCommand.at(handler.Word.size()) == u' '))
+                addressed.push_back(handler.Handler);
+    }
+    if (addressed.empty())
+        return;
+    IMessageDispatcher* dispatcher = Instance()->GetMessageDispatcher();
+    for (const TMessageHandle handler : addressed)
+        dispatcher->PostMessage(handler, GetObjectID(), MSG_EXECUTE, TVariantArray{iCommand}, policy);
 }
 
 std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const

@@ -3,13 +3,14 @@
 // TRemoteController: the instance's one command router and the list of its
 // remotes (see RemoteControllerIntf.h for the command language's split
 // rules). Every command handler of the system observes it (or subscribes
-// to MSG_EXECUTE) and picks out the commands addressed to it; the router
+// to MSG_EXECUTE) and picks out the commands addressed to it, or registers
+// the word its commands begin with and is posted only those; the router
 // knows none but "SLEEP n" and "BUGREPORT".
 //
 // Its queue is served on the shared "Default" dispatch thread: the
 // MSG_REMOTE_COMMAND [text] its remotes post run there, each under the
-// policy of the remote that sent it. Since that thread serves everyone, a
-// SLEEP there never waits: the commands after it are posted to the
+// policy of the remote that sent it. A SLEEP never waits on the caller's
+// thread (the router owns none): the commands after it are posted to the
 // controller itself through the bus's delay queue and announced when due.
 
 #include "Classes/Messaging/KestrovaTypes.h"
@@ -18,7 +19,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class TRemoteController final : public TRemoteList, public virtual IRemoteController
 {
@@ -29,6 +32,8 @@ public:
 
     void ExecuteCommand(const QString& iCommand) override;
     void ExecuteCommandWithPolicy(const QString& iCommand, const TCommandPolicy& iPolicy) override;
+    void AddCommandHandler(TMessageHandle iHandler, const QString& iWord) override;
+    void RemoveCommandHandler(TMessageHandle iHandler) override;
 
     // A passive TRemoteList: a copy routes nothing and switches no remote.
     TRef<IBaseList> CreateEmpty() const override;
@@ -39,7 +44,13 @@ protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
 
 private:
-    // The commands still to run after a SLEEP on a shared dispatch thread.
+    struct TCommandHandler
+    {
+        TMessageHandle Handler = 0;
+        QString Word;
+    };
+
+    // The commands still to run after a SLEEP.
     struct TPendingCommands
     {
         QStringList Commands;
@@ -53,4 +64,8 @@ private:
     // Null for a sender that is none of the remotes; a remote without its
     // own policy gets the default one.
     std::optional<TCommandPolicy> PolicyOfRemote(TObjectID iSender) const;
+
+    // Its own small lock: commands run on many threads and take no object lock.
+    mutable std::mutex fHandlersLock;
+    std::vector<TCommandHandler> fHandlers;
 };

@@ -66,20 +66,28 @@ class IRemoteController : public virtual IRemoteList
 public:
     // Splits iCommand and announces its commands in order. Takes no lock
     // and may run on several threads at once. "SLEEP n" waits n ms before
-    // the rest: on the caller's thread, or, when called on a shared
-    // dispatch thread, by posting the rest through the bus's delay queue
-    // (the call then returns before the rest is announced). Raises
+    // the rest without holding the caller's thread: the rest is posted
+    // through the bus's delay queue, and the call returns before it is
+    // announced (a caller that lends its thread, TCommandWaitScope, waits
+    // there instead). Raises
     // EConvertError for a SLEEP beyond the 32-bit range or above
     // cMaxCommandSleep; the parts before it have been announced.
     virtual void ExecuteCommand(const QString& iCommand) = 0;
     // The same for a source outside the machine: every command the policy
     // refuses is logged and left out.
     virtual void ExecuteCommandWithPolicy(const QString& iCommand, const TCommandPolicy& iPolicy) = 0;
+    // A handler of the commands that begin with one word (as "PLAYER 1-2",
+    // whole words, case as written) registers it instead of observing the
+    // controller: its queue iHandler then gets MSG_EXECUTE [text] for those
+    // commands only. Registering again replaces the handler's word. Any
+    // thread; takes no object lock.
+    virtual void AddCommandHandler(TMessageHandle iHandler, const QString& iWord) = 0;
+    virtual void RemoveCommandHandler(TMessageHandle iHandler) = 0;
 
 protected:
     ~IRemoteController() override = default;
 };
 
 // The longest SLEEP a command text may ask for (ten minutes), so that no
-// command text holds a thread for weeks.
+// command text keeps its rest waiting for weeks.
 inline constexpr qint32 cMaxCommandSleep = 10 * 60 * 1000;

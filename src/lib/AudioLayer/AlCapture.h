@@ -47,6 +47,14 @@ public:
     virtual void Stop() = 0;
 };
 
+// The real-time priority (SCHED_FIFO) our device callbacks ask for; JACK's
+// and PortAudio's callbacks take their own, which may be lower.
+constexpr int kAlDeviceCallbackPriority = 70;
+// Threads that pace audio themselves (the no-audio output): the lowest
+// real-time priority, so above ordinary threads but below every device
+// callback, which never waits for them.
+constexpr int kAlPacerPriority = 1;
+
 // Asks for real-time scheduling (SCHED_FIFO at iPriority) for the calling
 // thread; false where the system does not allow it (no rtprio right).
-bool AlRequestRealtimePriority(int iPriority = 70) noexcept;
+bool AlRequestRealtimePriority(int iPriority = kAlDeviceCallbackPriority) noexcept;

@@ -248,8 +248,18 @@ void TAlChannel::FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept
             continue;
         if (sync->Onetime && sync->Fired.exchange(true))
             continue;
-        TAlRuntime::Get()->Post({TAlEvent::ekSync, sync->Handle(), Handle(), sync->Frame * FrameBytes()});
+        PostSync(*sync, sync->Frame * FrameBytes());
     }
+}
+
+void TAlChannel::PostSync(TAlSyncRecord& iSync, int64_t iData) noexcept
+{
+    TAlRuntime* runtime = TAlRuntime::Get();
+    if (runtime->Post({TAlEvent::ekSync, iSync.Handle(), Handle(), iData}))
+        return;
+    iSync.MissedData.store(iData, std::memory_order_relaxed);
+    if (!iSync.Missed.exchange(true, std::memory_order_acq_rel))
+        runtime->NoteMissed();
 }
 
 void TAlChannel::FireSyncs(uint32_t iType, int64_t iData) noexcept
@@ -264,10 +274,13 @@ void TAlChannel::PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int6
             continue;
         if (sync->Onetime && sync->Fired.exchange(true))
             continue;
-        TAlRuntime::Get()->Post({TAlEvent::ekSync, sync->Handle(), Handle(), iData});
+        PostSync(*sync, iData);
     }
-    if (iType == alsEnd && (Flags() & kAlStreamAutoFree))
-        TAlRuntime::Get()->Post({TAlEvent::ekAutoFree, 0, Handle(), 0});
+    if (iType == alsEnd && (Flags() & kAlStreamAutoFree)) {
+        TAlRuntime* runtime = TAlRuntime::Get();
+        if (!runtime->Post({TAlEvent::ekAutoFree, 0, Handle(), 0}) && !fAutoFreeMissed.exchange(true, std::memory_order_acq_rel))
+            runtime->NoteMissed();
+    }
 }
 
 void TAlChannel::RaiseSyncs(uint32_t iType, int64_t iData) noexcept
@@ -388,13 +401,32 @@ void TAlChannel::PublishExtras(std::unique_ptr<TAlChannelExtras> iExtras)
 
 void TAlChannel::WaitForRenders() const
 {
+    WaitForPassed(fGuard, fGuard.Mark());
+}
+
+void TAlChannel::LeftConsumer(TAlChannel& iConsumer)
+{
+    fFormerConsumer = TAlRef<TAlChannel>(&iConsumer);
+    fFormerConsumerMark = iConsumer.Guard().Mark();
+}
+
+void TAlChannel::WaitForFormerConsumer()
+{
+    if (!fFormerConsumer)
+        return;
+    WaitForPassed(fFormerConsumer->Guard(), fFormerConsumerMark);
+    fFormerConsumer = TAlRef<TAlChannel>();
+}
+
+void TAlChannel::WaitForPassed(const TAlRenderGuard& iGuard, uint64_t iMark)
+{
     if (AlInsideRender())
         return;
-    // No deadline: a DSP's user data may be freed right after this returns.
+    // No deadline: a DSP's user data may be freed right after this returns,
+    // and a channel pulled by two consumers at once corrupts its state.
     // Renders are short; a long one (an offline pull waiting for its
     // decoder) is waited for without burning a core.
-    const uint64_t mark = fGuard.Mark();
-    for (int spins = 0; !fGuard.Passed(mark); ++spins) {
+    for (int spins = 0; !iGuard.Passed(iMark); ++spins) {
         if (spins < cYieldSpins)
             std::this_thread::yield();
         else

@@ -63,6 +63,10 @@ public:
     TAlSyncProc Proc = nullptr;
     void* User = nullptr;
     std::atomic<bool> Fired{false};
+    // Raised while the dispatcher's queue was full: the dispatcher delivers
+    // it later (once, with the latest data), so no end or start is lost.
+    std::atomic<bool> Missed{false};
+    std::atomic<int64_t> MissedData{0};
 };
 
 class TAlDspRecord : public TAlObject {
@@ -164,10 +168,21 @@ public:
     // Waits until renders that may still see replaced snapshots are done
     // (not when called from inside a render).
     void WaitForRenders() const;
+    // Control side, after a consumer's graph without this channel was
+    // published: a render of iConsumer that began before may still pull
+    // this channel, so the next consumer waits for it
+    // (WaitForFormerConsumer) before it pulls: never two pulls at once.
+    void LeftConsumer(TAlChannel& iConsumer);
+    // Control side, before another consumer takes the channel.
+    void WaitForFormerConsumer();
+    // A freed channel joins nothing again (and keeps no consumer alive).
+    void ForgetFormerConsumer() { fFormerConsumer = TAlRef<TAlChannel>(); }
     // A freed channel renders nothing more: a render that still holds an
     // older graph reads it as ended, so its procedure's data may go once
     // WaitForRenders has returned.
     void MarkFreed() noexcept { fFreed.store(true, std::memory_order_seq_cst); }
+    // Dispatcher: whether an auto-free was missed since the last call.
+    bool TakeMissedAutoFree() noexcept { return fAutoFreeMissed.exchange(false, std::memory_order_acq_rel); }
 
     // Who pulls this channel (control side, layer lock).
     TAlMixer* ParentMixer = nullptr;
@@ -175,6 +190,8 @@ public:
     TAlEndpoint* Endpoint = nullptr;
     bool AttachedToSink = false; // a file sink or AlChannelGetData pulls it
     bool Consumed() const noexcept { return ParentMixer || SplitSource || Endpoint || AttachedToSink; }
+    // Waits for the renders a consumer saw at iMark (not from inside a render).
+    static void WaitForPassed(const TAlRenderGuard& iGuard, uint64_t iMark);
 
 protected:
     ~TAlChannel() override;
@@ -192,6 +209,7 @@ protected:
         ioPosition.store(from + iFrames, std::memory_order_release);
     }
     void FireSyncs(uint32_t iType, int64_t iData) noexcept;
+    void PostSync(TAlSyncRecord& iSync, int64_t iData) noexcept;
     void PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept;
     void CountUnderrun() noexcept { fUnderruns.fetch_add(1, std::memory_order_relaxed); }
     // Commands other than attribute changes, run on the render path (or by
@@ -241,7 +259,14 @@ private:
     float fGainsValue = 1.0f;
     float fGainsPan = 0.0f;
 
+    // The consumer left last and its render mark then (control side).
+    TAlRef<TAlChannel> fFormerConsumer;
+    uint64_t fFormerConsumerMark = 0;
+
     bool fEndFired = false;
+    // Auto-free the full queue could not take (see TAlSyncRecord::Missed).
+    std::atomic<bool> fAutoFreeMissed{false};
+
     bool fStallFired = false;
     std::atomic<bool> fEndReached{false};
     std::atomic<uint64_t> fUnderruns{0};

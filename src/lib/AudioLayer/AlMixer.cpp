@@ -144,6 +144,7 @@ void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexce
 TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames,
                                   bool iWaiting)
 {
+    iSource->WaitForFormerConsumer();
     auto graph = CopyGraph();
     TAlMixerEntry entry;
     entry.Input = AlMake<TAlMixerInput>(TAlRef<TAlChannel>(iSource), Rate(), iDelayFrames, iLengthFrames);
@@ -168,6 +169,7 @@ void TAlMixer::RemoveInput(TAlChannel* iSource)
                   entries.end());
     iSource->ParentMixer = nullptr;
     Publish(std::move(graph));
+    iSource->LeftConsumer(*this);
 }
 
 std::vector<TAlChannel*> TAlMixer::Sources() const

@@ -257,13 +257,42 @@ void TAlRuntime::Reclaim()
     }
 }
 
-void TAlRuntime::Post(const TAlEvent& iEvent) noexcept
+bool TAlRuntime::Post(const TAlEvent& iEvent) noexcept
 {
-    if (fEvents.Push(iEvent))
+    const bool queued = fEvents.Push(iEvent);
+    if (queued)
         fPosted.fetch_add(1, std::memory_order_release);
     fEventSignal.fetch_add(1, std::memory_order_release);
     if (AlRenderMayWait())
         AlFutexWakeAll(fEventSignal);
+    return queued;
+}
+
+void TAlRuntime::NoteMissed() noexcept
+{
+    // Counted as posted, so a flush waits for it too.
+    fPosted.fetch_add(1, std::memory_order_release);
+    fMissedNotes.fetch_add(1, std::memory_order_release);
+}
+
+std::vector<TAlEvent> TAlRuntime::TakeMissed(uint64_t& oNotes)
+{
+    std::vector<TAlEvent> missed;
+    // Taken before the scan: a miss noted during it is looked for again.
+    oNotes = fMissedNotes.exchange(0, std::memory_order_acq_rel);
+    if (oNotes == 0)
+        return missed;
+    std::lock_guard layerLock(Lock);
+    for (const auto& [handle, object] : fObjects) {
+        if (auto* sync = dynamic_cast<TAlSyncRecord*>(object.Get())) {
+            if (sync->Missed.exchange(false, std::memory_order_acq_rel))
+                missed.push_back({TAlEvent::ekSync, handle, sync->Channel, sync->MissedData.load(std::memory_order_relaxed)});
+        } else if (auto* channel = dynamic_cast<TAlChannel*>(object.Get())) {
+            if (channel->TakeMissedAutoFree())
+                missed.push_back({TAlEvent::ekAutoFree, 0, handle, 0});
+        }
+    }
+    return missed;
 }
 
 bool TAlRuntime::FlushEvents(uint32_t iTimeoutMs)
@@ -308,6 +337,13 @@ void TAlRuntime::Deliver(const TAlEvent& iEvent)
     fDispatchChanged.notify_all();
 }
 
+void TAlRuntime::Handled(uint64_t iEvents)
+{
+    std::lock_guard lock(fDispatchLock);
+    fHandled += iEvents;
+    fDispatchChanged.notify_all();
+}
+
 void TAlRuntime::Dispatch()
 {
     {
@@ -322,9 +358,14 @@ void TAlRuntime::Dispatch()
         while (fEvents.Pop(event)) {
             any = true;
             Deliver(event);
-            std::lock_guard lock(fDispatchLock);
-            ++fHandled;
-            fDispatchChanged.notify_all();
+            Handled(1);
+        }
+        uint64_t notes = 0;
+        for (const TAlEvent& missed : TakeMissed(notes))
+            Deliver(missed);
+        if (notes > 0) {
+            any = true;
+            Handled(notes);
         }
         if (++polls >= cReclaimEveryPolls) {
             polls = 0;

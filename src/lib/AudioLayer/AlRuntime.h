@@ -88,8 +88,12 @@ public:
     void Retire(TAlChannel* iOwner, std::unique_ptr<TAlRetired> iRetired);
     void Reclaim();
 
-    // Render path: hands an event to the dispatcher (dropped when full).
-    void Post(const TAlEvent& iEvent) noexcept;
+    // Render path: hands an event to the dispatcher; false when the queue
+    // is full (the caller marks the sync missed and calls NoteMissed).
+    bool Post(const TAlEvent& iEvent) noexcept;
+    // Render path: a missed event waits on its sync record or channel; the
+    // dispatcher looks for them once the queue is drained.
+    void NoteMissed() noexcept;
     bool FlushEvents(uint32_t iTimeoutMs);
     // Waits until no callback of these (already unregistered) syncs runs;
     // none starts afterwards. Returns at once on the dispatcher thread,
@@ -121,6 +125,10 @@ private:
     };
     void Dispatch();
     void Deliver(const TAlEvent& iEvent);
+    void Handled(uint64_t iEvents);
+    // The events the full queue could not take (layer lock taken here);
+    // oNotes: the misses they answer (a sync freed since has no event).
+    std::vector<TAlEvent> TakeMissed(uint64_t& oNotes);
 
     std::unordered_map<TAlHandle, TAlRef<TAlObject>> fObjects;
     TAlHandle fNextHandle = 1;
@@ -128,6 +136,7 @@ private:
 
     TAlBoundedQueue<TAlEvent> fEvents;
     std::atomic<uint64_t> fPosted{0};
+    std::atomic<uint64_t> fMissedNotes{0};
     std::atomic<uint32_t> fEventSignal{0};
     std::mutex fDispatchLock;
     std::condition_variable fDispatchChanged;

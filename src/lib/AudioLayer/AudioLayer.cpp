@@ -308,6 +308,7 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel, TFreedCallbacks& oF
         iRuntime->Unregister(tap->Handle());
     iChannel->PublishExtras(std::make_unique<TAlChannelExtras>());
     iChannel->MarkFreed();
+    iChannel->ForgetFormerConsumer();
     oFreed.Channels.emplace_back(iChannel);
     iChannel->Shutdown();
     iRuntime->Unregister(iChannel->Handle());
@@ -727,6 +728,7 @@ int64_t AlChannelGetData(TAlHandle iChannel, void* oBuffer, uint32_t iBytes)
             return -1;
         }
         const uint32_t frames = static_cast<uint32_t>(iBytes / channel->FrameBytes());
+        channel->WaitForFormerConsumer();
         channel->AttachedToSink = true;
         lock.unlock();
         TAlRenderResult result;
@@ -1108,6 +1110,7 @@ TAlHandle AlSplitCreate(TAlHandle iSource, uint32_t iFlags, const int* iChannelM
         }
         TAlRef<TAlSplitSource> shared(source->SplitSource);
         if (!shared) {
+            source->WaitForFormerConsumer();
             const uint32_t capacity = static_cast<uint32_t>(uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000);
             shared = AlMake<TAlSplitSource>(source, capacity);
         }
@@ -1231,6 +1234,7 @@ TAlHandle AlEndpointCreate(TAlHandle iMixer, std::unique_ptr<TAlOutputDriver> iD
             AlSetError(aleAlready);
             return 0;
         }
+        mixer->WaitForFormerConsumer();
         auto endpoint = AlMake<TAlEndpoint>(mixer, std::move(iDriver));
         if (!endpoint->Start()) {
             AlSetError(aleDriver);
@@ -1316,6 +1320,7 @@ TAlHandle AlFileSinkCreate(TAlHandle iChannel, const std::string& iPath, const T
             AlSetError(error);
             return 0;
         }
+        channel->WaitForFormerConsumer();
         channel->AttachedToSink = true;
         return Adopt(runtime, sink);
     });

@@ -112,6 +112,12 @@ const TAlFileProcs& FileDataProcs()
     return procs;
 }
 
+TAlFileSystem FileSystemOf(const IFileData& iData)
+{
+    const bool arriving = iData.IsIncomplete() || iData.GetDownloadPosition() != iData.GetSize();
+    return arriving ? alfsBuffer : alfsNoBuffer;
+}
+
 void PrebufferSplitStream(TBassHandle iSplitStream, int iLengthMs)
 {
     if (iLengthMs <= 0)

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 class IAudioSink;
+class IFileData;
 class IStream;
 class TBassLevelData;
 
@@ -35,6 +36,11 @@ TBassHandle InstallLevelMeter(TBassHandle iChannel, TBassLevelData& ioLevelData,
 // The byte-source callbacks over an IStream given as user data; none lets
 // an exception reach the layer.
 const TAlFileProcs& FileDataProcs();
+
+// How the layer is to read iData, from the data itself: data still arriving
+// (a download, a file being written) waits in its reads, so it gets a
+// decode worker of its own (alfsBuffer) and holds up no other stream.
+TAlFileSystem FileSystemOf(const IFileData& iData);
 
 // Gives a new listener of a split stream a running start: waits (polling
 // every millisecond) until the source has buffered iLengthMs (at most the

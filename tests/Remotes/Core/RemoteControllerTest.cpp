@@ -116,7 +116,7 @@ TEST_F(RemoteControllerTest, EachCommandOfATextIsAnnouncedInOrder)
         const char* Name;
         QString Text;
         QStringList Announced;
-        // The least the call takes, in ms.
+        // The least time between the first and the last command, in ms.
         qint64 Sleeps;
     } rows[] = {
         {"one command", QStringLiteral("PLAYLIST 1 NEXT"), {QStringLiteral("PLAYLIST 1 NEXT")}, 0},
@@ -139,10 +139,8 @@ TEST_F(RemoteControllerTest, EachCommandOfATextIsAnnouncedInOrder)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         const qsizetype before = Announced().size();
-        QElapsedTimer timer;
-        timer.start();
         fController->ExecuteCommand(row.Text);
-        EXPECT_GE(timer.elapsed(), row.Sleeps);
+        ASSERT_TRUE(WaitForAnnounced(before + row.Announced.size()));
         const QList<TMessageRec> messages = Announced().mid(before);
         EXPECT_EQ(Texts(messages), row.Announced);
         for (const TMessageRec& message : messages)
@@ -200,6 +198,56 @@ TEST_F(RemoteControllerTest, ASleepOnTheDispatchThreadHoldsNobodyUp)
     // C, posted after the whole text, comes before the part after the sleep.
     EXPECT_EQ(Texts(messages), (QStringList{"A", "C", "B"}));
     EXPECT_GE(messages.at(2).Created - messages.at(0).Created, 300);
+}
+
+TEST_F(RemoteControllerTest, ASleepNeverHoldsTheCallersThread)
+{
+    // As a receiver's own thread calls (network sync, a server).
+    QElapsedTimer timer;
+    timer.start();
+    fController->ExecuteCommandWithPolicy(QStringLiteral("A;SLEEP 3000;B"), TCommandPolicy{false, QStringLiteral("Peer")});
+    EXPECT_LT(timer.elapsed(), 1500) << "the caller waited for the sleep";
+    EXPECT_EQ(Texts(Announced()), QStringList{"A"});
+    ASSERT_TRUE(WaitForAnnounced(2));
+    const QList<TMessageRec> messages = Announced();
+    EXPECT_EQ(Texts(messages), (QStringList{"A", "B"}));
+    EXPECT_GE(messages.at(1).Created - messages.at(0).Created, 3000);
+}
+
+TEST_F(RemoteControllerTest, AHandlerHearsOnlyTheCommandsOfItsWord)
+{
+    TRecorder<QString> first;
+    TRecorder<QString> second;
+    const auto makeHandler = [this](TRecorder<QString>& oHeard) {
+        return fInstance.Dispatcher().CreateQueue(
+            [&oHeard](const TMessageRec& iMessage) {
+                if (iMessage.MessageType == MSG_EXECUTE)
+                    oHeard.Append(iMessage.Data.value(0).toString());
+            },
+            false);
+    };
+    const TMessageHandle player1 = makeHandler(first);
+    const TMessageHandle player2 = makeHandler(second);
+    fController->AddCommandHandler(player1, QStringLiteral("PLAYER 1-1"));
+    fController->AddCommandHandler(player2, QStringLiteral("PLAYER 1-2"));
+
+    fController->ExecuteCommand(
+        QStringLiteral("PLAYER 1-1 START;PLAYER 1-10 START;PLAYLIST 1 NEXT;PLAYER 1-1;player 1-2 STOP;PLAYER 1-2 STOP"));
+    ASSERT_TRUE(WaitForAnnounced(6));
+    EXPECT_EQ(first.Items(), (QStringList{"PLAYER 1-1 START", "PLAYER 1-1"}));
+    EXPECT_EQ(second.Items(), QStringList{"PLAYER 1-2 STOP"});
+    // The observers still hear everything.
+    EXPECT_EQ(Announced().size(), 6);
+
+    fController->AddCommandHandler(player1, QStringLiteral("PLAYER 2-1"));
+    fController->RemoveCommandHandler(player2);
+    fController->ExecuteCommand(QStringLiteral("PLAYER 1-1 STOP;PLAYER 1-2 STOP;PLAYER 2-1 STOP"));
+    ASSERT_TRUE(WaitForAnnounced(9));
+    EXPECT_EQ(first.Items(), (QStringList{"PLAYER 1-1 START", "PLAYER 1-1", "PLAYER 2-1 STOP"}));
+    EXPECT_EQ(second.Items(), QStringList{"PLAYER 1-2 STOP"});
+    fController->RemoveCommandHandler(player1);
+    fInstance.Dispatcher().DeleteQueue(player1);
+    fInstance.Dispatcher().DeleteQueue(player2);
 }
 
 TEST_F(RemoteControllerTest, FileCommandsFromOutsideFollowTheSourcesPolicy)

@@ -368,3 +368,56 @@ TEST_P(TAlMixerTest, TapDeliversWhatTheChannelRendered)
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TAlMixerTest, KV_AUDIO_BLOCK_SIZES);
 
 } // namespace
+
+namespace {
+
+// A source that notes when two renders are inside it at once.
+struct TOverlapSource {
+    static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        auto* self = static_cast<TOverlapSource*>(iUser);
+        if (self->Inside.fetch_add(1) > 0)
+            self->Overlaps.fetch_add(1);
+        // Long enough for a move to come in meanwhile.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until)
+            for (uint32_t f = 0; f < iFrames; ++f)
+                oBuffer[f] = 1.0f;
+        self->Inside.fetch_sub(1);
+        return iFrames;
+    }
+    std::atomic<int> Inside{0};
+    std::atomic<int> Overlaps{0};
+};
+
+class TAlChannelMoveTest : public TAudioLayerTest {};
+
+TEST_F(TAlChannelMoveTest, AChannelMovedBetweenRenderingMixersIsNeverPulledByBoth)
+{
+    TOverlapSource source;
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TOverlapSource::Proc, &source);
+    ASSERT_NE(stream, 0u);
+    const TAlHandle mixers[2] = {AlMixerCreate(cRate, 1, kAlMixerNonStop), AlMixerCreate(cRate, 1, kAlMixerNonStop)};
+    ASSERT_TRUE(AlMixerAddChannel(mixers[0], stream, 0));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> renderers;
+    for (const TAlHandle mixer : mixers)
+        renderers.emplace_back([&stop, mixer] {
+            std::vector<float> block(64);
+            while (!stop.load())
+                AlChannelGetData(mixer, block.data(), static_cast<uint32_t>(block.size() * 4));
+        });
+    int failed = 0;
+    for (int move = 1; move <= 20000 && source.Overlaps.load() == 0; ++move) {
+        failed += AlMixerRemoveChannel(stream) ? 0 : 1;
+        failed += AlMixerAddChannel(mixers[move % 2], stream, 0) ? 0 : 1;
+        std::this_thread::yield(); // lets the renderers start their pulls
+    }
+    stop = true;
+    for (std::thread& renderer : renderers)
+        renderer.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(source.Overlaps.load(), 0);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "AudioLayerTestSupport.h"
 
+#include "AudioLayer/AlTyped.h"
+
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -412,6 +414,49 @@ TEST_F(TAudioLayerApiTest, SyncCallbackMayRemoveItselfAndFreeItsChannel)
     EXPECT_TRUE(sync.Done);
     EXPECT_TRUE(sync.Removed);
     EXPECT_TRUE(sync.Freed);
+}
+
+// A source that ends at once.
+uint32_t EndAtOnce(TAlHandle, float*, uint32_t, void*)
+{
+    return kAlStreamProcEnd;
+}
+
+TEST_F(TAudioLayerApiTest, EndsAndStartsRaisedWhileTheSyncQueueIsFullAllArrive)
+{
+    ASSERT_TRUE(AlFree());
+    TAlInitOptions options;
+    options.SampleRate = cRate;
+    options.SyncQueueCapacity = 16;
+    ASSERT_TRUE(AlInit(options));
+    // The dispatcher is held in a callback while far more events come than
+    // its queue holds.
+    TConstantSource constant{{0.1f}};
+    const TAlHandle blocker = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &constant);
+    TBlockingCallback hold;
+    ASSERT_NE(AlChannelSetSync(blocker, alsPos, 0, TBlockingCallback::Sync, &hold), 0u);
+    Pull(blocker, 1, 16);
+    ASSERT_TRUE(WaitUntil([&] { return hold.Entered.load(); }, 5000));
+
+    constexpr int cEnding = 40;
+    constexpr int cStarting = 40;
+    TSyncRecorder ends;
+    for (int i = 0; i < cEnding; ++i) {
+        const TAlHandle stream = AlStreamCreate(cRate, 1, 0, EndAtOnce, nullptr);
+        ASSERT_NE(AlChannelSetSync(stream, alsEnd, 0, TSyncRecorder::Proc, &ends), 0u);
+        Pull(stream, 1, 16);
+    }
+    TSyncRecorder starts;
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    for (int i = 0; i < cStarting; ++i) {
+        const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TConstantSource::Proc, &constant);
+        ASSERT_NE(AlChannelSetSync(stream, alsStart, 0, TSyncRecorder::Proc, &starts), 0u);
+        ASSERT_TRUE(AlMixerStartAt(TAlMixerId(mixer), TAlChannelId(stream), 0, 0).Ok());
+    }
+    Pull(mixer, 1, 64);
+    hold.Release = true;
+    EXPECT_EQ(ends.Snapshot().size(), size_t(cEnding));
+    EXPECT_EQ(starts.Snapshot().size(), size_t(cStarting));
 }
 
 } // namespace

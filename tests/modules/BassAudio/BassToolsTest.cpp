@@ -91,6 +91,28 @@ protected:
     uint32_t fRate = 0;
 };
 
+// File data that says how much of it has come.
+class TArrivingFileData final : public TRefCounted, public IFileData
+{
+public:
+    TArrivingFileData(qint64 iSize, qint64 iArrived, bool iIncomplete)
+        : fSize(iSize), fArrived(iArrived), fIncomplete(iIncomplete)
+    {
+    }
+    qint64 GetSize() const override { return fSize; }
+    qint64 GetDownloadPosition() const override { return fArrived; }
+    void WaitForPosition(qint64) override {}
+    qint32 Read(qint64, void*, qint32) override { return 0; }
+    bool IsIncomplete() const override { return fIncomplete; }
+    QString GetSummary() const override { return QStringLiteral("arriving"); }
+
+private:
+    ~TArrivingFileData() override = default;
+    qint64 fSize;
+    qint64 fArrived;
+    bool fIncomplete;
+};
+
 } // namespace
 
 TEST_F(BassToolsTest, StereoIntoTheSecondRegionOfAFourChannelSink)
@@ -195,4 +217,27 @@ TEST_F(BassToolsTest, PrebufferedSplitStartsTheWantedLengthBehindTheNewestAudio)
     PrebufferSplitStream(listener.Get(), 200);
     const std::vector<float> samples = Pull(listener.Get(), 1, 2);
     EXPECT_EQ(qint64(samples[0]), qint64(fRate / 2) - qint64(fRate / 5));
+}
+
+TEST(FileSystemOf, DataStillArrivingGetsADecodeWorkerOfItsOwn)
+{
+    const struct
+    {
+        const char* Name;
+        qint64 Size;
+        qint64 Arrived;
+        bool Incomplete;
+        TAlFileSystem Expected;
+    } rows[] = {
+        {"complete", 1000, 1000, false, alfsNoBuffer},
+        {"a download under way", -1, 200, true, alfsBuffer},
+        {"a download of known size under way", 1000, 200, true, alfsBuffer},
+        {"a file still being written", 1000, 1000, true, alfsBuffer},
+        {"partly there", 1000, 200, false, alfsBuffer},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRef<TArrivingFileData> data = MakeRef<TArrivingFileData>(row.Size, row.Arrived, row.Incomplete);
+        EXPECT_EQ(FileSystemOf(*data), row.Expected);
+    }
 }

@@ -7,11 +7,9 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 
+#include "AudioLayer/AlCapture.h"
 #include "AudioLayer/AlSync.h"
 #include "AudioLayer/AudioEndpoint.h"
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <cstring>
 #include <memory>
@@ -22,15 +20,6 @@ namespace {
 
 const QString cCategory = QStringLiteral("bass");
 const QString cSection = QStringLiteral("NoAudio");
-
-// Best effort: without the right to real-time scheduling the thread keeps
-// its normal priority.
-void RaiseToTimeCriticalPriority()
-{
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
 
 // Two channels, like the mixer of a stereo device.
 constexpr uint32_t cNoAudioChannels = 2;
@@ -160,7 +149,9 @@ public:
 private:
     void Run()
     {
-        RaiseToTimeCriticalPriority();
+        // Best effort: without the right to real-time scheduling the thread
+        // keeps its normal priority.
+        AlRequestRealtimePriority(kAlPacerPriority);
         while (!fRunningThread->IsTerminated()) {
             PullOnce();
             fRunningThread->WaitForEvent(fIntervalMs);

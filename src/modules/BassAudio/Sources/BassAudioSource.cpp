@@ -63,16 +63,9 @@ void MarkerSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
     PostFromSync(info, MSG_BASS_MARKERSYNC, {QVariant(static_cast<int>(entry.PositionType))});
 }
 
-// Runs before the level meter (higher priority first), which so measures
-// the amplified audio.
-void GainDSP(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
+float LinearGain(double iVolume, double iAmplification)
 {
-    const float gain = static_cast<const std::atomic<float>*>(iUser)->load(std::memory_order_relaxed);
-    if (gain == 1.0f)
-        return;
-    const size_t count = size_t(iFrames) * iChannels;
-    for (size_t k = 0; k < count; ++k)
-        ioSamples[k] *= gain;
+    return DBToLinear(static_cast<float>(iVolume + iAmplification));
 }
 
 void CueModeSyncProc(TAlHandle, TAlHandle, int64_t, void* iUser)
@@ -154,8 +147,10 @@ void TBaseBassAudioSource::InitChannel()
     fCallbackInfo.MessageHandle = GetMessageHandle();
     fCallbackInfo.Ready = true;
     SetSyncOrRaise(fChannel, alsEnd, 0, &EndSyncProc, &fCallbackInfo);
-    BassCheck(QStringLiteral("BASS_ChannelSetFX"), AlChannelSetDsp(fChannel, &GainDSP, &fGain, 0) != 0);
-    ApplyAmplification(Volume(), Amplification());
+    // The gain runs before the level meter (higher priority first), which so
+    // measures the amplified audio.
+    fGain.Jump(LinearGain(Volume(), Amplification()));
+    BassCheck(QStringLiteral("BASS_ChannelSetFX"), AlChannelSetDsp(fChannel, &TGainRamp::Dsp, &fGain, 0) != 0);
     InstallLevelMeter(fChannel, fLevelData, -999);
     SetNotPlayingLevels(TLevelState::Silence(static_cast<int>(fChannelInfo.Channels)));
     ItemChanged();
@@ -269,7 +264,11 @@ TLevelState TBaseBassAudioSource::DoGetLevels() const
 
 void TBaseBassAudioSource::ApplyAmplification(double iVolume, double iAmplification)
 {
-    fGain.store(DBToLinear(static_cast<float>(iVolume + iAmplification)), std::memory_order_relaxed);
+    // Nothing is heard before the start or while paused: no ramp then.
+    if (Playing())
+        fGain.SetTarget(LinearGain(iVolume, iAmplification));
+    else
+        fGain.Jump(LinearGain(iVolume, iAmplification));
 }
 
 qint64 TBaseBassAudioSource::SecondsToBytes(double iSeconds) const

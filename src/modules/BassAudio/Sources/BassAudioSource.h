@@ -16,6 +16,7 @@
 #include "Playlist/Sources/BaseAudioSource.h"
 #include "Foundation/CuePositionTypes.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/DSP/GainRamp.h"
 #include "modules/BassAudio/Mixers/LevelMeter.h"
 
 #include <atomic>
@@ -113,8 +114,8 @@ private:
     TRef<IBassAudioModule> fModule;
     TBassHandle fEndOfFadeOutSync = 0;
     TBassLevelData fLevelData;
-    // Linear; read by the gain DSP.
-    std::atomic<float> fGain{1.0f};
+    // The gain DSP's state.
+    TGainRamp fGain;
     TBassCallbackInfo fCallbackInfo;
     bool fCountedOnSink = false;
 };

@@ -64,11 +64,8 @@ TBassFileDataAudioSource::TBassFileDataAudioSource(IInstanceData* iInstance, TRe
                                                    TRef<IFileData> iData)
     : TBaseBassFileAudioSource(iInstance, std::move(iItem)), fData(std::move(iData))
 {
-    const bool arriving = fData->GetDownloadPosition() != fData->GetSize();
-    const TAlFileSystem system =
-        arriving && Module()->GetOptions().Contains(boCacheRemoteFiles) ? alfsBuffer : alfsNoBuffer;
     fStream = MakeRef<TFileDataStream>(fData);
-    fChannel = AlStreamCreateFileUser(system, ChannelCreateFlags(), FileDataProcs(), fStream.Get());
+    fChannel = AlStreamCreateFileUser(FileSystemOf(*fData), ChannelCreateFlags(), FileDataProcs(), fStream.Get());
 }
 
 TBassFileDataAudioSource::~TBassFileDataAudioSource()

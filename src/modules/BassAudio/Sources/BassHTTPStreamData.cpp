@@ -236,9 +236,14 @@ void TBassHTTPStreamData::DoProcessMessage(const TMessageRec& iMessage)
             ConnectionLost();
         break;
     case MSG_TRY_RECONNECT:
-        if (fReconnectThread.joinable())
-            fReconnectThread.join();
-        fReconnectThread = std::thread([this] { TryReconnect(); });
+        // The previous attempt is joined by the new thread, outside this
+        // object's lock: one still connecting ends in RunInUpdate, which
+        // waits for the lock this handler holds.
+        fReconnectThread = std::thread([this, previous = std::move(fReconnectThread)]() mutable {
+            if (previous.joinable())
+                previous.join();
+            TryReconnect();
+        });
         break;
     default:
         break;

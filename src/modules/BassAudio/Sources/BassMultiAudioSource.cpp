@@ -191,7 +191,7 @@ void TBassStreamMultiplexer::OpenItem(TItemInfo& ioInfo, TAudioPurpose iPurpose,
             NormalizeFileItem(Instance(), &item, nullptr);
         const quint32 flags =
             GetBassAudioModule(Instance())->GetCreateFlags(&item) | kAlStreamDecode | kAlSampleFloat;
-        ioInfo.Channel = AlStreamCreateFileUser(alfsNoBuffer, flags, FileDataProcs(), ioInfo.Stream.Get());
+        ioInfo.Channel = AlStreamCreateFileUser(FileSystemOf(*ioInfo.FileData), flags, FileDataProcs(), ioInfo.Stream.Get());
         if (ioInfo.Channel == 0) {
             const QString error = LastBassErrorText();
             if (!iFailsafe)

@@ -6,6 +6,7 @@
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
+#include "AudioLayer/AlCapture.h"
 #include "AudioLayer/AudioEndpoint.h"
 
 #include <QTemporaryDir>
@@ -98,6 +99,36 @@ TEST_F(NoAudioDeviceTest, PullThreadDrainsTheMixerInRealTime)
     while (MixerSeconds(mixer) < 0.2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_GE(MixerSeconds(mixer), 0.2);
+}
+
+TEST_F(NoAudioDeviceTest, PullThreadRunsBelowTheDeviceCallbacks)
+{
+    struct TSchedule {
+        static void Dsp(TAlHandle, TAlHandle, float*, uint32_t, uint32_t, void* iUser)
+        {
+            auto* self = static_cast<TSchedule*>(iUser);
+            if (self->Seen.load())
+                return;
+            sched_param param{};
+            pthread_getschedparam(pthread_self(), &self->Policy, &param);
+            self->Priority = param.sched_priority;
+            self->Seen = true;
+        }
+        std::atomic<bool> Seen{false};
+        int Policy = SCHED_OTHER;
+        int Priority = 0;
+    } schedule;
+    const TRef<TBassNoAudioSinkProvider> provider = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
+    const TAlHandle dsp = AlChannelSetDsp(provider->GetMixerChannel(), &TSchedule::Dsp, &schedule, 0);
+    ASSERT_NE(dsp, 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!schedule.Seen.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AlChannelRemoveDsp(provider->GetMixerChannel(), dsp);
+    ASSERT_TRUE(schedule.Seen.load());
+    // Without the right to real-time scheduling the thread stays ordinary.
+    if (schedule.Policy == SCHED_FIFO)
+        EXPECT_LT(schedule.Priority, kAlDeviceCallbackPriority);
 }
 
 TEST_F(NoAudioDeviceTest, PullThreadRendersWhileTheLayerIsBusy)
