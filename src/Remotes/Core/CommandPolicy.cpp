@@ -83,15 +83,19 @@ QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy&
             return QStringLiteral("file, script and RPC commands are not allowed");
         if (command.FileGroup == 0)
             return {};
-        const QString name = match.captured(command.FileGroup);
-        const QString file = ResolveFile(iInstance, name);
-        if (!file.isEmpty()) {
-            for (const QString& root : CommandFileRoots(iInstance)) {
-                if (file.startsWith(root))
-                    return {};
-            }
-        }
-        return QStringLiteral("%1 is not a file inside the allowed folders").arg(name.trimmed());
+        return CheckCommandFile(iInstance, match.captured(command.FileGroup));
     }
     return {};
+}
+
+QString CheckCommandFile(const IInstanceData* iInstance, const QString& iName)
+{
+    const QString file = ResolveFile(iInstance, iName);
+    if (!file.isEmpty()) {
+        for (const QString& root : CommandFileRoots(iInstance)) {
+            if (file.startsWith(root))
+                return {};
+        }
+    }
+    return QStringLiteral("%1 is not a file inside the allowed folders").arg(iName.trimmed());
 }

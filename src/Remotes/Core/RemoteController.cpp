@@ -82,7 +82,7 @@ void TRemoteController::Run(const QStringList& iCommands, const std::optional<TC
         }
         if (iPolicy && !PolicyAllows(*iPolicy, command))
             continue;
-        Announce(command);
+        Announce(command, iPolicy.has_value());
     }
 }
 
@@ -96,9 +96,12 @@ bool TRemoteController::PolicyAllows(const TCommandPolicy& iPolicy, const QStrin
     return false;
 }
 
-void TRemoteController::Announce(const QString& iCommand)
+void TRemoteController::Announce(const QString& iCommand, bool iFromOutside)
 {
-    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, {});
+    if (iFromOutside)
+        NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand, true}, {});
+    else
+        NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, {});
 }
 
 std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const

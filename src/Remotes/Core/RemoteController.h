@@ -48,7 +48,10 @@ private:
 
     void Run(const QStringList& iCommands, const std::optional<TCommandPolicy>& iPolicy);
     bool PolicyAllows(const TCommandPolicy& iPolicy, const QString& iCommand) const;
-    void Announce(const QString& iCommand);
+    // MSG_EXECUTE [command], or [command, true] for a command from a source
+    // outside the machine: the files its handler reads on its own (the
+    // includes of a playlist it loads) must lie inside the allowed folders too.
+    void Announce(const QString& iCommand, bool iFromOutside);
     // Null for a sender that is none of the remotes; a remote without its
     // own policy gets the default one.
     std::optional<TCommandPolicy> PolicyOfRemote(TObjectID iSender) const;
