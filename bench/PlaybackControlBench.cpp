@@ -13,6 +13,13 @@
 // and the render faster than 200x real time (counter realtime_factor).
 // Counters also: transitions, not_prebuffered (starts that had to open
 // the file in the player).
+//
+// The load benchmarks: a long playlist loaded into a playback control, as
+// the operator's "open" and a remote's "PLAYLIST 1 LOAD" do: 100,000 dummy
+// items from an M3U file (read, checked for unique IDs, stored, copied into
+// the control and kept as its base content), and the same items from a
+// playlist already in memory, each into a control that holds nothing yet.
+// Goal: under 1 s per load.
 
 #include "Actions/ActionListIntf.h"
 #include "Playout/PlayoutEnumerationTables.h"
@@ -25,7 +32,9 @@
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/UpdateScope.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playout/BaseSourceControl.h"
@@ -102,6 +111,73 @@ public:
 
 private:
     ~TSilentActionList() override = default;
+};
+
+constexpr int cLoadItemCount = 100000;
+
+// The instance, its audio engine and factory, and one playback control.
+class TLoadBed
+{
+public:
+    TLoadBed()
+    {
+        RegisterPlayoutEnumerationTables();
+        RegisterBassAudioEnumerationTables();
+        InitializeSharedMessageDispatchers();
+        AlInit();
+        fInstance = std::make_unique<TFakeInstanceData>();
+        const int rate = int(AlGetSampleRate());
+        fInstance->SetSystemSampleRate(rate);
+        fModules = MakeRef<TModuleList>();
+        fInstance->SetModules(fModules.Get());
+        fEngine = MakeInstanceObject<TBassAudioModule>(fInstance.get());
+        fModules->Add(fEngine.Get());
+        fEngine->Initialize();
+        fLogic = MakeOwnedInstanceObject<TLogicEngine>(fInstance.get());
+        fInstance->SetLogicEngine(fLogic.get());
+        fMixer = AlMixerCreate(uint32_t(rate), 2, kAlMixerNonStop);
+        TFactoryConstructors constructors;
+        AddPlaylistItemConstructors(constructors);
+        AddPlaylistConstructors(constructors);
+        AddBassAudioConstructors(constructors);
+        const TBassHandle mixer = fMixer;
+        constructors.VirtualMixer = [mixer](IInstanceData* iInstance, const QString&) -> TRef<IPlaybackSink> {
+            return MakeInstanceObject<TDaySink>(iInstance, mixer, 1);
+        };
+        constructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+            return MakeInstanceObject<TSilentActionList>(iInstance);
+        };
+        fFactory = std::make_unique<TFactory>(fInstance.get(), std::move(constructors));
+        fInstance->SetFactory(fFactory.get());
+        RegisterPlaylistStorageClasses(*fFactory);
+        RegisterPlaylistItemClasses(*fFactory);
+        fControl = CreatePlaybackControl(fInstance.get(), 0);
+    }
+    ~TLoadBed()
+    {
+        fControl.Reset();
+        fInstance->SetLogicEngine(nullptr);
+        fLogic = {};
+        fInstance->SetFactory(nullptr);
+        fFactory.reset();
+        AlStreamFree(fMixer);
+        fEngine->Finalize();
+        fEngine.Reset();
+        fInstance.reset();
+        FinalizeSharedMessageDispatchers();
+    }
+
+    TPlaybackControl& Control() { return *fControl; }
+    IFactory& Factory() { return *fFactory; }
+
+private:
+    std::unique_ptr<TFakeInstanceData> fInstance;
+    TRef<TModuleList> fModules;
+    TRef<TBassAudioModule> fEngine;
+    TOwnedInstanceObject<TLogicEngine> fLogic;
+    TBassHandle fMixer{};
+    std::unique_ptr<TFactory> fFactory;
+    TRef<TPlaybackControl> fControl;
 };
 
 } // namespace
@@ -249,3 +325,43 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
     FinalizeSharedMessageDispatchers();
 }
 BENCHMARK(BM_DayOfThreeMinuteItemsOffline)->Unit(benchmark::kSecond)->Iterations(1);
+
+static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
+{
+    TLoadBed bed;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("day.m3u"));
+    QByteArray text;
+    for (int index = 0; index < cLoadItemCount; ++index)
+        text += QStringLiteral("#Kestrova DUMMY 180 Item %1\r\n").arg(index).toUtf8();
+    WriteFileBytes(path, text);
+    for (auto _ : state) {
+        bed.Control().ContentLoadFile(path, nullptr);
+        if (bed.Control().GetCount() != cLoadItemCount)
+            state.SkipWithError("The load lost items");
+    }
+    state.SetItemsProcessed(state.iterations() * cLoadItemCount);
+}
+BENCHMARK(BM_PlaybackControlLoad_M3UFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
+{
+    TLoadBed bed;
+    const TRef<IPlaylist> day = bed.Factory().CreatePlaylist();
+    {
+        const TUpdateScope<IPlaylist> update(*day);
+        for (int index = 0; index < cLoadItemCount; ++index) {
+            const TRef<IPlaylistItem> item = bed.Factory().CreateDummyPlaylistItem();
+            item->SetTitle(QStringLiteral("Item %1").arg(index));
+            item->SetDuration(180.0);
+            day->Add(item.Get());
+        }
+    }
+    for (auto _ : state) {
+        bed.Control().ContentLoadFileData(QStringLiteral("day.kvp"), nullptr, day.Get());
+        if (bed.Control().GetCount() != cLoadItemCount)
+            state.SkipWithError("The load lost items");
+    }
+    state.SetItemsProcessed(state.iterations() * cLoadItemCount);
+}
+BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Iterations(1);

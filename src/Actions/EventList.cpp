@@ -12,6 +12,10 @@ namespace {
 
 constexpr quint32 cPollInterval = 100;
 const QString cEventListNodeName = QStringLiteral("EventList");
+// A damaged or hostile file must not flood the log, nor the list the poll
+// walks: the first problems are logged one by one, the rest counted in one
+// line; events beyond the cap are left out.
+constexpr int cMaxLoggedEventProblems = 10;
 
 } // namespace
 
@@ -159,11 +163,21 @@ void TEventList::LoadFieldsFromXML(ISXMLNode* iNode)
     TObservableList::LoadFieldsFromXML(iNode);
     Clear();
     ISystemLog* log = Instance()->GetSystemLog();
+    int problems = 0;
+    int leftOut = 0;
+    const auto report = [&](TLogCategory iCategory, const QString& iText) {
+        if (log && ++problems <= cMaxLoggedEventProblems)
+            log->Log(iCategory, iText);
+    };
     const TRef<ISXMLNodeList> children = iNode->GetChildNodes();
     for (int index = 0; index < children->GetCount(); ++index) {
         const TRef<ISXMLNode> element = children->GetItem(index);
         if (!IsElementNode(*element))
             continue;
+        if (ItemCount() >= cMaxEvents) {
+            ++leftOut;
+            continue;
+        }
         try {
             const TRef<ISerializable> created = CreateItem(QString());
             const TRef<IEventListItem> item = Query<IEventListItem>(created);
@@ -172,15 +186,22 @@ void TEventList::LoadFieldsFromXML(ISXMLNode* iNode)
             item->LoadFromXML(element.Get());
             Add(item.Get());
             const QStringList errors = item->GetPatternErrors();
-            if (log && !errors.isEmpty()) {
-                log->Log(lcWarning, QStringLiteral("Event \"%1\": %2")
-                                        .arg(item->GetDescription(), errors.join(QStringLiteral("; "))));
-            }
+            if (!errors.isEmpty())
+                report(lcWarning, QStringLiteral("Event \"%1\": %2")
+                                      .arg(item->GetDescription(), errors.join(QStringLiteral("; "))));
         } catch (const Exception& e) {
-            if (log)
-                log->Log(lcError, QStringLiteral("Error loading event %1: %2").arg(index + 1).arg(e.Message()));
+            report(lcError, QStringLiteral("Error loading event %1: %2").arg(index + 1).arg(e.Message()));
         }
     }
+    if (!log)
+        return;
+    if (problems > cMaxLoggedEventProblems)
+        log->Log(lcWarning, QStringLiteral("Event list: %1 more events with errors were not logged one by one")
+                                .arg(problems - cMaxLoggedEventProblems));
+    if (leftOut > 0)
+        log->Log(lcWarning, QStringLiteral("Event list: %1 events beyond the first %2 were left out")
+                                .arg(leftOut)
+                                .arg(cMaxEvents));
 }
 
 void TEventList::Execute()

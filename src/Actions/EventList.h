@@ -14,7 +14,9 @@
 // The list does not own its events; each keeps its own lock (lock order:
 // the list, then an event). Loading reads every child of an "EventList"
 // element as an event; an event that fails to load or has bad patterns is
-// logged and the others are read on.
+// logged and the others are read on. Past the first ten such events one
+// line counts the rest; a file's events beyond cMaxEvents are left out
+// (also counted in one line).
 
 #include "Actions/ActionListIntf.h"
 #include "Classes/Lists/SerializableList.h"
@@ -22,6 +24,9 @@
 
 #include <memory>
 #include <optional>
+
+// The most events one load takes: far beyond any station's schedule.
+inline constexpr int cMaxEvents = 10000;
 
 class TEventList : public TSerializableList, public virtual IEventList
 {

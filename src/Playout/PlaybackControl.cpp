@@ -318,7 +318,7 @@ void TPlaybackControl::DoProcessMessage(const TMessageRec& iMessage)
     switch (iMessage.MessageType) {
     case MSG_EXECUTE:
         if (!iMessage.Data.isEmpty())
-            ExecuteCommand(iMessage.Data[0].toString());
+            ExecuteCommand(iMessage.Data[0].toString(), iMessage.Data.value(1).toBool());
         break;
     case MSG_PLAYERCONTROL_CHANGE: {
         // A volume change alone moves nothing forward.
@@ -395,7 +395,8 @@ void TPlaybackControl::ClosePlayersFrom(int iFirstIndex, int iLastIndex)
 
 void TPlaybackControl::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
-    if (!fDestroying)
+    // An item appended moves no other: no player needs closing.
+    if (!fDestroying && iIndex < ItemCount())
         ClosePlayersFrom(iIndex, std::numeric_limits<int>::max());
     TPlaylist::CheckInsert(iItem, iMetadata, iIndex);
 }

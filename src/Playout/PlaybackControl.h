@@ -305,8 +305,10 @@ private:
     void PlayerCanOpen(TPlayerControl* iSender, IPlaylistItem* iItem, bool& oAccept);
     void PlayerOpen(TPlayerControl* iSender, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata,
                     ISourceControl* iSourceControl, bool iAsync);
-    // The text of every MSG_EXECUTE.
-    void ExecuteCommand(const QString& iText);
+    // The text of every MSG_EXECUTE. A command from outside the machine
+    // (its policy let it through) may include in its loads only files the
+    // policy allows.
+    void ExecuteCommand(const QString& iText, bool iFromOutside);
 
     // ---- helpers, under the lock ----
     IPlaybackControlItemMetadata* MetadataAt(int iIndex) const;

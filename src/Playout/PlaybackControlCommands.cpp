@@ -13,12 +13,15 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "logging/SystemLogIntf.h"
+#include "Playlist/Formats/PlaylistLoadScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlaylistTextCommand.h"
+#include "Remotes/Core/CommandPolicy.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -36,12 +39,15 @@ bool IsOneOf(TPlayerState iState, std::initializer_list<TPlayerState> iStates)
 
 // ---- text commands ----
 
-void TPlaybackControl::ExecuteCommand(const QString& iText)
+void TPlaybackControl::ExecuteCommand(const QString& iText, bool iFromOutside)
 {
     const std::optional<TPlaylistTextCommand> command = ParsePlaylistTextCommand(iText, fIndex);
     if (!command)
         return;
     try {
+        std::optional<TPlaylistLoadScope> restricted;
+        if (iFromOutside)
+            restricted.emplace([this](const QString& iFile) { return CheckCommandFile(Instance(), iFile); });
         ExecuteTextCommand(*command);
     } catch (const Exception& e) {
         Instance()->GetSystemLog()->Log(lcError, e.Message());

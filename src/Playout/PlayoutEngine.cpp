@@ -51,10 +51,11 @@ KV_DEFINE_CLASS(TPlayoutEngine, [](TClassInfoBuilder<TPlayoutEngine>& b) {
 })
 
 TPlayoutEngine::TPlayoutEngine(IInstanceData* iInstance, TPlaybackControlConstructor iPlaybackControls,
-                               TCartwallControlConstructor iCartwall)
+                               TCartwallControlConstructor iCartwall, bool iEventListLater)
     : TUpdateObject(iInstance)
     , fPlaybackControlConstructor(std::move(iPlaybackControls))
     , fCartwallConstructor(std::move(iCartwall))
+    , fEventListLater(iEventListLater)
 {
 }
 
@@ -87,7 +88,8 @@ void TPlayoutEngine::AfterConstruction()
     LogStatus("Starting Engine...");
     if (const TRef<IItemLogger> logger = Query<IItemLogger>(instance->GetLogger()))
         logger->GetLogInterfaces()->SetActive(true);
-    LoadEventList();
+    if (!fEventListLater)
+        LoadEventList();
     Observe(fEventList.Get());
     fEventList->SetEnabled(true);
     LogStatus("Initializing Players...");

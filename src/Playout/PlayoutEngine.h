@@ -39,9 +39,11 @@ class TPlayoutEngine : public TUpdateObject, public virtual IPlayoutEngine
     KV_CLASS(TPlayoutEngine, TUpdateObject)
 
 public:
-    // Only stores: the engine starts in AfterConstruction.
+    // Only stores: the engine starts in AfterConstruction. With
+    // iEventListLater the event list stays empty until LoadEventList, so a
+    // long event file does not hold up what starts in between (the remotes).
     TPlayoutEngine(IInstanceData* iInstance, TPlaybackControlConstructor iPlaybackControls,
-                   TCartwallControlConstructor iCartwall);
+                   TCartwallControlConstructor iCartwall, bool iEventListLater = false);
 
     TRef<IEventList> GetEventList() const override;
     void SaveEventList() override;
@@ -53,6 +55,8 @@ public:
     TEngineOptions GetEngineOptions() const { return fOptions; }
     // The event list file the engine loaded; empty when none existed.
     QString LoadedEventFile() const { return fLoadedEventFile; }
+    // Loads the first event file that exists (see above); errors are logged.
+    void LoadEventList();
 
 protected:
     // Releases the active players, the cartwall, the event list and the
@@ -64,7 +68,6 @@ protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
 
 private:
-    void LoadEventList();
     void CreatePlaybackControls();
     void CreateCartwall();
     void Observe(IInterface* iObject);
@@ -77,6 +80,7 @@ private:
 
     const TPlaybackControlConstructor fPlaybackControlConstructor;
     const TCartwallControlConstructor fCartwallConstructor;
+    const bool fEventListLater;
     TEngineOptions fOptions;
     // Fixed for the engine's life once AfterConstruction is done.
     std::vector<TRef<IPlaybackControl>> fPlaybackControls;

@@ -8,6 +8,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
+#include "Playlist/Formats/PlaylistLoadScope.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
@@ -37,8 +38,9 @@ void QuitEventLoop()
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-// SIGINT and SIGTERM end the event loop: the handler only writes a byte
-// into a socket pair, whose other end the loop watches.
+// SIGINT and SIGTERM end the event loop: the handler only stops the
+// running playlist loads and writes a byte into a socket pair, whose other
+// end the loop watches.
 class TTerminationSignals
 {
 public:
@@ -74,6 +76,8 @@ public:
 private:
     static void Handle(int)
     {
+        // Here rather than in the loop: a load may be what keeps it busy.
+        TPlaylistLoadScope::RequestStop();
         const char byte = 1;
         if (sPipe[0] >= 0)
             (void)!::write(sPipe[0], &byte, 1);

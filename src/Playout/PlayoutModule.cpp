@@ -137,8 +137,8 @@ void TPlayoutModule::InitializePlayout()
 {
     IInstanceData* instance = Instance();
     const TPlayoutConstructors& constructors = PlayoutConstructors();
-    const TRef<IPlayoutEngine> engine =
-        MakeInstanceObject<TPlayoutEngine>(instance, constructors.PlaybackControl, constructors.Cartwall);
+    const TRef<TPlayoutEngine> engine =
+        MakeInstanceObject<TPlayoutEngine>(instance, constructors.PlaybackControl, constructors.Cartwall, true);
     {
         std::lock_guard lock(fEngineLock);
         fEngine = engine;
@@ -146,6 +146,8 @@ void TPlayoutModule::InitializePlayout()
     SetListActive(LogInterfacesOf(instance).Get(), true);
     if (IRemoteController* controller = instance->GetRemoteController())
         controller->SetActive(true);
+    // After the remotes: however long the event file takes, they answer.
+    engine->LoadEventList();
     if (IActionCommandController* commands = instance->GetActionCommandController())
         commands->GetCommands()->SetActive(true);
     if (IDatabaseList* databases = instance->GetDatabases())

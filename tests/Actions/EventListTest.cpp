@@ -247,6 +247,45 @@ TEST_F(EventListTest, ABadEventIsReportedAndTheRestLoads)
     EXPECT_EQ(fine->GetHour(), QStringLiteral("12"));
 }
 
+// A file of many broken events: the first ten are named, one line counts
+// the rest, and events past the cap are left out with one line.
+TEST_F(EventListTest, ManyBadEventsLogTenLinesAndOneSummaryAndTheCapHolds)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Bad;
+        int Good;
+        int ExpectedCount;
+        QStringList ExpectedSummaries;
+    };
+    const TCase cases[] = {
+        {"a few bad ones", 3, 1, 4, {}},
+        {"more than ten bad ones", 25, 0, 25,
+         {QStringLiteral("Event list: 15 more events with errors were not logged one by one")}},
+        {"past the cap", 0, cMaxEvents + 3, cMaxEvents,
+         {QStringLiteral("Event list: 3 events beyond the first %1 were left out").arg(cMaxEvents)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray xml = "<EventList>";
+        for (int index = 0; index < c.Bad; ++index)
+            xml += "<Event><Hour>300</Hour><Description>bad</Description></Event>";
+        for (int index = 0; index < c.Good; ++index)
+            xml += "<Event><Hour>12</Hour><Description>good</Description></Event>";
+        xml += "</EventList>";
+        const qsizetype logged = fInstance.SystemLog().Entries().size();
+        const TRef<TEventList> list = NewList();
+        list->LoadFromFile(File(QStringLiteral("many.kve"), xml));
+        EXPECT_EQ(list->GetCount(), c.ExpectedCount);
+        const QStringList log = LogTexts().mid(logged);
+        EXPECT_EQ(log.count(QStringLiteral("Event \"bad\": Hour \"300\": 300 is above 255")), std::min(c.Bad, 10));
+        EXPECT_EQ(log.size(), std::min(c.Bad, 10) + c.ExpectedSummaries.size()) << log.join(u'\n').toStdString();
+        for (const QString& summary : c.ExpectedSummaries)
+            EXPECT_TRUE(log.contains(summary)) << log.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(EventListTest, StoredFormRoundTrips)
 {
     const TRef<TEventList> list = NewList();

@@ -1,6 +1,7 @@
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include "Classes/Fakes/FakeDatabases.h"
+#include "Foundation/FileTools.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
 
 namespace {
@@ -147,6 +148,34 @@ TEST_F(PlaybackControlAssistTest, FileCommandsLoadInsertAndAppendAndLogWhatFaile
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         failureLogged |= entry.Message.startsWith(QStringLiteral("Error loading missing.kvp: "));
     EXPECT_TRUE(failureLogged);
+}
+
+// A remote may load a playlist inside the allowed folders (the root folder
+// here); what that playlist includes from elsewhere stays unread.
+TEST_F(PlaybackControlAssistTest, ARemotesLoadIncludesOnlyFilesInsideTheAllowedFolders)
+{
+    TPlaybackControl& control = MakeControl();
+    PlaylistFile(QStringLiteral("unused.kvp"), {});
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString secret = elsewhere.filePath(QStringLiteral("secret.m3u"));
+    WriteFileBytes(secret, "#Kestrova DUMMY 1 secret\r\n");
+    WriteFileBytes(fRootFolder.filePath(QStringLiteral("inner.m3u")), "#Kestrova DUMMY 1 inner\r\n");
+    WriteFileBytes(fRootFolder.filePath(QStringLiteral("show.m3u")),
+                   ("#Kestrova INCLUDE inner.m3u\r\n#Kestrova INCLUDE " + secret + "\r\n").toUtf8());
+
+    fController->ExecuteCommandWithPolicy(QStringLiteral("PLAYLIST 1 LOAD show.m3u"),
+                                          TCommandPolicy{true, QStringLiteral("Test remote")});
+    Drain(control);
+    const QStringList remote = Titles(control);
+    ASSERT_EQ(remote.size(), 2) << remote.join(u'\n').toStdString();
+    EXPECT_EQ(remote.at(0), QStringLiteral("inner"));
+    EXPECT_TRUE(remote.at(1).endsWith(QStringLiteral("is not a file inside the allowed folders")))
+        << remote.at(1).toStdString();
+
+    // The same command typed on this machine reads both.
+    Command(control, QStringLiteral("PLAYLIST 1 LOAD show.m3u"));
+    EXPECT_EQ(Titles(control), QStringList({"inner", "secret"}));
 }
 
 TEST_F(PlaybackControlAssistTest, DatabaseCommandsTakeTheItemsOfTheFirstDatabase)

@@ -261,6 +261,20 @@ TEST_F(PlayoutEngineTest, EventFilePrecedence)
     EXPECT_TRUE(logged);
 }
 
+// How the playout starts: the remotes come up between the engine and its
+// event list, so a long event file keeps nobody waiting for them.
+TEST_F(PlayoutEngineTest, AnEngineMadeToLoadItsEventsLaterLoadsThemOnRequest)
+{
+    Write(QStringLiteral("config/events.kve"), EventFile(12, 0, QStringLiteral("later")));
+    fEngine = MakeInstanceObject<TPlayoutEngine>(
+        &fInstance, [](IInstanceData*, int) { return TRef<IPlaybackControl>(); }, TCartwallControlConstructor(), true);
+    EXPECT_EQ(fEngine->GetEventList()->GetCount(), 0);
+    EXPECT_TRUE(fEngine->GetEventList()->GetEnabled());
+    fEngine->LoadEventList();
+    ASSERT_EQ(fEngine->GetEventList()->GetCount(), 1);
+    EXPECT_EQ(fEngine->GetEventList()->GetItem(0)->GetDescription(), QStringLiteral("later"));
+}
+
 TEST_F(PlayoutEngineTest, SavingToAnUnwritablePlaceIsLogged)
 {
     StartEngine();

@@ -427,14 +427,19 @@ void TBaseList::CheckInsert(IInterface* iItem, IInterface*, int)
         throw EListError(QStringLiteral("Item is not unique"));
 }
 
-void TBaseList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int)
+void TBaseList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     if (TMessageQueue* queue = MessageQueue()) {
         queue->BeginObserve(Query<IObservable>(iItem).Get());
         if (fObserveMetadata)
             queue->BeginObserve(Query<IObservable>(iMetadata).Get());
     }
-    fIndexValid = false;
+    // Appending moves no other entry: the index takes the new one, so a list
+    // filled item by item builds its index once.
+    if (fIndexValid && iIndex == ItemCount() - 1)
+        fItemsIndex.insert(iItem, iIndex);
+    else
+        fIndexValid = false;
 }
 
 bool TBaseList::CanDelete(IInterface*, IInterface*, int)
@@ -446,14 +451,17 @@ void TBaseList::BeforeDelete(IInterface*, IInterface*, int)
 {
 }
 
-void TBaseList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int)
+void TBaseList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     if (TMessageQueue* queue = MessageQueue()) {
         queue->EndObserve(Query<IObservable>(iItem).Get());
         if (fObserveMetadata)
             queue->EndObserve(Query<IObservable>(iMetadata).Get());
     }
-    fIndexValid = false;
+    if (fIndexValid && iIndex == ItemCount())
+        fItemsIndex.remove(iItem);
+    else
+        fIndexValid = false;
 }
 
 void TBaseList::BeforeMove(IInterface*, IInterface*, int, int)

@@ -9,7 +9,9 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Formats/M3UPlaylistExporter.h"
+#include "Playlist/Formats/PlaylistLoadScope.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -223,6 +225,9 @@ TRef<IPlaylist> TBaseM3UPlaylistImporter::DoLoadPlaylist(const QString& iFilenam
 {
     const TRef<IPlaylist> result = Factory().CreatePlaylist();
     const QString previousBase = fBaseFolder;
+    const QString previousFilename = fFilename;
+    // Joins the scope of the load that includes this file.
+    const TPlaylistLoadScope scope;
     try {
         const QFileInfo info(iFilename);
         const QString canonical = info.canonicalFilePath();
@@ -231,6 +236,7 @@ TRef<IPlaylist> TBaseM3UPlaylistImporter::DoLoadPlaylist(const QString& iFilenam
         const TIncludeGuard guard(canonical);
         QStringList lines = DecodeTextLines(ReadFileBytes(iFilename), fEncoding);
         fBaseFolder = info.absolutePath();
+        fFilename = iFilename;
         fPending = TPending();
         result->BeginUpdate();
         try {
@@ -240,11 +246,17 @@ TRef<IPlaylist> TBaseM3UPlaylistImporter::DoLoadPlaylist(const QString& iFilenam
             throw;
         }
         result->EndUpdate();
+    } catch (const EPlaylistLoadStopped&) {
+        fBaseFolder = previousBase;
+        fFilename = previousFilename;
+        throw;
     } catch (const std::exception&) {
         fBaseFolder = previousBase;
+        fFilename = previousFilename;
         throw Exception(QStringLiteral("Error loading ") + iFilename);
     }
     fBaseFolder = previousBase;
+    fFilename = previousFilename;
     return result;
 }
 
@@ -272,9 +284,15 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
         throw Exception(Tr("Containers nest too deep"));
     const TM3UPatterns& p = Patterns();
     while (!ioCursor.AtEnd()) {
+        TPlaylistLoadScope::CheckStop();
         const QString raw = ioCursor.Take();
         if (raw.isEmpty())
             continue;
+        // What follows could only be refused: the load ends here.
+        if (TPlaylistLoadScope::IsFull()) {
+            TakeItem();
+            return;
+        }
         const QString line = raw.trimmed();
         QRegularExpressionMatch m;
         auto matches = [&](const QRegularExpression& iPattern) {
@@ -308,7 +326,8 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
                 QueryForced<IRegionContainerPlaylistItem>(Factory().CreateRegionContainerPlaylistItem());
             container->SetTitle(m.captured(2));
             ReadRegions(container.Get(), ioCursor, iDepth + 1);
-            iResult->Add(container.Get());
+            if (TakeItem())
+                iResult->Add(container.Get());
         } else if (matches(p.Dummy) || matches(p.Silence)) {
             const bool isDummy = p.Dummy.match(line).hasMatch();
             const TRef<IPlaylistItem> item = isDummy ? Factory().CreateDummyPlaylistItem()
@@ -387,7 +406,22 @@ void TBaseM3UPlaylistImporter::AddErrorDummy(IPlaylist* iResult, const QString& 
     const TRef<IPlaylistItem> item = Factory().CreateDummyPlaylistItem();
     item->SetTitle(iMessage);
     item->SetArtist(Tr("Error"));
-    iResult->Add(item.Get());
+    if (TakeItem())
+        iResult->Add(item.Get());
+}
+
+bool TBaseM3UPlaylistImporter::TakeItem()
+{
+    bool firstRefused = false;
+    if (TPlaylistLoadScope::TakeItem(firstRefused))
+        return true;
+    if (firstRefused) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning, Tr("Loading %1 stopped at %2 items, the most one load takes")
+                                    .arg(fFilename)
+                                    .arg(cMaxLoadItems));
+    }
+    return false;
 }
 
 void TBaseM3UPlaylistImporter::ReadDatabaseItem(IPlaylist* iResult, const QString& iID, const QString& iDatabase)
@@ -426,6 +460,11 @@ void TBaseM3UPlaylistImporter::ReadInclude(IPlaylist* iResult, const QString& iN
         AddErrorDummy(iResult, Tr("Playlist includes itself: %1").arg(full));
         return;
     }
+    const QString refusal = TPlaylistLoadScope::TakeInclude(full);
+    if (!refusal.isEmpty()) {
+        AddErrorDummy(iResult, refusal);
+        return;
+    }
     const TRef<IPlaylist> included = Factory().CreatePlaylistFromFile(full);
     iResult->Append(included.Get(), true);
 }
@@ -462,6 +501,10 @@ void TBaseM3UPlaylistImporter::AddWithPending(IPlaylist* iResult, IPlaylistItem*
         iItem->SetColor(fPending.Color);
     if (fPending.ItemType != pitUnknown)
         iItem->SetItemType(fPending.ItemType);
+    if (!TakeItem()) {
+        fPending = TPending();
+        return;
+    }
     iResult->Add(iItem);
     if (fPending.FixTime >= 0.0) {
         iItem->SetTiming(timHard);

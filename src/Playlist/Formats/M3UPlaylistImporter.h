@@ -55,6 +55,9 @@ private:
     void ReadLevel(IPlaylist* iResult, TCursor& ioCursor, int iDepth);
     void ReadRegions(IRegionContainerPlaylistItem* iContainer, TCursor& ioCursor, int iDepth);
     void AddWithPending(IPlaylist* iResult, IPlaylistItem* iItem);
+    // Whether the load takes one more item (see TPlaylistLoadScope); the
+    // first refusal is logged.
+    bool TakeItem();
     void AddErrorDummy(IPlaylist* iResult, const QString& iMessage);
     void ReadDatabaseItem(IPlaylist* iResult, const QString& iID, const QString& iDatabase);
     void ReadInclude(IPlaylist* iResult, const QString& iName);
@@ -65,6 +68,8 @@ private:
     bool fURLEncoded;
     // The folder relative names resolve against; empty: the current one.
     QString fBaseFolder;
+    // The file being read, for the log.
+    QString fFilename;
     TPending fPending;
 };
 

@@ -986,12 +986,18 @@ void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
     if (static_cast<size_t>(iIndex) <= fEntries.size())
         fEntries.insert(fEntries.begin() + iIndex, TPlaylistEntry());
-    if (!fLoading)
+    if (fLoading)
+        fUniqueIDsValid = false;
+    else
         EnsureUniqueID(iIndex);
 }
 
 void TPlaylist::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
+    if (fUniqueIDsValid) {
+        if (const TRef<IPlaylistItemMetadata> metadata = Query<IPlaylistItemMetadata>(iMetadata))
+            ForgetUniqueID(metadata->GetUniqueID());
+    }
     TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
     if (static_cast<size_t>(iIndex) < fEntries.size())
         fEntries.erase(fEntries.begin() + iIndex);
@@ -1039,20 +1045,34 @@ void TPlaylist::LoadFields(const IPersistentObject* iObject)
 
 void TPlaylist::EnsureUniqueIDs()
 {
-    QSet<QString> seen;
-    seen.reserve(ItemCount());
+    fUniqueIDs.clear();
+    fUniqueIDs.reserve(ItemCount());
     for (int index = 0; index < ItemCount(); ++index) {
         IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
         QString id = metadata->GetUniqueID();
-        if (id.isEmpty() || seen.contains(id)) {
+        if (id.isEmpty() || fUniqueIDs.contains(id)) {
             id = NewUniqueID();
             if (auto* loaded = dynamic_cast<TPersistentPlaylistItemMetadata*>(metadata))
                 loaded->SetLoadedUniqueID(id);
             else
                 metadata->SetUniqueID(id);
         }
-        seen.insert(id);
+        fUniqueIDs.insert(id, 1);
     }
+    fUniqueIDsValid = true;
+}
+
+void TPlaylist::ForgetUniqueID(const QString& iID)
+{
+    const auto found = fUniqueIDs.find(iID);
+    if (found != fUniqueIDs.end() && --found.value() <= 0)
+        fUniqueIDs.erase(found);
+}
+
+void TPlaylist::AssignMetadata(IInterface* iSource, IInterface* iTarget)
+{
+    const TFlagScope filling(fFillingNewMetadata);
+    TSerializableList::AssignMetadata(iSource, iTarget);
 }
 
 TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
@@ -1062,6 +1082,10 @@ TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
 
 void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
 {
+    // The ID may have changed: the counts are taken again when needed. A new
+    // entry's metadata filled before it is added is checked as it is added.
+    if ((iChanges & cdMDGeneral) != 0 && !fFillingNewMetadata)
+        fUniqueIDsValid = false;
     // A load announces everything at the end of its update: the metadata it
     // reads in, and the first times calculated for it, have no changes of
     // their own to report.
@@ -1080,17 +1104,30 @@ void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMe
         MarkChanged(cdForceUpdate);
 }
 
+// The IDs of the other entries are counted once and then kept in step with
+// every insertion and removal, so adding item after item (a load, an
+// import) costs one look-up each rather than a pass over the list.
 void TPlaylist::EnsureUniqueID(int iIndex)
 {
     IPlaylistItemMetadata* metadata = DoGetEntry(iIndex).ItemMetadata;
-    const QString id = metadata->GetUniqueID();
-    bool unique = !id.isEmpty();
-    for (int index = 0; unique && index < ItemCount(); ++index) {
-        if (index != iIndex && DoGetEntry(index).ItemMetadata->GetUniqueID() == id)
-            unique = false;
+    if (!fUniqueIDsValid) {
+        fUniqueIDs.clear();
+        fUniqueIDs.reserve(ItemCount());
+        for (int index = 0; index < ItemCount(); ++index) {
+            if (index != iIndex)
+                ++fUniqueIDs[DoGetEntry(index).ItemMetadata->GetUniqueID()];
+        }
+        fUniqueIDsValid = true;
     }
-    if (!unique)
-        metadata->SetUniqueID(NewUniqueID());
+    QString id = metadata->GetUniqueID();
+    if (id.isEmpty() || fUniqueIDs.contains(id)) {
+        id = NewUniqueID();
+        // Reported back as a change of the metadata, which drops the counts;
+        // this change is the one they already know of.
+        metadata->SetUniqueID(id);
+        fUniqueIDsValid = true;
+    }
+    ++fUniqueIDs[id];
 }
 
 TItemPlaybackInfo TPlaylist::DoGetItemPlaybackInfo(int /*iIndex*/) const

@@ -33,6 +33,7 @@
 #include "Foundation/Interface.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -196,6 +197,8 @@ protected:
     void LoadFields(const IPersistentObject* iObject) override;
     // A TPlaylistItemMetadata sharing the list's lock.
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
+    // The copy's changes are no changes of an entry's ID (see EnsureUniqueID).
+    void AssignMetadata(IInterface* iSource, IInterface* iTarget) override;
     // A backtiming change of an item's metadata is one of the playlist's;
     // state, flags and timing changes recalculate the times.
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
@@ -256,6 +259,8 @@ private:
     void EnsureUniqueID(int iIndex);
     // The same for every item, in list order.
     void EnsureUniqueIDs();
+    // One entry holding iID less in fUniqueIDs.
+    void ForgetUniqueID(const QString& iID);
     // Runs iLoad with the check held back for the end.
     template <class F>
     void LoadWithUniqueIDs(F&& iLoad);
@@ -292,6 +297,12 @@ private:
     int fUnderrunCount = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
+    // How many entries hold each unique ID, while fUniqueIDsValid: dropped
+    // by a change of an entry's metadata, taken again by the next check.
+    QHash<QString, int> fUniqueIDs;
+    bool fUniqueIDsValid = false;
+    // AssignMetadata is filling the metadata of an entry about to be added.
+    bool fFillingNewMetadata = false;
     // Set by a load until its update ends: that update announces everything.
     bool fLoadedInUpdate = false;
     // The last balancing of the fixed times stopped before it was done.

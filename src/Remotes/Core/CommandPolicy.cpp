@@ -174,11 +174,18 @@ QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy&
         case TFileKind::Preset:
             break;
         }
-        const QStringList roots = CommandFileRoots(iInstance);
-        const QString file = ResolveFile(iInstance, name);
-        if (!InsideRoots(file, roots))
-            return NotInsideRoots(name);
-        return command.Kind == TFileKind::Preset ? CheckPresetPages(iInstance, file, roots) : QString();
+        if (const QString refusal = CheckCommandFile(iInstance, name); !refusal.isEmpty())
+            return refusal;
+        return command.Kind == TFileKind::Preset
+                   ? CheckPresetPages(iInstance, ResolveFile(iInstance, name), CommandFileRoots(iInstance))
+                   : QString();
     }
+    return {};
+}
+
+QString CheckCommandFile(const IInstanceData* iInstance, const QString& iName)
+{
+    if (!InsideRoots(ResolveFile(iInstance, iName), CommandFileRoots(iInstance)))
+        return NotInsideRoots(iName);
     return {};
 }

@@ -27,3 +27,8 @@ QStringList CommandFileRoots(const IInstanceData* iInstance);
 
 // Empty when the command may run; otherwise why not, for the log.
 QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy& iPolicy, const QString& iCommand);
+
+// Empty when iName, resolved as the handlers resolve a command's file name,
+// is a file inside the allowed folders; otherwise why not. Also what the
+// files a remote's load includes must pass.
+QString CheckCommandFile(const IInstanceData* iInstance, const QString& iName);

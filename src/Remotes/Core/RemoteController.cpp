@@ -124,7 +124,8 @@ void TRemoteController::Announce(const QString& iCommand, const std::optional<TC
     // source (an action list file).
     const TRef<IInterface> policy =
         iPolicy ? TRef<IInterface>(TDataWrapper<TCommandPolicy>::Create(*iPolicy)) : TRef<IInterface>();
-    NotifyObservers(MSG_EXECUTE, TVariantArray{iCommand}, policy);
+    const TVariantArray data = iPolicy ? TVariantArray{iCommand, true} : TVariantArray{iCommand};
+    NotifyObservers(MSG_EXECUTE, data, policy);
     std::vector<TMessageHandle> addressed;
     {
         const std::lock_guard lock(fHandlersLock);
@@ -137,7 +138,7 @@ void TRemoteController::Announce(const QString& iCommand, const std::optional<TC
         return;
     IMessageDispatcher* dispatcher = Instance()->GetMessageDispatcher();
     for (const TMessageHandle handler : addressed)
-        dispatcher->PostMessage(handler, GetObjectID(), MSG_EXECUTE, TVariantArray{iCommand}, policy);
+        dispatcher->PostMessage(handler, GetObjectID(), MSG_EXECUTE, data, policy);
 }
 
 std::optional<TCommandPolicy> TRemoteController::PolicyOfRemote(TObjectID iSender) const

@@ -59,7 +59,10 @@ private:
 
     void Run(const QStringList& iCommands, const std::optional<TCommandPolicy>& iPolicy);
     bool PolicyAllows(const TCommandPolicy& iPolicy, const QString& iCommand) const;
-    // MSG_EXECUTE [command], with the policy of its source as the extra data.
+    // MSG_EXECUTE [command], with the policy of its source as the extra
+    // data; [command, true] for a command from a source with a policy: the
+    // files its handler reads on its own (the includes of a playlist it
+    // loads) must lie inside the allowed folders too.
     void Announce(const QString& iCommand, const std::optional<TCommandPolicy>& iPolicy);
     // Null for a sender that is none of the remotes; a remote without its
     // own policy gets the default one.

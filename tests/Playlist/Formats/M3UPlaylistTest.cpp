@@ -1,5 +1,6 @@
 #include "Playlist/Formats/M3UPlaylistExporter.h"
 #include "Playlist/Formats/M3UPlaylistImporter.h"
+#include "Playlist/Formats/PlaylistLoadScope.h"
 
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/Containers/AdContainerPlaylistItem.h"
@@ -13,6 +14,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The item kinds the M3U directives stand for that are not built yet, as far
 // as the format needs them; containers are the real ones.
@@ -331,6 +334,79 @@ TEST_F(M3UPlaylistTest, IncludesAreFollowedButNeverInACircle)
     const TRef<IPlaylist> ping = importer->LoadPlaylist(fEnvironment.Path(QStringLiteral("ping.m3u")), nullptr);
     EXPECT_EQ(TitlesOf(*ping).mid(0, 2), QStringList({"ping", "pong"}));
     EXPECT_EQ(ping->GetCount(), 3);
+}
+
+// Seven levels of files, each including the next ten times, would mean a
+// million reads: the load stops including at its budget and says so in
+// the place of each include it left out.
+TEST_F(M3UPlaylistTest, IncludesFanningOutStopAtTheBudgetOfTheLoad)
+{
+    constexpr int cLevels = 5;
+    for (int level = 0; level < cLevels; ++level) {
+        QStringList lines;
+        for (int copy = 0; copy < 10; ++copy)
+            lines.append(QStringLiteral("#Kestrova INCLUDE level%1.m3u").arg(level + 1));
+        WriteTestFile(fEnvironment.Path(QStringLiteral("level%1.m3u").arg(level)), CRLF(lines));
+    }
+    WriteTestFile(fEnvironment.Path(QStringLiteral("level%1.m3u").arg(cLevels)), CRLF({"#Kestrova DUMMY 1 leaf"}));
+
+    const TRef<IPlaylist> loaded = fEnvironment.ImporterOf(QStringLiteral("M3U"))
+                                       ->LoadPlaylist(fEnvironment.Path(QStringLiteral("level0.m3u")), nullptr);
+    const QStringList titles = TitlesOf(*loaded);
+    EXPECT_GT(titles.count(QStringLiteral("leaf")), 0);
+    EXPECT_LE(titles.count(QStringLiteral("leaf")), cMaxLoadIncludedFiles);
+    const QString refusal = QStringLiteral("More than %1 included playlists: ").arg(cMaxLoadIncludedFiles);
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [&](const QString& iTitle) {
+        return iTitle.startsWith(refusal);
+    })) << titles.mid(0, 20).join(u'\n').toStdString();
+
+    // The budget is the load's: the next load of the same file starts afresh.
+    EXPECT_EQ(TitlesOf(*fEnvironment.ImporterOf(QStringLiteral("M3U"))
+                            ->LoadPlaylist(fEnvironment.Path(QStringLiteral("level%1.m3u").arg(cLevels - 1)), nullptr)),
+              QStringList(10, QStringLiteral("leaf")));
+}
+
+TEST_F(M3UPlaylistTest, ALoadTakesAtMostTheItemCapAndLogsTheCutOnce)
+{
+    QStringList lines;
+    for (int index = 0; index < cMaxLoadItems + 5; ++index)
+        lines.append(QStringLiteral("#Kestrova DUMMY 1 item%1").arg(index));
+    const TRef<IPlaylist> loaded = Read(QStringLiteral("M3U"), QStringLiteral("long.m3u"), CRLF(lines));
+    ASSERT_EQ(loaded->GetCount(), cMaxLoadItems);
+    EXPECT_EQ(loaded->GetItem(cMaxLoadItems - 1)->GetTitle(), QStringLiteral("item%1").arg(cMaxLoadItems - 1));
+    int warnings = 0;
+    for (const TFakeLogEntry& entry : fEnvironment.Instance().SystemLog().Entries()) {
+        if (entry.Message.endsWith(QStringLiteral("stopped at %1 items, the most one load takes").arg(cMaxLoadItems)))
+            ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(M3UPlaylistTest, AStopRequestEndsEveryLoadUntilCleared)
+{
+    const QString path = fEnvironment.Path(QStringLiteral("short.m3u"));
+    WriteTestFile(path, CRLF({"#Kestrova DUMMY 1 one"}));
+    const TRef<IPlaylistImporter> importer = fEnvironment.ImporterOf(QStringLiteral("M3U"));
+    TPlaylistLoadScope::RequestStop();
+    EXPECT_THROW(importer->LoadPlaylist(path, nullptr), EPlaylistLoadStopped);
+    TPlaylistLoadScope::ClearStop();
+    EXPECT_EQ(TitlesOf(*importer->LoadPlaylist(path, nullptr)), QStringList({"one"}));
+}
+
+TEST_F(M3UPlaylistTest, TheFileCheckOfTheScopeDecidesWhichIncludesAreRead)
+{
+    WriteTestFile(fEnvironment.Path(QStringLiteral("open.m3u")), CRLF({"#Kestrova DUMMY 1 open"}));
+    WriteTestFile(fEnvironment.Path(QStringLiteral("secret.m3u")), CRLF({"#Kestrova DUMMY 1 secret"}));
+    const QString outer = fEnvironment.Path(QStringLiteral("outer.m3u"));
+    WriteTestFile(outer, CRLF({"#Kestrova INCLUDE open.m3u", "#Kestrova INCLUDE secret.m3u"}));
+    const TRef<IPlaylistImporter> importer = fEnvironment.ImporterOf(QStringLiteral("M3U"));
+    {
+        const TPlaylistLoadScope restricted([](const QString& iFile) {
+            return iFile.endsWith(QStringLiteral("secret.m3u")) ? QStringLiteral("not for you") : QString();
+        });
+        EXPECT_EQ(TitlesOf(*importer->LoadPlaylist(outer, nullptr)), QStringList({"open", "not for you"}));
+    }
+    EXPECT_EQ(TitlesOf(*importer->LoadPlaylist(outer, nullptr)), QStringList({"open", "secret"}));
 }
 
 TEST_F(M3UPlaylistTest, ExtInfFormsWithCuePoints)
