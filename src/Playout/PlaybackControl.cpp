@@ -292,6 +292,10 @@ void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
     }
     if ((fAutomation || fOptions.Contains(plcoLiveBacktiming)) && iCycle % 10 == 0)
         Invalidate();
+    // A plan waits for the current item's first frames; the point it is
+    // on follows seeks.
+    if (fAutomation)
+        PlanStartNext();
     const double wakeUp = fRulesWakeUp.load();
     if (wakeUp > 0.0 && now.Value() >= wakeUp) {
         fRulesWakeUp = 0.0;
