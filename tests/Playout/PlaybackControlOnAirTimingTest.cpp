@@ -170,6 +170,19 @@ protected:
             fLockHolder.join();
     }
 
+    // The first iCount items are prebuffered or loaded in a player.
+    static bool Ready(const TPlaybackControl& iControl, const QList<TRef<IPlaylistItem>>& iItems, int iCount)
+    {
+        for (int index = 0; index < iCount; ++index) {
+            bool loaded = false;
+            for (int player = 0; player < iControl.GetPlayerCount(); ++player)
+                loaded = loaded || iControl.Player(player)->GetItem() == iItems[index];
+            if (!loaded && !iControl.GetSourceControl(index))
+                return false;
+        }
+        return true;
+    }
+
     qint64 Frames(double iSeconds) const { return std::llround(iSeconds * fRate); }
 
     TRef<TBassNoAudioSinkProvider> fRealTime;
@@ -196,15 +209,7 @@ TEST_F(PlaybackControlOnAirTimingTest, FiveItemsStartOnTheirStartNextFramesAndEn
         items.append(TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get())));
     }
     Add(control, items);
-    // The first two ready: prebuffered or loaded in a player.
-    ASSERT_TRUE(WaitFor([&] {
-        for (int index = 0; index < 2; ++index) {
-            const bool loaded = control.Player(0)->GetItem() == items[index] || control.Player(1)->GetItem() == items[index];
-            if (!loaded && !control.GetSourceControl(index))
-                return false;
-        }
-        return true;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 2); }));
     StartRealTimeOutput();
     StartLockHolder(control);
     control.SetAutomation(true);
@@ -232,6 +237,39 @@ TEST_F(PlaybackControlOnAirTimingTest, FiveItemsStartOnTheirStartNextFramesAndEn
         EXPECT_LE(std::abs(next - onset - Frames(cStartNext)), block);
         onset = next;
     }
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AMoveBeforeTheStartNextPointPlansTheNewNextItemInstead)
+{
+    TPlaybackControl& control = MakeControl();
+    QList<TRef<IPlaylistItem>> items;
+    for (int index = 0; index < 3; ++index) {
+        const TRef<TLevelItem> item = LevelItem(index, 1.5);
+        item->SetCuePosition(ptStartNext, 1.0);
+        items.append(TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get())));
+    }
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 3); }));
+    StartRealTimeOutput();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    // The first item plays, the second is planned; then the third moves ahead of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        control.Move(2, 1);
+    }
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 third = FindEdge(iLeft, 2, true);
+        return third >= 0 && FindEdge(iLeft, 1, true, third) >= 0;
+    });
+    const qint64 first = FindEdge(left, 0, true);
+    const qint64 moved = FindEdge(left, 2, true);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(moved, 0);
+    EXPECT_LE(std::abs(moved - first - Frames(1.0)), Frames(cBlockMs / 1000.0) + 1);
+    // The one taken back did not sound at the point it was planned for.
+    EXPECT_GT(FindEdge(left, 1, true), moved);
 }
 
 } // namespace
