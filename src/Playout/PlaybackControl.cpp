@@ -144,6 +144,8 @@ void TPlaybackControl::BeforeDestroy()
         const TUpdateScope<TPlaybackControl> update(*this);
         fDestroying = true;
         MarkDeleting();
+        // Lets go of the sources a plan holds before the players go.
+        fStartNextPlan = TStartNextPlan();
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();

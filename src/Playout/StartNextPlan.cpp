@@ -32,8 +32,7 @@ void TStartNextPlan::Cancel()
     const TRef<IAudioSource> next = std::move(fNext);
     fNext = nullptr;
     fFrame = {};
-    const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(next.Get());
-    // Too late: it plays, and nobody will confirm it.
-    if (scheduled && !scheduled->CancelPlannedStart() && !next->GetIsPlaying())
-        next->Stop();
+    // A start that happened already is silenced again by the source.
+    if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(next.Get()))
+        scheduled->CancelPlannedStart();
 }

@@ -30,7 +30,7 @@ public:
     // Plans, moves or takes back the plan to match iRequest. The current
     // source may not have played a frame yet: the plan waits for the next
     // call. A start that had happened already when it was to be taken back
-    // is stopped.
+    // is silenced by the source.
     void Update(const TRequest& iRequest);
     // The next source the plan is for; null when none.
     IAudioSource* PlannedNext() const { return fNext.Get(); }

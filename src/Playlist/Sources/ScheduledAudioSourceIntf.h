@@ -30,7 +30,8 @@ public:
     // afterwards does the bookkeeping and starts at once if the frame has
     // not come; false when it cannot be planned (no sink, playing).
     virtual bool PlanStart(const TOutputFrame& iFrame) = 0;
-    // Takes a planned start back; false when the audio has started.
+    // Takes a planned start back; false when the audio had started, which
+    // is then silenced and goes back to its beginning.
     virtual bool CancelPlannedStart() = 0;
     // The audio stops at the item's cue-out by itself, which then ends the
     // source as its end would (not while it loops).

@@ -346,8 +346,15 @@ bool TBaseBassAudioSource::CancelPlannedStart()
 {
     bool cancelled = true;
     RunInUpdate([&] {
-        if (fStartPlanned && !Playing())
-            cancelled = bool(AlMixerChannelHold(TAlChannelId(fChannel)));
+        if (!fStartPlanned || Playing())
+            return;
+        cancelled = bool(AlMixerChannelHold(TAlChannelId(fChannel)));
+        if (cancelled)
+            return;
+        // Started on its frame but no longer wanted: silent again, and from
+        // its beginning when it is started after all.
+        Silence();
+        Reset();
     });
     return cancelled;
 }
