@@ -2,17 +2,23 @@
 // start-next 2 s before each end) plays by itself under a playback
 // control in automation, with prebuffering on. The output mixer is pulled
 // like a device pulls, 4096 frames at a time; the clock follows the frames
-// rendered. A block ends where the playing item reaches its start-next
-// point, so the start lands on the frame after that point wherever the
-// blocks fall; the benchmark waits there until the rules have started the
-// next item, then goes on.
+// rendered. The next item's start is planned on the frame of the playing
+// item's start-next point; a block ends one frame after that point, and
+// the benchmark waits there until the rules have confirmed the start, then
+// goes on.
 //
 // Goal: every transition placed to the sample (counter misplaced = 0: the
-// item started on the first frame after its predecessor's start-next
-// point, and its source's position agrees with the frames rendered since)
+// render reached one frame past its predecessor's start-next point, and
+// the item's position agrees with the frames rendered since its onset)
 // and the render faster than 200x real time (counter realtime_factor).
 // Counters also: transitions, not_prebuffered (starts that had to open
-// the file in the player).
+// the file in the player), worst_onset_error (frames between an item's
+// start-next point and the frame its successor's first frame went out on,
+// read from the layer's clock of the mixer input; goal 0).
+//
+// BM_DayUnderLoadOffline renders the same day with a thread holding the
+// playlist's lock 30 ms in every 40 and an 800 ms open on every tenth item
+// (built by the prebuffer, off the lock); goal: worst_onset_error 0.
 //
 // The load benchmarks: a long playlist loaded into a playback control, as
 // the operator's "open" and a remote's "PLAYLIST 1 LOAD" do: 100,000 dummy
@@ -43,6 +49,8 @@
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
+#include "AudioLayer/AlTyped.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +59,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -74,9 +83,16 @@ public:
     {
     }
 
-    TRef<IAudioSource> BuildSource(TAudioPurpose) override { return fFactory->CreateFileAudioSource(this, fPath); }
+    TRef<IAudioSource> BuildSource(TAudioPurpose) override
+    {
+        if (fOpenDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fOpenDelayMs));
+        return fFactory->CreateFileAudioSource(this, fPath);
+    }
     TRef<IEnvelope> GetVolumeEnvelope() override { return {}; }
     double GetEffectiveDisplayEnd() const override { return GetDuration(); }
+    // A slow open (a file on a busy share).
+    void SetOpenDelay(int iMs) { fOpenDelayMs = iMs; }
 
 protected:
     ~TDayFileItem() override = default;
@@ -84,7 +100,18 @@ protected:
 private:
     IFactory* fFactory;
     QString fPath;
+    int fOpenDelayMs = 0;
 };
+
+// The mixer frame the source's first frame went out on; -1 when unknown.
+qint64 OnsetFrame(const TRef<ISourceControl>& iControl)
+{
+    const TRef<IBassAudioSource> source = iControl ? Query<IBassAudioSource>(iControl->GetSource().Get()) : nullptr;
+    if (!source)
+        return -1;
+    const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(source->GetChannel()));
+    return clock ? clock.Value.MixerFrame - clock.Value.SourceFrame : -1;
+}
 
 class TDaySink : public TBassMixer, public virtual IPlaybackSink
 {
@@ -186,7 +213,7 @@ KV_DEFINE_CLASS(TDayFileItem, [](TClassInfoBuilder<TDayFileItem>&) {})
 KV_DEFINE_CLASS(TDaySink, [](TClassInfoBuilder<TDaySink>& b) { b.Implements<IPlaybackSink>(); })
 KV_DEFINE_CLASS(TSilentActionList, [](TClassInfoBuilder<TSilentActionList>&) {})
 
-static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
+static void RunDay(benchmark::State& state, bool iUnderLoad)
 {
     RegisterPlayoutEnumerationTables();
     RegisterBassAudioEnumerationTables();
@@ -236,6 +263,7 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
         int misplaced = 0;
         int transitions = 0;
         int notPrebuffered = 0;
+        qint64 worstOnsetError = 0;
         double renderedSeconds = 0.0;
         double wallSeconds = 0.0;
         for (auto _ : state) {
@@ -250,6 +278,8 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
                     item->SetTitle(QStringLiteral("Item %1").arg(index));
                     item->SetDuration(cItemSeconds);
                     item->SetCuePosition(ptStartNext, cStartNext);
+                    if (iUnderLoad && index % 10 == 5)
+                        item->SetOpenDelay(800);
                     control->Add(item.Get());
                     items.append(item);
                 }
@@ -270,6 +300,18 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
                     instance.SetNow(TDateTime(cStart + double(frames) / rate / cSecondsPerDay));
                 }
             };
+            std::atomic<bool> stopHolder{false};
+            std::thread holder;
+            if (iUnderLoad)
+                holder = std::thread([&] {
+                    while (!stopHolder) {
+                        {
+                            const TReadScope<TPlaybackControl> read(*control);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                });
             state.ResumeTiming();
 
             const auto started = std::chrono::steady_clock::now();
@@ -292,10 +334,13 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
                 const TRef<ISourceControl> onAir = control->Player(0)->GetOnAirSourceControl();
                 if (!prebuffered || onAir != prebuffered)
                     ++notPrebuffered;
+                const qint64 onset = OnsetFrame(onAir);
+                if (onset >= 0)
+                    worstOnsetError = std::max(worstOnsetError, std::abs(onset - (itemStart + startNextFrames)));
                 // The previous item's source reached the point and no further.
                 if (frames - itemStart != startNextFrames + 1)
                     ++misplaced;
-                itemStart = frames;
+                itemStart = onset >= 0 ? onset : frames;
                 // The new item's position follows the frames rendered since its start.
                 render(cBlockFrames);
                 if (onAir && std::llround(onAir->GetPosition() * rate) != frames - itemStart)
@@ -305,6 +350,9 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
             const auto ended = std::chrono::steady_clock::now();
 
             state.PauseTiming();
+            stopHolder = true;
+            if (holder.joinable())
+                holder.join();
             renderedSeconds += double(frames) / rate;
             wallSeconds += std::chrono::duration<double>(ended - started).count();
             control->SetAutomation(false);
@@ -313,6 +361,7 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
         state.counters["transitions"] = transitions;
         state.counters["misplaced"] = misplaced;
         state.counters["not_prebuffered"] = notPrebuffered;
+        state.counters["worst_onset_error"] = double(worstOnsetError);
         state.counters["realtime_factor"] = wallSeconds > 0 ? renderedSeconds / wallSeconds : 0.0;
 
         instance.SetLogicEngine(nullptr);
@@ -323,6 +372,10 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
         engine->Finalize();
     }
     FinalizeSharedMessageDispatchers();
+}
+static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
+{
+    RunDay(state, false);
 }
 BENCHMARK(BM_DayOfThreeMinuteItemsOffline)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -365,3 +418,9 @@ static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_DayUnderLoadOffline(benchmark::State& state)
+{
+    RunDay(state, true);
+}
+BENCHMARK(BM_DayUnderLoadOffline)->Unit(benchmark::kSecond)->Iterations(1);

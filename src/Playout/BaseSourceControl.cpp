@@ -8,6 +8,7 @@
 #include "Playlist/Items/CueData.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Playout/PlayoutCueDataItems.h"
 
 #include <QTime>
@@ -180,6 +181,9 @@ void TBaseSourceControl::ApplySourceOptions()
     map(scoWorkActionLists, asoWorkActionLists);
     map(scoLoop, asoLoop);
     fSource->SetOptions(options);
+    // The audio ends on the cue-out frame itself; the marker then only confirms.
+    if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(fSource.Get()))
+        scheduled->SetStopAtCueOut(fOptions.Contains(scoAutoCueOut));
 }
 
 void TBaseSourceControl::ApplyItemSettings()

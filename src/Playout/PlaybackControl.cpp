@@ -144,6 +144,8 @@ void TPlaybackControl::BeforeDestroy()
         const TUpdateScope<TPlaybackControl> update(*this);
         fDestroying = true;
         MarkDeleting();
+        // Lets go of the sources a plan holds before the players go.
+        fStartNextPlan = TStartNextPlan();
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();
@@ -292,6 +294,10 @@ void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
     }
     if ((fAutomation || fOptions.Contains(plcoLiveBacktiming)) && iCycle % 10 == 0)
         Invalidate();
+    // A plan waits for the current item's first frames; the point it is
+    // on follows seeks.
+    if (fAutomation)
+        PlanStartNext();
     const double wakeUp = fRulesWakeUp.load();
     if (wakeUp > 0.0 && now.Value() >= wakeUp) {
         fRulesWakeUp = 0.0;

@@ -30,6 +30,7 @@
 #include "Playout/PlayoutTypes.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/SourceControlIntf.h"
+#include "Playout/StartNextPlan.h"
 
 #include <QString>
 
@@ -247,6 +248,19 @@ private:
     void AddStatusFlag(int iIndex, TPlaylistItemStatusFlag iFlag, bool iOn);
     // Schedules a re-evaluation of the rules at iTime (corrected time).
     void WakeRulesAt(TDateTime iTime);
+    // Queues the next item's start on the frame of the current item's
+    // start-next point, or moves or takes back the plan made before.
+    void PlanStartNext();
+    // What PlanStartNext wants planned; Current and Next null when nothing.
+    TStartNextPlan::TRequest StartNextRequest() const;
+    // The player holding the playing item whose start-next point is still
+    // ahead, when it is the only thing that blocks the next start; -1 else.
+    int PlayerBeforeStartNext() const;
+    // The source item iIndex would start with, when it is ready: loaded, or
+    // prebuffered and idle; null otherwise.
+    TRef<IAudioSource> ReadyStartSource(int iIndex) const;
+    // Whether the start candidate at iIndex would be started as it is.
+    bool StartsAsPlanned(int iIndex) const;
 
     // ---- assist mode, link chains, item states (PlaybackControlAssist.cpp) ----
     int FindNextItem(const TPlaylistItemFilter& iFilter) const;
@@ -341,6 +355,7 @@ private:
     bool fDontAddToRecycleBin = false;
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;
+    TStartNextPlan fStartNextPlan;
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;

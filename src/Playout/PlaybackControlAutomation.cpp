@@ -130,6 +130,7 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
         engine->SetParameterValue(fLogicEnginePrefix + QStringLiteral("Mode"),
                                   TParameterValue(fAutomation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST")));
     fForceNext = false;
+    PlanStartNext();
     // What changed may be new work for the prebuffer.
     if (fPrebufferThread)
         fPrebufferThread->SignalEvent();
@@ -464,6 +465,96 @@ void TPlaybackControl::MarkItemStarted(int iIndex)
     metadata->SetState(pisPlaying);
     metadata->SetStartTime(sttStarted, Instance()->FakeNow());
     metadata->SetStatusFlags(metadata->GetStatusFlags().Include(pisfWasStarted));
+}
+
+// ---- the start-next transition, planned on frames ----
+
+int TPlaybackControl::PlayerBeforeStartNext() const
+{
+    int current = -1;
+    for (size_t index = 0; index < fPlayer.size(); ++index) {
+        const TOrdinaryPlayerControl& player = *fPlayer[index];
+        const TPlayerState state = player.GetState();
+        if (state == psLoading || (state == psFading && player.IsActive()))
+            return -1;
+        if (state != psPlaying || player.IsAfterStartNext())
+            continue;
+        if (current >= 0)
+            return -1;
+        current = int(index);
+    }
+    return current;
+}
+
+bool TPlaybackControl::StartsAsPlanned(int iIndex) const
+{
+    IPlaylistItem* item = DoGetPlaylistItem(iIndex);
+    const TPlaylistItemOptions options = item->GetOptions();
+    const TPlaylistItemStatusFlags status = MetadataAt(iIndex)->GetStatusFlags();
+    // What TryStartCandidate would pass over, wait for or play otherwise.
+    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)
+        || options.Contains(pioNoOverlap) || options.Contains(pioFadeOutAll))
+        return false;
+    if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait))
+        return false;
+    return item->IsPlayable() && !item->IsContentEmpty(true) && item->GetPadding() <= 0.0;
+}
+
+TStartNextPlan::TRequest TPlaybackControl::StartNextRequest() const
+{
+    if (!fAutomation || !fAutomationPlaying)
+        return {};
+    const int playerIndex = PlayerBeforeStartNext();
+    if (playerIndex < 0)
+        return {};
+    const TOrdinaryPlayerControl& player = *fPlayer[size_t(playerIndex)];
+    const TRef<IPlaylistItem> item = player.GetItem();
+    const TRef<ISourceControl> control = player.GetOnAirSourceControl();
+    if (!item || !control || !item->IsCueable())
+        return {};
+    // The next starts at the start-next point, or else where the audio ends;
+    // an automatic fade without a start-next point ends it elsewhere.
+    double point = item->GetEffectiveCuePosition(ptStartNext);
+    if (point <= 0.0) {
+        if (item->GetEffectiveCuePosition(ptFadeOut) > 0.0)
+            return {};
+        const double cueOut = item->GetEffectiveCuePosition(ptCueOut);
+        point = cueOut > 0.0 ? cueOut : control->GetDuration();
+    }
+    if (const double preroll = control->GetNextItemPreroll(); preroll > 0.0)
+        point = std::min(point, std::max(0.0, item->GetEffectivePlaybackEnd() - preroll));
+    const int candidate = FindStartCandidate();
+    if (candidate < 0 || !StartsAsPlanned(candidate))
+        return {};
+    const TRef<IAudioSource> next = ReadyStartSource(candidate);
+    if (!next || next == player.GetSource())
+        return {};
+    return {player.GetSource(), next, point};
+}
+
+TRef<IAudioSource> TPlaybackControl::ReadyStartSource(int iIndex) const
+{
+    // Loaded in a player of its own, or prebuffered for the player that
+    // plays now, which takes it over at the start.
+    const int player = GetPlayerOfItem(DoGetPlaylistItem(iIndex));
+    if (player >= 0)
+        return fPlayer[size_t(player)]->GetState() == psLoaded ? fPlayer[size_t(player)]->GetSource()
+                                                                : TRef<IAudioSource>();
+    const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(iIndex);
+    return prebuffered && prebuffered->GetState() == scsStopped ? prebuffered->GetSource() : TRef<IAudioSource>();
+}
+
+void TPlaybackControl::PlanStartNext()
+{
+    const TStartNextPlan::TRequest request = StartNextRequest();
+    if (!request.Next && fStartNextPlan.PlannedNext() && fAutomation && fAutomationPlaying) {
+        // Past the point the start waits for the rules to confirm it, as
+        // long as it is still the item they will start.
+        const int candidate = FindStartCandidate();
+        if (candidate >= 0 && ReadyStartSource(candidate).Get() == fStartNextPlan.PlannedNext())
+            return;
+    }
+    fStartNextPlan.Update(request);
 }
 
 // ---- automation commands ----

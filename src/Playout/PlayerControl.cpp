@@ -528,8 +528,11 @@ void TPlayerControl::DoOpen(IPlaylistItem* iItem, IPlaylistItemMetadata* iMetada
             if (iPrebufferSourceControl) {
                 try {
                     const TRef<IAudioSource> source = iPrebufferSourceControl->GetSource();
+                    // The same sink stays attached, and an idle control is
+                    // left as it is: a start planned on its frames goes on.
                     source->Attach(OnAirSinkFor(iItem));
-                    iPrebufferSourceControl->Stop();
+                    if (iPrebufferSourceControl->GetState() != scsStopped)
+                        iPrebufferSourceControl->Stop();
                     DoInheritSourceControl(iPrebufferSourceControl);
                     return;
                 } catch (const Exception&) {

@@ -300,7 +300,64 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
     }
 }
 
-uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, bool& oAnyActive) noexcept
+TAlMixerInput* TAlMixer::FindInput(TAlChannel* iSource) const
+{
+    for (const TAlMixerEntry& entry : fGraph.load()->Entries)
+        if (entry.Input->Source.Get() == iSource)
+            return entry.Input.Get();
+    return nullptr;
+}
+
+bool TAlMixer::TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint32_t iFrames) noexcept
+{
+    int64_t planned = iInput.PlannedStart.load(std::memory_order_acquire);
+    if (planned == kAlNoPlannedStart)
+        return true;
+    if (planned == kAlStartHeld || planned >= iBlockStart + int64_t(iFrames))
+        return false;
+    if (!iInput.PlannedStart.compare_exchange_strong(planned, kAlNoPlannedStart, std::memory_order_acq_rel))
+        return false; // changed meanwhile: looked at again next block
+    const int64_t at = std::max(planned, iBlockStart);
+    iInput.DelayFrames += at - iBlockStart;
+    iInput.Source->RaiseSyncs(alsStart, at * FrameBytes());
+    return true;
+}
+
+uint32_t TAlMixer::FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noexcept
+{
+    const int64_t end = iInput.EndFrame.load(std::memory_order_acquire);
+    if (end < 0) {
+        iInput.EndRaised = false;
+        return iWanted;
+    }
+    int64_t left = end - iInput.Source->RenderPosition();
+    // A converted source is read ahead of what it plays: this ends it a
+    // filter's length early rather than late.
+    if (iInput.IsResampled() && left > 0)
+        left = left * int64_t(Rate()) / int64_t(iInput.Source->Rate());
+    if (left > 0) {
+        iInput.EndRaised = false;
+        return static_cast<uint32_t>(std::min<int64_t>(iWanted, left));
+    }
+    if (!iInput.EndRaised) {
+        iInput.EndRaised = true;
+        iInput.Source->RaiseSyncs(alsEnd, iInput.Source->RenderPosition() * iInput.Source->FrameBytes());
+    }
+    return 0;
+}
+
+void TAlMixer::RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept
+{
+    const uint64_t sequence = iInput.ClockSequence.load(std::memory_order_relaxed);
+    iInput.ClockSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    iInput.ClockMixerFrame.store(iMixerFrame, std::memory_order_relaxed);
+    iInput.ClockSourceFrame.store(iInput.Source->RenderPosition(), std::memory_order_relaxed);
+    iInput.ClockSequence.store(sequence + 2, std::memory_order_release);
+}
+
+uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, int64_t iBlockStart,
+                            bool& oAnyActive) noexcept
 {
     uint32_t extent = 0; // frames up to the end of the last audio mixed
     std::fill_n(oBuffer, size_t(iFrames) * Channels(), 0.0f);
@@ -312,6 +369,11 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
             continue;
         }
         TAlMixerInput& input = *entry.Input;
+        if (!TakePlannedStart(input, iBlockStart, iFrames)) {
+            oAnyActive = true;
+            extent = iFrames;
+            continue;
+        }
         uint32_t offset = 0;
         if (input.DelayFrames > 0) {
             offset = static_cast<uint32_t>(std::min<int64_t>(input.DelayFrames, iFrames));
@@ -324,6 +386,7 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
         uint32_t wanted = iFrames - offset;
         if (input.RemainingFrames >= 0)
             wanted = static_cast<uint32_t>(std::min<int64_t>(wanted, input.RemainingFrames));
+        wanted = FramesBeforeEnd(input, wanted);
         if (wanted == 0)
             continue;
         const float* gains = nullptr;
@@ -337,6 +400,9 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
         extent = std::max(extent, (result.Ended || input.RemainingFrames == 0) ? offset + result.Frames : iFrames);
         if (result.Frames > 0)
             Accumulate(entry, input.Output(), result.Frames, gains, constant, pan, oBuffer + size_t(offset) * Channels());
+        RecordClock(input, iBlockStart + offset + result.Frames);
+        if (result.Frames == wanted)
+            FramesBeforeEnd(input, 0);
     }
     return extent;
 }
@@ -355,7 +421,8 @@ TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
         const uint32_t block = std::min(kAlBlockFrames, iFrames - result.Frames);
         float* target = oBuffer + size_t(result.Frames) * Channels();
         bool anyActive = false;
-        const uint32_t extent = MixBlock(*graph, target, block, anyActive);
+        const uint32_t extent =
+            MixBlock(*graph, target, block, fPosition.load(std::memory_order_relaxed), anyActive);
         // Without the non-stop flag the mix stops where its sources did.
         const uint32_t produced = (flags & kAlMixerNonStop) ? block : extent;
         AdvancePosition(fPosition, produced);

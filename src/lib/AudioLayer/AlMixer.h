@@ -11,6 +11,10 @@
 // One source in a mixer; its render-path state survives graph changes.
 // A source at another rate is converted to the mixer's rate band-limited
 // (TAlResampler), never by interpolation.
+// Values of TAlMixerInput::PlannedStart other than a frame.
+constexpr int64_t kAlNoPlannedStart = INT64_MIN; // plays as its flags say
+constexpr int64_t kAlStartHeld = INT64_MAX;      // silent until planned again
+
 class TAlMixerInput : public TAlObject {
 public:
     TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames);
@@ -26,6 +30,21 @@ public:
     // Added to start on a commanded frame and not started yet: silent and
     // still, but keeps an ending mixer going.
     std::atomic<bool> Waiting{false};
+    // A start planned on a mixer frame (AlMixerChannelStartAt), or one of
+    // the values above. The render takes it with a compare-exchange, so a
+    // control side that changes or holds it either wins or learns that the
+    // start has happened.
+    std::atomic<int64_t> PlannedStart{kAlNoPlannedStart};
+    // The source's own frame the mixer stops rendering it at (-1: none).
+    std::atomic<int64_t> EndFrame{-1};
+    bool EndRaised = false; // render path
+    // The render's last reading: the source's own frame SourceFrame plays
+    // on mixer frame MixerFrame. Written like a sequence lock (odd while
+    // written), so a reader gets a pair of one render.
+    std::atomic<uint64_t> ClockSequence{0};
+    std::atomic<int64_t> ClockMixerFrame{-1};
+    std::atomic<int64_t> ClockSourceFrame{0};
+    bool IsResampled() const noexcept { return fResampler != nullptr; }
 
 private:
     TAlRenderResult Resample(uint32_t iFrames, float& oPan) noexcept;
@@ -69,6 +88,8 @@ public:
     uint32_t SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t iMask);
     bool SetInputMatrix(TAlChannel* iSource, const float* iMatrix);
     bool InputMatrix(TAlChannel* iSource, float* oMatrix) const;
+    // The input of iSource in the current graph; null when it has none.
+    TAlMixerInput* FindInput(TAlChannel* iSource) const;
 
 protected:
     ~TAlMixer() override;
@@ -77,7 +98,15 @@ protected:
 
 private:
     TAlMixerInput* AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames, bool iWaiting);
-    uint32_t MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, bool& oAnyActive) noexcept;
+    uint32_t MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, int64_t iBlockStart,
+                      bool& oAnyActive) noexcept;
+    // Render path: false while iInput waits for a planned start after this
+    // block; else starts it, a delay into the block when it starts inside.
+    bool TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint32_t iFrames) noexcept;
+    // Render path: how many of iWanted frames iInput may still render
+    // before its end frame; raises its end once there.
+    uint32_t FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noexcept;
+    static void RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept;
     void Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
                     bool iConstant, float iPan, float* oOutput) noexcept;
     void Publish(std::unique_ptr<TAlMixerGraph> iGraph);

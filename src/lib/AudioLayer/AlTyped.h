@@ -74,3 +74,30 @@ struct [[nodiscard]] TAlValueResult {
 // mixer frame iAt: before that it is silent and does not advance. An
 // alsStart sync of the source reports the start.
 [[nodiscard]] TAlResult AlMixerStartAt(TAlMixerId iMixer, TAlChannelId iSource, uint32_t iFlags, TAlFrame iAt);
+
+// Planned starts and ends of a source already in a mixer (added paused, as
+// players do): the mixer starts it on its own frame iAt (a frame passed:
+// at its next block) and raises the source's alsStart sync with that frame.
+// Planning again moves the start; aleAlready once it has started, or when
+// it was playing (not paused) without a plan.
+[[nodiscard]] TAlResult AlMixerChannelStartAt(TAlChannelId iSource, TAlFrame iAt);
+// Takes back a planned start: the source stays silent until planned again
+// (AlMixerChannelStartAt with frame 0 starts it at once). aleAlready when
+// the start has happened.
+[[nodiscard]] TAlResult AlMixerChannelHold(TAlChannelId iSource);
+// The mixer renders the source up to its own frame iEnd (not including it)
+// and then raises its alsEnd syncs once; -1 takes the end away. A source
+// at another rate than the mixer ends up to a filter's length early.
+[[nodiscard]] TAlResult AlMixerChannelSetEnd(TAlChannelId iSource, TAlFrame iEnd);
+
+// Where a source in a mixer plays, as its mixer's last render saw it: its
+// own frame SourceFrame went out on mixer frame MixerFrame (one render's
+// pair). aleNotPlaying before its first frame was mixed.
+struct TAlMixerClock {
+    TAlMixerId Mixer;
+    TAlFrame MixerFrame = -1;
+    TAlFrame SourceFrame = 0;
+    uint32_t MixerRate = 0;
+    uint32_t SourceRate = 0;
+};
+[[nodiscard]] TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource);

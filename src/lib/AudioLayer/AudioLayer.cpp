@@ -1439,3 +1439,104 @@ TAlResult AlMixerStartAt(TAlMixerId iMixer, TAlChannelId iSource, uint32_t iFlag
     });
     return LastResult();
 }
+
+namespace {
+
+// The input of iChannel in its mixer, with the mixer; the last error says
+// why there is none.
+TAlMixerInput* InputOf(TAlChannel& iChannel)
+{
+    TAlMixerInput* input = iChannel.ParentMixer ? iChannel.ParentMixer->FindInput(&iChannel) : nullptr;
+    if (!input)
+        AlSetError(aleNotAvailable);
+    return input;
+}
+
+} // namespace
+
+TAlResult AlMixerChannelStartAt(TAlChannelId iSource, TAlFrame iAt)
+{
+    WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
+        if (iAt < 0)
+            return Fail(alePosition);
+        TAlMixerInput* input = InputOf(*channel);
+        if (!input)
+            return false;
+        int64_t planned = input->PlannedStart.load(std::memory_order_acquire);
+        if (planned == kAlNoPlannedStart) {
+            uint32_t flags = 0;
+            channel->ParentMixer->InputFlags(channel.Get(), flags);
+            if (!(flags & kAlMixerChanPause))
+                return Fail(aleAlready);
+            // Planned before the pause goes, so no render plays it early.
+            input->PlannedStart.store(iAt, std::memory_order_release);
+            channel->ParentMixer->SetInputFlags(channel.Get(), 0, kAlMixerChanPause);
+            return Succeed();
+        }
+        while (!input->PlannedStart.compare_exchange_weak(planned, iAt, std::memory_order_acq_rel))
+            if (planned == kAlNoPlannedStart)
+                return Fail(aleAlready);
+        // A held input may have been paused since.
+        channel->ParentMixer->SetInputFlags(channel.Get(), 0, kAlMixerChanPause);
+        return Succeed();
+    });
+    return LastResult();
+}
+
+TAlResult AlMixerChannelHold(TAlChannelId iSource)
+{
+    WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
+        TAlMixerInput* input = InputOf(*channel);
+        if (!input)
+            return false;
+        int64_t planned = input->PlannedStart.load(std::memory_order_acquire);
+        do {
+            if (planned == kAlNoPlannedStart) {
+                uint32_t flags = 0;
+                channel->ParentMixer->InputFlags(channel.Get(), flags);
+                return (flags & kAlMixerChanPause) ? Succeed() : Fail(aleAlready);
+            }
+        } while (!input->PlannedStart.compare_exchange_weak(planned, kAlStartHeld, std::memory_order_acq_rel));
+        return Succeed();
+    });
+    return LastResult();
+}
+
+TAlResult AlMixerChannelSetEnd(TAlChannelId iSource, TAlFrame iEnd)
+{
+    WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
+        if (iEnd < -1)
+            return Fail(alePosition);
+        TAlMixerInput* input = InputOf(*channel);
+        if (!input)
+            return false;
+        input->EndFrame.store(iEnd, std::memory_order_release);
+        return Succeed();
+    });
+    return LastResult();
+}
+
+TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource)
+{
+    TAlMixerClock clock;
+    WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
+        TAlMixerInput* input = InputOf(*channel);
+        if (!input)
+            return false;
+        for (;;) {
+            const uint64_t before = input->ClockSequence.load(std::memory_order_acquire);
+            clock.MixerFrame = input->ClockMixerFrame.load(std::memory_order_relaxed);
+            clock.SourceFrame = input->ClockSourceFrame.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (before % 2 == 0 && input->ClockSequence.load(std::memory_order_relaxed) == before)
+                break;
+        }
+        clock.Mixer = TAlMixerId(channel->ParentMixer->Handle());
+        clock.MixerRate = channel->ParentMixer->Rate();
+        clock.SourceRate = channel->Rate();
+        if (clock.MixerFrame < 0)
+            return Fail(aleNotPlaying);
+        return Succeed();
+    });
+    return {clock, AlGetLastError()};
+}

@@ -108,6 +108,69 @@ TEST_P(TAlTypedTest, WaitingSourceKeepsAnEndingMixerGoing)
     EXPECT_EQ(out[3000], 1.0f);
 }
 
+TEST_P(TAlTypedTest, PausedSourceStartsOnItsPlannedFrameAndThePlanMoves)
+{
+    TCountingSource counting;
+    const TAlChannelId next(AlStreamCreate(cRate, 1, 0, TCountingSource::Proc, &counting));
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), next.Handle(), kAlMixerChanPause));
+    TSyncRecorder syncs;
+    ASSERT_NE(AlChannelSetSync(next.Handle(), alsStart, 0, TSyncRecorder::Proc, &syncs), 0u);
+    EXPECT_EQ(AlMixerChannelClock(next).Error, aleNotPlaying);
+    ASSERT_TRUE(AlMixerChannelStartAt(next, 9000));
+    Pull(fMixer.Handle(), 1, 1000);
+    // Planned again, earlier, after the render went on.
+    ASSERT_TRUE(AlMixerChannelStartAt(next, 4321));
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 5000);
+    EXPECT_EQ(out[3320], 0.0f);
+    EXPECT_EQ(out[3321], 0.0001f);
+    const auto calls = syncs.Snapshot();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Data, 4321 * 4);
+    EXPECT_EQ(AlMixerChannelStartAt(next, 7000).Error, aleAlready);
+    EXPECT_EQ(AlMixerChannelHold(next).Error, aleAlready);
+    const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(next);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock.Value.Mixer, fMixer);
+    EXPECT_EQ(clock.Value.MixerFrame - clock.Value.SourceFrame, 4321);
+}
+
+TEST_P(TAlTypedTest, HeldStartStaysSilentUntilPlannedAgain)
+{
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), fStream.Handle(), kAlMixerChanPause));
+    ASSERT_TRUE(AlMixerChannelStartAt(fStream, 2000));
+    ASSERT_TRUE(AlMixerChannelHold(fStream));
+    std::vector<float> out = Pull(fMixer.Handle(), 1, 3000);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    EXPECT_EQ(AlChannelFrame(fStream).Value, 0);
+    // Paused meanwhile (a player stopping it), then a frame passed: it
+    // starts at the next block.
+    ASSERT_NE(AlMixerChannelFlags(fStream.Handle(), kAlMixerChanPause, kAlMixerChanPause), UINT32_MAX);
+    ASSERT_TRUE(AlMixerChannelStartAt(fStream, 0));
+    out = Pull(fMixer.Handle(), 1, 100);
+    EXPECT_EQ(out[0], 1.0f);
+}
+
+TEST_P(TAlTypedTest, SourceEndsOnItsEndFrame)
+{
+    TCountingSource counting;
+    const TAlChannelId source(AlStreamCreate(cRate, 1, 0, TCountingSource::Proc, &counting));
+    TSyncRecorder ends;
+    ASSERT_NE(AlChannelSetSync(source.Handle(), alsEnd, 0, TSyncRecorder::Proc, &ends), 0u);
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), source.Handle(), 0));
+    ASSERT_TRUE(AlMixerChannelSetEnd(source, 2500));
+    const std::vector<float> out = Pull(fMixer.Handle(), 1, 4000);
+    EXPECT_FLOAT_EQ(out[2499], 0.25f);
+    EXPECT_EQ(out[2500], 0.0f);
+    EXPECT_EQ(*std::max_element(out.begin() + 2500, out.end()), 0.0f);
+    EXPECT_EQ(AlChannelFrame(source).Value, 2500);
+    ASSERT_TRUE(AlSyncFlush(10000));
+    EXPECT_EQ(ends.Snapshot().size(), 1u);
+    // Taken away, it plays on.
+    ASSERT_TRUE(AlMixerChannelSetEnd(source, -1));
+    EXPECT_FLOAT_EQ(Pull(fMixer.Handle(), 1, 10)[0], 0.2501f);
+    EXPECT_EQ(AlMixerChannelSetEnd(fStream, 10).Error, aleNotAvailable);
+}
+
 TEST_P(TAlTypedTest, BadCommandsAreRefused)
 {
     EXPECT_EQ(AlChannelSetAt(fStream, alaVolume, 0.5f, -2).Error, alePosition);

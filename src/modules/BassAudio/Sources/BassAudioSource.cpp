@@ -14,6 +14,8 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/BassTools.h"
 
+#include "AudioLayer/AlTyped.h"
+
 #include <cmath>
 #include <vector>
 
@@ -204,6 +206,7 @@ void TBaseBassAudioSource::DoAttach(IAudioSink* iSink)
 
 void TBaseBassAudioSource::DoDetach(IAudioSink* iSink)
 {
+    fStartPlanned = false;
     if (fCountedOnSink)
         iSink->DecActiveSourceCount(1);
     fCountedOnSink = false;
@@ -213,6 +216,11 @@ void TBaseBassAudioSource::DoDetach(IAudioSink* iSink)
 void TBaseBassAudioSource::DoStart()
 {
     AlChannelSetAttribute(fChannel, alaVolume, 1.0f);
+    // A start planned for later, or held, happens now; one that happened
+    // already is only confirmed.
+    if (fStartPlanned)
+        (void)AlMixerChannelStartAt(TAlChannelId(fChannel), 0);
+    fStartPlanned = false;
     AlMixerChannelFlags(fChannel, 0, kAlMixerChanPause);
     IAudioSink* sink = AttachedSink();
     if (sink && !fCountedOnSink) {
@@ -233,6 +241,8 @@ void TBaseBassAudioSource::DoStop()
 
 void TBaseBassAudioSource::Silence()
 {
+    if (fStartPlanned)
+        (void)AlMixerChannelHold(TAlChannelId(fChannel));
     AlMixerChannelFlags(fChannel, kAlMixerChanPause, kAlMixerChanPause);
     IAudioSink* sink = AttachedSink();
     if (sink && fCountedOnSink)
@@ -279,6 +289,73 @@ qint64 TBaseBassAudioSource::SecondsToBytes(double iSeconds) const
 double TBaseBassAudioSource::BytesToSeconds(qint64 iBytes) const
 {
     return AlChannelBytesToSeconds(fChannel, iBytes);
+}
+
+bool TBaseBassAudioSource::GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const
+{
+    const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(fChannel));
+    if (!clock || clock.Value.SourceRate == 0)
+        return false;
+    const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+    const qint64 sourceFrame = SecondsToBytes(iPosition) / frameBytes;
+    oFrame.Mixer = clock.Value.Mixer.Handle();
+    oFrame.Rate = clock.Value.MixerRate;
+    oFrame.Frame = clock.Value.MixerFrame
+                   + (sourceFrame - clock.Value.SourceFrame) * qint64(clock.Value.MixerRate)
+                         / qint64(clock.Value.SourceRate);
+    return true;
+}
+
+namespace {
+
+// iFrame in frames of iMixer: another mixer's frame goes across through the
+// frames both have rendered now (within a block where two outputs pull).
+qint64 FrameOnMixer(const TOutputFrame& iFrame, TBassHandle iMixer)
+{
+    if (iFrame.Mixer == iMixer)
+        return iFrame.Frame;
+    const TAlValueResult<TAlFrame> from = AlChannelFrame(TAlChannelId(iFrame.Mixer));
+    const TAlValueResult<TAlFrame> to = AlChannelFrame(TAlChannelId(iMixer));
+    TAlChannelInfo info;
+    if (!from || !to || !AlChannelGetInfo(iMixer, info) || iFrame.Rate == 0)
+        return -1;
+    return to.Value + (iFrame.Frame - from.Value) * qint64(info.Rate) / qint64(iFrame.Rate);
+}
+
+} // namespace
+
+bool TBaseBassAudioSource::PlanStart(const TOutputFrame& iFrame)
+{
+    bool planned = false;
+    RunInUpdate([&] {
+        const TBassHandle mixer = AlMixerGetMixer(fChannel);
+        if (Playing() || !AttachedSink() || mixer == 0)
+            return;
+        const qint64 frame = FrameOnMixer(iFrame, mixer);
+        if (frame < 0)
+            return;
+        AlChannelSetAttribute(fChannel, alaVolume, 1.0f);
+        planned = bool(AlMixerChannelStartAt(TAlChannelId(fChannel), frame));
+        fStartPlanned = fStartPlanned || planned;
+    });
+    return planned;
+}
+
+bool TBaseBassAudioSource::CancelPlannedStart()
+{
+    bool cancelled = true;
+    RunInUpdate([&] {
+        if (!fStartPlanned || Playing())
+            return;
+        cancelled = bool(AlMixerChannelHold(TAlChannelId(fChannel)));
+        if (cancelled)
+            return;
+        // Started on its frame but no longer wanted: silent again, and from
+        // its beginning when it is started after all.
+        Silence();
+        Reset();
+    });
+    return cancelled;
 }
 
 // ---- TBaseBassCueableSource ----
@@ -376,6 +453,7 @@ void TBaseBassCueableSource::ItemChanged()
     fLastCueOffset = fCueOffset;
     fHasLastCuePositions = true;
     ApplyLoop();
+    ApplyEndFrame();
     SetTempo(Item()->GetTempo());
     SetPitch(Item()->GetPitch());
     // A marker that moved in the item's list changes nothing in the own
@@ -422,8 +500,37 @@ void TBaseBassCueableSource::DoSetOptions(TAudioSourceOptions iValue)
 {
     TBaseBassAudioSource::DoSetOptions(iValue);
     CallbackInfo().AutoLoop = iValue.Contains(asoLoop);
-    if (CallbackInfo().Ready)
+    if (CallbackInfo().Ready) {
         ApplyLoop();
+        ApplyEndFrame();
+    }
+}
+
+void TBaseBassCueableSource::SetStopAtCueOut(bool iValue)
+{
+    RunInUpdate([&] {
+        fStopAtCueOut = iValue;
+        ApplyEndFrame();
+    });
+}
+
+void TBaseBassCueableSource::DoAttach(IAudioSink* iSink)
+{
+    TBaseBassAudioSource::DoAttach(iSink);
+    ApplyEndFrame();
+}
+
+void TBaseBassCueableSource::ApplyEndFrame()
+{
+    const double cueOut = fMarkerSyncInfo[ptCueOut].Position;
+    if (!CallbackInfo().Ready || AlMixerGetMixer(fChannel) == 0)
+        return;
+    TAlFrame end = -1;
+    if (fStopAtCueOut && cueOut > 0 && !CallbackInfo().AutoLoop) {
+        const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+        end = qMax<qint64>(0, SecondsToBytes(cueOut - fCueOffset) / frameBytes);
+    }
+    (void)AlMixerChannelSetEnd(TAlChannelId(fChannel), end);
 }
 
 double TBaseBassCueableSource::DoGetDuration() const

@@ -14,6 +14,7 @@
 
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Foundation/CuePositionTypes.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/DSP/GainRamp.h"
@@ -53,7 +54,9 @@ struct TBassCueModeSyncData
     std::atomic<qint64> Position{0};
 };
 
-class TBaseBassAudioSource : public TBaseAudioSource, public virtual IBassAudioSource
+class TBaseBassAudioSource : public TBaseAudioSource,
+                             public virtual IBassAudioSource,
+                             public virtual IScheduledAudioSource
 {
     KV_CLASS(TBaseBassAudioSource, TBaseAudioSource)
 
@@ -62,6 +65,15 @@ public:
     TBaseBassAudioSource(IInstanceData* iInstance, TRef<IPlaylistItem> iItem);
 
     TBassHandle GetChannel() const override { return fChannel; }
+
+    // Planned on the layer's mixer input (AlMixerChannelStartAt); a source
+    // whose sink is another mixer than iFrame's converts through the frames
+    // both mixers have rendered.
+    bool GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const override;
+    bool PlanStart(const TOutputFrame& iFrame) override;
+    bool CancelPlannedStart() override;
+    // Sources without cue points have no cue-out.
+    void SetStopAtCueOut(bool) override {}
 
 protected:
     // Frees the channel (and with it every sync, DSP and envelope on it).
@@ -118,6 +130,8 @@ private:
     TGainRamp fGain;
     TBassCallbackInfo fCallbackInfo;
     bool fCountedOnSink = false;
+    // A start planned (or held back) on the layer's mixer input.
+    bool fStartPlanned = false;
 };
 
 class TBaseBassCueableSource : public TBaseBassAudioSource
@@ -138,6 +152,7 @@ public:
     // The item's place in the channel (multi-item sources); rebuilds every
     // marker sync.
     void SetCueOffset(double iOffset);
+    void SetStopAtCueOut(bool iValue) override;
 
     // One marker sync's own data.
     struct TMarkerSyncEntry
@@ -168,8 +183,13 @@ protected:
     double DoGetPosition() const override;
     void DoSetPosition(double iValue) override;
     void DoSetVolumeEnvelope(IEnvelope* iEnvelope) override;
+    // The mixer input is new: its end goes there again.
+    void DoAttach(IAudioSink* iSink) override;
 
 private:
+    // The mixer's end frame of the channel: the cue-out while the source
+    // stops there and does not loop.
+    void ApplyEndFrame();
     // The layer loops sample-exactly from the loop start to the loop-out
     // (or the cue-out, or the end) while asoLoop is on.
     void ApplyLoop();
@@ -205,4 +225,5 @@ private:
     bool fFileSizeChecked = false;
     qint64 fFileSize = 0;
     bool fContentChangeNotified = false;
+    bool fStopAtCueOut = false;
 };

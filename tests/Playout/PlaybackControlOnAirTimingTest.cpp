@@ -1,0 +1,275 @@
+// On-air timing in real time: the no-audio device renders on its own
+// thread at the pace of the system clock, in blocks of about 21 ms, while
+// the playback control runs five items in automation. The test taps what
+// the players' mixer rendered and finds each item's frames by its level, so
+// it sees where every transition landed in the audio, not when a handler ran.
+
+#include "Playout/PlaybackControlTestSupport.h"
+
+
+#include <QFile>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// What the no-audio device renders at most at once, ms.
+constexpr int cBlockMs = 21;
+
+// An item of constant level: its frames are found in the mix by their value.
+class TLevelItem : public TPrerollTestItem
+{
+    KV_CLASS(TLevelItem, TPrerollTestItem)
+
+public:
+    using TPrerollTestItem::TPrerollTestItem;
+
+    // A slow open (a file on a busy share, say).
+    TRef<IAudioSource> BuildSource(TAudioPurpose iPurpose) override
+    {
+        if (fOpenDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fOpenDelayMs));
+        return TPrerollTestItem::BuildSource(iPurpose);
+    }
+    void SetOpenDelay(int iMs) { fOpenDelayMs = iMs; }
+
+protected:
+    ~TLevelItem() override = default;
+
+private:
+    std::atomic<int> fOpenDelayMs{0};
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TLevelItem, [](TClassInfoBuilder<TLevelItem>&) {})
+
+namespace {
+
+class PlaybackControlOnAirTimingTest : public PlaybackControlTestBase
+{
+protected:
+    void TearDown() override
+    {
+        StopLockHolder();
+        if (fRealTime) {
+            AlMixerRemoveChannel(fMixerChannel);
+            fRealTimeOutput = nullptr;
+            fRealTime = nullptr;
+        }
+        PlaybackControlTestBase::TearDown();
+    }
+
+    // A stereo float WAV of constant level.
+    QString MakeLevelFile(const QString& iName, double iSeconds, float iLevel)
+    {
+        const QString path = Path(iName);
+        const quint32 frames = quint32(std::llround(iSeconds * fRate));
+        QByteArray data;
+        const auto put32 = [&](quint32 iValue) { data.append(reinterpret_cast<const char*>(&iValue), 4); };
+        const auto put16 = [&](quint16 iValue) { data.append(reinterpret_cast<const char*>(&iValue), 2); };
+        data.append("RIFF");
+        put32(36 + frames * 8);
+        data.append("WAVEfmt ");
+        put32(16);
+        put16(3); // IEEE float
+        put16(2);
+        put32(quint32(fRate));
+        put32(quint32(fRate) * 8);
+        put16(8);
+        put16(32);
+        data.append("data");
+        put32(frames * 8);
+        for (quint32 frame = 0; frame < 2 * frames; ++frame)
+            data.append(reinterpret_cast<const char*>(&iLevel), 4);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return path;
+    }
+
+    // Item i has the level cLevelUnit * 2^i, so overlapping items add up to
+    // a sum that still tells each one.
+    static constexpr float cLevelUnit = 1.0f / 64.0f;
+
+    TRef<TLevelItem> LevelItem(int iIndex, double iSeconds)
+    {
+        const QString name = QStringLiteral("level%1").arg(iIndex);
+        const TRef<TLevelItem> item = MakeInstanceObject<TLevelItem>(
+            &fInstance, fFactory.get(),
+            MakeLevelFile(name + QStringLiteral(".wav"), iSeconds, cLevelUnit * float(1 << iIndex)));
+        item->SetTitle(name);
+        item->SetDuration(iSeconds);
+        return item;
+    }
+
+    // The mixer of the players on the no-audio device with its own pull
+    // thread, paced by the system clock; a tap records what it renders.
+    void StartRealTimeOutput()
+    {
+        fConfig->WriteInteger(QStringLiteral("bass"), QStringLiteral("NoAudio"), QStringLiteral("BufferSize"), cBlockMs);
+        fConfig->WriteInteger(QStringLiteral("bass"), QStringLiteral("NoAudio"), QStringLiteral("UpdateInterval"),
+                              cBlockMs);
+        fTap = AlChannelSetTap(fMixerChannel, uint32_t(fRate) * 8 * 4);
+        ASSERT_NE(fTap, 0u);
+        fRealTime = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance, TNoAudioPacing{{}, true});
+        fRealTimeOutput = fRealTime->Open();
+        ASSERT_TRUE(AlMixerAddChannel(fRealTimeOutput->GetHandle(), fMixerChannel, 0));
+    }
+
+    // Reads the tap until iDone holds for what was read, or iSeconds of
+    // wall time passed; the left channel's samples.
+    template <class F>
+    std::vector<float> Record(double iSeconds, F&& iDone)
+    {
+        std::vector<float> left;
+        std::vector<float> buffer(size_t(fRate) * 2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(iSeconds);
+        while (std::chrono::steady_clock::now() < deadline && !iDone(left)) {
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), uint32_t(buffer.size() * sizeof(float)), 50);
+            for (int64_t sample = 0; sample < bytes / int64_t(sizeof(float)); sample += 2)
+                left.push_back(buffer[size_t(sample)]);
+        }
+        EXPECT_EQ(AlTapDropped(fTap), 0u);
+        return left;
+    }
+
+    // Whether item iIndex sounds in iSample.
+    static bool Sounds(float iSample, int iIndex) { return (std::lround(iSample / cLevelUnit) >> iIndex) & 1; }
+
+    // The first frame from iFrom where item iIndex sounds (iOn) or is
+    // silent again (!iOn); -1 when none.
+    static qint64 FindEdge(const std::vector<float>& iLeft, int iIndex, bool iOn, qint64 iFrom = 0)
+    {
+        for (qint64 frame = std::max<qint64>(0, iFrom); frame < qint64(iLeft.size()); ++frame)
+            if (Sounds(iLeft[size_t(frame)], iIndex) == iOn)
+                return frame;
+        return -1;
+    }
+
+    // Holds the control's lock 30 ms in every 40, as a busy window or a
+    // slow database sync would.
+    void StartLockHolder(TPlaybackControl& iControl)
+    {
+        fLockHolder = std::thread([this, &iControl] {
+            while (!fStopLockHolder) {
+                {
+                    const TReadScope<TPlaybackControl> read(iControl);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    void StopLockHolder()
+    {
+        fStopLockHolder = true;
+        if (fLockHolder.joinable())
+            fLockHolder.join();
+    }
+
+    // The first iCount items are prebuffered or loaded in a player.
+    static bool Ready(const TPlaybackControl& iControl, const QList<TRef<IPlaylistItem>>& iItems, int iCount)
+    {
+        for (int index = 0; index < iCount; ++index) {
+            bool loaded = false;
+            for (int player = 0; player < iControl.GetPlayerCount(); ++player)
+                loaded = loaded || iControl.Player(player)->GetItem() == iItems[index];
+            if (!loaded && !iControl.GetSourceControl(index))
+                return false;
+        }
+        return true;
+    }
+
+    qint64 Frames(double iSeconds) const { return std::llround(iSeconds * fRate); }
+
+    TRef<TBassNoAudioSinkProvider> fRealTime;
+    TRef<IAudioSink> fRealTimeOutput;
+    TBassHandle fTap = 0;
+    std::thread fLockHolder;
+    std::atomic<bool> fStopLockHolder{false};
+};
+
+TEST_F(PlaybackControlOnAirTimingTest, FiveItemsStartOnTheirStartNextFramesAndEndOnTheirCueOuts)
+{
+    constexpr int cItems = 5;
+    constexpr double cSeconds = 1.5;
+    constexpr double cStartNext = 1.0;
+    constexpr double cCueOut = 1.2;
+    TPlaybackControl& control = MakeControl();
+    QList<TRef<IPlaylistItem>> items;
+    for (int index = 0; index < cItems; ++index) {
+        const TRef<TLevelItem> item = LevelItem(index, cSeconds);
+        item->SetCuePosition(ptStartNext, cStartNext);
+        item->SetCuePosition(ptCueOut, cCueOut);
+        if (index == 3)
+            item->SetOpenDelay(800);
+        items.append(TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get())));
+    }
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 2); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+
+    const std::vector<float> left = Record(15.0, [&](const std::vector<float>& iLeft) {
+        const qint64 last = FindEdge(iLeft, cItems - 1, true);
+        return last >= 0 && FindEdge(iLeft, cItems - 1, false, last) >= 0;
+    });
+    StopLockHolder();
+
+    const qint64 block = Frames(cBlockMs / 1000.0) + 1;
+    qint64 onset = FindEdge(left, 0, true);
+    ASSERT_GE(onset, 0);
+    for (int index = 0; index < cItems; ++index) {
+        SCOPED_TRACE(index);
+        const qint64 end = FindEdge(left, index, false, onset);
+        ASSERT_GE(end, 0);
+        // Nothing past the cue-out frame, and nothing missing before it.
+        EXPECT_EQ(end - onset, Frames(cCueOut));
+        if (index + 1 == cItems)
+            break;
+        const qint64 next = FindEdge(left, index + 1, true, onset);
+        ASSERT_GE(next, 0);
+        EXPECT_LE(std::abs(next - onset - Frames(cStartNext)), block);
+        onset = next;
+    }
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AMoveBeforeTheStartNextPointPlansTheNewNextItemInstead)
+{
+    TPlaybackControl& control = MakeControl();
+    QList<TRef<IPlaylistItem>> items;
+    for (int index = 0; index < 3; ++index) {
+        const TRef<TLevelItem> item = LevelItem(index, 1.5);
+        item->SetCuePosition(ptStartNext, 1.0);
+        items.append(TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get())));
+    }
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 3); }));
+    StartRealTimeOutput();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    // The first item plays, the second is planned; then the third moves ahead of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        control.Move(2, 1);
+    }
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 third = FindEdge(iLeft, 2, true);
+        return third >= 0 && FindEdge(iLeft, 1, true, third) >= 0;
+    });
+    const qint64 first = FindEdge(left, 0, true);
+    const qint64 moved = FindEdge(left, 2, true);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(moved, 0);
+    EXPECT_LE(std::abs(moved - first - Frames(1.0)), Frames(cBlockMs / 1000.0) + 1);
+    // The one taken back did not sound at the point it was planned for.
+    EXPECT_GT(FindEdge(left, 1, true), moved);
+}
+
+} // namespace
