@@ -61,26 +61,6 @@ void CheckPlayableName(const IPlaylistItem& iItem)
     }
 }
 
-// The source control of one kind over a freshly built source of iItem.
-TRef<ISourceControl> BuildSourceControl(IInstanceData* iInstance, int iKind, const TRef<IAudioSink>& iSink,
-                                        IPlaylistItem& iItem)
-{
-    const TRef<IAudioSource> source = iItem.BuildSource(cPurposes[iKind]);
-    TRef<ISourceControl> control;
-    if (iKind == cstOnAir)
-        control = MakeInstanceObject<TOnAirSourceControl>(iInstance, iSink, source);
-    else if (iKind == cstPFL)
-        control = MakeInstanceObject<TPFLSourceControl>(iInstance, iSink, source);
-    else
-        control = MakeInstanceObject<TCartwallVTSourceControl>(iInstance, iSink, source);
-    if (iKind != cstVT) {
-        TSourceControlOptions options = control->GetOptions();
-        options.Include(scoAutoFadeOut).Include(scoAutoCueOut).Include(scoAutoRewind);
-        control->SetOptions(options);
-    }
-    return control;
-}
-
 } // namespace
 
 // What a load hands from the pool to the player's queue. It never touches
@@ -112,8 +92,20 @@ public:
         QString error;
         try {
             CheckPlayableName(*fItem);
-            // PFL and voice tracking open their decoders on first use.
-            controls[cstOnAir] = BuildSourceControl(fInstance, cstOnAir, fSinks[cstOnAir], *fItem);
+            for (int kind = 0; kind < 3; ++kind) {
+                const TRef<IAudioSource> source = fItem->BuildSource(cPurposes[kind]);
+                if (kind == cstOnAir)
+                    controls[kind] = MakeInstanceObject<TOnAirSourceControl>(fInstance, fSinks[kind], source);
+                else if (kind == cstPFL)
+                    controls[kind] = MakeInstanceObject<TPFLSourceControl>(fInstance, fSinks[kind], source);
+                else
+                    controls[kind] = MakeInstanceObject<TCartwallVTSourceControl>(fInstance, fSinks[kind], source);
+                if (kind != cstVT) {
+                    TSourceControlOptions options = controls[kind]->GetOptions();
+                    options.Include(scoAutoFadeOut).Include(scoAutoCueOut).Include(scoAutoRewind);
+                    controls[kind]->SetOptions(options);
+                }
+            }
         } catch (const Exception& e) {
             error = e.Message();
         } catch (const std::exception& e) {
@@ -499,40 +491,17 @@ void TCartPlayerControl::LoadDone(const TMessageRec& iMessage)
     ReleaseSourceControls();
     fSourceControls = controls;
     const double eofWarning = Cartwall() ? Cartwall()->GetEOFWarning() : 0.0;
-    for (const TRef<ISourceControl>& control : fSourceControls)
-        if (control)
-            AdoptSourceControl(*control, eofWarning);
+    for (const TRef<ISourceControl>& control : fSourceControls) {
+        control->SetEOFWarning(eofWarning);
+        control->SetVolume(fVolume);
+        MessageQueue()->BeginObserve(control.Get());
+    }
     fErrorMessage.clear();
     SetState(psStopped);
     ApplyLoggingOption();
     Send(MSG_LEVELINFO_CHANGE, {});
     AttachAudioSinks();
     fLoading = false;
-}
-
-void TCartPlayerControl::AdoptSourceControl(ISourceControl& iControl, double iEOFWarning)
-{
-    iControl.SetEOFWarning(iEOFWarning);
-    iControl.SetVolume(fVolume);
-    MessageQueue()->BeginObserve(&iControl);
-}
-
-ISourceControl* TCartPlayerControl::OpenCurrentSourceControl()
-{
-    ICartwallControl* cartwall = Cartwall();
-    const TCartwallOnAirMode mode = cartwall ? cartwall->GetOnAirMode() : oamOnAir;
-    const int kind = mode == oamPFL ? cstPFL : mode == oamVT ? cstVT : cstOnAir;
-    if (fSourceControls[kind] || !HasAudio() || !cartwall)
-        return CurrentSourceControl();
-    const TRef<IPlaylistItem> item = fItem->GetPlaylistItem();
-    if (!item)
-        return nullptr;
-    const TRef<IAudioSink> sink = cartwall->GetAudioSink(SinkIndex(), static_cast<TCartwallSourceType>(kind));
-    fSourceControls[kind] = BuildSourceControl(Instance(), kind, sink, *item);
-    AdoptSourceControl(*fSourceControls[kind], cartwall->GetEOFWarning());
-    if (const TRef<IAudioSource> source = fSourceControls[kind]->GetSource())
-        source->Attach(sink.Get());
-    return fSourceControls[kind].Get();
 }
 
 void TCartPlayerControl::FailLoad(const QString& iMessage)
@@ -589,7 +558,7 @@ void TCartPlayerControl::Play()
                 return;
             cartwall->SetOnAirMode(oamOnAir);
         }
-        ISourceControl* control = OpenCurrentSourceControl();
+        ISourceControl* control = CurrentSourceControl();
         if (!control)
             return;
         const TSourceControlState state = control->GetState();

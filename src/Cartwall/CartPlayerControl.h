@@ -3,8 +3,6 @@
 // TCartPlayerControl: the player of one audio item of a cartwall page. It
 // drives three source controls over three sources of the item (on air,
 // PFL, voice tracking); the cartwall's on-air mode picks the current one.
-// A load opens the on-air source only; PFL and voice tracking open theirs
-// when first played, so a page of carts does not hold three decoders each.
 //
 // It shares the page's lock (page, item list, players and controller use
 // one recursive mutex) and serves its messages on the shared "Audio"
@@ -110,10 +108,6 @@ protected:
 private:
     ICartwallControl* Cartwall() const;
     ISourceControl* CurrentSourceControl() const;
-    // The current one, built first where the mode's kind (PFL, voice
-    // tracking) has none yet; its source opens here, under the lock.
-    ISourceControl* OpenCurrentSourceControl();
-    void AdoptSourceControl(ISourceControl& iControl, double iEOFWarning);
     void SetState(TPlayerState iValue);
     void Send(TMessageType iType, TVariantArray iData);
     void SendTriggers(TCartwallTriggerCondition iCondition);

@@ -52,6 +52,8 @@ TEST_F(CartPlayerControlTest, ACartStartsInTheBlockOfItsCommandAndPlaysAtItsVolu
     ASSERT_TRUE(Loaded(item.Get())) << PlayerOf(item.Get())->GetErrorMessage().toStdString();
     const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
     EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_OnAir")));
+    EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_PFL")));
+    EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_VT")));
     EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.05, QStringLiteral("before.wav"))), 1e-4);
 
     player->Play();
@@ -115,36 +117,6 @@ TEST_F(CartPlayerControlTest, InPFLModeTheToneIsOnlyOnThePFLSink)
     PlayerOf(item.Get())->Play();
     EXPECT_GT(MaxAmplitude(RenderMixer(fPFLMixer, 0.2, QStringLiteral("pfl.wav"))), 0.3);
     EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair.wav"))), 1e-4);
-}
-
-TEST_F(CartPlayerControlTest, PFLAndVoiceTrackingOpenTheirSourcesOnFirstUse)
-{
-    const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
-    ASSERT_TRUE(Loaded(item.Get()));
-    const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
-    const struct
-    {
-        TCartwallOnAirMode Mode;
-        QString RoutingID;
-    } rows[] = {{oamPFL, QStringLiteral("Cartwall_1_PFL")}, {oamVT, QStringLiteral("Cartwall_1_VT")}};
-    for (const auto& row : rows)
-        EXPECT_FALSE(fRoutingIDs.contains(row.RoutingID));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.RoutingID.toStdString());
-        fControl->SetOnAirMode(row.Mode);
-        // The players hear of the mode change by message.
-        Settle();
-        EXPECT_FALSE(player->GetCurrentSourceControl()) << "opened at load";
-        player->Play();
-        EXPECT_TRUE(player->GetCurrentSourceControl());
-        EXPECT_EQ(player->GetState(), psPlaying);
-        EXPECT_TRUE(fRoutingIDs.contains(row.RoutingID));
-        if (row.Mode == oamPFL) {
-            EXPECT_GT(MaxAmplitude(RenderMixer(fPFLMixer, 0.2, QStringLiteral("pfl.wav"))), 0.3);
-            EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair.wav"))), 1e-4);
-        }
-        player->Stop();
-    }
 }
 
 TEST_F(CartPlayerControlTest, VolumeForms)
