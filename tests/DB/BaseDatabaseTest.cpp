@@ -111,7 +111,8 @@ TEST_F(BaseDatabaseTest, ConnectPassesRetryFailuresAndReconnectALostConnectionIn
     database->ConnectFails = false;
     database->ConnectPass();
     EXPECT_EQ(database->GetState(), dsConnected);
-    EXPECT_EQ(database->Ticks, 1);
+    // A pass of the background thread may have connected and ticked first.
+    EXPECT_GE(database->Ticks, 1);
 
     database->Alive = false;
     database->ConnectPass();
