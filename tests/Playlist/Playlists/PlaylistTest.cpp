@@ -349,10 +349,15 @@ TEST_F(PlaylistTest, AReaderRightAfterAnEditSeesTheNewTimes)
         ASSERT_DOUBLE_EQ(last->GetCalculatedDuration(cdtOffset), 120.0 + edit) << edit;
         ASSERT_DOUBLE_EQ(playlist->GetDuration(), 180.0 + edit) << edit;
     }
-    // A value set from outside after an edit is not written over by that edit's calculation.
+    // A value set from outside after an edit is not written over by that
+    // edit's calculation. Checked under the list's lock: the item's own change
+    // message, delivered later, asks for a calculation of its own.
     SetDurationOf(*playlist, 1, 90.0);
-    playlist->GetMetadata(2)->SetStartTime(sttCalculated, TDateTime(-1.0));
-    EXPECT_EQ(playlist->GetStartTime(2, sttCalculated), TDateTime(-1.0));
+    {
+        const TUpdateScope update(*playlist);
+        playlist->GetMetadata(2)->SetStartTime(sttCalculated, TDateTime(-1.0));
+        EXPECT_EQ(playlist->GetStartTime(2, sttCalculated), TDateTime(-1.0));
+    }
 }
 
 // The compute step holds no lock: another thread edits meanwhile, and the
