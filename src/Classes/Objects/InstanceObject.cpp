@@ -120,6 +120,20 @@ void TInstanceObject::Release() const noexcept
         TInstanceObjectAccess::ReleaseLast(const_cast<TInstanceObject*>(this));
 }
 
+bool TInstanceObject::TryAddRef() const noexcept
+{
+    if (fDestroyStarted.load(std::memory_order_acquire))
+        return false;
+    if (!fIsRefCounted.load(std::memory_order_relaxed))
+        return true; // the owner frees it, and waits for running deliveries
+    int count = fRefCount.load(std::memory_order_relaxed);
+    while (count > 0) {
+        if (fRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 QString TInstanceObject::GetObjectInfo() const
 {
     return ClassInfo().ClassName();
@@ -470,6 +484,7 @@ void TInstanceObjectAccess::ReleaseLast(TInstanceObject* iObject) noexcept
 
 void TInstanceObjectAccess::Destroy(TInstanceObject* iObject) noexcept
 {
+    iObject->fDestroyStarted.store(true, std::memory_order_release);
     iObject->fIsRefCounted.store(false, std::memory_order_relaxed);
     try {
         iObject->BeforeDestroy();

@@ -175,6 +175,11 @@ public:
     // Counted classes count; the others do nothing (their owner frees them).
     void AddRef() const noexcept override;
     void Release() const noexcept override;
+    // A reference of its own for a handler running on another thread than
+    // the one that may drop the last reference: false (and nothing taken)
+    // once the count has reached 0 or destruction began. Taking one then
+    // would bring the object back while that thread destroys it.
+    bool TryAddRef() const noexcept;
     QString GetObjectInfo() const override;
 
     IInstanceData* Instance() const { return fInstance; }
@@ -287,6 +292,8 @@ private:
     std::atomic<bool> fDeleting{false};
     // From the first destructor on.
     std::atomic<bool> fDestructing{false};
+    // From the start of the destruction on (before BeforeDestroy).
+    std::atomic<bool> fDestroyStarted{false};
     // Whether the delivery in progress holds the lock; delivery thread only.
     bool fGateEntered = false;
     mutable TObjectLock fLock;

@@ -923,15 +923,20 @@ void TPlaylist::ReadForRequest()
             CalculateTimesNow();
         return;
     }
+    // Kept alive until the compute is done. A list whose last reference
+    // another thread has just dropped is being destroyed there (which waits
+    // for this delivery): it is not brought back for a calculation.
+    if (!TryAddRef()) {
+        EndRequest();
+        return;
+    }
+    const TRef<TPlaylist> self = TRef<TPlaylist>::Adopt(this);
     const auto calculation = std::make_shared<TPlaylistTimeCalculation>(*this);
     {
         const TFlagScope calculating(fCalculating);
         calculation->Read(GetCalculationBaseTime());
     }
     const qint32 updateState = GetUpdateState();
-    // Kept alive until the compute is done; the destruction of a playlist
-    // that loses its last reference elsewhere waits for this delivery.
-    const TRef<TPlaylist> self(this);
     queue->DeferUntilDelivered(
         [self, calculation, updateState] { self->ComputeAndWriteRequested(calculation, updateState); });
 }

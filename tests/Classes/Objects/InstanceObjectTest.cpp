@@ -124,6 +124,31 @@ KV_DEFINE_CLASS(TUncountedObject, [](TClassInfoBuilder<TUncountedObject>& b) {
     b.Attribute(IsRefCountedAttribute(false));
 })
 
+struct TTries
+{
+    bool AtDestruction = true;
+};
+
+// Tries to take a reference to itself as its destruction begins.
+class TTryingObject final : public TLifetimeObject
+{
+    KV_CLASS(TTryingObject, TLifetimeObject)
+
+public:
+    TTryingObject(IInstanceData* iInstance, bool* oDestroyed, TTries* oTries)
+        : TLifetimeObject(iInstance, oDestroyed), fTries(oTries)
+    {
+    }
+
+protected:
+    void BeforeDestroy() override { fTries->AtDestruction = TryAddRef(); }
+
+private:
+    TTries* fTries;
+};
+
+KV_DEFINE_CLASS(TTryingObject, [](TClassInfoBuilder<TTryingObject>&) {})
+
 class TConfiguredObject : public TInstanceObject
 {
     KV_CLASS(TConfiguredObject, TInstanceObject)
@@ -263,6 +288,23 @@ TEST_F(InstanceObjectTest, LastReleaseDestroysACountedObjectOnce)
     // The reference BeforeDestroy takes and drops must not destroy it again.
     second.Reset();
     EXPECT_TRUE(destroyed);
+}
+
+// A handler on another thread may reach an object whose last reference was
+// just dropped: a try then takes nothing, so the object is not brought back.
+TEST_F(InstanceObjectTest, TryAddRefTakesAReferenceOnlyBeforeTheDestructionBegins)
+{
+    bool destroyed = false;
+    TTries tries;
+    TRef<TTryingObject> object = MakeInstanceObject<TTryingObject>(&fInstance, &destroyed, &tries);
+    ASSERT_TRUE(object->TryAddRef());
+    // The try counted: two releases are needed now.
+    TRef<TTryingObject> second = TRef<TTryingObject>::Adopt(object.Get());
+    object.Reset();
+    EXPECT_FALSE(destroyed);
+    second.Reset();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(tries.AtDestruction);
 }
 
 TEST_F(InstanceObjectTest, AReferenceTakenInADestructorAsserts)
