@@ -558,6 +558,12 @@ void TCartPlayerControl::Play()
                 return;
             cartwall->SetOnAirMode(oamOnAir);
         }
+        // The count before the mode (see GetOnAirModeChangeCount).
+        const quint64 modeChanges = cartwall ? cartwall->GetOnAirModeChangeCount() : 0;
+        // The mode changed since the last start and its message has not come
+        // yet: the player stops now, as it would have on that message.
+        if (modeChanges != fStartModeChanges && (fState == psPlaying || fState == psFading || fState == psPaused))
+            Stop();
         ISourceControl* control = CurrentSourceControl();
         if (!control)
             return;
@@ -571,6 +577,7 @@ void TCartPlayerControl::Play()
             options.Exclude(scoLoop);
         control->SetOptions(options);
         control->Play();
+        fStartModeChanges = modeChanges;
         SetState(psPlaying);
         SendTriggers(tcOnStart);
         Send(MSG_CARTPLAYERCONTROL_START, {ItemData(fItem.Get())});
@@ -780,7 +787,10 @@ void TCartPlayerControl::DoProcessMessage(const TMessageRec& iMessage)
         LoadDone(iMessage);
         break;
     case MSG_CARTWALLCONTROL_ONAIRMODECHANGE:
-        if (iMessage.Data.value(0).toInt() != int(oamOffAir))
+        // Leaving a mode stops the players, but not one started after the
+        // change: on a loaded machine Play() may come before the message.
+        if (iMessage.Data.value(0).toInt() != int(oamOffAir)
+            && (iMessage.Data.size() < 3 || iMessage.Data[2].toULongLong() > fStartModeChanges))
             Stop();
         break;
     case MSG_SOURCECONTROL_EOF:

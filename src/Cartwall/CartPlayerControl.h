@@ -135,6 +135,9 @@ private:
     TRef<TCartLoadJob> fLoadJob;
     // The number of the job fLoadJob is, for its time-out message.
     qint64 fLoadSerial = 0;
+    // The controller's count of mode changes when a source control last
+    // started: the message of an older change must not stop that play.
+    quint64 fStartModeChanges = 0;
 };
 
 // The load pool's figures, for tests and benchmarks.

@@ -212,6 +212,7 @@ void TCartwallControl::SetEOFWarning(double iValue) { StoreSetting(fEOFWarning, 
 TCartwallNumbering TCartwallControl::GetNumbering() const { return fNumbering.load(); }
 void TCartwallControl::SetNumbering(TCartwallNumbering iValue) { StoreSetting(fNumbering, iValue, ccwNumbering); }
 TCartwallOnAirMode TCartwallControl::GetOnAirMode() const { return fOnAirMode.load(); }
+quint64 TCartwallControl::GetOnAirModeChangeCount() const { return fOnAirModeChangeCount.load(); }
 void TCartwallControl::SetOnAirMode(TCartwallOnAirMode iValue) { SetOnAirModeEx(iValue, false); }
 
 void TCartwallControl::SetOnAirModeEx(TCartwallOnAirMode iValue, bool iForce)
@@ -226,6 +227,7 @@ void TCartwallControl::SetOnAirModeEx(TCartwallOnAirMode iValue, bool iForce)
         if (fOnAirMode == oamPFL && GetOptions().Contains(coLockPFL) && GetActiveItemCount() > 0)
             return;
         fOnAirMode = iValue;
+        ++fOnAirModeChangeCount;
         SetLogicValue(cModeParameter, TParameterValue(TEnum<TCartwallOnAirMode>::ToKey(iValue)));
         MarkChanged(ccwOnAirMode);
     });
@@ -533,7 +535,9 @@ void TCartwallControl::IncrementUpdateState()
 void TCartwallControl::NotifyChange()
 {
     if (Changes() & ccwOnAirMode)
-        NotifyObservers(MSG_CARTWALLCONTROL_ONAIRMODECHANGE, {int(fOldOnAirMode), int(fOnAirMode)}, nullptr);
+        NotifyObservers(MSG_CARTWALLCONTROL_ONAIRMODECHANGE,
+                        {int(fOldOnAirMode), int(fOnAirMode), QVariant::fromValue(fOnAirModeChangeCount.load())},
+                        nullptr);
     TUpdateObject::NotifyChange();
 }
 

@@ -59,6 +59,7 @@ public:
     TCartwallNumbering GetNumbering() const override;
     void SetNumbering(TCartwallNumbering iValue) override;
     TCartwallOnAirMode GetOnAirMode() const override;
+    quint64 GetOnAirModeChangeCount() const override;
     void SetOnAirMode(TCartwallOnAirMode iValue) override;
     void SetOnAirModeEx(TCartwallOnAirMode iValue, bool iForce) override;
     int GetActivePageIndex() const override;
@@ -117,6 +118,7 @@ private:
     std::atomic<TCartwallNumbering> fNumbering = cnLeftToRight;
     std::atomic<TCartwallOnAirMode> fOnAirMode = oamOnAir;
     TCartwallOnAirMode fOldOnAirMode = oamOnAir;
+    std::atomic<quint64> fOnAirModeChangeCount = 0;
     TCartwallPlayerStateInfoArray fPlayerStates;
     bool fItemStatesMayHaveChanged = false;
     TRef<ICartwallPageControl> fLastActivePage;

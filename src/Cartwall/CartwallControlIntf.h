@@ -60,6 +60,11 @@ public:
     virtual TCartwallNumbering GetNumbering() const = 0;
     virtual void SetNumbering(TCartwallNumbering iValue) = 0;
     virtual TCartwallOnAirMode GetOnAirMode() const = 0;
+    // How often the mode has changed. MSG_CARTWALLCONTROL_ONAIRMODECHANGE
+    // carries the count after its change as its third value, so a player
+    // can tell a change from before its own start (read the count before
+    // the mode: the count moves after the mode).
+    virtual quint64 GetOnAirModeChangeCount() const = 0;
     // SetOnAirModeEx without force.
     virtual void SetOnAirMode(TCartwallOnAirMode iValue) = 0;
     // VT is left only by force; coLockOnAir and coLockPFL keep the mode

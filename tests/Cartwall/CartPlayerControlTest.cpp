@@ -119,6 +119,31 @@ TEST_F(CartPlayerControlTest, InPFLModeTheToneIsOnlyOnThePFLSink)
     EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair.wav"))), 1e-4);
 }
 
+TEST_F(CartPlayerControlTest, AModeChangeMessageArrivingAfterThePlayLeavesTheNewPlayAlone)
+{
+    const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
+    ASSERT_TRUE(Loaded(item.Get()));
+    const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
+    // Paused on air: the change to PFL must end that play too.
+    player->Play();
+    player->Pause();
+    ASSERT_EQ(player->GetState(), psPaused);
+    // Inside the controller's update the mode changes at once, but its
+    // message is posted at the end: the player starts before it hears of
+    // the change, as on a loaded machine.
+    fControl->BeginUpdate();
+    fControl->SetOnAirMode(oamPFL);
+    player->Play();
+    fControl->EndUpdate();
+    Settle();
+    EXPECT_EQ(player->GetState(), psPlaying);
+    EXPECT_GT(MaxAmplitude(RenderMixer(fPFLMixer, 0.2, QStringLiteral("pfl.wav"))), 0.3);
+    EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair.wav"))), 1e-4);
+    // A later change stops it.
+    fControl->SetOnAirMode(oamOnAir);
+    EXPECT_TRUE(WaitFor([&] { return player->GetState() == psStopped; }));
+}
+
 TEST_F(CartPlayerControlTest, VolumeForms)
 {
     struct TCase

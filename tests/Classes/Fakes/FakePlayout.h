@@ -238,6 +238,7 @@ public:
     {
     }
     TCartwallOnAirMode GetOnAirMode() const override { return fMode; }
+    quint64 GetOnAirModeChangeCount() const override { return 0; }
     void SetOnAirMode(TCartwallOnAirMode iValue) override { fMode = iValue; }
     void SetOnAirModeEx(TCartwallOnAirMode iValue, bool) override { fMode = iValue; }
 
