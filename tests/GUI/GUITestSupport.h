@@ -29,6 +29,10 @@ public:
         fInstance.SetRootFolder(fFolder.path() + u'/');
         QDir(fFolder.path()).mkpath(QStringLiteral("config"));
     }
+    // Declared first in a fixture, so everything with a shared queue is gone.
+    ~TGUITestInstance() { FinalizeSharedMessageDispatchers(); }
+    TGUITestInstance(const TGUITestInstance&) = delete;
+    TGUITestInstance& operator=(const TGUITestInstance&) = delete;
 
     TFakeInstanceData& Instance() { return fInstance; }
     QString RootFolder() const { return fFolder.path() + u'/'; }
