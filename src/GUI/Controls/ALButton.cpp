@@ -45,7 +45,8 @@ void TALButton::paintEvent(QPaintEvent*)
     } else if (background.isValid()) {
         painter.fillPath(path, background);
     }
-    if (const QColor border = TColorToQColor(fLook.Border); border.isValid()) {
+    const bool hover = underMouse() && isEnabled() && fLook.HoverBorder != clNone;
+    if (const QColor border = TColorToQColor(hover ? fLook.HoverBorder : fLook.Border); border.isValid()) {
         painter.setPen(QPen(border, 1));
         painter.drawPath(path);
     }

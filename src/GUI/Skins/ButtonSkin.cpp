@@ -172,7 +172,8 @@ void TALButtonSkin::HandleButton(TALButton& ioButton, bool iActive) const
     const ISkinManager* skins = fSkinManager.Get();
     TALButtonLook look;
     look.Background = Resolve(skins, state.Color);
-    look.Border = Resolve(skins, ioButton.underMouse() && ioButton.isEnabled() ? fHoverBorderColor : fBorderColor);
+    look.Border = Resolve(skins, fBorderColor);
+    look.HoverBorder = Resolve(skins, fHoverBorderColor);
     look.BorderRadius = fBorderRadius;
     look.UseGradient = state.UseGradient;
     look.Gradient = Resolve(skins, state.GradientColor);
