@@ -39,6 +39,8 @@ struct TConnectionSettings
     QString Synchronous;
     QString LockingMode;
     bool SharedCache = false;
+    // Milliseconds a statement waits for another connection's lock; -1: the driver's default.
+    int BusyTimeout = -1;
 };
 
 const QStringList cSynchronousModes = {QStringLiteral("OFF"), QStringLiteral("NORMAL"), QStringLiteral("FULL"),
@@ -141,6 +143,13 @@ TConnectionSettings ParseConnectionString(const QString& iConnectionString)
     settings.LockingMode =
         PragmaKeyword(QStringLiteral("LockingMode"), values.value(QStringLiteral("lockingmode")), cLockingModes);
     settings.SharedCache = BooleanSetting(QStringLiteral("SharedCache"), values.value(QStringLiteral("sharedcache")));
+    if (const QString busy = values.value(QStringLiteral("busytimeout")).trimmed(); !busy.isEmpty()) {
+        bool ok = false;
+        settings.BusyTimeout = busy.toInt(&ok);
+        // At most ten minutes: a number from outside never makes a statement wait for ever.
+        if (!ok || settings.BusyTimeout < 0 || settings.BusyTimeout > 600000)
+            throw InvalidSetting(QStringLiteral("BusyTimeout"), busy);
+    }
     return settings;
 }
 
@@ -244,6 +253,18 @@ public:
     {
         const QVariant& value = Value(iColumn);
         return value.isNull() ? QString() : value.toString();
+    }
+
+    QByteArray GetBinaryStream(int iColumn) const override
+    {
+        const QVariant& value = Value(iColumn);
+        if (value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::QByteArray)
+            return value.toByteArray();
+        if (value.typeId() == QMetaType::QString)
+            return value.toString().toUtf8();
+        throw EDBBackendException(QStringLiteral("Column %1 holds no binary data").arg(iColumn));
     }
 
     QDateTime GetDateTime(int iColumn) const override
@@ -352,8 +373,12 @@ private:
             Drop();
             throw EDBBackendException(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
         }
+        QStringList options;
         if (fSettings.SharedCache)
-            fDatabase.setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+            options.append(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+        if (fSettings.BusyTimeout >= 0)
+            options.append(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(fSettings.BusyTimeout));
+        fDatabase.setConnectOptions(options.join(u';'));
         fDatabase.setDatabaseName(fSettings.Database);
         if (!fDatabase.open()) {
             const QString error = fDatabase.lastError().text();
@@ -452,6 +477,19 @@ public:
 
     void SetStringByName(const QString& iName, const QString& iValue) override { fValues.insert(iName, iValue); }
     void SetIntByName(const QString& iName, qint64 iValue) override { fValues.insert(iName, QVariant::fromValue(iValue)); }
+    void SetTimestampByName(const QString& iName, const QDateTime& iValue) override
+    {
+        // SQLite keeps timestamps as text: one fixed form, so they compare in time order.
+        if (fConnection->GetEngine() == seSQLite)
+            fValues.insert(iName, iValue.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        else
+            fValues.insert(iName, iValue);
+    }
+    void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) override
+    {
+        // A null array would bind NULL, not an empty blob.
+        fValues.insert(iName, iValue.isNull() ? QByteArray("") : iValue);
+    }
 
     TRef<ISQLResultSet> ExecuteQueryPrepared() override
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 // SQL connections over Qt SQL, opened from a connection string of the form
-// "Database=<file>;DriverID=SQLite;Synchronous=off;..." or, for a server,
+// "Database=<file>;DriverID=SQLite;Synchronous=off;BusyTimeout=<ms>;..." or, for a server,
 // "DriverID=PG;Server=<host>;Port=<port>;Database=<name>;User_Name=<user>;Password=<password>"
 // (DriverID=MySQL for MySQL and MariaDB).
 //
@@ -21,6 +21,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -45,6 +46,8 @@ public:
     virtual QString GetString(int iColumn) const = 0;
     // A timestamp without zone is local time; NULL reads as an invalid QDateTime.
     virtual QDateTime GetDateTime(int iColumn) const = 0;
+    // NULL reads as an empty array; a text column as its UTF-8 bytes.
+    virtual QByteArray GetBinaryStream(int iColumn) const = 0;
 
 protected:
     ~ISQLResultSet() override = default;
@@ -58,6 +61,11 @@ class ISQLPreparedStatement : public virtual IInterface
 public:
     virtual void SetStringByName(const QString& iName, const QString& iValue) = 0;
     virtual void SetIntByName(const QString& iName, qint64 iValue) = 0;
+    // Local time without zone; SQLite stores "yyyy-MM-dd HH:mm:ss.zzz", so
+    // stored timestamps compare with bound ones as text in time order.
+    virtual void SetTimestampByName(const QString& iName, const QDateTime& iValue) = 0;
+    // A blob; an empty array is an empty blob, not NULL.
+    virtual void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) = 0;
     virtual TRef<ISQLResultSet> ExecuteQueryPrepared() = 0;
     // The number of rows changed.
     virtual int ExecuteUpdatePrepared() = 0;

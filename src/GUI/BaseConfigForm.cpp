@@ -48,36 +48,6 @@ int ScoreOf(TClass iFormClass, TClass iObjectClass)
 
 } // namespace
 
-// ---- TBaseInstanceForm ----
-
-KV_DEFINE_CLASS(TBaseInstanceForm, [](TClassInfoBuilder<TBaseInstanceForm>&) {})
-
-TBaseInstanceForm::TBaseInstanceForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
-    : QDialog(iOwner)
-    , fContext(iContext)
-    , fInstance(iInstance)
-{
-}
-
-TBaseInstanceForm::~TBaseInstanceForm() = default;
-
-QString TBaseInstanceForm::GetPreferencesSection() const
-{
-    for (TClass cls = &ClassInfo(); cls; cls = cls->Parent())
-        if (const auto* section = cls->FindAttribute<PreferencesSectionAttribute>())
-            return section->Value();
-    return {};
-}
-
-void TBaseInstanceForm::showEvent(QShowEvent* iEvent)
-{
-    QDialog::showEvent(iEvent);
-    if (fShown)
-        return;
-    fShown = true;
-    RestorePosition();
-}
-
 // ---- TBaseConfigForm ----
 
 KV_DEFINE_CLASS(TBaseConfigForm, [](TClassInfoBuilder<TBaseConfigForm>&) {})

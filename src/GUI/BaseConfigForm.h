@@ -3,8 +3,8 @@
 // The thin form bases of the GUI framework that configuration dialogs and
 // pages build on (Qt Widgets):
 //
-// - TBaseInstanceForm: a dialog that knows its instance and the context it
-//   was opened in; on its first show it calls RestorePosition.
+// - TBaseInstanceForm (GUI/Windows/BaseInstanceForm.h): the base of the
+//   instance's windows.
 // - TBaseConfigForm: the dialog that edits one object. DoLoad and DoSave
 //   copy the object's persistent fields into and out of the form's controls
 //   that carry a LinkToAttribute (Classes/FormControlBinding.h); a form
@@ -20,6 +20,7 @@
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"
+#include "GUI/Windows/BaseInstanceForm.h"
 
 #include <QDialog>
 #include <QString>
@@ -36,45 +37,12 @@ public:
     using TSingleAttribute::TSingleAttribute;
 };
 
-// The configuration section under which a form keeps its window position.
-class PreferencesSectionAttribute : public TSingleAttribute<QString>
-{
-public:
-    using TSingleAttribute::TSingleAttribute;
-};
-
 // Where the configuration dialog lists a page: a backslash-separated path
 // ("Advanced\Network Sync").
 class ConfigPathAttribute : public TSingleAttribute<QString>
 {
 public:
     using TSingleAttribute::TSingleAttribute;
-};
-
-class TBaseInstanceForm : public QDialog
-{
-    KV_ROOT_CLASS(TBaseInstanceForm)
-
-public:
-    using TVirtualConstructor = TBaseInstanceForm*(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
-
-    TBaseInstanceForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
-    ~TBaseInstanceForm() override;
-
-    IInstanceData* Instance() const { return fInstance; }
-    IInterface* Context() const { return fContext; }
-    // Default: the class's PreferencesSectionAttribute, empty without one.
-    virtual QString GetPreferencesSection() const;
-
-protected:
-    // Runs once, on the first show.
-    virtual void RestorePosition() {}
-    void showEvent(QShowEvent* iEvent) override;
-
-private:
-    IInterface* const fContext;
-    IInstanceData* const fInstance;
-    bool fShown = false;
 };
 
 class TBaseConfigForm : public TBaseInstanceForm

@@ -1,17 +1,25 @@
 #pragma once
 
-// The services of the core GUI module that other parts of the program use
-// without depending on the GUI: the peak-data cache of waveforms and the
-// album-art lookup. Both are found through the instance's module list
+// The services of the core GUI module: the peak-data cache of waveforms,
+// the album-art lookup, the skin manager and the colours of the item
+// types. Found through the instance's module list
 // (IModuleList::Find<ICoreGUIModule>); without the module there are none.
+// The services exist from the module's Initialize to its Finalize.
 
 #include "Classes/Objects/Module.h"
+#include "Foundation/ColorTools.h"
 #include "Foundation/Interface.h"
 #include "GUI/PeakDataServiceIntf.h"
+#include "GUI/Skins/SkinManagerIntf.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <array>
+
+// One colour per TPlaylistItemType (clNone: the item type has none).
+using TPlaylistItemTypeColorArray = std::array<TColor, 32>;
 
 class IAlbumArtService : public virtual IInterface
 {
@@ -31,6 +39,12 @@ public:
     // Null when the module keeps none.
     virtual TRef<IPeakDataService> GetPeakDataService() const = 0;
     virtual TRef<IAlbumArtService> GetAlbumArtService() const = 0;
+    virtual TRef<ISkinManager> GetSkinManager() const = 0;
+    // A copy, read under the module's lock.
+    virtual TPlaylistItemTypeColorArray GetItemTypeColors() const = 0;
+    // Replaces the colours when any differs; the module's change message
+    // then carries change bit 2.
+    virtual void SetItemTypeColors(const TPlaylistItemTypeColorArray& iColors) = 0;
 
 protected:
     ~ICoreGUIModule() override = default;

@@ -88,7 +88,8 @@ void RegisterGUIEnumerationTables()
                      "Auto-truncate time", "Automatically scroll to playing item", "Spacebar triggers AUTOMATION NEXT",
                      "Escape triggers AUTOMATION BREAK", "Escape triggers AUTOMATION STOP", "Show color ribbon",
                      "Use item colors for color ribbon", "Use item colors for row color",
-                     "Item-specific colors have priority over skin.ini", "Show break duration", "Show album art"});
+                     "Item-specific colors have priority over skin.ini", "Show break duration", "Show album art",
+                     "Show player state", "Show player progress", "Recycle played items automatically"});
         Register<TControlBarOption>("cbo", {"Show control bar", "Position at bottom (default is at top)",
                                             "Separate ASSIST/AUTO buttons", "Show NEXT button in assist mode",
                                             "Alwayse use automation for NEXT button", "AUTO button flashes while playing",

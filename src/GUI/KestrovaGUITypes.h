@@ -37,7 +37,8 @@ KV_ENUM(TPlayerFontCategory, quint8, pfcName, pfcTime, pfcTitle, pfcArtist, pfcS
 KV_ENUM(TPlaylistGUIOption, quint8, plgoSaveConfirmation, plgoRampOverlay, plgoNearestRamp, plgoEOFWarningOverlay,
         plgoExpandNewItems, plgoIconClickPFL, plgoAlwaysShowDuration, plgoAlwaysShowRamp, plgoTruncateTime,
         plgoScrollIntoView, plgoSpacebarAutomationNext, plgoEscapeAutomationBreak, plgoEscapeAutomationStop,
-        plgoColorRibbon, plgoItemColorsRibbon, plgoItemColorsRow, plgoFixedItemColors, plgoBreakDuration, plgoAlbumArt)
+        plgoColorRibbon, plgoItemColorsRibbon, plgoItemColorsRow, plgoFixedItemColors, plgoBreakDuration, plgoAlbumArt,
+        plgoPlayerState, plgoPlayerProgress, plgoAutoRecycle)
 using TPlaylistGUIOptions = TSet<TPlaylistGUIOption>;
 
 KV_ENUM(TControlBarOption, quint8, cboVisible, cboBottom, cboSeparateAutomationButtons, cboAssistNextButton,

@@ -16,6 +16,7 @@ class IPeakDataService : public virtual IInterface
 public:
     // Seconds a block must span at least to be stored.
     virtual double GetCacheThreshold() = 0;
+    virtual void SetCacheThreshold(double iValue) = 0;
     // True on a hit for a block stored not before iFileDate.
     virtual bool GetPeakData(const QString& iURL, int iLevel, TPeakData& oData, TDateTime iFileDate, int iIndex) = 0;
     virtual void SetPeakData(const QString& iURL, int iLevel, const TPeakData& iData, int iIndex) = 0;

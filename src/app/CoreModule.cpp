@@ -2,7 +2,6 @@
 
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionConfigForms.h"
-#include "GUI/CueDataItemConfigForms.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
@@ -27,7 +26,7 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
         b.Attribute(ProvidesClassAttribute(storageClass, 0));
     for (const TClass actionClass : ActionClasses())
         b.Attribute(ProvidesClassAttribute(actionClass, 0));
-    for (const TClass formClass : ActionFormClasses() + ItemEditorFormClasses())
+    for (const TClass formClass : ActionFormClasses())
         b.Attribute(ProvidesFormAttribute(formClass, 0));
 })
 

@@ -6,6 +6,7 @@
 #include "Actions/EventListItem.h"
 #include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallModule.h"
+#include "GUI/Core/CoreGUIModule.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
@@ -124,6 +125,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     // After the voice-tracking cartwall's module, before the consoles.

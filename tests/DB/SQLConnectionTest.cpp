@@ -194,6 +194,37 @@ TEST_F(SQLConnectionTest, ThreadsShareOneConnection)
     EXPECT_EQ(Count(*connection), cThreads * cInsertsPerThread);
 }
 
+TEST_F(SQLConnectionTest, TimestampsAndBlobsAreBoundAndReadBack)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    connection->PrepareStatement(QStringLiteral("CREATE TABLE blobs (stamp TIMESTAMP, data BLOB)"))->ExecuteUpdatePrepared();
+    const QByteArray bytes("\0\x01\xFFtext\0", 8);
+    const QDateTime early(QDate(2020, 1, 2), QTime(3, 4, 5, 6));
+    const QDateTime late(QDate(2020, 11, 12), QTime(13, 14, 15));
+    for (const QDateTime& stamp : {early, late}) {
+        const TRef<ISQLPreparedStatement> insert =
+            connection->PrepareStatement(QStringLiteral("INSERT INTO blobs (stamp, data) VALUES (:stamp, :data)"));
+        insert->SetTimestampByName(QStringLiteral("stamp"), stamp);
+        insert->SetBinaryStreamByName(QStringLiteral("data"), stamp == early ? bytes : QByteArray());
+        insert->ExecuteUpdatePrepared();
+    }
+    // Stored timestamps compare in time order with bound ones.
+    const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(
+        QStringLiteral("SELECT stamp, data, data IS NULL FROM blobs WHERE stamp >= :from ORDER BY stamp"));
+    select->SetTimestampByName(QStringLiteral("from"), early.addMSecs(1));
+    TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDateTime(1), late);
+    EXPECT_TRUE(rows->GetBinaryStream(2).isEmpty());
+    EXPECT_EQ(rows->GetInt(3), 0) << "an empty blob is not NULL";
+    EXPECT_FALSE(rows->Next());
+    select->SetTimestampByName(QStringLiteral("from"), early);
+    rows = select->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDateTime(1), early);
+    EXPECT_EQ(rows->GetBinaryStream(2), bytes);
+}
+
 TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
 {
     const QString missingFolder = fDir.filePath(QStringLiteral("missing/test.db"));
@@ -216,6 +247,8 @@ TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
         {"bad pragma value", QStringLiteral("DriverID=SQLite;Database=x.db;Synchronous=off DROP"), "Synchronous"},
         {"bad locking mode", QStringLiteral("DriverID=SQLite;Database=x.db;LockingMode=Shared"), "LockingMode"},
         {"bad boolean", QStringLiteral("DriverID=SQLite;Database=x.db;SharedCache=maybe"), "SharedCache"},
+        {"bad busy time-out", QStringLiteral("DriverID=SQLite;Database=x.db;BusyTimeout=-5"), "BusyTimeout"},
+        {"endless busy time-out", QStringLiteral("DriverID=SQLite;Database=x.db;BusyTimeout=99999999"), "BusyTimeout"},
         {"unopenable file", QStringLiteral("DriverID=SQLite;Database=") + missingFolder, "Cannot open the database"},
     };
     for (const Row& row : rows) {

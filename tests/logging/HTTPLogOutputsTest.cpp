@@ -40,6 +40,9 @@ public:
     using TModule::TModule;
     TRef<IPeakDataService> GetPeakDataService() const override { return {}; }
     TRef<IAlbumArtService> GetAlbumArtService() const override { return MakeRef<TFakeAlbumArt>(); }
+    TRef<ISkinManager> GetSkinManager() const override { return {}; }
+    TPlaylistItemTypeColorArray GetItemTypeColors() const override { return {}; }
+    void SetItemTypeColors(const TPlaylistItemTypeColorArray&) override {}
 
 private:
     ~TFakeCoreGUIModule() override = default;

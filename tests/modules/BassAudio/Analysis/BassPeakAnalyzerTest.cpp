@@ -22,6 +22,7 @@ class TMemoryPeakDataService final : public TRefCounted, public IPeakDataService
 {
 public:
     double GetCacheThreshold() override { return 5.0; }
+    void SetCacheThreshold(double) override {}
     bool GetPeakData(const QString& iURL, int iLevel, TPeakData& oData, TDateTime, int iIndex) override
     {
         std::lock_guard lock(fMutex);
