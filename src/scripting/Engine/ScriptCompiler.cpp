@@ -2418,10 +2418,11 @@ bool TScriptCompiler::RegisterMethod(TPSInterfaceType* iInterface, const QString
     return unknown.isEmpty();
 }
 
-void TScriptCompiler::AddDelphiFunction(const QString& iHeader, TPSNativeRoutine iRoutine)
+void TScriptCompiler::AddDelphiFunction(const QString& iHeader, TPSNativeRoutine iRoutine, bool iUnknownTypesAsVariant)
 {
     TPSRoutine routine;
-    routine.Signature = ParseHeader(iHeader, nullptr);
+    QString unknown;
+    routine.Signature = ParseHeader(iHeader, iUnknownTypesAsVariant ? &unknown : nullptr);
     routine.Name = routine.Signature.Name.toUpper();
     routine.Native = std::move(iRoutine);
     routine.Defined = true;

@@ -50,8 +50,9 @@ public:
     // Appends a method; a header naming an undeclared type keeps its place
     // without a name (returns false then).
     bool RegisterMethod(TPSInterfaceType* iInterface, const QString& iHeader, TPSNativeRoutine iRoutine);
-    // A native function; raises EScriptError on a bad header.
-    void AddDelphiFunction(const QString& iHeader, TPSNativeRoutine iRoutine);
+    // A native function; raises EScriptError on a bad header. With
+    // iUnknownTypesAsVariant, types no unit declares are taken as Variant.
+    void AddDelphiFunction(const QString& iHeader, TPSNativeRoutine iRoutine, bool iUnknownTypesAsVariant = false);
     // A native method or property of a class.
     void AddClassMethod(TPSClassType* iClass, const QString& iHeader, TPSNativeRoutine iRoutine);
     void AddClassProperty(TPSClassType* iClass, const QString& iName, const QString& iTypeName, int iIndexCount,
