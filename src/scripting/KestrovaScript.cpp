@@ -68,7 +68,7 @@ TPSValue FromVariant(const QVariant& iValue, const TPSType* iType)
     case QMetaType::QByteArray: v = TPSValue::Str(QString::fromUtf8(iValue.toByteArray())); break;
     case QMetaType::QVariantList: {
         v.Kind = TPSKind::Array;
-        auto data = std::make_shared<TPSArrayData>();
+        auto data = MakeArrayData();
         for (const QVariant& item : iValue.toList())
             data->Items.push_back(FromVariant(item, iType ? iType->Element : nullptr));
         v.C = std::move(data);

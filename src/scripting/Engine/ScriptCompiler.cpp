@@ -1922,7 +1922,7 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
             }
             // New storage every time: references to elements of the old one stay valid.
             rt.ChargeElements(n);
-            auto data = std::make_shared<TPSArrayData>();
+            auto data = MakeArrayData();
             data->Budget = rt.Elements;
             data->Charged = n;
             data->Items.reserve(size_t(n));

@@ -186,6 +186,15 @@ EScriptException::EScriptException(QString iMessage, TPSValue iObject, TScriptPo
 TScriptRuntime::TScriptRuntime(const TScriptProgram& iProgram)
     : Elements(std::make_shared<std::atomic<qint64>>(0)), fProgram(iProgram)
 {
+    TPSCompoundArena*& arena = TPSCompoundArena::Current();
+    TPSCompoundArena* outer = arena;
+    arena = &fArena;
+    struct TRestore
+    {
+        TPSCompoundArena*& Arena;
+        TPSCompoundArena* Outer;
+        ~TRestore() { Arena = Outer; }
+    } restore{arena, outer};
     Globals.reserve(fProgram.GlobalTypes.size());
     for (size_t i = 0; i < fProgram.GlobalTypes.size(); ++i)
         Globals.push_back(i < fProgram.GlobalInitial.size() && fProgram.GlobalInitial[i].Kind != TPSKind::Empty
@@ -193,7 +202,12 @@ TScriptRuntime::TScriptRuntime(const TScriptProgram& iProgram)
                               : DefaultValue(fProgram.GlobalTypes[i]));
 }
 
-TScriptRuntime::~TScriptRuntime() = default;
+TScriptRuntime::~TScriptRuntime()
+{
+    Globals.clear();
+    Handling.clear();
+    fArena.BreakAll();
+}
 
 void TScriptRuntime::StopAll(bool iStop)
 {
@@ -222,11 +236,19 @@ void TScriptRuntime::Start()
 {
     if (fRunning++ > 0)
         return;
+    fOuterArena = TPSCompoundArena::Current();
+    TPSCompoundArena::Current() = &fArena;
     char here = 0;
     fStackBase = &here;
     fStepsLeft = fBudget.MaxSteps;
     fStepsToCheck = 1024;
     fClock.start();
+}
+
+void TScriptRuntime::Finish()
+{
+    if (--fRunning == 0)
+        TPSCompoundArena::Current() = fOuterArena;
 }
 
 void TScriptRuntime::Abort(const QString& iMessage)
@@ -333,11 +355,11 @@ void TScriptRuntime::RunMain()
     try {
         fProgram.Main->Exec(*this);
     } catch (...) {
-        --fRunning;
+        Finish();
         Frame = savedFrame;
         throw Convert(std::current_exception());
     }
-    --fRunning;
+    Finish();
     Frame = savedFrame;
 }
 
@@ -359,11 +381,11 @@ TPSValue TScriptRuntime::Call(int iRoutine, std::vector<TPSValue>& ioArgs)
     TPSSlot* savedFrame = Frame;
     try {
         TPSValue result = CallRoutine(iRoutine, pointers.data(), int(pointers.size()));
-        --fRunning;
+        Finish();
         Pos = savedPos;
         return result;
     } catch (...) {
-        --fRunning;
+        Finish();
         Frame = savedFrame;
         EScriptException error = Convert(std::current_exception());
         Pos = savedPos;
@@ -564,7 +586,7 @@ TPSValue TArrayLiteralExpr::Eval(TScriptRuntime& iRt)
 {
     TPSValue v;
     v.Kind = TPSKind::Array;
-    auto data = std::make_shared<TPSArrayData>();
+    auto data = MakeArrayData();
     data->Items.reserve(Elements.size());
     for (auto& element : Elements)
         data->Items.push_back(CoerceValue(element->Eval(iRt), ElementType));

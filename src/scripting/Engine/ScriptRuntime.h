@@ -111,6 +111,7 @@ public:
 private:
     void CheckBudget();
     void Start();
+    void Finish();
     [[noreturn]] void Abort(const QString& iMessage);
 
     const TScriptProgram& fProgram;
@@ -123,4 +124,6 @@ private:
     int fRunning = 0;
     const char* fStackBase = nullptr;
     QElapsedTimer fClock;
+    TPSCompoundArena fArena;
+    TPSCompoundArena* fOuterArena = nullptr;
 };

@@ -161,16 +161,6 @@ QString FormatText(const QString& iFormat, const TPSValue& iArgs)
     return out;
 }
 
-TPSValue NewList(const TPSClassType* iClass)
-{
-    TPSValue v;
-    v.Kind = TPSKind::Object;
-    auto data = std::make_shared<TPSObjectData>();
-    data->Class = iClass;
-    v.C = std::move(data);
-    return v;
-}
-
 qint64 CheckIndex(const TPSObjectData* iList, qint64 iIndex)
 {
     if (iIndex < 0 || iIndex >= iList->Lines.size())

@@ -1,7 +1,48 @@
 #include "scripting/Engine/ScriptValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+TPSCompoundArena*& TPSCompoundArena::Current()
+{
+    static thread_local TPSCompoundArena* current = nullptr;
+    return current;
+}
+
+void TPSCompoundArena::Add(const std::shared_ptr<TPSCompound>& iCompound)
+{
+    if (fItems.size() >= fPruneAt) {
+        std::erase_if(fItems, [](const std::weak_ptr<TPSCompound>& w) { return w.expired(); });
+        fPruneAt = std::max<size_t>(1024, fItems.size() * 2);
+    }
+    fItems.push_back(iCompound);
+}
+
+void TPSCompoundArena::BreakAll()
+{
+    // Values dropped here may free compounds listed later: lock each first.
+    for (const std::weak_ptr<TPSCompound>& item : fItems)
+        if (const std::shared_ptr<TPSCompound> compound = item.lock())
+            compound->BreakLinks();
+    fItems.clear();
+}
+
+std::shared_ptr<TPSArrayData> MakeArrayData()
+{
+    auto data = std::make_shared<TPSArrayData>();
+    if (TPSCompoundArena* arena = TPSCompoundArena::Current())
+        arena->Add(data);
+    return data;
+}
+
+std::shared_ptr<TPSRecordData> MakeRecordData()
+{
+    auto data = std::make_shared<TPSRecordData>();
+    if (TPSCompoundArena* arena = TPSCompoundArena::Current())
+        arena->Add(data);
+    return data;
+}
 
 TPSValue TPSValue::Intf(TRef<IInterface> iObject)
 {
@@ -152,7 +193,7 @@ TPSValue DefaultValue(const TPSType* iType)
     case TPSTypeKind::Record: {
         TPSValue v;
         v.Kind = TPSKind::Record;
-        auto data = std::make_shared<TPSRecordData>();
+        auto data = MakeRecordData();
         data->Fields.reserve(iType->Fields.size());
         for (const auto& field : iType->Fields)
             data->Fields.push_back(DefaultValue(field.second));
@@ -162,7 +203,7 @@ TPSValue DefaultValue(const TPSType* iType)
     case TPSTypeKind::StaticArray: {
         TPSValue v;
         v.Kind = TPSKind::Array;
-        auto data = std::make_shared<TPSArrayData>();
+        auto data = MakeArrayData();
         data->Low = iType->Low;
         const qint64 count = iType->High - iType->Low + 1;
         data->Items.reserve(size_t(std::max<qint64>(count, 0)));
@@ -204,7 +245,7 @@ TPSValue CloneValue(const TPSValue& iValue, const TPSType* iType)
         return iValue;
     if (iType->Kind == TPSTypeKind::Record && iValue.Kind == TPSKind::Record) {
         TPSValue v = iValue;
-        auto data = std::make_shared<TPSRecordData>();
+        auto data = MakeRecordData();
         const auto& fields = iValue.As<TPSRecordData>()->Fields;
         data->Fields.reserve(fields.size());
         for (size_t i = 0; i < fields.size(); ++i)
@@ -214,7 +255,7 @@ TPSValue CloneValue(const TPSValue& iValue, const TPSType* iType)
     }
     if (iType->Kind == TPSTypeKind::StaticArray && iValue.Kind == TPSKind::Array) {
         TPSValue v = iValue;
-        auto data = std::make_shared<TPSArrayData>();
+        auto data = MakeArrayData();
         const TPSArrayData* from = iValue.As<TPSArrayData>();
         data->Low = from->Low;
         data->Items.reserve(from->Items.size());

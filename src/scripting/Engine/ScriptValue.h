@@ -45,6 +45,23 @@ enum class TPSKind : quint8 {
 struct TPSCompound
 {
     virtual ~TPSCompound() = default;
+    // Drops the values held, which ends reference cycles (an array holding itself).
+    virtual void BreakLinks() {}
+};
+
+// The compounds made while a runtime runs on this thread, so that the
+// runtime can break their cycles when it ends.
+class TPSCompoundArena
+{
+public:
+    void Add(const std::shared_ptr<TPSCompound>& iCompound);
+    void BreakAll();
+    // The arena of the runtime running on this thread (null: none).
+    static TPSCompoundArena*& Current();
+
+private:
+    std::vector<std::weak_ptr<TPSCompound>> fItems;
+    size_t fPruneAt = 1024;
 };
 
 struct TPSValue
@@ -96,6 +113,7 @@ struct TPSArrayData : TPSCompound
         if (Budget)
             *Budget -= Charged;
     }
+    void BreakLinks() override { std::vector<TPSValue>().swap(Items); }
     std::vector<TPSValue> Items;
     qint64 Low = 0;
     // The runtime's count of live elements, charged for this array's.
@@ -105,8 +123,13 @@ struct TPSArrayData : TPSCompound
 
 struct TPSRecordData : TPSCompound
 {
+    void BreakLinks() override { std::vector<TPSValue>().swap(Fields); }
     std::vector<TPSValue> Fields;
 };
+
+// New arrays and records, listed in the current arena.
+std::shared_ptr<TPSArrayData> MakeArrayData();
+std::shared_ptr<TPSRecordData> MakeRecordData();
 
 struct TPSInterfaceData : TPSCompound
 {
