@@ -1921,12 +1921,18 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
                 return TPSValue();
             }
             // New storage every time: references to elements of the old one stay valid.
+            std::shared_ptr<TPSCompound> oldData = v->Kind == TPSKind::Array ? v->C : nullptr;
+            const TPSArrayData* old = oldData ? static_cast<const TPSArrayData*>(oldData.get()) : nullptr;
+            // An array only this variable holds is freed right after: its elements count no longer.
+            if (old && oldData.use_count() == 2 && old->Budget == rt.Elements) {
+                *rt.Elements -= old->Charged;
+                const_cast<TPSArrayData*>(old)->Charged = 0;
+            }
             rt.ChargeElements(n);
             auto data = MakeArrayData();
             data->Budget = rt.Elements;
             data->Charged = n;
             data->Items.reserve(size_t(n));
-            const TPSArrayData* old = v->Kind == TPSKind::Array && v->C ? v->As<TPSArrayData>() : nullptr;
             for (qint64 i = 0; i < n; ++i)
                 data->Items.push_back(old && size_t(i) < old->Items.size() ? old->Items[size_t(i)]
                                                                            : DefaultValue(t ? t->Element : nullptr));
