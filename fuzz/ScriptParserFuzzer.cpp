@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
     budget.MaxMilliseconds = 200;
     budget.MaxElements = 100000;
     budget.MaxStringLength = 1024 * 1024;
+    budget.MaxStringCharacters = 8 * 1024 * 1024;
     runtime.SetBudget(budget);
     runtime.SetOutput([](const QString&) {});
     try {

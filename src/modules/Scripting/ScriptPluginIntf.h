@@ -33,7 +33,8 @@ public:
     virtual void AddFunction(const QString& iHeader, TScriptRoutine iRoutine) = 0;
     // The compiled script's procedure of that name (compared without case);
     // empty when the script has none. Calling it runs the procedure on the
-    // caller's thread, which must be the script's.
+    // caller's thread, which must be the script's; it is valid until the
+    // script compiles again or goes.
     virtual TScriptRoutine FindProcedure(const QString& iName) const = 0;
     // Compiles the script text; raises with the compiler's messages.
     virtual void Compile() = 0;

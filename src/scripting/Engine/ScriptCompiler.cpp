@@ -1874,7 +1874,7 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
             const qint64 n = a.size() > 1 ? ValueToInt(a[1]->Eval(rt)) : 1;
             std::shared_ptr<TPSCompound> keep;
             TPSValue* v = a[0]->Ref(rt, keep);
-            const qint64 value = qint64(quint64(ValueToInt(*v)) + quint64(sign * n));
+            const qint64 value = qint64(quint64(ValueToInt(*v)) + (sign > 0 ? quint64(n) : 0 - quint64(n)));
             if (t && t->Kind == TPSTypeKind::Char)
                 *v = TPSValue::Str(QString(QChar(char16_t(value))));
             else
@@ -1912,6 +1912,7 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
             TPSValue* v = a[0]->Ref(rt, keep);
             if (t && t->Kind == TPSTypeKind::String) {
                 rt.CheckString(n);
+                rt.ChargeString(n);
                 QString s = v->S;
                 const qsizetype old = s.size();
                 s.resize(n);
@@ -2025,7 +2026,7 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
         node->IsConstant = node->Args[0]->IsConstant;
         const int d = iBuiltin == bSucc ? 1 : -1;
         node->Function = [d, t](TScriptRuntime& rt, std::vector<TPSExprPtr>& a) {
-            const qint64 i = ValueToInt(a[0]->Eval(rt)) + d;
+            const qint64 i = qint64(quint64(ValueToInt(a[0]->Eval(rt))) + quint64(qint64(d)));
             if (t && t->Kind == TPSTypeKind::Char)
                 return TPSValue::Str(QString(QChar(char16_t(i))));
             if (t && t->Kind == TPSTypeKind::Boolean)

@@ -147,6 +147,7 @@ TPSValue Binary(TScriptRuntime& iRt, TPSOp iOp, const TPSValue& a, const TPSValu
     if (iOp == TPSOp::Add && (a.Kind == TPSKind::String || b.Kind == TPSKind::String)) {
         const QString x = ValueToString(a), y = ValueToString(b);
         iRt.CheckString(x.size() + y.size());
+        iRt.ChargeString(x.size() + y.size());
         return TPSValue::Str(x + y);
     }
     if (iOp == TPSOp::Divide || a.Kind == TPSKind::Real || b.Kind == TPSKind::Real) {
@@ -242,6 +243,7 @@ void TScriptRuntime::Start()
     fStackBase = &here;
     fStepsLeft = fBudget.MaxSteps;
     fStepsToCheck = 1024;
+    fCharsMade = 0;
     fClock.start();
 }
 
@@ -399,6 +401,8 @@ TPSValue TScriptRuntime::CallRoutine(int iRoutine, TPSValue** iArgs, int iCount)
     if (routine.Native) {
         TPSCallArgs args(*this, iArgs, iCount, nullptr);
         TPSValue result = routine.Native(args);
+        if (result.Kind == TPSKind::String)
+            ChargeString(result.S.size());
         return routine.Signature.Result ? CoerceValue(result, routine.Signature.Result) : TPSValue();
     }
     if (!routine.Body)
@@ -655,6 +659,8 @@ TPSValue TMethodCallExpr::Eval(TScriptRuntime& iRt)
     const TScriptPosition saved = iRt.Pos;
     TPSValue result = Method->Routine(args);
     iRt.Pos = saved;
+    if (result.Kind == TPSKind::String)
+        iRt.ChargeString(result.S.size());
     if (!Self)
         return result.Kind == TPSKind::Empty ? self : result;
     return Method->Signature.Result ? CoerceValue(result, Method->Signature.Result) : TPSValue();
@@ -670,7 +676,10 @@ TPSValue TPropertyExpr::Eval(TScriptRuntime& iRt)
     std::vector<std::shared_ptr<TPSCompound>> keep;
     Indexes.Evaluate(iRt, values, pointers, keep);
     TPSCallArgs args(iRt, pointers.data(), int(pointers.size()), &self);
-    return Property->Get(args);
+    TPSValue result = Property->Get(args);
+    if (result.Kind == TPSKind::String)
+        iRt.ChargeString(result.S.size());
+    return result;
 }
 
 TPSValue TRoutineRefExpr::Eval(TScriptRuntime&)
@@ -766,6 +775,7 @@ TExecResult TAppendStmt::Exec(TScriptRuntime& iRt)
         *target = TPSValue::Str(ValueToString(*target));
     const QString text = ValueToString(value);
     iRt.CheckString(target->S.size() + text.size());
+    iRt.ChargeString(text.size());
     target->S += text;
     return TExecResult::Normal;
 }

@@ -49,6 +49,9 @@ struct TScriptBudget
     qint64 MaxStackBytes = 1024 * 1024; // native stack used by nested script calls
     qint64 MaxElements = 16 * 1024 * 1024;   // array elements alive at once
     qsizetype MaxStringLength = 64 * 1024 * 1024;
+    // Characters of all strings the script makes per call (concatenations,
+    // string results of routines): bounds what a loop of copies can hold.
+    qint64 MaxStringCharacters = 1024LL * 1024 * 1024;
 };
 
 struct TPSSlot
@@ -99,6 +102,12 @@ public:
     void Write(const QString& iText);
     TPSValue CallRoutine(int iRoutine, TPSValue** iArgs, int iCount);
     void CheckString(qsizetype iLength) const;
+    // Counts iCharacters of a string just made against the budget.
+    void ChargeString(qint64 iCharacters)
+    {
+        if ((fCharsMade += iCharacters) > fBudget.MaxStringCharacters)
+            Abort(QStringLiteral("Out of memory: too many string characters"));
+    }
     void ChargeElements(qint64 iCount);
     // Sleeps in slices, so a stop ends it early.
     void Sleep(qint64 iMilliseconds);
@@ -120,6 +129,7 @@ private:
     const std::atomic<bool>* fStopFlag = nullptr;
     qint64 fStepsToCheck = 1024;
     qint64 fStepsLeft = 0;
+    qint64 fCharsMade = 0;
     int fDepth = 0;
     int fRunning = 0;
     const char* fStackBase = nullptr;

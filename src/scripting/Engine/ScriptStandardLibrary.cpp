@@ -207,7 +207,6 @@ void RegisterClasses(TScriptCompiler& c)
     Q_UNUSED(list);
     c.AddClassMethod(strings, QStringLiteral("function Add(const S: string): Integer;"), [](A& a) {
         TPSObjectData* l = Self(a);
-        a.Runtime().ChargeElements(0);
         if (l->Lines.size() >= a.Runtime().Budget().MaxElements)
             throw EScriptAborted(QStringLiteral("Out of memory: too many array elements"), a.Runtime().Pos);
         if (l->Sorted) {

@@ -12,6 +12,7 @@ TEST(ScriptBudgetTest, RunawayScriptsStop)
     budget.MaxCallDepth = 100;
     budget.MaxElements = 1000;
     budget.MaxStringLength = 1000;
+    budget.MaxStringCharacters = 100000;
     const struct
     {
         const char* Text;
@@ -23,6 +24,9 @@ TEST(ScriptBudgetTest, RunawayScriptsStop)
         {"var a, b: array of integer; begin SetLength(a, 600); SetLength(b, 600); end.", "too many array elements"},
         {"var s: string; begin s := 'x'; while true do s := s + s; end.", "string too long"},
         {"var s: string; begin s := StringOfChar('x', 2000); end.", "string too long"},
+        // Copies of strings count, even when each is short enough.
+        {"var a: array of string; i: integer; begin SetLength(a, 900); for i := 0 to 899 do a[i] := StringOfChar('x', 900); end.",
+         "too many string characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
