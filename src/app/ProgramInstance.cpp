@@ -39,6 +39,7 @@
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
+#include "scripting/KestrovaScript.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -190,6 +191,8 @@ int RunProgram()
         CmdLineParser().GetFlagValue(QStringLiteral("instancename"), QStringLiteral("instancename")));
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
     window->Run(parameters.Get());
+    // Scripts still running on their threads end at their next step.
+    TKestrovaScript::StopAllScripts();
     // Cart loads still running hold the instance's objects: let them end
     // before the instance goes.
     WaitForCartLoads(5000);

@@ -25,6 +25,8 @@ public:
                 return it.value();
         return {};
     }
+    void Compile() override {}
+    void Execute() override {}
 
     QStringList Plugins;
     QStringList Headers;

@@ -21,15 +21,25 @@ using TScriptRoutine = std::function<QVariant(const QVariantList& iArguments)>;
 
 class IScript : public virtual IInterface
 {
-    KV_INTERFACE_ID("{0C6E2B79-3A51-4F8D-9E27-5B14D8A6C3F0}")
+    KV_INTERFACE_ID("{62E14A86-ACFD-47B6-A4A7-203C2867E603}")
 public:
-    // Makes the types and interfaces of an import unit known to the script.
+    // Makes the types and interfaces of a binding unit known to the script,
+    // by the unit's name (units register with TScriptBindingRegistry); a
+    // name no unit has is skipped.
     virtual void AddPSPlugin(const QString& iName) = 0;
-    // Declares a function with its Pascal header ("function F(i: integer): T;").
+    // Declares a function with its Pascal header ("function F(i: integer): T;");
+    // only while the script compiles (OnCompile). Types the header names that
+    // no unit declares are taken as Variant.
     virtual void AddFunction(const QString& iHeader, TScriptRoutine iRoutine) = 0;
     // The compiled script's procedure of that name (compared without case);
-    // empty when the script has none.
+    // empty when the script has none. Calling it runs the procedure on the
+    // caller's thread, which must be the script's; it is valid until the
+    // script compiles again or goes.
     virtual TScriptRoutine FindProcedure(const QString& iName) const = 0;
+    // Compiles the script text; raises with the compiler's messages.
+    virtual void Compile() = 0;
+    // Runs the main block; raises "Runtime error: (row,col) text".
+    virtual void Execute() = 0;
 
 protected:
     ~IScript() override = default;
@@ -38,7 +48,7 @@ protected:
 // One object per script.
 class IScriptPlugin : public virtual IInterface
 {
-    KV_INTERFACE_ID("{8F47D1A2-6C3B-4E95-A0D8-2E7B9C5F1A64}")
+    KV_INTERFACE_ID("{3E7D1010-5A3B-420D-87B4-AE41B911ECCF}")
 public:
     virtual void OnCreate(IScript* iScript) = 0;
     virtual void OnCompile(IScript* iScript) = 0;

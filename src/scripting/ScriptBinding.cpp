@@ -1,0 +1,59 @@
+#include "scripting/ScriptBinding.h"
+
+#include "scripting/bindings/KestrovaTypesBinding.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+struct TRegistry
+{
+    std::mutex Lock;
+    QHash<QString, TPSPluginFactory> Factories;  // upper-case names
+    QStringList Names;
+};
+
+TRegistry& Registry()
+{
+    static TRegistry* registry = [] {
+        auto* r = new TRegistry;
+        const auto add = [r](const QString& iName, TPSPluginFactory iFactory) {
+            r->Factories.insert(iName.toUpper(), std::move(iFactory));
+            r->Names << iName;
+        };
+        add(QStringLiteral("KestrovaTypes"), [] { return std::make_unique<TPSImport_KestrovaTypes>(); });
+        return r;
+    }();
+    return *registry;
+}
+
+}  // namespace
+
+void TScriptBindingRegistry::Register(const QString& iName, TPSPluginFactory iFactory)
+{
+    TRegistry& r = Registry();
+    const std::lock_guard lock(r.Lock);
+    if (!r.Factories.contains(iName.toUpper()))
+        r.Names << iName;
+    r.Factories.insert(iName.toUpper(), std::move(iFactory));
+}
+
+std::unique_ptr<TPSPlugin> TScriptBindingRegistry::Create(const QString& iName)
+{
+    TRegistry& r = Registry();
+    TPSPluginFactory factory;
+    {
+        const std::lock_guard lock(r.Lock);
+        factory = r.Factories.value(iName.toUpper());
+    }
+    return factory ? factory() : nullptr;
+}
+
+QStringList TScriptBindingRegistry::Names()
+{
+    TRegistry& r = Registry();
+    const std::lock_guard lock(r.Lock);
+    return r.Names;
+}
