@@ -81,6 +81,12 @@ struct [[nodiscard]] TAlValueResult {
 // Planning again moves the start; aleAlready once it has started, or when
 // it was playing (not paused) without a plan.
 [[nodiscard]] TAlResult AlMixerChannelStartAt(TAlChannelId iSource, TAlFrame iAt);
+// Starts a paused, planned or held source at once: at the mixer's next
+// block, or on the frame planned where that comes before the end of the
+// block after the mixer's position (the one it may be rendering now), so a
+// start that is due is confirmed on its frame rather than moved to the
+// start of its block. aleAlready as AlMixerChannelStartAt.
+[[nodiscard]] TAlResult AlMixerChannelStartNow(TAlChannelId iSource);
 // Takes back a planned start: the source stays silent until planned again
 // (AlMixerChannelStartAt with frame 0 starts it at once). aleAlready when
 // the start has happened.

@@ -1452,6 +1452,33 @@ TAlMixerInput* InputOf(TAlChannel& iChannel)
     return input;
 }
 
+// Plans the start of iChannel, a source in a mixer, on the frame iAt(planned)
+// gives for the start planned now (kAlNoPlannedStart: none, or started).
+template <class F>
+bool PlanInputStart(TAlChannel& iChannel, F&& iAt)
+{
+    TAlMixerInput* input = InputOf(iChannel);
+    if (!input)
+        return false;
+    int64_t planned = input->PlannedStart.load(std::memory_order_acquire);
+    if (planned == kAlNoPlannedStart) {
+        uint32_t flags = 0;
+        iChannel.ParentMixer->InputFlags(&iChannel, flags);
+        if (!(flags & kAlMixerChanPause))
+            return Fail(aleAlready);
+        // Planned before the pause goes, so no render plays it early.
+        input->PlannedStart.store(iAt(planned), std::memory_order_release);
+        iChannel.ParentMixer->SetInputFlags(&iChannel, 0, kAlMixerChanPause);
+        return Succeed();
+    }
+    while (!input->PlannedStart.compare_exchange_weak(planned, iAt(planned), std::memory_order_acq_rel))
+        if (planned == kAlNoPlannedStart)
+            return Fail(aleAlready);
+    // A held input may have been paused since.
+    iChannel.ParentMixer->SetInputFlags(&iChannel, 0, kAlMixerChanPause);
+    return Succeed();
+}
+
 } // namespace
 
 TAlResult AlMixerChannelStartAt(TAlChannelId iSource, TAlFrame iAt)
@@ -1459,26 +1486,24 @@ TAlResult AlMixerChannelStartAt(TAlChannelId iSource, TAlFrame iAt)
     WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
         if (iAt < 0)
             return Fail(alePosition);
-        TAlMixerInput* input = InputOf(*channel);
-        if (!input)
-            return false;
-        int64_t planned = input->PlannedStart.load(std::memory_order_acquire);
-        if (planned == kAlNoPlannedStart) {
-            uint32_t flags = 0;
-            channel->ParentMixer->InputFlags(channel.Get(), flags);
-            if (!(flags & kAlMixerChanPause))
-                return Fail(aleAlready);
-            // Planned before the pause goes, so no render plays it early.
-            input->PlannedStart.store(iAt, std::memory_order_release);
-            channel->ParentMixer->SetInputFlags(channel.Get(), 0, kAlMixerChanPause);
-            return Succeed();
-        }
-        while (!input->PlannedStart.compare_exchange_weak(planned, iAt, std::memory_order_acq_rel))
-            if (planned == kAlNoPlannedStart)
-                return Fail(aleAlready);
-        // A held input may have been paused since.
-        channel->ParentMixer->SetInputFlags(channel.Get(), 0, kAlMixerChanPause);
-        return Succeed();
+        return PlanInputStart(*channel, [&](int64_t) { return int64_t(iAt); });
+    });
+    return LastResult();
+}
+
+TAlResult AlMixerChannelStartNow(TAlChannelId iSource)
+{
+    WithObject<TAlChannel>(iSource.Handle(), false, [&](auto& channel) {
+        if (!channel->ParentMixer)
+            return Fail(aleNotAvailable);
+        // The mixer may be rendering the block after its position: a start
+        // planned before that block's end is as soon as "now" and stays on
+        // its frame.
+        const int64_t soon = channel->ParentMixer->PositionFrames() + int64_t(kAlBlockFrames);
+        return PlanInputStart(*channel, [&](int64_t iPlanned) {
+            return iPlanned != kAlNoPlannedStart && iPlanned != kAlStartHeld && iPlanned < soon ? iPlanned
+                                                                                               : int64_t(0);
+        });
     });
     return LastResult();
 }

@@ -150,6 +150,38 @@ TEST_P(TAlTypedTest, HeldStartStaysSilentUntilPlannedAgain)
     EXPECT_EQ(out[0], 1.0f);
 }
 
+TEST_P(TAlTypedTest, StartNowKeepsAStartDueInTheBlockBeingRenderedAndBringsOthersForward)
+{
+    TCountingSource dueCounting;
+    TCountingSource laterCounting;
+    const TAlChannelId due(AlStreamCreate(cRate, 1, 0, TCountingSource::Proc, &dueCounting));
+    const TAlChannelId later(AlStreamCreate(cRate, 1, 0, TCountingSource::Proc, &laterCounting));
+    const TAlMixerId dueMixer(AlMixerCreate(cRate, 1, kAlMixerNonStop));
+    const TAlMixerId laterMixer(AlMixerCreate(cRate, 1, kAlMixerNonStop));
+    ASSERT_TRUE(AlMixerAddChannel(dueMixer.Handle(), due.Handle(), kAlMixerChanPause));
+    ASSERT_TRUE(AlMixerAddChannel(laterMixer.Handle(), later.Handle(), kAlMixerChanPause));
+    ASSERT_TRUE(AlMixerChannelStartAt(due, 1500));
+    ASSERT_TRUE(AlMixerChannelStartAt(later, 9000));
+    Pull(dueMixer.Handle(), 1, 1000);
+    Pull(laterMixer.Handle(), 1, 1000);
+    // Frame 1500 may be in the block being rendered from 1000 on: it stays.
+    ASSERT_TRUE(AlMixerChannelStartNow(due));
+    // Frame 9000 is far ahead: the start comes at the next block.
+    ASSERT_TRUE(AlMixerChannelStartNow(later));
+    std::vector<float> out = Pull(dueMixer.Handle(), 1, 1000);
+    EXPECT_EQ(out[499], 0.0f);
+    EXPECT_EQ(out[500], 0.0001f);
+    out = Pull(laterMixer.Handle(), 1, 1000);
+    EXPECT_EQ(out[0], 0.0001f);
+    EXPECT_EQ(AlMixerChannelStartNow(due).Error, aleAlready);
+    // Held, it starts at the next block too.
+    ASSERT_TRUE(AlMixerAddChannel(fMixer.Handle(), fStream.Handle(), kAlMixerChanPause));
+    ASSERT_TRUE(AlMixerChannelStartAt(fStream, 1200));
+    ASSERT_TRUE(AlMixerChannelHold(fStream));
+    ASSERT_TRUE(AlMixerChannelStartNow(fStream));
+    EXPECT_EQ(Pull(fMixer.Handle(), 1, 10)[0], 1.0f);
+}
+
 TEST_P(TAlTypedTest, SourceEndsOnItsEndFrame)
 {
     TCountingSource counting;

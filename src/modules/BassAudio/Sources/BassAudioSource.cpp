@@ -217,9 +217,11 @@ void TBaseBassAudioSource::DoStart()
 {
     AlChannelSetAttribute(fChannel, alaVolume, 1.0f);
     // A start planned for later, or held, happens now; one that happened
-    // already is only confirmed.
+    // already is only confirmed, and so is one due in the block the mixer
+    // may be rendering (the rules hear of the start-next point from that
+    // block's render): it stays on its frame.
     if (fStartPlanned)
-        (void)AlMixerChannelStartAt(TAlChannelId(fChannel), 0);
+        (void)AlMixerChannelStartNow(TAlChannelId(fChannel));
     fStartPlanned = false;
     AlMixerChannelFlags(fChannel, 0, kAlMixerChanPause);
     IAudioSink* sink = AttachedSink();
