@@ -36,11 +36,11 @@ protected:
 
     static qint64 Insert(ISQLConnection& iConnection, const QString& iName, qint64 iAmount)
     {
-        const TRef<ISQLInsertStatement> insert = iConnection.PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = iConnection.PrepareInsertStatement(
             QStringLiteral("id"), QStringLiteral("INSERT INTO items (name, amount) VALUES (:name, :amount)"));
         insert->SetStringByName(QStringLiteral("name"), iName);
         insert->SetIntByName(QStringLiteral("amount"), iAmount);
-        return insert->ExecuteInsertPrepared();
+        return insert->ExecuteInsert();
     }
 
     static qint64 Count(ISQLConnection& iConnection)
@@ -128,8 +128,8 @@ TEST_F(SQLConnectionTest, ReaderErrorsRaise)
     ASSERT_TRUE(rows->Next());
     EXPECT_THROW(rows->GetString(0), EDBBackendException);
     EXPECT_THROW(rows->GetString(3), EDBBackendException);
-    EXPECT_THROW(rows->GetInt(1), EDBBackendException);
-    EXPECT_THROW(rows->GetDateTime(1), EDBBackendException);
+    EXPECT_THROW(rows->GetInt(1), EConvertError);
+    EXPECT_THROW(rows->GetDateTime(1), EConvertError);
 
     try {
         connection->PrepareStatement(QStringLiteral("SELECT nothing FROM nowhere"))->ExecuteQueryPrepared();
@@ -204,7 +204,7 @@ TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
         const char* MessagePart;
     } rows[] = {
         {"no driver", QStringLiteral("Database=x.db"), "names no DriverID"},
-        {"other engine", QStringLiteral("DriverID=MSSQL;Server=db;User_Name=u;Password=hunter2"), "\"MSSQL\" is not supported"},
+        {"other engine", QStringLiteral("DriverID=FB;Server=db;User_Name=u;Password=hunter2"), "\"FB\" is not supported"},
         {"bad port", QStringLiteral("DriverID=PG;Server=db;Port=70000;Database=x;Password=hunter2"), "Port"},
         // Port 1 of this machine: nothing listens there.
         {"refused connection", QStringLiteral("DriverID=MySQL;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=hunter2"),
