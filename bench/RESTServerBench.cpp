@@ -20,11 +20,11 @@ void BM_RESTStatusWithToken(benchmark::State& state)
     const TRef<ISQLConnection> db = TSimpleAuthManager::CreateLocalAuthDB(dir.filePath(QStringLiteral("auth.db")));
     TSimpleAuthManager manager(db, MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
     const TStoredPassword password = TSimpleAuthManager::StorePassword(QStringLiteral("pw"), 10);
-    const TRef<ISQLInsertStatement> insert = db->PrepareInsertStatement(
+    const TRef<ISQLPreparedInsertStatement> insert = db->PrepareInsertStatement(
         QStringLiteral("id"), QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES ('u', :salt, :hash)"));
     insert->SetStringByName(QStringLiteral("salt"), password.Salt);
     insert->SetStringByName(QStringLiteral("hash"), password.Hash);
-    const qint64 user = insert->ExecuteInsertPrepared();
+    const qint64 user = insert->ExecuteInsert();
     const TRef<ISQLPreparedStatement> grant = db->PrepareStatement(QStringLiteral(
         "INSERT INTO auth_user_scopes (user_id, scope_id, permissions) SELECT :user, id, 'GeneralRead' FROM auth_scopes"));
     grant->SetIntByName(QStringLiteral("user"), user);

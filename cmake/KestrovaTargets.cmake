@@ -22,8 +22,9 @@ endfunction()
 # EXCLUDE: a regular expression of paths left out (fakes built as a library).
 # QT_MAIN: the binary runs under one QApplication (tests/Support/QtTestMain.cpp)
 # instead of gtest's own main.
+# TEST_PROPERTIES: more CTest properties of every test (name value ...).
 function(kestrova_add_test name)
-    cmake_parse_arguments(ARG "QT_MAIN" "EXCLUDE" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "QT_MAIN" "EXCLUDE" "LINK;TEST_PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(ARG_EXCLUDE)
@@ -47,7 +48,7 @@ function(kestrova_add_test name)
         KESTROVA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         KESTROVA_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_TEST_PROPERTIES})
 endfunction()
 
 # Test doubles that several test binaries share: every .cpp/.h in the

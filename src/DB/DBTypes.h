@@ -5,10 +5,21 @@
 // and conditions of templates and the scheduler. Keys, as stored, are the
 // names less their prefixes ("Admin", "ExactRepeat").
 
+#include "Classes/FileAccess/FileImportTypes.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
+#include "Foundation/Interface.h"
+#include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/Set.h"
 
+#include <QString>
+#include <QVector>
 #include <QtGlobal>
+
+#include <array>
+#include <functional>
+
+class IPersistentObject;
 
 KV_ENUM(TDBSchedulerOption, quint8, dbsoRecursiveOpenerCloser)
 using TDBSchedulerOptions = TSet<TDBSchedulerOption>;
@@ -76,3 +87,164 @@ using TDBTemplateItemOptions = TSet<TDBTemplateItemOption>;
 
 KV_ENUM(TDBOverwritePolicy, quint8, opRename, opReplace, opReplaceMetadata, opSkip)
 using TDBOverwritePolicies = TSet<TDBOverwritePolicy>;
+
+// Not stored as text.
+KV_ENUM(TDBAuthenticationMethod, quint8, amCredentials, amToken)
+
+KV_ENUM(TDBAccessCachedConfigPart, quint8, ccpConfig, ccpStations, ccpAutoMixRules, ccpStorages, ccpStandardAttributes,
+        ccpPlaylistStandardAttributes, ccpSubPlaylists, ccpStationConfig, ccpFolders, ccpFolderConfig)
+using TDBAccessCachedConfigParts = TSet<TDBAccessCachedConfigPart>;
+
+KV_ENUM(TDBTemplateItemDurationType, quint8, tidtOffset, tidtDuration, tidtUnderrun)
+
+KV_ENUM(TDBTemplateItemStatusFlag, quint8, tisfFixedStart, tisfInfinite, tisfOverflow)
+using TDBTemplateItemStatusFlags = TSet<TDBTemplateItemStatusFlag>;
+
+KV_ENUM(TDBTemplateItemCapability, quint8, ticTiming, ticOpenerCloser)
+using TDBTemplateItemCapabilities = TSet<TDBTemplateItemCapability>;
+
+KV_ENUM(TDBMusicBlockConfigItemMode, quint8, imFolder, imSpecificItem)
+
+KV_ENUM(TDBPlaylistImporterCapability, quint8, picMultiFile)
+using TDBPlaylistImporterCapabilities = TSet<TDBPlaylistImporterCapability>;
+
+KV_ENUM(TDBBlockType, quint8, btInternal, btExternal)
+
+inline constexpr int MAX_DB_PLAYLIST_BLOCK = 16;
+inline constexpr int MAX_DB_AD_BLOCK = 128;
+inline constexpr int MAX_SOFT_ATTRIBUTE_WEIGHT = 100;
+inline constexpr int MAX_DB_SEASON = 8;
+inline const QString DB_ADMIN_USER = QStringLiteral("admin");
+inline const QString DB_ADMIN_PASSWORD_CONFIGKEY = QStringLiteral("adminpassword");
+inline constexpr int DBSchemaVersion = 25;
+inline constexpr int MinDBSchemaVersion = 24;
+inline constexpr int MinDBSchemaVersion_Auth = 25;
+inline constexpr int DBAPIVersion = 1;
+inline constexpr int MinDBAPIVersion = 1;
+// 2017-01-02, a Monday: week cycles count from it.
+inline constexpr int DBDefaultWeekRef = 42737;
+inline constexpr quint32 cdDBStation = 1;
+inline constexpr quint32 cdDBStorages = 2;
+inline const QString ccDB = QStringLiteral("KestrovaDB");
+inline const QString DB_SMARTFOLDER_CONFIG_KEY = QStringLiteral("SmartFolderConfig");
+inline const QString DB_FOLDERATTRIBUTES_CONFIG_KEY = QStringLiteral("StandardAttributes");
+inline constexpr int DefaultArtistSeparation = 2;
+inline constexpr int DefaultArtistSeparationPenalty = 1;
+inline constexpr int DefaultTitleSeparation = 3;
+inline constexpr int DefaultTitleSeparationPenalty = 1;
+inline constexpr int DefaultTrackSeparation = 3;
+inline constexpr int DefaultTrackSeparationPenalty = 2;
+inline constexpr int DefaultMaxPenalty = 0;
+inline constexpr int DefaultVariance = 50;
+inline constexpr int DefaultAdBlockCount = 4;
+inline const QString DefaultOpenerAttribute = QStringLiteral("$OPENER");
+inline const QString DefaultCloserAttribute = QStringLiteral("$CLOSER");
+inline constexpr int DB_MAX_SUBPLAYLIST = 64;
+inline const TDBGeneralPermissions AllDBGeneralPermissions{gpDownloadFiles, gpDeleteFiles};
+inline const TDBAccessCachedConfigParts AllDBCacheConfigParts{
+    ccpConfig,        ccpStations,    ccpAutoMixRules,  ccpStorages, ccpStandardAttributes, ccpPlaylistStandardAttributes,
+    ccpSubPlaylists, ccpStationConfig, ccpFolders, ccpFolderConfig};
+
+// How a connection logs in.
+struct TDBAuthData
+{
+    TDBAuthenticationMethod Method = amCredentials;
+    QString User;
+    // Never logged or shown.
+    QString Password;
+    QString Token;
+
+    static TDBAuthData NewCredentials(const QString& iUser, const QString& iPassword);
+    static TDBAuthData NewToken(const QString& iToken);
+};
+
+struct TDBStationInfo
+{
+    QString ID;
+    QString Name;
+};
+using TDBStationInfoArray = QVector<TDBStationInfo>;
+
+struct TDBStorageInfo
+{
+    QString ID;
+    QString Name;
+    QString Description;
+    // Where the files are reached from this computer; a local path ends with
+    // a path delimiter.
+    QString Location;
+    QString BackupLocation;
+    QString CacheLocation;
+};
+using TDBStorageInfoArray = QVector<TDBStorageInfo>;
+
+struct TDBSubPlaylistInfo
+{
+    QString Name;
+    // Seconds.
+    double TargetDuration = 0;
+};
+using TDBSubPlaylistInfoArray = QVector<TDBSubPlaylistInfo>;
+
+struct TDBFolderInfo
+{
+    QString ID;
+    QString Parent;
+    QString Name;
+    bool IsSmartFolder = false;
+    qint32 SubfolderCount = 0;
+};
+using TDBFolderInfoArray = QVector<TDBFolderInfo>;
+
+// One file handled by storage synchronisation.
+struct TDBSyncItem
+{
+    // Empty until known.
+    QString ID;
+    // Relative to the storage location, with backslashes.
+    QString Filename;
+    // Empty, or why adding the file failed.
+    QString ErrorMessage;
+};
+using TDBSyncItemArray = QVector<TDBSyncItem>;
+
+struct TDBSyncSettings
+{
+    QString Folder;
+    bool PreserveFolderStructure = false;
+    // pitUnknown keeps the type the file import finds.
+    TPlaylistItemType ItemType = pitUnknown;
+    TFileImportTasks ImportTasks;
+};
+
+using TDBSyncItemCallback = std::function<void(TDBSyncItem&)>;
+
+// Only the date parts are meaningful; callers pass whole days.
+struct TDBSeasonPeriod
+{
+    TDateTime FirstDay;
+    TDateTime LastDay;
+    bool Yearly = false;
+
+    // "FirstDay", "LastDay" ("yyyy-mm-dd", empty for 0) and "Yearly".
+    TRef<IPersistentObject> GetConfig() const;
+    // Replaces the whole record; an empty date reads as 0, another text
+    // that is no date raises EConvertError.
+    void SetConfig(const IPersistentObject& iConfig);
+    bool ContainsDate(TDateTime iDate) const;
+};
+
+struct TDBSeasonConfig
+{
+    QString Name;
+    QVector<TDBSeasonPeriod> Periods;
+
+    // "Name" and "Periods", an array of the periods' objects.
+    TRef<IPersistentObject> GetConfig() const;
+    void SetConfig(const IPersistentObject& iConfig);
+    // Any period, in order; no periods contain no day.
+    bool ContainsDate(TDateTime iDate) const;
+};
+
+// Seasons 1 to MAX_DB_SEASON at indexes 0 to 7.
+using TDBSeasonConfigArray = std::array<TDBSeasonConfig, MAX_DB_SEASON>;

@@ -57,6 +57,7 @@ void RegisterDatabaseEnumerationTables()
                                     {"Randomly pick from the list of folders/items", "Use exact order",
                                      "Use exact order, repeat if necessary", "Maintain order, allow random selection",
                                      "Maintain order, allow random selection, repeat if necessary"});
+        Register<TDBMusicBlockConfigItemMode>("im", {"Random item from folder", "Specific item"});
         Register<TDBTemplateKind>("tk", {"Hour Templates", "Music Templates", "Transition Templates"});
         Register<TDBTemplateAssignmentConditionGroup>("tacg", {"Default", "Seasons", "Calendar Weeks", "Weekday in Month",
                                                                "2-Week Cycle", "3-Week Cycle", "4-Week Cycle",

@@ -1,67 +1,56 @@
 #include "DB/SQLConnection.h"
 
+#include "DB/SQLStatementDialect.h"
 #include "Foundation/Mutex.h"
 #include "Foundation/SimpleThread.h"
 
-#include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringList>
-#include <QVariant>
+#include <QSqlResult>
 #include <QVariantList>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <future>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+using namespace SQLConnection;
+
 namespace {
 
-struct TConnectionSettings
-{
-    TSQLEngine Engine = seSQLite;
-    // The file of SQLite, the database name on a server.
-    QString Database;
-    // Server engines only.
-    QString Server;
-    int Port = 0;
-    QString UserName;
-    // Never shown: no message repeats it.
-    QString Password;
-    // SQLite only. PRAGMA keywords taken from the tables below, never from the string itself.
-    QString Synchronous;
-    QString LockingMode;
-    bool SharedCache = false;
-    // Milliseconds a statement waits for another connection's lock; -1: the driver's default.
-    int BusyTimeout = -1;
-};
+// How long a statement waits for a lock of another connection while lock
+// wait is on.
+constexpr int cLockWaitSeconds = 10;
 
-const QStringList cSynchronousModes = {QStringLiteral("OFF"), QStringLiteral("NORMAL"), QStringLiteral("FULL"),
-                                       QStringLiteral("EXTRA")};
-const QStringList cLockingModes = {QStringLiteral("NORMAL"), QStringLiteral("EXCLUSIVE")};
+std::mutex gODBCDriverLock;
+QString gODBCDriver = QStringLiteral("FreeTDS");
 
-EDBBackendException InvalidSetting(const QString& iKey, const QString& iValue)
+TSQLDialectEngine DialectEngine(TSQLEngine iEngine)
 {
-    return EDBBackendException(
-        QStringLiteral("Invalid value \"%1\" for the connection setting %2").arg(iValue, iKey));
-}
-
-// The keyword of iAllowed that iValue names (ignoring case); empty for an empty value.
-QString PragmaKeyword(const QString& iKey, const QString& iValue, const QStringList& iAllowed)
-{
-    if (iValue.isEmpty())
-        return {};
-    for (const QString& keyword : iAllowed)
-        if (keyword.compare(iValue, Qt::CaseInsensitive) == 0)
-            return keyword;
-    throw InvalidSetting(iKey, iValue);
+    switch (iEngine) {
+    case seSQLite:
+        return TSQLDialectEngine::SQLite;
+    case sePostgreSQL:
+        return TSQLDialectEngine::PostgreSQL;
+    case seMSSQL:
+        return TSQLDialectEngine::MSSQL;
+    case seMySQL:
+        return TSQLDialectEngine::MySQL;
+    }
+    return TSQLDialectEngine::SQLite;
 }
 
 // The open connection's own handle; null when the driver is not Qt's SQLite driver.
@@ -73,6 +62,16 @@ sqlite3* SQLiteHandle(const QSqlDatabase& iDatabase)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+sqlite3_stmt* SQLiteStatement(const QSqlQuery& iQuery)
+{
+    if (!iQuery.result())
+        return nullptr;
+    const QVariant handle = iQuery.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
 // Texts arrive as UTF-16 in the machine's byte order, lengths in bytes.
 int CompareNoCase(void*, int iLength1, const void* iText1, int iLength2, const void* iText2)
 {
@@ -81,88 +80,362 @@ int CompareNoCase(void*, int iLength1, const void* iText1, int iLength2, const v
     return text1.compare(text2, Qt::CaseInsensitive);
 }
 
-bool BooleanSetting(const QString& iKey, const QString& iValue)
+ESQLDatabaseError EngineError(TSQLEngine iEngine, const QSqlError& iError, const QString& iWhat)
 {
-    if (iValue.isEmpty() || iValue.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    if (iValue.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    throw InvalidSetting(iKey, iValue);
-}
-
-// Keys are compared without regard to case; settings that do not apply to
-// the engine (or only describe storage formats it has anyway) are ignored.
-// Messages never repeat a whole setting: the strings hold passwords.
-TConnectionSettings ParseConnectionString(const QString& iConnectionString)
-{
-    QHash<QString, QString> values;
-    for (const QString& setting : iConnectionString.split(u';')) {
-        if (setting.trimmed().isEmpty())
-            continue;
-        const qsizetype equals = setting.indexOf(u'=');
-        if (equals < 0)
-            throw EDBBackendException(QStringLiteral("Invalid connection string: a setting has no \"=\""));
-        values.insert(setting.left(equals).trimmed().toLower(), setting.mid(equals + 1));
-    }
-
-    const QString driver = values.value(QStringLiteral("driverid")).trimmed();
-    if (driver.isEmpty())
-        throw EDBBackendException(QStringLiteral("The connection string names no DriverID"));
-    TConnectionSettings settings;
-    if (driver.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0)
-        settings.Engine = seSQLite;
-    else if (driver.compare(QStringLiteral("PG"), Qt::CaseInsensitive) == 0)
-        settings.Engine = sePostgreSQL;
-    else if (driver.compare(QStringLiteral("MySQL"), Qt::CaseInsensitive) == 0)
-        settings.Engine = seMySQL;
+    const QString code = iError.nativeErrorCode().trimmed();
+    TSQLErrorEntry entry;
+    bool numeric = false;
+    const int number = code.toInt(&numeric);
+    // PostgreSQL gives SQLSTATEs, some of them all digits ("40001").
+    if (numeric && iEngine != sePostgreSQL)
+        entry.NativeCode = number;
     else
-        throw EDBBackendException(QStringLiteral("Database driver \"%1\" is not supported: SQLite, PG (PostgreSQL) "
-                                                 "and MySQL (MySQL and MariaDB) databases can be opened")
-                                      .arg(driver));
-
-    settings.Database = values.value(QStringLiteral("database"));
-    if (settings.Database.isEmpty())
-        throw EDBBackendException(QStringLiteral("The connection string names no Database"));
-    if (settings.Engine != seSQLite) {
-        settings.Server = values.value(QStringLiteral("server")).trimmed();
-        if (settings.Server.isEmpty())
-            settings.Server = QStringLiteral("localhost");
-        const QString port = values.value(QStringLiteral("port")).trimmed();
-        if (!port.isEmpty()) {
-            bool ok = false;
-            settings.Port = port.toInt(&ok);
-            if (!ok || settings.Port < 1 || settings.Port > 65535)
-                throw InvalidSetting(QStringLiteral("Port"), port);
-        }
-        settings.UserName = values.value(QStringLiteral("user_name"));
-        settings.Password = values.value(QStringLiteral("password"));
-        return settings;
-    }
-    settings.Synchronous =
-        PragmaKeyword(QStringLiteral("Synchronous"), values.value(QStringLiteral("synchronous")), cSynchronousModes);
-    settings.LockingMode =
-        PragmaKeyword(QStringLiteral("LockingMode"), values.value(QStringLiteral("lockingmode")), cLockingModes);
-    settings.SharedCache = BooleanSetting(QStringLiteral("SharedCache"), values.value(QStringLiteral("sharedcache")));
-    if (const QString busy = values.value(QStringLiteral("busytimeout")).trimmed(); !busy.isEmpty()) {
-        bool ok = false;
-        settings.BusyTimeout = busy.toInt(&ok);
-        // At most ten minutes: a number from outside never makes a statement wait for ever.
-        if (!ok || settings.BusyTimeout < 0 || settings.BusyTimeout > 600000)
-            throw InvalidSetting(QStringLiteral("BusyTimeout"), busy);
-    }
-    return settings;
+        entry.SQLState = code;
+    // Driver texts may quote what they were given; passwords never pass.
+    const QString message = RedactConnectionSecrets(QStringLiteral("%1: %2").arg(iWhat, iError.text()));
+    return ESQLDatabaseError(message, ClassifySQLError(iEngine, code), {entry});
 }
 
-EDBBackendException StatementError(const QSqlQuery& iQuery, const QString& iSQL)
+ESQLDatabaseError StatementError(TSQLEngine iEngine, const QSqlError& iError, const QString& iSQL)
 {
-    return EDBBackendException(
-        QStringLiteral("SQL statement failed: %1\nStatement: %2").arg(iQuery.lastError().text(), iSQL));
+    return EngineError(iEngine, iError, QStringLiteral("SQL statement failed (%1)").arg(iSQL.simplified()));
 }
 
 QString NewConnectionName()
 {
     static std::atomic<quint64> counter{0};
     return QStringLiteral("SQLConnection%1").arg(++counter);
+}
+
+// The text forms dates and times are bound in (SQLite keeps them so; the
+// servers convert them to their own types). SQL Server reads the blank
+// form by its language setting, the "T" form always the same.
+QString DateText(TDateTime iValue)
+{
+    const TDateTimeParts parts = iValue.Decode();
+    return QString::asprintf("%.4d-%.2d-%.2d", parts.Year, parts.Month, parts.Day);
+}
+
+QString TimeText(TDateTime iValue)
+{
+    const TDateTimeParts parts = iValue.Decode();
+    return QString::asprintf("%.2d:%.2d:%.2d.%.3d", parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
+}
+
+QString TimestampText(TDateTime iValue, TSQLEngine iEngine)
+{
+    return DateText(iValue) + (iEngine == seMSSQL ? u'T' : u' ') + TimeText(iValue);
+}
+
+// "yyyy-mm-dd", "hh:nn:ss[.zzz]" or both with a blank or "T" between.
+bool ParseDateTimeText(const QString& iText, TDateTime& oValue)
+{
+    static const QRegularExpression cForm(QStringLiteral(
+        R"(^\s*(?:(\d{4})-(\d{1,2})-(\d{1,2}))?(?:[ T]?(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*$)"));
+    const QRegularExpressionMatch match = cForm.match(iText);
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(4).isEmpty()))
+        return false;
+    TDateTimeParts parts;
+    if (!match.captured(1).isEmpty()) {
+        parts.Year = match.captured(1).toInt();
+        parts.Month = match.captured(2).toInt();
+        parts.Day = match.captured(3).toInt();
+    } else {
+        parts.Year = 1899;
+        parts.Month = 12;
+        parts.Day = 30;
+    }
+    if (!match.captured(4).isEmpty()) {
+        parts.Hour = match.captured(4).toInt();
+        parts.Minute = match.captured(5).toInt();
+        parts.Second = match.captured(6).toInt();
+        parts.Millisecond = (match.captured(7) + QStringLiteral("00")).left(3).toInt();
+    }
+    return TDateTime::TryEncode(parts, oValue);
+}
+
+TDateTime TimeOfDay(const QTime& iTime)
+{
+    return TDateTime(iTime.msecsSinceStartOfDay() / 86400000.0);
+}
+
+enum class TColumnTyping
+{
+    None,
+    Date,
+    Time,
+    DateTime
+};
+
+// A declared type or a "::type" alias suffix that SQLite keeps as text.
+TColumnTyping TypingOf(const QString& iType)
+{
+    const QString type = iType.trimmed().toUpper();
+    if (type.contains(QStringLiteral("DATETIME")) || type.contains(QStringLiteral("TIMESTAMP")))
+        return TColumnTyping::DateTime;
+    if (type == QStringLiteral("DATE"))
+        return TColumnTyping::Date;
+    if (type == QStringLiteral("TIME"))
+        return TColumnTyping::Time;
+    return TColumnTyping::None;
+}
+
+TFieldType FieldTypeOf(QMetaType iType, TColumnTyping iTyping)
+{
+    switch (iTyping) {
+    case TColumnTyping::Date:
+        return ftDate;
+    case TColumnTyping::Time:
+        return ftTime;
+    case TColumnTyping::DateTime:
+        return ftDateTime;
+    case TColumnTyping::None:
+        break;
+    }
+    switch (iType.id()) {
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return ftShortint;
+    case QMetaType::UChar:
+        return ftByte;
+    case QMetaType::Short:
+        return ftSmallint;
+    case QMetaType::UShort:
+        return ftWord;
+    case QMetaType::Int:
+        return ftInteger;
+    case QMetaType::UInt:
+        return ftLongWord;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Float:
+        return ftSingle;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QString:
+        return ftWideString;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftUnknown;
+    }
+}
+
+QMetaType MetaTypeOf(TFieldType iType)
+{
+    switch (iType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
+        return QMetaType(QMetaType::Int);
+    case ftLargeint:
+    case ftLongWord:
+        return QMetaType(QMetaType::LongLong);
+    case ftBoolean:
+        return QMetaType(QMetaType::Bool);
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+        return QMetaType(QMetaType::Double);
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+// SQLite's type affinity of a declared type (its integers are 64-bit).
+TFieldType SQLiteFieldType(const char* iDeclared, TFieldType iDefault)
+{
+    if (!iDeclared)
+        return iDefault;
+    const QString type = QString::fromUtf8(iDeclared).toUpper();
+    if (type.contains(QStringLiteral("BOOL")))
+        return ftBoolean;
+    if (type.contains(QStringLiteral("INT")))
+        return ftLargeint;
+    if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("CLOB")) ||
+        type.contains(QStringLiteral("TEXT")))
+        return ftWideString;
+    if (type.contains(QStringLiteral("BLOB")))
+        return ftBlob;
+    if (type.contains(QStringLiteral("REAL")) || type.contains(QStringLiteral("FLOA")) ||
+        type.contains(QStringLiteral("DOUB")))
+        return ftFloat;
+    return iDefault;
+}
+
+struct TColumn
+{
+    QString Name;
+    TFieldType Type = ftUnknown;
+    // SQLite's date and time texts: read as TDateTime by GetValue, as they
+    // stand by GetString.
+    TColumnTyping Typing = TColumnTyping::None;
+};
+
+// A cell as the result set keeps it: NULL as the null QVariant, the
+// servers' dates and times as TDateTime, the rest as the driver gave it.
+QVariant CellValue(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return {};
+    switch (iValue.typeId()) {
+    case QMetaType::QDateTime:
+        return QVariant::fromValue(TDateTime::FromQDateTime(iValue.toDateTime()));
+    case QMetaType::QDate:
+        return QVariant::fromValue(TDateTime::FromDate(iValue.toDate()));
+    case QMetaType::QTime:
+        return QVariant::fromValue(TimeOfDay(iValue.toTime()));
+    default:
+        return iValue;
+    }
+}
+
+bool IsDateTimeCell(const QVariant& iValue)
+{
+    return iValue.metaType() == QMetaType::fromType<TDateTime>();
+}
+
+EConvertError CannotConvert(const QVariant& iValue, const char* iTo)
+{
+    return EConvertError(QStringLiteral("Could not convert the value of type %1 to %2")
+                             .arg(QString::fromLatin1(iValue.typeName()), QLatin1String(iTo)));
+}
+
+qint64 CellToInt64(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return 0;
+    bool ok = false;
+    switch (iValue.typeId()) {
+    case QMetaType::Bool:
+        return iValue.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double value = std::nearbyint(iValue.toDouble());
+        if (std::isfinite(value) && std::fabs(value) < 9.2e18)
+            return static_cast<qint64>(value);
+        throw CannotConvert(iValue, "an integer");
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const qint64 value = iValue.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("\"%1\" is not a valid integer value").arg(iValue.toString()));
+        return value;
+    }
+    default:
+        break;
+    }
+    if (IsDateTimeCell(iValue))
+        return static_cast<qint64>(iValue.value<TDateTime>().Value());
+    const qint64 value = iValue.toLongLong(&ok);
+    if (!ok)
+        throw CannotConvert(iValue, "an integer");
+    return value;
+}
+
+qint32 CellToInt(const QVariant& iValue)
+{
+    const qint64 value = CellToInt64(iValue);
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        throw EConvertError(QStringLiteral("The value %1 is outside the range of a 32-bit integer").arg(value));
+    return static_cast<qint32>(value);
+}
+
+double CellToFloat(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return 0;
+    if (IsDateTimeCell(iValue))
+        return iValue.value<TDateTime>().Value();
+    bool ok = false;
+    const double value = iValue.typeId() == QMetaType::QString ? iValue.toString().trimmed().toDouble(&ok)
+                                                                : iValue.toDouble(&ok);
+    if (!ok)
+        throw CannotConvert(iValue, "a floating-point number");
+    return value;
+}
+
+TDateTime CellToDateTime(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return TDateTime();
+    if (IsDateTimeCell(iValue))
+        return iValue.value<TDateTime>();
+    if (iValue.typeId() == QMetaType::QString) {
+        TDateTime parsed;
+        if (ParseDateTimeText(iValue.toString(), parsed))
+            return parsed;
+        throw EConvertError(QStringLiteral("\"%1\" is not a valid date and time").arg(iValue.toString()));
+    }
+    return TDateTime(CellToFloat(iValue));
+}
+
+bool CellToBoolean(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return false;
+    if (iValue.typeId() == QMetaType::QString) {
+        const QString text = iValue.toString().trimmed();
+        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("\"%1\" is not a valid Boolean value").arg(text));
+        return number != 0;
+    }
+    if (iValue.typeId() == QMetaType::Bool)
+        return iValue.toBool();
+    return CellToFloat(iValue) != 0;
+}
+
+QString CellToString(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return {};
+    if (iValue.typeId() == QMetaType::QString)
+        return iValue.toString();
+    if (IsDateTimeCell(iValue)) {
+        const TDateTime value = iValue.value<TDateTime>();
+        return value.IsValid() ? DateTimeToISO(value) : QString::number(value.Value());
+    }
+    if (iValue.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(iValue.toByteArray());
+    return iValue.toString();
+}
+
+QByteArray CellToBytes(const QVariant& iValue)
+{
+    if (iValue.isNull())
+        return {};
+    if (iValue.typeId() == QMetaType::QByteArray)
+        return iValue.toByteArray();
+    return CellToString(iValue).toUtf8();
 }
 
 // Runs closures one at a time on a thread of its own; the caller waits for
@@ -219,135 +492,173 @@ private:
     TSimpleThread fThread;
 };
 
-class TQtSQLResultSet final : public TRefCounted, public ISQLResultSet
+class TSQLResultSet final : public TRefCounted, public ISQLResultSet
 {
 public:
-    TQtSQLResultSet(std::vector<QVariantList> iRows, int iColumnCount)
-        : fRows(std::move(iRows))
-        , fColumnCount(iColumnCount)
+    TSQLResultSet(std::vector<QVariantList> iRows, QVector<TColumn> iColumns)
+        : fTable(std::move(iRows))
+        , fColumns(std::move(iColumns))
+        , fCount(static_cast<int>(fTable.size()))
     {
     }
 
+    bool First() override
+    {
+        fCurrentRow = 0;
+        return fCount > 0;
+    }
     bool Next() override
     {
-        if (fRow < static_cast<qsizetype>(fRows.size()))
-            ++fRow;
-        return fRow < static_cast<qsizetype>(fRows.size());
+        if (fCurrentRow < fCount)
+            ++fCurrentRow;
+        return fCurrentRow < fCount;
     }
-
-    bool IsNull(int iColumn) const override { return Value(iColumn).isNull(); }
-
-    qint64 GetInt(int iColumn) const override
+    void Reset() override { fCurrentRow = -1; }
+    bool Seek(int iRow) override
     {
-        const QVariant& value = Value(iColumn);
-        if (value.isNull())
-            return 0;
-        bool ok = false;
-        const qint64 result = value.toLongLong(&ok);
-        if (!ok)
-            throw EDBBackendException(QStringLiteral("Column %1 holds no integer").arg(iColumn));
-        return result;
+        fCurrentRow = iRow;
+        return iRow >= 0 && iRow < fCount;
     }
+    int GetCurrentRow() const override { return fCurrentRow; }
+    int GetCount() const override { return fCount; }
 
-    QString GetString(int iColumn) const override
+    bool IsNull(int iColumn) const override { return Cell(iColumn).isNull(); }
+    QVariant GetValue(int iColumn) const override
     {
-        const QVariant& value = Value(iColumn);
-        return value.isNull() ? QString() : value.toString();
+        const QVariant& cell = Cell(iColumn);
+        TDateTime parsed;
+        if (fColumns.at(iColumn - 1).Typing != TColumnTyping::None && cell.typeId() == QMetaType::QString &&
+            ParseDateTimeText(cell.toString(), parsed))
+            return QVariant::fromValue(parsed);
+        return cell;
     }
-
-    QByteArray GetBinaryStream(int iColumn) const override
-    {
-        const QVariant& value = Value(iColumn);
-        if (value.isNull())
-            return {};
-        if (value.typeId() == QMetaType::QByteArray)
-            return value.toByteArray();
-        if (value.typeId() == QMetaType::QString)
-            return value.toString().toUtf8();
-        throw EDBBackendException(QStringLiteral("Column %1 holds no binary data").arg(iColumn));
-    }
-
+    QString GetString(int iColumn) const override { return CellToString(Cell(iColumn)); }
+    QString GetMemo(int iColumn) const override { return GetString(iColumn); }
+    qint32 GetInt(int iColumn) const override { return CellToInt(Cell(iColumn)); }
+    qint64 GetInt64(int iColumn) const override { return CellToInt64(Cell(iColumn)); }
+    double GetFloat(int iColumn) const override { return CellToFloat(Cell(iColumn)); }
+    TDateTime GetDate(int iColumn) const override { return CellToDateTime(Cell(iColumn)); }
+    TDateTime GetTime(int iColumn) const override { return CellToDateTime(Cell(iColumn)); }
+    TDateTime GetTimestamp(int iColumn) const override { return CellToDateTime(Cell(iColumn)); }
+    bool GetBoolean(int iColumn) const override { return CellToBoolean(Cell(iColumn)); }
+    QByteArray GetBinaryStream(int iColumn) const override { return CellToBytes(Cell(iColumn)); }
     QDateTime GetDateTime(int iColumn) const override
     {
-        const QVariant& value = Value(iColumn);
-        if (value.isNull())
-            return {};
-        if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime();
-        if (value.typeId() == QMetaType::QString) {
-            // SQLite keeps timestamps as text, with a blank or a "T" between date and time.
-            QString text = value.toString().trimmed();
-            if (text.size() > 10 && text.at(10) == u' ')
-                text[10] = u'T';
-            const QDateTime result = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (result.isValid())
-                return result;
-        }
-        throw EDBBackendException(QStringLiteral("Column %1 holds no timestamp").arg(iColumn));
+        const QVariant& cell = Cell(iColumn);
+        return cell.isNull() ? QDateTime() : CellToDateTime(cell).ToQDateTime();
     }
+
+    bool IsNullByName(const QString& iName) const override { return IsNull(ColumnOf(iName)); }
+    QVariant GetValueByName(const QString& iName) const override { return GetValue(ColumnOf(iName)); }
+    QString GetStringByName(const QString& iName) const override { return GetString(ColumnOf(iName)); }
+    QString GetMemoByName(const QString& iName) const override { return GetString(ColumnOf(iName)); }
+    qint32 GetIntByName(const QString& iName) const override { return GetInt(ColumnOf(iName)); }
+    double GetFloatByName(const QString& iName) const override { return GetFloat(ColumnOf(iName)); }
+    TDateTime GetDateByName(const QString& iName) const override { return GetDate(ColumnOf(iName)); }
+    TDateTime GetTimeByName(const QString& iName) const override { return GetTime(ColumnOf(iName)); }
+    TDateTime GetTimestampByName(const QString& iName) const override { return GetTimestamp(ColumnOf(iName)); }
+    bool GetBooleanByName(const QString& iName) const override { return GetBoolean(ColumnOf(iName)); }
+    QByteArray GetBinaryStreamByName(const QString& iName) const override { return GetBinaryStream(ColumnOf(iName)); }
+
+    int GetColumnCount() const override { return static_cast<int>(fColumns.size()); }
+    QString GetColumnName(int iColumn) const override { return fColumns.at(CheckedColumn(iColumn) - 1).Name; }
+    TFieldType GetColumnFieldType(int iColumn) const override { return fColumns.at(CheckedColumn(iColumn) - 1).Type; }
 
 protected:
-    ~TQtSQLResultSet() override = default;
+    ~TSQLResultSet() override = default;
 
 private:
-    const QVariant& Value(int iColumn) const
+    int CheckedColumn(int iColumn) const
     {
-        if (fRow < 0 || fRow >= static_cast<qsizetype>(fRows.size()))
-            throw EDBBackendException(QStringLiteral("The result set has no current row"));
-        if (iColumn < 1 || iColumn > fColumnCount)
+        if (iColumn < 1 || iColumn > fColumns.size())
             throw EDBBackendException(
-                QStringLiteral("Column %1 is out of range (1 to %2)").arg(iColumn).arg(fColumnCount));
-        return fRows[fRow][iColumn - 1];
+                QStringLiteral("Column %1 is out of range (1 to %2)").arg(iColumn).arg(fColumns.size()));
+        return iColumn;
     }
 
-    const std::vector<QVariantList> fRows;
-    const int fColumnCount;
-    qsizetype fRow = -1;
+    int ColumnOf(const QString& iName) const
+    {
+        for (qsizetype column = 0; column < fColumns.size(); ++column)
+            if (fColumns.at(column).Name.compare(iName, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(column + 1);
+        throw EDBBackendException(QStringLiteral("The result has no column %1").arg(iName));
+    }
+
+    const QVariant& Cell(int iColumn) const
+    {
+        CheckedColumn(iColumn);
+        if (fCurrentRow < 0 || fCurrentRow >= fCount)
+            throw EDBBackendException(QStringLiteral("The result set has no current row"));
+        return fTable[fCurrentRow][iColumn - 1];
+    }
+
+    const std::vector<QVariantList> fTable;
+    const QVector<TColumn> fColumns;
+    const int fCount;
+    int fCurrentRow = -1;
 };
 
-class TQtSQLConnection final : public TRefCounted, public ISQLConnection
+class TSQLConnection final : public TRefCounted, public ISQLConnection
 {
 public:
-    explicit TQtSQLConnection(TConnectionSettings iSettings)
-        : fSettings(std::move(iSettings))
+    TSQLConnection(QString iConnectionString, TSQLConnectionSettings iSettings)
+        : fConnectionString(std::move(iConnectionString))
+        , fSettings(std::move(iSettings))
         , fConnectionName(NewConnectionName())
         , fWorker(fConnectionName)
     {
         fWorker.Run([this] { Open(); });
     }
 
-    TSQLEngine GetEngine() const override { return fSettings.Engine; }
     TRef<ISQLPreparedStatement> PrepareStatement(const QString& iSQL) override;
-    TRef<ISQLInsertStatement> PrepareInsertStatement(const QString& iKeyColumn, const QString& iSQL) override;
+    TRef<ISQLPreparedInsertStatement> PrepareInsertStatement(const QString& iFieldName, const QString& iSQL) override;
+    QString GetDriverID() const override { return fSettings.DriverID; }
+    TSQLEngine GetEngine() const override { return fSettings.Engine; }
 
-    void StartTransaction() override
+    bool PingServer() override
     {
-        Run([](QSqlDatabase& iDatabase) {
-            if (!iDatabase.transaction())
-                throw EDBBackendException(
-                    QStringLiteral("Cannot start a transaction: %1").arg(iDatabase.lastError().text()));
+        bool alive = false;
+        Run([&](QSqlDatabase& iDatabase) {
+            if (!iDatabase.isOpen())
+                return;
+            QSqlQuery query(iDatabase);
+            alive = query.exec(QStringLiteral("SELECT 1"));
+        });
+        return alive;
+    }
+
+    TRef<ISQLConnection> Clone() const override { return CreateSQLConnection(fConnectionString); }
+
+    void SetLockWait(bool iWait) override
+    {
+        Run([&](QSqlDatabase&) {
+            fLockWait = iWait;
+            ApplyLockWait();
         });
     }
 
-    void Commit() override
+    void SetIsolationLevel(TSQLIsolationLevel iLevel) override
     {
-        Run([](QSqlDatabase& iDatabase) {
-            if (!iDatabase.commit())
-                throw EDBBackendException(
-                    QStringLiteral("Cannot commit the transaction: %1").arg(iDatabase.lastError().text()));
-        });
+        if (iLevel < ilUnspecified || iLevel > ilSerializable)
+            return;
+        Run([&](QSqlDatabase&) { fIsolationLevel = iLevel; });
     }
 
-    void Rollback() override
+    void BeginTransaction() override
     {
-        Run([](QSqlDatabase& iDatabase) {
-            if (!iDatabase.rollback())
-                throw EDBBackendException(
-                    QStringLiteral("Cannot roll back the transaction: %1").arg(iDatabase.lastError().text()));
+        Run([&](QSqlDatabase&) {
+            for (const QString& statement : BeginStatements())
+                ExecuteDirect(statement);
         });
     }
-
-    TRef<ISQLConnection> Clone() const override { return MakeRef<TQtSQLConnection>(fSettings); }
+    void CommitTransaction() override
+    {
+        Run([&](QSqlDatabase&) { ExecuteDirect(QStringLiteral("COMMIT")); });
+    }
+    void RollbackTransaction() override
+    {
+        Run([&](QSqlDatabase&) { ExecuteDirect(QStringLiteral("ROLLBACK")); });
+    }
 
     // Runs iWork with the handle on the connection's own thread.
     void Run(const std::function<void(QSqlDatabase&)>& iWork)
@@ -355,8 +666,15 @@ public:
         fWorker.Run([this, &iWork] { iWork(fDatabase); });
     }
 
+    // On the connection's thread: statements switch lock wait on again.
+    void LockWaitForStatement()
+    {
+        fLockWait = true;
+        ApplyLockWait();
+    }
+
 protected:
-    ~TQtSQLConnection() override
+    ~TSQLConnection() override
     {
         fWorker.Run([this] { Drop(); });
     }
@@ -364,72 +682,81 @@ protected:
 private:
     void Open()
     {
-        if (fSettings.Engine != seSQLite) {
-            OpenServer();
-            return;
-        }
-        fDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fConnectionName);
-        if (!fDatabase.isValid()) {
-            Drop();
-            throw EDBBackendException(QStringLiteral("The SQLite driver of Qt SQL is not installed"));
-        }
-        QStringList options;
-        if (fSettings.SharedCache)
-            options.append(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
-        if (fSettings.BusyTimeout >= 0)
-            options.append(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(fSettings.BusyTimeout));
-        fDatabase.setConnectOptions(options.join(u';'));
-        fDatabase.setDatabaseName(fSettings.Database);
-        if (!fDatabase.open()) {
-            const QString error = fDatabase.lastError().text();
-            Drop();
-            throw EDBBackendException(QStringLiteral("Cannot open the database %1: %2").arg(fSettings.Database, error));
-        }
         try {
-            CreateCollations();
-            if (!fSettings.Synchronous.isEmpty())
-                ExecuteDirect(QStringLiteral("PRAGMA synchronous = ") + fSettings.Synchronous);
-            if (!fSettings.LockingMode.isEmpty())
-                ExecuteDirect(QStringLiteral("PRAGMA locking_mode = ") + fSettings.LockingMode);
+            if (fSettings.Engine == seSQLite)
+                OpenSQLite();
+            else
+                OpenServer();
+            ApplyLockWait();
         } catch (...) {
             Drop();
             throw;
         }
     }
 
+    void AddDatabase(const QString& iDriver)
+    {
+        fDatabase = QSqlDatabase::addDatabase(iDriver, fConnectionName);
+        if (!fDatabase.isValid())
+            throw EDBBackendException(QStringLiteral("The %1 driver of Qt SQL is not installed").arg(iDriver));
+    }
+
+    void OpenSQLite()
+    {
+        AddDatabase(QStringLiteral("QSQLITE"));
+        if (fSettings.SharedCache)
+            fDatabase.setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+        fDatabase.setDatabaseName(fSettings.Database);
+        if (!fDatabase.open())
+            throw EngineError(seSQLite, fDatabase.lastError(),
+                              QStringLiteral("Cannot open the database %1").arg(fSettings.Database));
+        CreateCollations();
+        if (!fSettings.Synchronous.isEmpty())
+            ExecuteDirect(QStringLiteral("PRAGMA synchronous = ") + fSettings.Synchronous);
+        if (!fSettings.LockingMode.isEmpty())
+            ExecuteDirect(QStringLiteral("PRAGMA locking_mode = ") + fSettings.LockingMode);
+        if (!fSettings.JournalMode.isEmpty())
+            ExecuteDirect(QStringLiteral("PRAGMA journal_mode = ") + fSettings.JournalMode);
+    }
+
     void OpenServer()
     {
-        const bool postgres = fSettings.Engine == sePostgreSQL;
-        const QString driver = postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL");
-        fDatabase = QSqlDatabase::addDatabase(driver, fConnectionName);
-        if (!fDatabase.isValid()) {
-            Drop();
-            throw EDBBackendException(QStringLiteral("The %1 driver of Qt SQL is not installed").arg(driver));
+        switch (fSettings.Engine) {
+        case sePostgreSQL:
+            AddDatabase(QStringLiteral("QPSQL"));
+            fDatabase.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            break;
+        case seMySQL:
+            // No CLIENT_MULTI_STATEMENTS: one statement per call.
+            AddDatabase(QStringLiteral("QMYSQL"));
+            fDatabase.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+            break;
+        case seMSSQL:
+            AddDatabase(QStringLiteral("QODBC"));
+            fDatabase.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+            break;
+        case seSQLite:
+            break;
         }
-        fDatabase.setHostName(fSettings.Server);
-        if (fSettings.Port > 0)
-            fDatabase.setPort(fSettings.Port);
-        fDatabase.setDatabaseName(fSettings.Database);
-        fDatabase.setUserName(fSettings.UserName);
-        fDatabase.setPassword(fSettings.Password);
-        // Texts travel as UTF-8 both ways.
-        fDatabase.setConnectOptions(postgres ? QStringLiteral("connect_timeout=10")
-                                             : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
-        if (!fDatabase.open()) {
-            // The driver's text names the server and the user at most, never the password.
-            const QString error = fDatabase.lastError().text();
-            Drop();
-            throw EDBBackendException(QStringLiteral("Cannot connect to the database %1 on %2: %3")
-                                          .arg(fSettings.Database, fSettings.Server, error));
+        if (fSettings.Engine == seMSSQL) {
+            fDatabase.setDatabaseName(MSSQLODBCConnectionString(fSettings, GetMSSQLODBCDriver()));
+        } else {
+            fDatabase.setHostName(fSettings.Server);
+            if (fSettings.Port > 0)
+                fDatabase.setPort(fSettings.Port);
+            fDatabase.setDatabaseName(fSettings.Database);
+            fDatabase.setUserName(fSettings.UserName);
+            fDatabase.setPassword(fSettings.Password);
         }
-        if (!postgres) {
-            try {
-                ExecuteDirect(QStringLiteral("SET NAMES utf8mb4"));
-            } catch (...) {
-                Drop();
-                throw;
-            }
-        }
+        if (!fDatabase.open())
+            throw EngineError(fSettings.Engine, fDatabase.lastError(),
+                              QStringLiteral("Cannot connect to the database %1 on %2")
+                                  .arg(fSettings.Database, fSettings.Server));
+        // Texts travel as UTF-8 both ways, 4-byte characters included.
+        if (fSettings.Engine == seMySQL)
+            ExecuteDirect(QStringLiteral("SET NAMES utf8mb4"));
+        if (fSettings.Engine == sePostgreSQL)
+            ExecuteDirect(QStringLiteral("SET client_encoding TO 'UTF8'"));
     }
 
     // SQL written for the database layer names "W32CompareNoCase".
@@ -445,11 +772,83 @@ private:
                                           .arg(QString::fromUtf8(sqlite3_errstr(result))));
     }
 
+    void ApplyLockWait()
+    {
+        if (fLockWaitApplied == fLockWait)
+            return;
+        const int seconds = fLockWait ? cLockWaitSeconds : 0;
+        switch (fSettings.Engine) {
+        case seSQLite:
+            // A connection string's BusyTimeout shortens (or lengthens) the wait.
+            ExecuteDirect(QStringLiteral("PRAGMA busy_timeout = %1")
+                              .arg(fLockWait && fSettings.BusyTimeout >= 0 ? fSettings.BusyTimeout : seconds * 1000));
+            break;
+        case sePostgreSQL:
+            // 0 would mean no limit: the shortest wait is 1 ms.
+            ExecuteDirect(QStringLiteral("SET lock_timeout = %1").arg(fLockWait ? seconds * 1000 : 1));
+            break;
+        case seMySQL:
+            ExecuteDirect(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds));
+            break;
+        case seMSSQL:
+            ExecuteDirect(QStringLiteral("SET LOCK_TIMEOUT %1").arg(seconds * 1000));
+            break;
+        }
+        fLockWaitApplied = fLockWait;
+    }
+
+    QStringList BeginStatements() const
+    {
+        QString level;
+        switch (fIsolationLevel) {
+        case ilUnspecified:
+            break;
+        case ilDirtyRead:
+            level = QStringLiteral("READ UNCOMMITTED");
+            break;
+        case ilReadCommitted:
+            level = QStringLiteral("READ COMMITTED");
+            break;
+        case ilRepeatableRead:
+            level = QStringLiteral("REPEATABLE READ");
+            break;
+        case ilSnapshot:
+            // PostgreSQL's and InnoDB's repeatable read read one snapshot.
+            level = fSettings.Engine == seMSSQL ? QStringLiteral("SNAPSHOT") : QStringLiteral("REPEATABLE READ");
+            break;
+        case ilSerializable:
+            level = QStringLiteral("SERIALIZABLE");
+            break;
+        }
+        switch (fSettings.Engine) {
+        case seSQLite:
+            // SQLite's transactions are serializable whatever is asked.
+            return {QStringLiteral("BEGIN")};
+        case sePostgreSQL:
+            return {level.isEmpty() ? QStringLiteral("START TRANSACTION")
+                                    : QStringLiteral("START TRANSACTION ISOLATION LEVEL ") + level};
+        case seMySQL: {
+            QStringList statements;
+            if (!level.isEmpty())
+                statements << QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + level;
+            statements << (fIsolationLevel == ilSnapshot ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")
+                                                         : QStringLiteral("START TRANSACTION"));
+            return statements;
+        }
+        case seMSSQL:
+            // The level stays for the session: set it every time.
+            return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") +
+                        (level.isEmpty() ? QStringLiteral("READ COMMITTED") : level),
+                    QStringLiteral("BEGIN TRANSACTION")};
+        }
+        return {};
+    }
+
     void ExecuteDirect(const QString& iSQL)
     {
         QSqlQuery query(fDatabase);
         if (!query.exec(iSQL))
-            throw StatementError(query, iSQL);
+            throw StatementError(fSettings.Engine, query.lastError(), iSQL);
     }
 
     // Qt refuses to remove a connection while a handle to it is still held.
@@ -460,155 +859,370 @@ private:
         QSqlDatabase::removeDatabase(fConnectionName);
     }
 
-    const TConnectionSettings fSettings;
+    const QString fConnectionString;
+    const TSQLConnectionSettings fSettings;
     const QString fConnectionName;
-    QSqlDatabase fDatabase; // used on fWorker's thread only
+    // The members below are used on fWorker's thread only.
+    QSqlDatabase fDatabase;
+    TSQLIsolationLevel fIsolationLevel = ilSerializable;
+    bool fLockWait = true;
+    std::optional<bool> fLockWaitApplied;
     TSQLWorker fWorker;
 };
 
-class TQtSQLStatement : public TRefCounted, public virtual ISQLPreparedStatement
+class TSQLPreparedStatement : public TRefCounted, public virtual ISQLPreparedStatement
 {
 public:
-    TQtSQLStatement(TRef<TQtSQLConnection> iConnection, QString iSQL)
+    TSQLPreparedStatement(TRef<TSQLConnection> iConnection, const QString& iSQL)
         : fConnection(std::move(iConnection))
-        , fSQL(std::move(iSQL))
+        , fSQL(iSQL)
+        , fCommand(RewriteSQLStatement(iSQL, DialectEngine(fConnection->GetEngine())))
+        , fValues(fCommand.Parameters.size())
+        , fTypes(fCommand.Parameters.size(), ftUnknown)
     {
     }
 
-    void SetStringByName(const QString& iName, const QString& iValue) override { fValues.insert(iName, iValue); }
-    void SetIntByName(const QString& iName, qint64 iValue) override { fValues.insert(iName, QVariant::fromValue(iValue)); }
-    void SetTimestampByName(const QString& iName, const QDateTime& iValue) override
+    void SetFieldType(int iPosition, TFieldType iType) override { fTypes[Index(iPosition)] = iType; }
+    void SetFieldTypeByName(const QString& iName, TFieldType iType) override { fTypes[Index(iName)] = iType; }
+
+    void SetValue(int iPosition, const QVariant& iValue) override { Bind(Index(iPosition), iValue); }
+    void SetInt(int iPosition, qint64 iValue) override { Bind(Index(iPosition), QVariant::fromValue(iValue)); }
+    void SetString(int iPosition, const QString& iValue) override { Bind(Index(iPosition), iValue); }
+    void SetMemo(int iPosition, const QString& iValue) override { Bind(Index(iPosition), iValue); }
+    void SetDate(int iPosition, TDateTime iValue) override { Bind(Index(iPosition), DateText(iValue)); }
+    void SetTime(int iPosition, TDateTime iValue) override { Bind(Index(iPosition), TimeText(iValue)); }
+    void SetTimestamp(int iPosition, TDateTime iValue) override
     {
-        // SQLite keeps timestamps as text: one fixed form, so they compare in time order.
-        if (fConnection->GetEngine() == seSQLite)
-            fValues.insert(iName, iValue.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        else
-            fValues.insert(iName, iValue);
+        Bind(Index(iPosition), TimestampText(iValue, fConnection->GetEngine()));
     }
-    void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) override
+    void SetFloat(int iPosition, double iValue) override { Bind(Index(iPosition), iValue); }
+    void SetBoolean(int iPosition, bool iValue) override { Bind(Index(iPosition), iValue); }
+    void SetBinaryStream(int iPosition, const QByteArray& iValue) override { Bind(Index(iPosition), iValue); }
+
+    void SetValueByName(const QString& iName, const QVariant& iValue) override { Bind(Index(iName), iValue); }
+    void SetIntByName(const QString& iName, qint64 iValue) override { Bind(Index(iName), QVariant::fromValue(iValue)); }
+    void SetStringByName(const QString& iName, const QString& iValue) override { Bind(Index(iName), iValue); }
+    void SetMemoByName(const QString& iName, const QString& iValue) override { Bind(Index(iName), iValue); }
+    void SetDateByName(const QString& iName, TDateTime iValue) override { Bind(Index(iName), DateText(iValue)); }
+    void SetTimeByName(const QString& iName, TDateTime iValue) override { Bind(Index(iName), TimeText(iValue)); }
+    void SetTimestampByName(const QString& iName, TDateTime iValue) override
     {
-        // A null array would bind NULL, not an empty blob.
-        fValues.insert(iName, iValue.isNull() ? QByteArray("") : iValue);
+        Bind(Index(iName), TimestampText(iValue, fConnection->GetEngine()));
     }
+    void SetFloatByName(const QString& iName, double iValue) override { Bind(Index(iName), iValue); }
+    void SetBooleanByName(const QString& iName, bool iValue) override { Bind(Index(iName), iValue); }
+    void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) override { Bind(Index(iName), iValue); }
+
+    void SetNull(int iPosition, TFieldType iType) override { BindNull(Index(iPosition), iType); }
+    void SetNullByName(const QString& iName, TFieldType iType) override { BindNull(Index(iName), iType); }
+    void SetParamSize(int iPosition, int) override { Index(iPosition); }
+    void SetParamSizeByName(const QString& iName, int) override { Index(iName); }
 
     TRef<ISQLResultSet> ExecuteQueryPrepared() override
     {
-        std::vector<QVariantList> rows;
-        int columnCount = 0;
-        Execute([&](QSqlQuery& iQuery) {
-            columnCount = iQuery.record().count();
-            while (iQuery.next()) {
-                QVariantList row;
-                row.reserve(columnCount);
-                for (int column = 0; column < columnCount; ++column)
-                    row.append(iQuery.value(column));
-                rows.push_back(std::move(row));
-            }
-        });
-        return MakeRef<TQtSQLResultSet>(std::move(rows), columnCount);
+        TRef<ISQLResultSet> result;
+        fConnection->Run([&](QSqlDatabase& iDatabase) { result = QueryOnThread(iDatabase); });
+        return result;
     }
 
     int ExecuteUpdatePrepared() override
     {
         int changed = 0;
-        Execute([&](QSqlQuery& iQuery) { changed = iQuery.numRowsAffected(); });
+        fConnection->Run([&](QSqlDatabase& iDatabase) {
+            Execute(iDatabase, [&](QSqlQuery& iQuery) { changed = iQuery.numRowsAffected(); });
+        });
         return changed;
     }
 
-protected:
-    ~TQtSQLStatement() override = default;
+    QStringList GetParameterNames() const override { return fCommand.Parameters; }
+    QString GetEngineText() const override { return fCommand.Text; }
 
-    // Prepares, binds and runs the statement on the connection's thread, then
-    // hands the query to iRead there.
-    void Execute(const std::function<void(QSqlQuery&)>& iRead)
+protected:
+    ~TSQLPreparedStatement() override
     {
-        fConnection->Run([&](QSqlDatabase& iDatabase) {
-            QSqlQuery query(iDatabase);
-            query.setForwardOnly(true);
-            // PostgreSQL prepares data statements only; one without values
-            // (a CREATE TABLE) runs as it stands.
-            if (fValues.isEmpty() && fConnection->GetEngine() != seSQLite) {
-                if (!query.exec(fSQL))
-                    throw StatementError(query, fSQL);
-                iRead(query);
-                return;
-            }
-            if (!query.prepare(fSQL))
-                throw StatementError(query, fSQL);
-            for (auto value = fValues.cbegin(); value != fValues.cend(); ++value)
-                query.bindValue(QLatin1Char(':') + value.key(), value.value());
-            if (!query.exec())
-                throw StatementError(query, fSQL);
-            iRead(query);
-        });
+        if (fQuery)
+            fConnection->Run([this](QSqlDatabase&) { fQuery.reset(); });
     }
 
+    TSQLConnection& Connection() const { return *fConnection; }
     const QString& SQL() const { return fSQL; }
 
+    // On the connection's thread: runs the statement and fetches every row.
+    TRef<ISQLResultSet> QueryOnThread(QSqlDatabase& iDatabase)
+    {
+        std::vector<QVariantList> rows;
+        QVector<TColumn> columns;
+        Execute(iDatabase, [&](QSqlQuery& iQuery) {
+            const QSqlRecord record = iQuery.record();
+            sqlite3_stmt* statement =
+                fConnection->GetEngine() == seSQLite ? SQLiteStatement(iQuery) : nullptr;
+            for (int column = 0; column < record.count(); ++column) {
+                TColumn described;
+                described.Name = record.fieldName(column);
+                TColumnTyping typing = TColumnTyping::None;
+                if (statement) {
+                    const qsizetype cast = described.Name.indexOf(QStringLiteral("::"));
+                    if (cast >= 0) {
+                        typing = TypingOf(described.Name.mid(cast + 2));
+                        described.Name.truncate(cast);
+                    } else if (const char* declared = sqlite3_column_decltype(statement, column)) {
+                        typing = TypingOf(QString::fromUtf8(declared));
+                    }
+                }
+                described.Type = FieldTypeOf(record.field(column).metaType(), typing);
+                if (statement && typing == TColumnTyping::None)
+                    described.Type = SQLiteFieldType(sqlite3_column_decltype(statement, column), described.Type);
+                described.Typing = typing;
+                columns.append(described);
+            }
+            while (iQuery.next()) {
+                QVariantList row;
+                row.reserve(record.count());
+                for (int column = 0; column < record.count(); ++column)
+                    row.append(CellValue(iQuery.value(column)));
+                rows.push_back(std::move(row));
+            }
+            if (iQuery.lastError().isValid())
+                throw StatementError(fConnection->GetEngine(), iQuery.lastError(), fSQL);
+        });
+        return MakeRef<TSQLResultSet>(std::move(rows), std::move(columns));
+    }
+
+    // On the connection's thread: prepares at the first run, binds every
+    // occurrence of each parameter, runs and hands the query to iRead.
+    void Execute(QSqlDatabase& iDatabase, const std::function<void(QSqlQuery&)>& iRead)
+    {
+        const TSQLEngine engine = fConnection->GetEngine();
+        // PostgreSQL prepares data statements only; one without values (a
+        // CREATE TABLE) runs as it stands. The others prepare everything,
+        // which also keeps MariaDB to one statement per text (Qt's driver
+        // lets a plain query run several).
+        if (fCommand.Parameters.isEmpty() && engine == sePostgreSQL) {
+            QSqlQuery query(iDatabase);
+            query.setForwardOnly(true);
+            if (!query.exec(fCommand.Text))
+                throw StatementError(engine, query.lastError(), fSQL);
+            iRead(query);
+            return;
+        }
+        if (!fQuery) {
+            auto query = std::make_unique<QSqlQuery>(iDatabase);
+            query->setForwardOnly(true);
+            if (!query->prepare(fCommand.Text))
+                throw StatementError(engine, query->lastError(), fSQL);
+            fQuery = std::move(query);
+        }
+        for (qsizetype occurrence = 0; occurrence < fCommand.Occurrences.size(); ++occurrence)
+            fQuery->bindValue(static_cast<int>(occurrence), BoundValue(fCommand.Occurrences.at(occurrence)));
+        if (!fQuery->exec()) {
+            const QSqlError error = fQuery->lastError();
+            fQuery->finish();
+            throw StatementError(engine, error, fSQL);
+        }
+        try {
+            iRead(*fQuery);
+        } catch (...) {
+            fQuery->finish();
+            throw;
+        }
+        // Leaves no statement running on SQLite, where one would keep its lock.
+        fQuery->finish();
+    }
+
 private:
-    const TRef<TQtSQLConnection> fConnection;
+    int Index(int iPosition) const
+    {
+        if (iPosition < 1 || iPosition > fCommand.Parameters.size())
+            throw EDBBackendException(QStringLiteral("Invalid param position %1 (1 to %2)")
+                                          .arg(iPosition)
+                                          .arg(fCommand.Parameters.size()));
+        return iPosition - 1;
+    }
+
+    int Index(const QString& iName) const
+    {
+        for (qsizetype index = 0; index < fCommand.Parameters.size(); ++index)
+            if (fCommand.Parameters.at(index).compare(iName, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(index);
+        throw EDBBackendException(QStringLiteral("Invalid param: %1").arg(iName));
+    }
+
+    void Bind(int iIndex, const QVariant& iValue)
+    {
+        if (IsDateTimeCell(iValue)) {
+            fValues[iIndex] = TimestampText(iValue.value<TDateTime>(), fConnection->GetEngine());
+            return;
+        }
+        fValues[iIndex] = iValue;
+    }
+
+    void BindNull(int iIndex, TFieldType iType)
+    {
+        if (iType == ftString)
+            iType = ftWideString;
+        else if (iType == ftMemo)
+            iType = ftWideMemo;
+        fTypes[iIndex] = iType;
+        fValues[iIndex] = QVariant(MetaTypeOf(iType));
+    }
+
+    // An unbound parameter is NULL of its declared type.
+    QVariant BoundValue(int iIndex) const
+    {
+        const QVariant& value = fValues.at(iIndex);
+        if (value.isValid())
+            return value;
+        return QVariant(MetaTypeOf(fTypes.at(iIndex)));
+    }
+
+    const TRef<TSQLConnection> fConnection;
     const QString fSQL;
-    QHash<QString, QVariant> fValues;
+    const TSQLRewrittenStatement fCommand;
+    QVector<QVariant> fValues;
+    QVector<TFieldType> fTypes;
+    // Made at the first execution, used and freed on the connection's thread.
+    std::unique_ptr<QSqlQuery> fQuery;
 };
 
-class TQtSQLInsertStatement final : public TQtSQLStatement, public ISQLInsertStatement
+class TBaseSQLInsertStatement final : public TSQLPreparedStatement, public ISQLPreparedInsertStatement
 {
 public:
-    TQtSQLInsertStatement(TRef<TQtSQLConnection> iConnection, QString iKeyColumn, QString iSQL)
-        : TQtSQLStatement(std::move(iConnection), std::move(iSQL))
-        , fKeyColumn(std::move(iKeyColumn))
+    TBaseSQLInsertStatement(TRef<TSQLConnection> iConnection, TSQLInsertForm iForm, QString iFieldName)
+        : TSQLPreparedStatement(std::move(iConnection), iForm.Statement)
+        , fIDQuery(std::move(iForm.IDQuery))
+        , fFieldName(std::move(iFieldName))
     {
     }
 
-    // SQLite reports the key of the last insert whatever the column's name.
-    qint64 ExecuteInsertPrepared() override
+    // The insert and the query for its ID run as one job on the connection's
+    // thread: no other statement can come between them.
+    qint64 ExecuteInsert() override
     {
-        QVariant key;
-        Execute([&](QSqlQuery& iQuery) { key = iQuery.lastInsertId(); });
-        bool ok = false;
-        const qint64 result = key.toLongLong(&ok);
-        if (!ok)
-            throw EDBBackendException(
-                QStringLiteral("The database returned no generated %1 for: %2").arg(fKeyColumn, SQL()));
-        return result;
+        TRef<ISQLResultSet> key;
+        Connection().Run([&](QSqlDatabase& iDatabase) {
+            if (fIDQuery.isEmpty()) {
+                key = QueryOnThread(iDatabase);
+                return;
+            }
+            Execute(iDatabase, [](QSqlQuery&) {});
+            QSqlQuery query(iDatabase);
+            query.setForwardOnly(true);
+            if (!query.exec(fIDQuery))
+                throw StatementError(Connection().GetEngine(), query.lastError(), fIDQuery);
+            std::vector<QVariantList> rows;
+            if (query.next())
+                rows.push_back({query.value(0)});
+            key = MakeRef<TSQLResultSet>(std::move(rows), QVector<TColumn>{TColumn{fFieldName, ftLargeint}});
+        });
+        if (!key->First() || key->IsNull(1))
+            throw EDBBackendException(QStringLiteral("Cannot retrieve insert ID"));
+        return key->GetInt64(1);
     }
 
 protected:
-    ~TQtSQLInsertStatement() override = default;
+    ~TBaseSQLInsertStatement() override = default;
 
 private:
-    const QString fKeyColumn;
+    const QString fIDQuery;
+    const QString fFieldName;
 };
 
-TRef<ISQLPreparedStatement> TQtSQLConnection::PrepareStatement(const QString& iSQL)
+TRef<ISQLPreparedStatement> TSQLConnection::PrepareStatement(const QString& iSQL)
 {
-    return MakeRef<TQtSQLStatement>(TRef<TQtSQLConnection>(this), iSQL);
+    Run([this](QSqlDatabase&) { LockWaitForStatement(); });
+    return MakeRef<TSQLPreparedStatement>(TRef<TSQLConnection>(this), iSQL);
 }
 
-TRef<ISQLInsertStatement> TQtSQLConnection::PrepareInsertStatement(const QString& iKeyColumn, const QString& iSQL)
+TRef<ISQLPreparedInsertStatement> TSQLConnection::PrepareInsertStatement(const QString& iFieldName,
+                                                                         const QString& iSQL)
 {
-    return MakeRef<TQtSQLInsertStatement>(TRef<TQtSQLConnection>(this), iKeyColumn, iSQL);
+    TSQLInsertForm form = SQLInsertForm(GetDriverID().toLower(), iFieldName, iSQL);
+    Run([this](QSqlDatabase&) { LockWaitForStatement(); });
+    return MakeRef<TBaseSQLInsertStatement>(TRef<TSQLConnection>(this), std::move(form), iFieldName);
 }
 
 } // namespace
 
 TRef<ISQLConnection> CreateSQLConnection(const QString& iConnectionString)
 {
-    return MakeRef<TQtSQLConnection>(ParseConnectionString(iConnectionString));
+    return MakeRef<TSQLConnection>(iConnectionString, ParseSQLConnectionString(iConnectionString));
 }
 
 void ExecuteInTransaction(ISQLConnection& iConnection, const std::function<void()>& iProcedure)
 {
-    iConnection.StartTransaction();
+    iConnection.BeginTransaction();
     try {
         iProcedure();
-        iConnection.Commit();
+        iConnection.CommitTransaction();
     } catch (...) {
         // The first failure is the one to report; a failing rollback adds nothing to it.
         try {
-            iConnection.Rollback();
+            iConnection.RollbackTransaction();
         } catch (const std::exception&) {
         }
         throw;
     }
+}
+
+QStringList ListSQLDrivers()
+{
+    return {QStringLiteral("SQLite"), QStringLiteral("PG"),   QStringLiteral("MSSQL"),
+            QStringLiteral("MySQL"),  QStringLiteral("ODBC"), QStringLiteral("FB")};
+}
+
+void SetMSSQLODBCDriver(const QString& iName)
+{
+    std::lock_guard lock(gODBCDriverLock);
+    gODBCDriver = iName;
+}
+
+QString GetMSSQLODBCDriver()
+{
+    std::lock_guard lock(gODBCDriverLock);
+    return gODBCDriver;
+}
+
+TSQLInsertForm SQLInsertForm(const QString& iDriverID, const QString& iFieldName, const QString& iSQL)
+{
+    // The name reaches the SQL text: only a plain SQL name may.
+    static const QRegularExpression cName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!cName.match(iFieldName).hasMatch())
+        throw EDBBackendException(QStringLiteral("Invalid ID column name \"%1\"").arg(iFieldName));
+    if (iDriverID == QStringLiteral("sqlite"))
+        return {iSQL, QStringLiteral("SELECT last_insert_rowid()")};
+    if (iDriverID == QStringLiteral("pg"))
+        return {iSQL + QStringLiteral(" RETURNING %1").arg(iFieldName), QString()};
+    if (iDriverID == QStringLiteral("mysql"))
+        return {iSQL, QStringLiteral("SELECT LAST_INSERT_ID()")};
+    if (iDriverID == QStringLiteral("mssql"))
+        return {iSQL, QStringLiteral("SELECT @@IDENTITY")};
+    throw EDBBackendException(QStringLiteral("Insert statements not supported for driver %1").arg(iDriverID));
+}
+
+TSQLErrorKind ClassifySQLError(TSQLEngine iEngine, const QString& iNativeCode)
+{
+    const QString code = iNativeCode.trimmed();
+    switch (iEngine) {
+    case seSQLite: {
+        // The primary result code is the low byte of an extended one.
+        bool ok = false;
+        const int result = code.toInt(&ok) & 0xFF;
+        return ok && (result == SQLITE_BUSY || result == SQLITE_LOCKED) ? sekRecordLocked : sekOther;
+    }
+    case sePostgreSQL:
+        // Serialisation failure, deadlock, lock not available.
+        return code == QStringLiteral("40001") || code == QStringLiteral("40P01") || code == QStringLiteral("55P03")
+                   ? sekRecordLocked
+                   : sekOther;
+    case seMySQL:
+        // Lock wait time-out, deadlock.
+        return code == QStringLiteral("1205") || code == QStringLiteral("1213") ? sekRecordLocked : sekOther;
+    case seMSSQL:
+        // Deadlock victim, lock request time-out, snapshot update conflict.
+        return code == QStringLiteral("1205") || code == QStringLiteral("1222") || code == QStringLiteral("3960") ||
+                       code == QStringLiteral("40001")
+                   ? sekRecordLocked
+                   : sekOther;
+    }
+    return sekOther;
 }

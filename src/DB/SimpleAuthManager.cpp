@@ -281,13 +281,13 @@ TSimpleAuthManager::TSimpleAuthManager(TRef<ISQLConnection> iConnection,
         select->SetStringByName(QStringLiteral("name"), fScope);
         const TRef<ISQLResultSet> scope = select->ExecuteQueryPrepared();
         if (scope->Next()) {
-            fScopeID = scope->GetInt(1);
+            fScopeID = scope->GetInt64(1);
             return;
         }
-        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
             QStringLiteral("id"), QStringLiteral("INSERT INTO auth_scopes (name) VALUES (:name)"));
         insert->SetStringByName(QStringLiteral("name"), fScope);
-        fScopeID = insert->ExecuteInsertPrepared();
+        fScopeID = insert->ExecuteInsert();
     });
 }
 
@@ -352,7 +352,7 @@ bool TSimpleAuthManager::AuthUserEx(const QString& iUser, const QString& iPasswo
         const TRef<ISQLResultSet> user = select->ExecuteQueryPrepared();
         found = user->Next();
         if (found) {
-            userID = user->GetInt(1);
+            userID = user->GetInt64(1);
             stored = TStoredPassword{user->GetString(2), user->GetString(3)};
             userPermissions = user->GetString(4);
         }
@@ -399,7 +399,7 @@ void TSimpleAuthManager::RefreshToken(const QString& iRefreshToken, QString& oRe
         throw EAccessDenied(QStringLiteral("Access denied"));
     if (!row->IsNull(3) && row->GetDateTime(3).addMSecs(qRound64(cRefreshTokenGrace * 1000)) <= now)
         throw EAccessDenied(QStringLiteral("Access denied"));
-    const qint64 id = row->GetInt(1);
+    const qint64 id = row->GetInt64(1);
     const QString oldTokenHash = row->GetString(2);
     const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
         QStringLiteral("UPDATE auth_tokens SET token=:token, refresh_token=:refresh_token, expires=:expires WHERE id=:id"));
@@ -440,7 +440,7 @@ bool TSimpleAuthManager::AuthToken(const QString& iToken, TAuthInfo& oAuthInfo)
     const qint64 expires = token->IsNull(5) ? 0 : token->GetDateTime(5).toMSecsSinceEpoch();
     if (!token->IsNull(5) && expires <= now)
         return false;
-    oAuthInfo.UserID = token->GetInt(3);
+    oAuthInfo.UserID = token->GetInt64(3);
     oAuthInfo.UserName = token->GetString(4);
     oAuthInfo.Permissions = EffectivePermissions(oAuthInfo.UserID, token->GetString(2));
     // An expiry at the epoch itself would read as none: it has passed anyway.

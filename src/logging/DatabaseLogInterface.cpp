@@ -182,15 +182,5 @@ void TDatabaseLogInterface::Execute(ISQLConnection& iConnection, const TBoundLog
 
 QString MaskConnectionStringPassword(const QString& iConnectionString)
 {
-    QStringList settings = iConnectionString.split(u';');
-    for (QString& setting : settings) {
-        const qsizetype equals = setting.indexOf(u'=');
-        if (equals < 0)
-            continue;
-        const QString key = setting.left(equals).trimmed();
-        if (key.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0 ||
-            key.compare(QStringLiteral("PWD"), Qt::CaseInsensitive) == 0)
-            setting = setting.left(equals + 1) + QStringLiteral("***");
-    }
-    return settings.join(u';');
+    return RedactConnectionSecrets(iConnectionString);
 }

@@ -36,11 +36,11 @@ protected:
 
     static qint64 Insert(ISQLConnection& iConnection, const QString& iName, qint64 iAmount)
     {
-        const TRef<ISQLInsertStatement> insert = iConnection.PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = iConnection.PrepareInsertStatement(
             QStringLiteral("id"), QStringLiteral("INSERT INTO items (name, amount) VALUES (:name, :amount)"));
         insert->SetStringByName(QStringLiteral("name"), iName);
         insert->SetIntByName(QStringLiteral("amount"), iAmount);
-        return insert->ExecuteInsertPrepared();
+        return insert->ExecuteInsert();
     }
 
     static qint64 Count(ISQLConnection& iConnection)
@@ -128,8 +128,8 @@ TEST_F(SQLConnectionTest, ReaderErrorsRaise)
     ASSERT_TRUE(rows->Next());
     EXPECT_THROW(rows->GetString(0), EDBBackendException);
     EXPECT_THROW(rows->GetString(3), EDBBackendException);
-    EXPECT_THROW(rows->GetInt(1), EDBBackendException);
-    EXPECT_THROW(rows->GetDateTime(1), EDBBackendException);
+    EXPECT_THROW(rows->GetInt(1), EConvertError);
+    EXPECT_THROW(rows->GetDateTime(1), EConvertError);
 
     try {
         connection->PrepareStatement(QStringLiteral("SELECT nothing FROM nowhere"))->ExecuteQueryPrepared();
@@ -204,21 +204,21 @@ TEST_F(SQLConnectionTest, TimestampsAndBlobsAreBoundAndReadBack)
     for (const QDateTime& stamp : {early, late}) {
         const TRef<ISQLPreparedStatement> insert =
             connection->PrepareStatement(QStringLiteral("INSERT INTO blobs (stamp, data) VALUES (:stamp, :data)"));
-        insert->SetTimestampByName(QStringLiteral("stamp"), stamp);
+        insert->SetTimestampByName(QStringLiteral("stamp"), TDateTime::FromQDateTime(stamp));
         insert->SetBinaryStreamByName(QStringLiteral("data"), stamp == early ? bytes : QByteArray());
         insert->ExecuteUpdatePrepared();
     }
     // Stored timestamps compare in time order with bound ones.
     const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(
         QStringLiteral("SELECT stamp, data, data IS NULL FROM blobs WHERE stamp >= :from ORDER BY stamp"));
-    select->SetTimestampByName(QStringLiteral("from"), early.addMSecs(1));
+    select->SetTimestampByName(QStringLiteral("from"), TDateTime::FromQDateTime(early.addMSecs(1)));
     TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(rows->GetDateTime(1), late);
     EXPECT_TRUE(rows->GetBinaryStream(2).isEmpty());
     EXPECT_EQ(rows->GetInt(3), 0) << "an empty blob is not NULL";
     EXPECT_FALSE(rows->Next());
-    select->SetTimestampByName(QStringLiteral("from"), early);
+    select->SetTimestampByName(QStringLiteral("from"), TDateTime::FromQDateTime(early));
     rows = select->ExecuteQueryPrepared();
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(rows->GetDateTime(1), early);
@@ -235,12 +235,15 @@ TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)
         const char* MessagePart;
     } rows[] = {
         {"no driver", QStringLiteral("Database=x.db"), "names no DriverID"},
-        {"other engine", QStringLiteral("DriverID=MSSQL;Server=db;User_Name=u;Password=hunter2"), "\"MSSQL\" is not supported"},
+        {"other engine", QStringLiteral("DriverID=FB;Server=db;User_Name=u;Password=hunter2"), "\"FB\" is not supported"},
         {"bad port", QStringLiteral("DriverID=PG;Server=db;Port=70000;Database=x;Password=hunter2"), "Port"},
         // Port 1 of this machine: nothing listens there.
         {"refused connection", QStringLiteral("DriverID=MySQL;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=hunter2"),
          "Cannot connect to the database x on 127.0.0.1"},
         {"refused connection", QStringLiteral("DriverID=PG;Server=127.0.0.1;Port=1;Database=x;User_Name=u;Password=hunter2"),
+         "Cannot connect to the database x on 127.0.0.1"},
+        {"refused connection",
+         QStringLiteral("DriverID=MSSQL;Server=127.0.0.1,1;Database=x;User_Name=u;Password=hunter2"),
          "Cannot connect to the database x on 127.0.0.1"},
         {"no database", QStringLiteral("DriverID=SQLite"), "names no Database"},
         {"no equals sign", QStringLiteral("DriverID=SQLite;Database=x.db;hunter2"), "has no \"=\""},

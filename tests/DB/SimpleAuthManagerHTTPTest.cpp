@@ -43,13 +43,13 @@ protected:
 
     void AddUser(const QString& iName, const TStoredPassword& iPassword)
     {
-        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
             QStringLiteral("id"),
             QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
         insert->SetStringByName(QStringLiteral("name"), iName);
         insert->SetStringByName(QStringLiteral("salt"), iPassword.Salt);
         insert->SetStringByName(QStringLiteral("hash"), iPassword.Hash);
-        const qint64 user = insert->ExecuteInsertPrepared();
+        const qint64 user = insert->ExecuteInsert();
         const TRef<ISQLPreparedStatement> grant = fConnection->PrepareStatement(QStringLiteral(
             "INSERT INTO auth_user_scopes (user_id, scope_id, permissions) "
             "SELECT :user, id, '' FROM auth_scopes WHERE name='rest'"));

@@ -125,21 +125,21 @@ protected:
 
     qint64 InsertNamed(const QString& iTable, const QString& iName)
     {
-        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
             QStringLiteral("id"), QStringLiteral("INSERT INTO %1 (name) VALUES (:name)").arg(iTable));
         insert->SetStringByName(QStringLiteral("name"), iName);
-        return insert->ExecuteInsertPrepared();
+        return insert->ExecuteInsert();
     }
 
     qint64 AddUser(const QString& iName, const QString& iHash = cPasswordHash, const QString& iSalt = cSalt)
     {
-        const TRef<ISQLInsertStatement> insert = fConnection->PrepareInsertStatement(
+        const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
             QStringLiteral("id"),
             QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
         insert->SetStringByName(QStringLiteral("name"), iName);
         insert->SetStringByName(QStringLiteral("salt"), iSalt);
         insert->SetStringByName(QStringLiteral("hash"), iHash);
-        return insert->ExecuteInsertPrepared();
+        return insert->ExecuteInsert();
     }
 
     void Link(const QString& iTable, const QString& iOwnerColumn, qint64 iOwner, qint64 iScope,

@@ -12,12 +12,12 @@
 inline void AddRESTUser(ISQLConnection& iAuthDB, const QString& iName, const QString& iPermissions)
 {
     const TStoredPassword password = TSimpleAuthManager::StorePassword(QStringLiteral("pw-") + iName, 10);
-    const TRef<ISQLInsertStatement> insert = iAuthDB.PrepareInsertStatement(
+    const TRef<ISQLPreparedInsertStatement> insert = iAuthDB.PrepareInsertStatement(
         QStringLiteral("id"), QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES (:name, :salt, :hash)"));
     insert->SetStringByName(QStringLiteral("name"), iName);
     insert->SetStringByName(QStringLiteral("salt"), password.Salt);
     insert->SetStringByName(QStringLiteral("hash"), password.Hash);
-    const qint64 user = insert->ExecuteInsertPrepared();
+    const qint64 user = insert->ExecuteInsert();
     const TRef<ISQLPreparedStatement> grant = iAuthDB.PrepareStatement(
         QStringLiteral("INSERT INTO auth_user_scopes (user_id, scope_id, permissions) "
                        "SELECT :user, id, :permissions FROM auth_scopes WHERE name='RESTRemote'"));

@@ -80,7 +80,7 @@ void TAlbumArtService::AfterConstruction()
         const TRef<ISQLPreparedStatement> prune =
             Connect()->PrepareStatement(QStringLiteral("DELETE FROM albumart WHERE lastaccess < :cutoff"));
         prune->SetTimestampByName(QStringLiteral("cutoff"),
-                                  (Instance()->FakeNow() - cAlbumArtLifetimeDays).ToQDateTime());
+                                  Instance()->FakeNow() - cAlbumArtLifetimeDays);
         prune->ExecuteUpdatePrepared();
     } catch (const Exception& e) {
         LogWarning(Instance(), QStringLiteral("Error pruning album art cache: %1").arg(e.Message()));
@@ -115,9 +115,9 @@ bool TAlbumArtService::ExtractArtwork(const QString& iFilename, QString& oMIMETy
         const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(
             QStringLiteral("SELECT mimetype, data FROM albumart WHERE filename=:filename AND lastaccess >= :lastaccess"));
         select->SetStringByName(QStringLiteral("filename"), iFilename);
-        select->SetTimestampByName(QStringLiteral("lastaccess"), fileDate.ToQDateTime());
+        select->SetTimestampByName(QStringLiteral("lastaccess"), fileDate);
         const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
-        const QDateTime now = Instance()->FakeNow().ToQDateTime();
+        const TDateTime now = Instance()->FakeNow();
         if (rows->Next()) {
             oMIMEType = rows->GetString(1);
             oPicture = rows->GetBinaryStream(2);

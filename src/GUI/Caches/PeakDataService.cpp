@@ -91,14 +91,14 @@ bool TPeakDataService::GetPeakData(const QString& iURL, int iLevel, TPeakData& o
         select->SetStringByName(QStringLiteral("url"), iURL);
         select->SetIntByName(QStringLiteral("level"), iLevel);
         select->SetIntByName(QStringLiteral("idx"), iIndex);
-        select->SetTimestampByName(QStringLiteral("lastaccess"), iFileDate.ToQDateTime());
+        select->SetTimestampByName(QStringLiteral("lastaccess"), iFileDate);
         const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
         if (!rows->Next())
             return false;
         CopyBlock(rows->GetBinaryStream(1), oData);
         const TRef<ISQLPreparedStatement> touch =
             connection->PrepareStatement(QStringLiteral("UPDATE peakdata2 SET lastaccess=:lastaccess WHERE url=:url"));
-        touch->SetTimestampByName(QStringLiteral("lastaccess"), Instance()->FakeNow().ToQDateTime());
+        touch->SetTimestampByName(QStringLiteral("lastaccess"), Instance()->FakeNow());
         touch->SetStringByName(QStringLiteral("url"), iURL);
         touch->ExecuteUpdatePrepared();
         return true;
@@ -120,7 +120,7 @@ void TPeakDataService::SetPeakData(const QString& iURL, int iLevel, const TPeakD
         insert->SetStringByName(QStringLiteral("url"), iURL);
         insert->SetIntByName(QStringLiteral("level"), iLevel);
         insert->SetIntByName(QStringLiteral("idx"), iIndex);
-        insert->SetTimestampByName(QStringLiteral("lastaccess"), now.ToQDateTime());
+        insert->SetTimestampByName(QStringLiteral("lastaccess"), now);
         insert->SetBinaryStreamByName(QStringLiteral("data"),
                                       QByteArray(reinterpret_cast<const char*>(iData.data()), cBlockBytes));
         insert->ExecuteUpdatePrepared();
@@ -128,7 +128,7 @@ void TPeakDataService::SetPeakData(const QString& iURL, int iLevel, const TPeakD
             // The cut-off is bound, in the local time the rows are written in.
             const TRef<ISQLPreparedStatement> prune =
                 connection->PrepareStatement(QStringLiteral("DELETE FROM peakdata2 WHERE lastaccess < :cutoff"));
-            prune->SetTimestampByName(QStringLiteral("cutoff"), (now - cPeakDataLifetimeDays).ToQDateTime());
+            prune->SetTimestampByName(QStringLiteral("cutoff"), now - cPeakDataLifetimeDays);
             prune->ExecuteUpdatePrepared();
             fLastPruneCheck = now;
         }
@@ -155,7 +155,7 @@ void TPeakDataService::FillCache(const QString& iURL, IPeakAnalyzer* iAnalyzer, 
         const TRef<ISQLPreparedStatement> select = Connect()->PrepareStatement(
             QStringLiteral("SELECT level, idx, data FROM peakdata2 WHERE url=:url AND lastaccess >= :lastaccess"));
         select->SetStringByName(QStringLiteral("url"), iURL);
-        select->SetTimestampByName(QStringLiteral("lastaccess"), iFileDate.ToQDateTime());
+        select->SetTimestampByName(QStringLiteral("lastaccess"), iFileDate);
         const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
         TPeakData block;
         while (rows->Next()) {
