@@ -1,0 +1,270 @@
+#include "modules/Encoder/BassStreamingEncoder.h"
+
+#include "Foundation/Exceptions.h"
+#include "modules/BassAudio/SourceTestSupport.h"
+#include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+#include "modules/Encoder/LocalAudioEncoderConnection.h"
+#include "modules/Encoder/ShoutcastEncoderConnection.h"
+#include "Support/IcecastServer.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (!iCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class StreamingEncoderTest : public SourceTestBase
+{
+protected:
+    void SetUp() override
+    {
+        SourceTestBase::SetUp();
+        RegisterEncoderEnumerationTables();
+        fEncoder = MakeInstanceObject<TBassStreamingEncoder>(&fInstance);
+    }
+
+    void TearDown() override
+    {
+        if (fEncoder)
+            fEncoder->Disconnect();
+        fEncoder = nullptr;
+        if (fTone != 0)
+            AlStreamFree(fTone);
+        SourceTestBase::TearDown();
+    }
+
+    // A looping sine tone into the first player input.
+    void PlayTone(int iFrequency)
+    {
+        const QString file = MakeTone(QStringLiteral("tone.wav"), 2.0, iFrequency, -6.0);
+        fTone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+        ASSERT_NE(fTone, 0u);
+        ASSERT_TRUE(AlMixerAddChannel(fEncoder->GetInputMixer(eiPlayer)->GetHandle(), fTone, 0));
+    }
+
+    TRef<TIcecastEncoderConnection> AddIcecast(const TIcecastServer& iServer, const QString& iMount,
+                                               TBassStreamingFormat iFormat)
+    {
+        auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+        connection->SetHostname(QStringLiteral("127.0.0.1"));
+        connection->SetPort(iServer.Port());
+        connection->SetMount(iMount);
+        connection->SetAudioFormat(iFormat);
+        connection->SetFieldValue(QStringLiteral("Password"), iServer.SourcePassword());
+        connection->SetFieldValue(QStringLiteral("ConnectDelay"), 1);
+        connection->SetFieldValue(QStringLiteral("ReconnectDelay"), 1);
+        connection->SetFieldValue(QStringLiteral("FetchListenersInterval"), 1);
+        fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+        return connection;
+    }
+
+    // Decodes 3 s of the mount with ffmpeg; sox's rough frequency of it.
+    double StreamFrequency(const QString& iURL)
+    {
+        const QString wav = Path(QStringLiteral("received.wav"));
+        QFile::remove(wav);
+        const QString log = RunTool(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), iURL,
+                                                               QStringLiteral("-t"), QStringLiteral("3"), wav});
+        const double frequency = StatValue(SoxStat(wav, true), QStringLiteral("Rough   frequency"));
+        if (std::isnan(frequency))
+            ADD_FAILURE() << log.toStdString();
+        return frequency;
+    }
+
+    TRef<TBassStreamingEncoder> fEncoder;
+    TBassHandle fTone = 0;
+};
+
+} // namespace
+
+TEST(StreamingEncoderCommandLineTest, FormatsFillTheirCommandLines)
+{
+    RegisterEncoderEnumerationTables();
+    const struct
+    {
+        TBassStreamingFormat Format;
+        TAudioMode Mode;
+        const char* Options;
+        const char* Expected;
+    } cases[] = {
+        {sfMP3, amMono, "", "lame -m m -a -r -s 44100 -b 128  -"},
+        {sfMP3, amJointStereo, "-q 2", "lame -m j -r -s 44100 -b 128 -q 2 -"},
+        {sfOggVorbis, amStereo, "", "oggenc -r -R 44100 -m 128 -M 128   -"},
+        {sfOpus, amMono, "", "opusenc --raw --raw-bits 16 --raw-rate 44100 --raw-chan 2 --bitrate 128 --downmix-mono  - -"},
+        {sfCustom, amStereo, "my-encoder \"a b\"", "my-encoder \"a b\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(StreamingEncoderCommandLine(c.Format, c.Mode, 44100, 128, QString::fromUtf8(c.Options)),
+                  QString::fromUtf8(c.Expected));
+    }
+    // Started without a shell: quotes group, nothing else is interpreted.
+    EXPECT_EQ(StreamingEncoderArguments(QStringLiteral("my-encoder \"a b\" ;rm")),
+              (QStringList{QStringLiteral("my-encoder"), QStringLiteral("a b"), QStringLiteral(";rm")}));
+}
+
+TEST(StreamingServerAddressTest, MountsHostsAndStatisticsURLs)
+{
+    EXPECT_EQ(NormalizedMount(QStringLiteral("live")), QStringLiteral("/live"));
+    EXPECT_EQ(NormalizedMount(QStringLiteral("/live")), QStringLiteral("/live"));
+    EXPECT_EQ(NormalizedMount(QString()), QStringLiteral("/"));
+    EXPECT_EQ(StatisticsHost(QStringLiteral("HTTP://radio.example")), QStringLiteral("radio.example"));
+    EXPECT_EQ(StatisticsHost(QStringLiteral("radio.example")), QStringLiteral("radio.example"));
+}
+
+TEST_F(StreamingEncoderTest, GraphHasOneChannelSetPerRegionAndStereoMixBuses)
+{
+    EXPECT_EQ(fEncoder->GetEffectiveRegionCount(), 1);
+    EXPECT_EQ(fEncoder->GetMixerAudioSink(emMaster)->GetChannelCount(), 2);
+    EXPECT_EQ(fEncoder->GetBusAudioSink(ebStereoMix2)->GetChannelCount(), 2);
+    EXPECT_FALSE(fEncoder->GetInputMixer(eiMic));
+    EXPECT_TRUE(fEncoder->GetInputMixer(eiHighPriority));
+}
+
+TEST_F(StreamingEncoderTest, TextCommandsSwitchInputsAndConnections)
+{
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER INPUT MIC ON/OFF")));
+    EXPECT_TRUE(fEncoder->GetInputEnabled(eiMic));
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER INPUT MIC ON/OFF")));
+    EXPECT_FALSE(fEncoder->GetInputEnabled(eiMic));
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER INPUT NOSUCH ON")));
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECT")));
+    EXPECT_EQ(fEncoder->GetState(), esConnected);
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECT/DISCONNECT")));
+    EXPECT_EQ(fEncoder->GetState(), esDisconnected);
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER LOCALOUTPUT OFF")));
+    EXPECT_FALSE(fEncoder->GetLocalOutputEnabled());
+    EXPECT_FALSE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECTION 2 ON ")));
+    // No connection 1: the list refuses the number.
+    EXPECT_THROW(fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECTION 1 ON")), Exception);
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECTION 1 ON/OFF")));
+    EXPECT_FALSE(local->GetEnabled());
+}
+
+TEST_F(StreamingEncoderTest, LocalOutputRefusesAnUnknownDeviceAndPlaysAKnownOne)
+{
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    local->SetPlaybackDevice(QStringLiteral("NoSuchDevice"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    fEncoder->Connect(true);
+    EXPECT_NE(local->GetState(), ecsConnected);
+    fEncoder->Disconnect();
+    local->SetPlaybackDevice(QStringLiteral("NOAUDIO"));
+    fEncoder->Connect(true);
+    EXPECT_EQ(local->GetState(), ecsConnected);
+    fEncoder->Disconnect();
+    EXPECT_EQ(local->GetState(), ecsDisconnected);
+}
+
+TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
+{
+    TIcecastServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    auto connection = AddIcecast(server, QStringLiteral("/custom"), sfCustom);
+    connection->SetEncoderOptions(QStringLiteral("kv-no-such-encoder -"));
+    connection->SetMimeType(QStringLiteral("audio/mpeg"));
+    fEncoder->Connect(true);
+    // The attempts fail and are retried after the delay; the state never claims a connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(connection->GetState(), ecsConnecting);
+    EXPECT_FALSE(server.HasMount(QStringLiteral("/custom")));
+}
+
+TEST_F(StreamingEncoderTest, BusStreamsToIcecastInEachFormat)
+{
+    TIcecastServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    PlayTone(1000);
+    const struct
+    {
+        TBassStreamingFormat Format;
+        const char* Mount;
+    } cases[] = {{sfMP3, "live.mp3"}, {sfOggVorbis, "/live.ogg"}, {sfOpus, "/live.opus"}};
+    QList<TRef<TIcecastEncoderConnection>> connections;
+    for (const auto& c : cases)
+        connections.append(AddIcecast(server, QString::fromLatin1(c.Mount), c.Format));
+    fEncoder->Connect(true);
+    for (int index = 0; index < connections.size(); ++index) {
+        SCOPED_TRACE(cases[index].Mount);
+        const QString mount = NormalizedMount(QString::fromLatin1(cases[index].Mount));
+        ASSERT_TRUE(WaitUntil([&] { return connections[index]->GetState() == ecsConnected && server.HasMount(mount); }));
+        EXPECT_NEAR(StreamFrequency(server.URL(mount)), 1000.0, 50.0);
+    }
+}
+
+TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
+{
+    TIcecastServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    PlayTone(440);
+    auto connection = AddIcecast(server, QStringLiteral("/live"), sfMP3);
+    connection->SetTitleUpdateDelay(1);
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && server.HasMount(QStringLiteral("/live")); }));
+
+    // A delayed title; control characters never reach the request.
+    connection->SetStreamTitle(QStringLiteral("Artist - Song\r\nX-Injected: 1"), false);
+    ASSERT_TRUE(WaitUntil([&] {
+        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song  X-Injected: 1");
+    }));
+
+    QProcess first;
+    QProcess second;
+    for (QProcess* listener : {&first, &second})
+        listener->start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                 server.URL(QStringLiteral("/live"))});
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetListeners() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return fEncoder->GetListeners() == 2;
+    }));
+    for (QProcess* listener : {&first, &second}) {
+        listener->kill();
+        listener->waitForFinished(5000);
+    }
+
+    // A server restarted on its port gets the stream again, with the last title.
+    ASSERT_TRUE(server.Restart()) << server.LastError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && server.HasMount(QStringLiteral("/live")); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] {
+        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song");
+    }));
+    fEncoder->Disconnect();
+    EXPECT_EQ(connection->GetState(), ecsDisconnected);
+    EXPECT_TRUE(WaitUntil([&] { return !server.HasMount(QStringLiteral("/live")); }));
+    // No encoder program is left behind.
+    EXPECT_TRUE(WaitUntil([&] {
+        return RunTool(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(QCoreApplication::applicationPid()),
+                                                 QStringLiteral("-x"), QStringLiteral("lame")})
+            .trimmed()
+            .isEmpty();
+    }));
+}
+
+TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)
+{
+    TIcecastServer server;
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    auto connection = AddIcecast(server, QStringLiteral("/live"), sfMP3);
+    connection->SetFieldValue(QStringLiteral("Password"), QStringLiteral("wrong"));
+    fEncoder->Connect(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(connection->GetState(), ecsConnecting);
+    EXPECT_FALSE(server.HasMount(QStringLiteral("/live")));
+}
