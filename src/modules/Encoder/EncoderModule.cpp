@@ -10,6 +10,8 @@
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
+#include "modules/Encoder/EncoderActions.h"
+#include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
@@ -21,9 +23,15 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Encoder")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Streaming encoder")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderConnectAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderDisconnectAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderSwitchInputAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderLocalOutputEnableAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderLocalOutputDisableAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TShoutcastEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecastEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
 })
 
 namespace {
