@@ -13,6 +13,7 @@
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 
@@ -30,6 +31,7 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderLocalOutputDisableAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TShoutcastEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecastEncoderConnection>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
 })

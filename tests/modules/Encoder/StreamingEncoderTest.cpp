@@ -1,14 +1,20 @@
 #include "modules/Encoder/BassStreamingEncoder.h"
 
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+#include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 #include "Support/IcecastServer.h"
 
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +231,18 @@ TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
         return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song  X-Injected: 1");
     }));
 
+    // An item start of the play log becomes the title by LogFormat, after the delay.
+    connection->SetFieldValue(QStringLiteral("LogFormat"), QStringLiteral("Now: %b"));
+    TLoggingEventAndStats record;
+    record.Event.Scope = lsoOnStart;
+    record.Event.Item = fInstance.GetFactory()->CreateDummyPlaylistItem();
+    record.Event.Item->SetTitle(QStringLiteral("Morning Tune"));
+    ASSERT_TRUE(fInstance.GetMessageDispatcher()->PostMessage(connection->GetMessageHandle(), 0, MSG_LOG_EVENT,
+                                                              TDataWrapper<TLoggingEventAndStats>::Create(record)));
+    ASSERT_TRUE(WaitUntil([&] {
+        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Now: Morning Tune");
+    }));
+
     QProcess first;
     QProcess second;
     for (QProcess* listener : {&first, &second})
@@ -243,7 +261,7 @@ TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
     ASSERT_TRUE(server.Restart()) << server.LastError().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && server.HasMount(QStringLiteral("/live")); }, 30000));
     EXPECT_TRUE(WaitUntil([&] {
-        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song");
+        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Now: Morning Tune");
     }));
     fEncoder->Disconnect();
     EXPECT_EQ(connection->GetState(), ecsDisconnected);
@@ -267,4 +285,38 @@ TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(connection->GetState(), ecsConnecting);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/live")));
+}
+
+TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    PlayTone(1000);
+    auto connection = MakeInstanceObject<TInternalServerEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetPort(port);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_EQ(connection->GetState(), ecsConnected);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QProcess other;
+    other.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetClientCount() == 1; }));
+    // The second listener decodes the tone while the first is served.
+    EXPECT_NEAR(StreamFrequency(url), 1000.0, 50.0);
+    // The listener that left is dropped at the next send.
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetListeners() == 1; }));
+    other.kill();
+    other.waitForFinished(5000);
+
+    // The port is taken now: a second server on it fails and stays in its error state.
+    auto second = MakeInstanceObject<TInternalServerEncoderConnection>(&fInstance);
+    second->SetHostname(QStringLiteral("127.0.0.1"));
+    second->SetPort(port);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(second.Get()));
+    EXPECT_EQ(second->GetState(), ecsError);
+    fEncoder->Disconnect();
+    EXPECT_EQ(connection->GetState(), ecsDisconnected);
 }
