@@ -320,3 +320,36 @@ TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)
     fEncoder->Disconnect();
     EXPECT_EQ(connection->GetState(), ecsDisconnected);
 }
+
+TEST_F(StreamingEncoderTest, ServerTextsAndStatisticsOfBothServerKinds)
+{
+    auto shoutcast = MakeInstanceObject<TShoutcastEncoderConnection>(&fInstance);
+    shoutcast->SetHostname(QStringLiteral("HTTP://radio.example"));
+    shoutcast->SetPort(8000);
+    shoutcast->SetFieldValue(QStringLiteral("Password"), QStringLiteral("p&ss"));
+    EXPECT_EQ(shoutcast->GetServerAddress(), QStringLiteral("HTTP://radio.example:8000"));
+    EXPECT_EQ(shoutcast->GetListenersURL(), QStringLiteral("http://radio.example:8000/admin.cgi?pass=p%26ss&mode=viewxml"));
+    EXPECT_EQ(shoutcast->GetDefaultCharset(), eccsLatin1);
+    shoutcast->SetStreamID(QStringLiteral("2"));
+    EXPECT_EQ(shoutcast->GetServerAddress(), QStringLiteral("HTTP://radio.example:8000,2"));
+    EXPECT_TRUE(shoutcast->GetListenersURL().endsWith(QStringLiteral("&sid=2")));
+    EXPECT_EQ(shoutcast->ParseListeners(QStringLiteral("<x><currentlisteners>7</currentlisteners></x>")), 7);
+    EXPECT_THROW(shoutcast->ParseListeners(QStringLiteral("<html>error</html>")), Exception);
+
+    auto icecast = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    icecast->SetHostname(QStringLiteral("127.0.0.1"));
+    icecast->SetMount(QStringLiteral("live"));
+    icecast->SetFieldValue(QStringLiteral("Password"), QStringLiteral("secret"));
+    EXPECT_EQ(icecast->GetServerAddress(), QStringLiteral("127.0.0.1:8000/live"));
+    EXPECT_EQ(icecast->GetListenersURL(), QStringLiteral("http://source:secret@127.0.0.1:8000/admin/listclients?mount=%2Flive"));
+    // Neither the caption nor the server text shows a password.
+    EXPECT_FALSE(icecast->GetCaption().contains(QStringLiteral("secret")));
+    EXPECT_EQ(icecast->ParseListeners(QStringLiteral("<Listeners>3</Listeners>")), 3);
+    // Control characters never reach the server.
+    EXPECT_EQ(icecast->EncodeMetadata(QStringLiteral("A\r\nB")), QByteArray("A  B"));
+
+    // A version 2 stream ID is refused with the error state, not retried.
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(shoutcast.Get()));
+    fEncoder->Connect(true);
+    EXPECT_TRUE(WaitUntil([&] { return shoutcast->GetState() == ecsError; }));
+}
