@@ -92,6 +92,14 @@ protected:
         return frequency;
     }
 
+    int ErrorsContaining(const QString& iText) const
+    {
+        int count = 0;
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            count += entry.Category == lcError && entry.Message.contains(iText) ? 1 : 0;
+        return count;
+    }
+
     TRef<TBassStreamingEncoder> fEncoder;
     TBassHandle fTone = 0;
 };
@@ -187,8 +195,9 @@ TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
     connection->SetEncoderOptions(QStringLiteral("kv-no-such-encoder -"));
     connection->SetMimeType(QStringLiteral("audio/mpeg"));
     fEncoder->Connect(true);
-    // The attempts fail and are retried after the delay; the state never claims a connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The attempts fail with the program named, and are tried again; the
+    // state never claims a connection.
+    EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("kv-no-such-encoder missing?")) >= 2; }));
     EXPECT_EQ(connection->GetState(), ecsConnecting);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/custom")));
 }
@@ -280,11 +289,15 @@ TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)
     TIcecastServer server;
     ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
     auto connection = AddIcecast(server, QStringLiteral("/live"), sfMP3);
-    connection->SetFieldValue(QStringLiteral("Password"), QStringLiteral("wrong"));
+    connection->SetFieldValue(QStringLiteral("Password"), QStringLiteral("kvWrongPw1"));
     fEncoder->Connect(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Error connecting to streaming server")) >= 2; }));
     EXPECT_EQ(connection->GetState(), ecsConnecting);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/live")));
+    // No password in any entry.
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        EXPECT_FALSE(entry.Message.contains(QStringLiteral("kvWrongPw1")) || entry.Message.contains(server.SourcePassword()))
+            << entry.Message.toStdString();
 }
 
 TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)
