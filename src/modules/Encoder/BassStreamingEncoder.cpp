@@ -10,13 +10,21 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/LevelTools.h"
 #include "Foundation/TickCount.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -112,11 +120,65 @@ void TBassStreamingEncoder::AfterConstruction()
     fRemoteController = Query<IObservable>(Instance()->GetRemoteController());
     if (fRemoteController)
         fRemoteController->AddObserver(GetMessageHandle());
+    fRecordRouting = Query<IObservable>(GetBassAudioModule(Instance())->GetRecordRouting().Get());
+    if (fRecordRouting)
+        fRecordRouting->AddObserver(GetMessageHandle());
+    UpdateRecordInputs();
+}
+
+void TBassStreamingEncoder::UpdateRecordInputs()
+{
+    RunInUpdate([&] {
+        const TRef<IRecordAudioRouting> routing = GetBassAudioModule(Instance())->GetRecordRouting();
+        IFactory* factory = Instance()->GetFactory();
+        for (TEncoderInput input : {eiMic, eiLine, eiAux}) {
+            TInputInfo& info = fInputInfo[input];
+            const QString node = QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(input);
+            TRef<IRecordDevice> device;
+            try {
+                device = routing ? routing->GetRecordDevice(node) : TRef<IRecordDevice>();
+            } catch (const Exception&) {
+                // A node the routing does not know: no device.
+            }
+            const TRef<IInterface> identity(static_cast<IInterface*>(device.Get()));
+            if (identity == info.LastDevice)
+                continue;
+            info.Source = nullptr;
+            info.LastDevice = identity;
+            const TRef<IAudioDevice> named = Query<IAudioDevice>(device.Get());
+            const QString id = named ? named->GetID() : QString();
+            if (!device || id == QLatin1String("NOAUDIO") || !factory)
+                continue;
+            try {
+                const TRef<IPlaylistItem> item = factory->CreateDummyPlaylistItem();
+                TRef<IAudioSource> source = factory->CreateRecordDeviceAudioSource(item.Get(), device.Get(), 0, 0, 0, 0);
+                const TEncoderMixer target =
+                    input == eiLine && fLineIsHighPriority ? emMasterPreDSP : GetInputTargetMixer(input);
+                if (input == eiLine && fLineIsHighPriority)
+                    source->Attach(fInputInfo[eiHighPriority].AudioSink.Get());
+                else
+                    source->Attach(fMixers[target].AudioSink.Get());
+                if (info.Enabled)
+                    source->Start();
+                info.Source = source;
+            } catch (const Exception& e) {
+                if (ISystemLog* log = Instance()->GetSystemLog())
+                    log->Log(lcError, QCoreApplication::translate("Kestrova", "Unable to start recording on %1: %2")
+                                          .arg(id, e.Message()));
+            }
+        }
+    });
 }
 
 void TBassStreamingEncoder::BeforeDestroy()
 {
     Disconnect();
+    if (fRecordRouting)
+        fRecordRouting->RemoveObserver(GetMessageHandle());
+    RunInUpdate([&] {
+        for (TInputInfo& info : fInputInfo)
+            info.Source = nullptr;
+    });
     if (fRemoteController)
         fRemoteController->RemoveObserver(GetMessageHandle());
     if (auto instance = Query<IObservable>(Instance()))
@@ -328,6 +390,12 @@ void TBassStreamingEncoder::SetInputEnabled(TEncoderInput iInput, bool iValue)
         if (info.Enabled == iValue)
             return;
         info.Enabled = iValue;
+        if (info.Source) {
+            if (iValue)
+                info.Source->Start();
+            else
+                info.Source->Stop();
+        }
         if (iInput == eiMic && fOptions.Contains(eoDuckPlayerVolumeMic))
             SetPlayerInputVolume(iValue ? DBToLinear(float(fDuckLevel)) : 1.0f, quint32(qMax(0, fDuckSpeed)));
         MarkChanged(1);
@@ -498,6 +566,9 @@ void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
         });
         break;
     }
+    case MSG_AUDIOROUTING_CHANGE:
+        UpdateRecordInputs();
+        break;
     case MSG_ENCODERCONNECTIONLIST_CHANGE:
     case MSG_ENCODERCONNECTIONLIST_ITEMCHANGE:
     case MSG_ENCODERCONNECTION_CHANGE:

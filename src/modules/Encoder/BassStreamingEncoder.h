@@ -29,6 +29,7 @@
 #include <atomic>
 
 class IAudioSink;
+class IAudioSource;
 class IAudioSinkProvider;
 class TBassMixer;
 
@@ -147,6 +148,9 @@ private:
         TBassHandle Channel = 0;
         TRef<TBassMixer> AudioSink;
         TRef<IAudioSinkProvider> AudioSinkProvider;
+        // Record inputs: the device last resolved and its source.
+        TRef<IInterface> LastDevice;
+        TRef<IAudioSource> Source;
     };
 
     void BuildGraph();
@@ -154,6 +158,10 @@ private:
     TEncoderMixer GetInputTargetMixer(TEncoderInput iInput) const;
     void SetPlayerInputVolume(float iValue, quint32 iMilliseconds);
     void UpdateListeners();
+    // The devices of the record nodes "Encoder_Mic", "Encoder_Line" and
+    // "Encoder_Aux" into their mixers; a device that fails is logged
+    // ("Unable to start recording on %s: %s") and leaves its input silent.
+    void UpdateRecordInputs();
     static void SilenceProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser);
 
     qint32 fSamplerate = 48000;
@@ -180,5 +188,6 @@ private:
     std::atomic<qint64> fLastOverTickCount{0};
     TBassHandle fSilenceDsp = 0;
     TRef<IObservable> fRemoteController;
+    TRef<IObservable> fRecordRouting;
     TRef<IMutex> fLock;
 };

@@ -9,6 +9,7 @@
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
@@ -59,6 +60,16 @@ void TEncoderModule::Initialize()
     const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
     if (!engine)
         return;
+    const QString encoderWord = Tr("Encoder");
+    const QStringList blocked{cDeviceClass};
+    if (const TRef<IPlaybackAudioRouting> playback = engine->GetPlaybackRouting())
+        playback->AddPlaybackNode(QStringLiteral("Encoder"), QString(), QStringLiteral("NOAUDIO"),
+                                  encoderWord + u'\\' + Tr("Playback device"), 3, ncPlayback, blocked);
+    if (const TRef<IRecordAudioRouting> record = engine->GetRecordRouting())
+        for (TEncoderInput input : {eiMic, eiLine, eiAux})
+            record->AddRecordNode(QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(input), QString(),
+                                  QStringLiteral("NOAUDIO"),
+                                  encoderWord + u'\\' + TEnum<TEncoderInput>::ToCaption(input), 3, blocked);
     const TRef<TBassStreamingEncoder> encoder = MakeInstanceObject<TBassStreamingEncoder>(Instance());
     fEncoder = encoder;
     const TRef<IPlaybackDeviceList> devices = engine->GetPlaybackDevices();

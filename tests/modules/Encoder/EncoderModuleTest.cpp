@@ -3,6 +3,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
@@ -67,6 +68,16 @@ TEST_F(EncoderModuleTest, InputsArePlaybackDevicesUntilTheModuleGoes)
     }
     TRef<IAudioDevice> mic;
     EXPECT_FALSE(devices->TryFindByID(QStringLiteral("Encoder_Mic"), mic));
+    // The routing nodes of local playback and of the record inputs; the
+    // record inputs on "NOAUDIO" get no source and log nothing.
+    TAudioRoutingNode node;
+    EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("Encoder"), node));
+    for (const char* id : {"Encoder_Mic", "Encoder_Line", "Encoder_Aux"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QString::fromLatin1(id), node));
+    }
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        EXPECT_FALSE(entry.Message.startsWith(QStringLiteral("Unable to start recording"))) << entry.Message.toStdString();
     EXPECT_TRUE(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("ENCODER INPUT AUX ON/OFF")) >= 0);
 }
 
