@@ -11,6 +11,7 @@
 #include "Foundation/TickCount.h"
 #include "Foundation/UpdateScope.h"
 #include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
@@ -232,8 +233,15 @@ void TBaseEncoderConnection::SetupBusAudio()
             BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
                       AlMixerAddChannel(fPlaybackMixer->GetHandle(), fDownmix, 0));
         fDownmixStartTime = qint64(TickCount64());
-        if (running)
+        if (!running)
+            return;
+        // The new audio is in place whatever the transport's restart does.
+        try {
             DoTurnOn();
+        } catch (const Exception& e) {
+            if (ISystemLog* log = Instance()->GetSystemLog())
+                log->Log(lcError, QStringLiteral("%1: %2").arg(GetCaption(), e.Message()));
+        }
     });
 }
 

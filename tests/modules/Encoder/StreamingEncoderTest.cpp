@@ -366,3 +366,19 @@ TEST_F(StreamingEncoderTest, ServerTextsAndStatisticsOfBothServerKinds)
     fEncoder->Connect(true);
     EXPECT_TRUE(WaitUntil([&] { return shoutcast->GetState() == ecsError; }));
 }
+
+TEST_F(StreamingEncoderTest, ChangingTheBusRebuildsTheConnectionsAudio)
+{
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    EXPECT_EQ(local->GetDownmix(), 0u);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    const TBassHandle first = local->GetDownmix();
+    ASSERT_NE(first, 0u);
+    local->SetBus(ebStereoMix1);
+    EXPECT_NE(local->GetDownmix(), 0u);
+    EXPECT_NE(local->GetDownmix(), first);
+    EXPECT_EQ(AlMixerGetMixer(first), 0u);
+    // The offset counts while nothing is connected.
+    local->SetListenersOffset(-3);
+    EXPECT_EQ(local->GetListeners(), -3);
+}

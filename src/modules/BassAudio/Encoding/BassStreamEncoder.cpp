@@ -60,6 +60,10 @@ TBassStreamEncoder::TBassStreamEncoder(const QStringList& iArguments, const QStr
         fThread.join();
         AlChannelRemoveTap(fChannel, fTap);
         fail(e.Message());
+    } catch (...) {
+        fThread.join();
+        AlChannelRemoveTap(fChannel, fTap);
+        throw;
     }
 }
 
