@@ -150,7 +150,7 @@ bool TIcecastServer::Start()
         return false;
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        fPort = FreePort();
+        fPort = fFixedPort != 0 ? fFixedPort : FreePort();
         const QString config = WriteConfig();
         if (fPort == 0 || config.isEmpty()) {
             fLastError = QStringLiteral("no port or configuration");
@@ -178,6 +178,15 @@ bool TIcecastServer::Start()
         // Another program may have taken the port meanwhile: try another.
     }
     return false;
+}
+
+bool TIcecastServer::Restart()
+{
+    fFixedPort = fPort;
+    Stop();
+    const bool started = Start();
+    fFixedPort = 0;
+    return started;
 }
 
 void TIcecastServer::Stop()

@@ -35,6 +35,8 @@ public:
     // Starts the server and waits until it answers (at most 10 s).
     bool Start();
     void Stop();
+    // Stops the server and starts it again on the same port.
+    bool Restart();
     bool IsRunning() const;
     quint16 Port() const { return fPort; }
     // "http://127.0.0.1:<port><iMount>".
@@ -68,5 +70,6 @@ private:
     std::unique_ptr<QProcess> fServer;
     QMap<QString, QProcess*> fSources;
     quint16 fPort = 0;
+    quint16 fFixedPort = 0;
     QString fLastError;
 };

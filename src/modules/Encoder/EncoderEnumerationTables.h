@@ -29,6 +29,8 @@ inline void RegisterEncoderEnumerationTables()
                                        "High Priority Input", "Mic Input", "Line Input", "Aux Input"});
         Register<TEncoderState>("es");
         Register<TBassStreamingFormat>("sf", {"MP3", "Ogg Vorbis", "Opus", "FLAC", "Custom"});
+        Register<TAudioMode>("am", {"mono", "stereo", "joint stereo"});
+        Register<TEncoderConnectionState>("");
         Register<TEncoderConnectionCharset>("eccs", {"Automatic", "UTF-8", "Latin1"});
         Register<TFileRecorderTaskState>("ts", {"Recording", "Finished", "Error"});
         Register<TLameStereoMode2>("sm", {"Stereo", "Joint Stereo", "Dual Channel", "Mono"});

@@ -28,7 +28,25 @@ using TEncoderInputs = TSet<TEncoderInput>;
 KV_ENUM(TEncoderState, quint8, esConnected, esDisconnected)
 
 KV_ENUM(TBassStreamingFormat, quint8, sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom)
+using TBassStreamingFormats = TSet<TBassStreamingFormat>;
+
+// The channel mode of a streaming encoder.
+KV_ENUM(TAudioMode, quint8, amMono, amStereo, amJointStereo)
+
+// The state of one output of the streaming encoder; stored keys are the full names.
+KV_ENUM(TEncoderConnectionState, quint8, ecsConnected, ecsConnecting, ecsDisconnected, ecsError)
 
 // The character set of the metadata sent to a streaming server.
 KV_ENUM(TEncoderConnectionCharset, quint8, eccsAuto, eccsUTF8, eccsLatin1)
 using TEncoderConnectionCharsets = TSet<TEncoderConnectionCharset>;
+
+// Change details of the encoder's connections: caption, state, transport
+// settings and metadata settings (both restart a running connection:
+// they hold the configuration object's restart bit), listeners, and the
+// bus audio (the connection's audio is rebuilt).
+inline constexpr quint32 cdECGeneral = 0x1000;
+inline constexpr quint32 cdECState = 0x2000;
+inline constexpr quint32 cdECConnectionDetails = 0x4004;
+inline constexpr quint32 cdECMetadata = 0x8004;
+inline constexpr quint32 cdECListeners = 0x10000;
+inline constexpr quint32 cdECBusAudioSink = 0x20000;

@@ -73,6 +73,10 @@ void TEncoderProcess::Write(const char* iData, qint64 iLength)
         }
         Drain();
     }
+    // A write the pipe took at once waited for nothing: what the child put
+    // out meanwhile is taken now, so a live stream's output keeps flowing.
+    fProcess.waitForReadyRead(0);
+    Drain();
 }
 
 void TEncoderProcess::Finish()

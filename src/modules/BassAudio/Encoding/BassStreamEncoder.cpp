@@ -1,0 +1,139 @@
+#include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+
+#include "Foundation/Exceptions.h"
+#include "modules/BassAudio/Encoding/EncoderCommand.h"
+#include "modules/BassAudio/Encoding/EncoderProcess.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+// About ten seconds of 48 kHz stereo float: room for a slow output.
+constexpr uint32_t cTapBytes = 4 * 1024 * 1024;
+constexpr uint32_t cReadBytes = 32768;
+
+} // namespace
+
+bool TBassStreamEncoder::ProgramExists(const QStringList& iArguments)
+{
+    if (iArguments.isEmpty() || iArguments.front().isEmpty())
+        return false;
+    const QString program = iArguments.front();
+    if (program.contains(u'/')) {
+        const QFileInfo info(program);
+        return info.isFile() && info.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+TBassStreamEncoder::TBassStreamEncoder(const QStringList& iArguments, const QString& iCommandLine,
+                                       TBassHandle iChannel, TOutput iOutput, TNotify iNotify)
+    : fArguments(iArguments), fChannel(iChannel), fOutput(std::move(iOutput)), fNotify(std::move(iNotify))
+{
+    const auto fail = [&](const QString& iReason) {
+        throw Exception(Tr("Error starting encoding process \"%1\": %2").arg(iCommandLine, iReason));
+    };
+    if (!ProgramExists(iArguments))
+        fail(Tr("%1 missing?").arg(iArguments.value(0)));
+    TAlChannelInfo info;
+    if (!AlChannelGetInfo(iChannel, info) || info.Rate == 0 || info.Channels == 0)
+        fail(Tr("the stream cannot be read"));
+    fChannels = info.Channels;
+    fTap = AlChannelSetTap(iChannel, cTapBytes);
+    if (fTap == 0)
+        fail(Tr("the stream cannot be read"));
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> ready = started->get_future();
+    fThread = std::thread([this, started] { Run(started); });
+    try {
+        ready.get();
+    } catch (const Exception& e) {
+        fThread.join();
+        AlChannelRemoveTap(fChannel, fTap);
+        fail(e.Message());
+    } catch (...) {
+        fThread.join();
+        AlChannelRemoveTap(fChannel, fTap);
+        throw;
+    }
+}
+
+TBassStreamEncoder::~TBassStreamEncoder()
+{
+    Stop();
+}
+
+void TBassStreamEncoder::Stop()
+{
+    if (fStopped)
+        return;
+    fStopped = true;
+    fStopping = true;
+    if (fThread.joinable())
+        fThread.join();
+    AlChannelRemoveTap(fChannel, fTap);
+    fActive = false;
+}
+
+void TBassStreamEncoder::Run(std::shared_ptr<std::promise<void>> iStarted)
+{
+    bool outputFailed = false;
+    int status = 0;
+    try {
+        const auto deliver = [&](const QByteArray& iBytes) {
+            if (outputFailed || iBytes.isEmpty())
+                return;
+            if (!fOutput || fOutput(iBytes.constData(), iBytes.size()))
+                fOutputBytes += iBytes.size();
+            else
+                outputFailed = true;
+        };
+        // Made on this thread: the child's pipes belong to it.
+        TEncoderProcess process(fArguments, deliver);
+        fActive = true;
+        iStarted->set_value();
+        iStarted.reset();
+
+        std::vector<float> buffer(cReadBytes / 4);
+        std::vector<qint16> pcm16;
+        while (!fStopping) {
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 100);
+            if (bytes < 0)
+                break;
+            if (bytes == 0)
+                continue;
+            const size_t samples = size_t(bytes) / 4;
+            FloatToPcm16(buffer.data(), samples, pcm16);
+            process.Write(reinterpret_cast<const char*>(pcm16.data()), qint64(samples * 2));
+            if (outputFailed) {
+                status = cNotifyOutputDied;
+                break;
+            }
+        }
+        // The destructor kills and reaps the program.
+    } catch (const Exception&) {
+        if (iStarted) {
+            iStarted->set_exception(std::current_exception());
+            return;
+        }
+        status = cNotifyEncoderDied;
+    } catch (...) {
+        if (iStarted) {
+            iStarted->set_exception(std::current_exception());
+            return;
+        }
+        status = cNotifyEncoderDied;
+    }
+    fActive = false;
+    if (status != 0 && !fStopping && fNotify)
+        fNotify(status);
+}

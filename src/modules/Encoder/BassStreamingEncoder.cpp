@@ -1,0 +1,580 @@
+#include "modules/Encoder/BassStreamingEncoder.h"
+
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/LevelTools.h"
+#include "Foundation/TickCount.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/BassMixer.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cmath>
+
+KV_DEFINE_CLASS(TBassStreamingEncoder, [](TClassInfoBuilder<TBassStreamingEncoder>& b) {
+    b.Implements<IBassStreamingEncoder, IEncoder>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("BassStreamingEncoder")));
+    b.Attribute(ChangeMessageAttribute(MSG_ENCODER_CHANGE));
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+})
+
+namespace {
+
+const QString cCategory = QStringLiteral("encoder");
+const QString cGeneral = QStringLiteral("General");
+const QString cOptions = QStringLiteral("Options");
+
+constexpr TEncoderInput cPlayerInputs[] = {eiPlayer, eiSecondary, eiPlayer3, eiPlayer4};
+
+bool HasMixer(TEncoderInput iInput)
+{
+    return iInput <= eiHighPriority;
+}
+
+// Exposes one input mixer of the encoder as the parent of its playback devices.
+class TEncoderAudioSinkProvider final : public TRefCounted, public virtual IAudioSinkProvider
+{
+public:
+    TEncoderAudioSinkProvider(TBassStreamingEncoder* iEncoder, TEncoderInput iInput) : fEncoder(iEncoder), fInput(iInput) {}
+    TRef<IAudioSink> Open() override { return fEncoder->GetInputMixer(fInput); }
+    bool IsMuted() const override { return fEncoder->IsInputMuted(fInput); }
+
+private:
+    ~TEncoderAudioSinkProvider() override = default;
+    // The encoder owns the provider and outlives it.
+    TBassStreamingEncoder* fEncoder;
+    TEncoderInput fInput;
+};
+
+} // namespace
+
+TBassStreamingEncoder::TBassStreamingEncoder(IInstanceData* iInstance) : TUpdateObject(iInstance)
+{
+    fSamplerate = iInstance->GetSystemSampleRate() > 0 ? iInstance->GetSystemSampleRate() : int(AlGetSampleRate());
+    if (IConfiguration* config = iInstance->GetConfig()) {
+        fSamplerate = config->ReadInteger(cCategory, cGeneral, QStringLiteral("SampleRate"), fSamplerate);
+        fChannelCount = qBound(1, config->ReadInteger(cCategory, cGeneral, QStringLiteral("ChannelCount"), 2), 8);
+        fDuckLevel = config->ReadInteger(cCategory, cGeneral, QStringLiteral("DuckLevel"), fDuckLevel);
+        fDuckSpeed = config->ReadInteger(cCategory, cGeneral, QStringLiteral("DuckSpeed"), fDuckSpeed);
+        fHighPriorityFadeDuration =
+            config->ReadInteger(cCategory, cGeneral, QStringLiteral("HighPriorityFadeDuration"), fHighPriorityFadeDuration);
+        fSilenceLevel = config->ReadInteger(cCategory, cGeneral, QStringLiteral("SilenceLevel"), fSilenceLevel);
+        fRegionCount = qBound(0, config->ReadInteger(cCategory, cGeneral, QStringLiteral("RegionCount"), 0), 255);
+        for (int option = 0; option < TEnum<TEncoderOption>::Table().Count(); ++option) {
+            const auto value = static_cast<TEncoderOption>(option);
+            if (config->ReadOnOff(cCategory, cOptions, TEnum<TEncoderOption>::ToKey(value), false))
+                fOptions.Include(value);
+        }
+    }
+    // Bounded before any mixer is made of it.
+    if (fSamplerate < 8000 || fSamplerate > 192000)
+        fSamplerate = int(AlGetSampleRate());
+    fEffectiveRegionCount = fRegionCount + 1;
+    fLineIsHighPriority = fOptions.Contains(eoLineHighPriority);
+    fSilenceThreshold = DBToLinear(float(fSilenceLevel));
+    fLastOverTickCount = qint64(TickCount64());
+}
+
+TBassStreamingEncoder::~TBassStreamingEncoder()
+{
+    FreeGraph();
+}
+
+void TBassStreamingEncoder::AfterConstruction()
+{
+    TUpdateObject::AfterConstruction();
+    // One lock for the encoder, its list and the connections.
+    fLock = MakeRef<TMutex>();
+    SetSharedLock(fLock);
+    fConnections = MakeInstanceObject<TEncoderConnectionList>(Instance(), true);
+    fConnections->SetSharedLock(fLock);
+    BuildGraph();
+    if (IConfiguration* config = Instance()->GetConfig())
+        fConnections->SetConfig(config->ReadMultiSectionValues(cCategory, QStringLiteral("Connection")).Get());
+    TEncoderBusAudioSinks sinks;
+    for (size_t bus = 0; bus < fBusInfo.size(); ++bus)
+        sinks[bus] = fBusInfo[bus].AudioSink;
+    fConnections->SetBusAudioSinks(sinks);
+    fConnections->AddObserver(GetMessageHandle());
+    fInputInfo[eiHighPriority].AudioSink->AddObserver(GetMessageHandle());
+    if (auto instance = Query<IObservable>(Instance()))
+        instance->AddObserver(GetMessageHandle());
+    fRemoteController = Query<IObservable>(Instance()->GetRemoteController());
+    if (fRemoteController)
+        fRemoteController->AddObserver(GetMessageHandle());
+    fRecordRouting = Query<IObservable>(GetBassAudioModule(Instance())->GetRecordRouting().Get());
+    if (fRecordRouting)
+        fRecordRouting->AddObserver(GetMessageHandle());
+    UpdateRecordInputs();
+}
+
+void TBassStreamingEncoder::UpdateRecordInputs()
+{
+    RunInUpdate([&] {
+        const TRef<IRecordAudioRouting> routing = GetBassAudioModule(Instance())->GetRecordRouting();
+        IFactory* factory = Instance()->GetFactory();
+        for (TEncoderInput input : {eiMic, eiLine, eiAux}) {
+            TInputInfo& info = fInputInfo[input];
+            const QString node = QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(input);
+            TRef<IRecordDevice> device;
+            try {
+                device = routing ? routing->GetRecordDevice(node) : TRef<IRecordDevice>();
+            } catch (const Exception&) {
+                // A node the routing does not know: no device.
+            }
+            const TRef<IInterface> identity(static_cast<IInterface*>(device.Get()));
+            if (identity == info.LastDevice)
+                continue;
+            info.Source = nullptr;
+            info.LastDevice = identity;
+            const TRef<IAudioDevice> named = Query<IAudioDevice>(device.Get());
+            const QString id = named ? named->GetID() : QString();
+            if (!device || id == QLatin1String("NOAUDIO") || !factory)
+                continue;
+            try {
+                const TRef<IPlaylistItem> item = factory->CreateDummyPlaylistItem();
+                TRef<IAudioSource> source = factory->CreateRecordDeviceAudioSource(item.Get(), device.Get(), 0, 0, 0, 0);
+                const TEncoderMixer target =
+                    input == eiLine && fLineIsHighPriority ? emMasterPreDSP : GetInputTargetMixer(input);
+                if (input == eiLine && fLineIsHighPriority)
+                    source->Attach(fInputInfo[eiHighPriority].AudioSink.Get());
+                else
+                    source->Attach(fMixers[target].AudioSink.Get());
+                if (info.Enabled)
+                    source->Start();
+                info.Source = source;
+            } catch (const Exception& e) {
+                if (ISystemLog* log = Instance()->GetSystemLog())
+                    log->Log(lcError, QCoreApplication::translate("Kestrova", "Unable to start recording on %1: %2")
+                                          .arg(id, e.Message()));
+            }
+        }
+    });
+}
+
+void TBassStreamingEncoder::BeforeDestroy()
+{
+    Disconnect();
+    if (fRecordRouting)
+        fRecordRouting->RemoveObserver(GetMessageHandle());
+    RunInUpdate([&] {
+        for (TInputInfo& info : fInputInfo)
+            info.Source = nullptr;
+    });
+    if (fRemoteController)
+        fRemoteController->RemoveObserver(GetMessageHandle());
+    if (auto instance = Query<IObservable>(Instance()))
+        instance->RemoveObserver(GetMessageHandle());
+    if (fConnections) {
+        fConnections->RemoveObserver(GetMessageHandle());
+        // The connections' audio goes before the buses it reads.
+        fConnections->Clear();
+    }
+    TUpdateObject::BeforeDestroy();
+}
+
+TEncoderMixer TBassStreamingEncoder::GetInputTargetMixer(TEncoderInput iInput) const
+{
+    switch (iInput) {
+    case eiHighPriority:
+        return emMasterPreDSP;
+    case eiMic:
+        return emPlayerLineMic;
+    default:
+        return emPlayerLine;
+    }
+}
+
+void TBassStreamingEncoder::BuildGraph()
+{
+    const TRef<IBassAudioModule> engine = GetBassAudioModule(Instance());
+    fNoAudioSink = engine->GetNoAudioMixer();
+    const uint32_t rate = uint32_t(fSamplerate);
+    const uint32_t channels = uint32_t(fEffectiveRegionCount * fChannelCount);
+    const auto mixer = [&](uint32_t iChannels) {
+        const TBassHandle handle = AlMixerCreate(rate, iChannels, kAlMixerNonStop);
+        BassCheck(QStringLiteral("BASS_MixerStreamCreate"), handle != 0);
+        return handle;
+    };
+    const auto splitter = [&](TBassHandle iSource) {
+        const TBassHandle handle = AlSplitCreate(iSource, 0, nullptr);
+        BassCheck(QStringLiteral("BASS_Split_StreamCreate"), handle != 0);
+        return handle;
+    };
+    for (TMixerInfo& info : fMixers) {
+        info.Channel = mixer(channels);
+        info.PullChannel = splitter(info.Channel);
+        info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, fEffectiveRegionCount);
+    }
+    // The chain: each stage's pull channel into the next, the master's into the silent mixer.
+    AlChannelSetAttribute(fMixers[emMaster].PullChannel, alaVolume, 0.0f);
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+              AlMixerAddChannel(fNoAudioSink->GetHandle(), fMixers[emMaster].PullChannel, 0));
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+              AlMixerAddChannel(fMixers[emMaster].Channel, fMixers[emMasterPreDSP].PullChannel, 0));
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+              AlMixerAddChannel(fMixers[emMasterPreDSP].Channel, fMixers[emPlayerLineMic].PullChannel, 0));
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+              AlMixerAddChannel(fMixers[emPlayerLineMic].Channel, fMixers[emPlayerLine].PullChannel, 0));
+    for (size_t bus = 0; bus < fBusInfo.size(); ++bus) {
+        TBusInfo& info = fBusInfo[bus];
+        info.IsStereo = bus != ebMain;
+        info.Channel = mixer(info.IsStereo ? 2 : channels);
+        BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+                  AlMixerAddChannel(info.Channel, splitter(fMixers[emMaster].Channel), info.IsStereo ? kAlMixerChanDownmix : 0));
+        info.PullChannel = splitter(info.Channel);
+        AlChannelSetAttribute(info.PullChannel, alaVolume, 0.0f);
+        BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+                  AlMixerAddChannel(fNoAudioSink->GetHandle(), info.PullChannel, 0));
+        info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, info.IsStereo ? 1 : fEffectiveRegionCount);
+    }
+    for (int input = eiPlayer; input <= eiHighPriority; ++input) {
+        TInputInfo& info = fInputInfo[size_t(input)];
+        info.Channel = mixer(channels);
+        const TEncoderMixer target = GetInputTargetMixer(static_cast<TEncoderInput>(input));
+        BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"), AlMixerAddChannel(fMixers[target].Channel, info.Channel, 0));
+        info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, fEffectiveRegionCount);
+        info.AudioSinkProvider = TRef<IAudioSinkProvider>::Adopt(
+            new TEncoderAudioSinkProvider(this, static_cast<TEncoderInput>(input)));
+    }
+    fSilenceDsp = AlChannelSetDsp(fMixers[emMaster].Channel, &TBassStreamingEncoder::SilenceProc, this, -999);
+}
+
+void TBassStreamingEncoder::FreeGraph()
+{
+    if (fSilenceDsp != 0)
+        AlChannelRemoveDsp(fMixers[emMaster].Channel, fSilenceDsp);
+    fSilenceDsp = 0;
+    for (TInputInfo& info : fInputInfo) {
+        info.AudioSinkProvider = nullptr;
+        info.AudioSink = nullptr;
+        if (info.Channel != 0)
+            AlStreamFree(info.Channel);
+        info.Channel = 0;
+    }
+    for (TBusInfo& info : fBusInfo) {
+        info.AudioSink = nullptr;
+        if (info.PullChannel != 0)
+            AlStreamFree(info.PullChannel);
+        if (info.Channel != 0)
+            AlStreamFree(info.Channel);
+        info.PullChannel = info.Channel = 0;
+    }
+    for (TMixerInfo& info : fMixers) {
+        info.AudioSink = nullptr;
+        if (info.PullChannel != 0)
+            AlStreamFree(info.PullChannel);
+        if (info.Channel != 0)
+            AlStreamFree(info.Channel);
+        info.PullChannel = info.Channel = 0;
+    }
+}
+
+void TBassStreamingEncoder::SilenceProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels,
+                                        void* iUser)
+{
+    auto* self = static_cast<TBassStreamingEncoder*>(iUser);
+    const size_t count = size_t(iFrames) * iChannels;
+    if (count == 0)
+        return;
+    float peak = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(ioSamples[i]));
+    if (peak > self->fSilenceThreshold.load(std::memory_order_relaxed))
+        self->fLastOverTickCount.store(qint64(TickCount64()), std::memory_order_relaxed);
+}
+
+double TBassStreamingEncoder::GetSilenceDuration() const
+{
+    return double(qint64(TickCount64()) - fLastOverTickCount.load()) / 1000.0;
+}
+
+TBassHandle TBassStreamingEncoder::GetMixerChannel(TEncoderMixer iMixer) const
+{
+    return fMixers[iMixer].Channel;
+}
+
+TRef<IAudioSink> TBassStreamingEncoder::GetMixerAudioSink(TEncoderMixer iMixer) const
+{
+    return fMixers[iMixer].AudioSink;
+}
+
+TRef<IAudioSink> TBassStreamingEncoder::GetBusAudioSink(TEncoderBus iBus) const
+{
+    return fBusInfo[iBus].AudioSink;
+}
+
+TRef<IAudioSink> TBassStreamingEncoder::GetInputMixer(TEncoderInput iInput) const
+{
+    return HasMixer(iInput) ? TRef<IAudioSink>(fInputInfo[iInput].AudioSink) : TRef<IAudioSink>();
+}
+
+TRef<IAudioSinkProvider> TBassStreamingEncoder::GetInputAudioSinkProvider(TEncoderInput iInput) const
+{
+    return HasMixer(iInput) ? fInputInfo[iInput].AudioSinkProvider : TRef<IAudioSinkProvider>();
+}
+
+bool TBassStreamingEncoder::IsInputMuted(TEncoderInput iInput) const
+{
+    switch (iInput) {
+    case eiPlayer3:
+    case eiPlayer4:
+    case eiHighPriority:
+        return false;
+    default:
+        return LockedRead(fPlayerLineMicMuted);
+    }
+}
+
+void TBassStreamingEncoder::SetPlayerInputVolume(float iValue, quint32 iMilliseconds)
+{
+    for (TEncoderInput input : cPlayerInputs) {
+        const TBassHandle channel = fInputInfo[input].Channel;
+        if (iMilliseconds == 0)
+            AlChannelSetAttribute(channel, alaVolume, iValue);
+        else
+            AlChannelSlideAttribute(channel, alaVolume, iValue, iMilliseconds);
+    }
+}
+
+void TBassStreamingEncoder::SetDuckLevel(qint32 iValue)
+{
+    RunInUpdate([&] {
+        if (fDuckLevel == iValue)
+            return;
+        fDuckLevel = iValue;
+        MarkChanged(1);
+        if (fInputInfo[eiMic].Enabled && fOptions.Contains(eoDuckPlayerVolumeMic))
+            SetPlayerInputVolume(DBToLinear(float(fDuckLevel)), 0);
+    });
+}
+
+void TBassStreamingEncoder::SetSilenceLevel(qint32 iValue)
+{
+    RunInUpdate([&] {
+        if (fSilenceLevel == iValue)
+            return;
+        fSilenceLevel = iValue;
+        fSilenceThreshold = DBToLinear(float(iValue));
+        MarkChanged(1);
+    });
+}
+
+bool TBassStreamingEncoder::GetInputEnabled(TEncoderInput iInput) const
+{
+    return RunInRead([&] { return fInputInfo[iInput].Enabled; });
+}
+
+void TBassStreamingEncoder::SetInputEnabled(TEncoderInput iInput, bool iValue)
+{
+    RunInUpdate([&] {
+        TInputInfo& info = fInputInfo[iInput];
+        if (info.Enabled == iValue)
+            return;
+        info.Enabled = iValue;
+        if (info.Source) {
+            if (iValue)
+                info.Source->Start();
+            else
+                info.Source->Stop();
+        }
+        if (iInput == eiMic && fOptions.Contains(eoDuckPlayerVolumeMic))
+            SetPlayerInputVolume(iValue ? DBToLinear(float(fDuckLevel)) : 1.0f, quint32(qMax(0, fDuckSpeed)));
+        MarkChanged(1);
+        NotifyObservers(MSG_ENCODER_INPUTTOGGLE, TVariantArray{qint32(iInput), iValue}, TRef<IInterface>());
+    });
+}
+
+void TBassStreamingEncoder::SetLocalOutputEnabled(bool iValue)
+{
+    LockedWrite(fLocalOutputEnabled, iValue, 1);
+}
+
+void TBassStreamingEncoder::SetOptions(TEncoderOptions iValue)
+{
+    RunInUpdate([&] {
+        if (fOptions == iValue)
+            return;
+        if (fInputInfo[eiMic].Enabled && fOptions.Contains(eoDuckPlayerVolumeMic) != iValue.Contains(eoDuckPlayerVolumeMic))
+            SetPlayerInputVolume(iValue.Contains(eoDuckPlayerVolumeMic) ? DBToLinear(float(fDuckLevel)) : 1.0f, 0);
+        fOptions = iValue;
+        MarkChanged(1);
+    });
+}
+
+void TBassStreamingEncoder::Connect(bool)
+{
+    RunInUpdate([&] {
+        if (fState != esDisconnected)
+            return;
+        fConnections->SetActive(true);
+        fState = esConnected;
+        MarkChanged(0x20);
+        if (fOptions.Contains(eoLinkOnAirReverse))
+            Instance()->SetOnAir(true);
+    });
+}
+
+void TBassStreamingEncoder::Disconnect()
+{
+    RunInUpdate([&] {
+        if (fState != esConnected)
+            return;
+        if (fConnections)
+            fConnections->SetActive(false);
+        fState = esDisconnected;
+        MarkChanged(0x20);
+        if (fOptions.Contains(eoLinkOnAirReverse))
+            Instance()->SetOnAir(false);
+    });
+}
+
+int TBassStreamingEncoder::GetListeners() const
+{
+    return RunInRead([&] {
+        qint32 total = 0;
+        for (int index = 0; index < fConnections->GetCount(); ++index)
+            total += fConnections->GetItem(index)->GetListeners();
+        return total;
+    });
+}
+
+void TBassStreamingEncoder::UpdateListeners()
+{
+    RunInUpdate([&] {
+        qint32 total = 0;
+        for (int index = 0; index < fConnections->GetCount(); ++index)
+            total += fConnections->GetItem(index)->GetListeners();
+        if (total != fCurrentListeners) {
+            fCurrentListeners = total;
+            MarkChanged(1);
+        }
+    });
+}
+
+bool TBassStreamingEncoder::ExecuteCommand(const QString& iCommand)
+{
+    if (iCommand == QLatin1String("ENCODER CONNECT")) {
+        Connect(true);
+        return true;
+    }
+    if (iCommand == QLatin1String("ENCODER DISCONNECT")) {
+        Disconnect();
+        return true;
+    }
+    if (iCommand == QLatin1String("ENCODER CONNECT/DISCONNECT")) {
+        if (GetState() == esDisconnected)
+            Connect(true);
+        else
+            Disconnect();
+        return true;
+    }
+    if (iCommand == QLatin1String("ENCODER LOCALOUTPUT ON")) {
+        SetLocalOutputEnabled(true);
+        return true;
+    }
+    if (iCommand == QLatin1String("ENCODER LOCALOUTPUT OFF")) {
+        SetLocalOutputEnabled(false);
+        return true;
+    }
+    if (iCommand == QLatin1String("ENCODER LOCALOUTPUT ON/OFF")) {
+        SetLocalOutputEnabled(!GetLocalOutputEnabled());
+        return true;
+    }
+    if (iCommand.startsWith(QLatin1String("ENCODER INPUT"))) {
+        for (int input = 0; input < TEnum<TEncoderInput>::Table().Count(); ++input) {
+            const auto value = static_cast<TEncoderInput>(input);
+            const QString key = TEnum<TEncoderInput>::ToKey(value).toUpper();
+            if (iCommand == QStringLiteral("ENCODER INPUT %1 ON").arg(key))
+                SetInputEnabled(value, true);
+            else if (iCommand == QStringLiteral("ENCODER INPUT %1 OFF").arg(key))
+                SetInputEnabled(value, false);
+            else if (iCommand == QStringLiteral("ENCODER INPUT %1 ON/OFF").arg(key))
+                SetInputEnabled(value, !GetInputEnabled(value));
+            else
+                continue;
+            return true;
+        }
+        return true;
+    }
+    static const QRegularExpression cConnection(QStringLiteral("^ENCODER CONNECTION (\\d+) (ON|OFF|ON/OFF)$"));
+    const QRegularExpressionMatch match = cConnection.match(iCommand);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    // GetItem raises for a number outside the list.
+    const TRef<IEncoderConnection> connection = fConnections->GetItem(ok ? number - 1 : -1);
+    const QString state = match.captured(2);
+    connection->SetEnabled(state == QLatin1String("ON/OFF") ? !connection->GetEnabled() : state == QLatin1String("ON"));
+    return true;
+}
+
+void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TUpdateObject::DoProcessMessage(iMessage);
+    switch (iMessage.MessageType) {
+    case MSG_INSTANCE_ONAIRCHANGE:
+        if (GetOptions().Contains(eoLinkOnAir) && !iMessage.Data.isEmpty()) {
+            if (iMessage.Data.value(0).toBool())
+                Connect(true);
+            else
+                Disconnect();
+        }
+        break;
+    case MSG_INSTANCE_SHUTDOWN:
+        Disconnect();
+        break;
+    case MSG_INSTANCE_PFLON:
+        if (GetOptions().Contains(eoPFLMute))
+            SetLocalOutputEnabled(false);
+        break;
+    case MSG_INSTANCE_PFLOFF:
+        if (GetOptions().Contains(eoPFLMute))
+            SetLocalOutputEnabled(true);
+        break;
+    case MSG_EXECUTE:
+        if (!iMessage.Data.isEmpty())
+            ExecuteCommand(iMessage.Data.value(0).toString());
+        break;
+    case MSG_MIXER_ACTIVE:
+    case MSG_MIXER_INACTIVE: {
+        const bool active = iMessage.MessageType == MSG_MIXER_ACTIVE;
+        RunInUpdate([&] {
+            AlChannelSlideAttribute(fMixers[emPlayerLineMic].PullChannel, alaVolume, active ? 0.0f : 1.0f,
+                                    quint32(qMax(0, fHighPriorityFadeDuration)));
+            fPlayerLineMicMuted = active;
+            MarkChanged(1);
+        });
+        break;
+    }
+    case MSG_AUDIOROUTING_CHANGE:
+        UpdateRecordInputs();
+        break;
+    case MSG_ENCODERCONNECTIONLIST_CHANGE:
+    case MSG_ENCODERCONNECTIONLIST_ITEMCHANGE:
+    case MSG_ENCODERCONNECTION_CHANGE:
+        UpdateListeners();
+        break;
+    default:
+        break;
+    }
+}

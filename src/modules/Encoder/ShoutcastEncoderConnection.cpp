@@ -1,0 +1,692 @@
+#include "modules/Encoder/ShoutcastEncoderConnection.h"
+
+#include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/TextTools.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <shout/shout.h>
+
+#include <pthread.h>
+
+KV_DEFINE_CLASS(TBaseBassEncEncoderConnection, [](TClassInfoBuilder<TBaseBassEncEncoderConnection>& b) {
+    b.Implements<IBassEncEncoderConnection>();
+    using C = TBaseBassEncEncoderConnection;
+    b.Field("fHostname", &C::fHostname, PersistentStringAttribute(QStringLiteral("Hostname"), QString()));
+    b.Field("fPort", &C::fPort, PersistentIntegerAttribute(QStringLiteral("Port"), 8000));
+    b.Field("fAudioFormat", &C::fAudioFormat, PersistentEnumAttribute(QStringLiteral("Format"), QStringLiteral("MP3")));
+    b.Field("fBitrate", &C::fBitrate, PersistentIntegerAttribute(QStringLiteral("Bitrate"), 128));
+    b.Field("fMode", &C::fMode, PersistentEnumAttribute(QStringLiteral("Mode"), QStringLiteral("JointStereo")));
+    b.Field("fEncoderOptions", &C::fEncoderOptions, PersistentStringAttribute(QStringLiteral("EncoderOptions"), QString()));
+    b.Field("fMimeType", &C::fMimeType, PersistentStringAttribute(QStringLiteral("MIMEType"), QString()));
+    b.Field("fTitle", &C::fTitle, PersistentStringAttribute(QStringLiteral("Title"), QString()));
+    b.Field("fURL", &C::fURL, PersistentStringAttribute(QStringLiteral("URL"), QString()));
+    b.Field("fGenre", &C::fGenre, PersistentStringAttribute(QStringLiteral("Genre"), QString()));
+    b.Field("fAIM", &C::fAIM, PersistentStringAttribute(QStringLiteral("AIM"), QString()));
+    b.Field("fIRC", &C::fIRC, PersistentStringAttribute(QStringLiteral("IRC"), QString()));
+    b.Field("fICQ", &C::fICQ, PersistentStringAttribute(QStringLiteral("ICQ"), QString()));
+    b.Field("fDescription", &C::fDescription, PersistentStringAttribute(QStringLiteral("Description"), QString()));
+    b.Field("fCountListeners", &C::fCountListeners, PersistentOnOffAttribute(QStringLiteral("CountListeners"), true));
+})
+
+KV_DEFINE_CLASS(TBaseShoutcastEncoderConnection, [](TClassInfoBuilder<TBaseShoutcastEncoderConnection>& b) {
+    b.Implements<IBaseShoutcastEncoderConnection>();
+    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    using C = TBaseShoutcastEncoderConnection;
+    b.Field("fUser", &C::fUser, PersistentStringAttribute(QStringLiteral("User"), QString()));
+    b.Field("fPassword", &C::fPassword, PersistentPasswordAttribute(QStringLiteral("Password"), QString()));
+    b.Field("fLogFormat", &C::fLogFormat, PersistentStringAttribute(QStringLiteral("LogFormat"), QStringLiteral("%a - %b")));
+    b.Field("fNotPlayingLogFormat", &C::fNotPlayingLogFormat,
+            PersistentStringAttribute(QStringLiteral("NotPlayingLogFormat"), QString()));
+    b.Field("fForwardMetadata", &C::fForwardMetadata, PersistentOnOffAttribute(QStringLiteral("ForwardMetadata"), true));
+    b.Field("fTitleUpdateDelay", &C::fTitleUpdateDelay, PersistentIntegerAttribute(QStringLiteral("TitleUpdateDelay"), 0));
+    b.Field("fIncludeItemTypes", &C::fIncludeItemTypes,
+            PersistentEnumSetListAttribute(QStringLiteral("IncludeItemTypes"), QStringLiteral("All"), false, 0, 1));
+    b.Field("fCharset", &C::fCharset, PersistentEnumAttribute(QStringLiteral("Charset"), QStringLiteral("Auto")));
+    b.Field("fPublic", &C::fPublic, PersistentOnOffAttribute(QStringLiteral("Public"), true));
+    b.Field("fConnectDelay", &C::fConnectDelay, PersistentIntegerAttribute(QStringLiteral("ConnectDelay"), 5));
+    b.Field("fReconnectDelay", &C::fReconnectDelay, PersistentIntegerAttribute(QStringLiteral("ReconnectDelay"), 10));
+    b.Field("fNoStreaming", &C::fNoStreaming, PersistentOnOffAttribute(QStringLiteral("NoStreaming"), false));
+    // One default, the constructor's and the stored one.
+    b.Field("fFetchListenersInterval", &C::fFetchListenersInterval,
+            PersistentIntegerAttribute(QStringLiteral("FetchListenersInterval"), 30));
+})
+
+KV_DEFINE_CLASS(TShoutcastEncoderConnection, [](TClassInfoBuilder<TShoutcastEncoderConnection>& b) {
+    b.Implements<IShoutcastEncoderConnection>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Shoutcast")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Shoutcast")));
+    b.Field("fStreamID", &TShoutcastEncoderConnection::fStreamID,
+            PersistentStringAttribute(QStringLiteral("StreamID"), QString()));
+})
+
+KV_DEFINE_CLASS(TIcecastEncoderConnection, [](TClassInfoBuilder<TIcecastEncoderConnection>& b) {
+    b.Implements<IIcecastEncoderConnection>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Icecast")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Icecast")));
+    b.Field("fMount", &TIcecastEncoderConnection::fMount, PersistentStringAttribute(QStringLiteral("Mount"), QString()));
+})
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+constexpr qint64 cMaxStatisticsReply = 256 * 1024;
+constexpr qint32 cStatisticsTimeoutMs = 10000;
+
+// Control characters (CR, LF, ...) become blanks: no field can split a request.
+QString WithoutControls(const QString& iText)
+{
+    QString result = iText;
+    for (QChar& c : result)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    return result;
+}
+
+std::once_flag gShoutInit;
+
+void NameThread(const char* iName)
+{
+    char name[16] = {};
+    qstrncpy(name, iName, sizeof(name));
+    pthread_setname_np(pthread_self(), name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- command lines
+
+QString StreamingEncoderCommandLine(TBassStreamingFormat iFormat, TAudioMode iMode, int iSampleRate, int iBitrate,
+                                    const QString& iOptions)
+{
+    switch (iFormat) {
+    case sfMP3: {
+        const char* mode = iMode == amMono ? "m -a" : iMode == amStereo ? "s" : "j";
+        return QStringLiteral("lame -m %1 -r -s %2 -b %3 %4 -")
+            .arg(QLatin1String(mode)).arg(iSampleRate).arg(iBitrate).arg(iOptions);
+    }
+    case sfOggVorbis:
+        return QStringLiteral("oggenc -r -R %1 -m %2 -M %3 %4 %5 -")
+            .arg(iSampleRate).arg(iBitrate).arg(iBitrate)
+            .arg(iMode == amMono ? QStringLiteral("--downmix") : QString(), iOptions);
+    case sfOpus:
+        return QStringLiteral("opusenc --raw --raw-bits 16 --raw-rate %1 --raw-chan 2 --bitrate %2 %3 %4 - -")
+            .arg(iSampleRate).arg(iBitrate)
+            .arg(iMode == amMono ? QStringLiteral("--downmix-mono") : QString(), iOptions);
+    case sfFLAC:
+        return QStringLiteral("flac --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+                              "--sample-rate=%1 %2 --ogg - -")
+            .arg(iSampleRate).arg(iOptions);
+    case sfCustom:
+        return iOptions;
+    }
+    return iOptions;
+}
+
+QStringList StreamingEncoderArguments(const QString& iCommandLine)
+{
+    return QProcess::splitCommand(iCommandLine);
+}
+
+// ---------------------------------------------------------------- encoding-library base
+
+TBaseBassEncEncoderConnection::TBaseBassEncEncoderConnection(IInstanceData* iInstance)
+    : TBaseEncoderConnection(iInstance)
+{
+    fForcedChannelCount = 2;
+}
+
+TBaseBassEncEncoderConnection::~TBaseBassEncEncoderConnection() = default;
+
+TBassStreamingFormats TBaseBassEncEncoderConnection::GetAllowedAudioFormats() const
+{
+    return TBassStreamingFormats{sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom};
+}
+
+int TBaseBassEncEncoderConnection::GetEncoderSamplerate() const
+{
+    TAlChannelInfo info;
+    if (fDownmix == 0 || !AlChannelGetInfo(fDownmix, info))
+        throw Exception(Tr("Error determining stream samplerate for encoder %1: %2")
+                            .arg(GetDefaultCaption(), BassErrorToText(AlGetLastError())));
+    return int(info.Rate);
+}
+
+QString TBaseBassEncEncoderConnection::GetEncoderCommandLine() const
+{
+    const int rate = fAudioFormat == sfCustom ? 0 : GetEncoderSamplerate();
+    return StreamingEncoderCommandLine(fAudioFormat, fMode, rate, fBitrate, fEncoderOptions);
+}
+
+// ---------------------------------------------------------------- streaming-server base
+
+struct TBaseShoutcastEncoderConnection::TCast
+{
+    shout_t* Shout = nullptr;
+    // Sends and title updates of one cast never overlap.
+    std::mutex Mutex;
+    std::unique_ptr<TBassStreamEncoder> Encoder;
+
+    ~TCast()
+    {
+        // The encoder (and its output into the cast) ends first.
+        Encoder.reset();
+        if (Shout) {
+            shout_close(Shout);
+            shout_free(Shout);
+        }
+    }
+};
+
+TBaseShoutcastEncoderConnection::TBaseShoutcastEncoderConnection(IInstanceData* iInstance)
+    : TBaseBassEncEncoderConnection(iInstance), fIncludeItemTypes(TPlaylistItemTypes::FromMask(0xFFFFFFFFu))
+{
+    std::call_once(gShoutInit, [] { shout_init(); });
+}
+
+TBaseShoutcastEncoderConnection::~TBaseShoutcastEncoderConnection() = default;
+
+void TBaseShoutcastEncoderConnection::AfterConstruction()
+{
+    TBaseBassEncEncoderConnection::AfterConstruction();
+    fConnectThread = std::thread([this] {
+        NameThread("EncoderConnectThread");
+        ConnectLoop();
+    });
+    fFetchListenersThread = std::thread([this] {
+        NameThread("EncoderFetchListenersThread");
+        ListenersLoop();
+    });
+}
+
+void TBaseShoutcastEncoderConnection::BeforeDestroy()
+{
+    {
+        std::lock_guard lock(fWakeMutex);
+        fStopThreads = true;
+    }
+    fWakeCondition.notify_all();
+    if (fConnectThread.joinable())
+        fConnectThread.join();
+    if (fFetchListenersThread.joinable())
+        fFetchListenersThread.join();
+    TBaseBassEncEncoderConnection::BeforeDestroy();
+}
+
+void TBaseShoutcastEncoderConnection::Log(TLogCategory iCategory, const QString& iText) const
+{
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(iCategory, iText);
+}
+
+void TBaseShoutcastEncoderConnection::Wake(bool& ioSignal)
+{
+    {
+        std::lock_guard lock(fWakeMutex);
+        ioSignal = true;
+    }
+    fWakeCondition.notify_all();
+}
+
+void TBaseShoutcastEncoderConnection::WaitFor(int iSeconds, bool& ioSignal)
+{
+    std::unique_lock lock(fWakeMutex);
+    fWakeCondition.wait_for(lock, std::chrono::seconds(qMax(0, iSeconds)), [&] { return fStopThreads || ioSignal; });
+    ioSignal = false;
+}
+
+QString TBaseShoutcastEncoderConnection::GetDefaultCaption() const
+{
+    return QStringLiteral("%1 - %2").arg(GetObjectClassID(), GetServerAddress());
+}
+
+QByteArray TBaseShoutcastEncoderConnection::EncodeMetadata(const QString& iText) const
+{
+    TEncoderConnectionCharset charset = LockedRead(fCharset);
+    if (charset == eccsAuto)
+        charset = GetDefaultCharset();
+    const QString text = WithoutControls(iText);
+    return charset == eccsUTF8 ? text.toUtf8() : StringToAnsiBytes(text);
+}
+
+QString TBaseShoutcastEncoderConnection::GetContentType() const
+{
+    return RunInRead([&] {
+        switch (fAudioFormat) {
+        case sfMP3:
+            return QStringLiteral("audio/mpeg");
+        case sfOggVorbis:
+        case sfOpus:
+        case sfFLAC:
+            return QStringLiteral("audio/ogg");
+        case sfCustom:
+            break;
+        }
+        return fMimeType;
+    });
+}
+
+void TBaseShoutcastEncoderConnection::DoConnect()
+{
+    Wake(fConnectSignal);
+}
+
+void TBaseShoutcastEncoderConnection::DoDisconnect()
+{
+    if (fCast) {
+        fCast.reset();
+        Log(lcInfo, Tr("Encoder disconnected from %1").arg(GetServerAddress()));
+    }
+    SetListeners(0);
+}
+
+void TBaseShoutcastEncoderConnection::ConnectLoop()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(fWakeMutex);
+            if (fStopThreads)
+                return;
+        }
+        int wait = 0;
+        bool attempt = false;
+        RunInUpdate([&] {
+            wait = fConnectDelay;
+            if (IsDeleting())
+                return;
+            if (GetState() == ecsConnected && !fNoStreaming && fCast && !fCast->Encoder->IsActive()) {
+                fCast.reset();
+                SetListeners(0);
+                SetState(ecsConnecting);
+                Log(lcError, Tr("Lost encoder connection: error code %1. Reconnect in %2 seconds.")
+                                 .arg(0).arg(fReconnectDelay));
+                wait = fReconnectDelay;
+                return;
+            }
+            if (GetState() != ecsConnecting)
+                return;
+            if (fNoStreaming)
+                SetState(ecsConnected);
+            else
+                attempt = true;
+        });
+        if (attempt)
+            ConnectAttempt();
+        WaitFor(wait, fConnectSignal);
+    }
+}
+
+void TBaseShoutcastEncoderConnection::ConnectAttempt()
+{
+    QString server;
+    QString refusal;
+    QString commandLine;
+    QString password;
+    QString user;
+    QString mount;
+    bool icy = false;
+    QByteArray name, url, genre, description, aim, irc, icq;
+    int bitrate = 0;
+    bool isPublic = true;
+    TBassStreamingFormat format = sfMP3;
+    QString mime;
+    TBassHandle downmix = 0;
+    bool utf8 = true;
+    try {
+        RunInRead([&] {
+            server = GetServerAddress();
+            refusal = CastRefusal();
+            if (!refusal.isEmpty())
+                return;
+            commandLine = GetEncoderCommandLine();
+            user = fUser;
+            password = fPassword;
+            mount = GetCastMount();
+            icy = UsesICY();
+            name = EncodeMetadata(fTitle);
+            url = EncodeMetadata(fURL);
+            genre = EncodeMetadata(fGenre);
+            description = EncodeMetadata(fDescription);
+            aim = EncodeMetadata(fAIM);
+            irc = EncodeMetadata(fIRC);
+            icq = EncodeMetadata(fICQ);
+            bitrate = fBitrate;
+            isPublic = fPublic;
+            format = fAudioFormat;
+            mime = fMimeType;
+            downmix = fDownmix;
+            utf8 = (fCharset == eccsAuto ? GetDefaultCharset() : fCharset) == eccsUTF8;
+        });
+    } catch (const Exception& e) {
+        Log(lcError, e.Message());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        RunInUpdate([&] {
+            if (GetState() == ecsConnecting)
+                SetState(ecsError);
+        });
+        Log(lcError, refusal);
+        return;
+    }
+    Log(lcInfo, Tr("Encoder connecting to %1").arg(server));
+    auto cast = std::make_shared<TCast>();
+    try {
+        if (downmix == 0)
+            throw Exception(Tr("Error connecting to streaming server %1: %2").arg(server, Tr("the connection has no audio")));
+        cast->Shout = shout_new();
+        if (!cast->Shout)
+            throw Exception(Tr("Error connecting to streaming server %1: %2").arg(server, Tr("out of memory")));
+        shout_t* shout = cast->Shout;
+        const QUrl hostUrl = QUrl::fromUserInput(GetHostname());
+        const QString host = hostUrl.host().isEmpty() ? GetHostname() : hostUrl.host();
+        int port = GetPort();
+        shout_set_host(shout, host.toUtf8().constData());
+        // A Shoutcast version 1 server takes its source on the port after its listeners'.
+        shout_set_port(shout, static_cast<unsigned short>(port));
+        shout_set_password(shout, password.toUtf8().constData());
+        if (icy) {
+            shout_set_protocol(shout, SHOUT_PROTOCOL_ICY);
+        } else {
+            shout_set_protocol(shout, SHOUT_PROTOCOL_HTTP);
+            shout_set_user(shout, (user.isEmpty() ? QStringLiteral("source") : user).toUtf8().constData());
+            shout_set_mount(shout, mount.toUtf8().constData());
+        }
+        const bool ogg = format == sfOggVorbis || format == sfOpus || format == sfFLAC
+                         || (format == sfCustom && mime.contains(QLatin1String("ogg")));
+        shout_set_format(shout, ogg ? SHOUT_FORMAT_OGG : SHOUT_FORMAT_MP3);
+        shout_set_public(shout, isPublic ? 1 : 0);
+        if (!name.isEmpty())
+            shout_set_meta(shout, SHOUT_META_NAME, name.constData());
+        if (!url.isEmpty())
+            shout_set_meta(shout, SHOUT_META_URL, url.constData());
+        if (!genre.isEmpty())
+            shout_set_meta(shout, SHOUT_META_GENRE, genre.constData());
+        if (!description.isEmpty())
+            shout_set_meta(shout, SHOUT_META_DESCRIPTION, description.constData());
+        if (!aim.isEmpty())
+            shout_set_meta(shout, SHOUT_META_AIM, aim.constData());
+        if (!irc.isEmpty())
+            shout_set_meta(shout, SHOUT_META_IRC, irc.constData());
+        if (!icq.isEmpty())
+            shout_set_meta(shout, SHOUT_META_ICQ, icq.constData());
+        shout_set_audio_info(shout, SHOUT_AI_BITRATE, QByteArray::number(bitrate).constData());
+        if (shout_open(shout) != SHOUTERR_SUCCESS)
+            throw Exception(Tr("Error connecting to streaming server %1: %2")
+                                .arg(server, QString::fromUtf8(shout_get_error(shout))));
+        TCast* raw = cast.get();
+        cast->Encoder = std::make_unique<TBassStreamEncoder>(
+            StreamingEncoderArguments(commandLine), commandLine, downmix,
+            [raw](const char* iData, qint64 iLength) {
+                std::lock_guard lock(raw->Mutex);
+                return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(iData), size_t(iLength))
+                       == SHOUTERR_SUCCESS;
+            },
+            [this](int iStatus) {
+                Log(lcWarning, iStatus == TBassStreamEncoder::cNotifyEncoderDied ? QStringLiteral("Encoder process died")
+                                                                                 : QStringLiteral("Encoder connection died"));
+                Wake(fConnectSignal);
+            });
+    } catch (const Exception& e) {
+        Log(lcError, e.Message());
+        return;
+    }
+    bool taken = false;
+    RunInUpdate([&] {
+        if (IsDeleting() || GetState() != ecsConnecting)
+            return;
+        fCast = cast;
+        taken = true;
+        SetState(ecsConnected);
+    });
+    if (!taken)
+        return;
+    Q_UNUSED(utf8);
+    const QString remembered = LockedRead(fMetadata);
+    if (!remembered.isEmpty())
+        RunInUpdate([&] { SendTitle(remembered); });
+    Wake(fListenersSignal);
+    Log(lcInfo, Tr("Encoder established connection to %1").arg(server));
+}
+
+void TBaseShoutcastEncoderConnection::ListenersLoop()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(fWakeMutex);
+            if (fStopThreads)
+                return;
+        }
+        int interval = 30;
+        bool due = false;
+        QString url;
+        QString server;
+        RunInRead([&] {
+            interval = qMax(1, fFetchListenersInterval);
+            due = GetState() == ecsConnected && fCountListeners && !IsDeleting();
+            if (due) {
+                url = GetListenersURL();
+                server = GetServerAddress();
+            }
+        });
+        qint32 count = 0;
+        if (due) {
+            try {
+                TIdHTTPEx http(Instance(), false, cStatisticsTimeoutMs);
+                http.SetMaxContentSize(cMaxStatisticsReply);
+                http.SetTransferTimeout(cStatisticsTimeoutMs * 2);
+                count = ParseListeners(http.Get(url));
+            } catch (const Exception& e) {
+                Log(lcWarning, Tr("Error fetching listener data for %1: %2").arg(server, e.Message()));
+                count = 0;
+            }
+            RunInUpdate([&] {
+                if (!IsDeleting())
+                    SetListeners(GetState() == ecsConnected ? count : 0);
+            });
+        }
+        WaitFor(interval, fListenersSignal);
+    }
+}
+
+void TBaseShoutcastEncoderConnection::SendTitle(const QString& iTitle)
+{
+    if (!fCast)
+        return;
+    const QByteArray song = EncodeMetadata(iTitle);
+    TEncoderConnectionCharset charset = fCharset == eccsAuto ? GetDefaultCharset() : fCharset;
+    {
+        std::lock_guard lock(fCast->Mutex);
+        shout_metadata_t* metadata = shout_metadata_new();
+        if (!metadata)
+            return;
+        shout_metadata_add(metadata, "song", song.constData());
+        shout_metadata_add(metadata, "charset", charset == eccsUTF8 ? "UTF-8" : "ISO-8859-1");
+        shout_set_metadata(fCast->Shout, metadata);
+        shout_metadata_free(metadata);
+    }
+    fMetadata = iTitle;
+}
+
+void TBaseShoutcastEncoderConnection::SetStreamTitle(const QString& iTitle, bool iImmediately)
+{
+    RunInUpdate([&] {
+        if (!iImmediately && fTitleUpdateDelay > 0) {
+            PostMessageDelayedEx(GetMessageHandle(), fTitleUpdateDelay * 1000, MSG_ENCODERCONNETION_TITLEUPDATE,
+                                 TVariantArray{iTitle}, TRef<IInterface>());
+            return;
+        }
+        SendTitle(iTitle);
+    });
+}
+
+void TBaseShoutcastEncoderConnection::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TBaseBassEncEncoderConnection::DoProcessMessage(iMessage);
+    if (iMessage.MessageType == MSG_ENCODERCONNETION_TITLEUPDATE && !iMessage.Data.isEmpty())
+        SendTitle(iMessage.Data.value(0).toString());
+}
+
+void TBaseShoutcastEncoderConnection::ItemStarted(const TLoggingEventAndStats& iEvent)
+{
+    if (fLogFormat.isEmpty())
+        return;
+    const TRef<IPlaylist> upcoming = GetUpcomingItems(Instance(), iEvent.Event.Item.Get(), fIncludeItemTypes);
+    SetStreamTitle(ExpandPlaylistVariables(Instance(), TExpandVariablesContext::FromLoggingEvent(iEvent.Event),
+                                           upcoming.Get(), fLogFormat),
+                   false);
+}
+
+void TBaseShoutcastEncoderConnection::CurrentTitleChanged(const TLoggingEventAndStats& iEvent)
+{
+    if (fForwardMetadata)
+        SetStreamTitle(iEvent.Event.CurrentTitle, false);
+}
+
+void TBaseShoutcastEncoderConnection::NotPlaying(const TLoggingEventAndStats& iEvent)
+{
+    if (fNotPlayingLogFormat.isEmpty())
+        return;
+    SetStreamTitle(ExpandPlaylistVariables(Instance(), TExpandVariablesContext::FromLoggingEvent(iEvent.Event),
+                                           nullptr, fNotPlayingLogFormat),
+                   false);
+}
+
+// ---------------------------------------------------------------- Shoutcast and Icecast
+
+QString NormalizedMount(const QString& iMount)
+{
+    if (iMount.startsWith(u'/'))
+        return iMount;
+    return u'/' + iMount;
+}
+
+QString StatisticsHost(const QString& iHost)
+{
+    for (const QLatin1String prefix : {QLatin1String("http://"), QLatin1String("https://")})
+        if (iHost.startsWith(prefix, Qt::CaseInsensitive))
+            return iHost.mid(prefix.size());
+    return iHost;
+}
+
+TShoutcastEncoderConnection::~TShoutcastEncoderConnection() = default;
+
+TBassStreamingFormats TShoutcastEncoderConnection::GetAllowedAudioFormats() const
+{
+    return TBassStreamingFormats{sfMP3, sfCustom};
+}
+
+QString TShoutcastEncoderConnection::GetServerAddress() const
+{
+    return RunInRead([&] {
+        if (!fStreamID.isEmpty())
+            return QStringLiteral("%1:%2,%3").arg(fHostname).arg(fPort).arg(fStreamID);
+        return QStringLiteral("%1:%2").arg(fHostname).arg(fPort);
+    });
+}
+
+QString TShoutcastEncoderConnection::GetListenersURL() const
+{
+    return RunInRead([&] {
+        QString url = QStringLiteral("http://%1:%2/admin.cgi?pass=%3&mode=viewxml")
+                          .arg(StatisticsHost(fHostname))
+                          .arg(fPort)
+                          .arg(QString::fromLatin1(PercentEncodeAnsi(fPassword)));
+        if (!fStreamID.isEmpty())
+            url += QStringLiteral("&sid=") + QString::fromLatin1(PercentEncodeUTF8(fStreamID));
+        return url;
+    });
+}
+
+qint32 TShoutcastEncoderConnection::ParseListeners(const QString& iReply) const
+{
+    static const QRegularExpression cPattern(QStringLiteral("<CURRENTLISTENERS>(\\d+)</CURRENTLISTENERS>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = cPattern.match(iReply);
+    if (!match.hasMatch())
+        throw Exception(QStringLiteral("Cannot find CURRENTLISTENERS node in XML: %1").arg(iReply.left(1000)));
+    return match.captured(1).toInt();
+}
+
+TEncoderConnectionCharset TShoutcastEncoderConnection::GetDefaultCharset() const
+{
+    return LockedRead(fStreamID).isEmpty() ? eccsLatin1 : eccsUTF8;
+}
+
+QString TShoutcastEncoderConnection::CastRefusal() const
+{
+    if (fStreamID.isEmpty())
+        return QString();
+    return Tr("Shoutcast version 2 streams (stream ID %1 on %2) cannot be cast: connect to the server's version 1 "
+              "source port instead")
+        .arg(fStreamID, GetServerAddress());
+}
+
+TIcecastEncoderConnection::TIcecastEncoderConnection(IInstanceData* iInstance)
+    : TBaseShoutcastEncoderConnection(iInstance)
+{
+    fAudioFormat = sfMP3;
+}
+
+TIcecastEncoderConnection::~TIcecastEncoderConnection() = default;
+
+QString TIcecastEncoderConnection::GetCastMount() const
+{
+    return NormalizedMount(fMount);
+}
+
+QString TIcecastEncoderConnection::GetServerAddress() const
+{
+    return RunInRead([&] { return QStringLiteral("%1:%2%3").arg(fHostname).arg(fPort).arg(NormalizedMount(fMount)); });
+}
+
+QString TIcecastEncoderConnection::GetListenersURL() const
+{
+    return RunInRead([&] {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(StatisticsHost(fHostname).section(u'/', 0, 0).section(u':', 0, 0));
+        url.setPort(fPort);
+        url.setPath(QStringLiteral("/admin/listclients"));
+        url.setUserName(fUser.isEmpty() ? QStringLiteral("source") : fUser);
+        url.setPassword(fPassword);
+        url.setQuery(QStringLiteral("mount=") + QString::fromLatin1(PercentEncodeUTF8(NormalizedMount(fMount))));
+        return url.toString(QUrl::FullyEncoded);
+    });
+}
+
+qint32 TIcecastEncoderConnection::ParseListeners(const QString& iReply) const
+{
+    static const QRegularExpression cPattern(QStringLiteral("<Listeners>(\\d+)</Listeners>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = cPattern.match(iReply);
+    if (!match.hasMatch())
+        throw Exception(QStringLiteral("Cannot find Listeners node in XML: %1").arg(iReply.left(1000)));
+    return match.captured(1).toInt();
+}
+
+TEncoderConnectionCharset TIcecastEncoderConnection::GetDefaultCharset() const
+{
+    const TBassStreamingFormat format = GetAudioFormat();
+    return format == sfOggVorbis || format == sfOpus || format == sfFLAC ? eccsUTF8 : eccsLatin1;
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+// The connections that hand the bus to an outside command-line encoder
+// (lame, oggenc, opusenc, flac, or a custom command; started without a
+// shell and fed 16-bit PCM on a pipe) and the two streaming-server
+// connections, which cast the encoded stream to an Icecast server (HTTP
+// source) or a Shoutcast version 1 server (ICY) through libshout.
+//
+// A streaming-server connection runs two threads: "EncoderConnectThread"
+// connects, watches the connection and reconnects after ReconnectDelay;
+// "EncoderFetchListenersThread" polls the server's statistics (size cap
+// and time-out of the program's HTTP client). Neither holds the object's
+// lock while it talks to the server. Passwords reach libshout and the
+// statistics request only: they are never logged or shown. Titles and
+// header fields lose their control characters before they leave, so no
+// CR or LF can split a request.
+
+#include "Foundation/SystemLogEntry.h"
+#include "modules/Encoder/EncoderConnection.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class IBassEncEncoderConnection : public virtual IEncoderConnection
+{
+    KV_INTERFACE_ID("{CC741C76-F7DB-45F0-92FB-2901DA6968EC}")
+public:
+    virtual QString GetHostname() const = 0;
+    virtual void SetHostname(const QString& iValue) = 0;
+    virtual qint32 GetPort() const = 0;
+    virtual void SetPort(qint32 iValue) = 0;
+    virtual TBassStreamingFormat GetAudioFormat() const = 0;
+    virtual void SetAudioFormat(TBassStreamingFormat iValue) = 0;
+    virtual qint32 GetBitrate() const = 0;
+    virtual void SetBitrate(qint32 iValue) = 0;
+    virtual TAudioMode GetMode() const = 0;
+    virtual void SetMode(TAudioMode iValue) = 0;
+    virtual QString GetEncoderOptions() const = 0;
+    virtual void SetEncoderOptions(const QString& iValue) = 0;
+    virtual QString GetMimeType() const = 0;
+    virtual void SetMimeType(const QString& iValue) = 0;
+    virtual QString GetTitle() const = 0;
+    virtual void SetTitle(const QString& iValue) = 0;
+    virtual QString GetURL() const = 0;
+    virtual void SetURL(const QString& iValue) = 0;
+    virtual QString GetGenre() const = 0;
+    virtual void SetGenre(const QString& iValue) = 0;
+    virtual QString GetDescription() const = 0;
+    virtual void SetDescription(const QString& iValue) = 0;
+    virtual bool GetCountListeners() const = 0;
+    virtual void SetCountListeners(bool iValue) = 0;
+    virtual TBassStreamingFormats GetAllowedAudioFormats() const = 0;
+
+protected:
+    ~IBassEncEncoderConnection() override = default;
+};
+
+// The command line of the outside encoder as text ("lame -m j -r -s 44100
+// -b 128  -") and as the argument list it is started with (split like a
+// command line, double quotes grouping; no shell ever sees it).
+QString StreamingEncoderCommandLine(TBassStreamingFormat iFormat, TAudioMode iMode, int iSampleRate, int iBitrate,
+                                    const QString& iOptions);
+QStringList StreamingEncoderArguments(const QString& iCommandLine);
+
+class TBaseBassEncEncoderConnection : public TBaseEncoderConnection, public virtual IBassEncEncoderConnection
+{
+    KV_CLASS(TBaseBassEncEncoderConnection, TBaseEncoderConnection)
+
+public:
+    explicit TBaseBassEncEncoderConnection(IInstanceData* iInstance);
+
+    QString GetHostname() const override { return LockedRead(fHostname); }
+    void SetHostname(const QString& iValue) override { LockedWrite(fHostname, iValue, cdECConnectionDetails); }
+    qint32 GetPort() const override { return LockedRead(fPort); }
+    void SetPort(qint32 iValue) override { LockedWrite(fPort, iValue, cdECConnectionDetails); }
+    TBassStreamingFormat GetAudioFormat() const override { return LockedRead(fAudioFormat); }
+    void SetAudioFormat(TBassStreamingFormat iValue) override { LockedWrite(fAudioFormat, iValue, cdECConnectionDetails); }
+    qint32 GetBitrate() const override { return LockedRead(fBitrate); }
+    void SetBitrate(qint32 iValue) override { LockedWrite(fBitrate, iValue, cdECConnectionDetails); }
+    TAudioMode GetMode() const override { return LockedRead(fMode); }
+    void SetMode(TAudioMode iValue) override { LockedWrite(fMode, iValue, cdECConnectionDetails); }
+    QString GetEncoderOptions() const override { return LockedRead(fEncoderOptions); }
+    void SetEncoderOptions(const QString& iValue) override { LockedWrite(fEncoderOptions, iValue, cdECConnectionDetails); }
+    QString GetMimeType() const override { return LockedRead(fMimeType); }
+    void SetMimeType(const QString& iValue) override { LockedWrite(fMimeType, iValue, cdECConnectionDetails); }
+    QString GetTitle() const override { return LockedRead(fTitle); }
+    void SetTitle(const QString& iValue) override { LockedWrite(fTitle, iValue, cdECConnectionDetails); }
+    QString GetURL() const override { return LockedRead(fURL); }
+    void SetURL(const QString& iValue) override { LockedWrite(fURL, iValue, cdECConnectionDetails); }
+    QString GetGenre() const override { return LockedRead(fGenre); }
+    void SetGenre(const QString& iValue) override { LockedWrite(fGenre, iValue, cdECConnectionDetails); }
+    QString GetDescription() const override { return LockedRead(fDescription); }
+    void SetDescription(const QString& iValue) override { LockedWrite(fDescription, iValue, cdECConnectionDetails); }
+    bool GetCountListeners() const override { return LockedRead(fCountListeners); }
+    void SetCountListeners(bool iValue) override { LockedWrite(fCountListeners, iValue, cdECConnectionDetails); }
+    TBassStreamingFormats GetAllowedAudioFormats() const override;
+    bool HasListeners() const override { return GetCountListeners(); }
+
+protected:
+    ~TBaseBassEncEncoderConnection() override;
+
+    // Under the lock. Raises "Error determining stream samplerate for encoder %s: %s".
+    QString GetEncoderCommandLine() const;
+    int GetEncoderSamplerate() const;
+
+    QString fHostname;
+    qint32 fPort = 8000;
+    TBassStreamingFormat fAudioFormat = sfMP3;
+    qint32 fBitrate = 128;
+    TAudioMode fMode = amJointStereo;
+    QString fEncoderOptions;
+    QString fMimeType;
+    QString fTitle;
+    QString fURL;
+    QString fGenre;
+    QString fAIM;
+    QString fIRC;
+    QString fICQ;
+    QString fDescription;
+    bool fCountListeners = true;
+};
+
+class IBaseShoutcastEncoderConnection : public virtual IBassEncEncoderConnection
+{
+    KV_INTERFACE_ID("{BBF70F7E-308E-4480-ADA8-3F9EF34382DA}")
+public:
+    virtual qint32 GetTitleUpdateDelay() const = 0;
+    virtual void SetTitleUpdateDelay(qint32 iValue) = 0;
+    virtual TPlaylistItemTypes GetIncludeItemTypes() const = 0;
+    virtual void SetIncludeItemTypes(TPlaylistItemTypes iValue) = 0;
+
+protected:
+    ~IBaseShoutcastEncoderConnection() override = default;
+};
+
+class TBaseShoutcastEncoderConnection : public TBaseBassEncEncoderConnection,
+                                        public virtual IBaseShoutcastEncoderConnection
+{
+    KV_CLASS(TBaseShoutcastEncoderConnection, TBaseBassEncEncoderConnection)
+
+public:
+    explicit TBaseShoutcastEncoderConnection(IInstanceData* iInstance);
+
+    qint32 GetTitleUpdateDelay() const override { return LockedRead(fTitleUpdateDelay); }
+    void SetTitleUpdateDelay(qint32 iValue) override { LockedWrite(fTitleUpdateDelay, iValue, 0x1000); }
+    TPlaylistItemTypes GetIncludeItemTypes() const override { return LockedRead(fIncludeItemTypes); }
+    void SetIncludeItemTypes(TPlaylistItemTypes iValue) override { LockedWrite(fIncludeItemTypes, iValue, 0x1000); }
+    void SetStreamTitle(const QString& iTitle, bool iImmediately) override;
+
+    // The text libshout connects to and the statistics URL (with the
+    // password: never shown), the listener count of a statistics reply
+    // (raises when it has none), the character set of Auto.
+    virtual QString GetServerAddress() const = 0;
+    virtual QString GetListenersURL() const = 0;
+    virtual qint32 ParseListeners(const QString& iReply) const = 0;
+    virtual TEncoderConnectionCharset GetDefaultCharset() const = 0;
+
+    // iText in the effective character set, control characters blanked.
+    QByteArray EncodeMetadata(const QString& iText) const;
+    QString GetContentType() const;
+    // The last title that reached the server.
+    QString GetSentTitle() const { return LockedRead(fMetadata); }
+
+protected:
+    ~TBaseShoutcastEncoderConnection() override;
+
+    void AfterConstruction() override;
+    // Stops both threads before the object goes.
+    void BeforeDestroy() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+    QString GetDefaultCaption() const override;
+    void DoConnect() override;
+    void DoDisconnect() override;
+    TPlaylistItemTypes GetMetadataItemTypes() const override { return fIncludeItemTypes; }
+    void ItemStarted(const TLoggingEventAndStats& iEvent) override;
+    void CurrentTitleChanged(const TLoggingEventAndStats& iEvent) override;
+    void NotPlaying(const TLoggingEventAndStats& iEvent) override;
+
+    // Why a cast cannot be made with these settings (empty: it can).
+    virtual QString CastRefusal() const { return QString(); }
+    // Under the lock: "http" (Icecast) or "icy" (Shoutcast version 1), and the mount.
+    virtual bool UsesICY() const = 0;
+    virtual QString GetCastMount() const { return QString(); }
+
+    QString fUser;
+    QString fPassword;
+
+private:
+    struct TCast;
+
+    void ConnectLoop();
+    void ListenersLoop();
+    void ConnectAttempt();
+    void WaitFor(int iSeconds, bool& ioSignal);
+    void Wake(bool& ioSignal);
+    void SendTitle(const QString& iTitle);
+    void Log(TLogCategory iCategory, const QString& iText) const;
+
+    QString fLogFormat;
+    QString fNotPlayingLogFormat;
+    bool fForwardMetadata = true;
+    qint32 fTitleUpdateDelay = 0;
+    TPlaylistItemTypes fIncludeItemTypes;
+    TEncoderConnectionCharset fCharset = eccsAuto;
+    bool fPublic = true;
+    qint32 fConnectDelay = 5;
+    qint32 fReconnectDelay = 10;
+    bool fNoStreaming = false;
+    qint32 fFetchListenersInterval = 30;
+
+    std::shared_ptr<TCast> fCast;
+    QString fMetadata;
+    std::mutex fWakeMutex;
+    std::condition_variable fWakeCondition;
+    bool fConnectSignal = false;
+    bool fListenersSignal = false;
+    bool fStopThreads = false;
+    std::thread fConnectThread;
+    std::thread fFetchListenersThread;
+};
+
+class IShoutcastEncoderConnection : public virtual IBaseShoutcastEncoderConnection
+{
+    KV_INTERFACE_ID("{1CF51524-B20E-41D1-9FC9-E2870E470311}")
+protected:
+    ~IShoutcastEncoderConnection() override = default;
+};
+
+class IIcecastEncoderConnection : public virtual IBaseShoutcastEncoderConnection
+{
+    KV_INTERFACE_ID("{6DE960F5-9A89-448C-88CE-47C2A2BDA1F7}")
+protected:
+    ~IIcecastEncoderConnection() override = default;
+};
+
+// A Shoutcast server: version 1 (no stream ID) over ICY to port + 1, as the
+// server expects. Version 2 stream IDs speak a source protocol nothing here
+// speaks: such a connection gives its server text and statistics URL but
+// refuses to cast, with a clear error state.
+class TShoutcastEncoderConnection : public TBaseShoutcastEncoderConnection, public virtual IShoutcastEncoderConnection
+{
+    KV_CLASS(TShoutcastEncoderConnection, TBaseShoutcastEncoderConnection)
+
+public:
+    using TBaseShoutcastEncoderConnection::TBaseShoutcastEncoderConnection;
+
+    TBassStreamingFormats GetAllowedAudioFormats() const override;
+    QString GetServerAddress() const override;
+    QString GetListenersURL() const override;
+    qint32 ParseListeners(const QString& iReply) const override;
+    TEncoderConnectionCharset GetDefaultCharset() const override;
+    QString GetStreamID() const { return LockedRead(fStreamID); }
+    void SetStreamID(const QString& iValue) { LockedWrite(fStreamID, iValue, cdECConnectionDetails); }
+
+protected:
+    ~TShoutcastEncoderConnection() override;
+    QString CastRefusal() const override;
+    bool UsesICY() const override { return true; }
+
+private:
+    QString fStreamID;
+};
+
+class TIcecastEncoderConnection : public TBaseShoutcastEncoderConnection, public virtual IIcecastEncoderConnection
+{
+    KV_CLASS(TIcecastEncoderConnection, TBaseShoutcastEncoderConnection)
+
+public:
+    explicit TIcecastEncoderConnection(IInstanceData* iInstance);
+
+    QString GetServerAddress() const override;
+    QString GetListenersURL() const override;
+    qint32 ParseListeners(const QString& iReply) const override;
+    TEncoderConnectionCharset GetDefaultCharset() const override;
+    QString GetMount() const { return LockedRead(fMount); }
+    void SetMount(const QString& iValue) { LockedWrite(fMount, iValue, cdECConnectionDetails); }
+
+protected:
+    ~TIcecastEncoderConnection() override;
+    bool UsesICY() const override { return false; }
+    QString GetCastMount() const override;
+
+private:
+    QString fMount;
+};
+
+// "/" in front unless there is one; empty gives "/".
+QString NormalizedMount(const QString& iMount);
+// iHost without a leading "http://" or "https://" (any case).
+QString StatisticsHost(const QString& iHost);

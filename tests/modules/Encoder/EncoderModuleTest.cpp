@@ -1,0 +1,133 @@
+#include "modules/Encoder/EncoderModule.h"
+
+#include "Foundation/Exceptions.h"
+#include "Foundation/PersistentStorage.h"
+#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/BassAudio/SourceTestSupport.h"
+#include "modules/Encoder/BassStreamingEncoder.h"
+#include "modules/Encoder/EncoderActions.h"
+#include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Encoder/EncoderRESTPlugin.h"
+#include "modules/Encoder/LocalAudioEncoderConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EncoderModuleTest : public SourceTestBase
+{
+protected:
+    void SetUp() override
+    {
+        SourceTestBase::SetUp();
+        RegisterEncoderEnumerationTables();
+        fEncoderModule = MakeInstanceObject<TEncoderModule>(&fInstance);
+        fModules->Add(fEncoderModule.Get());
+        fEncoderModule->Initialize();
+        fEncoder = fEncoderModule->GetStreamingEncoder();
+        ASSERT_TRUE(fEncoder);
+    }
+
+    void TearDown() override
+    {
+        fEncoder = nullptr;
+        fEncoderModule->Finalize();
+        fEncoderModule = nullptr;
+        DropTestModules();
+        SourceTestBase::TearDown();
+    }
+
+    TRef<IPersistentStorage> Get(const QString& iDocument, const QString& iMethod = QStringLiteral("GET"),
+                                 TRESTParameters iParameters = {}, bool iBearer = false)
+    {
+        auto plugin = MakeInstanceObject<TEncoderRESTPlugin>(&fInstance);
+        TRESTRequest request;
+        request.Method = iMethod;
+        request.Document = iDocument;
+        request.Parameters = std::move(iParameters);
+        request.BearerAuthenticated = iBearer;
+        TRef<IPersistentStorage> response;
+        plugin->HandleRequest(request, response);
+        return response;
+    }
+
+    TRef<TEncoderModule> fEncoderModule;
+    TRef<IBassStreamingEncoder> fEncoder;
+};
+
+} // namespace
+
+TEST_F(EncoderModuleTest, InputsArePlaybackDevicesUntilTheModuleGoes)
+{
+    const TRef<IPlaybackDeviceList> devices = GetBassAudioModule(&fInstance)->GetPlaybackDevices();
+    for (const char* id : {"Encoder", "Encoder_Secondary", "Encoder_Player3", "Encoder_Player4", "Encoder_HighPriority"}) {
+        SCOPED_TRACE(id);
+        TRef<IAudioDevice> device;
+        EXPECT_TRUE(devices->TryFindByID(QString::fromLatin1(id), device));
+    }
+    TRef<IAudioDevice> mic;
+    EXPECT_FALSE(devices->TryFindByID(QStringLiteral("Encoder_Mic"), mic));
+    // The routing nodes of local playback and of the record inputs; the
+    // record inputs on "NOAUDIO" get no source and log nothing.
+    TAudioRoutingNode node;
+    EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("Encoder"), node));
+    for (const char* id : {"Encoder_Mic", "Encoder_Line", "Encoder_Aux"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QString::fromLatin1(id), node));
+    }
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        EXPECT_FALSE(entry.Message.startsWith(QStringLiteral("Unable to start recording"))) << entry.Message.toStdString();
+    EXPECT_TRUE(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("ENCODER INPUT AUX ON/OFF")) >= 0);
+}
+
+TEST_F(EncoderModuleTest, ActionsDriveTheEncoder)
+{
+    MakeInstanceObject<TEncoderConnectAction>(&fInstance)->Execute(0, 0);
+    EXPECT_EQ(fEncoder->GetState(), esConnected);
+    auto action = MakeInstanceObject<TEncoderSwitchInputAction>(&fInstance);
+    EXPECT_EQ(action->GetInput(), eiMic);
+    EXPECT_TRUE(action->GetNewState());
+    action->Execute(0, 0);
+    EXPECT_TRUE(fEncoder->GetInputEnabled(eiMic));
+    MakeInstanceObject<TEncoderLocalOutputDisableAction>(&fInstance)->Execute(0, 0);
+    EXPECT_FALSE(fEncoder->GetLocalOutputEnabled());
+    MakeInstanceObject<TEncoderLocalOutputEnableAction>(&fInstance)->Execute(0, 0);
+    EXPECT_TRUE(fEncoder->GetLocalOutputEnabled());
+    MakeInstanceObject<TEncoderDisconnectAction>(&fInstance)->Execute(0, 0);
+    EXPECT_EQ(fEncoder->GetState(), esDisconnected);
+}
+
+TEST_F(EncoderModuleTest, ActionWithoutTheModuleFails)
+{
+    DropTestModules();
+    try {
+        MakeInstanceObject<TEncoderConnectAction>(&fInstance)->Execute(0, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("BassStreaming module not found."));
+    }
+}
+
+TEST_F(EncoderModuleTest, RESTEndpointsReadTheSameEncoder)
+{
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    local->SetCustomCaption(QStringLiteral("Monitor"));
+    local->SetPlaybackDevice(QStringLiteral("NOAUDIO"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    EXPECT_FALSE(Get(QStringLiteral("/encoder/connected"))->AsBoolean()->GetValue());
+    fEncoder->ExecuteCommand(QStringLiteral("ENCODER CONNECT"));
+    EXPECT_TRUE(Get(QStringLiteral("/encoder/connected"))->AsBoolean()->GetValue());
+    EXPECT_EQ(Get(QStringLiteral("/encoder/connection/0/name"))->AsString()->GetValue(), QStringLiteral("Monitor"));
+    EXPECT_TRUE(Get(QStringLiteral("/encoder/connection/0/connected"))->AsBoolean()->GetValue());
+    EXPECT_EQ(Get(QStringLiteral("/encoder/listeners"))->AsNumber()->GetValue(), 0.0);
+    EXPECT_THROW(Get(QStringLiteral("/encoder/connection/1/name")), Exception);
+    // Changing state wants a bearer token.
+    EXPECT_THROW(Get(QStringLiteral("/encoder/streamtitle"), QStringLiteral("POST"), {{QStringLiteral("title"), QStringLiteral("News")}}),
+                 Exception);
+    EXPECT_EQ(Get(QStringLiteral("/encoder/streamtitle"), QStringLiteral("POST"), {{QStringLiteral("title"), QStringLiteral("News")}}, true)
+                  ->AsString()
+                  ->GetValue(),
+              QStringLiteral("ok"));
+    fEncoder->Disconnect();
+}
