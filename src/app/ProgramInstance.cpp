@@ -37,6 +37,7 @@
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
+#include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 
 #include <QDir>
@@ -124,6 +125,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     // After the voice-tracking cartwall's module, before the consoles.

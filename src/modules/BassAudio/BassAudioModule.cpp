@@ -16,6 +16,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/BassAudio/ASIO/ASIODevices.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
+#include "modules/BassAudio/DSP/BuiltInDSPPlugins.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Routing/AudioRouting.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
@@ -108,6 +109,8 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
     for (const TClass analysisClass : AudioAnalysisClasses())
         b.Attribute(ProvidesClassAttribute(analysisClass, 0));
+    for (const TClass pluginClass : BuiltInDSPPluginClasses())
+        b.Attribute(ProvidesClassAttribute(pluginClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));

@@ -1,0 +1,18 @@
+#include "modules/SilenceDetector/SilenceDetectorModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "modules/SilenceDetector/SilenceDetectorDSPPlugin.h"
+
+KV_DEFINE_CLASS(TSilenceDetectorModule, [](TClassInfoBuilder<TSilenceDetectorModule>& b) {
+    b.Implements<ISilenceDetectorModule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("SilenceDetector")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Silence Detector")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TSilenceDetectorDSPPlugin>(), 0));
+})
+
+TSilenceDetectorModule::TSilenceDetectorModule(IInstanceData* iInstance)
+    : TModule(iInstance)
+{
+}
+
+TSilenceDetectorModule::~TSilenceDetectorModule() = default;
