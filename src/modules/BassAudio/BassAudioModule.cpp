@@ -2,6 +2,7 @@
 
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -113,6 +114,7 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
         b.Attribute(ProvidesClassAttribute(pluginClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
 })

@@ -1,7 +1,7 @@
 #pragma once
 
-// The module of the silence detector plug-in: it registers the plug-in
-// with the factory and has no code of its own. The
+// The module of the silence detector plug-in: it registers the plug-in and
+// its configuration form with the factory and has no code of its own. The
 // plug-in needs it loaded to start.
 
 #include "Classes/Objects/Module.h"

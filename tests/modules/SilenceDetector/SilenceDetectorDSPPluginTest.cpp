@@ -7,7 +7,11 @@
 #include "Playlist/Fakes/FakeActionList.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/DSP/BassDSPPluginList.h"
+#include "modules/SilenceDetector/SilenceDetectorDSPPluginConfigForm.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
+
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -228,4 +232,53 @@ TEST_F(SilenceDetectorDSPPluginTest, WithoutItsModuleThePluginDoesNotStart)
     ASSERT_FALSE(bare.SystemLog().Entries().isEmpty());
     EXPECT_TRUE(bare.SystemLog().Entries().last().Message.contains(QStringLiteral("Module not found")));
     chain->Detach();
+}
+
+TEST_F(SilenceDetectorDSPPluginTest, AChangedThresholdRestartsWithoutARecovery)
+{
+    TSignal signal;
+    signal.Segments = {{Level(-10), 0, 1.0}, {Level(-30), 0, 30.0}};
+    const TRef<TSilenceDetectorDSPPlugin> plugin = MakeInstanceObject<TSilenceDetectorDSPPlugin>(&fInstance);
+    const TBassStreamOwner stream(AlStreamCreate(cRate, 1, kAlStreamDecode, &SignalProc, &signal));
+    const TRef<TBassStreamDSPPluginList> chain = MakeInstanceObject<TBassStreamDSPPluginList>(&fInstance, false);
+    chain->Add(plugin.Get());
+    chain->Attach(stream.Get());
+    std::vector<float> block(static_cast<size_t>(cRate), 0.0f);
+    const auto play = [&](int iSeconds) {
+        for (int s = 0; s < iSeconds; ++s)
+            ASSERT_GT(AlChannelGetData(stream.Get(), block.data(), uint32_t(block.size() * 4)), 0);
+    };
+    play(12);
+    const QDeadlineTimer deadline(10000);
+    while (RunCount(plugin->GetSilenceActions()) < 1 && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(RunCount(plugin->GetSilenceActions()), 1);
+    plugin->SetThreshold(-25);
+    EXPECT_TRUE(plugin->IsProcessing());
+    play(9);
+    FlushDefaultQueue();
+    EXPECT_EQ(RunCount(plugin->GetSilenceActions()), 1);
+    play(2);
+    chain->Detach();
+    const QDeadlineTimer second(10000);
+    while (RunCount(plugin->GetSilenceActions()) < 2 && !second.hasExpired())
+        QThread::msleep(5);
+    FlushDefaultQueue();
+    EXPECT_EQ(RunCount(plugin->GetSilenceActions()), 2);
+    EXPECT_EQ(RunCount(plugin->GetRecoveryActions()), 0);
+}
+
+TEST_F(SilenceDetectorDSPPluginTest, FormHoldsTheStoredRangeAndTenthsOfSeconds)
+{
+    const TRef<TSilenceDetectorDSPPlugin> plugin = MakeInstanceObject<TSilenceDetectorDSPPlugin>(&fInstance);
+    plugin->SetThreshold(-200);
+    plugin->SetDuration(2.5);
+    TSilenceDetectorDSPPluginConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(plugin.Get());
+    EXPECT_EQ(form.ThresholdEdit()->value(), -200);
+    EXPECT_DOUBLE_EQ(form.DurationEdit()->value(), 2.5);
+    form.DurationEdit()->setValue(0.5);
+    form.Save(plugin.Get());
+    EXPECT_EQ(plugin->GetThreshold(), -200);
+    EXPECT_DOUBLE_EQ(plugin->GetDuration(), 0.5);
 }

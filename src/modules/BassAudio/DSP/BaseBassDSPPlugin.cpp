@@ -36,6 +36,8 @@ std::vector<int> ParseTargetChannels(const QString& iChannels, int iChannelCount
 
 KV_DEFINE_CLASS(TBaseBassDSPPlugin, [](TClassInfoBuilder<TBaseBassDSPPlugin>& b) {
     b.Implements<IDSPPlugin>();
+    // "Enabled" first, then "Channels", then the subclasses' keys.
+    b.FieldOrder(foBaseFirst);
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("DSPPlugin")));
     b.Field("fChannels", &TBaseBassDSPPlugin::fChannels, PersistentStringAttribute(QStringLiteral("Channels"), QString()));
 })

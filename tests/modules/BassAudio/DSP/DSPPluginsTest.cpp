@@ -7,7 +7,11 @@
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/VirtualWAVFile.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/Objects/ModuleList.h"
+#include "modules/BassAudio/BassAudioModule.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
 #include "modules/BassAudio/DSP/BaseDownmixDSPPlugin.h"
 #include "modules/BassAudio/DSP/BuiltInDSPPlugins.h"
@@ -16,6 +20,11 @@
 #include "modules/BassAudio/DSP/EchoDelayDSPPlugin.h"
 #include "modules/BassAudio/DSP/NormalizeDSPPlugin.h"
 #include "modules/BassAudio/DSP/SpillFileData.h"
+#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 
 #include <QRegularExpression>
 
@@ -517,10 +526,17 @@ TEST_F(DSPPluginsTest, NormalisedFilesMeetTheirTargets)
     }
     {
         SCOPED_TRACE("true peak");
+        // A tone, whose true peak every oversampler finds alike (on noise
+        // ffmpeg's and libebur128's readings differ by tenths of a dB).
+        const QString tone = Sox(QStringLiteral("tone.wav"), {QStringLiteral("synth"), QStringLiteral("3"),
+                                                             QStringLiteral("sine"), QStringLiteral("997"),
+                                                             QStringLiteral("vol"), QStringLiteral("-9dB")},
+                                 cRate);
         const QString output =
-            Save(Process({TRef<IDSPPlugin>(New<TNormalizeTruePeakDSPPlugin>())}, input), QStringLiteral("tp.wav"));
+            Save(Process({TRef<IDSPPlugin>(New<TNormalizeTruePeakDSPPlugin>())}, tone), QStringLiteral("tp.wav"));
         const double truePeak = FFmpegValue(output, QStringLiteral("ebur128=peak=true"), QStringLiteral("Peak"));
         EXPECT_NEAR(truePeak, -1.0, 0.1);
+        EXPECT_LE(truePeak, -1.0 + 0.05);
     }
     {
         SCOPED_TRACE("loudness");
@@ -571,4 +587,65 @@ TEST_F(DSPPluginsTest, LongOutputSpillsToATemporaryFileWithTheSameSamples)
     spilled->SetSpillSize(100000);
     const TRef<IFileData> file = FileData(input);
     EXPECT_EQ(Samples(spilled->ProcessFile(file.Get(), nullptr)), Samples(inMemory->ProcessFile(file.Get(), nullptr)));
+}
+
+TEST_F(DSPPluginsTest, PlaybackDeviceRunsTheChainOfItsConfiguration)
+{
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(fDir.path());
+    config->WriteString(QStringLiteral("bass"), QStringLiteral("Playback_NOAUDIO_DSPPlugin0"), QStringLiteral("Type"),
+                        QStringLiteral("Amplification"));
+    config->WriteFloat(QStringLiteral("bass"), QStringLiteral("Playback_NOAUDIO_DSPPlugin0"), QStringLiteral("Volume"),
+                       -6.0);
+    config->WriteString(QStringLiteral("bass"), QStringLiteral("Playback_NOAUDIO_DSPPlugin1"), QStringLiteral("Type"),
+                        QStringLiteral("NormalizePeak"));
+    fInstance.SetConfig(config.Get());
+    fInstance.SetSystemSampleRate(int(AlGetSampleRate()));
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    fInstance.SetModules(modules.Get());
+    const TRef<TBassAudioModule> module = MakeInstanceObject<TBassAudioModule>(&fInstance);
+    modules->Add(module.Get());
+    module->Initialize();
+    {
+        const TRef<TBassPlaybackDevice> device = QueryForced<TBassPlaybackDevice>(module->GetNoPlaybackDevice().Get());
+        const TBassHandle mixer = device->AcquirePlaybackDevice();
+        // The file-only normaliser cannot join a live chain: it is logged and left out.
+        const TRef<IStreamDSPPluginList> chain = device->GetDSPPlugins();
+        ASSERT_EQ(chain->GetCount(), 1);
+        const TRef<TAmplificationDSPPlugin> plugin = QueryForced<TAmplificationDSPPlugin>(chain->GetItem(0).Get());
+        EXPECT_TRUE(plugin->IsProcessing());
+        EXPECT_EQ(plugin->GetAttachedChannel(), mixer);
+        EXPECT_EQ(plugin->GetCaption(), QStringLiteral("Amplification - -6.00 dB"));
+        device->ReleasePlaybackDevice();
+        EXPECT_FALSE(plugin->IsProcessing());
+    }
+    module->Finalize();
+    fInstance.SetConfig(nullptr);
+}
+
+TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesAndCancelRestoresTheSwitch)
+{
+    const TRef<TEchoDelayDSPPlugin> plugin = New<TEchoDelayDSPPlugin>();
+    TBaseParameterizedDSPPluginConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(plugin.Get());
+    ASSERT_EQ(form.ParameterControls().size(), 5);
+    auto* delay = qobject_cast<QDoubleSpinBox*>(form.ParameterControls()[3]);
+    auto* stereo = qobject_cast<QCheckBox*>(form.ParameterControls()[4]);
+    ASSERT_TRUE(delay && stereo);
+    EXPECT_DOUBLE_EQ(delay->maximum(), 60.0);
+    delay->setValue(0.25);
+    stereo->setChecked(true);
+    form.ChannelsEdit()->setText(QStringLiteral("2"));
+    form.Save(plugin.Get());
+    EXPECT_EQ(plugin->GetAllParameters(), (TDSPParameterValues{0.0, 1.0, 0.0, 0.25, true}));
+    EXPECT_EQ(plugin->GetConfig()->ReadString(QStringLiteral("Channels"), QString()), QStringLiteral("2"));
+
+    form.Load(plugin.Get());
+    form.EnabledBox()->setChecked(false);
+    EXPECT_FALSE(plugin->GetEnabled());
+    form.Cancel();
+    EXPECT_TRUE(plugin->GetEnabled());
+
+    const TRef<TNormalizeLoudnessDSPPlugin> loudness = New<TNormalizeLoudnessDSPPlugin>();
+    form.Load(loudness.Get());
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(form.ParameterControls()[0])->suffix(), QStringLiteral(" LUFS"));
 }
