@@ -109,8 +109,11 @@ void TBaseBassDSPPlugin::Reattach()
     const TUpdateScope update(*this);
     if (!fIsTurnedOn)
         return;
+    // The watcher uses the effect that DoDetach frees.
+    StopWatch();
     DoDetach();
     DoAttach();
+    StartWatch();
 }
 
 TBassHandle TBaseBassDSPPlugin::GetAttachedChannel() const
@@ -214,6 +217,12 @@ void TBaseBassDSPPlugin::StartProcessing()
         fWorker.reset();
         throw;
     }
+    StartWatch();
+    fIsTurnedOn = true;
+}
+
+void TBaseBassDSPPlugin::StartWatch()
+{
     // What the watcher needs, fixed now: it never takes the lock.
     TDSPWorker* const worker = fWorker.get();
     IInstanceData* const instance = Instance();
@@ -231,18 +240,22 @@ void TBaseBassDSPPlugin::StartProcessing()
                                   .arg(caption));
         }
     });
-    fIsTurnedOn = true;
+}
+
+void TBaseBassDSPPlugin::StopWatch()
+{
+    if (fWatch == 0)
+        return;
+    // What the render path found last is still passed on.
+    TDSPWatcher::PollNow(fWatch);
+    TDSPWatcher::Unregister(fWatch);
+    fWatch = 0;
 }
 
 void TBaseBassDSPPlugin::StopProcessing()
 {
     fIsTurnedOn = false;
-    if (fWatch != 0) {
-        // What the render path found last is still passed on.
-        TDSPWatcher::PollNow(fWatch);
-        TDSPWatcher::Unregister(fWatch);
-        fWatch = 0;
-    }
+    StopWatch();
     if (fAttachedChannelDSP != 0)
         AlChannelRemoveDsp(fAttachedChannel, fAttachedChannelDSP);
     fAttachedChannelDSP = 0;

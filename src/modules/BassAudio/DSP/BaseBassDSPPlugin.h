@@ -82,6 +82,10 @@ protected:
 private:
     void StartProcessing();
     void StopProcessing();
+    // The watcher's poll of this plug-in; while it is registered the
+    // worker's effect stays as it is.
+    void StartWatch();
+    void StopWatch();
 
     QString fChannels;
     TBassHandle fAttachedChannel = 0;

@@ -80,6 +80,9 @@ std::unique_ptr<TDSPEffect> TDSPWorker::SetEffect(std::unique_ptr<TDSPEffect> iE
         std::this_thread::yield();
     std::unique_ptr<TDSPEffect> old = std::move(fOwned);
     fOwned = std::move(iEffect);
+    // A new effect gets a new chance.
+    if (fOwned)
+        fFaulted.store(false, std::memory_order_release);
     return old;
 }
 

@@ -6,7 +6,7 @@
 // cWorkerBlockFrames frames at a time), processed there and copied back,
 // so channels that are not selected pass untouched and a block whose
 // result is not finite (NaN or infinite) is thrown away: the worker then
-// passes the audio unchanged until it is made anew (Faulted). Denormal
+// passes the audio unchanged until it gets a new effect (Faulted). Denormal
 // numbers are flushed while the effect runs.
 //
 // Process runs on the render path and never locks, allocates or throws;

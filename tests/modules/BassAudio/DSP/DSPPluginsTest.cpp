@@ -649,3 +649,23 @@ TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesAndCancelRestoresTheSwitch)
     form.Load(loudness.Get());
     EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(form.ParameterControls()[0])->suffix(), QStringLiteral(" LUFS"));
 }
+
+TEST_F(DSPPluginsTest, APluginThatYieldsInvalidSamplesIsBypassedAndLoggedOnce)
+{
+    const TBassStreamOwner stream(AlStreamCreate(cRate, 2, kAlStreamDecode, &ConstantProc, nullptr));
+    const TRef<TAmplificationDSPPlugin> plugin = New<TAmplificationDSPPlugin>();
+    plugin->SetActive(true);
+    plugin->Attach(stream.Get(), 0);
+    plugin->SetParameter(0, std::nan(""));
+    std::vector<float> block(882);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(AlChannelGetData(stream.Get(), block.data(), uint32_t(block.size() * 4)), qint64(block.size() * 4));
+        EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float iSample) { return iSample == 0.5f; }));
+    }
+    ASSERT_TRUE(fInstance.SystemLog().WaitForEntries(1));
+    plugin->Detach();
+    const QList<TFakeLogEntry> entries = fInstance.SystemLog().Entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Category, lcError);
+    EXPECT_TRUE(entries[0].Message.contains(QStringLiteral("invalid samples"))) << entries[0].Message.toStdString();
+}
