@@ -70,7 +70,8 @@ QList<quint32> MixCells()
     return masks;
 }
 
-// sox over the same audio: the whole run, start-up included, per iteration.
+// sox over the same audio: the whole run, start-up included, per iteration,
+// timed by the wall clock (the work is the child's, not this process's).
 void RunSox(benchmark::State& ioState, const QStringList& iEffect)
 {
     QTemporaryDir dir;
@@ -156,7 +157,7 @@ BENCHMARK(BM_DSPEffects_Compressor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DSPEffects_AdvancedCompressor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DSPEffects_Echo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DSPEffects_StereoToMono)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DSPEffects_SoxVol)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DSPEffects_SoxCompand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DSPEffects_SoxEcho)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DSPEffects_SoxRemix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DSPEffects_SoxVol)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DSPEffects_SoxCompand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DSPEffects_SoxEcho)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DSPEffects_SoxRemix)->Unit(benchmark::kMillisecond)->UseRealTime();
