@@ -34,6 +34,31 @@ void* operator new[](std::size_t iSize)
 {
     return CountedAllocate(iSize);
 }
+// The nothrow forms too, so every new and delete of the binary agree.
+void* operator new(std::size_t iSize, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedAllocate(iSize);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t iSize, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedAllocate(iSize);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* iMemory, const std::nothrow_t&) noexcept
+{
+    std::free(iMemory);
+}
+void operator delete[](void* iMemory, const std::nothrow_t&) noexcept
+{
+    std::free(iMemory);
+}
 void operator delete(void* iMemory) noexcept
 {
     std::free(iMemory);
