@@ -39,6 +39,7 @@
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/Encoder/EncoderModule.h"
+#include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -128,6 +129,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());

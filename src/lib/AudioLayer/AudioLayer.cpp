@@ -919,6 +919,19 @@ bool AlChannelRemoveDsp(TAlHandle iChannel, TAlHandle iDsp)
     });
 }
 
+bool AlChannelSetDspPriority(TAlHandle iChannel, TAlHandle iDsp, int iPriority)
+{
+    return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {
+        const auto record = runtime->FindAs<TAlDspRecord>(iDsp);
+        if (!record || record->Channel != iChannel)
+            return Fail(aleHandle);
+        // The render path never reads the priority: only the published order.
+        record->Priority = iPriority;
+        EditExtras(*channel, [](TAlChannelExtras&) {});
+        return Succeed();
+    });
+}
+
 // ---------------------------------------------------------------- envelopes
 
 TAlHandle AlChannelSetEnvelope(TAlHandle iChannel, const TAlEnvelopeNode* iNodes, uint32_t iCount, bool iFollow)

@@ -298,6 +298,9 @@ TAlHandle AlChannelSetDsp(TAlHandle iChannel, TAlDspProc iProc, void* iUser, int
 // The procedure is not running and is not called after this returns
 // (called from a DSP or stream procedure, it does not wait).
 bool AlChannelRemoveDsp(TAlHandle iChannel, TAlHandle iDsp);
+// Moves a DSP procedure to another priority; the render path takes up the
+// new order at its next block, the procedure runs on without a gap.
+bool AlChannelSetDspPriority(TAlHandle iChannel, TAlHandle iDsp, int iPriority);
 
 // ---------------------------------------------------------------- envelopes
 

@@ -2,6 +2,7 @@
 
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -16,6 +17,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/BassAudio/ASIO/ASIODevices.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
+#include "modules/BassAudio/DSP/BuiltInDSPPlugins.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Routing/AudioRouting.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
@@ -108,8 +110,11 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Audio engine")));
     for (const TClass analysisClass : AudioAnalysisClasses())
         b.Attribute(ProvidesClassAttribute(analysisClass, 0));
+    for (const TClass pluginClass : BuiltInDSPPluginClasses())
+        b.Attribute(ProvidesClassAttribute(pluginClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
 })

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class TFakeActionList final : public TSerializableList, public virtual IActionList
 {
     KV_CLASS(TFakeActionList, TSerializableList)
@@ -38,7 +40,7 @@ private:
     ~TFakeActionList() override = default;
 
     QString fName;
-    int fRunCount = 0;
+    std::atomic<int> fRunCount{0};
     bool fFailSaving = false;
 };
 

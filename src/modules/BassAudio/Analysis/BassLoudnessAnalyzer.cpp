@@ -15,7 +15,7 @@
 
 KV_DEFINE_CLASS(TBassLoudnessAnalyzer, [](TClassInfoBuilder<TBassLoudnessAnalyzer>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BassLoudnessAnalyzer")));
-    b.Implements<ILoudnessAnalyzer>();
+    b.Implements<ILoudnessAnalyzer, ILoudnessChannelAnalyzer>();
 })
 
 namespace {
@@ -62,8 +62,32 @@ void TBassLoudnessAnalyzer::AnalyzeFile(IFileData* iData, TLoudnessInfo& ioResul
     AnalyzeStream(*stream, ioResult, iProgress);
 }
 
-void TBassLoudnessAnalyzer::AnalyzeStream(TBassDecodeStream& iStream, TLoudnessInfo& ioResult,
-                                          IProgressIndicator* iProgress)
+namespace {
+
+// A decoding channel of the caller's, read from where it stands.
+class TChannelReader
+{
+public:
+    explicit TChannelReader(TBassHandle iChannel) : fChannel(iChannel)
+    {
+        BassCheck(QStringLiteral("BASS_ChannelGetInfo"), AlChannelGetInfo(iChannel, fInfo));
+        if (fInfo.Channels == 0 || fInfo.Rate == 0)
+            RaiseBassError(QStringLiteral("BASS_ChannelGetInfo"), aleFormat);
+        fLength = qMax<qint64>(0, AlChannelGetLength(iChannel));
+    }
+    const TAlChannelInfo& Info() const { return fInfo; }
+    qint64 Length() const { return fLength; }
+    double Seconds(qint64 iBytes) const { return double(iBytes) / 4.0 / double(fInfo.Channels) / double(fInfo.Rate); }
+    qint64 Read(void* oBuffer, quint32 iBytes) { return AlChannelGetData(fChannel, oBuffer, iBytes); }
+
+private:
+    TBassHandle fChannel;
+    TAlChannelInfo fInfo;
+    qint64 fLength = 0;
+};
+
+template <class TReader>
+void AnalyzeReader(TReader& iStream, TLoudnessInfo& ioResult, IProgressIndicator* iProgress)
 {
     TRef<IProgressIndicator> progress(iProgress);
     if (!progress)
@@ -150,4 +174,18 @@ void TBassLoudnessAnalyzer::AnalyzeStream(TBassDecodeStream& iStream, TLoudnessI
         result.LastSampleValuePosition[size_t(k)] = last[size_t(index)] < 0 ? -1.0 : iStream.Seconds(last[size_t(index)]);
     }
     ioResult = result;
+}
+
+} // namespace
+
+void TBassLoudnessAnalyzer::AnalyzeStream(TBassDecodeStream& iStream, TLoudnessInfo& ioResult,
+                                          IProgressIndicator* iProgress)
+{
+    AnalyzeReader(iStream, ioResult, iProgress);
+}
+
+void TBassLoudnessAnalyzer::AnalyzeChannel(TBassHandle iChannel, TLoudnessInfo& ioResult, IProgressIndicator* iProgress)
+{
+    TChannelReader reader(iChannel);
+    AnalyzeReader(reader, ioResult, iProgress);
 }

@@ -1,5 +1,6 @@
 #include "LogicalAudioDevices.h"
 
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleThread.h"
@@ -9,6 +10,7 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/BassTools.h"
+#include "modules/BassAudio/DSP/BassDSPPluginList.h"
 
 #include <vector>
 
@@ -97,13 +99,21 @@ TBassPlaybackDevice::TBassPlaybackDevice(IInstanceData* iInstance, TRef<IAudioSi
     , fRegionCount(iRegionCount)
 {
     CheckRegions(iChannelCount, iRegionCount);
+    fDSPPlugins = MakeInstanceObject<TBassStreamDSPPluginList>(iInstance, false);
 }
 
 TBassPlaybackDevice::~TBassPlaybackDevice()
 {
     fAudioSink = nullptr;
-    if (fMixerChannel != 0)
+    if (fMixerChannel != 0) {
+        fDSPPlugins->Detach();
         AlStreamFree(fMixerChannel);
+    }
+}
+
+TRef<IStreamDSPPluginList> TBassPlaybackDevice::GetDSPPlugins() const
+{
+    return TRef<IStreamDSPPluginList>(fDSPPlugins);
 }
 
 TPlaybackDeviceCapabilities TBassPlaybackDevice::GetCapabilities() const
@@ -140,6 +150,7 @@ TBassHandle TBassPlaybackDevice::AcquirePlaybackDevice()
             }
             fParentMixer = std::move(parent);
             fMixerChannel = channel;
+            AttachDSPPlugins();
         }
         ++fMixerUseCount;
         mixer = fMixerChannel;
@@ -155,11 +166,31 @@ void TBassPlaybackDevice::ReleasePlaybackDevice()
         if (--fMixerUseCount > 0)
             return;
         fAudioSink = nullptr;
+        fDSPPlugins->Detach();
         AlStreamFree(fMixerChannel);
         fMixerChannel = 0;
         // The last sink on the physical device closes it.
         fParentMixer = nullptr;
     });
+}
+
+void TBassPlaybackDevice::AttachDSPPlugins()
+{
+    // A chain that cannot load or start costs the device nothing: it plays
+    // unprocessed and the failure is logged.
+    try {
+        IConfiguration* config = Instance()->GetConfig();
+        if (!fDSPPluginsLoaded && config) {
+            fDSPPluginsLoaded = true;
+            fDSPPlugins->SetConfig(
+                config->ReadMultiSectionValues(QStringLiteral("bass"), QStringLiteral("Playback_%1_DSPPlugin").arg(GetID()))
+                    .Get());
+        }
+        fDSPPlugins->Attach(fMixerChannel);
+    } catch (const Exception& e) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcError, QStringLiteral("%1 (%2)").arg(e.Message(), GetDisplayName()));
+    }
 }
 
 TRef<IAudioSink> TBassPlaybackDevice::Open()

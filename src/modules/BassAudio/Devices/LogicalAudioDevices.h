@@ -21,6 +21,8 @@
 #include <memory>
 
 class IAudioSink;
+class IStreamDSPPluginList;
+class TBassStreamDSPPluginList;
 class TSimpleThread;
 
 class TBaseAudioDevice : public TUpdateObject, public virtual IAudioDevice
@@ -110,11 +112,19 @@ public:
     int GetChannelOffset() const { return fChannelOffset; }
     int GetMixerUseCount() const;
     IAudioSinkProvider* ParentDevice() const { return fParentDevice.Get(); }
+    // The device's live DSP chain (a lock of its own, taken inside the
+    // device's): loaded from
+    // configuration category "bass", sections "Playback_<ID>_DSPPlugin",
+    // when the mixer opens, attached to the mixer while it is open and
+    // detached before it is freed.
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const;
 
 protected:
     ~TBassPlaybackDevice() override;
 
 private:
+    void AttachDSPPlugins();
+
     TRef<IAudioSinkProvider> fParentDevice;
     const int fChannelOffset;
     const int fChannelCount;
@@ -123,6 +133,8 @@ private:
     TBassHandle fMixerChannel = 0;
     TRef<IAudioSink> fAudioSink;
     int fMixerUseCount = 0;
+    TRef<TBassStreamDSPPluginList> fDSPPlugins;
+    bool fDSPPluginsLoaded = false;
 };
 
 class TBassRecordDevice : public TBaseAudioDevice, public virtual IBassRecordDevice
