@@ -5,6 +5,7 @@
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PathTools.h"
+#include "logging/SystemLogInterfaces.h"
 
 #include <QDebug>
 
@@ -81,9 +82,12 @@ TSystemLog::TSystemLog(IInstanceData* iInstance, const TSystemLogConfig& iConfig
     , fEffectiveSettings(fSettings)
     , fDefaultLogFolder(DefaultLogFolder(iInstance))
     , fDailyFile(EffectivePrefix(iConfig))
+    , fLogInterfaces(MakeInstanceObject<TSystemLogInterfaceList>(iInstance, true))
 {
     if (!fConfig.PersistencyEnabled)
         return;
+    // Outputs added later turn on as they join.
+    fLogInterfaces->SetActive(true);
     fPersistentQueue =
         std::make_unique<TAsyncQueue<TSystemLogEntry>>(true, QStringLiteral("SystemLog PersistentQueue"));
     fPersistentQueue->SetOnProcessItem(
@@ -191,6 +195,11 @@ qint64 TSystemLog::GetLastSeqNo() const
     return fLastSeqNo;
 }
 
+TRef<ISystemLogInterfaceList> TSystemLog::GetLogInterfaces() const
+{
+    return TRef<ISystemLogInterfaceList>(fLogInterfaces.Get());
+}
+
 TSystemLogSettings TSystemLog::EffectiveSettings() const
 {
     std::lock_guard lock(fEffectiveSettingsLock);
@@ -212,6 +221,17 @@ void TSystemLog::HandleProcessItem(const TSystemLogEntry& iEntry)
         const TSystemLogSettings settings = EffectiveSettings();
         if (settings.FileLogEnabled && settings.FileLogCategories.Contains(iEntry.LogLevel))
             WriteToDailyFile(settings, iEntry);
+    } catch (...) {
+    }
+    try {
+        // Outputs only queue the entry; one that fails does not stop the others.
+        for (const TRef<ISystemLogInterface>& output : fLogInterfaces->Items()) {
+            try {
+                if (output->GetEnabled())
+                    output->Log(iEntry);
+            } catch (...) {
+            }
+        }
     } catch (...) {
     }
 }

@@ -12,6 +12,10 @@
 // creation. The logging paths read a second copy of them under a lock of its
 // own, so callers and the worker never wait for an update transaction.
 //
+// The worker then hands each such entry to every enabled system log output
+// (logging/SystemLogInterfaces.h), whose list is active exactly when the log
+// is persistent.
+//
 // A failing file never reaches the caller: the entry stays in memory and
 // with the observers, and the first failure after a success is reported on
 // stderr.
@@ -33,6 +37,7 @@
 #include <mutex>
 
 class IConfiguration;
+class TSystemLogInterfaceList;
 
 // Reads the five keys of "systemlog"/"SystemLog"; a null configuration
 // gives the defaults.
@@ -63,6 +68,7 @@ public:
     TSystemLogEntryArray GetEntries(qint64 iStartSeq) const override;
     qint64 GetFirstSeqNo() const override;
     qint64 GetLastSeqNo() const override;
+    TRef<ISystemLogInterfaceList> GetLogInterfaces() const override;
 
 protected:
     ~TSystemLog() override;
@@ -92,6 +98,7 @@ private:
     const TDailyLogFile fDailyFile;
     // Worker thread only: a failure was reported and no write succeeded since.
     bool fFileFailureReported = false;
+    TRef<TSystemLogInterfaceList> fLogInterfaces;
     // Only with persistency. Freed first, so the worker ends before the rest.
     std::unique_ptr<TAsyncQueue<TSystemLogEntry>> fPersistentQueue;
 };
