@@ -18,6 +18,9 @@ namespace {
 const QString cConfigCategory = QStringLiteral("systemlog");
 const QString cConfigSection = QStringLiteral("SystemLog");
 constexpr qint32 cDefaultEntryLimit = 10000;
+constexpr quint32 cWorkerPollMs = 10;
+constexpr std::size_t cWakeThreshold = 256;
+constexpr quint32 cDrainTimeoutMs = 2000;
 
 // One pass, so an argument that itself holds "%2" is never filled in again.
 QString FormatLogMessage(const QString& iFormat, const QVariantList& iArgs)
@@ -88,8 +91,11 @@ TSystemLog::TSystemLog(IInstanceData* iInstance, const TSystemLogConfig& iConfig
         return;
     // Outputs added later turn on as they join.
     fLogInterfaces->SetActive(true);
-    fPersistentQueue =
-        std::make_unique<TAsyncQueue<TSystemLogEntry>>(true, QStringLiteral("SystemLog PersistentQueue"));
+    fPersistentQueue = std::make_unique<TAsyncQueue<TSystemLogEntry>>(true, QStringLiteral("SystemLog PersistentQueue"),
+                                                                      cWorkerPollMs);
+    // The caller of Log never wakes the worker (and so is never preempted by
+    // it) unless a burst waits; the worker looks every cWorkerPollMs.
+    fPersistentQueue->SetWakeThreshold(cWakeThreshold);
     fPersistentQueue->SetOnProcessItem(
         [this](TAsyncQueue<TSystemLogEntry>&, const TSystemLogEntry& iEntry, bool&) { HandleProcessItem(iEntry); });
     fPersistentQueue->Start();
@@ -97,6 +103,10 @@ TSystemLog::TSystemLog(IInstanceData* iInstance, const TSystemLogConfig& iConfig
 
 TSystemLog::~TSystemLog()
 {
+    // The worker looks only now and then: what the last moments logged is
+    // written before it stops, within a bound.
+    if (fPersistentQueue)
+        fPersistentQueue->Drain(cDrainTimeoutMs);
     fPersistentQueue.reset();
 }
 

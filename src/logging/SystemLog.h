@@ -20,8 +20,13 @@
 // with the observers, and the first failure after a success is reported on
 // stderr.
 //
-// Destroying the log stops the worker after the entry it is writing; entries
-// still waiting are not written.
+// Log does not wake the worker for each entry: the worker looks for queued
+// entries every 10 ms and is woken only when a burst of 256 waits, so the
+// caller pays for a lock and a queue insertion, never for a thread switch.
+//
+// Destroying the log lets the worker write what waits (at most 2 s), then
+// stops it after the entry it is writing; entries still waiting then are
+// not written.
 
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/AsyncQueue.h"
