@@ -109,8 +109,12 @@ QString TTuneInLogInterface::RequestURL(const TInternalLoggingEvent& iEvent) con
 void TTuneInLogInterface::DoLog(const TInternalLoggingEvent& iEvent)
 {
     const QString url = RequestURL(iEvent);
-    if (!url.isEmpty())
-        TIdHTTPEx::GetAsync(Instance(), url, 0);
+    if (url.isEmpty())
+        return;
+    if (!fUseHTTPS && !fPlainWarned.exchange(true))
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning, Translated("%1 sends its partner key unencrypted over http").arg(GetCaption()));
+    TIdHTTPEx::GetAsync(Instance(), url, 0);
 }
 
 // ---- TBaseRadioplayerLogInterface ----

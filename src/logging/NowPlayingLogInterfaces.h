@@ -83,6 +83,7 @@ protected:
     bool UsesHTTPS() const { return fUseHTTPS; }
 
 private:
+    mutable std::atomic<bool> fPlainWarned{false};
     QString fPartnerID;
     QString fPartnerKey;
     QString fStationID;
