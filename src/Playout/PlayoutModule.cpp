@@ -15,10 +15,12 @@
 #include "Remotes/REST/ItemLoggerRESTPlugin.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/DatabaseLogInterface.h"
+#include "logging/EmailLogInterface.h"
 #include "logging/FileLogInterface.h"
 #include "logging/HTTPLogInterfaces.h"
-#include "logging/LogInterfaceConfigForms.h"
+#include "logging/ItemLogOutputConfigForms.h"
 #include "logging/LoggerIntf.h"
+#include "logging/NowPlayingLogInterfaces.h"
 #include "logging/StreamingLogInterfaces.h"
 #include "logging/SystemLogIntf.h"
 #include "logging/XMLLogInterface.h"
@@ -82,8 +84,14 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<THTTPPostMultipartLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TShoutcastLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecast2LogInterface>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseLogInterfaceConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseFileLogInterfaceConfigForm>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEmailLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTuneInLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRadioplayerLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TRadioplayer2LogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TMediaBroadcastPADLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TPanedaAPILogInterface>(), 0));
+    for (const TClass formClass : ItemLogOutputFormClasses())
+        b.Attribute(ProvidesFormAttribute(formClass, 0));
     // Where the playout runs, its playlists can be read and the play log of
     // another instance can be fed in.
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaylistReadRESTPlugin>(), 0));

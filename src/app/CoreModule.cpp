@@ -5,6 +5,8 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
+#include "logging/SystemLogInterfaceConfigForms.h"
+#include "logging/SystemLogInterfaces.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCoreApplication>
@@ -26,8 +28,12 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
         b.Attribute(ProvidesClassAttribute(storageClass, 0));
     for (const TClass actionClass : ActionClasses())
         b.Attribute(ProvidesClassAttribute(actionClass, 0));
-    for (const TClass formClass : ActionFormClasses())
+    for (const TClass formClass : ActionFormClasses() + SystemLogOutputFormClasses())
         b.Attribute(ProvidesFormAttribute(formClass, 0));
+    // The system log outputs, in every run mode whose system log is persistent.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TFileSystemLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEventLogSystemLogInterface>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEmailSystemLogInterface>(), 0));
 })
 
 void TCoreModule::Initialize()

@@ -2,7 +2,8 @@
 
 // TCoreModule: the first module of every instance. It provides the classes
 // of the item model (item kinds, cue data items, envelope points) to the
-// instance's factory, so stored items load by their "Class", and gives the
+// instance's factory, so stored items load by their "Class", the system log
+// outputs with their forms, and gives the
 // record routing the nodes of the live-feed inputs.
 
 #include "Classes/Objects/Module.h"

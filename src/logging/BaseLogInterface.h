@@ -80,6 +80,8 @@ protected:
     // For configuration reads, which run inside the update transaction.
     void SetScopeUnlocked(TLoggingScopeOptions iValue) { fScope = iValue; }
     TLoggingScopeOptions ScopeUnlocked() const { return fScope; }
+    // Inside the output's update transaction (DoLog).
+    qint32 DelayUnlocked() const { return fDelay; }
 
 private:
     void HandleLogEvent(TLoggingEventAndStats iRecord);

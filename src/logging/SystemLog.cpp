@@ -5,6 +5,7 @@
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PathTools.h"
+#include "logging/SystemLogInterfaces.h"
 
 #include <QDebug>
 
@@ -17,6 +18,9 @@ namespace {
 const QString cConfigCategory = QStringLiteral("systemlog");
 const QString cConfigSection = QStringLiteral("SystemLog");
 constexpr qint32 cDefaultEntryLimit = 10000;
+constexpr quint32 cWorkerPollMs = 10;
+constexpr std::size_t cWakeThreshold = 256;
+constexpr quint32 cDrainTimeoutMs = 2000;
 
 // One pass, so an argument that itself holds "%2" is never filled in again.
 QString FormatLogMessage(const QString& iFormat, const QVariantList& iArgs)
@@ -81,11 +85,17 @@ TSystemLog::TSystemLog(IInstanceData* iInstance, const TSystemLogConfig& iConfig
     , fEffectiveSettings(fSettings)
     , fDefaultLogFolder(DefaultLogFolder(iInstance))
     , fDailyFile(EffectivePrefix(iConfig))
+    , fLogInterfaces(MakeInstanceObject<TSystemLogInterfaceList>(iInstance, true))
 {
     if (!fConfig.PersistencyEnabled)
         return;
-    fPersistentQueue =
-        std::make_unique<TAsyncQueue<TSystemLogEntry>>(true, QStringLiteral("SystemLog PersistentQueue"));
+    // Outputs added later turn on as they join.
+    fLogInterfaces->SetActive(true);
+    fPersistentQueue = std::make_unique<TAsyncQueue<TSystemLogEntry>>(true, QStringLiteral("SystemLog PersistentQueue"),
+                                                                      cWorkerPollMs);
+    // The caller of Log never wakes the worker (and so is never preempted by
+    // it) unless a burst waits; the worker looks every cWorkerPollMs.
+    fPersistentQueue->SetWakeThreshold(cWakeThreshold);
     fPersistentQueue->SetOnProcessItem(
         [this](TAsyncQueue<TSystemLogEntry>&, const TSystemLogEntry& iEntry, bool&) { HandleProcessItem(iEntry); });
     fPersistentQueue->Start();
@@ -93,6 +103,10 @@ TSystemLog::TSystemLog(IInstanceData* iInstance, const TSystemLogConfig& iConfig
 
 TSystemLog::~TSystemLog()
 {
+    // The worker looks only now and then: what the last moments logged is
+    // written before it stops, within a bound.
+    if (fPersistentQueue)
+        fPersistentQueue->Drain(cDrainTimeoutMs);
     fPersistentQueue.reset();
 }
 
@@ -191,6 +205,11 @@ qint64 TSystemLog::GetLastSeqNo() const
     return fLastSeqNo;
 }
 
+TRef<ISystemLogInterfaceList> TSystemLog::GetLogInterfaces() const
+{
+    return TRef<ISystemLogInterfaceList>(fLogInterfaces.Get());
+}
+
 TSystemLogSettings TSystemLog::EffectiveSettings() const
 {
     std::lock_guard lock(fEffectiveSettingsLock);
@@ -212,6 +231,17 @@ void TSystemLog::HandleProcessItem(const TSystemLogEntry& iEntry)
         const TSystemLogSettings settings = EffectiveSettings();
         if (settings.FileLogEnabled && settings.FileLogCategories.Contains(iEntry.LogLevel))
             WriteToDailyFile(settings, iEntry);
+    } catch (...) {
+    }
+    try {
+        // Outputs only queue the entry; one that fails does not stop the others.
+        for (const TRef<ISystemLogInterface>& output : fLogInterfaces->Items()) {
+            try {
+                if (output->GetEnabled())
+                    output->Log(iEntry);
+            } catch (...) {
+            }
+        }
     } catch (...) {
     }
 }

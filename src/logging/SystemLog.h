@@ -12,12 +12,21 @@
 // creation. The logging paths read a second copy of them under a lock of its
 // own, so callers and the worker never wait for an update transaction.
 //
+// The worker then hands each such entry to every enabled system log output
+// (logging/SystemLogInterfaces.h), whose list is active exactly when the log
+// is persistent.
+//
 // A failing file never reaches the caller: the entry stays in memory and
 // with the observers, and the first failure after a success is reported on
 // stderr.
 //
-// Destroying the log stops the worker after the entry it is writing; entries
-// still waiting are not written.
+// Log does not wake the worker for each entry: the worker looks for queued
+// entries every 10 ms and is woken only when a burst of 256 waits, so the
+// caller pays for a lock and a queue insertion, never for a thread switch.
+//
+// Destroying the log lets the worker write what waits (at most 2 s), then
+// stops it after the entry it is writing; entries still waiting then are
+// not written.
 
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/AsyncQueue.h"
@@ -33,6 +42,7 @@
 #include <mutex>
 
 class IConfiguration;
+class TSystemLogInterfaceList;
 
 // Reads the five keys of "systemlog"/"SystemLog"; a null configuration
 // gives the defaults.
@@ -63,6 +73,7 @@ public:
     TSystemLogEntryArray GetEntries(qint64 iStartSeq) const override;
     qint64 GetFirstSeqNo() const override;
     qint64 GetLastSeqNo() const override;
+    TRef<ISystemLogInterfaceList> GetLogInterfaces() const override;
 
 protected:
     ~TSystemLog() override;
@@ -92,6 +103,7 @@ private:
     const TDailyLogFile fDailyFile;
     // Worker thread only: a failure was reported and no write succeeded since.
     bool fFileFailureReported = false;
+    TRef<TSystemLogInterfaceList> fLogInterfaces;
     // Only with persistency. Freed first, so the worker ends before the rest.
     std::unique_ptr<TAsyncQueue<TSystemLogEntry>> fPersistentQueue;
 };

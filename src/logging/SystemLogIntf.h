@@ -6,6 +6,8 @@
 // MSG_SYSTEMLOG_LOG (ExtData: IDataWrapper<TSystemLogEntry>) and, where the
 // run mode asks for it, appends it to a daily file (logging/SystemLog.h).
 
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigObjectList.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Interface.h"
 #include "Foundation/SystemLogEntry.h"
@@ -43,6 +45,34 @@ struct TSystemLogConfig
     QString PersistencyPrefix;
 };
 
+// One system log output: entries of its categories whose message passes its
+// two regular expressions go on to a file, the system's syslog or e-mail.
+class ISystemLogInterface : public virtual IConfigObject
+{
+    KV_INTERFACE_ID("{6A1D3F58-2B7C-4E90-A4D1-58C2E7B93F06}")
+public:
+    virtual TLogCategories GetCategories() const = 0;
+    // A change restarts a running output.
+    virtual void SetCategories(TLogCategories iValue) = 0;
+    // Called by the system log's worker: only queues the entry for the
+    // output's own worker (dropped while the output is off).
+    virtual void Log(const TSystemLogEntry& iEntry) = 0;
+
+protected:
+    ~ISystemLogInterface() override = default;
+};
+
+class ISystemLogInterfaceList : public virtual IConfigObjectList
+{
+    KV_INTERFACE_ID("{0C7E94B2-6F3A-4D58-9B21-E4A7C5D80F39}")
+public:
+    // Raises EArgumentOutOfRangeException outside the list.
+    virtual TRef<ISystemLogInterface> GetItem(int iIndex) const = 0;
+
+protected:
+    ~ISystemLogInterfaceList() override = default;
+};
+
 class ISystemLog : public virtual IUpdateObject
 {
     KV_INTERFACE_ID("{2E6C7A1B-51D4-4F6B-8C1E-7A9E0D3B4C10}")
@@ -77,6 +107,9 @@ public:
     // -1 before the first entry.
     virtual qint64 GetFirstSeqNo() const = 0;
     virtual qint64 GetLastSeqNo() const = 0;
+    // The system log outputs; null where the log has none. Its configuration
+    // lives in category "systemlog" as sections "SystemLogInterface0", ...
+    virtual TRef<ISystemLogInterfaceList> GetLogInterfaces() const = 0;
 
 protected:
     ~ISystemLog() override = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 // An HTTP receiver on 127.0.0.1 built on Python's http.server (Debian's
-// python3): it answers every GET and POST with "200 OK" and records the
+// python3), or an HTTPS one when given a certificate and its key: it answers every GET and POST with "200 OK" and records the
 // request, one JSON line per request on its standard output (method, target
 // with query, headers, body in Base64). Tests wait for the requests with
 // WaitForRequests. Available() is false, with the reason in Error(), when
@@ -39,10 +39,12 @@ struct TReceivedHTTPRequest
 class TPythonHTTPReceiver
 {
 public:
-    TPythonHTTPReceiver()
+    // With iCertificate and iKey (PEM files) it speaks HTTPS.
+    explicit TPythonHTTPReceiver(const QString& iCertificate = {}, const QString& iKey = {})
+        : fScheme(iCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
     {
         static const char* cScript = R"(
-import base64, json, os, sys, threading, time
+import base64, json, os, ssl, sys, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 # Ends with the test that started it, also when that test is killed.
@@ -75,11 +77,18 @@ class Handler(BaseHTTPRequestHandler):
     do_POST = record
 
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 2:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print("port %d" % server.server_address[1], flush=True)
 server.serve_forever(poll_interval=0.2)
 )";
         fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
-        fProcess.setArguments({QStringLiteral("-c"), QString::fromLatin1(cScript)});
+        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(cScript)};
+        if (!iCertificate.isEmpty())
+            arguments << iCertificate << iKey;
+        fProcess.setArguments(arguments);
         fProcess.setProcessChannelMode(QProcess::SeparateChannels);
         fProcess.start();
         if (!fProcess.waitForStarted(5000)) {
@@ -104,7 +113,7 @@ server.serve_forever(poll_interval=0.2)
     bool Available() const { return fPort > 0; }
     QString Error() const { return fError; }
     int Port() const { return fPort; }
-    QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(fPort); }
+    QString BaseURL() const { return QStringLiteral("%1://127.0.0.1:%2").arg(fScheme).arg(fPort); }
 
     // Every request recorded so far once at least iCount arrived, or what
     // arrived when iTimeoutMs passed.
@@ -151,6 +160,7 @@ private:
         }
     }
 
+    QString fScheme;
     QProcess fProcess;
     QString fError;
     int fPort = 0;

@@ -1,6 +1,7 @@
 #include "ProgramInstance.h"
 
 #include "Classes/Config/EnumerationTables.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/ParameterInfo.h"
@@ -168,6 +169,54 @@ TEST(ProgramInstanceTest, TheCoreModuleLetsStoredItemsLoadByTheirClass)
         EXPECT_EQ(item->GetTitle(), QStringLiteral("Top of the hour"));
         EXPECT_THROW(factory->CreatePlaylistItemFromXMLString(QStringLiteral("<PlaylistItem Class=\"Nope\"/>")),
                      EFactoryError);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+
+TEST(ProgramInstanceTest, StoredSystemLogOutputsRunWhereTheLogIsPersistent)
+{
+    InitializeSharedMessageDispatchers();
+    RegisterAllEnumerationTables();
+    RegisterInstanceEnumerations();
+    RegisterPlaylistItemEnumerations();
+    RegisterPlaylistItemMetadataEnumerations();
+    FillProgramInstanceServices();
+    if (!ModuleRegistry().Classes().contains(ClassOf<TCoreModule>()))
+        ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CreateRootFolder(root.path());
+    const QString outputFolder = root.filePath(QStringLiteral("out"));
+    {
+        const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(root.filePath(QStringLiteral("config")));
+        config->WriteString(QStringLiteral("systemlog"), QStringLiteral("SystemLogInterface0"), QStringLiteral("Type"),
+                            QStringLiteral("File"));
+        config->WriteString(QStringLiteral("systemlog"), QStringLiteral("SystemLogInterface0"),
+                            QStringLiteral("OutputFolder"), outputFolder);
+        config->WriteString(QStringLiteral("systemlog"), QStringLiteral("SystemLogInterface0"),
+                            QStringLiteral("MustMatch"), QStringLiteral("^Shared"));
+        config->Flush();
+    }
+    {
+        const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
+            ClassOf<TPersistentLogMainWindow>(), root.path(), QString(), QString(), QString());
+        ISystemLog* log = window->Instance()->GetSystemLog();
+        ASSERT_EQ(log->GetLogInterfaces()->GetCount(), 1);
+        EXPECT_TRUE(log->GetLogInterfaces()->GetItem(0)->GetActive());
+        log->Log(lcStatus, QStringLiteral("Local"), nullptr, true);
+        log->Log(lcStatus, QStringLiteral("Shared entry"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QByteArray text;
+        while (std::chrono::steady_clock::now() < deadline && text.isEmpty()) {
+            for (const QString& name : QDir(outputFolder).entryList(QDir::Files)) {
+                QFile file(outputFolder + u'/' + name);
+                if (file.open(QIODevice::ReadOnly))
+                    text += file.readAll();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(text.endsWith("\tStatus\tShared entry\r\n")) << text.toStdString();
+        EXPECT_EQ(text.count('\n'), 1);
     }
     FinalizeSharedMessageDispatchers();
 }

@@ -344,6 +344,7 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     SetOption(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetTrustedAuthorities(curl);
     SetTimeouts(curl, fReadTimeout, fTransferTimeout);
     if (!fUserAgent.isEmpty())
         SetOption(curl, CURLOPT_USERAGENT, fUserAgent.toUtf8().constData());

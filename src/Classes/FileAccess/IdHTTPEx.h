@@ -5,7 +5,8 @@
 // the conventions: the read timeout (configurable as "HTTPTimeout"), the user
 // agent, redirects, bearer tokens carried in the URL and uniform errors.
 //
-// Safety: TLS 1.2 or later with the peer's certificate and host name
+// Safety: TLS 1.2 or later with the peer's certificate (against the
+// system's authorities, or the file SSL_CERT_FILE names) and host name
 // verified; only http and https, also on redirects; credentials are sent
 // only to the host the caller named (curl drops them on a redirect to
 // another host or port) and never appear in messages (URLs are shown

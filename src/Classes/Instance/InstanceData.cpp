@@ -27,6 +27,7 @@
 #include "Foundation/PlayerControlOptionTypes.h"
 #include "logging/LoggerIntf.h"
 #include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "logging/ObserveAdapterIntf.h"
@@ -463,6 +464,10 @@ void TInstanceData::Initialize()
         outputs->SetConfig(fConfig->ReadMultiSectionValues(QStringLiteral("logging"), outputs->GetSectionPrefix()).Get());
         outputs->SetActive(true);
     }
+    // The system log keeps its outputs' list active where it is persistent.
+    if (const TRef<ISystemLogInterfaceList> outputs = fSystemLog ? fSystemLog->GetLogInterfaces() : nullptr)
+        outputs->SetConfig(
+            fConfig->ReadMultiSectionValues(QStringLiteral("systemlog"), outputs->GetSectionPrefix()).Get());
     if (fRemoteController) {
         if (fSettings.Config.ConfigParts.Contains(icpRemotes))
             fRemoteController->SetConfig(
@@ -490,6 +495,10 @@ void TInstanceData::Finalize()
     // The item log outputs stop before anything they report on goes.
     if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger))
         logger->GetLogInterfaces()->SetActive(false);
+    if (const TRef<ISystemLogInterfaceList> outputs = fSystemLog ? fSystemLog->GetLogInterfaces() : nullptr) {
+        outputs->SetActive(false);
+        outputs->Clear();
+    }
     if (fDatabases)
         fDatabases->SetActive(false);
     if (fActionCommandController)

@@ -10,10 +10,12 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 template <class T>
@@ -56,12 +58,42 @@ public:
 
     void Start() { fProcessThread.Start(); }
 
+    // Enqueue wakes the worker only once iCount items wait (1, the preset:
+    // always); below that the worker finds them at its next idle wake-up,
+    // at most iIdleWait later. For producers that must not pay for waking
+    // a thread (and for being preempted by it) on every item.
+    void SetWakeThreshold(std::size_t iCount)
+    {
+        std::lock_guard lock(fQueueLock);
+        fWakeThreshold = iCount > 0 ? iCount : 1;
+    }
+
+    // Wakes the worker and waits until every queued item was processed, at
+    // most iTimeoutMs; false when items still wait. Not from the handler.
+    bool Drain(quint32 iTimeoutMs)
+    {
+        fProcessThread.SignalEvent();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        while (true) {
+            {
+                std::lock_guard lock(fQueueLock);
+                if (fQueue.empty())
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline || fProcessThread.IsTerminated())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // May be called from any thread, the handler included.
     void Enqueue(T iItem)
     {
         {
             std::lock_guard lock(fQueueLock);
             fQueue.push_back(std::move(iItem));
+            if (fQueue.size() < fWakeThreshold)
+                return;
         }
         fProcessThread.SignalEvent();
     }
@@ -115,6 +147,7 @@ private:
     const quint32 fRetryDelay;
     std::mutex fQueueLock;
     std::deque<T> fQueue;
+    std::size_t fWakeThreshold = 1;
     TProcessItemEvent fOnProcessItem;
     // Declared last, so the worker is stopped before the FIFO and the
     // handler go.

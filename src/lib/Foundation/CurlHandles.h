@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 
 struct TCurlEasyDeleter
@@ -22,3 +23,13 @@ struct TCurlListDeleter
 using TCurlEasy = std::unique_ptr<CURL, TCurlEasyDeleter>;
 using TCurlUrl = std::unique_ptr<CURLU, TCurlUrlDeleter>;
 using TCurlList = std::unique_ptr<curl_slist, TCurlListDeleter>;
+
+// The authorities a TLS peer's certificate must chain to: the system's, or
+// the file SSL_CERT_FILE names, as OpenSSL's own clients read it (libcurl
+// has its bundle path built in and would not look at the variable).
+inline void SetTrustedAuthorities(CURL* iHandle)
+{
+    const char* file = std::getenv("SSL_CERT_FILE");
+    if (file && *file)
+        curl_easy_setopt(iHandle, CURLOPT_CAINFO, file);
+}

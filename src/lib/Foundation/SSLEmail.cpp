@@ -352,6 +352,7 @@ CURLcode Transfer(const TSSLEmail& iMail, const QStringList& iTo, const QStringL
             SetOption(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
             SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
             SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            SetTrustedAuthorities(curl);
         }
         if (!iLoginOptions.isEmpty()) {
             SetOption(curl, CURLOPT_USERNAME, userName.constData());

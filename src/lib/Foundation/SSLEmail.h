@@ -8,7 +8,8 @@
 // TLS: edSSLConnection with edRequireTLS connects in plain and requires the
 // STARTTLS upgrade; edSSLConnection alone starts TLS with the connection.
 // The server's certificate is always verified against the system's trusted
-// authorities and the server name, TLS 1.2 at least.
+// authorities (or the file SSL_CERT_FILE names) and the server name, TLS 1.2
+// at least.
 //
 // A user name or password authenticates with the first of CRAM-MD5, LOGIN
 // and PLAIN that the server offers; with neither, no AUTH is sent.

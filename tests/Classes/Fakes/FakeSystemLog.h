@@ -69,6 +69,7 @@ public:
     TSystemLogEntryArray GetEntries(qint64 /*iStartSeq*/) const override { return {}; }
     qint64 GetFirstSeqNo() const override { return -1; }
     qint64 GetLastSeqNo() const override { return -1; }
+    TRef<ISystemLogInterfaceList> GetLogInterfaces() const override { return {}; }
 
     void AddObserver(TMessageHandle /*iHandle*/) override {}
     void RemoveObserver(TMessageHandle /*iHandle*/) override {}
