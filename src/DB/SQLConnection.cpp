@@ -122,6 +122,12 @@ QString TimeText(TDateTime iValue)
     return QString::asprintf("%.2d:%.2d:%.2d.%.3d", parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
 }
 
+// A null array would bind NULL: an empty one is an empty blob.
+QByteArray BlobValue(const QByteArray& iValue)
+{
+    return iValue.isNull() ? QByteArray("") : iValue;
+}
+
 QString TimestampText(TDateTime iValue, TSQLEngine iEngine)
 {
     return DateText(iValue) + (iEngine == seMSSQL ? u'T' : u' ') + TimeText(iValue);
@@ -897,7 +903,7 @@ public:
     }
     void SetFloat(int iPosition, double iValue) override { Bind(Index(iPosition), iValue); }
     void SetBoolean(int iPosition, bool iValue) override { Bind(Index(iPosition), iValue); }
-    void SetBinaryStream(int iPosition, const QByteArray& iValue) override { Bind(Index(iPosition), iValue); }
+    void SetBinaryStream(int iPosition, const QByteArray& iValue) override { Bind(Index(iPosition), BlobValue(iValue)); }
 
     void SetValueByName(const QString& iName, const QVariant& iValue) override { Bind(Index(iName), iValue); }
     void SetIntByName(const QString& iName, qint64 iValue) override { Bind(Index(iName), QVariant::fromValue(iValue)); }
@@ -911,7 +917,10 @@ public:
     }
     void SetFloatByName(const QString& iName, double iValue) override { Bind(Index(iName), iValue); }
     void SetBooleanByName(const QString& iName, bool iValue) override { Bind(Index(iName), iValue); }
-    void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) override { Bind(Index(iName), iValue); }
+    void SetBinaryStreamByName(const QString& iName, const QByteArray& iValue) override
+    {
+        Bind(Index(iName), BlobValue(iValue));
+    }
 
     void SetNull(int iPosition, TFieldType iType) override { BindNull(Index(iPosition), iType); }
     void SetNullByName(const QString& iName, TFieldType iType) override { BindNull(Index(iName), iType); }
