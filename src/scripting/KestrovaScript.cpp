@@ -1,5 +1,6 @@
 #include "scripting/KestrovaScript.h"
 
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/FileTools.h"
@@ -120,14 +121,30 @@ void TKestrovaScript::CreatePlugins()
     }
 }
 
-QString TKestrovaScript::ReadScriptFile(const QString& iFilename)
+QString TKestrovaScript::ReadScriptFile(const QString& iFilename) const
 {
-    if (QFileInfo(iFilename).suffix().toUpper() == QLatin1String("KVSX"))
+    if (QFileInfo(iFilename).suffix().toUpper() == QLatin1String("KVSX")) {
+        UsePackageKeyOfTheSettings();
         return OpenScriptPackage(ReadFileBytes(iFilename, cMaxScriptPackageSize));
+    }
     const QFileInfo info(iFilename);
     if (info.exists() && info.size() > cMaxScriptPackageSize)
         throw EInOutError(QStringLiteral("Script file too large: %1").arg(iFilename));
     return ReadTextFileLines(iFilename).join(QLatin1Char('\n'));
+}
+
+// "Kestrova" / "Options" / "ScriptPackageKeyFile": a PEM file with the
+// certificate and private key packages are opened with; empty (the
+// default) keeps the built-in pair.
+void TKestrovaScript::UsePackageKeyOfTheSettings() const
+{
+    IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr;
+    if (!config)
+        return;
+    const QString keyFile =
+        config->ReadString(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("ScriptPackageKeyFile"),
+                           QString());
+    SetScriptPackageKeyMaterial(keyFile.isEmpty() ? QByteArray() : ReadFileBytes(keyFile, 1024 * 1024));
 }
 
 void TKestrovaScript::LoadFromFile(const QString& iFilename)

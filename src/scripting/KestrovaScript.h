@@ -51,7 +51,7 @@ public:
     const QString& Text() const { return fText; }
     const QString& ScriptFilename() const { return fScriptFilename; }
     // The text of a script file, by its extension (.kvsx: a package).
-    static QString ReadScriptFile(const QString& iFilename);
+    QString ReadScriptFile(const QString& iFilename) const;
 
     void SetBudget(const TScriptBudget& iBudget) { fBudget = iBudget; }
     // Where Write and WriteLn go (nowhere by default).
@@ -83,6 +83,7 @@ protected:
     // Declarations before the text is compiled (plug-ins, IID_ constants).
     virtual void OnCompileHook(TScriptCompiler& iCompiler);
 
+    void UsePackageKeyOfTheSettings() const;
     IInstanceData* fInstance = nullptr;
     IPlaylist* fCurrentPlaylist = nullptr;
     std::vector<TRef<IScriptPlugin>> fScriptPlugins;

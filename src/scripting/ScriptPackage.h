@@ -4,8 +4,9 @@
 // CMS (PKCS #7) enveloped message for the program's package certificate.
 //
 // This is obfuscation, not protection: the private key that opens packages
-// ships with every installation (the default below), so anyone with the
-// program can read a package. It only keeps a script from being read or
+// ships with every installation (the default below, which the setting
+// "Kestrova" / "Options" / "ScriptPackageKeyFile" can replace), so anyone
+// with the program can read a package. It only keeps a script from being read or
 // edited by accident. Make a package with
 //   openssl cms -encrypt -binary -aes256 -in script.kvs -outform DER -out script.kvsx package.crt
 // where package.crt is ScriptPackageCertificate().

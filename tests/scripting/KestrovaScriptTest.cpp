@@ -1,5 +1,6 @@
 #include "scripting/KestrovaScript.h"
 
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/FileTools.h"
 #include "scripting/Engine/ScriptCompiler.h"
@@ -290,4 +291,45 @@ TEST_F(KestrovaScriptTest, PackagesMadeWithOpensslRun)
     script.LoadFromFile(Path(QStringLiteral("script.txt")));
     EXPECT_EQ(CompileAndRun(script).Output.toStdString(), "text\n");
     EXPECT_THROW(script.LoadFromFile(Path(QStringLiteral("missing.kvs"))), EFOpenError);
+}
+
+// The built-in key is only the default: a key file named in the settings
+// opens the packages made for its certificate, and only those.
+TEST_F(KestrovaScriptTest, APackageKeyFileInTheSettingsReplacesTheBuiltInKey)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    ASSERT_FALSE(openssl.isEmpty()) << "openssl is not installed";
+    const auto run = [&](const QStringList& iArguments) {
+        QProcess process;
+        process.start(openssl, iArguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    };
+    run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+         QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=station"), QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-keyout"), Path(QStringLiteral("own.key")), QStringLiteral("-out"),
+         Path(QStringLiteral("own.crt"))});
+    WriteFileBytes(Path(QStringLiteral("own.pem")),
+                   ReadFileBytes(Path(QStringLiteral("own.crt"))) + ReadFileBytes(Path(QStringLiteral("own.key"))));
+    WriteFileBytes(Path(QStringLiteral("plain.bin")), QByteArray("begin WriteLn('own key'); end."));
+    const QString package = Path(QStringLiteral("own.kvsx"));
+    run({QStringLiteral("cms"), QStringLiteral("-encrypt"), QStringLiteral("-binary"), QStringLiteral("-aes256"),
+         QStringLiteral("-in"), Path(QStringLiteral("plain.bin")), QStringLiteral("-outform"), QStringLiteral("DER"),
+         QStringLiteral("-out"), package, Path(QStringLiteral("own.crt"))});
+
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
+    fInstance.SetConfig(config.Get());
+    {
+        TKestrovaScript script(&fInstance, nullptr);
+        EXPECT_THROW(script.LoadFromFile(package), EMessage) << "the built-in key opened another key's package";
+        config->WriteString(QStringLiteral("Kestrova"), QStringLiteral("Options"),
+                            QStringLiteral("ScriptPackageKeyFile"), Path(QStringLiteral("own.pem")));
+        script.LoadFromFile(package);
+        EXPECT_EQ(CompileAndRun(script).Output.toStdString(), "own key\n");
+        // Back to the default.
+        config->WriteString(QStringLiteral("Kestrova"), QStringLiteral("Options"),
+                            QStringLiteral("ScriptPackageKeyFile"), QString());
+        EXPECT_THROW(script.LoadFromFile(package), EMessage);
+    }
+    fInstance.SetConfig(nullptr);
 }
