@@ -317,6 +317,7 @@ TEST_F(KestrovaScriptTest, APackageKeyFileInTheSettingsReplacesTheBuiltInKey)
          QStringLiteral("-in"), Path(QStringLiteral("plain.bin")), QStringLiteral("-outform"), QStringLiteral("DER"),
          QStringLiteral("-out"), package, Path(QStringLiteral("own.crt"))});
 
+    QDir().mkpath(Path(QStringLiteral("config")));
     const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
     fInstance.SetConfig(config.Get());
     {

@@ -183,6 +183,10 @@ QString TBaseBassEncEncoderConnection::GetEncoderCommandLine() const
 struct TBaseShoutcastEncoderConnection::TCast
 {
     shout_t* Shout = nullptr;
+    // Whether shout_open succeeded. libshout frees a handle whose open
+    // failed only without a close first (a close then makes the free keep
+    // the whole handle).
+    bool Opened = false;
     // Sends and title updates of one cast never overlap.
     std::mutex Mutex;
     std::unique_ptr<TBassStreamEncoder> Encoder;
@@ -192,7 +196,8 @@ struct TBaseShoutcastEncoderConnection::TCast
         // The encoder (and its output into the cast) ends first.
         Encoder.reset();
         if (Shout) {
-            shout_close(Shout);
+            if (Opened)
+                shout_close(Shout);
             shout_free(Shout);
         }
     }
@@ -434,6 +439,7 @@ void TBaseShoutcastEncoderConnection::ConnectAttempt()
         if (shout_open(shout) != SHOUTERR_SUCCESS)
             throw Exception(Tr("Error connecting to streaming server %1: %2")
                                 .arg(server, QString::fromUtf8(shout_get_error(shout))));
+        cast->Opened = true;
         TCast* raw = cast.get();
         cast->Encoder = std::make_unique<TBassStreamEncoder>(
             StreamingEncoderArguments(commandLine), commandLine, downmix,
