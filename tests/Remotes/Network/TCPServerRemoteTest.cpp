@@ -213,12 +213,15 @@ while not got.endswith(b'END\r\n'):
         break
     got += chunk
 print(len(got), flush=True)
+# Both stay connected until the test has counted the connections.
+sys.stdin.read()
 )");
     QProcess clients;
     clients.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(server->ListeningPort())});
     ASSERT_EQ(ReadProcessLine(clients), "ready");
-    for (int attempt = 0; attempt < 300 && server->ConnectionCount() < 2; ++attempt)
+    for (int attempt = 0; attempt < 2000 && server->ConnectionCount() < 2; ++attempt)
         QThread::msleep(10);
+    ASSERT_EQ(server->ConnectionCount(), 2);
     // Paced at about 8 MB/s, so only a reader stalled for over 100 ms passes
     // the 1 MiB bound; the stuck client passes it whatever the pace.
     const QString line(65534, u'x');
@@ -229,8 +232,11 @@ print(len(got), flush=True)
     server->WriteLine(QStringLiteral("END"));
     // 8 MiB: far more than the stuck client's bound and its sockets hold.
     EXPECT_EQ(ReadProcessLine(clients, 30000), QByteArray::number(128 * 65536 + 5));
+    // The count is taken on the server's thread after every line was handed
+    // out, so it already reflects the drop; the reader is still connected.
     EXPECT_EQ(server->ConnectionCount(), 1);
-    clients.waitForFinished();
+    clients.closeWriteChannel();
+    EXPECT_TRUE(clients.waitForFinished(30000));
 }
 
 TEST_F(TCPServerRemoteTest, TurningOffClosesTheConnectionsAndAPortInUseIsLogged)
