@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 
 #include <functional>
 
@@ -42,7 +43,11 @@ QString PercentEncoded(const QString& iText)
 
 } // namespace
 
-TIcecastServer::TIcecastServer() = default;
+TIcecastServer::TIcecastServer()
+    : fSourcePassword(QStringLiteral("source-") + QUuid::createUuid().toString(QUuid::Id128))
+    , fAdminPassword(QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
 
 TIcecastServer::~TIcecastServer()
 {
@@ -163,11 +168,14 @@ bool TIcecastServer::Start()
             fLastError = QStringLiteral("icecast2 does not start");
             return false;
         }
+        // Only this server takes its admin login; without an event loop only
+        // a wait notices that it ended (its port taken, say).
         int status = 0;
         if (WaitFor(
                 [&] {
-                    Get(QStringLiteral("/status-json.xsl"), false, &status);
-                    return status == 200 || fServer->state() == QProcess::NotRunning;
+                    Get(QStringLiteral("/admin/stats"), true, &status);
+                    return status == 200 || fServer->state() == QProcess::NotRunning
+                        || fServer->waitForFinished(0);
                 },
                 10000)
             && status == 200)
@@ -220,10 +228,20 @@ bool TIcecastServer::StartSource(const QString& iMount, int iFrequency, int iSam
         fLastError = QStringLiteral("ffmpeg does not start");
         return false;
     }
-    if (WaitFor([&] { return HasMount(iMount) || process->state() == QProcess::NotRunning; }, 10000)
-        && HasMount(iMount))
+    // One answer that shows the mount is enough: asking again could meet a
+    // server too busy to answer in time and fail a source that is there.
+    bool mounted = false;
+    WaitFor(
+        [&] {
+            mounted = HasMount(iMount);
+            // Without an event loop only a wait notices that ffmpeg ended.
+            return mounted || process->state() == QProcess::NotRunning || process->waitForFinished(0);
+        },
+        10000);
+    if (mounted)
         return true;
-    fLastError = QString::fromLocal8Bit(process->readAll());
+    process->waitForFinished(100);
+    fLastError = QStringLiteral("mount %1 not listed: %2").arg(iMount, QString::fromLocal8Bit(process->readAll()));
     return false;
 }
 

@@ -32,7 +32,8 @@ public:
     // Whether the icecast2 and ffmpeg programs are there.
     static bool IsAvailable();
 
-    // Starts the server and waits until it answers (at most 10 s).
+    // Starts the server and waits until it answers to its admin login (at
+    // most 10 s).
     bool Start();
     void Stop();
     // Stops the server and starts it again on the same port.
@@ -41,8 +42,10 @@ public:
     quint16 Port() const { return fPort; }
     // "http://127.0.0.1:<port><iMount>".
     QString URL(const QString& iMount) const;
-    QString SourcePassword() const { return QStringLiteral("kvsource"); }
-    QString AdminPassword() const { return QStringLiteral("kvadmin"); }
+    // Each server has passwords of its own: a test meeting another test's
+    // server on its port (taken meanwhile) is refused instead of using it.
+    QString SourcePassword() const { return fSourcePassword; }
+    QString AdminPassword() const { return fAdminPassword; }
     // What went wrong last, with the server's or ffmpeg's output.
     QString LastError() const { return fLastError; }
 
@@ -72,4 +75,6 @@ private:
     quint16 fPort = 0;
     quint16 fFixedPort = 0;
     QString fLastError;
+    const QString fSourcePassword;
+    const QString fAdminPassword;
 };
