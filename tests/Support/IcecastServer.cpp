@@ -168,12 +168,12 @@ bool TIcecastServer::Start()
             fLastError = QStringLiteral("icecast2 does not start");
             return false;
         }
-        // Only this server takes its admin login; without an event loop only
-        // a wait notices that it ended (its port taken, say).
+        // Without an event loop only a wait notices that the server ended
+        // (its port taken, say).
         int status = 0;
         if (WaitFor(
                 [&] {
-                    Get(QStringLiteral("/admin/stats"), true, &status);
+                    Get(QStringLiteral("/status-json.xsl"), false, &status);
                     return status == 200 || fServer->state() == QProcess::NotRunning
                         || fServer->waitForFinished(0);
                 },
@@ -211,6 +211,24 @@ bool TIcecastServer::IsRunning() const
 
 bool TIcecastServer::StartSource(const QString& iMount, int iFrequency, int iSampleRate)
 {
+    // icecast2 now and then dies of a segmentation fault soon after it
+    // started on a busy machine: it is started again on its port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (TryStartSource(iMount, iFrequency, iSampleRate))
+            return true;
+        if (IsRunning() && !fServer->waitForFinished(0))
+            return false;
+        const QString error = fLastError;
+        if (!Restart()) {
+            fLastError = error + QStringLiteral("; no restart: ") + fLastError;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TIcecastServer::TryStartSource(const QString& iMount, int iFrequency, int iSampleRate)
+{
     StopSource(iMount);
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -242,6 +260,15 @@ bool TIcecastServer::StartSource(const QString& iMount, int iFrequency, int iSam
         return true;
     process->waitForFinished(100);
     fLastError = QStringLiteral("mount %1 not listed: %2").arg(iMount, QString::fromLocal8Bit(process->readAll()));
+    if (!fServer || fServer->state() == QProcess::NotRunning || fServer->waitForFinished(0))
+        fLastError += QStringLiteral("; the server ended (%1 %2): %3")
+                          .arg(fServer && fServer->exitStatus() == QProcess::CrashExit ? QStringLiteral("crash")
+                                                                                      : QStringLiteral("exit"))
+                          .arg(fServer ? fServer->exitCode() : -1)
+                          .arg(fServer ? QString::fromLocal8Bit(fServer->readAll()) : QString());
+    QFile errorLog(fFolder ? fFolder->path() + QStringLiteral("/log/error.log") : QString());
+    if (fFolder && errorLog.open(QIODevice::ReadOnly))
+        fLastError += QStringLiteral("; server log: ") + QString::fromLocal8Bit(errorLog.readAll().right(2000));
     return false;
 }
 

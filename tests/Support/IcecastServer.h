@@ -32,8 +32,7 @@ public:
     // Whether the icecast2 and ffmpeg programs are there.
     static bool IsAvailable();
 
-    // Starts the server and waits until it answers to its admin login (at
-    // most 10 s).
+    // Starts the server and waits until it answers (at most 10 s).
     bool Start();
     void Stop();
     // Stops the server and starts it again on the same port.
@@ -50,7 +49,8 @@ public:
     QString LastError() const { return fLastError; }
 
     // Feeds iMount with an MP3 sine tone (ffmpeg -re) and waits until the
-    // server lists the mount (at most 10 s).
+    // server lists the mount (at most 10 s); a server that died meanwhile
+    // is started again on its port.
     bool StartSource(const QString& iMount, int iFrequency = 1000, int iSampleRate = 44100);
     // Kills the feed; the server then drops the mount and its listeners.
     void StopSource(const QString& iMount);
@@ -66,6 +66,7 @@ public:
     QByteArray Get(const QString& iPathAndQuery, bool iAdmin, int* oStatus = nullptr);
 
 private:
+    bool TryStartSource(const QString& iMount, int iFrequency, int iSampleRate);
     bool WaitFor(const std::function<bool()>& iCondition, int iTimeoutMs);
     QString WriteConfig();
 
