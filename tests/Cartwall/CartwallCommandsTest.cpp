@@ -207,7 +207,9 @@ TEST_F(CartwallCommandsTest, LoadPageSwitchesToAnOpenPageAndLoadPresetReplacesTh
     const QString page = Path(QStringLiteral("a.kcp"));
     Page().SaveToFile(page);
     fControl->AddPage(true);
+    // The command reaches the cartwall through its message queue.
     Run(QStringLiteral("CARTWALL LOAD PAGE %1").arg(page));
+    EXPECT_TRUE(WaitFor([&] { return fControl->GetActivePageIndex() != 1; }));
     EXPECT_EQ(fControl->GetActivePageIndex(), 0);
     EXPECT_EQ(fControl->GetPages()->GetCount(), 2);
     const QString preset = Path(QStringLiteral("p.kcpx"));

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 
 #include <functional>
 
@@ -42,7 +43,11 @@ QString PercentEncoded(const QString& iText)
 
 } // namespace
 
-TIcecastServer::TIcecastServer() = default;
+TIcecastServer::TIcecastServer()
+    : fSourcePassword(QStringLiteral("source-") + QUuid::createUuid().toString(QUuid::Id128))
+    , fAdminPassword(QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
 
 TIcecastServer::~TIcecastServer()
 {
@@ -163,11 +168,14 @@ bool TIcecastServer::Start()
             fLastError = QStringLiteral("icecast2 does not start");
             return false;
         }
+        // Without an event loop only a wait notices that the server ended
+        // (its port taken, say).
         int status = 0;
         if (WaitFor(
                 [&] {
                     Get(QStringLiteral("/status-json.xsl"), false, &status);
-                    return status == 200 || fServer->state() == QProcess::NotRunning;
+                    return status == 200 || fServer->state() == QProcess::NotRunning
+                        || fServer->waitForFinished(0);
                 },
                 10000)
             && status == 200)
@@ -203,6 +211,24 @@ bool TIcecastServer::IsRunning() const
 
 bool TIcecastServer::StartSource(const QString& iMount, int iFrequency, int iSampleRate)
 {
+    // icecast2 now and then dies of a segmentation fault soon after it
+    // started on a busy machine: it is started again on its port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (TryStartSource(iMount, iFrequency, iSampleRate))
+            return true;
+        if (IsRunning() && !fServer->waitForFinished(0))
+            return false;
+        const QString error = fLastError;
+        if (!Restart()) {
+            fLastError = error + QStringLiteral("; no restart: ") + fLastError;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TIcecastServer::TryStartSource(const QString& iMount, int iFrequency, int iSampleRate)
+{
     StopSource(iMount);
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -220,10 +246,29 @@ bool TIcecastServer::StartSource(const QString& iMount, int iFrequency, int iSam
         fLastError = QStringLiteral("ffmpeg does not start");
         return false;
     }
-    if (WaitFor([&] { return HasMount(iMount) || process->state() == QProcess::NotRunning; }, 10000)
-        && HasMount(iMount))
+    // One answer that shows the mount is enough: asking again could meet a
+    // server too busy to answer in time and fail a source that is there.
+    bool mounted = false;
+    WaitFor(
+        [&] {
+            mounted = HasMount(iMount);
+            // Without an event loop only a wait notices that ffmpeg ended.
+            return mounted || process->state() == QProcess::NotRunning || process->waitForFinished(0);
+        },
+        10000);
+    if (mounted)
         return true;
-    fLastError = QString::fromLocal8Bit(process->readAll());
+    process->waitForFinished(100);
+    fLastError = QStringLiteral("mount %1 not listed: %2").arg(iMount, QString::fromLocal8Bit(process->readAll()));
+    if (!fServer || fServer->state() == QProcess::NotRunning || fServer->waitForFinished(0))
+        fLastError += QStringLiteral("; the server ended (%1 %2): %3")
+                          .arg(fServer && fServer->exitStatus() == QProcess::CrashExit ? QStringLiteral("crash")
+                                                                                      : QStringLiteral("exit"))
+                          .arg(fServer ? fServer->exitCode() : -1)
+                          .arg(fServer ? QString::fromLocal8Bit(fServer->readAll()) : QString());
+    QFile errorLog(fFolder ? fFolder->path() + QStringLiteral("/log/error.log") : QString());
+    if (fFolder && errorLog.open(QIODevice::ReadOnly))
+        fLastError += QStringLiteral("; server log: ") + QString::fromLocal8Bit(errorLog.readAll().right(2000));
     return false;
 }
 

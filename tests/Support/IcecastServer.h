@@ -41,13 +41,16 @@ public:
     quint16 Port() const { return fPort; }
     // "http://127.0.0.1:<port><iMount>".
     QString URL(const QString& iMount) const;
-    QString SourcePassword() const { return QStringLiteral("kvsource"); }
-    QString AdminPassword() const { return QStringLiteral("kvadmin"); }
+    // Each server has passwords of its own: a test meeting another test's
+    // server on its port (taken meanwhile) is refused instead of using it.
+    QString SourcePassword() const { return fSourcePassword; }
+    QString AdminPassword() const { return fAdminPassword; }
     // What went wrong last, with the server's or ffmpeg's output.
     QString LastError() const { return fLastError; }
 
     // Feeds iMount with an MP3 sine tone (ffmpeg -re) and waits until the
-    // server lists the mount (at most 10 s).
+    // server lists the mount (at most 10 s); a server that died meanwhile
+    // is started again on its port.
     bool StartSource(const QString& iMount, int iFrequency = 1000, int iSampleRate = 44100);
     // Kills the feed; the server then drops the mount and its listeners.
     void StopSource(const QString& iMount);
@@ -63,6 +66,7 @@ public:
     QByteArray Get(const QString& iPathAndQuery, bool iAdmin, int* oStatus = nullptr);
 
 private:
+    bool TryStartSource(const QString& iMount, int iFrequency, int iSampleRate);
     bool WaitFor(const std::function<bool()>& iCondition, int iTimeoutMs);
     QString WriteConfig();
 
@@ -72,4 +76,6 @@ private:
     quint16 fPort = 0;
     quint16 fFixedPort = 0;
     QString fLastError;
+    const QString fSourcePassword;
+    const QString fAdminPassword;
 };
