@@ -87,6 +87,30 @@ qint64 LinesIn(const QString& iFolder)
     return lines;
 }
 
+// Logs cEntriesPerSecond entries a second for cSeconds and sets the
+// "median_us" and "p99_us" counters from the time each Log call took;
+// returns the entries sent.
+qint64 LogAtPace(benchmark::State& iState, TSystemLog* iLog)
+{
+    std::vector<double> times;
+    times.reserve(cEntriesPerSecond * cSeconds);
+    qint64 sent = 0;
+    for (auto _ : iState) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < cEntriesPerSecond * cSeconds; ++n) {
+            const auto before = std::chrono::steady_clock::now();
+            iLog->Log(lcInfo, QStringLiteral("Benchmark entry"));
+            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
+            ++sent;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / cEntriesPerSecond * sent));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    iState.counters["median_us"] = times[times.size() / 2];
+    iState.counters["p99_us"] = times[times.size() * 99 / 100];
+    return sent;
+}
+
 void BM_SystemLogOutputsAt1000EntriesPerSecond(benchmark::State& iState)
 {
     RegisterLoggingEnumerationTables();
@@ -106,22 +130,7 @@ void BM_SystemLogOutputsAt1000EntriesPerSecond(benchmark::State& iState)
         log->GetLogInterfaces()->Add(file.Get());
         log->GetLogInterfaces()->Add(events.Get());
 
-        std::vector<double> times;
-        times.reserve(cEntriesPerSecond * cSeconds);
-        qint64 sent = 0;
-        for (auto _ : iState) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int n = 0; n < cEntriesPerSecond * cSeconds; ++n) {
-                const auto before = std::chrono::steady_clock::now();
-                log->Log(lcInfo, QStringLiteral("Benchmark entry"));
-                times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
-                ++sent;
-                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / cEntriesPerSecond * sent));
-            }
-        }
-        std::sort(times.begin(), times.end());
-        iState.counters["median_us"] = times[times.size() / 2];
-        iState.counters["p99_us"] = times[times.size() * 99 / 100];
+        const qint64 sent = LogAtPace(iState, log.Get());
 
         const quint64 drainStart = TickCount64();
         while (TickCount64() - drainStart < 60000 && (LinesIn(outputFolder) < sent || syslog.Count() < sent))
@@ -148,22 +157,7 @@ void BM_SystemLogInMemoryAt1000EntriesPerSecond(benchmark::State& iState)
         TFakeInstanceData instance;
         instance.SetRootFolder(folder.path() + u'/');
         const TRef<TSystemLog> log = MakeInstanceObject<TSystemLog>(&instance, TSystemLogConfig{false, {}});
-        std::vector<double> times;
-        times.reserve(cEntriesPerSecond * cSeconds);
-        qint64 sent = 0;
-        for (auto _ : iState) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int n = 0; n < cEntriesPerSecond * cSeconds; ++n) {
-                const auto before = std::chrono::steady_clock::now();
-                log->Log(lcInfo, QStringLiteral("Benchmark entry"));
-                times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
-                ++sent;
-                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / cEntriesPerSecond * sent));
-            }
-        }
-        std::sort(times.begin(), times.end());
-        iState.counters["median_us"] = times[times.size() / 2];
-        iState.counters["p99_us"] = times[times.size() * 99 / 100];
+        LogAtPace(iState, log.Get());
     }
     FinalizeSharedMessageDispatchers();
 }

@@ -1,5 +1,6 @@
 #include "logging/BaseLogInterface.h"
 
+#include "Classes/Config/RegionsConfig.h"
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -11,26 +12,6 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <exception>
-
-namespace {
-
-const QString cRegionsKey = QStringLiteral("Regions");
-
-TSetOfByte CommonRegionOnly()
-{
-    TSetOfByte regions;
-    regions.set(0);
-    return regions;
-}
-
-TSetOfByte AllBytes()
-{
-    TSetOfByte all;
-    all.set();
-    return all;
-}
-
-} // namespace
 
 KV_DEFINE_CLASS(TBaseLogInterface, [](TClassInfoBuilder<TBaseLogInterface>& b) {
     b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Logging interface")));
@@ -153,15 +134,14 @@ QByteArray TBaseLogInterface::EncodeText(const QString& iText) const
 TRef<IConfigValues> TBaseLogInterface::DoGetConfig() const
 {
     TRef<IConfigValues> config = TConfigObject::DoGetConfig();
-    if (fRegions != CommonRegionOnly())
-        config->WriteString(cRegionsKey, ByteSetToStr(fRegions));
+    WriteRegionsConfig(config.Get(), fRegions);
     return config;
 }
 
 void TBaseLogInterface::DoSetConfig(const IConfigValues* iConfig)
 {
     TConfigObject::DoSetConfig(iConfig);
-    fRegions = StrToByteSet(iConfig->ReadString(cRegionsKey, QStringLiteral("0")), AllBytes());
+    fRegions = ReadRegionsConfig(iConfig);
     RefreshDelayCopy();
 }
 

@@ -2,10 +2,10 @@
 
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/LogEntryFormats.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <utility>
 
@@ -25,11 +25,5 @@ void TDailyLogFile::Append(const QString& iFolder, const TSystemLogEntry& iEntry
     if (!QDir().mkpath(iFolder))
         throw EFCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(iFolder)));
     const QString path = QDir(iFolder).filePath(FileNameFor(iEntry.Timestamp));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFCreateError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(line) != line.size() || !file.flush())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    AppendFileBytes(path, line);
 }

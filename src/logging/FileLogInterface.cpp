@@ -7,7 +7,6 @@
 #include "Foundation/TextTools.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 KV_DEFINE_CLASS(TFileLogInterface, [](TClassInfoBuilder<TFileLogInterface>& b) {
@@ -48,13 +47,5 @@ void TFileLogInterface::DoLog(const TInternalLoggingEvent& iEvent)
         WriteFileBytes(path, bytes);
         return;
     }
-    // Appending cannot be made atomic without rewriting the whole log; the
-    // line is written in one call and the flush is checked.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFCreateError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    AppendFileBytes(path, bytes);
 }

@@ -288,12 +288,8 @@ THTTPPostMultipartLogInterface::~THTTPPostMultipartLogInterface() = default;
 void THTTPPostMultipartLogInterface::AfterConstruction()
 {
     TBaseHTTPLogInterface::AfterConstruction();
-    fSender = std::make_unique<TAsyncQueue<TPost>>(true, QStringLiteral("HTTP POST multipart"));
-    fSender->SetOnProcessItem([this](TAsyncQueue<TPost>&, const TPost& iPost, bool&) {
-        --fPending;
-        Send(iPost);
-    });
-    fSender->Start();
+    fSender = std::make_unique<TLogPostSender<TPost>>(Instance(), QStringLiteral("HTTP POST multipart"), cMaxPendingPosts,
+                                                      [this](const TPost& iPost) { Send(iPost); });
 }
 
 void THTTPPostMultipartLogInterface::BeforeDestroy()
@@ -353,28 +349,10 @@ THTTPPostMultipartLogInterface::TPost THTTPPostMultipartLogInterface::BuildPost(
 
 void THTTPPostMultipartLogInterface::DoLog(const TInternalLoggingEvent& iEvent)
 {
-    TPost post = BuildPost(iEvent);
-    if (fPending.load() >= cMaxPendingPosts) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, Translated("HTTP call to %1 failed: %2")
-                                  .arg(URLForDisplay(post.URL), QStringLiteral("Too many HTTP calls are waiting")));
-        return;
-    }
-    ++fPending;
-    fSender->Enqueue(std::move(post));
+    fSender->Post(BuildPost(iEvent));
 }
 
 void THTTPPostMultipartLogInterface::Send(const TPost& iPost)
 {
-    try {
-        TIdHTTPEx::PostRawSync(Instance(), iPost.URL, iPost.Body, iPost.ContentType);
-    } catch (const Exception& error) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError,
-                     Translated("HTTP call to %1 failed: %2").arg(URLForDisplay(iPost.URL), error.Message()));
-    } catch (const std::exception& error) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, Translated("HTTP call to %1 failed: %2")
-                                  .arg(URLForDisplay(iPost.URL), QString::fromUtf8(error.what())));
-    }
+    PostOrLogFailure(Instance(), iPost.URL, iPost.Body, iPost.ContentType);
 }

@@ -16,8 +16,8 @@
 // name. Sending them over plain http to another host than this one gives
 // one warning per output.
 
-#include "Foundation/AsyncQueue.h"
 #include "logging/BaseLogInterface.h"
+#include "logging/LogPostSender.h"
 
 #include <QByteArray>
 #include <QString>
@@ -148,8 +148,7 @@ protected:
 private:
     void Send(const TPost& iPost);
 
-    std::atomic<int> fPending{0};
-    std::unique_ptr<TAsyncQueue<TPost>> fSender;
+    std::unique_ptr<TLogPostSender<TPost>> fSender;
 };
 
 // Every byte but A-Z a-z 0-9 - . _ ~ as "%XX" (upper-case hex): the

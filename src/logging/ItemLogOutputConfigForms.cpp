@@ -6,38 +6,19 @@
 #include "logging/EmailLogInterface.h"
 #include "logging/FileLogInterface.h"
 #include "logging/HTTPLogInterfaces.h"
+#include "logging/LogConfigFormTools.h"
 #include "logging/NowPlayingLogInterfaces.h"
 #include "logging/StreamingLogInterfaces.h"
 #include "logging/XMLLogInterface.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace LogConfigForms;
+
 namespace {
-
-QString Translated(const char* iText)
-{
-    return QCoreApplication::translate("Kestrova", iText);
-}
-
-LinkToAttribute Link(const char* iKey)
-{
-    return LinkToAttribute(QString::fromLatin1(iKey), QString(), 0);
-}
-
-// A tab put in front of the base form's tabs and shown first.
-QVBoxLayout* InsertFirstTab(TBaseLogInterfaceConfigForm& iForm, const char* iCaption)
-{
-    auto* tab = new QWidget(iForm.Tabs());
-    auto* layout = new QVBoxLayout(tab);
-    iForm.Tabs()->insertTab(0, tab, Translated(iCaption));
-    iForm.Tabs()->setCurrentIndex(0);
-    return layout;
-}
 
 QFormLayout* AddFormGroup(QVBoxLayout* iTab, const char* iCaption)
 {
@@ -136,14 +117,10 @@ TXMLLogInterfaceConfigForm::TXMLLogInterfaceConfigForm(QWidget* iOwner, IInterfa
                                                        IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     auto* fileGroup = new QGroupBox(Translated("Filename"), general->parentWidget());
-    auto* row = new QHBoxLayout(fileGroup);
-    fFilenameEdit = new QLineEdit(fileGroup);
-    auto* browse = new QPushButton(QStringLiteral("..."), fileGroup);
-    connect(browse, &QPushButton::clicked, this, [this] { SelectFile(); });
-    row->addWidget(fFilenameEdit);
-    row->addWidget(browse);
+    auto* fileLayout = new QVBoxLayout(fileGroup);
+    fileLayout->addLayout(NewBrowseRow(fileGroup, this, [this] { SelectFile(); }, fFilenameEdit));
     general->addWidget(fileGroup);
     auto* templateGroup = new QGroupBox(Translated("XML Template"), general->parentWidget());
     auto* templateLayout = new QVBoxLayout(templateGroup);
@@ -173,7 +150,7 @@ TDatabaseLogInterfaceConfigForm::TDatabaseLogInterfaceConfigForm(QWidget* iOwner
                                                                  IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     auto* connectionGroup = new QGroupBox(Translated("Database Connection String"), general->parentWidget());
     auto* connection = new QVBoxLayout(connectionGroup);
     connection->addWidget(new QLabel(Translated("Examples:"), connectionGroup));
@@ -208,7 +185,7 @@ TEmailLogInterfaceConfigForm::TEmailLogInterfaceConfigForm(QWidget* iOwner, IInt
                                                            IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     auto* form = new QFormLayout();
     general->addLayout(form);
     fRecipientEdit = new QLineEdit(general->parentWidget());
@@ -233,7 +210,7 @@ THTTPLogInterfaceConfigForm::THTTPLogInterfaceConfigForm(QWidget* iOwner, IInter
                                                          IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     auto* urlGroup = new QGroupBox(Translated("Base URL"), general->parentWidget());
     auto* url = new QVBoxLayout(urlGroup);
     fBaseURLEdit = new QLineEdit(urlGroup);
@@ -308,7 +285,7 @@ TBaseStreamingLogInterfaceConfigForm::TBaseStreamingLogInterfaceConfigForm(QWidg
                                                                            IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     fStreamParameters = AddFormGroup(general, "Stream Parameters");
     fURLEdit = NewEdit(fStreamParameters, "Server URL:");
     fURLEdit->setPlaceholderText(Translated("e.g. http://server:8000"));
@@ -349,7 +326,7 @@ TTuneInLogInterfaceConfigForm::TTuneInLogInterfaceConfigForm(QWidget* iOwner, II
                                                              IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* tab = InsertFirstTab(*this, "TuneIn");
+    QVBoxLayout* tab = InsertFirstTab(Tabs(), "TuneIn");
     QFormLayout* keys = AddFormGroup(tab, "API Keys");
     fPartnerIDEdit = NewEdit(keys, "Partner ID:");
     fPartnerKeyEdit = NewPasswordEdit(keys, "Partner Key:");
@@ -379,7 +356,7 @@ TRadioplayerLogInterfaceConfigForm::TRadioplayerLogInterfaceConfigForm(QWidget* 
                                                                        IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     QFormLayout* api = AddFormGroup(general, "Ingestor API");
     fHostCombo = NewEditableCombo(api, "Host:", RadioplayerIngestHosts());
     fUserEdit = NewEdit(api, "User:");
@@ -409,7 +386,7 @@ TRadioplayer2LogInterfaceConfigForm::TRadioplayer2LogInterfaceConfigForm(QWidget
                                                                          IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     QFormLayout* api = AddFormGroup(general, "Ingestor API");
     fURLCombo = NewEditableCombo(api, "URL:", {RadioplayerNowPlayingURL()});
     fUserEdit = NewEdit(api, "User:");
@@ -439,7 +416,7 @@ TMediaBroadcastPADLogInterfaceConfigForm::TMediaBroadcastPADLogInterfaceConfigFo
                                                                                    IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     QFormLayout* connection = AddFormGroup(general, "Multiplexer Connection");
     fHostEdit = NewEdit(connection, "Host name or IP:");
     fPortEdit = NewEdit(connection, "Port:");
@@ -465,7 +442,7 @@ TPanedaAPILogInterfaceConfigForm::TPanedaAPILogInterfaceConfigForm(QWidget* iOwn
                                                                    IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    QVBoxLayout* general = InsertFirstTab(*this, "General");
+    QVBoxLayout* general = InsertFirstTab(Tabs(), "General");
     QFormLayout* connection = AddFormGroup(general, "API Connection");
     fURLEdit = NewEdit(connection, "URL:");
     fTokenEdit = NewPasswordEdit(connection, "Token:");

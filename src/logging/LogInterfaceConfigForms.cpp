@@ -5,31 +5,15 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "logging/BaseLogInterface.h"
+#include "logging/LogConfigFormTools.h"
 
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+using namespace LogConfigForms;
+
 namespace {
-
-QString Translated(const char* iText)
-{
-    return QCoreApplication::translate("Kestrova", iText);
-}
-
-QListWidget* NewCheckList(const QStringList& iLines, QWidget* iParent)
-{
-    auto* list = new QListWidget(iParent);
-    for (const QString& line : iLines) {
-        auto* item = new QListWidgetItem(line, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    return list;
-}
 
 void SetChecked(QListWidget* iList, int iRow, bool iChecked)
 {
@@ -71,24 +55,18 @@ QStringList CaptionsOf(const QStringList& iCustom = {})
 KV_DEFINE_CLASS(TBaseLogInterfaceConfigForm, [](TClassInfoBuilder<TBaseLogInterfaceConfigForm>& b) {
     b.Attribute(SupportsObjectAttribute(ILogInterface::InterfaceID()));
     b.Field("fDelayEdit", &TBaseLogInterfaceConfigForm::fDelayEdit,
-            LinkToAttribute(QStringLiteral("Delay"), QString(), 0));
+            Link("Delay"));
     b.Field("fNotPlayingDelayEdit", &TBaseLogInterfaceConfigForm::fNotPlayingDelayEdit,
-            LinkToAttribute(QStringLiteral("NotPlayingDelay"), QString(), 0));
+            Link("NotPlayingDelay"));
     b.Field("fTextEncodingCombo", &TBaseLogInterfaceConfigForm::fTextEncodingCombo,
-            LinkToAttribute(QStringLiteral("TextEncoding"), QString(), 0));
+            Link("TextEncoding"));
 })
 
 TBaseLogInterfaceConfigForm::TBaseLogInterfaceConfigForm(QWidget* iOwner, IInterface* iContext,
                                                          IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
 {
-    auto* layout = new QVBoxLayout(this);
-    fTabs = new QTabWidget(this);
-    layout->addWidget(fTabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    fTabs = AddTabbedFrame(this);
 
     // Filter
     auto* filter = new QWidget(fTabs);
@@ -182,35 +160,26 @@ void TBaseLogInterfaceConfigForm::DoSave(IInterface* iObject)
 KV_DEFINE_CLASS(TBaseFileLogInterfaceConfigForm, [](TClassInfoBuilder<TBaseFileLogInterfaceConfigForm>& b) {
     b.Attribute(SupportsObjectAttribute(IBaseFileLogInterface::InterfaceID()));
     b.Field("fFilenameEdit", &TBaseFileLogInterfaceConfigForm::fFilenameEdit,
-            LinkToAttribute(QStringLiteral("Filename"), QString(), 0));
+            Link("Filename"));
     b.Field("fOverwriteCheck", &TBaseFileLogInterfaceConfigForm::fOverwriteCheck,
-            LinkToAttribute(QStringLiteral("Overwrite"), QString(), 0));
+            Link("Overwrite"));
     b.Field("fUTF8EncodingCheck", &TBaseFileLogInterfaceConfigForm::fUTF8EncodingCheck,
-            LinkToAttribute(QStringLiteral("UTF8Encoding"), QString(), 0));
+            Link("UTF8Encoding"));
 })
 
 TBaseFileLogInterfaceConfigForm::TBaseFileLogInterfaceConfigForm(QWidget* iOwner, IInterface* iContext,
                                                                  IInstanceData* iInstance)
     : TBaseLogInterfaceConfigForm(iOwner, iContext, iInstance)
 {
-    auto* general = new QWidget(Tabs());
-    auto* layout = new QVBoxLayout(general);
-    auto* group = new QGroupBox(Translated("Filename"), general);
+    QVBoxLayout* layout = InsertFirstTab(Tabs(), "General");
+    auto* group = new QGroupBox(Translated("Filename"), layout->parentWidget());
     auto* groupLayout = new QVBoxLayout(group);
-    auto* row = new QHBoxLayout();
-    fFilenameEdit = new QLineEdit(group);
-    fBrowseButton = new QPushButton(QStringLiteral("..."), group);
-    connect(fBrowseButton, &QPushButton::clicked, this, [this] { SelectFile(); });
-    row->addWidget(fFilenameEdit);
-    row->addWidget(fBrowseButton);
-    groupLayout->addLayout(row);
+    groupLayout->addLayout(NewBrowseRow(group, this, [this] { SelectFile(); }, fFilenameEdit, &fBrowseButton));
     fOverwriteCheck = new QCheckBox(Translated("Overwrite this file each time a log entry is written"), group);
     fUTF8EncodingCheck = new QCheckBox(Translated("Use UTF-8 encoding"), group);
     groupLayout->addWidget(fOverwriteCheck);
     groupLayout->addWidget(fUTF8EncodingCheck);
     layout->addWidget(group);
-    Tabs()->insertTab(0, general, Translated("General"));
-    Tabs()->setCurrentIndex(0);
 }
 
 TBaseFileLogInterfaceConfigForm::~TBaseFileLogInterfaceConfigForm() = default;

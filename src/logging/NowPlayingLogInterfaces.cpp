@@ -284,12 +284,8 @@ TPanedaAPILogInterface::~TPanedaAPILogInterface() = default;
 void TPanedaAPILogInterface::AfterConstruction()
 {
     TBaseLogInterface::AfterConstruction();
-    fSender = std::make_unique<TAsyncQueue<TPost>>(true, QStringLiteral("PANEDA API"));
-    fSender->SetOnProcessItem([this](TAsyncQueue<TPost>&, const TPost& iPost, bool&) {
-        --fPending;
-        Send(iPost);
-    });
-    fSender->Start();
+    fSender = std::make_unique<TLogPostSender<TPost>>(Instance(), QStringLiteral("PANEDA API"), cMaxPendingPosts,
+                                                      [this](const TPost& iPost) { Send(iPost); });
 }
 
 void TPanedaAPILogInterface::BeforeDestroy()
@@ -311,27 +307,10 @@ TPanedaAPILogInterface::TPost TPanedaAPILogInterface::BuildPost(const TInternalL
 
 void TPanedaAPILogInterface::DoLog(const TInternalLoggingEvent& iEvent)
 {
-    TPost post = BuildPost(iEvent);
-    if (fPending.load() >= cMaxPendingPosts) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, Translated("HTTP call to %1 failed: %2")
-                                  .arg(URLForDisplay(post.URL), QStringLiteral("Too many HTTP calls are waiting")));
-        return;
-    }
-    ++fPending;
-    fSender->Enqueue(std::move(post));
+    fSender->Post(BuildPost(iEvent));
 }
 
 void TPanedaAPILogInterface::Send(const TPost& iPost)
 {
-    try {
-        TIdHTTPEx::PostRawSync(Instance(), iPost.URL, iPost.Body, QStringLiteral("application/json"));
-    } catch (const Exception& error) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, Translated("HTTP call to %1 failed: %2").arg(URLForDisplay(iPost.URL), error.Message()));
-    } catch (const std::exception& error) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, Translated("HTTP call to %1 failed: %2")
-                                  .arg(URLForDisplay(iPost.URL), QString::fromUtf8(error.what())));
-    }
+    PostOrLogFailure(Instance(), iPost.URL, iPost.Body, QStringLiteral("application/json"));
 }

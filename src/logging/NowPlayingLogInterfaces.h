@@ -17,8 +17,8 @@
 // password values and never appear in a log line (URLs are shown without
 // query and user information).
 
-#include "Foundation/AsyncQueue.h"
 #include "logging/BaseLogInterface.h"
+#include "logging/LogPostSender.h"
 
 #include <QByteArray>
 #include <QString>
@@ -209,8 +209,7 @@ private:
     QString fURL;
     QString fToken;
     QString fDLSFormat;
-    std::atomic<int> fPending{0};
-    std::unique_ptr<TAsyncQueue<TPost>> fSender;
+    std::unique_ptr<TLogPostSender<TPost>> fSender;
 };
 
 // Percent-encoding of bytes for a query value: bytes below 33 and from 127

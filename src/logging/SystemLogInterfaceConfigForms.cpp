@@ -2,30 +2,16 @@
 
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "logging/LogConfigFormTools.h"
 #include "logging/SystemLogInterfaces.h"
 
-#include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Translated(const char* iText)
-{
-    return QCoreApplication::translate("Kestrova", iText);
-}
-
-LinkToAttribute Link(const char* iKey)
-{
-    return LinkToAttribute(QString::fromLatin1(iKey), QString(), 0);
-}
-
-} // namespace
+using namespace LogConfigForms;
 
 // ---- TBaseSystemLogInterfaceConfigForm ----
 
@@ -40,24 +26,13 @@ TBaseSystemLogInterfaceConfigForm::TBaseSystemLogInterfaceConfigForm(QWidget* iO
     : TBaseConfigForm(iOwner, iContext, iInstance)
 {
     setWindowTitle(Translated("Configure System Log"));
-    auto* layout = new QVBoxLayout(this);
-    fTabs = new QTabWidget(this);
-    layout->addWidget(fTabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    fTabs = AddTabbedFrame(this);
 
     auto* filter = new QWidget(fTabs);
     auto* filterLayout = new QVBoxLayout(filter);
     auto* categoriesGroup = new QGroupBox(Translated("Categories"), filter);
     auto* categories = new QVBoxLayout(categoriesGroup);
-    fCategoryList = new QListWidget(categoriesGroup);
-    for (const QString& caption : EnumTable(EnumTypeInfo<TLogCategory>()).Captions({})) {
-        auto* item = new QListWidgetItem(caption, fCategoryList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fCategoryList = NewCheckList(EnumTable(EnumTypeInfo<TLogCategory>()).Captions({}), categoriesGroup);
     categories->addWidget(fCategoryList);
     filterLayout->addWidget(categoriesGroup);
     auto* textGroup = new QGroupBox(Translated("Message Text (Regular Expressions)"), filter);
@@ -74,11 +49,7 @@ TBaseSystemLogInterfaceConfigForm::~TBaseSystemLogInterfaceConfigForm() = defaul
 
 QWidget* TBaseSystemLogInterfaceConfigForm::AddFirstTab(const char* iCaption)
 {
-    auto* tab = new QWidget(fTabs);
-    new QVBoxLayout(tab);
-    fTabs->insertTab(0, tab, Translated(iCaption));
-    fTabs->setCurrentIndex(0);
-    return tab;
+    return InsertFirstTab(fTabs, iCaption)->parentWidget();
 }
 
 void TBaseSystemLogInterfaceConfigForm::DoLoad(IInterface* iObject)
@@ -115,13 +86,8 @@ TFileSystemLogInterfaceConfigForm::TFileSystemLogInterfaceConfigForm(QWidget* iO
     QWidget* tab = AddFirstTab("Log File");
     auto* group = new QGroupBox(Translated("Filename"), tab);
     auto* layout = new QFormLayout(group);
-    auto* folderRow = new QHBoxLayout();
-    fOutputFolderEdit = new QLineEdit(group);
-    auto* browse = new QPushButton(QStringLiteral("..."), group);
-    connect(browse, &QPushButton::clicked, this, [this] { SelectFolder(); });
-    folderRow->addWidget(fOutputFolderEdit);
-    folderRow->addWidget(browse);
-    layout->addRow(Translated("Output folder:"), folderRow);
+    layout->addRow(Translated("Output folder:"),
+                   NewBrowseRow(group, this, [this] { SelectFolder(); }, fOutputFolderEdit));
     fFilenameFormatEdit = new QLineEdit(group);
     layout->addRow(Translated("Filename format:"), fFilenameFormatEdit);
     auto* tabLayout = static_cast<QVBoxLayout*>(tab->layout());

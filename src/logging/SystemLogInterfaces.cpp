@@ -7,6 +7,7 @@
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/LogEntryFormats.h"
 #include "Foundation/PathTools.h"
@@ -300,15 +301,7 @@ void TFileSystemLogInterface::DoLog(const TSystemLogEntry& iEntry)
                          TEnum<TLogCategory>::ToCaption(iEntry.LogLevel) + u'\t' + iEntry.LogMessage +
                          QStringLiteral("\r\n");
     const QByteArray bytes = StringToAnsiBytes(line);
-    // Appending cannot be made atomic without rewriting the whole file; the
-    // line goes in one write and the flush is checked.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFCreateError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    AppendFileBytes(path, bytes);
 }
 
 // ---- TEventLogSystemLogInterface ----

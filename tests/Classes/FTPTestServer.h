@@ -6,12 +6,13 @@
 // false (with the reason in Error()) when pyftpdlib is not installed or the
 // port cannot be had; the tests then skip.
 
+#include "Support/PythonTestServer.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-class TFTPTestServer
+class TFTPTestServer : public TPythonTestServer
 {
 public:
     // iPort 0 takes a free one.
@@ -41,39 +42,12 @@ except OSError as e:
 print("port %d" % server.socket.getsockname()[1], flush=True)
 server.serve_forever(timeout=0.2)
 )";
-        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
-        fProcess.setArguments({QStringLiteral("-c"), QString::fromLatin1(cScript), QString::number(iPort), iFolder});
-        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        fProcess.start();
-        if (!fProcess.waitForStarted(5000)) {
-            fError = QStringLiteral("/usr/bin/python3 does not start");
+        QByteArray line;
+        if (Start(cScript, {QString::number(iPort), iFolder}, line) || !Error().isEmpty())
             return;
-        }
-        fProcess.waitForReadyRead(10000);
-        const QByteArray line = fProcess.readLine().trimmed();
-        if (line == "missing") {
-            fError = QStringLiteral("python3-pyftpdlib is not installed (scripts/packages.txt lists it)");
-            return;
-        }
-        if (!line.startsWith("port ")) {
-            fError = QStringLiteral("the FTP server did not start: %1").arg(QString::fromUtf8(line));
-            return;
-        }
-        fPort = line.mid(5).toInt();
+        if (line == "missing")
+            Fail(QStringLiteral("python3-pyftpdlib is not installed (scripts/packages.txt lists it)"));
+        else
+            Fail(QStringLiteral("the FTP server did not start: %1").arg(QString::fromUtf8(line)));
     }
-
-    ~TFTPTestServer()
-    {
-        fProcess.kill();
-        fProcess.waitForFinished(5000);
-    }
-
-    bool Available() const { return fPort > 0; }
-    QString Error() const { return fError; }
-    int Port() const { return fPort; }
-
-private:
-    QProcess fProcess;
-    QString fError;
-    int fPort = 0;
 };

@@ -7,16 +7,14 @@
 // certificate and its key it offers STARTTLS and requires it before mail.
 // Available() is false, with the reason in Error(), when it does not start.
 
+#include "Support/PythonTestServer.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 struct TReceivedMail
 {
@@ -49,7 +47,7 @@ struct TReceivedMail
     }
 };
 
-class TAiosmtpdReceiver
+class TAiosmtpdReceiver : public TPythonTestServer
 {
 public:
     explicit TAiosmtpdReceiver(const QString& iCertificate = {}, const QString& iKey = {})
@@ -90,80 +88,40 @@ async def main():
 
 asyncio.run(main())
 )";
-        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(cScript)};
+        QStringList arguments;
         if (!iCertificate.isEmpty())
             arguments << iCertificate << iKey;
-        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
-        fProcess.setArguments(arguments);
-        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        fProcess.start();
-        if (!fProcess.waitForStarted(5000)) {
-            fError = QStringLiteral("/usr/bin/python3 does not start");
-            return;
-        }
-        fProcess.waitForReadyRead(10000);
-        const QByteArray line = fProcess.readLine().trimmed();
-        if (!line.startsWith("port ")) {
-            fError = QStringLiteral("aiosmtpd did not start: %1 %2")
-                         .arg(QString::fromUtf8(line), QString::fromUtf8(fProcess.readAllStandardError()));
-            return;
-        }
-        fPort = line.mid(5).toInt();
+        QByteArray line;
+        if (!Start(cScript, arguments, line) && Error().isEmpty())
+            Fail(QStringLiteral("aiosmtpd did not start: %1 %2")
+                     .arg(QString::fromUtf8(line), QString::fromUtf8(ReadStandardError())));
     }
-
-    ~TAiosmtpdReceiver()
-    {
-        fProcess.kill();
-        fProcess.waitForFinished(5000);
-    }
-
-    bool Available() const { return fPort > 0; }
-    QString Error() const { return fError; }
-    int Port() const { return fPort; }
 
     // Every mail so far once at least iCount arrived, or what arrived within iTimeoutMs.
     QList<TReceivedMail> WaitForMails(int iCount, int iTimeoutMs = 15000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (true) {
-            ReadAvailable();
-            if (fMails.size() >= iCount || timer.elapsed() > iTimeoutMs)
-                return fMails;
-            fProcess.waitForReadyRead(50);
-        }
+        ReadRecordsUntil([&] { return fMails.size() >= iCount; }, iTimeoutMs);
+        return fMails;
     }
 
     // Waits iMs and returns what arrived: for tests that expect no more.
     QList<TReceivedMail> MailsAfter(int iMs)
     {
-        QThread::msleep(iMs);
-        ReadAvailable();
+        ReadRecordsAfter(iMs);
         return fMails;
     }
 
 private:
-    void ReadAvailable()
+    void OnRecord(const QJsonObject& iEntry) override
     {
-        while (fProcess.canReadLine() || fProcess.waitForReadyRead(0)) {
-            if (!fProcess.canReadLine())
-                continue;
-            const QByteArray line = fProcess.readLine().trimmed();
-            if (!line.startsWith('{'))
-                continue;
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            TReceivedMail mail;
-            mail.Sender = entry.value(QStringLiteral("from")).toString();
-            for (const auto recipient : entry.value(QStringLiteral("to")).toArray())
-                mail.Recipients.append(recipient.toString());
-            mail.Content = QByteArray::fromBase64(entry.value(QStringLiteral("content")).toString().toLatin1());
-            mail.OverTLS = entry.value(QStringLiteral("tls")).toBool();
-            fMails.append(mail);
-        }
+        TReceivedMail mail;
+        mail.Sender = iEntry.value(QStringLiteral("from")).toString();
+        for (const auto recipient : iEntry.value(QStringLiteral("to")).toArray())
+            mail.Recipients.append(recipient.toString());
+        mail.Content = QByteArray::fromBase64(iEntry.value(QStringLiteral("content")).toString().toLatin1());
+        mail.OverTLS = iEntry.value(QStringLiteral("tls")).toBool();
+        fMails.append(mail);
     }
 
-    QProcess fProcess;
-    QString fError;
-    int fPort = 0;
     QList<TReceivedMail> fMails;
 };

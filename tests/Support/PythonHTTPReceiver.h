@@ -7,15 +7,13 @@
 // WaitForRequests. Available() is false, with the reason in Error(), when
 // python3 does not start.
 
+#include "Support/PythonTestServer.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
-#include <QThread>
 
 #include <utility>
 
@@ -36,7 +34,7 @@ struct TReceivedHTTPRequest
     }
 };
 
-class TPythonHTTPReceiver
+class TPythonHTTPReceiver : public TPythonTestServer
 {
 public:
     // With iCertificate and iKey (PEM files) it speaks HTTPS.
@@ -84,85 +82,45 @@ if len(sys.argv) > 2:
 print("port %d" % server.server_address[1], flush=True)
 server.serve_forever(poll_interval=0.2)
 )";
-        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
-        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(cScript)};
+        QStringList arguments;
         if (!iCertificate.isEmpty())
             arguments << iCertificate << iKey;
-        fProcess.setArguments(arguments);
-        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        fProcess.start();
-        if (!fProcess.waitForStarted(5000)) {
-            fError = QStringLiteral("/usr/bin/python3 does not start");
-            return;
-        }
-        fProcess.waitForReadyRead(10000);
-        const QByteArray line = fProcess.readLine().trimmed();
-        if (!line.startsWith("port ")) {
-            fError = QStringLiteral("the HTTP receiver did not start: %1").arg(QString::fromUtf8(line));
-            return;
-        }
-        fPort = line.mid(5).toInt();
+        QByteArray line;
+        if (!Start(cScript, arguments, line) && Error().isEmpty())
+            Fail(QStringLiteral("the HTTP receiver did not start: %1").arg(QString::fromUtf8(line)));
     }
 
-    ~TPythonHTTPReceiver()
-    {
-        fProcess.kill();
-        fProcess.waitForFinished(5000);
-    }
-
-    bool Available() const { return fPort > 0; }
-    QString Error() const { return fError; }
-    int Port() const { return fPort; }
-    QString BaseURL() const { return QStringLiteral("%1://127.0.0.1:%2").arg(fScheme).arg(fPort); }
+    QString BaseURL() const { return QStringLiteral("%1://127.0.0.1:%2").arg(fScheme).arg(Port()); }
 
     // Every request recorded so far once at least iCount arrived, or what
     // arrived when iTimeoutMs passed.
     QList<TReceivedHTTPRequest> WaitForRequests(int iCount, int iTimeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (true) {
-            ReadAvailable();
-            if (fRequests.size() >= iCount || timer.elapsed() > iTimeoutMs)
-                return fRequests;
-            fProcess.waitForReadyRead(50);
-        }
+        ReadRecordsUntil([&] { return fRequests.size() >= iCount; }, iTimeoutMs);
+        return fRequests;
     }
 
     // Waits iMs and returns what arrived: for tests that expect nothing.
     QList<TReceivedHTTPRequest> RequestsAfter(int iMs)
     {
-        QThread::msleep(iMs);
-        ReadAvailable();
+        ReadRecordsAfter(iMs);
         return fRequests;
     }
 
 private:
-    void ReadAvailable()
+    void OnRecord(const QJsonObject& iEntry) override
     {
-        while (fProcess.canReadLine() || fProcess.waitForReadyRead(0)) {
-            if (!fProcess.canReadLine())
-                continue;
-            const QByteArray line = fProcess.readLine().trimmed();
-            // Anything but a record (a stray blank line) is not a request.
-            if (!line.startsWith('{'))
-                continue;
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            TReceivedHTTPRequest request;
-            request.Method = entry.value(QStringLiteral("method")).toString();
-            request.Target = entry.value(QStringLiteral("target")).toString().toUtf8();
-            for (const auto header : entry.value(QStringLiteral("headers")).toArray()) {
-                const QJsonArray pair = header.toArray();
-                request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
-            }
-            request.Body = QByteArray::fromBase64(entry.value(QStringLiteral("body")).toString().toLatin1());
-            fRequests.append(request);
+        TReceivedHTTPRequest request;
+        request.Method = iEntry.value(QStringLiteral("method")).toString();
+        request.Target = iEntry.value(QStringLiteral("target")).toString().toUtf8();
+        for (const auto header : iEntry.value(QStringLiteral("headers")).toArray()) {
+            const QJsonArray pair = header.toArray();
+            request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
         }
+        request.Body = QByteArray::fromBase64(iEntry.value(QStringLiteral("body")).toString().toLatin1());
+        fRequests.append(request);
     }
 
     QString fScheme;
-    QProcess fProcess;
-    QString fError;
-    int fPort = 0;
     QList<TReceivedHTTPRequest> fRequests;
 };

@@ -153,6 +153,17 @@ void WriteFileBytes(const QString& iPath, const QByteArray& iBytes, std::optiona
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
 }
 
+void AppendFileBytes(const QString& iPath, const QByteArray& iBytes)
+{
+    QFile file(iPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFCreateError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(iPath), file.errorString()));
+    if (file.write(iBytes) != iBytes.size() || !file.flush())
+        throw EInOutError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(iPath), file.errorString()));
+}
+
 QStringList ReadTextFileLines(const QString& iPath)
 {
     TStringList lines;

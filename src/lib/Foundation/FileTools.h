@@ -44,6 +44,11 @@ QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize = cMaxWholeFileSi
 // EInOutError naming the file.
 void WriteFileBytes(const QString& iPath, const QByteArray& iBytes,
                     std::optional<QFileDevice::Permissions> iPermissions = std::nullopt);
+// Appends iBytes to the file (made when missing) in one write and checks
+// the flush. Appending cannot be atomic without rewriting the whole file:
+// for logs, whose earlier lines stay. Raises EFCreateError or EInOutError
+// naming the file.
+void AppendFileBytes(const QString& iPath, const QByteArray& iBytes);
 // The lines of a text file, split at CR LF, CR or LF: UTF-8 and UTF-16 by
 // their byte-order mark (never part of the first line), any other file as
 // Windows-1252. Raises as ReadFileBytes.

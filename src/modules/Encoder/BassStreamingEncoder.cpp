@@ -270,22 +270,19 @@ void TBassStreamingEncoder::FreeGraph()
             AlStreamFree(info.Channel);
         info.Channel = 0;
     }
-    for (TBusInfo& info : fBusInfo) {
-        info.AudioSink = nullptr;
-        if (info.PullChannel != 0)
-            AlStreamFree(info.PullChannel);
-        if (info.Channel != 0)
-            AlStreamFree(info.Channel);
-        info.PullChannel = info.Channel = 0;
-    }
-    for (TMixerInfo& info : fMixers) {
-        info.AudioSink = nullptr;
-        if (info.PullChannel != 0)
-            AlStreamFree(info.PullChannel);
-        if (info.Channel != 0)
-            AlStreamFree(info.Channel);
-        info.PullChannel = info.Channel = 0;
-    }
+    // Buses and mixers alike: a pull stream and the channel behind it.
+    const auto freePulled = [](auto& iInfo) {
+        iInfo.AudioSink = nullptr;
+        if (iInfo.PullChannel != 0)
+            AlStreamFree(iInfo.PullChannel);
+        if (iInfo.Channel != 0)
+            AlStreamFree(iInfo.Channel);
+        iInfo.PullChannel = iInfo.Channel = 0;
+    };
+    for (TBusInfo& info : fBusInfo)
+        freePulled(info);
+    for (TMixerInfo& info : fMixers)
+        freePulled(info);
 }
 
 void TBassStreamingEncoder::SilenceProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels,

@@ -1,6 +1,7 @@
 #include "modules/Encoder/EncoderConnection.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/RegionsConfig.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ModuleList.h"
@@ -43,28 +44,13 @@ KV_DEFINE_CLASS(TEncoderConnectionList, [](TClassInfoBuilder<TEncoderConnectionL
 namespace {
 
 const QString cCustomCaptionKey = QStringLiteral("CustomCaption");
-const QString cRegionsKey = QStringLiteral("Regions");
-
-TSetOfByte CommonRegion()
-{
-    TSetOfByte result;
-    result.set(0);
-    return result;
-}
-
-TSetOfByte EveryRegion()
-{
-    TSetOfByte result;
-    result.set();
-    return result;
-}
 
 } // namespace
 
 // ---------------------------------------------------------------- connection
 
 TBaseEncoderConnection::TBaseEncoderConnection(IInstanceData* iInstance)
-    : TConfigObject(iInstance), fRegions(CommonRegion())
+    : TConfigObject(iInstance), fRegions(CommonRegionOnly())
 {
 }
 
@@ -120,8 +106,7 @@ TRef<IConfigValues> TBaseEncoderConnection::DoGetConfig() const
 {
     TRef<IConfigValues> config = TConfigObject::DoGetConfig();
     config->WriteString(cCustomCaptionKey, fCustomCaption);
-    if (fRegions != CommonRegion())
-        config->WriteString(cRegionsKey, ByteSetToStr(fRegions));
+    WriteRegionsConfig(config.Get(), fRegions);
     return config;
 }
 
@@ -129,7 +114,7 @@ void TBaseEncoderConnection::DoSetConfig(const IConfigValues* iConfig)
 {
     TConfigObject::DoSetConfig(iConfig);
     fCustomCaption = iConfig->ReadString(cCustomCaptionKey, fCustomCaption);
-    fRegions = StrToByteSet(iConfig->ReadString(cRegionsKey, QStringLiteral("0")), EveryRegion());
+    fRegions = ReadRegionsConfig(iConfig);
 }
 
 void TBaseEncoderConnection::DoTurnOn()

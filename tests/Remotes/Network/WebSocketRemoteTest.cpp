@@ -2,6 +2,7 @@
 
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "Support/TestCertificate.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -129,44 +130,6 @@ except Exception:
     pass
 )");
 
-// A certificate for 127.0.0.1 made by openssl in iDir; false when openssl failed.
-bool MakeCertificate(const QTemporaryDir& iDir, QString& oCert, QString& oKey)
-{
-    oCert = iDir.filePath(QStringLiteral("cert.pem"));
-    oKey = iDir.filePath(QStringLiteral("key.pem"));
-    return RunExternal(QStringLiteral("openssl"),
-                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                        QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), oKey,
-                        QStringLiteral("-out"), oCert, QStringLiteral("-days"), QStringLiteral("1"),
-                        QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                        QStringLiteral("subjectAltName=IP:127.0.0.1")})
-               .ExitCode == 0;
-}
-
-// Trusts one certificate file for the OpenSSL clients of the process while it lives.
-class TTrustedCertificate
-{
-public:
-    explicit TTrustedCertificate(const QString& iFile)
-        : fOld(qgetenv("SSL_CERT_FILE")), fHadOld(qEnvironmentVariableIsSet("SSL_CERT_FILE"))
-    {
-        qputenv("SSL_CERT_FILE", iFile.toLocal8Bit());
-    }
-    ~TTrustedCertificate()
-    {
-        if (fHadOld)
-            qputenv("SSL_CERT_FILE", fOld);
-        else
-            qunsetenv("SSL_CERT_FILE");
-    }
-    TTrustedCertificate(const TTrustedCertificate&) = delete;
-    TTrustedCertificate& operator=(const TTrustedCertificate&) = delete;
-
-private:
-    QByteArray fOld;
-    bool fHadOld;
-};
-
 class WebSocketRemoteTest : public TRemoteTest
 {
 };
@@ -212,11 +175,11 @@ TEST_F(WebSocketRemoteTest, AServerThatIsNotThereIsLoggedAndSendingWithoutAConne
 
 TEST_F(WebSocketRemoteTest, ASecureURLSpeaksTLSToATrustedServer)
 {
-    const QTemporaryDir dir;
-    QString cert, key;
-    ASSERT_TRUE(MakeCertificate(dir, cert, key));
+    const TTestCertificate certificate;
+    ASSERT_TRUE(certificate.Valid());
+    const QString cert = certificate.CertificateFile();
     QProcess server;
-    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), cTLSServer, cert, key});
+    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), cTLSServer, cert, certificate.KeyFile()});
     const QByteArray port = ReadProcessLine(server);
     ASSERT_FALSE(port.isEmpty()) << server.readAllStandardError().constData();
     const TTrustedCertificate trusted(cert);
@@ -236,10 +199,11 @@ TEST_F(WebSocketRemoteTest, ASecureURLSpeaksTLSToATrustedServer)
 TEST_F(WebSocketRemoteTest, AnUntrustedCertificateRefusesTheConnection)
 {
     const QTemporaryDir dir;
-    QString cert, key;
-    ASSERT_TRUE(MakeCertificate(dir, cert, key));
+    const TTestCertificate certificate;
+    ASSERT_TRUE(certificate.Valid());
     QProcess server;
-    server.start(QStringLiteral("python3"), {QStringLiteral("-c"), cTLSServer, cert, key});
+    server.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), cTLSServer, certificate.CertificateFile(), certificate.KeyFile()});
     const QByteArray port = ReadProcessLine(server);
     ASSERT_FALSE(port.isEmpty()) << server.readAllStandardError().constData();
     // Trusts nothing the test server could show.

@@ -1,0 +1,101 @@
+#pragma once
+
+// The common part of the test servers that are Python scripts run by the
+// system's python3: the script listens on 127.0.0.1 and prints "port N" as
+// its first line once it does; later lines that are JSON objects are the
+// records of what it received, handed to OnRecord. The server ends with the
+// object. Available() is false, with the reason in Error(), when it does
+// not start.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class TPythonTestServer
+{
+public:
+    TPythonTestServer() = default;
+    virtual ~TPythonTestServer()
+    {
+        fProcess.kill();
+        fProcess.waitForFinished(5000);
+    }
+    TPythonTestServer(const TPythonTestServer&) = delete;
+    TPythonTestServer& operator=(const TPythonTestServer&) = delete;
+
+    bool Available() const { return fPort > 0; }
+    QString Error() const { return fError; }
+    int Port() const { return fPort; }
+
+protected:
+    // Runs iScript with iArguments and waits for its first line. True once
+    // it listens; false when python3 does not start (Error() set) or the
+    // first line oFirstLine is no port.
+    bool Start(const char* iScript, const QStringList& iArguments, QByteArray& oFirstLine)
+    {
+        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
+        fProcess.setArguments(QStringList{QStringLiteral("-c"), QString::fromLatin1(iScript)} + iArguments);
+        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        fProcess.start();
+        if (!fProcess.waitForStarted(5000)) {
+            fError = QStringLiteral("/usr/bin/python3 does not start");
+            return false;
+        }
+        fProcess.waitForReadyRead(10000);
+        oFirstLine = fProcess.readLine().trimmed();
+        if (!oFirstLine.startsWith("port "))
+            return false;
+        fPort = oFirstLine.mid(5).toInt();
+        return true;
+    }
+
+    void Fail(const QString& iError) { fError = iError; }
+    QByteArray ReadStandardError() { return fProcess.readAllStandardError(); }
+
+    // One received record.
+    virtual void OnRecord(const QJsonObject& iRecord) { Q_UNUSED(iRecord); }
+
+    // Reads records until iDone() holds or iTimeoutMs passed.
+    template <class F>
+    void ReadRecordsUntil(F iDone, int iTimeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (true) {
+            ReadRecords();
+            if (iDone() || timer.elapsed() > iTimeoutMs)
+                return;
+            fProcess.waitForReadyRead(50);
+        }
+    }
+
+    // Waits iMs, then reads what arrived: for tests that expect no more.
+    void ReadRecordsAfter(int iMs)
+    {
+        QThread::msleep(iMs);
+        ReadRecords();
+    }
+
+private:
+    void ReadRecords()
+    {
+        while (fProcess.canReadLine() || fProcess.waitForReadyRead(0)) {
+            if (!fProcess.canReadLine())
+                continue;
+            const QByteArray line = fProcess.readLine().trimmed();
+            // Anything but a record (a stray blank line) is skipped.
+            if (!line.startsWith('{'))
+                continue;
+            OnRecord(QJsonDocument::fromJson(line).object());
+        }
+    }
+
+    QProcess fProcess;
+    QString fError;
+    int fPort = 0;
+};
