@@ -154,5 +154,7 @@ TRef<IStrings> TEncoderModule::GetCommandList()
         for (const char* state : {"ON", "OFF", "ON/OFF"})
             result->Add(QStringLiteral("ENCODER INPUT %1 %2").arg(key, QLatin1String(state)));
     }
+    // Executed by the streaming-server connections.
+    result->Add(QStringLiteral("FLIPBIT TRIGGER"));
     return result;
 }

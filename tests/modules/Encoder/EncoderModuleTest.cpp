@@ -88,6 +88,8 @@ TEST_F(EncoderModuleTest, InputsArePlaybackDevicesUntilTheModuleGoes)
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         EXPECT_FALSE(entry.Message.startsWith(QStringLiteral("Unable to start recording"))) << entry.Message.toStdString();
     EXPECT_TRUE(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("ENCODER INPUT AUX ON/OFF")) >= 0);
+    EXPECT_EQ(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("FLIPBIT TRIGGER")),
+              fEncoderModule->GetCommandList()->GetCount() - 1);
 }
 
 TEST_F(EncoderModuleTest, MastersAreRecordDevicesAndEveryStageAnnouncesItsLevels)
