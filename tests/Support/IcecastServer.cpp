@@ -20,12 +20,21 @@
 
 namespace {
 
-quint16 FreePort()
+// iPair: the port after it is free as well (Shoutcast sources use it).
+quint16 FreePort(bool iPair)
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress(QHostAddress::LocalHost), 0))
-        return 0;
-    return probe.serverPort();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QHostAddress::LocalHost), 0))
+            return 0;
+        const quint16 port = probe.serverPort();
+        if (!iPair)
+            return port;
+        QTcpServer next;
+        if (port < 65535 && next.listen(QHostAddress(QHostAddress::LocalHost), quint16(port + 1)))
+            return port;
+    }
+    return 0;
 }
 
 void StopProcess(QProcess& ioProcess)
@@ -115,6 +124,7 @@ QString TIcecastServer::WriteConfig()
   <listen-socket>
     <port>%3</port>
     <bind-address>127.0.0.1</bind-address>
+    %6
   </listen-socket>
   <fileserve>1</fileserve>
   <paths>
@@ -136,7 +146,10 @@ QString TIcecastServer::WriteConfig()
 )")
                                .arg(SourcePassword(), AdminPassword())
                                .arg(fPort)
-                               .arg(root, changeOwner);
+                               .arg(root, changeOwner,
+                                    fShoutcastMount.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral("<shoutcast-mount>%1</shoutcast-mount>").arg(fShoutcastMount));
     const QString path = root + QStringLiteral("/icecast.xml");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
@@ -155,7 +168,7 @@ bool TIcecastServer::Start()
         return false;
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        fPort = fFixedPort != 0 ? fFixedPort : FreePort();
+        fPort = fFixedPort != 0 ? fFixedPort : FreePort(!fShoutcastMount.isEmpty());
         const QString config = WriteConfig();
         if (fPort == 0 || config.isEmpty()) {
             fLastError = QStringLiteral("no port or configuration");

@@ -32,6 +32,9 @@ public:
     // Whether the icecast2 and ffmpeg programs are there.
     static bool IsAvailable();
 
+    // Before Start: the listen socket also takes Shoutcast version 1
+    // sources (on the port + 1) for iMount.
+    void SetShoutcastMount(const QString& iMount) { fShoutcastMount = iMount; }
     // Starts the server and waits until it answers (at most 10 s).
     bool Start();
     void Stop();
@@ -75,6 +78,7 @@ private:
     QMap<QString, QProcess*> fSources;
     quint16 fPort = 0;
     quint16 fFixedPort = 0;
+    QString fShoutcastMount;
     QString fLastError;
     const QString fSourcePassword;
     const QString fAdminPassword;

@@ -2,6 +2,7 @@
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
@@ -22,6 +23,9 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Devices/LogicalAudioDevices.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
+#include "modules/BassAudio/DSP/BassDSPPluginList.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 
 #include <QCoreApplication>
@@ -41,6 +45,7 @@ namespace {
 const QString cCategory = QStringLiteral("encoder");
 const QString cGeneral = QStringLiteral("General");
 const QString cOptions = QStringLiteral("Options");
+const QString cListenersParameter = QStringLiteral("Encoder/Listeners");
 
 constexpr TEncoderInput cPlayerInputs[] = {eiPlayer, eiSecondary, eiPlayer3, eiPlayer4};
 
@@ -63,6 +68,23 @@ private:
     TBassStreamingEncoder* fEncoder;
     TEncoderInput fInput;
 };
+
+// Exposes one mixer of the encoder as the physical channel of its record device.
+class TEncoderRecordDeviceAccess final : public TRefCounted, public virtual IRecordDeviceAccess
+{
+public:
+    TEncoderRecordDeviceAccess(TBassStreamingEncoder* iEncoder, TEncoderMixer iMixer) : fEncoder(iEncoder), fMixer(iMixer) {}
+    TBassHandle AcquireRecordDevice() override { return fEncoder->GetMixerChannel(fMixer); }
+    void ReleaseRecordDevice() override {}
+
+private:
+    ~TEncoderRecordDeviceAccess() override = default;
+    // The encoder owns the access and outlives it.
+    TBassStreamingEncoder* fEncoder;
+    TEncoderMixer fMixer;
+};
+
+constexpr int cLevelMeterPriority = -999;
 
 } // namespace
 
@@ -106,7 +128,9 @@ void TBassStreamingEncoder::AfterConstruction()
     SetSharedLock(fLock);
     fConnections = MakeInstanceObject<TEncoderConnectionList>(Instance(), true);
     fConnections->SetSharedLock(fLock);
+    CreateDSPPlugins();
     BuildGraph();
+    RegisterLevelInfos();
     if (IConfiguration* config = Instance()->GetConfig())
         fConnections->SetConfig(config->ReadMultiSectionValues(cCategory, QStringLiteral("Connection")).Get());
     TEncoderBusAudioSinks sinks;
@@ -123,7 +147,62 @@ void TBassStreamingEncoder::AfterConstruction()
     fRecordRouting = Query<IObservable>(GetBassAudioModule(Instance())->GetRecordRouting().Get());
     if (fRecordRouting)
         fRecordRouting->AddObserver(GetMessageHandle());
+    if (IFactory* factory = Instance()->GetFactory()) {
+        try {
+            fPlaybackMixer = Query<IAudioSink>(factory->CreatePlaybackSink(QStringLiteral("Encoder")));
+        } catch (const Exception& e) {
+            // Without the node the encoder still streams; only local playback is missing.
+            if (ISystemLog* log = Instance()->GetSystemLog())
+                log->Log(lcError, QCoreApplication::translate("Kestrova", "Encoder local playback unavailable: %1")
+                                      .arg(e.Message()));
+        }
+    }
+    RunInUpdate([&] { UpdatePlaybackChannel(true); });
     UpdateRecordInputs();
+    if (ILogicEngine* engine = Instance()->GetLogicEngine()) {
+        bool declared = false;
+        for (const TParameterInfo& info : engine->GetParameters())
+            declared = declared || info.ID == cListenersParameter;
+        if (!declared)
+            engine->DeclareParameterWithValue(TParameterInfo::Create(cListenersParameter, QStringLiteral("Total Listeners"),
+                                                                     {}, TParameterValueDefinition::NewInteger(), paRead),
+                                              TParameterValue(qint32(0)));
+        else
+            engine->SetParameterValue(cListenersParameter, TParameterValue(qint32(0)));
+    }
+}
+
+TRef<IAudioSink> TBassStreamingEncoder::GetPlaybackMixer() const
+{
+    return fPlaybackMixer;
+}
+
+void TBassStreamingEncoder::FreePlaybackChannel()
+{
+    if (fPlaybackChannel != 0)
+        AlStreamFree(fPlaybackChannel);
+    fPlaybackChannel = 0;
+}
+
+void TBassStreamingEncoder::UpdatePlaybackChannel(bool iForce)
+{
+    if (!iForce && fOptions.Contains(eoNoMicPlayback) == fLastPlaybackOptions.Contains(eoNoMicPlayback) &&
+        fOptions.Contains(eoPreDSPPlayback) == fLastPlaybackOptions.Contains(eoPreDSPPlayback))
+        return;
+    FreePlaybackChannel();
+    fLastPlaybackOptions = fOptions;
+    if (!fPlaybackMixer)
+        return;
+    const TEncoderMixer chosen = fOptions.Contains(eoNoMicPlayback)   ? emPlayerLine
+                                 : fOptions.Contains(eoPreDSPPlayback) ? emMasterPreDSP
+                                                                       : emMaster;
+    for (TEncoderMixer candidate : {emPlayerLine, emMasterPreDSP, emMaster})
+        AlChannelSetFlags(fMixers[candidate].PullChannel, candidate == chosen ? kAlSplitSlave : 0, kAlSplitSlave);
+    fPlaybackChannel = AlSplitCreate(fMixers[chosen].Channel, 0, nullptr);
+    BassCheck(QStringLiteral("BASS_Split_StreamCreate"), fPlaybackChannel != 0);
+    AlChannelSetAttribute(fPlaybackChannel, alaVolume, fLocalOutputEnabled ? 1.0f : 0.0f);
+    BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
+              AlMixerAddChannel(fPlaybackMixer->GetHandle(), fPlaybackChannel, kAlMixerChanDownmix));
 }
 
 void TBassStreamingEncoder::UpdateRecordInputs()
@@ -170,8 +249,89 @@ void TBassStreamingEncoder::UpdateRecordInputs()
     });
 }
 
+void TBassStreamingEncoder::CreateDSPPlugins()
+{
+    IConfiguration* config = Instance()->GetConfig();
+    const auto make = [&](const QString& iPrefix) {
+        auto list = MakeInstanceObject<TBassStreamDSPPluginList>(Instance(), false);
+        list->SetSharedLock(fLock);
+        // A chain that cannot load costs the stage nothing: it runs unprocessed.
+        try {
+            if (config)
+                list->SetConfig(config->ReadMultiSectionValues(cCategory, iPrefix).Get());
+        } catch (const Exception& e) {
+            if (ISystemLog* log = Instance()->GetSystemLog())
+                log->Log(lcError, QStringLiteral("%1 (%2)").arg(e.Message(), iPrefix));
+        }
+        return list;
+    };
+    for (int mixer = 0; mixer < int(fMixers.size()); ++mixer)
+        fMixers[size_t(mixer)].DSPPlugins =
+            make(TEnum<TEncoderMixer>::ToKey(static_cast<TEncoderMixer>(mixer)) + QStringLiteral("DSPPlugin"));
+    for (int bus = 0; bus < int(fBusInfo.size()); ++bus)
+        fBusInfo[size_t(bus)].DSPPlugins =
+            make(TEnum<TEncoderBus>::ToKey(static_cast<TEncoderBus>(bus)) + QStringLiteral("BusDSPPlugin"));
+    for (int input = 0; input < int(fInputInfo.size()); ++input)
+        fInputInfo[size_t(input)].DSPPlugins =
+            make(TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)) + QStringLiteral("InputDSPPlugin"));
+}
+
+TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetMixerDSPPlugins(TEncoderMixer iMixer) const
+{
+    return TRef<IStreamDSPPluginList>(fMixers[iMixer].DSPPlugins);
+}
+
+TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetBusDSPPlugins(TEncoderBus iBus) const
+{
+    return TRef<IStreamDSPPluginList>(fBusInfo[iBus].DSPPlugins);
+}
+
+TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetInputDSPPlugins(TEncoderInput iInput) const
+{
+    return TRef<IStreamDSPPluginList>(fInputInfo[iInput].DSPPlugins);
+}
+
+TRef<IRecordDeviceAccess> TBassStreamingEncoder::GetMixerRecordDeviceAccess(TEncoderMixer iMixer) const
+{
+    return fMixers[iMixer].RecordDeviceAccess;
+}
+
+void TBassStreamingEncoder::RegisterLevelInfos()
+{
+    const TRef<ILevelDistributor> distributor = GetBassAudioModule(Instance())->GetLevelDistributor();
+    if (!distributor)
+        return;
+    // Unregistered in BeforeDestroy, before the meters go with the graph.
+    for (int mixer = 0; mixer < int(fMixers.size()); ++mixer) {
+        ILevelInfo* info = fMixers[size_t(mixer)].LevelInfo.Get();
+        distributor->RegisterLevelInfo(QStringLiteral("Encoder_") + TEnum<TEncoderMixer>::ToKey(static_cast<TEncoderMixer>(mixer)),
+                                       {[info] { return info->GetLevels(); }, this});
+    }
+    for (int input = eiPlayer; input <= eiHighPriority; ++input) {
+        ILevelInfo* info = fInputInfo[size_t(input)].LevelInfo.Get();
+        distributor->RegisterLevelInfo(QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)),
+                                       {[info] { return info->GetLevels(); }, this});
+    }
+}
+
+void TBassStreamingEncoder::UnregisterLevelInfos()
+{
+    const IModuleList* modules = Instance()->GetModules();
+    const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
+    const TRef<ILevelDistributor> distributor = engine ? engine->GetLevelDistributor() : TRef<ILevelDistributor>();
+    if (!distributor)
+        return;
+    for (int mixer = 0; mixer < int(fMixers.size()); ++mixer)
+        distributor->UnregisterLevelSource(
+            QStringLiteral("Encoder_") + TEnum<TEncoderMixer>::ToKey(static_cast<TEncoderMixer>(mixer)), {{}, this});
+    for (int input = eiPlayer; input <= eiHighPriority; ++input)
+        distributor->UnregisterLevelSource(
+            QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)), {{}, this});
+}
+
 void TBassStreamingEncoder::BeforeDestroy()
 {
+    UnregisterLevelInfos();
     Disconnect();
     if (fRecordRouting)
         fRecordRouting->RemoveObserver(GetMessageHandle());
@@ -219,10 +379,15 @@ void TBassStreamingEncoder::BuildGraph()
         BassCheck(QStringLiteral("BASS_Split_StreamCreate"), handle != 0);
         return handle;
     };
-    for (TMixerInfo& info : fMixers) {
+    for (size_t index = 0; index < fMixers.size(); ++index) {
+        TMixerInfo& info = fMixers[index];
         info.Channel = mixer(channels);
         info.PullChannel = splitter(info.Channel);
         info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, fEffectiveRegionCount);
+        info.RecordDeviceAccess = TRef<IRecordDeviceAccess>::Adopt(
+            new TEncoderRecordDeviceAccess(this, static_cast<TEncoderMixer>(index)));
+        info.LevelInfo = MakeRef<TBassChannelLevelInfo>(info.Channel, cLevelMeterPriority);
+        info.DSPPlugins->Attach(info.Channel);
     }
     // The chain: each stage's pull channel into the next, the master's into the silent mixer.
     AlChannelSetAttribute(fMixers[emMaster].PullChannel, alaVolume, 0.0f);
@@ -245,6 +410,7 @@ void TBassStreamingEncoder::BuildGraph()
         BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
                   AlMixerAddChannel(fNoAudioSink->GetHandle(), info.PullChannel, 0));
         info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, info.IsStereo ? 1 : fEffectiveRegionCount);
+        info.DSPPlugins->Attach(info.Channel);
     }
     for (int input = eiPlayer; input <= eiHighPriority; ++input) {
         TInputInfo& info = fInputInfo[size_t(input)];
@@ -254,24 +420,33 @@ void TBassStreamingEncoder::BuildGraph()
         info.AudioSink = MakeInstanceObject<TBassMixer>(Instance(), info.Channel, fEffectiveRegionCount);
         info.AudioSinkProvider = TRef<IAudioSinkProvider>::Adopt(
             new TEncoderAudioSinkProvider(this, static_cast<TEncoderInput>(input)));
+        info.LevelInfo = MakeRef<TBassChannelLevelInfo>(info.Channel, cLevelMeterPriority);
+        info.DSPPlugins->Attach(info.Channel);
     }
     fSilenceDsp = AlChannelSetDsp(fMixers[emMaster].Channel, &TBassStreamingEncoder::SilenceProc, this, -999);
 }
 
 void TBassStreamingEncoder::FreeGraph()
 {
+    FreePlaybackChannel();
+    fPlaybackMixer = nullptr;
     if (fSilenceDsp != 0)
         AlChannelRemoveDsp(fMixers[emMaster].Channel, fSilenceDsp);
     fSilenceDsp = 0;
     for (TInputInfo& info : fInputInfo) {
+        if (info.DSPPlugins)
+            info.DSPPlugins->Detach();
+        info.LevelInfo = nullptr;
         info.AudioSinkProvider = nullptr;
         info.AudioSink = nullptr;
         if (info.Channel != 0)
             AlStreamFree(info.Channel);
         info.Channel = 0;
     }
-    // Buses and mixers alike: a pull stream and the channel behind it.
+    // Buses and mixers alike: their chain, then a pull stream and the channel behind it.
     const auto freePulled = [](auto& iInfo) {
+        if (iInfo.DSPPlugins)
+            iInfo.DSPPlugins->Detach();
         iInfo.AudioSink = nullptr;
         if (iInfo.PullChannel != 0)
             AlStreamFree(iInfo.PullChannel);
@@ -281,8 +456,11 @@ void TBassStreamingEncoder::FreeGraph()
     };
     for (TBusInfo& info : fBusInfo)
         freePulled(info);
-    for (TMixerInfo& info : fMixers)
+    for (TMixerInfo& info : fMixers) {
+        info.LevelInfo = nullptr;
+        info.RecordDeviceAccess = nullptr;
         freePulled(info);
+    }
 }
 
 void TBassStreamingEncoder::SilenceProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels,
@@ -402,7 +580,14 @@ void TBassStreamingEncoder::SetInputEnabled(TEncoderInput iInput, bool iValue)
 
 void TBassStreamingEncoder::SetLocalOutputEnabled(bool iValue)
 {
-    LockedWrite(fLocalOutputEnabled, iValue, 1);
+    RunInUpdate([&] {
+        if (fLocalOutputEnabled == iValue)
+            return;
+        fLocalOutputEnabled = iValue;
+        if (fPlaybackChannel != 0)
+            AlChannelSetAttribute(fPlaybackChannel, alaVolume, iValue ? 1.0f : 0.0f);
+        MarkChanged(1);
+    });
 }
 
 void TBassStreamingEncoder::SetOptions(TEncoderOptions iValue)
@@ -413,6 +598,7 @@ void TBassStreamingEncoder::SetOptions(TEncoderOptions iValue)
         if (fInputInfo[eiMic].Enabled && fOptions.Contains(eoDuckPlayerVolumeMic) != iValue.Contains(eoDuckPlayerVolumeMic))
             SetPlayerInputVolume(iValue.Contains(eoDuckPlayerVolumeMic) ? DBToLinear(float(fDuckLevel)) : 1.0f, 0);
         fOptions = iValue;
+        UpdatePlaybackChannel(false);
         MarkChanged(1);
     });
 }
@@ -463,6 +649,8 @@ void TBassStreamingEncoder::UpdateListeners()
         if (total != fCurrentListeners) {
             fCurrentListeners = total;
             MarkChanged(1);
+            if (ILogicEngine* engine = Instance()->GetLogicEngine())
+                engine->SetParameterValue(cListenersParameter, TParameterValue(total));
         }
     });
 }

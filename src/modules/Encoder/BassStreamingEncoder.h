@@ -21,6 +21,8 @@
 
 #include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/Encoder/EncoderConnection.h"
 #include "modules/Encoder/EncoderModuleIntf.h"
 #include "modules/Encoder/EncoderTypes.h"
@@ -32,6 +34,8 @@ class IAudioSink;
 class IAudioSource;
 class IAudioSinkProvider;
 class TBassMixer;
+class TBassStreamDSPPluginList;
+class IStreamDSPPluginList;
 
 class IBassStreamingEncoder : public virtual IUpdateObject, public virtual IEncoder
 {
@@ -120,6 +124,19 @@ public:
     bool ExecuteCommand(const QString& iCommand) override;
 
     TBassHandle GetMixerChannel(TEncoderMixer iMixer) const;
+    // The parent of the record device of a master mixer: its mixer channel.
+    TRef<IRecordDeviceAccess> GetMixerRecordDeviceAccess(TEncoderMixer iMixer) const;
+    // The meters registered with the level distributor as "Encoder_" + key
+    // (empty for the record inputs, which have no mixer).
+    TRef<ILevelInfo> GetMixerLevelInfo(TEncoderMixer iMixer) const { return fMixers[iMixer].LevelInfo; }
+    TRef<ILevelInfo> GetInputLevelInfo(TEncoderInput iInput) const { return fInputInfo[iInput].LevelInfo; }
+    // The DSP chains of the stages, from the "encoder" multi-sections
+    // "<mixer>DSPPlugin", "<bus>BusDSPPlugin" and "<input>InputDSPPlugin".
+    TRef<IStreamDSPPluginList> GetMixerDSPPlugins(TEncoderMixer iMixer) const;
+    TRef<IStreamDSPPluginList> GetBusDSPPlugins(TEncoderBus iBus) const;
+    TRef<IStreamDSPPluginList> GetInputDSPPlugins(TEncoderInput iInput) const;
+    // The mixer of routing node "Encoder" (empty when the node has no sink).
+    TRef<IAudioSink> GetPlaybackMixer() const;
 
 protected:
     ~TBassStreamingEncoder() override;
@@ -134,6 +151,9 @@ private:
         TBassHandle Channel = 0;
         TBassHandle PullChannel = 0;
         TRef<TBassMixer> AudioSink;
+        TRef<ILevelInfo> LevelInfo;
+        TRef<IRecordDeviceAccess> RecordDeviceAccess;
+        TRef<TBassStreamDSPPluginList> DSPPlugins;
     };
     struct TBusInfo
     {
@@ -141,6 +161,7 @@ private:
         TBassHandle Channel = 0;
         TBassHandle PullChannel = 0;
         TRef<TBassMixer> AudioSink;
+        TRef<TBassStreamDSPPluginList> DSPPlugins;
     };
     struct TInputInfo
     {
@@ -148,6 +169,8 @@ private:
         TBassHandle Channel = 0;
         TRef<TBassMixer> AudioSink;
         TRef<IAudioSinkProvider> AudioSinkProvider;
+        TRef<ILevelInfo> LevelInfo;
+        TRef<TBassStreamDSPPluginList> DSPPlugins;
         // Record inputs: the device last resolved and its source.
         TRef<IInterface> LastDevice;
         TRef<IAudioSource> Source;
@@ -158,6 +181,16 @@ private:
     TEncoderMixer GetInputTargetMixer(TEncoderInput iInput) const;
     void SetPlayerInputVolume(float iValue, quint32 iMilliseconds);
     void UpdateListeners();
+    // The local playback copy on routing node "Encoder": a splitter of
+    // "Player + Line" (eoNoMicPlayback), "Master (Pre-DSP)" (eoPreDSPPlayback)
+    // or "Master". The chosen mixer's pull channel turns slave, so the local
+    // playback device drives that mixer. Rebuilt when iForce or when those
+    // two options changed since the last build; call inside an update.
+    void UpdatePlaybackChannel(bool iForce);
+    void FreePlaybackChannel();
+    void CreateDSPPlugins();
+    void RegisterLevelInfos();
+    void UnregisterLevelInfos();
     // The devices of the record nodes "Encoder_Mic", "Encoder_Line" and
     // "Encoder_Aux" into their mixers; a device that fails is logged
     // ("Unable to start recording on %s: %s") and leaves its input silent.
@@ -181,6 +214,9 @@ private:
     bool fLocalOutputEnabled = true;
     TEncoderOptions fOptions;
     TRef<IAudioSink> fNoAudioSink;
+    TRef<IAudioSink> fPlaybackMixer;
+    TBassHandle fPlaybackChannel = 0;
+    TEncoderOptions fLastPlaybackOptions;
     TRef<TEncoderConnectionList> fConnections;
     qint32 fCurrentListeners = 0;
     // Read on the render path: the threshold (linear) and the last tick above it.

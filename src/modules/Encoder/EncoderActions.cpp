@@ -25,6 +25,10 @@ KV_DEFINE_CLASS(TEncoderSwitchInputAction, [](TClassInfoBuilder<TEncoderSwitchIn
     b.Implements<IEncoderSwitchInputAction>();
     b.Attribute(ClassIDAttribute(QStringLiteral("EncoderSwitchInput")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Switch input on or off")));
+    // Older action lists store one class per input and state; they load with the fields they carry.
+    for (const char* id : {"EncoderLiveFeedEnable", "EncoderLiveFeedDisable", "EncoderMicInputEnable",
+                           "EncoderMicInputDisable", "EncoderLineInputEnable", "EncoderLineInputDisable"})
+        b.Attribute(OtherClassIDAttribute(QString::fromLatin1(id)));
     b.Field("fInput", &TEncoderSwitchInputAction::fInput, PersistentEnumAttribute(QStringLiteral("Input"), QStringLiteral("Mic")));
     b.Field("fNewState", &TEncoderSwitchInputAction::fNewState, PersistentOnOffAttribute(QStringLiteral("NewState"), true));
 })

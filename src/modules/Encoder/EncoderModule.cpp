@@ -9,9 +9,11 @@
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
+#include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
@@ -35,6 +37,7 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
 })
 
 namespace {
@@ -76,8 +79,12 @@ void TEncoderModule::Initialize()
     const int regions = encoder->GetEffectiveRegionCount();
     const int perRegion = encoder->GetChannelCount();
     const QString encoderText = Tr("Encoder");
+    const TRef<ILevelDistributor> levels = engine->GetLevelDistributor();
     for (int input = eiPlayer; input <= eiHighPriority; ++input) {
         const auto value = static_cast<TEncoderInput>(input);
+        if (levels)
+            levels->AnnounceLevelSource(cDeviceClass + u'_' + TEnum<TEncoderInput>::ToKey(value),
+                                        encoderText + QStringLiteral(" - ") + TEnum<TEncoderInput>::ToCaption(value));
         const QString id = value == eiPlayer ? cDeviceClass : cDeviceClass + u'_' + TEnum<TEncoderInput>::ToKey(value);
         const QString name = value == eiPlayer ? encoderText
                                                : encoderText + QStringLiteral(" - ") + TEnum<TEncoderInput>::ToCaption(value);
@@ -95,13 +102,30 @@ void TEncoderModule::Initialize()
                              .Get());
         }
     }
+    const TRef<IRecordDeviceList> recordDevices = engine->GetRecordDevices();
+    for (int mixer = 0; mixer < TEnum<TEncoderMixer>::Table().Count(); ++mixer) {
+        const auto value = static_cast<TEncoderMixer>(mixer);
+        const QString id = cDeviceClass + u'_' + TEnum<TEncoderMixer>::ToKey(value);
+        const QString name = encoderText + QStringLiteral(" - ") + TEnum<TEncoderMixer>::ToCaption(value);
+        // The masters are record devices: slave clients read what the encoder's graph pulled.
+        if ((value == emMaster || value == emMasterPreDSP) && recordDevices)
+            recordDevices->Add(MakeInstanceObject<TBassRecordDevice>(Instance(), encoder->GetMixerRecordDeviceAccess(value), 0,
+                                                                     regions * perRegion, 1, true, cDeviceClass, id, name,
+                                                                     name, 11000 + mixer)
+                                   .Get());
+        if (levels)
+            levels->AnnounceLevelSource(id, name);
+    }
 }
 
 void TEncoderModule::Finalize()
 {
     if (IModuleList* modules = Instance()->GetModules()) {
-        if (const TRef<IBassAudioModule> engine = modules->Find<IBassAudioModule>(false))
+        if (const TRef<IBassAudioModule> engine = modules->Find<IBassAudioModule>(false)) {
             engine->GetPlaybackDevices()->DeleteByDeviceClass(cDeviceClass);
+            if (const TRef<IRecordDeviceList> recordDevices = engine->GetRecordDevices())
+                recordDevices->DeleteByDeviceClass(cDeviceClass);
+        }
     }
     if (fEncoder)
         fEncoder->Disconnect();
@@ -130,5 +154,7 @@ TRef<IStrings> TEncoderModule::GetCommandList()
         for (const char* state : {"ON", "OFF", "ON/OFF"})
             result->Add(QStringLiteral("ENCODER INPUT %1 %2").arg(key, QLatin1String(state)));
     }
+    // Executed by the streaming-server connections.
+    result->Add(QStringLiteral("FLIPBIT TRIGGER"));
     return result;
 }

@@ -6,11 +6,13 @@
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
@@ -24,6 +26,9 @@
 #include <shout/shout.h>
 
 #include <pthread.h>
+
+#include <algorithm>
+#include <vector>
 
 KV_DEFINE_CLASS(TBaseBassEncEncoderConnection, [](TClassInfoBuilder<TBaseBassEncEncoderConnection>& b) {
     b.Implements<IBassEncEncoderConnection>();
@@ -66,6 +71,7 @@ KV_DEFINE_CLASS(TBaseShoutcastEncoderConnection, [](TClassInfoBuilder<TBaseShout
     // One default, the constructor's and the stored one.
     b.Field("fFetchListenersInterval", &C::fFetchListenersInterval,
             PersistentIntegerAttribute(QStringLiteral("FetchListenersInterval"), 30));
+    b.Field("fFlipBitSupport", &C::fFlipBitSupport, PersistentOnOffAttribute(QStringLiteral("FlipBitSupport"), false));
 })
 
 KV_DEFINE_CLASS(TShoutcastEncoderConnection, [](TClassInfoBuilder<TShoutcastEncoderConnection>& b) {
@@ -92,6 +98,8 @@ QString Tr(const char* iText)
 
 constexpr qint64 cMaxStatisticsReply = 256 * 1024;
 constexpr qint32 cStatisticsTimeoutMs = 10000;
+// A title update holds the connection's lock: a short wait.
+constexpr qint32 cTitleTimeoutMs = 3000;
 
 // Control characters (CR, LF, ...) become blanks: no field can split a request.
 QString WithoutControls(const QString& iText)
@@ -190,6 +198,8 @@ struct TBaseShoutcastEncoderConnection::TCast
     // Sends and title updates of one cast never overlap.
     std::mutex Mutex;
     std::unique_ptr<TBassStreamEncoder> Encoder;
+    // The copyright-bit flip's copy of the block being sent.
+    std::vector<char> FlipBuffer;
 
     ~TCast()
     {
@@ -214,6 +224,9 @@ TBaseShoutcastEncoderConnection::~TBaseShoutcastEncoderConnection() = default;
 void TBaseShoutcastEncoderConnection::AfterConstruction()
 {
     TBaseBassEncEncoderConnection::AfterConstruction();
+    fRemoteController = Query<IObservable>(Instance()->GetRemoteController());
+    if (fRemoteController)
+        fRemoteController->AddObserver(GetMessageHandle());
     fConnectThread = std::thread([this] {
         NameThread("EncoderConnectThread");
         ConnectLoop();
@@ -226,6 +239,8 @@ void TBaseShoutcastEncoderConnection::AfterConstruction()
 
 void TBaseShoutcastEncoderConnection::BeforeDestroy()
 {
+    if (fRemoteController)
+        fRemoteController->RemoveObserver(GetMessageHandle());
     {
         std::lock_guard lock(fWakeMutex);
         fStopThreads = true;
@@ -357,6 +372,9 @@ void TBaseShoutcastEncoderConnection::ConnectAttempt()
     QString mime;
     TBassHandle downmix = 0;
     bool utf8 = true;
+    bool flipBit = false;
+    // Each cast starts at a frame header: a state of its own.
+    std::shared_ptr<TFlipBitState> flipState;
     try {
         RunInRead([&] {
             server = GetServerAddress();
@@ -381,7 +399,10 @@ void TBaseShoutcastEncoderConnection::ConnectAttempt()
             mime = fMimeType;
             downmix = fDownmix;
             utf8 = (fCharset == eccsAuto ? GetDefaultCharset() : fCharset) == eccsUTF8;
+            flipBit = fFlipBitSupport;
         });
+        if (flipBit)
+            flipState = std::make_shared<TFlipBitState>();
     } catch (const Exception& e) {
         Log(lcError, e.Message());
         return;
@@ -443,10 +464,16 @@ void TBaseShoutcastEncoderConnection::ConnectAttempt()
         TCast* raw = cast.get();
         cast->Encoder = std::make_unique<TBassStreamEncoder>(
             StreamingEncoderArguments(commandLine), commandLine, downmix,
-            [raw](const char* iData, qint64 iLength) {
+            [raw, flip = flipState](const char* iData, qint64 iLength) {
                 std::lock_guard lock(raw->Mutex);
-                return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(iData), size_t(iLength))
-                       == SHOUTERR_SUCCESS;
+                if (!flip)
+                    return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(iData), size_t(iLength))
+                           == SHOUTERR_SUCCESS;
+                // The walk marks frames in place: a copy of the block, kept for the next one.
+                raw->FlipBuffer.assign(iData, iData + iLength);
+                flip->Process(raw->FlipBuffer.data(), iLength);
+                return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(raw->FlipBuffer.data()),
+                                  size_t(iLength)) == SHOUTERR_SUCCESS;
             },
             [this](int iStatus) {
                 Log(lcWarning, iStatus == TBassStreamEncoder::cNotifyEncoderDied ? QStringLiteral("Encoder process died")
@@ -462,6 +489,8 @@ void TBaseShoutcastEncoderConnection::ConnectAttempt()
         if (IsDeleting() || GetState() != ecsConnecting)
             return;
         fCast = cast;
+        fFlipBitEnabled = flipBit;
+        fFlipBitState = flipState;
         taken = true;
         SetState(ecsConnected);
     });
@@ -521,6 +550,21 @@ void TBaseShoutcastEncoderConnection::SendTitle(const QString& iTitle)
         return;
     const QByteArray song = EncodeMetadata(iTitle);
     TEncoderConnectionCharset charset = fCharset == eccsAuto ? GetDefaultCharset() : fCharset;
+    if (UsesICY()) {
+        // Version 1 servers take the title as an update request of their own;
+        // libshout's metadata call crashes on ICY connections.
+        try {
+            TIdHTTPEx http(Instance(), true, cTitleTimeoutMs);
+            http.SetMaxContentSize(cMaxStatisticsReply);
+            http.SetTransferTimeout(cTitleTimeoutMs);
+            http.Get(GetICYTitleURL(song));
+        } catch (const Exception& e) {
+            Log(lcWarning, Tr("Error updating the stream title on %1: %2").arg(GetServerAddress(), e.Message()));
+            return;
+        }
+        fMetadata = iTitle;
+        return;
+    }
     {
         std::lock_guard lock(fCast->Mutex);
         shout_metadata_t* metadata = shout_metadata_new();
@@ -551,6 +595,93 @@ void TBaseShoutcastEncoderConnection::DoProcessMessage(const TMessageRec& iMessa
     TBaseBassEncEncoderConnection::DoProcessMessage(iMessage);
     if (iMessage.MessageType == MSG_ENCODERCONNETION_TITLEUPDATE && !iMessage.Data.isEmpty())
         SendTitle(iMessage.Data.value(0).toString());
+    if (iMessage.MessageType == MSG_EXECUTE && !iMessage.Data.isEmpty() &&
+        iMessage.Data.value(0).toString() == QLatin1String("FLIPBIT TRIGGER")) {
+        RunInRead([&] {
+            if (fCast && fCast->Encoder && fFlipBitEnabled && fFlipBitState)
+                fFlipBitState->Trigger();
+        });
+    }
+}
+
+int GetMP3FrameLength(quint32 iHeader)
+{
+    if ((iHeader & 0xFFE00000u) != 0xFFE00000u)
+        return 0;
+    const int version = int((iHeader >> 19) & 3); // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int layerBits = int((iHeader >> 17) & 3); // 3 Layer I, 2 Layer II, 1 Layer III
+    const int bitrateIndex = int((iHeader >> 12) & 15);
+    const int rateIndex = int((iHeader >> 10) & 3);
+    if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return 0;
+    const int padding = int((iHeader >> 9) & 1);
+    const int layer = 4 - layerBits;
+    static constexpr int cMPEG1Rates[3][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static constexpr int cMPEG2Rates[2][15] = {
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    static constexpr int cSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    const bool mpeg1 = version == 3;
+    const int bitrate = 1000 * (mpeg1 ? cMPEG1Rates[layer - 1][bitrateIndex]
+                                      : cMPEG2Rates[layer == 1 ? 0 : 1][bitrateIndex]);
+    const int sampleRate = cSampleRates[mpeg1 ? 0 : version == 2 ? 1 : 2][rateIndex];
+    if (layer == 1)
+        return (12 * bitrate / sampleRate + padding) * 4;
+    if (layer == 3 && !mpeg1)
+        return 72 * bitrate / sampleRate + padding;
+    return 144 * bitrate / sampleRate + padding;
+}
+
+void TFlipBitState::Process(char* ioData, qint64 iLength)
+{
+    qint64 position = 0;
+    while (position < iLength) {
+        if (fSkipBytes > 0) {
+            const qint64 skip = std::min(fSkipBytes, iLength - position);
+            position += skip;
+            fSkipBytes -= skip;
+            continue;
+        }
+        const auto byte = quint8(ioData[position]);
+        switch (fHeaderBytesRead) {
+        case 0:
+            if (byte == 0xFF) {
+                fHeader[0] = byte;
+                fHeaderBytesRead = 1;
+            }
+            break;
+        case 1:
+            if ((byte & 0xE0) == 0xE0) {
+                fHeader[1] = byte;
+                fHeaderBytesRead = 2;
+            } else {
+                fHeaderBytesRead = 0;
+            }
+            break;
+        case 2:
+            fHeader[2] = byte;
+            fHeaderBytesRead = 3;
+            break;
+        default: {
+            fHeaderBytesRead = 0;
+            int expected = 1;
+            const bool mark = fSetBitFrameCount.load(std::memory_order_relaxed) > 0 &&
+                              fSetBitFrameCount.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+            const quint8 marked = mark ? quint8(byte | 0x08) : quint8(byte & ~0x08);
+            ioData[position] = char(marked);
+            fHeader[3] = marked;
+            const quint32 header = (quint32(fHeader[0]) << 24) | (quint32(fHeader[1]) << 16) |
+                                   (quint32(fHeader[2]) << 8) | quint32(fHeader[3]);
+            const int length = GetMP3FrameLength(header);
+            fSkipBytes = length > 4 ? length - 4 : 0;
+            break;
+        }
+        }
+        ++position;
+    }
 }
 
 void TBaseShoutcastEncoderConnection::ItemStarted(const TLoggingEventAndStats& iEvent)
@@ -622,6 +753,14 @@ QString TShoutcastEncoderConnection::GetListenersURL() const
             url += QStringLiteral("&sid=") + QString::fromLatin1(PercentEncodeUTF8(fStreamID));
         return url;
     });
+}
+
+QString TShoutcastEncoderConnection::GetICYTitleURL(const QByteArray& iSong) const
+{
+    return QStringLiteral("http://%1:%2/admin.cgi?mode=updinfo&pass=%3&song=%4")
+        .arg(StatisticsHost(fHostname))
+        .arg(fPort)
+        .arg(QString::fromLatin1(PercentEncodeAnsi(fPassword)), QString::fromLatin1(iSong.toPercentEncoding()));
 }
 
 qint32 TShoutcastEncoderConnection::ParseListeners(const QString& iReply) const

@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -125,6 +126,29 @@ protected:
     bool fCountListeners = true;
 };
 
+// The length in bytes of the MPEG audio frame a 32-bit big-endian header
+// starts (MPEG-1, 2 and 2.5, Layers I to III, padding included); 0 for
+// anything that is not a valid header.
+int GetMP3FrameLength(quint32 iHeader);
+
+// The copyright-bit flip of an outgoing MP3 stream: Trigger marks the next
+// frame (triggers before it still mark only that one); Process walks the
+// encoded data block by block, finds the frame headers (also across block
+// borders), sets the copyright bit of a marked frame and clears it on all
+// others. Trigger may run on any thread, Process on one thread at a time.
+class TFlipBitState
+{
+public:
+    void Trigger() { fSetBitFrameCount.store(1, std::memory_order_relaxed); }
+    void Process(char* ioData, qint64 iLength);
+
+private:
+    std::atomic<int> fSetBitFrameCount{0};
+    qint64 fSkipBytes = 0;
+    int fHeaderBytesRead = 0;
+    quint8 fHeader[4] = {0, 0, 0, 0};
+};
+
 class IBaseShoutcastEncoderConnection : public virtual IBassEncEncoderConnection
 {
     KV_INTERFACE_ID("{BBF70F7E-308E-4480-ADA8-3F9EF34382DA}")
@@ -186,6 +210,9 @@ protected:
     // Under the lock: "http" (Icecast) or "icy" (Shoutcast version 1), and the mount.
     virtual bool UsesICY() const = 0;
     virtual QString GetCastMount() const { return QString(); }
+    // Under the lock, for ICY servers: the request that sets the title
+    // (iSong already in the metadata's character set).
+    virtual QString GetICYTitleURL(const QByteArray&) const { return QString(); }
 
     QString fUser;
     QString fPassword;
@@ -212,6 +239,12 @@ private:
     qint32 fReconnectDelay = 10;
     bool fNoStreaming = false;
     qint32 fFetchListenersInterval = 30;
+    bool fFlipBitSupport = false;
+    // The running cast's walk, shared with its output callback (which may outlive a stop).
+    std::shared_ptr<TFlipBitState> fFlipBitState;
+    // Whether the running cast walks its output (FlipBitSupport at its start).
+    bool fFlipBitEnabled = false;
+    TRef<IObservable> fRemoteController;
 
     std::shared_ptr<TCast> fCast;
     QString fMetadata;
@@ -261,6 +294,7 @@ protected:
     ~TShoutcastEncoderConnection() override;
     QString CastRefusal() const override;
     bool UsesICY() const override { return true; }
+    QString GetICYTitleURL(const QByteArray& iSong) const override;
 
 private:
     QString fStreamID;

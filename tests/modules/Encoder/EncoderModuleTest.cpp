@@ -1,17 +1,26 @@
 #include "modules/Encoder/EncoderModule.h"
 
+#include "Actions/ActionEnumerationTables.h"
+#include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
+#include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -79,6 +88,51 @@ TEST_F(EncoderModuleTest, InputsArePlaybackDevicesUntilTheModuleGoes)
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         EXPECT_FALSE(entry.Message.startsWith(QStringLiteral("Unable to start recording"))) << entry.Message.toStdString();
     EXPECT_TRUE(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("ENCODER INPUT AUX ON/OFF")) >= 0);
+    EXPECT_EQ(fEncoderModule->GetCommandList()->IndexOf(QStringLiteral("FLIPBIT TRIGGER")),
+              fEncoderModule->GetCommandList()->GetCount() - 1);
+}
+
+TEST_F(EncoderModuleTest, MastersAreRecordDevicesAndEveryStageAnnouncesItsLevels)
+{
+    const TRef<IRecordDeviceList> records = GetBassAudioModule(&fInstance)->GetRecordDevices();
+    for (const char* id : {"Encoder_Master", "Encoder_MasterPreDSP"}) {
+        SCOPED_TRACE(id);
+        TRef<IAudioDevice> device;
+        ASSERT_TRUE(records->TryFindByID(QString::fromLatin1(id), device));
+        const TRef<IRecordDevice> record = Query<IRecordDevice>(device);
+        ASSERT_TRUE(record);
+        record->AcquireDevice();
+        EXPECT_EQ(record->GetSamplerate(), fEncoder->GetSamplerate());
+        EXPECT_EQ(record->GetChannelCount(), fEncoder->GetChannelCount());
+        record->ReleaseDevice();
+    }
+    TRef<IAudioDevice> none;
+    EXPECT_FALSE(records->TryFindByID(QStringLiteral("Encoder_PlayerLine"), none));
+
+    const TRef<ILevelDistributor> levels = GetBassAudioModule(&fInstance)->GetLevelDistributor();
+    QStringList announced;
+    for (const TLevelSourceInfo& info : levels->GetAvailableLevelSources())
+        announced.append(info.ID);
+    for (const char* id : {"Encoder_Player", "Encoder_Secondary", "Encoder_HighPriority", "Encoder_Master",
+                           "Encoder_MasterPreDSP", "Encoder_PlayerLine", "Encoder_PlayerLineMic"})
+        EXPECT_TRUE(announced.contains(QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(announced.contains(QStringLiteral("Encoder_Mic")));
+
+    // A tone into the player input shows on the master's meter through the distributor.
+    const QString file = MakeTone(QStringLiteral("tone.wav"), 2.0, 440, -6.0);
+    const TBassHandle tone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+    ASSERT_NE(tone, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(fEncoder->GetInputMixer(eiPlayer)->GetHandle(), tone, 0));
+    const TRef<ILevelInfo> master = levels->GetLevelInfo(QStringLiteral("Encoder_Master"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    float peak = 0.0f;
+    while (peak < 0.2f && std::chrono::steady_clock::now() < deadline) {
+        for (const TChannelLevelState& channel : master->GetLevels().ChannelLevels)
+            peak = std::max(peak, channel.Peak);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(peak, 0.2f);
+    AlStreamFree(tone);
 }
 
 TEST_F(EncoderModuleTest, ActionsDriveTheEncoder)
@@ -96,6 +150,49 @@ TEST_F(EncoderModuleTest, ActionsDriveTheEncoder)
     EXPECT_TRUE(fEncoder->GetLocalOutputEnabled());
     MakeInstanceObject<TEncoderDisconnectAction>(&fInstance)->Execute(0, 0);
     EXPECT_EQ(fEncoder->GetState(), esDisconnected);
+}
+
+TEST_F(EncoderModuleTest, OlderActionClassIDsLoadAsSwitchInputActions)
+{
+    fEncoderModule->InitializeClasses();
+    for (const char* id : {"EncoderLiveFeedEnable", "EncoderLiveFeedDisable", "EncoderMicInputEnable",
+                           "EncoderMicInputDisable", "EncoderLineInputEnable", "EncoderLineInputDisable"}) {
+        SCOPED_TRACE(id);
+        TRef<IInterface> object;
+        ASSERT_TRUE(fInstance.GetFactory()->TryCreateObjectByClassID(IAction::InterfaceID(), QString::fromLatin1(id), object));
+        const TRef<IEncoderSwitchInputAction> action = Query<IEncoderSwitchInputAction>(object);
+        ASSERT_TRUE(action);
+        // An entry without fields takes the defaults: the microphone, switched on.
+        EXPECT_EQ(action->GetInput(), eiMic);
+        EXPECT_TRUE(action->GetNewState());
+    }
+    TRef<IInterface> object;
+    ASSERT_TRUE(fInstance.GetFactory()->TryCreateObjectByClassID(IAction::InterfaceID(),
+                                                                 QStringLiteral("EncoderMicInputDisable"), object));
+    Query<IAction>(object)->Execute(0, 0);
+    EXPECT_TRUE(fEncoder->GetInputEnabled(eiMic));
+}
+
+TEST_F(EncoderModuleTest, SwitchInputFormLoadsAndSavesInputAndState)
+{
+    RegisterActionEnumerationTables();
+    auto action = MakeInstanceObject<TEncoderSwitchInputAction>(&fInstance);
+    action->SetInput(eiLine);
+    action->SetNewState(false);
+    TEncoderSwitchInputActionConfigForm form(nullptr, nullptr, &fInstance);
+    ASSERT_EQ(form.InputCombo()->count(), TEnum<TEncoderInput>::Table().Count());
+    EXPECT_EQ(form.InputCombo()->itemText(eiPlayer), TEnum<TEncoderInput>::ToCaption(eiPlayer));
+    form.Load(action.Get());
+    EXPECT_EQ(form.Tabs()->tabText(0), QStringLiteral("Settings"));
+    EXPECT_EQ(form.InputCombo()->currentIndex(), int(eiLine));
+    EXPECT_TRUE(form.NewStateOffButton()->isChecked());
+    EXPECT_FALSE(form.NewStateOnButton()->isChecked());
+
+    form.InputCombo()->setCurrentIndex(int(eiAux));
+    form.NewStateOnButton()->setChecked(true);
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetInput(), eiAux);
+    EXPECT_TRUE(action->GetNewState());
 }
 
 TEST_F(EncoderModuleTest, ActionWithoutTheModuleFails)

@@ -1,10 +1,15 @@
 #include "modules/Encoder/BassStreamingEncoder.h"
 
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/Exceptions.h"
+#include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
+#include "modules/BassAudio/Mixers/BassVirtualMixer.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
@@ -41,14 +46,32 @@ protected:
     {
         SourceTestBase::SetUp();
         RegisterEncoderEnumerationTables();
+        fLogicEngine = MakeOwnedInstanceObject<TLogicEngine>(&fInstance);
+        fInstance.SetLogicEngine(fLogicEngine.get());
+        // The local playback node, as the encoder module adds it.
+        fModule->GetPlaybackRouting()->AddPlaybackNode(QStringLiteral("Encoder"), QString(), QStringLiteral("NOAUDIO"),
+                                                       QStringLiteral("Encoder\\Playback device"), 3, ncPlayback,
+                                                       {QStringLiteral("Encoder")});
         fEncoder = MakeInstanceObject<TBassStreamingEncoder>(&fInstance);
+    }
+
+    void AddConstructors(TFactoryConstructors& ioConstructors) override
+    {
+        ioConstructors.VirtualMixer = [](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
+            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
+                                                         iInstance->GetActiveRegionCount(), iRoutingID);
+        };
     }
 
     void TearDown() override
     {
+        if (fPlaybackDsp != 0)
+            AlChannelRemoveDsp(fEncoder->GetPlaybackMixer()->GetHandle(), fPlaybackDsp);
         if (fEncoder)
             fEncoder->Disconnect();
         fEncoder = nullptr;
+        fInstance.SetLogicEngine(nullptr);
+        fLogicEngine = {};
         if (fTone != 0)
             AlStreamFree(fTone);
         SourceTestBase::TearDown();
@@ -92,6 +115,14 @@ protected:
         return frequency;
     }
 
+    QString LogText() const
+    {
+        QString text;
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            text += entry.Message + u'\n';
+        return text;
+    }
+
     int ErrorsContaining(const QString& iText) const
     {
         int count = 0;
@@ -100,8 +131,39 @@ protected:
         return count;
     }
 
+    // The peak that reaches the "Encoder" node over a quarter second, after
+    // a quarter second that lets a change settle.
+    float LocalPlaybackPeak()
+    {
+        if (fPlaybackDsp == 0) {
+            fPlaybackDsp = AlChannelSetDsp(
+                fEncoder->GetPlaybackMixer()->GetHandle(),
+                [](TAlHandle, TAlHandle, float* iSamples, uint32_t iFrames, uint32_t iChannels, void* iUser) {
+                    auto* self = static_cast<StreamingEncoderTest*>(iUser);
+                    float peak = self->fPlaybackPeak.load();
+                    for (size_t i = 0; i < size_t(iFrames) * iChannels; ++i)
+                        peak = std::max(peak, std::fabs(iSamples[i]));
+                    self->fPlaybackPeak = peak;
+                    self->fPlaybackFrames += iFrames;
+                },
+                this, 0);
+        }
+        const auto waitFrames = [&] {
+            const qint64 until = fPlaybackFrames.load() + fRate / 4;
+            EXPECT_TRUE(WaitUntil([&] { return fPlaybackFrames.load() >= until; }));
+        };
+        waitFrames();
+        fPlaybackPeak = 0.0f;
+        waitFrames();
+        return fPlaybackPeak.load();
+    }
+
+    TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     TRef<TBassStreamingEncoder> fEncoder;
     TBassHandle fTone = 0;
+    TBassHandle fPlaybackDsp = 0;
+    std::atomic<float> fPlaybackPeak{0.0f};
+    std::atomic<qint64> fPlaybackFrames{0};
 };
 
 } // namespace
@@ -132,6 +194,61 @@ TEST(StreamingEncoderCommandLineTest, FormatsFillTheirCommandLines)
               (QStringList{QStringLiteral("my-encoder"), QStringLiteral("a b"), QStringLiteral(";rm")}));
 }
 
+TEST(FlipBitTest, FrameLengthsOfTheMPEGAudioHeaders)
+{
+    const struct
+    {
+        quint32 Header;
+        int Length;
+    } cases[] = {
+        {0xFFFB9064, 417}, // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz
+        {0xFFFB9264, 418}, // the same, padded
+        {0xFFF39064, 261}, // MPEG-2 Layer III, 80 kbit/s, 22.05 kHz
+        {0xFFFF9064, 312}, // MPEG-1 Layer I, 288 kbit/s, 44.1 kHz
+        {0xFFFD9064, 522}, // MPEG-1 Layer II, 160 kbit/s, 44.1 kHz
+        {0xFFEB9064, 0},   // reserved version
+        {0xFFF99064, 0},   // reserved layer
+        {0xFFFB0064, 0},   // free bit rate
+        {0xFFFBF064, 0},   // bad bit rate
+        {0xFFFB9C64, 0},   // reserved sample rate
+        {0xFFDB9064, 0},   // no sync
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Header);
+        EXPECT_EQ(GetMP3FrameLength(c.Header), c.Length);
+    }
+}
+
+TEST(FlipBitTest, ATriggerMarksExactlyTheNextFrameAcrossBlockBorders)
+{
+    // Three frames of 417 bytes; the source sets the copyright bit everywhere.
+    QByteArray stream;
+    for (int frame = 0; frame < 3; ++frame) {
+        QByteArray data(417, '\0');
+        data[0] = char(0xFF);
+        data[1] = char(0xFB);
+        data[2] = char(0x90);
+        data[3] = char(0x64 | 0x08);
+        // Sync-like bytes inside a frame are skipped, not taken for headers.
+        data[100] = char(0xFF);
+        data[101] = char(0xFB);
+        stream += data;
+    }
+    TFlipBitState state;
+    state.Process(stream.data(), 417);
+    state.Trigger();
+    state.Trigger();
+    // The second header is split over two blocks.
+    state.Process(stream.data() + 417, 2);
+    state.Process(stream.data() + 419, 417 - 2);
+    state.Process(stream.data() + 834, 417);
+    EXPECT_EQ(quint8(stream[3]) & 0x08, 0);
+    EXPECT_EQ(quint8(stream[417 + 3]) & 0x08, 0x08);
+    EXPECT_EQ(quint8(stream[834 + 3]) & 0x08, 0);
+    // The frames' other bytes are untouched.
+    EXPECT_EQ(quint8(stream[417 + 101]), 0xFBu);
+}
+
 TEST(StreamingServerAddressTest, MountsHostsAndStatisticsURLs)
 {
     EXPECT_EQ(NormalizedMount(QStringLiteral("live")), QStringLiteral("/live"));
@@ -148,6 +265,64 @@ TEST_F(StreamingEncoderTest, GraphHasOneChannelSetPerRegionAndStereoMixBuses)
     EXPECT_EQ(fEncoder->GetBusAudioSink(ebStereoMix2)->GetChannelCount(), 2);
     EXPECT_FALSE(fEncoder->GetInputMixer(eiMic));
     EXPECT_TRUE(fEncoder->GetInputMixer(eiHighPriority));
+}
+
+TEST_F(StreamingEncoderTest, LocalPlaybackFollowsItsSourceOptionsAndSwitch)
+{
+    ASSERT_TRUE(fEncoder->GetPlaybackMixer());
+    // A tone into the high-priority input: it joins at "Master (Pre-DSP)".
+    const QString file = MakeTone(QStringLiteral("tone.wav"), 2.0, 440, -6.0);
+    fTone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+    ASSERT_NE(fTone, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(fEncoder->GetInputMixer(eiHighPriority)->GetHandle(), fTone, 0));
+    EXPECT_GT(LocalPlaybackPeak(), 0.2f);
+    fEncoder->SetOptions({eoPreDSPPlayback});
+    EXPECT_GT(LocalPlaybackPeak(), 0.2f);
+    // "Player + Line" wins over pre-DSP and does not carry that input.
+    fEncoder->SetOptions({eoPreDSPPlayback, eoNoMicPlayback});
+    EXPECT_LT(LocalPlaybackPeak(), 0.001f);
+    fEncoder->SetOptions({});
+    EXPECT_GT(LocalPlaybackPeak(), 0.2f);
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER LOCALOUTPUT OFF")));
+    EXPECT_LT(LocalPlaybackPeak(), 0.001f);
+    EXPECT_TRUE(fEncoder->ExecuteCommand(QStringLiteral("ENCODER LOCALOUTPUT ON")));
+    EXPECT_GT(LocalPlaybackPeak(), 0.2f);
+}
+
+TEST_F(StreamingEncoderTest, MasterDSPChainProcessesTheMasterButNotThePreDSPMix)
+{
+    PlayTone(440);
+    const TRef<TAmplificationDSPPlugin> mute = MakeInstanceObject<TAmplificationDSPPlugin>(&fInstance);
+    mute->SetParameter(0, -200.0);
+    ASSERT_TRUE(fEncoder->GetMixerDSPPlugins(emMaster));
+    fEncoder->GetMixerDSPPlugins(emMaster)->Add(mute.Get());
+    EXPECT_LT(LocalPlaybackPeak(), 0.001f);
+    fEncoder->SetOptions({eoPreDSPPlayback});
+    EXPECT_GT(LocalPlaybackPeak(), 0.2f);
+    for (TEncoderBus bus : {ebMain, ebStereoMix4})
+        EXPECT_TRUE(fEncoder->GetBusDSPPlugins(bus));
+    for (TEncoderInput input : {eiPlayer, eiMic, eiAux})
+        EXPECT_TRUE(fEncoder->GetInputDSPPlugins(input));
+}
+
+TEST_F(StreamingEncoderTest, ListenersParameterFollowsTheConnections)
+{
+    TParameterValue value;
+    ASSERT_TRUE(fLogicEngine->TryGetParameterValue(QStringLiteral("Encoder/Listeners"), value));
+    EXPECT_EQ(value.IntegerValue, 0);
+    const QList<TParameterInfo> parameters = fLogicEngine->GetParameters();
+    const auto info = std::find_if(parameters.begin(), parameters.end(),
+                                   [](const TParameterInfo& i) { return i.ID == QLatin1String("Encoder/Listeners"); });
+    ASSERT_NE(info, parameters.end());
+    EXPECT_EQ(info->Caption, QStringLiteral("Total Listeners"));
+    EXPECT_EQ(info->Access, paRead);
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    local->SetListenersOffset(4);
+    EXPECT_TRUE(WaitUntil([&] {
+        TParameterValue now;
+        return fLogicEngine->TryGetParameterValue(QStringLiteral("Encoder/Listeners"), now) && now.IntegerValue == 4;
+    }));
 }
 
 TEST_F(StreamingEncoderTest, TextCommandsSwitchInputsAndConnections)
@@ -222,6 +397,32 @@ TEST_F(StreamingEncoderTest, BusStreamsToIcecastInEachFormat)
         ASSERT_TRUE(WaitUntil([&] { return connections[index]->GetState() == ecsConnected && server.HasMount(mount); }));
         EXPECT_NEAR(StreamFrequency(server.URL(mount)), 1000.0, 50.0);
     }
+}
+
+TEST_F(StreamingEncoderTest, BusStreamsToAShoutcastVersion1Source)
+{
+    TIcecastServer server;
+    server.SetShoutcastMount(QStringLiteral("/shout"));
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    PlayTone(1000);
+    auto connection = MakeInstanceObject<TShoutcastEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetPort(server.Port());
+    connection->SetAudioFormat(sfMP3);
+    connection->SetFieldValue(QStringLiteral("Password"), server.SourcePassword());
+    connection->SetFieldValue(QStringLiteral("ConnectDelay"), 1);
+    connection->SetFieldValue(QStringLiteral("ReconnectDelay"), 1);
+    connection->SetTitleUpdateDelay(0);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && server.HasMount(QStringLiteral("/shout")); }))
+        << LogText().toStdString();
+    EXPECT_NEAR(StreamFrequency(server.URL(QStringLiteral("/shout"))), 1000.0, 50.0);
+    // The version 1 title goes through the ICY source's own update request.
+    connection->SetStreamTitle(QStringLiteral("Artist - Song"), true);
+    EXPECT_TRUE(WaitUntil([&] {
+        return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song");
+    }));
 }
 
 TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
