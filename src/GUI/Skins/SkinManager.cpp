@@ -9,6 +9,7 @@
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TextTools.h"
+#include "GUI/Skins/SkinFile.h"
 #include "GUI/Skins/SkinPalette.h"
 
 #include <QCoreApplication>
@@ -102,45 +103,6 @@ const QString cCustomColorsSection = QStringLiteral("CustomColors");
 // A custom colour that names another custom colour is refused when it is
 // stored, so one step is the most a lookup takes; the bound only guards.
 constexpr int cMaxColorDepth = 4;
-
-// "[name]" opens a section (name with case, trimmed); "name=value" lines
-// belong to it; ";" comments, blank lines and lines before the first
-// header are skipped.
-QHash<QString, TRef<IConfigValues>> ReadSkinSections(const QString& iFilename)
-{
-    QHash<QString, TRef<IConfigValues>> sections;
-    const QFileInfo info(iFilename);
-    if (!info.exists() || !info.isFile() || info.size() > cMaxSkinFileSize)
-        return sections;
-    const QStringList lines = ReadTextFileLines(iFilename);
-    QString section;
-    QStringList values;
-    bool inSection = false;
-    const auto store = [&] {
-        if (inSection)
-            sections.insert(section, MakeRef<TConfigStringList>(values));
-    };
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            store();
-            section = line.mid(1, line.size() - 2).trimmed();
-            values.clear();
-            inSection = true;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        values.append(line.left(equals).trimmed() + u'=' + line.mid(equals + 1).trimmed());
-    }
-    store();
-    return sections;
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 // command never waits for the GUI thread while it holds the skin's lock.
 
 #include "Classes/Objects/UpdateObject.h"
+#include "GUI/Skins/SkinFile.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 
 #include <QHash>
@@ -24,9 +25,6 @@
 // The built-in colour of a skin colour in a mode (a system colour stays a
 // system colour value).
 TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode);
-
-// A skin file larger than this is not read (the built-in skin applies).
-inline constexpr qint64 cMaxSkinFileSize = 4 * 1024 * 1024;
 
 class TSkinManager : public TUpdateObject, public virtual ISkinManager
 {

@@ -5,6 +5,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+#include "modules/Encoder/EncoderServerTexts.h"
 
 #include <QCoreApplication>
 
@@ -167,8 +168,9 @@ private:
                         client->Request.append(buffer, size_t(received));
                     else if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
                         drop = true;
-                    if (client->Request.find("\r\n\r\n") != std::string::npos) {
-                        const bool get = client->Request.compare(0, 4, "GET ") == 0;
+                    const TListenerRequest request = ReadListenerRequest(client->Request, cMaxRequestBytes);
+                    if (request == TListenerRequest::Get || request == TListenerRequest::Refused) {
+                        const bool get = request == TListenerRequest::Get;
                         const std::string header = get ? "HTTP/1.0 200 OK\r\nContent-Type: " + fContentType.toStdString()
                                                              + "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n"
                                                        : std::string("HTTP/1.0 405 Method Not Allowed\r\nConnection: close\r\n\r\n");
@@ -181,7 +183,7 @@ private:
                             drop = true;
                         }
                         client->Request.clear();
-                    } else if (client->Request.size() > cMaxRequestBytes || now - client->Accepted > cRequestTimeout) {
+                    } else if (request == TListenerRequest::TooLarge || now - client->Accepted > cRequestTimeout) {
                         drop = true;
                     }
                 }

@@ -16,6 +16,7 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
+#include "modules/Encoder/EncoderServerTexts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -765,12 +766,7 @@ QString TShoutcastEncoderConnection::GetICYTitleURL(const QByteArray& iSong) con
 
 qint32 TShoutcastEncoderConnection::ParseListeners(const QString& iReply) const
 {
-    static const QRegularExpression cPattern(QStringLiteral("<CURRENTLISTENERS>(\\d+)</CURRENTLISTENERS>"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = cPattern.match(iReply);
-    if (!match.hasMatch())
-        throw Exception(QStringLiteral("Cannot find CURRENTLISTENERS node in XML: %1").arg(iReply.left(1000)));
-    return match.captured(1).toInt();
+    return ParseShoutcastListeners(iReply);
 }
 
 TEncoderConnectionCharset TShoutcastEncoderConnection::GetDefaultCharset() const
@@ -822,12 +818,7 @@ QString TIcecastEncoderConnection::GetListenersURL() const
 
 qint32 TIcecastEncoderConnection::ParseListeners(const QString& iReply) const
 {
-    static const QRegularExpression cPattern(QStringLiteral("<Listeners>(\\d+)</Listeners>"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = cPattern.match(iReply);
-    if (!match.hasMatch())
-        throw Exception(QStringLiteral("Cannot find Listeners node in XML: %1").arg(iReply.left(1000)));
-    return match.captured(1).toInt();
+    return ParseIcecastListeners(iReply);
 }
 
 TEncoderConnectionCharset TIcecastEncoderConnection::GetDefaultCharset() const

@@ -12,6 +12,7 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Encoder/EncoderServerTexts.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
@@ -582,4 +583,27 @@ TEST_F(StreamingEncoderTest, ChangingTheBusRebuildsTheConnectionsAudio)
     // The offset counts while nothing is connected.
     local->SetListenersOffset(-3);
     EXPECT_EQ(local->GetListeners(), -3);
+}
+
+TEST(ListenerRequestTest, TheHeadEndDecidesAndTheBoundCountsOnlyUnendedHeads)
+{
+    struct TCase
+    {
+        std::string Received;
+        TListenerRequest Expected;
+    };
+    const TCase cases[] = {
+        {"", TListenerRequest::Incomplete},
+        {"GET / HTTP/1.0\r\n", TListenerRequest::Incomplete},
+        {"GET / HTTP/1.0\r\n\r\n", TListenerRequest::Get},
+        {"GET / HTTP/1.0\r\nHost: x\r\n\r\nleft over", TListenerRequest::Get},
+        {"get / HTTP/1.0\r\n\r\n", TListenerRequest::Refused},
+        {"POST / HTTP/1.0\r\n\r\n", TListenerRequest::Refused},
+        {"GET\r\n\r\n", TListenerRequest::Refused},
+        {std::string(16, 'a'), TListenerRequest::Incomplete},
+        {std::string(17, 'a'), TListenerRequest::TooLarge},
+        {"GET /" + std::string(20, 'a') + "\r\n\r\n", TListenerRequest::Get},
+    };
+    for (const TCase& test : cases)
+        EXPECT_EQ(ReadListenerRequest(test.Received, 16), test.Expected) << test.Received;
 }
