@@ -13,8 +13,13 @@
 
 #include <QString>
 
+class IPersistentArray;
+class IPersistentObject;
+class IPersistentStorage;
 class IPlaylist;
 class IPlaylistItem;
+class IProgressIndicator;
+class IStrings;
 
 KV_ENUM(TDBOption, quint8, dboUseExternalIDs)
 
@@ -39,6 +44,23 @@ public:
                                         TPlaylistVersionInfo& oVersionInfo) = 0;
     // Stores iPlaylist as that playlist's new version.
     virtual void SavePlaylist(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist) = 0;
+
+    // One request of the database protocol for iStation (iURL is the path);
+    // the reply as the back end gives it. Errors pass through.
+    virtual TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
+                                                              const QString& iStation, IStrings* iParameters,
+                                                              IPersistentStorage* iUploadDocument,
+                                                              IProgressIndicator* iProgressIndicator) = 0;
+    // One value of a station's configuration; iDefault when it has none.
+    virtual QString GetStationConfigValue(const QString& iStation, const QString& iName, const QString& iDefault) = 0;
+    // The item documents of the IDs, in their order; unknown IDs are left out.
+    virtual TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool iWithIcons,
+                                                            IProgressIndicator* iProgressIndicator) = 0;
+    // An item of one of those documents, stamped with this database.
+    virtual TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) = 0;
+    // The library item of the ID (an external ID with iExternal). Raises
+    // when there is none.
+    virtual TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) = 0;
 
 protected:
     ~IDBAccess() override = default;

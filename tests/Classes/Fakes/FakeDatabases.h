@@ -5,6 +5,7 @@
 // hour playlists and versions, and a list of them.
 
 #include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -121,7 +122,7 @@ private:
 
 // A library database's access holding one playlist and version per hour
 // slot (sub-playlists and stations are recorded, not told apart).
-class TFakeDBAccess final : public TRefCounted, public IDBAccess
+class TFakeDBAccess final : public TFakeDBAccessBase
 {
 public:
     QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }

@@ -1,6 +1,7 @@
 #include "Playlist/Formats/BasePlaylistImporter.h"
 
 #include "Classes/Instance/ItemRoutines.h"
+#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "DB/DBAccessIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
@@ -324,7 +325,7 @@ TEST_F(BasePlaylistImporterTest, FailingLinesBecomeErrorItemsWithTheirContext)
 
 namespace {
 
-class TFakeDBAccess final : public TRefCounted, public IDBAccess
+class TFakeDBAccess final : public TFakeDBAccessBase
 {
 public:
     QString GetConfigValue(const QString& iName, const QString& iDefault) override

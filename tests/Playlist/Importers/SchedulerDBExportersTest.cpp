@@ -1,10 +1,11 @@
 #include "Playlist/Importers/SchedulerDBExporters.h"
 
+#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Playlist/SchedulerImportTestSupport.h"
 
 namespace {
 
-class TFakeDBAccess final : public TRefCounted, public IDBAccess
+class TFakeDBAccess final : public TFakeDBAccessBase
 {
 public:
     explicit TFakeDBAccess(TDBOptions iOptions) : fOptions(iOptions) {}

@@ -1,0 +1,478 @@
+#include "modules/DBAdvertising/DBAdvertisingConfig.h"
+#include "modules/DBAdvertising/DBAdvertisingScheduler.h"
+#include "modules/DBAdvertising/DBCampaign.h"
+#include "modules/DBAdvertising/DBItemCache.h"
+
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakeDBAccessBase.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "DB/DatabaseEnumerationTables.h"
+#include "Foundation/PersistentStorage.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QLocale>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A library holding the items it is given, serving one station's
+// configuration and campaigns; it counts what it is asked.
+class TAdvertisingDB final : public TFakeDBAccessBase
+{
+public:
+    explicit TAdvertisingDB(IInstanceData* iInstance) : fInstance(iInstance) {}
+
+    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
+    QString GetDatabaseUniqueID() override { return QStringLiteral("{DB}"); }
+    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return QString(); }
+    TDBOptions GetOptions() override { return {}; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
+
+    QString GetStationConfigValue(const QString& iStation, const QString& iName, const QString& iDefault) override
+    {
+        return iStation == QLatin1String("S1") && iName == QLatin1String("AdvertisingConfig") ? AdConfig : iDefault;
+    }
+    TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
+                                                      const QString& iStation, IStrings*, IPersistentStorage*,
+                                                      IProgressIndicator*) override
+    {
+        Requests.append(iMethod + u' ' + iURL + u' ' + iStation);
+        const TRef<IPersistentArray> reply = CreatePersistentArray();
+        for (const TRef<IPersistentObject>& campaign : Campaigns)
+            reply->Add(campaign->Clone());
+        return reply;
+    }
+    TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool, IProgressIndicator*) override
+    {
+        const TRef<IPersistentArray> result = CreatePersistentArray();
+        for (int index = 0; index < iIDs->GetCount(); ++index)
+            if (Titles.contains(iIDs->GetItem(index)))
+                result->AddObject()->SetString(QStringLiteral("ID"), iIDs->GetItem(index));
+        return result;
+    }
+    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override
+    {
+        return Item(iObject->FindString(QStringLiteral("ID"), QString()));
+    }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool) override
+    {
+        ItemRequests.append(iID);
+        if (!Titles.contains(iID))
+            throw EMessage(QStringLiteral("Item %1 not found").arg(iID));
+        return Item(iID);
+    }
+
+    QString AdConfig;
+    QList<TRef<IPersistentObject>> Campaigns;
+    QHash<QString, QString> Titles; // item ID -> title
+    QStringList Requests;
+    QStringList ItemRequests;
+
+private:
+    ~TAdvertisingDB() override = default;
+
+    TRef<IPlaylistItem> Item(const QString& iID)
+    {
+        const TRef<IPlaylistItem> item = fInstance->GetFactory()->CreateDummyPlaylistItem();
+        item->SetDatabaseID(iID);
+        item->SetTitle(Titles.value(iID));
+        return item;
+    }
+
+    IInstanceData* fInstance;
+};
+
+TDateTime Slot(int iYear, int iMonth, int iDay, int iHour)
+{
+    TDateTimeParts parts;
+    parts.Year = iYear;
+    parts.Month = iMonth;
+    parts.Day = iDay;
+    parts.Hour = iHour;
+    return TDateTime::Encode(parts);
+}
+
+class DBAdvertisingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BuildEnumerationTables();
+        RegisterPlaylistItemEnumerations();
+        RegisterDatabaseEnumerationTables();
+        InitializeSharedMessageDispatchers();
+        TFactoryConstructors constructors;
+        AddPlaylistItemConstructors(constructors);
+        AddPlaylistConstructors(constructors);
+        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
+        fInstance.SetFactory(fFactory.get());
+        RegisterPlaylistItemClasses(*fFactory);
+        fDB = MakeRef<TAdvertisingDB>(&fInstance);
+    }
+
+    void TearDown() override
+    {
+        fDB = nullptr;
+        fInstance.SetFactory(nullptr);
+        fFactory.reset();
+        FinalizeSharedMessageDispatchers();
+    }
+
+    // A campaign of S1 for item iItem booked on Wednesday 08h (2025-01-01 is one) in block 2.
+    TRef<IPersistentObject> Campaign(const QString& iItem, const QString& iPosition = QStringLiteral("Anywhere"),
+                                     int iPriority = 0)
+    {
+        fDB->Titles.insert(iItem, iItem);
+        const TRef<IPersistentObject> campaign = CreatePersistentObject();
+        campaign->SetString(QStringLiteral("Item"), iItem);
+        campaign->SetString(QStringLiteral("Position"), iPosition);
+        campaign->SetNumber(QStringLiteral("Priority"), iPriority);
+        campaign->CreateArray(QStringLiteral("Stations"))->AddString(QStringLiteral("S1"));
+        const TRef<IPersistentObject> entry = campaign->CreateArray(QStringLiteral("Entries"))->AddObject();
+        entry->SetNumber(QStringLiteral("Weekday"), 3);
+        entry->SetNumber(QStringLiteral("Hour"), 8);
+        entry->SetNumber(QStringLiteral("Block"), 2);
+        return campaign;
+    }
+
+    static QStringList Titles(IPlaylist& iPlaylist)
+    {
+        QStringList titles;
+        for (int index = 0; index < iPlaylist.GetCount(); ++index)
+            titles.append(iPlaylist.GetItem(index)->GetTitle());
+        return titles;
+    }
+
+    // Block 2 of four, internal, with the given members on top of the defaults.
+    void ConfigureBlock2(const QString& iMembers)
+    {
+        fDB->AdConfig = QStringLiteral("{\"Blocks\":[{},{%1},{},{}]}").arg(iMembers);
+    }
+
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+    TRef<TAdvertisingDB> fDB;
+    const TDateTime fSlot = Slot(2025, 1, 1, 8);
+};
+
+} // namespace
+
+TEST_F(DBAdvertisingTest, AnEmptyConfigurationHasFourInternalBlocks)
+{
+    const TDBAdvertisingConfig config(&fInstance, QString());
+    ASSERT_EQ(config.GetBlockCount(), 4);
+    EXPECT_EQ(config.GetInternalBlockCount(), 4);
+    for (int number = 1; number <= 4; ++number) {
+        const TAdBlockInfo& block = config.Block(number);
+        EXPECT_EQ(config.GetBlockName(number, false), QStringLiteral("Block %1").arg(number));
+        EXPECT_TRUE(block.AlwaysContainer);
+        EXPECT_EQ(block.ContainerArtist, QStringLiteral("Advertising"));
+        EXPECT_EQ(block.ContainerItemType, pitAdvertising);
+        EXPECT_EQ(block.ContainerColor, clNone);
+        EXPECT_EQ(block.ImportBlockNumber, number);
+    }
+    EXPECT_EQ(config.GetBlockName(9, true), QStringLiteral("9: Block 9"));
+    // Broken text gives the defaults; a document without blocks gives none.
+    EXPECT_EQ(TDBAdvertisingConfig(&fInstance, QStringLiteral("{not json")).GetBlockCount(), 4);
+    EXPECT_EQ(TDBAdvertisingConfig(&fInstance, QStringLiteral("{\"Blocks\":[]}")).GetBlockCount(), 0);
+    EXPECT_LE(TDBAdvertisingConfig(&fInstance, QStringLiteral("{}")).GetBlockCount(), 0);
+}
+
+TEST_F(DBAdvertisingTest, BlocksLoadTheirImportNumberProjectedTimeAndContainerSettings)
+{
+    const TDBAdvertisingConfig config(
+        &fInstance,
+        QStringLiteral("{\"Blocks\":[{\"AliasNumber\":3,\"ImportBlockNumber\":7,\"ProjectedTime\":\"5:00:00\"},"
+                       "{\"AliasNumber\":0,\"ImportBlockNumber\":7,\"ProjectedTime\":\"05:30:00\","
+                       "\"Name\":\"Morning\",\"ContainerColor\":\"#FF0000\",\"ContainerItemType\":\"Bogus\","
+                       "\"ContainerAutoFillMethod\":\"Silence\",\"Source\":2},"
+                       "{\"ContainerColor\":\"255\",\"ContainerItemType\":\"Jingle\"}]}"));
+    ASSERT_EQ(config.GetBlockCount(), 3);
+    EXPECT_EQ(config.Block(1).ImportBlockNumber, 3);
+    EXPECT_EQ(config.Block(1).ProjectedTime.Value(), 0.0);
+    EXPECT_EQ(config.Block(2).ImportBlockNumber, 7);
+    EXPECT_DOUBLE_EQ(config.Block(2).ProjectedTime.Value(), 5.5 / 24);
+    EXPECT_EQ(config.Block(3).ImportBlockNumber, 3);
+    EXPECT_EQ(config.GetBlockName(2, true), QStringLiteral("2: Morning"));
+    EXPECT_EQ(config.Block(2).ContainerItemType, pitAdvertising);
+    EXPECT_EQ(config.Block(2).ContainerAutoFillMethod, afmSilence);
+    EXPECT_EQ(config.Block(3).ContainerItemType, pitJingle);
+    EXPECT_EQ(config.Block(3).ContainerColor, TColor(255));
+    // Keys absent on load take the load defaults, not those of a new block.
+    EXPECT_TRUE(config.Block(3).ContainerArtist.isEmpty());
+    EXPECT_EQ(config.GetInternalBlockCount(), 2);
+
+    // Written and read back, the configuration is the same.
+    const TRef<IPersistentObject> saved = config.Save();
+    const TRef<IPersistentObject> block2 = saved->FindArrayOrEmpty(QStringLiteral("Blocks"))->GetItem(1)->AsObject();
+    EXPECT_EQ(block2->FindNumber(QStringLiteral("AliasNumber"), 0), 7);
+    EXPECT_EQ(block2->FindString(QStringLiteral("ProjectedTime"), {}), QStringLiteral("05:30:00"));
+    EXPECT_EQ(block2->FindString(QStringLiteral("ContainerColor"), {}), QStringLiteral("#FF0000"));
+    EXPECT_EQ(saved->FindArrayOrEmpty(QStringLiteral("ImportSources"))->GetCount(), 8);
+    const TDBAdvertisingConfig again(&fInstance, config.SaveJSON());
+    EXPECT_EQ(again.SaveJSON(), config.SaveJSON());
+}
+
+TEST_F(DBAdvertisingTest, SetBlockCountKeepsBlocksAndGivesNewOnesTheirDefaults)
+{
+    TDBAdvertisingConfig config(&fInstance, QString());
+    config.Blocks[2].Name = QStringLiteral("Kept");
+    config.SetBlockCount(6);
+    ASSERT_EQ(config.GetBlockCount(), 6);
+    EXPECT_EQ(config.Block(2).Name, QStringLiteral("Kept"));
+    EXPECT_EQ(config.Block(5).ImportBlockNumber, 5);
+    EXPECT_EQ(config.Block(6).ImportBlockNumber, 6);
+    config.Blocks[3].Name = QStringLiteral("Dropped");
+    config.SetBlockCount(2);
+    config.SetBlockCount(4);
+    EXPECT_TRUE(config.Block(3).Name.isEmpty());
+    EXPECT_EQ(config.Block(3).ContainerArtist, QStringLiteral("Advertising"));
+    EXPECT_THROW(config.SetBlockCount(1 << 30), EArgumentOutOfRangeException);
+}
+
+TEST_F(DBAdvertisingTest, CampaignEntriesCarryWeekdaysOrCalendarDays)
+{
+    const TRef<IPersistentObject> document = JSONToPersistentStorage(QStringLiteral(
+        "{\"Item\":\"7\",\"Position\":\"End\",\"Priority\":3,\"Reminder\":\"8\","
+        "\"NotBefore\":\"2025-01-01T08:00:00.500\",\"NotAfter\":\"2025-13-01T00:00:00\",\"Enabled\":false,"
+        "\"Stations\":[\"S1\",\"S2\"],\"Regions\":[0,3,256,-1,255],\"Entries\":["
+        "{\"Weekday\":3,\"Hour\":24,\"Block\":1},{\"Weekday\":45658,\"Hour\":8,\"Block\":2},"
+        "{\"Weekday\":0,\"Hour\":1,\"Block\":1},{\"Weekday\":2,\"Hour\":5,\"Block\":129},"
+        "{\"Weekday\":7,\"Hour\":23,\"Block\":128},\"junk\"]}"))->AsObject();
+    TDBCampaign campaign;
+    campaign.Load(*document);
+    EXPECT_EQ(campaign.Item, QStringLiteral("7"));
+    EXPECT_EQ(campaign.Position, cpEnd);
+    EXPECT_EQ(campaign.Priority, 3);
+    EXPECT_FALSE(campaign.Enabled);
+    EXPECT_GT(campaign.NotBefore.Value(), 45658.0);
+    EXPECT_EQ(campaign.NotAfter.Value(), 0.0);
+    EXPECT_EQ(campaign.Stations->GetCount(), 2);
+    EXPECT_EQ(ByteSetToStr(campaign.Regions), QStringLiteral("3, 255"));
+    EXPECT_TRUE(campaign.HasEntry(7, 23, 128));
+    EXPECT_FALSE(campaign.HasEntry(3, 24, 1));
+    EXPECT_FALSE(campaign.HasEntry(8, 0, 1));
+    const QList<TDBCampaignExtEntry> expected = {{TDateTime(45658), 8, 2}, {TDateTime(0), 1, 1}};
+    EXPECT_EQ(campaign.GetExtEntries(), expected);
+    EXPECT_TRUE(campaign.HasExtEntry(8, 2, TDateTime(45658)));
+    EXPECT_FALSE(campaign.HasExtEntry(8, 3, TDateTime(45658)));
+
+    // Saved and loaded, everything comes back; without the item, no item.
+    TDBCampaign copy;
+    copy.Assign(campaign);
+    EXPECT_EQ(copy.Save(true)->AsJSon(false, true), campaign.Save(true)->AsJSon(false, true));
+    TDBCampaign withoutItem;
+    withoutItem.Load(*campaign.Save(false));
+    EXPECT_TRUE(withoutItem.Item.isEmpty());
+    EXPECT_TRUE(withoutItem.HasEntry(7, 23, 128));
+}
+
+TEST_F(DBAdvertisingTest, TheItemCacheAsksTheDatabaseOncePerID)
+{
+    fDB->Titles.insert(QStringLiteral("5"), QStringLiteral("Spot"));
+    TDBItemCache cache(&fInstance, fDB.Get());
+    const TRef<IPlaylistItem> first = cache.CreatePlaylistItem(QStringLiteral("5"));
+    const TRef<IPlaylistItem> second = cache.CreatePlaylistItem(QStringLiteral("5"));
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(second->GetTitle(), QStringLiteral("Spot"));
+    EXPECT_EQ(fDB->ItemRequests, QStringList{QStringLiteral("5")});
+
+    EXPECT_THROW(cache.CreatePlaylistItem(QStringLiteral("404")), EMessage);
+    QStringList reported;
+    cache.SetOnInvalidItem([&](const QString& iID, const QString& iMessage, TRef<IPlaylistItem>& oItem) {
+        reported.append(iID + u':' + iMessage);
+        oItem = fFactory->CreateDummyPlaylistItem();
+    });
+    TRef<IPlaylistItem> standIn;
+    EXPECT_FALSE(cache.CreatePlaylistItemEx(QStringLiteral("404"), standIn));
+    EXPECT_TRUE(standIn);
+    EXPECT_FALSE(cache.CreatePlaylistItemEx(QStringLiteral("404"), standIn));
+    EXPECT_EQ(reported.size(), 2) << "not cached: asked again";
+}
+
+TEST_F(DBAdvertisingTest, CandidatesFollowTheDateRangeUnlessACalendarDayBooksThem)
+{
+    TAdBlockInfo block;
+    TDBCampaign ext;
+    ext.Item = QStringLiteral("ext");
+    ext.Stations->Add(QStringLiteral("S1"));
+    ext.NotAfter = Slot(2024, 12, 31, 0);
+    ext.SetExtEntries({{TDateTime(std::trunc(fSlot.Value())), 8, 2}});
+    TDBCampaign endsNow;
+    endsNow.Item = QStringLiteral("endsNow");
+    endsNow.Stations->Add(QStringLiteral("S1"));
+    endsNow.SetEntry(3, 8, 2, true);
+    endsNow.NotAfter = fSlot;
+    TDBCampaign startsNow;
+    startsNow.Item = QStringLiteral("startsNow");
+    startsNow.Stations->Add(QStringLiteral("S1"));
+    startsNow.SetEntry(3, 8, 2, true);
+    startsNow.NotBefore = fSlot;
+    TDBCampaign otherStation;
+    otherStation.Item = QStringLiteral("other");
+    otherStation.Stations->Add(QStringLiteral("S2"));
+    otherStation.SetEntry(3, 8, 2, true);
+    TAdScheduleResult result;
+    TDBAdvertisingScheduler::ScheduleBlock(block, QStringLiteral("S1"), {&ext, &endsNow, &startsNow, &otherStation},
+                                           fSlot, 2, result);
+    QStringList ids;
+    for (const TAdScheduleResultItem& item : result.Items[0])
+        ids.append(item.ID);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("ext"), QStringLiteral("startsNow")}));
+    // Another block of the same hour books nothing.
+    TDBAdvertisingScheduler::ScheduleBlock(block, QStringLiteral("S1"), {&ext, &startsNow}, fSlot, 3, result);
+    EXPECT_TRUE(result.Items[0].empty());
+}
+
+TEST_F(DBAdvertisingTest, SpotsComeInPositionPriorityAndSlotKeyOrder)
+{
+    fDB->Campaigns = {Campaign("end", "End"), Campaign("any5", "Anywhere", 5), Campaign("begin", "Beginning"),
+                      Campaign("any1", "Anywhere", 1)};
+    ConfigureBlock2(QStringLiteral("\"AlwaysContainer\":false"));
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    EXPECT_EQ(Titles(*scheduler.GetAdBlock(2, fSlot)),
+              (QStringList{"begin", "any1", "any5", "end"}));
+
+    // Equal spots: by the MD5 of the slot number and the item ID, the same
+    // number on every computer.
+    QStringList equal = {"a1", "b2", "c3", "d4", "e5", "f6"};
+    fDB->Campaigns.clear();
+    for (const QString& id : equal)
+        fDB->Campaigns.append(Campaign(id));
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TDBAdvertisingScheduler again(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    const QStringList order = Titles(*again.GetAdBlock(2, fSlot));
+    QLocale::setDefault(locale);
+    QStringList arguments = {QStringLiteral("-c"),
+                             QStringLiteral("import hashlib,sys\n"
+                                            "ids=sys.argv[1:]\n"
+                                            "ids.sort(key=lambda i: hashlib.md5(('45658.3333333333 '+i).encode()).hexdigest())\n"
+                                            "print(' '.join(ids))")};
+    arguments += equal;
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(order.join(u' '), QString::fromUtf8(python.readAllStandardOutput()).trimmed());
+    EXPECT_EQ(TDBAdvertisingScheduler::SlotOrderKey(fSlot, QStringLiteral("a1")),
+              QString::fromLatin1(QCryptographicHash::hash("45658.3333333333 a1", QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(fDB->Requests.size(), 2) << "one campaign request per scheduler";
+}
+
+TEST_F(DBAdvertisingTest, RegionsSplitTheBlockOnlyWhereCampaignsDiffer)
+{
+    TAdBlockInfo block;
+    block.RegionCount = 2;
+    TDBCampaign a;
+    a.Item = QStringLiteral("A");
+    a.Stations->Add(QStringLiteral("S1"));
+    a.SetEntry(3, 8, 2, true);
+    TDBCampaign b;
+    b.Item = QStringLiteral("B");
+    b.Reminder = QStringLiteral("R");
+    b.Stations->Add(QStringLiteral("S1"));
+    b.SetEntry(3, 8, 2, true);
+    b.Regions.set(1);
+    TAdScheduleResult result;
+    TDBAdvertisingScheduler::ScheduleBlock(block, QStringLiteral("S1"), {&a, &b}, fSlot, 2, result);
+    ASSERT_TRUE(result.IsRegionalized);
+    EXPECT_TRUE(result.Items[0].empty());
+    ASSERT_EQ(result.Items[1].size(), 2u);
+    EXPECT_EQ(result.Items[1][0].ID, QStringLiteral("B"));
+    EXPECT_EQ(result.Items[1][1].ID, QStringLiteral("R")) << "reminders after the spots";
+    EXPECT_TRUE(result.Items[2].empty());
+    b.Regions.set(2);
+    TDBAdvertisingScheduler::ScheduleBlock(block, QStringLiteral("S1"), {&a, &b}, fSlot, 2, result);
+    EXPECT_FALSE(result.IsRegionalized);
+    EXPECT_EQ(result.Items[0].size(), 3u);
+
+    // Through GetAdBlock: a regional container with a list per region.
+    fDB->Campaigns = {Campaign("A"), Campaign("B")};
+    fDB->Campaigns[1]->CreateArray(QStringLiteral("Regions"))->AddNumber(1);
+    ConfigureBlock2(QStringLiteral("\"RegionCount\":2,\"ContainerAutoFillMethod\":\"Silence\""));
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    const TRef<IPlaylist> playlist = scheduler.GetAdBlock(2, fSlot);
+    ASSERT_EQ(playlist->GetCount(), 1);
+    const TRef<IAdRegionContainerPlaylistItem> container =
+        Query<IAdRegionContainerPlaylistItem>(playlist->GetItem(0).Get());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(Titles(*container->GetContent(1)), QStringList{"B"});
+    EXPECT_EQ(container->GetContent(2)->GetCount(), 0);
+    EXPECT_EQ(container->GetAutoFillMethod(), afmSilence);
+    EXPECT_EQ(container->GetAdBlock(), 2);
+    EXPECT_EQ(container->GetAdStation(), QStringLiteral("S1"));
+}
+
+TEST_F(DBAdvertisingTest, OpenerInlinersAndCloserFrameTheSpotsAndAContainerWrapsThem)
+{
+    fDB->Campaigns = {Campaign("s1", "Beginning"), Campaign("s2"), Campaign("s3", "End")};
+    for (const char* id : {"O", "I", "C"})
+        fDB->Titles.insert(QString::fromLatin1(id), QString::fromLatin1(id));
+    ConfigureBlock2(QStringLiteral("\"Opener\":\"O\",\"Inliner\":\"I\",\"Closer\":\"C\",\"AlwaysContainer\":false"));
+    {
+        TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+        EXPECT_EQ(Titles(*scheduler.GetAdBlock(2, fSlot)), (QStringList{"O", "s1", "I", "s2", "I", "s3", "C"}));
+        // Another hour books nothing: no opener and closer without spots.
+        EXPECT_EQ(scheduler.GetAdBlock(2, fSlot + 1.0 / 24)->GetCount(), 0);
+        EXPECT_THROW(scheduler.GetAdBlock(0, fSlot), EMessage);
+        try {
+            scheduler.GetAdBlock(5, fSlot);
+            ADD_FAILURE();
+        } catch (const EMessage& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Advertising block 5 is not defined"));
+        }
+    }
+    // With the container: one item titled after the block, holding the frame.
+    ConfigureBlock2(QStringLiteral("\"Opener\":\"O\",\"ContainerArtist\":\"Ads\""));
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    const TRef<IPlaylist> playlist = scheduler.GetAdBlock(2, fSlot);
+    ASSERT_EQ(playlist->GetCount(), 1);
+    const TRef<IPlaylistItem> item = playlist->GetItem(0);
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Block 2"));
+    EXPECT_EQ(item->GetArtist(), QStringLiteral("Ads"));
+    EXPECT_EQ(item->GetItemType(), pitAdvertising);
+    const TRef<IAdContainerPlaylistItem> container = Query<IAdContainerPlaylistItem>(item.Get());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(Titles(*container->GetPlaylist()), (QStringList{"O", "s1", "s2", "s3"}));
+    EXPECT_EQ(container->GetAdDatabase(), QStringLiteral("{DB}"));
+    // An empty block still gets its (empty) container.
+    const TRef<IPlaylist> empty = scheduler.GetAdBlock(2, fSlot + 1.0 / 24);
+    ASSERT_EQ(empty->GetCount(), 1);
+    EXPECT_EQ(Query<IAdContainerPlaylistItem>(empty->GetItem(0).Get())->GetPlaylist()->GetCount(), 0);
+}
+
+TEST_F(DBAdvertisingTest, UnresolvableSpotsAndFailingSourcesBecomeErrorItems)
+{
+    fDB->Campaigns = {Campaign("good"), Campaign("gone")};
+    fDB->Titles.remove(QStringLiteral("gone"));
+    fDB->AdConfig = QStringLiteral("{\"Blocks\":[{\"Source\":3,\"AlwaysContainer\":false},"
+                                   "{\"AlwaysContainer\":false}]}");
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    QStringList log;
+    scheduler.SetOnLog([&](const QString& iMessage) { log.append(iMessage); });
+    const TRef<IPlaylist> block2 = scheduler.GetAdBlock(2, fSlot);
+    ASSERT_EQ(block2->GetCount(), 2);
+    const int errorIndex = block2->GetItem(0)->GetTitle() == QLatin1String("good") ? 1 : 0;
+    EXPECT_TRUE(Supports<IErrorPlaylistItem>(block2->GetItem(errorIndex).Get()));
+    EXPECT_EQ(block2->GetItem(errorIndex)->GetTitle(), QStringLiteral("Item gone not found"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("Error: Item gone not found")});
+    // Import source 3 has no settings that deliver anything: an error item, no exception.
+    const TRef<IPlaylist> block1 = scheduler.GetAdBlock(1, fSlot);
+    ASSERT_EQ(block1->GetCount(), 1);
+    EXPECT_TRUE(Supports<IErrorPlaylistItem>(block1->GetItem(0).Get()));
+}
