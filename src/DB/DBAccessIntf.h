@@ -5,6 +5,7 @@
 // new items and the hour playlists it keeps per station, slot and
 // sub-playlist. Found on the databases of the instance's database list.
 
+#include "DB/DBOptionTypes.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
@@ -21,9 +22,6 @@ class IPlaylistItem;
 class IProgressIndicator;
 class IStrings;
 
-KV_ENUM(TDBOption, quint8, dboUseExternalIDs)
-
-using TDBOptions = TSet<TDBOption>;
 
 class IDBAccess : public virtual IInterface
 {

@@ -6,6 +6,7 @@
 // names less their prefixes ("Admin", "ExactRepeat").
 
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "DB/DBOptionTypes.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"
@@ -53,12 +54,6 @@ KV_ENUM(TDBCapability, quint8, dbcEditStations, dbcEditStorages, dbcEditSubplayl
         dbcEditPlaylist, dbcPlaylistAttributes, dbcAdvancedSearch, dbcReturnIDs)
 using TDBCapabilities = TSet<TDBCapability>;
 
-KV_ENUM(TDBOption, quint8, dboManagementLogin, dboAutoImporterLogin, dboLoginDefaultCredentials,
-        dboDatabaseButtonInPlayoutWindow, dboTemplatesMenu, dboStationsAlphaSort, dboUseExternalIDs,
-        dboDisableInternalLogging, dboDisableLoggingOffAir, dboImportVoiceTracks, dboImportVoiceTracksPlayout,
-        dboUpdateAdvertisingRefuseOnError, dboUpdateAdvertisingDefault, dboPersistentSQLConnection,
-        dboCompatibilityMode)
-using TDBOptions = TSet<TDBOption>;
 
 KV_ENUM(TDBFTSMode, quint8, ftsmFast, ftsmFull, ftsmSQLNative)
 using TDBFTSModes = TSet<TDBFTSMode>;

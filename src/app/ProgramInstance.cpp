@@ -40,6 +40,7 @@
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
+#include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
@@ -134,6 +135,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());

@@ -2,16 +2,21 @@
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
 #include "modules/DBAdvertising/DBCampaign.h"
 #include "modules/DBAdvertising/DBItemCache.h"
+#include "modules/DBAdvertising/DBAdvertisingModule.h"
+#include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
+#include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/ModuleList.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
 #include "Playlist/Importers/PlaylistImportSettings.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -37,10 +42,12 @@ public:
     QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
     QString GetDatabaseUniqueID() override { return QStringLiteral("{DB}"); }
     QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return QString(); }
-    TDBOptions GetOptions() override { return {}; }
+    TDBOptions GetOptions() override { return Options; }
     TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
     TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
     void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
+
+    TDBOptions Options;
 
     QString GetStationConfigValue(const QString& iStation, const QString& iName, const QString& iDefault) override
     {
@@ -94,6 +101,24 @@ private:
     }
 
     IInstanceData* fInstance;
+};
+
+// A library connection of the instance whose accesses are one advertising database.
+class TAdConnection final : public TStubDatabase, public IDBConnection
+{
+public:
+    TAdConnection(IInstanceData* iInstance, QString iUniqueID, TRef<TAdvertisingDB> iAccess)
+        : TStubDatabase(iInstance, std::move(iUniqueID))
+        , fAccess(std::move(iAccess))
+    {
+    }
+
+    TRef<IDBAccess> CreateAccess(bool) override { return fAccess; }
+    QString GetDefaultStation() override { return QStringLiteral("S1"); }
+
+private:
+    ~TAdConnection() override = default;
+    TRef<TAdvertisingDB> fAccess;
 };
 
 TDateTime Slot(int iYear, int iMonth, int iDay, int iHour)
@@ -475,4 +500,184 @@ TEST_F(DBAdvertisingTest, UnresolvableSpotsAndFailingSourcesBecomeErrorItems)
     const TRef<IPlaylist> block1 = scheduler.GetAdBlock(1, fSlot);
     ASSERT_EQ(block1->GetCount(), 1);
     EXPECT_TRUE(Supports<IErrorPlaylistItem>(block1->GetItem(0).Get()));
+}
+
+namespace {
+
+class AdvertisingInPlaylistsTest : public DBAdvertisingTest
+{
+protected:
+    void SetUp() override
+    {
+        DBAdvertisingTest::SetUp();
+        fConnection = MakeInstanceObject<TAdConnection>(&fInstance, QStringLiteral("{DB}"), fDB);
+        fDatabases.Add(fConnection);
+        fInstance.SetDatabases(&fDatabases);
+        fDB->Campaigns = {Campaign("s1"), Campaign("s2")};
+        ConfigureBlock2(QString());
+    }
+
+    void TearDown() override
+    {
+        fInstance.SetDatabases(nullptr);
+        fConnection = nullptr;
+        DBAdvertisingTest::TearDown();
+    }
+
+    TRef<IAdContainerPlaylistItem> AdContainer(const QString& iDatabase, const QString& iStation, int iBlock,
+                                               const QStringList& iContent)
+    {
+        const TRef<IAdContainerPlaylistItem> container = fFactory->CreateAdContainerPlaylistItem();
+        container->SetAdDatabase(iDatabase);
+        container->SetAdStation(iStation);
+        container->SetAdSlot(fSlot);
+        container->SetAdBlock(iBlock);
+        for (const QString& title : iContent) {
+            fDB->Titles.insert(title, title);
+            const TRef<IPlaylistItem> item = fFactory->CreateDummyPlaylistItem();
+            item->SetDatabaseID(title);
+            item->SetTitle(title);
+            container->GetPlaylist()->Add(item.Get());
+        }
+        return container;
+    }
+
+    TFakeDatabaseList fDatabases;
+    TRef<TAdConnection> fConnection;
+};
+
+} // namespace
+
+TEST_F(AdvertisingInPlaylistsTest, ContainersAnywhereGetTheirBlockAnewAndTheirHolderIsMarked)
+{
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    EXPECT_EQ(UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr).Inspected, 0);
+
+    const TRef<IAdContainerPlaylistItem> stale = AdContainer("{DB}", "S1", 2, {"old"});
+    const TRef<IAdContainerPlaylistItem> current = AdContainer("{DB}", "", 2, {});
+    const TRef<IAdContainerPlaylistItem> nested = AdContainer("{DB}", "S1", 2, {"old"});
+    const TRef<IContainerPlaylistItem> holder = fFactory->CreateContainerPlaylistItem();
+    holder->GetPlaylist()->Add(QueryForced<IPlaylistItem>(nested.Get()).Get());
+    playlist->Add(QueryForced<IPlaylistItem>(stale.Get()).Get());
+    playlist->Add(QueryForced<IPlaylistItem>(holder.Get()).Get());
+    // The block as the scheduler builds it now: unchanged content.
+    {
+        TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+        current->GetPlaylist()->AssignCopy(
+            Query<IAdContainerPlaylistItem>(scheduler.GetAdBlock(2, fSlot)->GetItem(0).Get())->GetPlaylist().Get());
+    }
+    playlist->Add(QueryForced<IPlaylistItem>(current.Get()).Get());
+    fDB->Requests.clear();
+
+    const TAdvertisingUpdateResult result = UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr);
+    EXPECT_EQ(result.Inspected, 3);
+    EXPECT_EQ(result.Changed, 2);
+    EXPECT_TRUE(result.Errors.isEmpty());
+    EXPECT_EQ(Titles(*stale->GetPlaylist()).size(), 2);
+    EXPECT_FALSE(Titles(*stale->GetPlaylist()).contains(QStringLiteral("old")));
+    EXPECT_FALSE(Titles(*nested->GetPlaylist()).contains(QStringLiteral("old")));
+    EXPECT_TRUE(QueryForced<IPlaylistItem>(holder.Get())->GetCustomized());
+    EXPECT_FALSE(QueryForced<IPlaylistItem>(stale.Get())->GetCustomized()) << "a top-level container has no holder";
+    EXPECT_FALSE(QueryForced<IPlaylistItem>(current.Get())->GetCustomized());
+    // One scheduler for the database and station S1 (the empty station is the default one).
+    EXPECT_EQ(fDB->Requests, QStringList{QStringLiteral("GET /campaigns S1")});
+}
+
+TEST_F(AdvertisingInPlaylistsTest, ContainersOfUnknownDatabasesNeedADefaultOne)
+{
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->Add(QueryForced<IPlaylistItem>(AdContainer("{OTHER}", "S1", 2, {"old"}).Get()).Get());
+    try {
+        UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr);
+        ADD_FAILURE();
+    } catch (const EMessage& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Unknown database: {OTHER}"));
+    }
+    fDB->Options = {dboUpdateAdvertisingDefault};
+    EXPECT_EQ(UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr).Changed, 1);
+
+    const TRef<IPlaylist> anonymous = fFactory->CreatePlaylist();
+    anonymous->Add(QueryForced<IPlaylistItem>(AdContainer("", "S1", 2, {}).Get()).Get());
+    EXPECT_THROW(UpdatePlaylistAdvertising(&fInstance, anonymous.Get(), nullptr), EMessage);
+}
+
+TEST_F(AdvertisingInPlaylistsTest, ABlockWithErrorsIsRefusedWhenTheDatabaseSaysSo)
+{
+    fDB->Campaigns.append(Campaign("gone"));
+    fDB->Titles.remove(QStringLiteral("gone"));
+    fDB->Options = {dboUpdateAdvertisingRefuseOnError};
+    const TRef<IAdContainerPlaylistItem> container = AdContainer("{DB}", "S1", 2, {"old"});
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->Add(QueryForced<IPlaylistItem>(container.Get()).Get());
+    const TAdvertisingUpdateResult result = UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr);
+    EXPECT_EQ(result.Inspected, 1);
+    EXPECT_EQ(result.Changed, 0);
+    ASSERT_FALSE(result.Errors.isEmpty());
+    EXPECT_TRUE(result.Errors.last().endsWith(QStringLiteral(", block 2 has errors, refusing to update")))
+        << result.Errors.join(u'|').toStdString();
+    EXPECT_EQ(Titles(*container->GetPlaylist()), QStringList{"old"});
+}
+
+TEST_F(AdvertisingInPlaylistsTest, ARegionalBlockClearsTheRegionsItNoLongerFills)
+{
+    fDB->Campaigns[1]->CreateArray(QStringLiteral("Regions"))->AddNumber(1);
+    ConfigureBlock2(QStringLiteral("\"RegionCount\":3"));
+    const TRef<IAdRegionContainerPlaylistItem> container = fFactory->CreateAdRegionContainerPlaylistItem();
+    container->SetAdDatabase(QStringLiteral("{DB}"));
+    container->SetAdStation(QStringLiteral("S1"));
+    container->SetAdSlot(fSlot);
+    container->SetAdBlock(2);
+    const TRef<IPlaylistItem> old = fFactory->CreateDummyPlaylistItem();
+    old->SetTitle(QStringLiteral("old"));
+    container->GetContent(3)->Add(old.Get());
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->Add(QueryForced<IPlaylistItem>(container.Get()).Get());
+    EXPECT_EQ(UpdatePlaylistAdvertising(&fInstance, playlist.Get(), nullptr).Changed, 1);
+    EXPECT_EQ(Titles(*container->GetContent(1)), QStringList{"s2"});
+    EXPECT_FALSE(container->HasContent(3) && container->GetContent(3)->GetCount() > 0);
+}
+
+TEST_F(AdvertisingInPlaylistsTest, InsertAdvertisingPutsTheMissingBlocksAtTheirProjectedTimes)
+{
+    fDB->Campaigns = {Campaign("s1")};
+    fDB->AdConfig = QStringLiteral("{\"Blocks\":[{\"ProjectedTime\":\"00:45:00\"},{\"ProjectedTime\":\"00:15:00\"},"
+                                   "{\"ProjectedTime\":\"00:50:00\"}]}");
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->SetBaseTime(fSlot);
+    for (int index = 0; index < 3; ++index) {
+        const TRef<IPlaylistItem> song = fFactory->CreateDummyPlaylistItem();
+        song->SetTitle(QStringLiteral("song%1").arg(index));
+        song->SetDuration(20 * 60);
+        playlist->Add(song.Get());
+    }
+    // Block 3 of this slot is there; block 1 of another slot does not count.
+    const TRef<IAdContainerPlaylistItem> present = AdContainer("{DB}", "S1", 3, {});
+    QueryForced<IPlaylistItem>(present.Get())->SetTitle(QStringLiteral("present3"));
+    playlist->Add(QueryForced<IPlaylistItem>(present.Get()).Get());
+    const TRef<IAdContainerPlaylistItem> otherSlot = AdContainer("{DB}", "S1", 1, {});
+    otherSlot->SetAdSlot(fSlot + 1.0 / 24);
+    QueryForced<IPlaylistItem>(otherSlot.Get())->SetTitle(QStringLiteral("other1"));
+    playlist->Add(QueryForced<IPlaylistItem>(otherSlot.Get()).Get());
+
+    InsertAdvertising(&fInstance, playlist.Get(), fDB.Get(), QStringLiteral("S1"), fSlot);
+    EXPECT_EQ(Titles(*playlist),
+              (QStringList{"song0", "Block 2", "song1", "song2", "Block 1", "present3", "other1"}));
+
+    // A block that is not a container: nothing is inserted.
+    fDB->AdConfig = QStringLiteral("{\"Blocks\":[{\"AlwaysContainer\":false}]}");
+    const int count = playlist->GetCount();
+    EXPECT_THROW(InsertAdvertising(&fInstance, playlist.Get(), fDB.Get(), QStringLiteral("S1"), fSlot), EMessage);
+    EXPECT_EQ(playlist->GetCount(), count);
+}
+
+TEST_F(AdvertisingInPlaylistsTest, TheProgramsAdvertisingRefreshGoesThroughTheModule)
+{
+    const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+    playlist->Add(QueryForced<IPlaylistItem>(AdContainer("{DB}", "S1", 2, {"old"}).Get()).Get());
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    fInstance.SetModules(modules.Get());
+    EXPECT_EQ(UpdateAdvertising(&fInstance, playlist.Get()).Inspected, 0) << "no module, no refresh";
+    modules->Add(MakeInstanceObject<TDBAdvertisingModule>(&fInstance).Get());
+    EXPECT_EQ(UpdateAdvertising(&fInstance, playlist.Get()).Changed, 1);
+    fInstance.SetModules(nullptr);
 }
