@@ -10,6 +10,17 @@
 
 #include <gtest/gtest.h>
 
+// Readable failures of texts and lists.
+inline void PrintTo(const QString& iText, std::ostream* oStream)
+{
+    *oStream << '"' << iText.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& iTexts, std::ostream* oStream)
+{
+    *oStream << '[' << iTexts.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
 namespace {
 
 TEST(DBSchemaScriptsTest, SplitterKeepsQuotedCommentedAndDollarQuotedSemicolons)
