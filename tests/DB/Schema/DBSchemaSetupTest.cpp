@@ -867,4 +867,240 @@ TEST_P(DBSchemaOldUpgradeTest, AnOldTemplateWithoutTheSchedulerFailsStep17)
 INSTANTIATE_TEST_SUITE_P(Engines, DBSchemaOldUpgradeTest, ::testing::Values(cTestSQLite, cTestPostgreSQL),
                          TTestEngineName());
 
+class DBSchemaPostgreSQLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fDatabase = std::make_unique<TTestDatabase>(sePostgreSQL);
+        fConnection = fDatabase->Open();
+        const QString connectionString = fDatabase->ConnectionString();
+        fSetup = std::make_unique<TDBSchemaSetup>(
+            stPG, [connectionString] { return CreateSQLConnection(connectionString); }, RecordingCallbacks(fPage));
+        fSetup->PerformInitialSetup();
+    }
+
+    QList<int> Matches(const QString& iWord)
+    {
+        const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
+            QStringLiteral("SELECT item FROM item_search WHERE search_vector @@ to_tsquery('simple', :word) ORDER BY item"));
+        select->SetStringByName(QStringLiteral("word"), iWord);
+        const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+        QList<int> items;
+        while (rows->Next())
+            items.append(rows->GetInt(1));
+        return items;
+    }
+
+    TPageRecord fPage;
+    std::unique_ptr<TTestDatabase> fDatabase;
+    TRef<ISQLConnection> fConnection;
+    std::unique_ptr<TDBSchemaSetup> fSetup;
+};
+
+TEST_F(DBSchemaPostgreSQLTest, FullTextObjectsSetUpTwiceFollowTheItems)
+{
+    Execute(*fConnection, QStringLiteral("INSERT INTO items (title, artist) VALUES ('Alpha', 'Beta'), ('Gamma', NULL)"));
+    Execute(*fConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES (1, 'Mood', 'happy')"));
+    fPage.Messages.clear();
+    fSetup->SetupFullText();
+    fSetup->SetupFullText();
+    EXPECT_EQ(fPage.Messages, (QStringList{QStringLiteral("Setup completed successfully."),
+                                           QStringLiteral("Setup completed successfully.")}));
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                                 "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN "
+                                                 "('build_item_search_vector', 'refresh_item_search', "
+                                                 "'mark_item_search_dirty', 'trg_refresh_item_search_from_items', "
+                                                 "'trg_refresh_item_search_from_item_attributes', "
+                                                 "'trg_process_item_search_dirty')")),
+              6);
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM pg_trigger WHERE tgname IN "
+                                                 "('items_search_refresh', 'item_attributes_search_refresh', "
+                                                 "'item_search_dirty_process')")),
+              3);
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
+                                                 "'item_search_vector_gin'")),
+              1);
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM item_search")), 2);
+    EXPECT_EQ(Matches(QStringLiteral("happy")), QList<int>{1});
+    EXPECT_EQ(Matches(QStringLiteral("mood")), QList<int>{1});
+    EXPECT_EQ(Matches(QStringLiteral("gamma")), QList<int>{2});
+
+    Execute(*fConnection, QStringLiteral("INSERT INTO items (title) VALUES ('Delta')"));
+    EXPECT_EQ(Matches(QStringLiteral("delta")), QList<int>{3});
+    Execute(*fConnection, QStringLiteral("DELETE FROM item_attributes WHERE item = 1"));
+    Execute(*fConnection, QStringLiteral("DELETE FROM items WHERE idx = 1"));
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM item_search WHERE item = 1")), 0);
+
+    // Many changes in one transaction: rebuilt once, at commit, as they end.
+    fConnection->BeginTransaction();
+    for (const char* title : {"First", "Second", "Final"})
+        Execute(*fConnection, QStringLiteral("UPDATE items SET title = '%1' WHERE idx = 2").arg(QLatin1String(title)));
+    Execute(*fConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES (2, 'Key', 'Value')"));
+    EXPECT_EQ(Matches(QStringLiteral("gamma")), QList<int>{2});
+    fConnection->CommitTransaction();
+    EXPECT_EQ(Matches(QStringLiteral("final")), QList<int>{2});
+    EXPECT_EQ(Matches(QStringLiteral("value")), QList<int>{2});
+    EXPECT_TRUE(Matches(QStringLiteral("gamma")).isEmpty());
+    EXPECT_TRUE(Matches(QStringLiteral("second")).isEmpty());
+    EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM item_search_dirty")), 0);
+}
+
+TEST_F(DBSchemaPostgreSQLTest, ARoleThatMayNotCreateExtensionsGetsAllButTheTrigramIndices)
+{
+    const TSQLConnectionSettings settings = ParseSQLConnectionString(fDatabase->ConnectionString());
+    // A database of its own, owned by the test's login; the role may only
+    // make objects in its schema.
+    TTestDatabase restricted(sePostgreSQL);
+    const QString database = ParseSQLConnectionString(restricted.ConnectionString()).Database;
+    const QString role = database + QStringLiteral("_setup");
+    const QString password = QStringLiteral("c0ffee%1").arg(QCoreApplication::applicationPid());
+    TRef<ISQLConnection> owner = restricted.Open();
+    Execute(*owner, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+    Execute(*owner, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1").arg(role));
+    const QString connectionString =
+        QStringLiteral("DriverID=PG;Server=127.0.0.1;Port=%1;Database=%2;User_Name=%3;Password=%4")
+            .arg(settings.Port)
+            .arg(database, role, password);
+    {
+        TPageRecord page;
+        TDBSchemaSetup setup(stPG, [connectionString] { return CreateSQLConnection(connectionString); },
+                             RecordingCallbacks(page));
+        setup.PerformInitialSetup();
+        EXPECT_EQ(page.Messages, QStringList{QStringLiteral("Setup completed successfully.")});
+        const TRef<ISQLConnection> connection = CreateSQLConnection(connectionString);
+        ExpectSchemaEquals(ReadSchema(*connection), ExpectedSchema(sePostgreSQL));
+        QStringList withTrigrams = ReadIndices(*fConnection);
+        QStringList expected;
+        for (const QString& index : withTrigrams)
+            if (!index.endsWith(QLatin1String("_trgm")))
+                expected.append(index);
+        EXPECT_EQ(withTrigrams.size(), expected.size() + 5);
+        EXPECT_EQ(ReadIndices(*connection).join(u' ').toStdString(), expected.join(u' ').toStdString());
+    }
+    Execute(*owner, QStringLiteral("DROP OWNED BY %1").arg(role));
+    Execute(*owner, QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+// Local database files, for which the page offers a copy before the upgrade.
+class DBSchemaLocalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fFolder.isValid());
+        fFilename = fFolder.filePath(QStringLiteral("library.kvdb"));
+        // Write-ahead log on: a plain copy of the file would miss what the
+        // log still holds.
+        fConnectionString = QStringLiteral("DriverID=SQLite;Database=%1;JournalMode=WAL").arg(fFilename);
+        fConnection = CreateSQLConnection(fConnectionString);
+        const QString connectionString = fConnectionString;
+        fSetup = std::make_unique<TDBSchemaSetup>(
+            stSQLite, [connectionString] { return CreateSQLConnection(connectionString); }, RecordingCallbacks(fPage));
+        fSetup->PerformInitialSetup();
+        UndoStepsTo23(*fConnection);
+    }
+
+    QTemporaryDir fFolder;
+    QString fFilename;
+    QString fConnectionString;
+    TPageRecord fPage;
+    TRef<ISQLConnection> fConnection;
+    std::unique_ptr<TDBSchemaSetup> fSetup;
+};
+
+TEST_F(DBSchemaLocalTest, AnExistingCopyIsRefusedAndNothingIsUpgraded)
+{
+    const QString copy = fFilename + QStringLiteral(".23");
+    {
+        QFile existing(copy);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("keep");
+    }
+    EXPECT_FALSE(fSetup->UpgradeLocalDatabase(fFilename));
+    EXPECT_EQ(fPage.Messages.last(),
+              QStringLiteral("Error copying \"%1\" to \"%2\". Upgrade canceled.").arg(fFilename, copy));
+    EXPECT_EQ(GetSchemaVersion(*fConnection), 23);
+    QFile existing(copy);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("keep"));
+}
+
+TEST_F(DBSchemaLocalTest, TheCopyHoldsTheDatabaseBeforeTheUpgradeWithItsLog)
+{
+    // Committed by another connection that stays open: still in the log.
+    const TRef<ISQLConnection> other = CreateSQLConnection(fConnectionString);
+    Execute(*other, QStringLiteral("INSERT INTO items (title) VALUES ('Logged')"));
+    ASSERT_TRUE(QFileInfo::exists(fFilename + QStringLiteral("-wal")));
+
+    EXPECT_TRUE(fSetup->UpgradeLocalDatabase(fFilename));
+    const QString copy = fFilename + QStringLiteral(".23");
+    EXPECT_TRUE(fPage.Messages.contains(QStringLiteral("Database file backup saved to \"%1\".").arg(copy)));
+    EXPECT_EQ(fPage.Messages.last(), QStringLiteral("Upgrade completed successfully."));
+    EXPECT_EQ(GetSchemaVersion(*fConnection), 25);
+
+    const TRef<ISQLConnection> backup = CreateSQLConnection(QStringLiteral("DriverID=SQLite;Database=%1").arg(copy));
+    EXPECT_EQ(GetSchemaVersion(*backup), 23);
+    EXPECT_EQ(Count(*backup, QStringLiteral("SELECT COUNT(*) FROM items WHERE title = 'Logged'")), 1);
+}
+
+// Checks the old password "secret" and records what it was asked.
+class TFakeSimpleAuthManager final : public TRefCounted, public IDBSimpleAuthManager
+{
+public:
+    explicit TFakeSimpleAuthManager(QStringList& ioCalls)
+        : fCalls(ioCalls)
+    {
+    }
+
+    void ChangeAdminPassword(const QString& iOldPassword, const QString& iNewPassword) override
+    {
+        fCalls.append(iOldPassword + QStringLiteral("->") + iNewPassword);
+        if (iOldPassword != QLatin1String("secret"))
+            throw EAccessDenied(QStringLiteral("The old password is wrong"));
+    }
+
+protected:
+    ~TFakeSimpleAuthManager() override = default;
+
+private:
+    QStringList& fCalls;
+};
+
+TEST(DBSchemaAdminPasswordTest, TheDialogReturnsUntilTheChangeSucceedsOrIsCancelled)
+{
+    TTestDatabase database(seSQLite);
+    TPageRecord page;
+    QList<std::pair<QString, QString>> answers = {{QStringLiteral("wrong"), QStringLiteral("new1")},
+                                                  {QStringLiteral("secret"), QStringLiteral("new2")}};
+    TDBSetupCallbacks callbacks = RecordingCallbacks(page);
+    callbacks.AskAdminPasswords = [&answers](QString& oOld, QString& oNew) {
+        if (answers.isEmpty())
+            return false;
+        std::tie(oOld, oNew) = answers.takeFirst();
+        return true;
+    };
+    const QString connectionString = database.ConnectionString();
+    TDBSchemaSetup setup(stSQLite, [connectionString] { return CreateSQLConnection(connectionString); }, callbacks);
+    EXPECT_THROW(setup.ChangeAdminPassword(), EMessage);
+
+    QStringList calls;
+    setup.SetSimpleAuthManagerFactory([&calls](const TRef<ISQLConnection>& iConnection) -> TRef<IDBSimpleAuthManager> {
+        EXPECT_TRUE(iConnection);
+        return MakeRef<TFakeSimpleAuthManager>(calls);
+    });
+    EXPECT_TRUE(setup.ChangeAdminPassword());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("wrong->new1"), QStringLiteral("secret->new2")}));
+    EXPECT_EQ(page.Messages, (QStringList{QStringLiteral("The old password is wrong"),
+                                          QStringLiteral("Password changed successfully.")}));
+    // Cancel ends it.
+    EXPECT_FALSE(setup.ChangeAdminPassword());
+    EXPECT_EQ(calls.size(), 2);
+
+    // Full-text setup on an old PostgreSQL only says so.
+    TDBSchemaSetup old(stOldPG, {}, RecordingCallbacks(page));
+    old.SetupFullText();
+    EXPECT_EQ(page.Messages.last(), QStringLiteral("Native SQL full text search is not supported for this server type."));
+}
+
 } // namespace
