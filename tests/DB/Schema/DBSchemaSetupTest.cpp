@@ -510,6 +510,8 @@ struct TPageRecord
     QStringList Versions;
     QStringList Questions;
     std::optional<bool> UpgradeEnabled;
+    // "pause" and "resume" of the freeze detection.
+    QStringList FreezeDetection;
     bool Answer = true;
 };
 
@@ -523,6 +525,9 @@ TDBSetupCallbacks RecordingCallbacks(TPageRecord& ioRecord)
     callbacks.ShowMessage = [&ioRecord](const QString& iMessage) { ioRecord.Messages.append(iMessage); };
     callbacks.ShowCurrentVersion = [&ioRecord](const QString& iText) { ioRecord.Versions.append(iText); };
     callbacks.EnableUpgrade = [&ioRecord](bool iEnabled) { ioRecord.UpgradeEnabled = iEnabled; };
+    callbacks.PauseFreezeDetection = [&ioRecord](bool iPaused) {
+        ioRecord.FreezeDetection.append(iPaused ? QStringLiteral("pause") : QStringLiteral("resume"));
+    };
     return callbacks;
 }
 
@@ -646,9 +651,10 @@ TEST_P(DBSchemaSetupTest, MaintenanceDeletesOnlyItsOwnRows)
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM playlist")), 2);
     EXPECT_THROW(fSetup->DeleteOldPlaylists(-1), EArgumentOutOfRangeException);
 
+    EXPECT_TRUE(fPage.FreezeDetection.isEmpty());
     fPage.Answer = true;
-    int pauses = 0;
     EXPECT_TRUE(fSetup->DeleteOldPlaylists(180));
+    EXPECT_EQ(fPage.FreezeDetection, (QStringList{QStringLiteral("pause"), QStringLiteral("resume")}));
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM playlist")), 1);
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM playlistlog")), 2);
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM playlist_info")), 1);
@@ -660,7 +666,6 @@ TEST_P(DBSchemaSetupTest, MaintenanceDeletesOnlyItsOwnRows)
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM item_icons")), 0);
     EXPECT_EQ(Count(*fConnection, QStringLiteral("SELECT COUNT(*) FROM items")), 1);
     EXPECT_EQ(fPage.Messages.last(), QStringLiteral("Task completed."));
-    (void)pauses;
 
     if (GetParam().Engine == seSQLite) {
         EXPECT_TRUE(fSetup->CompactDatabase());
@@ -1101,6 +1106,26 @@ TEST(DBSchemaAdminPasswordTest, TheDialogReturnsUntilTheChangeSucceedsOrIsCancel
     TDBSchemaSetup old(stOldPG, {}, RecordingCallbacks(page));
     old.SetupFullText();
     EXPECT_EQ(page.Messages.last(), QStringLiteral("Native SQL full text search is not supported for this server type."));
+}
+
+TEST(DBSchemaMariaDBTest, AStepWithoutAScriptForTheEngineCannotBePassed)
+{
+    TTestDatabase database(seMySQL);
+    TPageRecord page;
+    const QString connectionString = database.ConnectionString();
+    TDBSchemaSetup setup(stMySQL, [connectionString] { return CreateSQLConnection(connectionString); },
+                         RecordingCallbacks(page));
+    setup.PerformInitialSetup();
+    const TRef<ISQLConnection> connection = database.Open();
+    SetSchemaVersion(*connection, 22);
+    try {
+        setup.Upgrade();
+        FAIL() << "the upgrade succeeded";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "Error upgrading to version 23: Resource db_upgrade_23_mysql not found");
+    }
+    EXPECT_EQ(GetSchemaVersion(*connection), 22);
 }
 
 } // namespace
