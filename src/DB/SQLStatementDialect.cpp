@@ -51,6 +51,29 @@ qsizetype CommentEnd(const QString& iText, qsizetype iPos)
     return end + 2;
 }
 
+// On PostgreSQL, the length of the dollar quote ("$$...$$", "$tag$...$tag$")
+// starting at iPos, 0 when none starts there: function bodies are copied
+// whole, never scanned for quotes, conditionals or parameters. Raises for
+// an unterminated one.
+qsizetype DollarQuoteLength(const QString& iText, qsizetype iPos, TSQLDialectEngine iEngine)
+{
+    if (iEngine != TSQLDialectEngine::PostgreSQL || iText.at(iPos) != u'$')
+        return 0;
+    // "a$b$" is a name, not a tag.
+    if (iPos > 0 && (iText.at(iPos - 1).isLetterOrNumber() || iText.at(iPos - 1) == u'_'))
+        return 0;
+    qsizetype end = iPos + 1;
+    while (end < iText.size() && (iText.at(end).isLetterOrNumber() || iText.at(end) == u'_'))
+        ++end;
+    if (end >= iText.size() || iText.at(end) != u'$' || (end > iPos + 1 && iText.at(iPos + 1).isDigit()))
+        return 0;
+    const QString tag = iText.mid(iPos, end - iPos + 1);
+    const qsizetype close = iText.indexOf(tag, end + 1);
+    if (close < 0)
+        throw EDBBackendException(QStringLiteral("SQL statement has an unterminated dollar quote %1").arg(tag));
+    return close + tag.size() - iPos;
+}
+
 // The arguments of "{IIF (a, b, ...)}" starting at iPos (on the "{"); oEnd
 // is set behind the closing "}".
 QStringList IIFArguments(const QString& iText, qsizetype iPos, qsizetype& oEnd)
@@ -99,6 +122,11 @@ QString ResolveSQLConditionals(const QString& iText, TSQLDialectEngine iEngine)
     qsizetype pos = 0;
     while (pos < iText.size()) {
         const QChar c = iText.at(pos);
+        if (const qsizetype length = DollarQuoteLength(iText, pos, iEngine); length > 0) {
+            result += QStringView(iText).mid(pos, length);
+            pos += length;
+            continue;
+        }
         if (c == u'\'' || c == u'"' || c == u'`') {
             const qsizetype end = ClosingQuote(iText, pos);
             result += QStringView(iText).mid(pos, end - pos + 1);
@@ -152,6 +180,11 @@ TSQLRewrittenStatement RewriteSQLStatement(const QString& iText, TSQLDialectEngi
     qsizetype pos = 0;
     while (pos < text.size()) {
         const QChar c = text.at(pos);
+        if (const qsizetype length = DollarQuoteLength(text, pos, iEngine); length > 0) {
+            statement.Text += QStringView(text).mid(pos, length);
+            pos += length;
+            continue;
+        }
         if (c == u'\'' || c == u'"' || c == u'`') {
             const qsizetype end = ClosingQuote(text, pos);
             statement.Text += QStringView(text).mid(pos, end - pos + 1);

@@ -10,7 +10,9 @@
 //                                        twice is one parameter.
 // Keywords and engine names ignore case ("SQLite", "PG", "MSSQL", "MySQL").
 // Text in single, double or back quotes is never scanned for parameters,
-// and "::" (a PostgreSQL cast) passes through unchanged.
+// and "::" (a PostgreSQL cast) passes through unchanged. On PostgreSQL a
+// dollar-quoted body ("$$...$$", "$tag$...$tag$", a function's code) is
+// copied whole, never scanned.
 
 #include <QString>
 #include <QStringList>
