@@ -40,6 +40,9 @@
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
+#include "modules/ExternalDSP/ExternalDSPModule.h"
+#include "modules/Mixdown/MixdownInterfacesBinding.h"
+#include "modules/Mixdown/MixdownModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -130,6 +133,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMixdownModule>());
+    RegisterMixdownScriptBindings();
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
