@@ -11,6 +11,7 @@
 
 #include "modules/Mixdown/Mixdown.h"
 
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/Mixdown/MixdownTestSupport.h"
 

@@ -310,22 +310,20 @@ void TBassMixdownForm::Start()
         ShowMessage(Tr("Please select an output file first."));
         return;
     }
+    // The progress window is modal to the dialog; only Cancel must not close it meanwhile.
     btnStart->setEnabled(false);
     btnCancel->setEnabled(false);
-    setEnabled(false);
     bool done = false;
     try {
         const TRef<TProgressFormIndicator> progress = MakeRef<TProgressFormIndicator>(this, Tr("Mixdown"), acNever, true);
         RenderMixdown(Instance(), fPlaylist.Get(), name, progress.Get(), fMixdownOptions);
         done = true;
     } catch (const Exception& e) {
-        setEnabled(true);
         btnStart->setEnabled(true);
         btnCancel->setEnabled(true);
         ShowMessage(e.Message());
         return;
     }
-    setEnabled(true);
     btnStart->setEnabled(true);
     btnCancel->setEnabled(true);
     if (done) {

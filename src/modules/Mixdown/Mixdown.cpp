@@ -127,8 +127,10 @@ void RenderMixdown(IInstanceData* iInstance, IPlaylist* iItems, const QString& i
     multi->AddPlaylist(items.Get(), 0, true, 0, 0, 0, nullptr);
 
     const int channels = iOptions.EncoderSettings->GetMode() == esmMono ? 1 : 2;
-    // A rate from a script or a setting: the mixer takes what the encoders can.
-    const int rate = qBound(8000, iOptions.SampleRate, 384000);
+    // A rate from a script or a setting: none means the system's, others are
+    // kept to what the encoders take.
+    const int rate = iOptions.SampleRate > 0 ? qBound(8000, iOptions.SampleRate, 384000)
+                                             : iInstance->GetSystemSampleRate();
     const TBassHandle stream = AlMixerCreate(uint32_t(rate), uint32_t(channels), kAlSampleFloat | kAlStreamDecode | kAlMixerEnd);
     if (stream == 0)
         throw Exception(Tr("Error creating BASS mixer channel: %1").arg(BassErrorToText(AlGetLastError())));

@@ -62,14 +62,19 @@ TEST_F(MixdownScriptPluginsTest, ScriptsRenderWithTheirFunctions)
                                   "  MixdownPlaylist(TestPlaylist, %1, effMP3, 128, esmMono);\n"
                                   "  MixdownPlaylistEx(TestPlaylist, %2, effWAV16, 0, esmStereo, 22050, '', [0]);\n"
                                   "  o := DefaultMixdownOptions;\n"
+                                  "  if (200 in o.IncludedRegions) and (pitMusic in o.CueSheetItemTypes) then\n"
+                                  "    WriteLn('defaults ' + IntToStr(o.SampleRate));\n"
                                   "  o.CreateCueSheet := true;\n"
                                   "  o.IncludedRegions := [0, 1];\n"
                                   "  MixdownPlaylistWithOptions(TestPlaylist, %3, o);\n"
                                   "end.")
                        .arg(Quoted(Path(QStringLiteral("show"))), Quoted(Path(QStringLiteral("ex.wav"))),
                             Quoted(Path(QStringLiteral("options")))));
+    QString output;
+    script.SetOutput([&](const QString& iText) { output += iText; });
     script.Compile();
     script.Execute();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("defaults %1").arg(fInstance.GetSystemSampleRate()))) << qPrintable(output);
     EXPECT_EQ(Probe(Path(QStringLiteral("show.mp3")), QStringLiteral("stream=channels")), QStringLiteral("1"));
     EXPECT_EQ(Probe(Path(QStringLiteral("ex.wav")), QStringLiteral("stream=sample_rate")), QStringLiteral("22050"));
     EXPECT_NEAR(Probe(Path(QStringLiteral("ex.wav")), QStringLiteral("format=duration")).toDouble(), 5.0, 0.05);
