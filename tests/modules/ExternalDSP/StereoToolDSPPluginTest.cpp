@@ -35,6 +35,8 @@ struct TFakeLibrary
 {
     TFakeLibrary()
     {
+        // Loaded the way plug-ins load it (the default names).
+        LoadStereoToolLibrary(nullptr);
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/generic_stereo_tool.so");
         Module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
         if (Module) {
