@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -118,8 +119,7 @@ void TStereoToolDSPPluginConfigForm::DoLoad(IInterface* iObject)
     cbeBuiltInPreset->clear();
     if (!fHandle) {
         pnlST->setText(Tr("Error loading %1").arg(StereoToolLibraryNames(Instance())));
-        if (isVisible() && AskDownload())
-            OpenDownloadPage();
+        fOfferDownload = true;
     } else if (fGUI) {
         const TStereoToolEntryPoints* entry = LoadStereoToolLibrary(Instance());
         if (QGuiApplication::platformName() == QLatin1String("xcb") && entry && entry->GUIShow) {
@@ -169,6 +169,16 @@ void TStereoToolDSPPluginConfigForm::resizeEvent(QResizeEvent* iEvent)
 {
     TExternalDSPPluginConfigForm::resizeEvent(iEvent);
     ResizeEditor();
+}
+
+void TStereoToolDSPPluginConfigForm::showEvent(QShowEvent* iEvent)
+{
+    TExternalDSPPluginConfigForm::showEvent(iEvent);
+    if (!fOfferDownload)
+        return;
+    fOfferDownload = false;
+    if (AskDownload())
+        OpenDownloadPage();
 }
 
 void TStereoToolDSPPluginConfigForm::ResizeEditor()

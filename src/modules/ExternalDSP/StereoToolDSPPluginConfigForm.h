@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QResizeEvent;
+class QShowEvent;
 class IStereoToolDSPPlugin;
 
 class TStereoToolDSPPluginConfigForm : public TExternalDSPPluginConfigForm
@@ -37,6 +38,8 @@ protected:
     void DoLoadConfig(const IConfigValues* iConfig) override;
     void DoSaveConfig(IConfigValues* iConfig) override;
     void resizeEvent(QResizeEvent* iEvent) override;
+    // Without the library the first show offers its download.
+    void showEvent(QShowEvent* iEvent) override;
     // Asks whether to open the download page; tests answer.
     virtual bool AskDownload();
     void OpenDownloadPage();
@@ -54,5 +57,6 @@ private:
     void* fHandle = nullptr;
     void* fGUI = nullptr;
     bool fEditorShown = false;
+    bool fOfferDownload = false;
     TRef<IStereoToolDSPPlugin> fStereoTool;
 };
