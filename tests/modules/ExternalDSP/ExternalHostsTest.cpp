@@ -211,6 +211,23 @@ TEST_F(ExternalHostsTest, AFailedFirstLoadShutsTheHostDownAgain)
     EXPECT_FALSE(IsWADSPHostInitialized());
 }
 
+TEST_F(ExternalHostsTest, AFailedStartGivesTheLibraryBack)
+{
+    TJournalHost journal;
+    TWADSPHost host = journal.Host();
+    host.Start = [](quint32, qint32, QString& oError) {
+        oError = QStringLiteral("no module");
+        return false;
+    };
+    SetWADSPHost(host);
+    const TRef<TBassWADSPPlugin> plugin = New<TBassWADSPPlugin>();
+    plugin->SetFilename(QStringLiteral("/p/dsp_c.dll"));
+    RunInChain(plugin.Get(), QStringLiteral("BASS_WADSP_Start: no module"));
+    EXPECT_EQ(WADSPPluginCount(), 0);
+    EXPECT_FALSE(IsWADSPHostInitialized());
+    EXPECT_EQ(plugin->GetHandle(), 0u);
+}
+
 TEST_F(ExternalHostsTest, TheModuleProvidesTheHosts)
 {
     TFactory factory(&fInstance, TFactoryConstructors{});
