@@ -42,6 +42,9 @@
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/ExternalDSP/ExternalDSPModule.h"
+#include "modules/Mixdown/MixdownInterfacesBinding.h"
+#include "modules/Mixdown/MixdownModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -132,6 +135,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMixdownModule>());
+    RegisterMixdownScriptBindings();
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());

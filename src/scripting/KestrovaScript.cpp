@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -68,6 +69,22 @@ TPSValue FromVariant(const QVariant& iValue, const TPSType* iType)
     case QMetaType::Char: v = TPSValue::Int(iValue.toLongLong()); break;
     case QMetaType::QByteArray: v = TPSValue::Str(QString::fromUtf8(iValue.toByteArray())); break;
     case QMetaType::QVariantList: {
+        // A record comes as its fields in order, a set as its members.
+        if (iType && iType->Kind == TPSTypeKind::Record) {
+            const QVariantList fields = iValue.toList();
+            v = DefaultValue(iType);
+            auto* data = static_cast<TPSRecordData*>(v.C.get());
+            for (size_t i = 0; i < iType->Fields.size() && i < size_t(fields.size()); ++i)
+                data->Fields[i] = FromVariant(fields.at(qsizetype(i)), iType->Fields[i].second);
+            return v;
+        }
+        if (iType && iType->Kind == TPSTypeKind::Set) {
+            v = DefaultValue(iType);
+            auto* data = static_cast<TPSSetData*>(v.C.get());
+            for (const QVariant& member : iValue.toList())
+                data->Add(member.toLongLong());
+            return v;
+        }
         v.Kind = TPSKind::Array;
         auto data = MakeArrayData();
         for (const QVariant& item : iValue.toList())
@@ -206,12 +223,21 @@ void TKestrovaScript::AddFunction(const QString& iHeader, TScriptRoutine iRoutin
 {
     if (!fCompiler)
         throw EMessage(QStringLiteral("Script functions can only be declared while the script compiles"));
-    // The header's types decide how results come back.
-    fCompiler->AddDelphiFunction(iHeader, [routine = std::move(iRoutine)](TPSCallArgs& iArgs) {
+    // The header's types decide how results come back: records and sets,
+    // which cross as lists, are rebuilt as the declared type.
+    const TPSType* resultType = nullptr;
+    static const QRegularExpression cResultType(QStringLiteral(":\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"));
+    const QString header = iHeader.trimmed();
+    if (header.startsWith(QStringLiteral("function"), Qt::CaseInsensitive)) {
+        const QRegularExpressionMatch match = cResultType.match(header);
+        if (match.hasMatch())
+            resultType = fCompiler->FindType(match.captured(1));
+    }
+    fCompiler->AddDelphiFunction(iHeader, [routine = std::move(iRoutine), resultType](TPSCallArgs& iArgs) {
         QVariantList arguments;
         for (int i = 0; i < iArgs.Count(); ++i)
             arguments << ToVariant(iArgs[i]);
-        return FromVariant(routine(arguments), nullptr);
+        return FromVariant(routine(arguments), resultType);
     }, true);
 }
 

@@ -1226,6 +1226,14 @@ uint64_t AlTapDropped(TAlHandle iTap)
     });
 }
 
+int64_t AlTapGetFree(TAlHandle iTap)
+{
+    return WithObject<TAlTap, int64_t>(iTap, -1, [&](auto& tap) {
+        AlSetError(aleOk);
+        return static_cast<int64_t>(tap->Ring.Writable() * sizeof(float));
+    });
+}
+
 bool AlChannelRemoveTap(TAlHandle iChannel, TAlHandle iTap)
 {
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime* runtime) {

@@ -365,6 +365,10 @@ TAlHandle AlChannelSetTap(TAlHandle iChannel, uint32_t iBufferBytes);
 // returns the bytes read (0 on timeout) or -1 on error.
 int64_t AlTapRead(TAlHandle iTap, void* oBuffer, uint32_t iBytes, uint32_t iTimeoutMs);
 uint64_t AlTapDropped(TAlHandle iTap);
+// Bytes free in the tap's buffer (what the channel may render before the
+// tap drops), so a puller that must not lose audio can wait for its
+// reader; -1 on error.
+int64_t AlTapGetFree(TAlHandle iTap);
 bool AlChannelRemoveTap(TAlHandle iChannel, TAlHandle iTap);
 
 // ---------------------------------------------------------------- endpoints

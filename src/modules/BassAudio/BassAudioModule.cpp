@@ -2,6 +2,7 @@
 
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
@@ -117,6 +118,7 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <vector>
@@ -155,11 +157,48 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             waveFile->close();
         }
     } catch (...) {
+        fFailed = true;
         if (iStarted)
             iStarted->set_exception(std::current_exception());
         else
             fError = std::current_exception();
     }
+}
+
+bool TBassEncoderSession::WaitForRoom(qint64 iBytes, int iTimeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    const qint64 wanted = std::min<qint64>(iBytes, cTapBytes);
+    for (;;) {
+        if (fFailed)
+            return false;
+        const int64_t free = AlTapGetFree(fTap);
+        if (free < 0)
+            return false;
+        if (free >= wanted)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+quint64 TBassEncoderSession::GetDroppedBytes() const
+{
+    return AlTapDropped(fTap);
+}
+
+void TBassEncoderSession::Discard()
+{
+    if (fStopped)
+        return;
+    fStopped = true;
+    fStopping = true;
+    if (fThread.joinable())
+        fThread.join();
+    AlChannelRemoveTap(fChannel, fTap);
+    if (!fTemporary.isEmpty())
+        QFile::remove(fTemporary);
 }
 
 void TBassEncoderSession::Stop()

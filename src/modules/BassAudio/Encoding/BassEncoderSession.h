@@ -33,12 +33,21 @@ public:
     TBassEncoderSession& operator=(const TBassEncoderSession&) = delete;
 
     void SetPaused(bool iValue) { fPaused = iValue; }
+    // For a caller that pulls the stream itself faster than real time: waits
+    // until the tap can take iBytes more (the encoder has read enough), at
+    // most iTimeoutMs; false on timeout or when the encoder has failed.
+    bool WaitForRoom(qint64 iBytes, int iTimeoutMs);
+    // Bytes of audio the tap had to drop because the encoder fell behind.
+    quint64 GetDroppedBytes() const;
     // Bytes of one second of what the encoder is fed.
     qint64 GetBytesPerSecond() const { return fBytesPerSecond; }
     // Encodes what the tap still holds, ends the encoder and completes the
     // file (written under a temporary name, renamed now). Raises what went
     // wrong while encoding.
     void Stop();
+    // Ends the encoder and removes what it wrote; the target stays as it
+    // was. Raises nothing.
+    void Discard();
 
 private:
     void Run(std::shared_ptr<std::promise<void>> iStarted);
@@ -55,6 +64,7 @@ private:
     quint64 fByteLimit = 0;
     std::atomic<bool> fPaused;
     std::atomic<bool> fStopping{false};
+    std::atomic<bool> fFailed{false};
     bool fStopped = false;
     std::exception_ptr fError;
     std::thread fThread;

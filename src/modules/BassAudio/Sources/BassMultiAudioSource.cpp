@@ -189,8 +189,11 @@ void TBassStreamMultiplexer::OpenItem(TItemInfo& ioInfo, TAudioPurpose iPurpose,
             item.AutoSearchPositions({ptCueIn, ptFadeOut, ptCueOut});
         if (item.GetOptions().Contains(pioAutoNormalize) && iPurpose != apUpdateDynamicContent)
             NormalizeFileItem(Instance(), &item, nullptr);
-        const quint32 flags =
-            GetBassAudioModule(Instance())->GetCreateFlags(&item) | kAlStreamDecode | kAlSampleFloat;
+        quint32 flags = GetBassAudioModule(Instance())->GetCreateFlags(&item) | kAlStreamDecode | kAlSampleFloat;
+        // A mixdown's mixer takes each file at its own rate and resamples it
+        // once, to the mix's rate, rather than twice by way of the layer's.
+        if (iPurpose == apMixdown)
+            flags |= kAlStreamNativeRate;
         ioInfo.Channel = AlStreamCreateFileUser(FileSystemOf(*ioInfo.FileData), flags, FileDataProcs(), ioInfo.Stream.Get());
         if (ioInfo.Channel == 0) {
             const QString error = LastBassErrorText();
