@@ -274,9 +274,13 @@ void TAlPulseServer::RealtimeOnce(pa_threaded_mainloop*, void* iUser)
                                                           std::memory_order_release);
 }
 
-void TAlPulseServer::StateCallback(pa_context*, void* iUser)
+void TAlPulseServer::StateCallback(pa_context* iContext, void* iUser)
 {
-    pa_threaded_mainloop_signal(static_cast<TAlPulseServer*>(iUser)->fLoop, 0);
+    auto* self = static_cast<TAlPulseServer*>(iUser);
+    const pa_context_state_t state = pa_context_get_state(iContext);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+        self->fLost.store(true, std::memory_order_release);
+    pa_threaded_mainloop_signal(self->fLoop, 0);
 }
 
 void TAlPulseServer::SubscribeCallback(pa_context*, int iEvent, uint32_t iIndex, void* iUser)
@@ -441,6 +445,12 @@ uint64_t TAlPulseOutputDriver::LatencyUs() const
     const bool ok = pa_stream_get_latency(fStream, &latency, &negative) == 0;
     pa_threaded_mainloop_unlock(fServer->Loop());
     return ok && !negative ? latency : 0;
+}
+
+std::string TAlPulseOutputDriver::FailureReason() const
+{
+    return fServer->ConnectionLost() ? "the connection to the sound server was lost"
+                                     : "the sound server ended the stream";
 }
 
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
