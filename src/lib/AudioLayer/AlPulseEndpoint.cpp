@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long a connect waits for the server's answer.
+constexpr pa_usec_t cConnectTimeoutUs = 5 * PA_USEC_PER_SEC;
+
 // Runs iStart under the loop lock and waits (signalled by the callbacks)
 // until iDone says the operation is over.
 template <class TDone>
@@ -227,17 +230,38 @@ std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServ
         return nullptr;
     }
     pa_threaded_mainloop_lock(server->fLoop);
+    // A server that takes the connection but never answers (stopped, hung)
+    // fails the connect after a while instead of holding up the caller.
+    struct TDeadline {
+        pa_threaded_mainloop* Loop;
+        bool Passed = false;
+    } deadline{server->fLoop};
+    pa_time_event* timer = pa_context_rttime_new(
+        server->fContext, pa_rtclock_now() + cConnectTimeoutUs,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* iUser) {
+            auto* passed = static_cast<TDeadline*>(iUser);
+            passed->Passed = true;
+            pa_threaded_mainloop_signal(passed->Loop, 0);
+        },
+        &deadline);
+    const auto freeTimer = [&] {
+        if (timer)
+            pa_threaded_mainloop_get_api(server->fLoop)->time_free(timer);
+        timer = nullptr;
+    };
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(server->fContext);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            oError = pa_strerror(pa_context_errno(server->fContext));
+        if (!PA_CONTEXT_IS_GOOD(state) || deadline.Passed) {
+            oError = deadline.Passed ? "the sound server does not answer" : pa_strerror(pa_context_errno(server->fContext));
+            freeTimer();
             pa_threaded_mainloop_unlock(server->fLoop);
             return nullptr;
         }
         pa_threaded_mainloop_wait(server->fLoop);
     }
+    freeTimer();
     // The streams' callbacks run on the loop thread: it asks for real-time
     // scheduling once, and the caller may report the outcome.
     pa_threaded_mainloop_once_unlocked(server->fLoop, &TAlPulseServer::RealtimeOnce, server.get());

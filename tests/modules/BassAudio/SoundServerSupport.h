@@ -75,6 +75,14 @@ public:
         fProcess.waitForFinished(10000);
     }
 
+    // Stops the daemon where it is (SIGSTOP) or lets it go on (SIGCONT):
+    // it keeps its socket but answers nothing meanwhile.
+    void Suspend(bool iSuspend)
+    {
+        if (fProcess.state() != QProcess::NotRunning)
+            ::kill(pid_t(fProcess.processId()), iSuspend ? SIGSTOP : SIGCONT);
+    }
+
     // Starts the daemon again on the same socket with the same modules.
     bool Restart(QString& oError)
     {

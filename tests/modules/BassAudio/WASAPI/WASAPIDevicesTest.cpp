@@ -285,3 +285,13 @@ TEST_F(WASAPIDevicesTest, AServerKilledAndStartedAgainGetsItsOutputsBack)
     sink = nullptr;
     AlStreamFree(tone);
 }
+
+TEST_F(WASAPIDevicesTest, AConnectToAServerThatDoesNotAnswerFailsInsteadOfWaitingForEver)
+{
+    fServer->Suspend(true);
+    std::string error;
+    const std::shared_ptr<TAlPulseServer> server = TAlPulseServer::Connect(std::string(), "Kestrova probe", error);
+    fServer->Suspend(false);
+    EXPECT_FALSE(server);
+    EXPECT_EQ(error, "the sound server does not answer");
+}
