@@ -266,7 +266,21 @@ void TPlayerControl::DoEndUpdate()
 {
     if (!fDeleting && (Changes() & (cpcVolume | cpcSettings)))
         PushSettings();
+    PublishSnapshot();
     TUpdateObject::DoEndUpdate();
+}
+
+void TPlayerControl::PublishSnapshot()
+{
+    if (fItem.Get() != fSnapshotItem) {
+        fSnapshotItem = fItem.Get();
+        fSnapshotItemSerial = fSnapshotItem ? ++fLastItemSerial : 0;
+    }
+    std::shared_ptr<const TRenderedPositionReader> rendered;
+    if (fOnAirSourceControl)
+        if (const TRef<IRenderedAudioSource> source = Query<IRenderedAudioSource>(fOnAirSourceControl->GetSource()))
+            rendered = source->GetRenderedPosition();
+    fSnapshot.Publish(fState, fSnapshotItemSerial, fPFL, std::move(rendered));
 }
 
 void TPlayerControl::PushSettings()
@@ -358,6 +372,7 @@ void TPlayerControl::SetState(TPlayerState iValue)
     const TPlayerState old = fState;
     fState = iValue;
     MarkChanged(cpcState);
+    PublishSnapshot();
     const bool afterWarning = fOnAirSourceControl && fOnAirSourceControl->IsAfterEOFWarning();
     Send(MSG_PLAYERCONTROL_STATECHANGE, {int(old), int(iValue), ItemVariant(fItem.Get()), afterWarning});
 }

@@ -17,6 +17,7 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/BaseLevelInfo.h"
 #include "Playout/PlayerControlIntf.h"
+#include "Playout/PlayerSnapshot.h"
 #include "Playout/SourceControlIntf.h"
 
 #include <QString>
@@ -149,6 +150,9 @@ public:
     TRef<IPlaylistItemMetadata> GetMetadata() const;
     // The levels the level info reports.
     TLevelState GetCurrentLevels() const;
+    // State, item serial and the on-air source's last render, without the
+    // player's lock (see PlayerSnapshot.h); any thread.
+    TPlayerSnapshot GetSnapshot() const override { return fSnapshot.Read(); }
 
 protected:
     ~TPlayerControl() override;
@@ -188,6 +192,8 @@ private:
     void BuildReady(const TMessageRec& iMessage);
     void JoinBuilds(bool iAll);
     void FailOpen(const QString& iMessage);
+    // Under the lock, at the end of every update and state change.
+    void PublishSnapshot();
 
     TPlayerType fPlayerType = ptOrdinaryPlayer;
     int fParentIndex = 0;
@@ -223,6 +229,10 @@ private:
     // The build the player waits for; a result of another is dropped.
     TRef<TPlayerBuildJob> fBuildJob;
     std::vector<std::pair<TRef<TPlayerBuildJob>, std::thread>> fBuildThreads;
+    TPlayerSnapshotCell fSnapshot;
+    const IPlaylistItem* fSnapshotItem = nullptr;
+    quint64 fSnapshotItemSerial = 0;
+    quint64 fLastItemSerial = 0;
 };
 
 // The default options: AutoLoad, AutoUnloadSTOP, AutoUnloadEOF,

@@ -13,6 +13,7 @@
 #include "Foundation/PlayerCommandTypes.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/PlayerControlOptionTypes.h"
+#include "Playout/PlayerSnapshot.h"
 
 #include <QString>
 
@@ -30,6 +31,9 @@ class IPlayerControl : public virtual IUpdateObject
     KV_INTERFACE_ID("{B7E2C4A9-5D31-4F86-9A0E-3C6D8F1B2E47}")
 public:
     virtual TPlayerState GetState() const = 0;
+    // State, item serial and the on-air source's last render, read without
+    // the player's lock (for windows and feedback that poll).
+    virtual TPlayerSnapshot GetSnapshot() const = 0;
     virtual TRef<IPlaylistItem> GetItem() const = 0;
     virtual QString GetCaption() const = 0;
     virtual void SetCaption(const QString& iValue) = 0;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -353,4 +355,68 @@ TEST_F(PlayerControlTest, APlayerResetSeveralTimesPlaysFromItsCueIn)
     fPlayer->Start();
     PlayFor(0.5);
     EXPECT_NEAR(fPlayer->GetPosition(), 0.5, 0.06);
+}
+
+TEST_F(PlayerControlTest, TheSnapshotShowsStateItemAndTheLastRenderWithoutThePlayersLock)
+{
+    TPlayerSnapshot snapshot = fPlayer->GetSnapshot();
+    EXPECT_EQ(snapshot.State, psEmpty);
+    EXPECT_EQ(snapshot.ItemSerial, 0u);
+    EXPECT_EQ(snapshot.Rendered.Frame, -1);
+    EXPECT_EQ(snapshot.FrameAt(0), -1);
+
+    fPlayer->DoOpen(MakeItem(3.0).Get(), nullptr, nullptr, false);
+    snapshot = fPlayer->GetSnapshot();
+    EXPECT_EQ(snapshot.State, psLoaded);
+    const quint64 first = snapshot.ItemSerial;
+    EXPECT_NE(first, 0u);
+    fPlayer->Start();
+    PlayFor(1.0);
+    ASSERT_TRUE(WaitFor([&] {
+        snapshot = fPlayer->GetSnapshot();
+        return snapshot.State == psPlaying && snapshot.Rendered.Frame >= 0;
+    }));
+    // The last block rendered ends where the second pulled ends (a pull may
+    // cut it), in the source's own frames; the tone's peaks are its level.
+    const qint64 rate = AlGetSampleRate();
+    EXPECT_EQ(snapshot.Rendered.Rate, quint32(rate));
+    const qint64 end = snapshot.Rendered.Frame + snapshot.Rendered.Frames;
+    EXPECT_GT(end, rate * 9 / 10);
+    EXPECT_LE(end, rate);
+    EXPECT_NEAR(snapshot.Rendered.Peaks[0], 0.5, 0.05);
+    EXPECT_NEAR(snapshot.Rendered.Peaks[1], 0.5, 0.05);
+    EXPECT_GE(snapshot.FrameAt(snapshot.Rendered.TimeNs + 1000000000), snapshot.Rendered.Frame + rate);
+
+    // Read while another thread holds the player's lock.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        fPlayer->BeginUpdate();
+        held = true;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fPlayer->EndUpdate();
+    });
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        if (fPlayer->GetSnapshot().State == psPlaying)
+            read = true;
+    });
+    const bool readWhileHeld = WaitFor([&] { return read.load(); });
+    release = true;
+    holder.join();
+    reader.join();
+    EXPECT_TRUE(readWhileHeld) << "the snapshot waited for the player's lock";
+
+    // Another item, another serial; none while empty.
+    fPlayer->DoStop();
+    fPlayer->DoClose();
+    ASSERT_TRUE(WaitFor([&] { return fPlayer->GetSnapshot().State == psEmpty; }));
+    EXPECT_EQ(fPlayer->GetSnapshot().ItemSerial, 0u);
+    fPlayer->DoOpen(MakeItem(1.0, QStringLiteral("other.wav")).Get(), nullptr, nullptr, false);
+    snapshot = fPlayer->GetSnapshot();
+    EXPECT_NE(snapshot.ItemSerial, 0u);
+    EXPECT_NE(snapshot.ItemSerial, first);
+    EXPECT_EQ(snapshot.Rendered.Frame, -1) << "the new item's source has not rendered yet";
 }

@@ -230,7 +230,8 @@ TPlayerState TBaseRemote::CurrentPlayerState(int iPlaylist, int iPlayer, TPlayer
     if (!engine || iPlaylist < 0 || iPlaylist >= engine->GetPlaybackControlCount())
         return iFallback;
     const TRef<IPlaylistPlayerControl> player = engine->GetPlaybackControl(iPlaylist)->GetPlayer(iPlayer);
-    return player ? player->GetState() : iFallback;
+    // The published state: feedback never waits for the playlist's lock.
+    return player ? player->GetSnapshot().State : iFallback;
 }
 
 void TBaseRemote::SetGlobalState(TRemoteGlobalState iState, bool iValue)

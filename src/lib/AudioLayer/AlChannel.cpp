@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -47,6 +48,10 @@ TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
         return ended;
     }
     TAlInsideRenderScope inside;
+    const int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    const int64_t startFrame = RenderPosition();
     fRenderExtras = fExtras.load(std::memory_order_seq_cst);
     // The block is cut at every command's frame, so each lands on its frame
     // however the caller cuts its pulls.
@@ -90,6 +95,7 @@ TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
     if (result.Frames > 0) {
         for (const TAlRef<TAlDspRecord>& dsp : fRenderExtras->Dsps)
             dsp->Proc(dsp->Handle(), Handle(), oBuffer, result.Frames, fChannels, dsp->User);
+        PublishRendered(oBuffer, result.Frames, startFrame, startNs);
         for (const TAlRef<TAlTap>& tap : fRenderExtras->Taps) {
             const size_t samples = size_t(result.Frames) * fChannels;
             if (tap->Ring.Writable() >= samples)
@@ -397,6 +403,22 @@ void TAlChannel::PublishExtras(std::unique_ptr<TAlChannelExtras> iExtras)
                      [](const TAlRef<TAlDspRecord>& a, const TAlRef<TAlDspRecord>& b) { return a->Priority > b->Priority; });
     TAlChannelExtras* old = fExtras.exchange(iExtras.release(), std::memory_order_seq_cst);
     TAlRuntime::Get()->Retire(this, std::unique_ptr<TAlRetired>(old));
+}
+
+void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t iStartFrame, int64_t iStartNs) noexcept
+{
+    TAlRenderedBlock block;
+    block.Frame = iStartFrame;
+    block.Frames = iFrames;
+    block.TimeNs = iStartNs;
+    block.Rate = fRate;
+    block.Channels = std::min(fChannels, kAlRenderedPeaks);
+    for (uint32_t f = 0; f < iFrames; ++f) {
+        const float* frame = iBuffer + size_t(f) * fChannels;
+        for (uint32_t c = 0; c < block.Channels; ++c)
+            block.Peaks[c] = std::max(block.Peaks[c], std::fabs(frame[c]));
+    }
+    fRenderClock->Publish(block);
 }
 
 void TAlChannel::WaitForRenders() const

@@ -9,6 +9,7 @@
 #include "AudioLayer/AlObject.h"
 #include "AudioLayer/AlRing.h"
 #include "AudioLayer/AlSync.h"
+#include "AudioLayer/AlTyped.h"
 
 #include <array>
 #include <memory>
@@ -159,6 +160,8 @@ public:
     bool Sliding(TAlAttribute iAttribute) const noexcept;
     uint64_t Underruns() const noexcept { return fUnderruns.load(std::memory_order_relaxed); }
     bool EndReached() const noexcept { return fEndReached.load(std::memory_order_acquire); }
+    // What the last pull rendered, for readers on any thread.
+    const std::shared_ptr<TAlRenderClock>& RenderClock() const noexcept { return fRenderClock; }
 
     // A copy to change and publish; the old one is retired.
     TAlChannelExtras CopyExtras() const;
@@ -230,6 +233,8 @@ private:
     // Runs the commands due at iFrame (whoever holds the command claim).
     void RunDueCommands(int64_t iFrame) noexcept;
     void Execute(const TAlCommand& iCommand, int64_t iFrame) noexcept;
+    // The block just rendered, to the render clock.
+    void PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t iStartFrame, int64_t iStartNs) noexcept;
     // Gains of the iFrames frames at iOffset of the pull being rendered.
     void RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept;
 
@@ -270,4 +275,5 @@ private:
     bool fStallFired = false;
     std::atomic<bool> fEndReached{false};
     std::atomic<uint64_t> fUnderruns{0};
+    const std::shared_ptr<TAlRenderClock> fRenderClock = std::make_shared<TAlRenderClock>();
 };

@@ -23,28 +23,48 @@ void PutTag(std::vector<uint8_t>& oBytes, const char* iTag)
 // ---------------------------------------------------------------- endpoint
 
 TAlEndpoint::TAlEndpoint(TAlRef<TAlChannel> iMixer, std::unique_ptr<TAlOutputDriver> iDriver)
-    : fMixer(std::move(iMixer)), fDriver(std::move(iDriver))
+    : fMixer(std::move(iMixer)), fDriver(std::move(iDriver)), fProgress(std::make_shared<TAlEndpointProgress>())
 {
 }
 
 bool TAlEndpoint::Start()
 {
+    std::lock_guard lock(fStartLock);
+    if (fStopped || fDetached.load(std::memory_order_seq_cst))
+        return false;
     fStarted = fDriver->Start(*this);
     return fStarted;
 }
 
 void TAlEndpoint::Stop()
 {
+    Detach();
+    std::lock_guard lock(fStartLock);
+    fStopped = true;
     if (fStarted)
         fDriver->Stop();
     fStarted = false;
 }
 
+void TAlEndpoint::Detach() noexcept
+{
+    fDetached.store(true, std::memory_order_seq_cst);
+    TAlChannel::WaitForPassed(fGuard, fGuard.Mark());
+}
+
 uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
 {
-    const TAlRenderResult result = fMixer->Pull(oBuffer, iFrames);
-    if (result.Frames < iFrames)
-        std::fill_n(oBuffer + size_t(result.Frames) * fMixer->Channels(), size_t(iFrames - result.Frames) * fMixer->Channels(), 0.0f);
+    const TAlRenderScope scope(fGuard);
+    using namespace std::chrono;
+    fProgress->LastRenderNs.store(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(),
+                                  std::memory_order_relaxed);
+    const size_t channels = fMixer->Channels();
+    uint32_t done = 0;
+    if (!fDetached.load(std::memory_order_seq_cst))
+        done = fMixer->Pull(oBuffer, iFrames).Frames;
+    if (done < iFrames)
+        std::fill_n(oBuffer + size_t(done) * channels, size_t(iFrames - done) * channels, 0.0f);
+    fProgress->Frames.fetch_add(iFrames, std::memory_order_release);
     return iFrames;
 }
 

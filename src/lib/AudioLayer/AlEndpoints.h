@@ -15,10 +15,17 @@ class TAlEndpoint : public TAlObject, public TAlRenderer {
 public:
     TAlEndpoint(TAlRef<TAlChannel> iMixer, std::unique_ptr<TAlOutputDriver> iDriver);
 
+    // Start and Stop run without the layer lock and never at once; a start
+    // after the stop fails.
     bool Start();
+    // Detaches, then stops the driver.
     void Stop();
+    // From now on renders leave the mixer alone (silence); returns once a
+    // render that may still pull it is done. Not from inside a render.
+    void Detach() noexcept;
     TAlOutputDriver* Driver() const noexcept { return fDriver.get(); }
     TAlChannel* Mixer() const noexcept { return fMixer.Get(); }
+    const std::shared_ptr<TAlEndpointProgress>& Progress() const noexcept { return fProgress; }
 
     uint32_t Render(float* oBuffer, uint32_t iFrames) noexcept override;
     uint32_t Rate() const noexcept override { return fMixer->Rate(); }
@@ -27,7 +34,12 @@ public:
 private:
     TAlRef<TAlChannel> fMixer;
     std::unique_ptr<TAlOutputDriver> fDriver;
-    bool fStarted = false;
+    std::shared_ptr<TAlEndpointProgress> fProgress;
+    TAlRenderGuard fGuard;
+    std::atomic<bool> fDetached{false};
+    std::mutex fStartLock;
+    bool fStarted = false; // start lock
+    bool fStopped = false; // start lock
 };
 
 // Pulls as much audio as the clock has advanced, at most one buffer a time.

@@ -34,6 +34,7 @@ std::shared_ptr<TAlJackClient> TAlJackClient::Open(const std::string& iClientNam
     jack_set_process_callback(client->fClient, &TAlJackClient::ProcessCallback, client.get());
     jack_set_buffer_size_callback(client->fClient, &TAlJackClient::BufferSizeCallback, client.get());
     jack_set_xrun_callback(client->fClient, &TAlJackClient::XrunCallback, client.get());
+    jack_on_shutdown(client->fClient, &TAlJackClient::ShutdownCallback, client.get());
     return client;
 }
 
@@ -120,8 +121,10 @@ void TAlJackClient::Deactivate()
 {
     if (!fActive)
         return;
-    // Returns once the process callback is no longer running.
-    jack_deactivate(fClient);
+    // Returns once the process callback is no longer running. A client the
+    // server dropped has no process thread left to stop.
+    if (!ServerGone())
+        jack_deactivate(fClient);
     fActive = false;
     fRenderer = nullptr;
 }
@@ -145,6 +148,13 @@ int TAlJackClient::XrunCallback(void* iUser)
 {
     static_cast<TAlJackClient*>(iUser)->fXruns.fetch_add(1, std::memory_order_relaxed);
     return 0;
+}
+
+void TAlJackClient::ShutdownCallback(void* iUser)
+{
+    // May run on any thread of the library, even inside a signal handler:
+    // it only marks the client.
+    static_cast<TAlJackClient*>(iUser)->fServerGone.store(true, std::memory_order_release);
 }
 
 void TAlJackClient::Process(uint32_t iFrames) noexcept

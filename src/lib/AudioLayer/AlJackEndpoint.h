@@ -52,12 +52,16 @@ public:
     uint64_t Cycles() const noexcept { return fCycles.load(std::memory_order_relaxed); }
     // Whether the server runs our process thread with real-time scheduling.
     bool IsRealtime() const noexcept;
+    // The server shut down or threw the client out (its shutdown callback):
+    // no callback runs any more; open a new client. Read without a lock.
+    bool ServerGone() const noexcept { return fServerGone.load(std::memory_order_acquire); }
 
 private:
     TAlJackClient() = default;
     static int ProcessCallback(uint32_t iFrames, void* iUser);
     static int BufferSizeCallback(uint32_t iFrames, void* iUser);
     static int XrunCallback(void* iUser);
+    static void ShutdownCallback(void* iUser);
     void Process(uint32_t iFrames) noexcept;
 
     _jack_client* fClient = nullptr;
@@ -72,6 +76,7 @@ private:
     bool fActive = false;
     std::atomic<uint64_t> fXruns{0};
     std::atomic<uint64_t> fCycles{0};
+    std::atomic<bool> fServerGone{false};
 };
 
 // The endpoint side of a client: starting it activates the client with the
@@ -83,6 +88,8 @@ public:
 
     bool Start(TAlRenderer& iRenderer) override { return fClient->Activate(&iRenderer); }
     void Stop() override { fClient->Deactivate(); }
+    bool Failed() const noexcept override { return fClient->ServerGone(); }
+    std::string FailureReason() const override { return "the JACK server shut down"; }
     TAlJackClient& Client() const noexcept { return *fClient; }
 
 private:

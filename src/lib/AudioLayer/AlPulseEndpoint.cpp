@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long a connect waits for the server's answer.
+constexpr pa_usec_t cConnectTimeoutUs = 5 * PA_USEC_PER_SEC;
+
 // Runs iStart under the loop lock and waits (signalled by the callbacks)
 // until iDone says the operation is over.
 template <class TDone>
@@ -227,17 +230,38 @@ std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServ
         return nullptr;
     }
     pa_threaded_mainloop_lock(server->fLoop);
+    // A server that takes the connection but never answers (stopped, hung)
+    // fails the connect after a while instead of holding up the caller.
+    struct TDeadline {
+        pa_threaded_mainloop* Loop;
+        bool Passed = false;
+    } deadline{server->fLoop};
+    pa_time_event* timer = pa_context_rttime_new(
+        server->fContext, pa_rtclock_now() + cConnectTimeoutUs,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* iUser) {
+            auto* passed = static_cast<TDeadline*>(iUser);
+            passed->Passed = true;
+            pa_threaded_mainloop_signal(passed->Loop, 0);
+        },
+        &deadline);
+    const auto freeTimer = [&] {
+        if (timer)
+            pa_threaded_mainloop_get_api(server->fLoop)->time_free(timer);
+        timer = nullptr;
+    };
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(server->fContext);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            oError = pa_strerror(pa_context_errno(server->fContext));
+        if (!PA_CONTEXT_IS_GOOD(state) || deadline.Passed) {
+            oError = deadline.Passed ? "the sound server does not answer" : pa_strerror(pa_context_errno(server->fContext));
+            freeTimer();
             pa_threaded_mainloop_unlock(server->fLoop);
             return nullptr;
         }
         pa_threaded_mainloop_wait(server->fLoop);
     }
+    freeTimer();
     // The streams' callbacks run on the loop thread: it asks for real-time
     // scheduling once, and the caller may report the outcome.
     pa_threaded_mainloop_once_unlocked(server->fLoop, &TAlPulseServer::RealtimeOnce, server.get());
@@ -274,9 +298,13 @@ void TAlPulseServer::RealtimeOnce(pa_threaded_mainloop*, void* iUser)
                                                           std::memory_order_release);
 }
 
-void TAlPulseServer::StateCallback(pa_context*, void* iUser)
+void TAlPulseServer::StateCallback(pa_context* iContext, void* iUser)
 {
-    pa_threaded_mainloop_signal(static_cast<TAlPulseServer*>(iUser)->fLoop, 0);
+    auto* self = static_cast<TAlPulseServer*>(iUser);
+    const pa_context_state_t state = pa_context_get_state(iContext);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+        self->fLost.store(true, std::memory_order_release);
+    pa_threaded_mainloop_signal(self->fLoop, 0);
 }
 
 void TAlPulseServer::SubscribeCallback(pa_context*, int iEvent, uint32_t iIndex, void* iUser)
@@ -441,6 +469,12 @@ uint64_t TAlPulseOutputDriver::LatencyUs() const
     const bool ok = pa_stream_get_latency(fStream, &latency, &negative) == 0;
     pa_threaded_mainloop_unlock(fServer->Loop());
     return ok && !negative ? latency : 0;
+}
+
+std::string TAlPulseOutputDriver::FailureReason() const
+{
+    return fServer->ConnectionLost() ? "the connection to the sound server was lost"
+                                     : "the sound server ended the stream";
 }
 
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)

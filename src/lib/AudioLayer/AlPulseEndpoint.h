@@ -61,6 +61,9 @@ public:
     // Subscribes to sink, source and server changes.
     void SetEventProc(TAlPulseEventProc iProc);
     bool IsConnected() const;
+    // The connection was lost (the server died or dropped us): read without
+    // a lock. A lost connection stays lost; connect anew.
+    bool ConnectionLost() const noexcept { return fLost.load(std::memory_order_acquire); }
     // Whether the loop thread got real-time scheduling (asked once at connect).
     bool RealtimeGranted() const noexcept { return fRealtime.load(std::memory_order_acquire) == 1; }
 
@@ -79,6 +82,7 @@ private:
     std::mutex fEventLock;
     TAlPulseEventProc fEventProc;
     std::atomic<int> fRealtime{-1};
+    std::atomic<bool> fLost{false};
 };
 
 struct TAlPulseStreamOptions {
@@ -98,8 +102,12 @@ public:
 
     uint64_t Underflows() const noexcept { return fUnderflows.load(std::memory_order_relaxed); }
     uint64_t FramesWritten() const noexcept { return fFramesWritten.load(std::memory_order_relaxed); }
-    // The stream died (its sink went away).
-    bool Failed() const noexcept { return fFailed.load(std::memory_order_acquire); }
+    // The stream died (its sink went away) or the server connection was lost.
+    bool Failed() const noexcept override
+    {
+        return fFailed.load(std::memory_order_acquire) || fServer->ConnectionLost();
+    }
+    std::string FailureReason() const override;
     // The sink the stream plays on now; UINT32_MAX when unknown.
     uint32_t SinkIndex() const;
     // What the server holds between our write and the speaker, microseconds.

@@ -16,6 +16,9 @@
 
 #include "AudioLayer/AudioLayer.h"
 
+#include <atomic>
+#include <memory>
+
 // A frame of a channel's own timeline.
 using TAlFrame = int64_t;
 // As a command's frame: at the channel's next block.
@@ -107,3 +110,74 @@ struct TAlMixerClock {
     uint32_t SourceRate = 0;
 };
 [[nodiscard]] TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource);
+
+// What the last render of a channel did: published by the render path and
+// read from any thread, neither side taking a lock or waiting for the other
+// (a window's play position at 25 frames a second, meters).
+constexpr uint32_t kAlRenderedPeaks = 8;
+struct TAlRenderedBlock {
+    // The channel's own frame the block began on, and its length.
+    TAlFrame Frame = -1;
+    uint32_t Frames = 0;
+    // Steady clock (nanoseconds) when the pull of the block began.
+    int64_t TimeNs = 0;
+    uint32_t Rate = 0;
+    // Peaks of the block per channel (the first kAlRenderedPeaks), linear,
+    // after the channel's DSPs and before any mixer's volume.
+    uint32_t Channels = 0;
+    float Peaks[kAlRenderedPeaks] = {};
+};
+
+class TAlRenderClock {
+public:
+    // Render path: one consumer renders a channel at a time.
+    void Publish(const TAlRenderedBlock& iBlock) noexcept
+    {
+        const uint64_t sequence = fSequence.load(std::memory_order_relaxed);
+        fSequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        fFrame.store(iBlock.Frame, std::memory_order_relaxed);
+        fFrames.store(iBlock.Frames, std::memory_order_relaxed);
+        fTimeNs.store(iBlock.TimeNs, std::memory_order_relaxed);
+        fRate.store(iBlock.Rate, std::memory_order_relaxed);
+        fChannels.store(iBlock.Channels, std::memory_order_relaxed);
+        for (uint32_t c = 0; c < kAlRenderedPeaks; ++c)
+            fPeaks[c].store(iBlock.Peaks[c], std::memory_order_relaxed);
+        fSequence.store(sequence + 2, std::memory_order_release);
+    }
+    // Any thread; false before the first render. A read that overlaps a
+    // publication takes the newer one.
+    bool Read(TAlRenderedBlock& oBlock) const noexcept
+    {
+        for (;;) {
+            const uint64_t before = fSequence.load(std::memory_order_acquire);
+            if (before == 0)
+                return false;
+            if (before & 1)
+                continue;
+            oBlock.Frame = fFrame.load(std::memory_order_relaxed);
+            oBlock.Frames = fFrames.load(std::memory_order_relaxed);
+            oBlock.TimeNs = fTimeNs.load(std::memory_order_relaxed);
+            oBlock.Rate = fRate.load(std::memory_order_relaxed);
+            oBlock.Channels = fChannels.load(std::memory_order_relaxed);
+            for (uint32_t c = 0; c < kAlRenderedPeaks; ++c)
+                oBlock.Peaks[c] = fPeaks[c].load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (fSequence.load(std::memory_order_relaxed) == before)
+                return true;
+        }
+    }
+
+private:
+    std::atomic<uint64_t> fSequence{0};
+    std::atomic<int64_t> fFrame{-1};
+    std::atomic<uint32_t> fFrames{0};
+    std::atomic<int64_t> fTimeNs{0};
+    std::atomic<uint32_t> fRate{0};
+    std::atomic<uint32_t> fChannels{0};
+    std::atomic<float> fPeaks[kAlRenderedPeaks] = {};
+};
+
+// The channel's render clock, to read without a lock for as long as it is
+// held (it outlives the channel); null for no channel.
+[[nodiscard]] std::shared_ptr<const TAlRenderClock> AlChannelGetRenderClock(TAlChannelId iChannel);

@@ -7,7 +7,9 @@
 
 #include "AudioLayer/AudioLayer.h"
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 // Handed to a driver: renders the attached mixer. This is the one entry
 // point through which every output pulls audio (the no-sound endpoint, the
@@ -32,12 +34,34 @@ public:
     // (the driver sets no layer error; AlEndpointCreate reports aleDriver).
     virtual bool Start(TAlRenderer& iRenderer) = 0;
     // Stops pulling; no Render call runs after it returns. Start and Stop
-    // are called with the layer lock held: the pulling thread must not wait
-    // for any layer call.
+    // are called without the layer lock (a device that hangs holds up only
+    // its caller), never both at once.
     virtual void Stop() = 0;
+    // Whether the device gave up (its stream died, its server went away):
+    // read from any thread without a lock. Such a driver renders no more.
+    virtual bool Failed() const noexcept { return false; }
+    // Why it failed, for the log; only once Failed() is true.
+    virtual std::string FailureReason() const { return "the device failed"; }
 };
 
-// Attaches a driver to a mixer and starts it. The endpoint lives until
-// AlEndpointFree or until the mixer is freed.
+// What an endpoint has rendered: written by its render, read by anyone
+// without a lock (an output's watchdog, a clock).
+struct TAlEndpointProgress {
+    // Frames rendered since the endpoint started.
+    std::atomic<uint64_t> Frames{0};
+    // Steady clock (nanoseconds) at the start of the last render; 0 before.
+    std::atomic<int64_t> LastRenderNs{0};
+};
+
+// Attaches a driver to a mixer and starts it (the driver's start runs
+// outside the layer lock). The endpoint lives until AlEndpointFree or until
+// the mixer is freed.
 TAlHandle AlEndpointCreate(TAlHandle iMixer, std::unique_ptr<TAlOutputDriver> iDriver);
+// Takes the mixer from the endpoint at once (a render in progress is
+// waited for; later renders of the driver give silence), then stops the
+// driver outside the layer lock, so another consumer may take the mixer
+// even while a stuck driver's stop still runs.
 bool AlEndpointFree(TAlHandle iEndpoint);
+// The endpoint's progress, to read without a lock for as long as it is
+// held; null (aleHandle) for no endpoint.
+std::shared_ptr<const TAlEndpointProgress> AlEndpointGetProgress(TAlHandle iEndpoint);

@@ -257,10 +257,15 @@ struct TFreedCallbacks {
     // Freed channels: a render already inside one may still run its stream
     // procedure or DSPs, whose user data goes when the free returns.
     std::vector<TAlRef<TAlChannel>> Channels;
+    // Detached endpoints whose drivers stop outside the layer lock.
+    std::vector<TAlRef<TAlEndpoint>> Endpoints;
 };
 
+// Without the layer lock.
 void WaitForFreedCallbacks(TAlRuntime* iRuntime, const TFreedCallbacks& iFreed)
 {
+    for (const TAlRef<TAlEndpoint>& endpoint : iFreed.Endpoints)
+        endpoint->Stop();
     iRuntime->ForgetSyncs(iFreed.Syncs);
     for (const TAlRef<TAlChannel>& channel : iFreed.Channels)
         channel->WaitForRenders();
@@ -273,7 +278,8 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel, TFreedCallbacks& oF
     TAlRef<TAlChannel> keep(iChannel);
     if (iChannel->Endpoint) {
         TAlEndpoint* endpoint = iChannel->Endpoint;
-        endpoint->Stop();
+        endpoint->Detach();
+        oFreed.Endpoints.emplace_back(endpoint);
         iChannel->Endpoint = nullptr;
         iRuntime->Unregister(endpoint->Handle());
     }
@@ -400,8 +406,10 @@ bool AlFree()
         TLayerLock lock(runtime->Lock);
         const auto objects = runtime->Objects();
         for (const auto& object : objects)
-            if (auto* endpoint = dynamic_cast<TAlEndpoint*>(object.Get()))
-                endpoint->Stop();
+            if (auto* endpoint = dynamic_cast<TAlEndpoint*>(object.Get())) {
+                endpoint->Detach();
+                freed.Endpoints.emplace_back(endpoint);
+            }
         for (const auto& object : objects)
             if (auto* channel = dynamic_cast<TAlChannel*>(object.Get()); channel && runtime->Find(channel->Handle()))
                 FreeChannel(runtime, channel, freed);
@@ -1246,7 +1254,9 @@ bool AlChannelRemoveTap(TAlHandle iChannel, TAlHandle iTap)
 
 TAlHandle AlEndpointCreate(TAlHandle iMixer, std::unique_ptr<TAlOutputDriver> iDriver)
 {
-    return WithObject<TAlMixer, TAlHandle>(iMixer, 0, [&](auto& mixer, TAlRuntime* runtime) -> TAlHandle {
+    const TCallScope call;
+    TAlRef<TAlEndpoint> endpoint;
+    const TAlHandle handle = WithObject<TAlMixer, TAlHandle>(iMixer, 0, [&](auto& mixer, TAlRuntime* runtime) -> TAlHandle {
         if (!iDriver) {
             AlSetError(aleIllegalParam);
             return 0;
@@ -1256,24 +1266,55 @@ TAlHandle AlEndpointCreate(TAlHandle iMixer, std::unique_ptr<TAlOutputDriver> iD
             return 0;
         }
         mixer->WaitForFormerConsumer();
-        auto endpoint = AlMake<TAlEndpoint>(mixer, std::move(iDriver));
-        if (!endpoint->Start()) {
-            AlSetError(aleDriver);
-            return 0;
-        }
+        endpoint = AlMake<TAlEndpoint>(mixer, std::move(iDriver));
         mixer->Endpoint = endpoint.Get();
         return Adopt(runtime, endpoint);
     });
+    if (handle == 0)
+        return 0;
+    // The device opens without the layer lock: a slow or hanging open holds
+    // up no other call. A free meanwhile makes the start fail.
+    if (endpoint->Start()) {
+        AlSetError(aleOk);
+        return handle;
+    }
+    WithObject<TAlEndpoint>(handle, false, [&](auto& registered, TAlRuntime* runtime) {
+        if (registered->Mixer()->Endpoint == registered.Get())
+            registered->Mixer()->Endpoint = nullptr;
+        registered->Detach();
+        runtime->Unregister(handle);
+        return true;
+    });
+    endpoint->Stop();
+    AlSetError(aleDriver);
+    return 0;
 }
 
 bool AlEndpointFree(TAlHandle iEndpoint)
 {
-    return WithObject<TAlEndpoint>(iEndpoint, false, [&](auto& endpoint, TAlRuntime* runtime) {
-        endpoint->Stop();
-        endpoint->Mixer()->Endpoint = nullptr;
+    const TCallScope call;
+    TAlRef<TAlEndpoint> endpoint;
+    const bool found = WithObject<TAlEndpoint>(iEndpoint, false, [&](auto& registered, TAlRuntime* runtime) {
+        registered->Detach();
+        if (registered->Mixer()->Endpoint == registered.Get())
+            registered->Mixer()->Endpoint = nullptr;
         runtime->Unregister(iEndpoint);
-        return Succeed();
+        endpoint = registered;
+        return true;
     });
+    if (!found)
+        return false;
+    endpoint->Stop();
+    return Succeed();
+}
+
+std::shared_ptr<const TAlEndpointProgress> AlEndpointGetProgress(TAlHandle iEndpoint)
+{
+    return WithObject<TAlEndpoint, std::shared_ptr<const TAlEndpointProgress>>(
+        iEndpoint, nullptr, [&](auto& endpoint) -> std::shared_ptr<const TAlEndpointProgress> {
+            AlSetError(aleOk);
+            return endpoint->Progress();
+        });
 }
 
 TAlHandle AlNoSoundCreate(const TAlNoSoundOptions& iOptions)
@@ -1394,6 +1435,15 @@ TAlValueResult<TAlFrame> AlChannelFrame(TAlChannelId iChannel)
         return channel->RenderPosition();
     });
     return {frame, AlGetLastError()};
+}
+
+std::shared_ptr<const TAlRenderClock> AlChannelGetRenderClock(TAlChannelId iChannel)
+{
+    return WithObject<TAlChannel, std::shared_ptr<const TAlRenderClock>>(
+        iChannel.Handle(), nullptr, [&](auto& channel) -> std::shared_ptr<const TAlRenderClock> {
+            AlSetError(aleOk);
+            return channel->RenderClock();
+        });
 }
 
 TAlResult AlChannelSetAt(TAlChannelId iChannel, TAlAttribute iAttribute, float iValue, TAlFrame iAt)

@@ -36,6 +36,12 @@ public:
 
     // IPlayerControl: the state a test sets; everything else neutral.
     TPlayerState GetState() const override { return fState; }
+    TPlayerSnapshot GetSnapshot() const override
+    {
+        TPlayerSnapshot snapshot;
+        snapshot.State = fState;
+        return snapshot;
+    }
     void SetState(TPlayerState iValue) { fState = iValue; }
     TRef<IPlaylistItem> GetItem() const override { return {}; }
     QString GetCaption() const override { return {}; }

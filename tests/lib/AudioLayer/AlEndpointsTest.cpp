@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -233,6 +234,88 @@ TEST_F(TAlEndpointsTest, DriversAttachThroughTheEndpointInterface)
     EXPECT_EQ(AlGetLastError(), aleAlready);
     ASSERT_TRUE(AlStreamFree(mixer));
     EXPECT_EQ(starts, 0);
+}
+
+// A device whose stop hangs until the test lets it go (a driver waiting for
+// a server that is gone); it renders on its own thread until then.
+class THangingStopDriver : public TAlOutputDriver {
+public:
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        fThread = std::thread([this, &iRenderer] {
+            std::vector<float> buffer(64 * iRenderer.Channels());
+            while (!fStop.load()) {
+                iRenderer.Render(buffer.data(), 64);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+        return true;
+    }
+    void Stop() override
+    {
+        StopEntered = true;
+        while (!Release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fStop = true;
+        fThread.join();
+    }
+    bool Failed() const noexcept override { return MarkFailed.load(); }
+
+    std::atomic<bool> StopEntered{false};
+    std::atomic<bool> Release{false};
+    std::atomic<bool> MarkFailed{false};
+
+private:
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+bool WaitFor(const std::function<bool()>& iCondition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!iCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(TAlEndpointsTest, ADriverThatHangsInItsStopHoldsUpNoOtherCallAndLeavesTheMixerAtOnce)
+{
+    const TAlHandle mixer = AlMixerCreate(cRate, 2, kAlMixerNonStop);
+    auto owned = std::make_unique<THangingStopDriver>();
+    THangingStopDriver* driver = owned.get();
+    const TAlHandle endpoint = AlEndpointCreate(mixer, std::move(owned));
+    ASSERT_NE(endpoint, 0u);
+    const std::shared_ptr<const TAlEndpointProgress> progress = AlEndpointGetProgress(endpoint);
+    ASSERT_TRUE(progress);
+    // The render counts what it renders and when.
+    ASSERT_TRUE(WaitFor([&] { return progress->Frames.load() >= 64 * 10; }));
+    EXPECT_GT(progress->LastRenderNs.load(), 0);
+    EXPECT_FALSE(driver->Failed());
+
+    std::thread freeing([&] { EXPECT_TRUE(AlEndpointFree(endpoint)); });
+    ASSERT_TRUE(WaitFor([&] { return driver->StopEntered.load(); }));
+    // While the stop hangs: other calls go on, and the mixer, which the
+    // endpoint no longer renders, joins another consumer.
+    const TAlHandle other = AlMixerCreate(cRate, 2, kAlMixerNonStop);
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(other, mixer, 0));
+    const uint64_t framesThen = progress->Frames.load();
+    const int64_t positionThen = AlChannelGetPosition(mixer);
+    EXPECT_TRUE(WaitFor([&] { return progress->Frames.load() > framesThen + 64 * 4; }))
+        << "the stopping driver's renders go on (with silence)";
+    float buffer[2 * 256];
+    EXPECT_EQ(AlChannelGetData(other, buffer, sizeof(buffer)), int64_t(sizeof(buffer)));
+    EXPECT_EQ(AlChannelGetPosition(mixer), positionThen + int64_t(256 * 2 * sizeof(float)))
+        << "the mixer was pulled by the stopping driver after it left";
+    driver->Release = true;
+    freeing.join();
+    EXPECT_FALSE(AlEndpointGetProgress(endpoint));
+    EXPECT_EQ(AlGetLastError(), aleHandle);
+    ASSERT_TRUE(AlStreamFree(other));
+    ASSERT_TRUE(AlStreamFree(mixer));
 }
 
 } // namespace

@@ -61,7 +61,39 @@ public:
                               QStringLiteral("--load=module-native-protocol-unix socket=") + fSocket};
         for (const QString& module : iModules)
             arguments.append(QStringLiteral("--load=") + module);
-        fProcess.start(QStringLiteral("pulseaudio"), arguments);
+        fArguments = arguments;
+        return Launch(oError);
+    }
+
+    // Kills the daemon by its pid (no goodbye to its clients) and waits
+    // until it is gone.
+    void Kill()
+    {
+        if (fProcess.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(fProcess.processId()), SIGKILL);
+        fProcess.waitForFinished(10000);
+    }
+
+    // Stops the daemon where it is (SIGSTOP) or lets it go on (SIGCONT):
+    // it keeps its socket but answers nothing meanwhile.
+    void Suspend(bool iSuspend)
+    {
+        if (fProcess.state() != QProcess::NotRunning)
+            ::kill(pid_t(fProcess.processId()), iSuspend ? SIGSTOP : SIGCONT);
+    }
+
+    // Starts the daemon again on the same socket with the same modules.
+    bool Restart(QString& oError)
+    {
+        Kill();
+        return Launch(oError);
+    }
+
+private:
+    bool Launch(QString& oError)
+    {
+        fProcess.start(QStringLiteral("pulseaudio"), fArguments);
         if (!fProcess.waitForStarted(5000)) {
             oError = QStringLiteral("pulseaudio does not start: ") + fProcess.errorString();
             return false;
@@ -74,6 +106,7 @@ public:
         return true;
     }
 
+public:
     ~TPrivatePulseServer()
     {
         qunsetenv("PULSE_SERVER");
@@ -99,6 +132,7 @@ public:
 private:
     QTemporaryDir fFolder;
     QString fSocket;
+    QStringList fArguments;
     QProcess fProcess;
 };
 
@@ -121,11 +155,36 @@ public:
         env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
         fProcess.setProcessEnvironment(env);
         fProcess.setProcessChannelMode(QProcess::MergedChannels);
-        fProcess.start(QStringLiteral("jackd"),
-                       {QStringLiteral("--no-realtime"), QStringLiteral("-n"), fName, QStringLiteral("-d"),
-                        QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                        QString::number(iPeriod), QStringLiteral("-P"), QString::number(iPlayback),
-                        QStringLiteral("-C"), QString::number(iCapture)});
+        fArguments = {QStringLiteral("--no-realtime"), QStringLiteral("-n"), fName, QStringLiteral("-d"),
+                      QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                      QString::number(iPeriod), QStringLiteral("-P"), QString::number(iPlayback),
+                      QStringLiteral("-C"), QString::number(iCapture)};
+        return Launch(oError);
+    }
+
+    // Ends the server (SIGTERM: it shuts down and tells its clients) and
+    // waits until it is gone.
+    void Shutdown()
+    {
+        if (fProcess.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(fProcess.processId()), SIGTERM);
+        if (!fProcess.waitForFinished(10000))
+            fProcess.kill();
+        fProcess.waitForFinished(5000);
+    }
+
+    // The same server again.
+    bool Restart(QString& oError)
+    {
+        Shutdown();
+        return Launch(oError);
+    }
+
+private:
+    bool Launch(QString& oError)
+    {
+        fProcess.start(QStringLiteral("jackd"), fArguments);
         if (!fProcess.waitForStarted(5000)) {
             oError = QStringLiteral("jackd does not start: ") + fProcess.errorString();
             return false;
@@ -140,6 +199,7 @@ public:
         return true;
     }
 
+public:
     ~TPrivateJackServer()
     {
         qunsetenv("JACK_DEFAULT_SERVER");
@@ -168,6 +228,7 @@ private:
     }
 
     QString fName;
+    QStringList fArguments;
     QByteArray fOutput;
     QProcess fProcess;
     int fTurn = -1;

@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/TickCount.h"
 #include "Foundation/ProgramIdentity.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
@@ -99,7 +100,141 @@ TBassASIOPhysicalDevice::TBassASIOPhysicalDevice(IInstanceData* iInstance, int i
 
 TBassASIOPhysicalDevice::~TBassASIOPhysicalDevice()
 {
+    fWatchdog.reset();
     Stop();
+}
+
+void TBassASIOPhysicalDevice::BeforeDestroy()
+{
+    fWatchdog.reset();
+    TUpdateObject::BeforeDestroy();
+}
+
+int TBassASIOPhysicalDevice::GetFailoverCount() const
+{
+    return LockedRead(fFailovers);
+}
+
+int TBassASIOPhysicalDevice::GetReopenCount() const
+{
+    return LockedRead(fReopens);
+}
+
+std::shared_ptr<TAlJackClient> TBassASIOPhysicalDevice::OpenClient(std::vector<std::string>& oTargets,
+                                                                   std::vector<std::string>& oSources)
+{
+    std::string error;
+    std::shared_ptr<TAlJackClient> client =
+        TAlJackClient::Open(QStringLiteral("Kestrova ASIO %1").arg(fDeviceIndex).toStdString(), error);
+    if (!client)
+        throw EBassAudio(QStringLiteral("BASS_ASIO_Init: %1").arg(QString::fromStdString(error)));
+    oTargets.clear();
+    oSources.clear();
+    for (const int channel : fEnabledOutputChannels)
+        oTargets.push_back(fOutputPorts[size_t(channel)]);
+    for (const int channel : fEnabledInputChannels)
+        oSources.push_back(fInputPorts[size_t(channel)]);
+    if (!client->Setup(oTargets, oSources))
+        RaiseBassError(QStringLiteral("BASS_ASIO_ChannelEnable(%1)").arg(1), aleDriver);
+    return client;
+}
+
+void TBassASIOPhysicalDevice::StartOutput()
+{
+    fEndpoint = AlEndpointCreate(fMixerChannel, std::make_unique<TAlJackOutputDriver>(fClient));
+    BassCheck(QStringLiteral("BASS_ASIO_Start"), fEndpoint != 0);
+    fProgress = AlEndpointGetProgress(fEndpoint);
+    fHealth.Start(qint64(TickCount64()), fProgress ? fProgress->Frames.load(std::memory_order_acquire) : 0,
+                  fClient->Rate());
+    fTakenOff = false;
+    if (!fWatchdog)
+        fWatchdog = std::make_unique<TOutputWatchdog>(QStringLiteral("ASIO %1").arg(fDeviceIndex),
+                                                      TOutputWatchdogTiming().PollMs, [this] { Watch(); });
+}
+
+void TBassASIOPhysicalDevice::Watch()
+{
+    try {
+        RunInUpdate([&] {
+            if (fMixerChannel == 0)
+                return;
+            const qint64 now = qint64(TickCount64());
+            if (fEndpoint != 0 && fProgress && fClient) {
+                const bool gone = fClient->ServerGone();
+                const QString reason = fHealth.Check(now, fProgress->Frames.load(std::memory_order_acquire), gone,
+                                                     Tr("the JACK server shut down"));
+                if (!reason.isEmpty())
+                    OutputFailed(reason, now);
+                else if (fRetryMs > 0 && fHealth.RunningMs(now) >= TOutputWatchdogTiming().HealthyMs)
+                    fRetryMs = 0;
+            } else if (fTakenOff && now >= fRetryAtMs) {
+                TryReopen(now);
+            }
+        });
+    } catch (const Exception& e) {
+        Log(Instance(), lcError, Tr("ASIO device %1: %2").arg(fDeviceIndex).arg(e.Message()));
+    }
+}
+
+void TBassASIOPhysicalDevice::OutputFailed(const QString& iReason, qint64 iNowMs)
+{
+    AlEndpointFree(fEndpoint);
+    fEndpoint = 0;
+    fProgress.reset();
+    fClient->Deactivate();
+    // The JACK library takes a new server only once every client of the
+    // old one is closed.
+    fClient.reset();
+    // The mixer (and with it every player on the device) goes on in real time.
+    fNoAudioMixer = GetBassAudioModule(Instance())->GetNoAudioMixer();
+    if (fNoAudioMixer)
+        AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+    fTakenOff = true;
+    ++fFailovers;
+    const TOutputWatchdogTiming timing;
+    fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, timing.MaxRetryMs) : timing.FirstRetryMs;
+    fRetryAtMs = iNowMs + fRetryMs;
+    Log(Instance(), lcError,
+        Tr("ASIO device %1 failed (%2): its audio goes on without the device, reopening in %3 ms")
+            .arg(fDeviceIndex)
+            .arg(iReason)
+            .arg(fRetryMs));
+}
+
+void TBassASIOPhysicalDevice::TryReopen(qint64 iNowMs)
+{
+    try {
+        std::vector<std::string> targets;
+        std::vector<std::string> sources;
+        std::shared_ptr<TAlJackClient> client = OpenClient(targets, sources);
+        TAlChannelInfo mixer;
+        if (AlChannelGetInfo(fMixerChannel, mixer) && client->Rate() != mixer.Rate)
+            throw EBassAudio(Tr("the JACK server runs at %1 Hz now, the device's mixer at %2 Hz")
+                                 .arg(client->Rate())
+                                 .arg(mixer.Rate));
+        if (fCapture)
+            client->SetCapture(fCapture.get());
+        AlMixerRemoveChannel(fMixerChannel);
+        fClient = std::move(client);
+        try {
+            StartOutput();
+        } catch (...) {
+            if (fNoAudioMixer)
+                AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+            throw;
+        }
+        ++fReopens;
+        Log(Instance(), lcInfo, Tr("ASIO device %1 reopened").arg(fDeviceIndex));
+    } catch (const Exception& e) {
+        const TOutputWatchdogTiming timing;
+        fRetryMs = qMin(qMax(fRetryMs, timing.FirstRetryMs) * 2, timing.MaxRetryMs);
+        fRetryAtMs = iNowMs + fRetryMs;
+        Log(Instance(), lcWarning,
+            Tr("ASIO device %1 could not be reopened (%2), trying again in %3 ms")
+                .arg(fDeviceIndex)
+                .arg(e.Message())
+                .arg(fRetryMs));
+    }
 }
 
 QString TBassASIOPhysicalDevice::GetSummary() const
@@ -229,18 +364,9 @@ void TBassASIOPhysicalDevice::AcquireDevice()
     RunInUpdate([&] {
         if (fUseCount == 0) {
             try {
-                std::string error;
-                fClient = TAlJackClient::Open(QStringLiteral("Kestrova ASIO %1").arg(fDeviceIndex).toStdString(), error);
-                if (!fClient)
-                    throw EBassAudio(QStringLiteral("BASS_ASIO_Init: %1").arg(QString::fromStdString(error)));
                 std::vector<std::string> targets;
-                for (const int channel : fEnabledOutputChannels)
-                    targets.push_back(fOutputPorts[size_t(channel)]);
                 std::vector<std::string> sources;
-                for (const int channel : fEnabledInputChannels)
-                    sources.push_back(fInputPorts[size_t(channel)]);
-                if (!fClient->Setup(targets, sources))
-                    RaiseBassError(QStringLiteral("BASS_ASIO_ChannelEnable(%1)").arg(1), aleDriver);
+                fClient = OpenClient(targets, sources);
                 const uint32_t rate = fClient->Rate();
                 if (!sources.empty()) {
                     fCapture = std::make_unique<TAlCaptureBuffer>(rate, uint32_t(sources.size()));
@@ -260,8 +386,7 @@ void TBassASIOPhysicalDevice::AcquireDevice()
                                                   kAlStreamDecode | kAlMixerNonStop | kAlSampleFloat);
                     BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel != 0);
                     fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
-                    fEndpoint = AlEndpointCreate(fMixerChannel, std::make_unique<TAlJackOutputDriver>(fClient));
-                    BassCheck(QStringLiteral("BASS_ASIO_Start"), fEndpoint != 0);
+                    StartOutput();
                 } else if (!fClient->Activate(nullptr)) {
                     RaiseBassError(QStringLiteral("BASS_ASIO_Start"), aleDriver);
                 }
@@ -295,6 +420,9 @@ void TBassASIOPhysicalDevice::Stop()
     if (fEndpoint != 0)
         AlEndpointFree(fEndpoint);
     fEndpoint = 0;
+    fProgress.reset();
+    fTakenOff = false;
+    fRetryMs = 0;
     if (fClient)
         fClient->Deactivate();
     fAudioSink = nullptr;

@@ -17,6 +17,7 @@
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/Mixers/ChannelGroups.h"
+#include "modules/BassAudio/Devices/OutputWatchdog.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
@@ -86,15 +87,28 @@ public:
     TRef<ILevelInfo> GetRecordLevelInfo();
     // The running client; null while stopped.
     std::shared_ptr<TAlJackClient> Client() const;
+    // Times the watchdog took the output off (the server shut down or the
+    // client stopped rendering) and times it got a new client going.
+    int GetFailoverCount() const;
+    int GetReopenCount() const;
 
 protected:
     ~TBassASIOPhysicalDevice() override;
+    // Stops the watchdog outside the device lock.
+    void BeforeDestroy() override;
 
 private:
     void Publish(IPlaybackDeviceList* iPlaybackDevices, IRecordDeviceList* iRecordDevices);
     void AcquireDevice();
     void ReleaseDevice();
     void Stop();
+    // A client of the server with the device's ports; raises on failure.
+    std::shared_ptr<TAlJackClient> OpenClient(std::vector<std::string>& oTargets, std::vector<std::string>& oSources);
+    void StartOutput();
+    // The watchdog's look (its own thread).
+    void Watch();
+    void OutputFailed(const QString& iReason, qint64 iNowMs);
+    void TryReopen(qint64 iNowMs);
 
     const int fDeviceIndex;
     QString fDeviceName = QStringLiteral("JACK");
@@ -121,6 +135,16 @@ private:
     TRef<IAudioSink> fNoAudioMixer;
     TRef<ILevelInfo> fPlaybackLevelInfo;
     TRef<ILevelInfo> fRecordLevelInfo;
+    // The output's watchdog (device lock); the mixer plays in the no-audio
+    // mixer while fTakenOff.
+    std::shared_ptr<const TAlEndpointProgress> fProgress;
+    TOutputHealth fHealth;
+    bool fTakenOff = false;
+    qint64 fRetryAtMs = 0;
+    int fRetryMs = 0;
+    int fFailovers = 0;
+    int fReopens = 0;
+    std::unique_ptr<TOutputWatchdog> fWatchdog;
 };
 
 class TBassASIOManager : public TUpdateObject, public virtual IBassASIOManager

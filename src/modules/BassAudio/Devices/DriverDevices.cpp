@@ -2,6 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/TickCount.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -70,15 +71,35 @@ void TBaseBassWASAPIPhysicalDevice::LogRestartFailed(const QString& iReason) con
 KV_DEFINE_CLASS(TDriverPlaybackDevice, [](TClassInfoBuilder<TDriverPlaybackDevice>&) {})
 
 TDriverPlaybackDevice::TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
-                                             int iChannels, TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames)
+                                             int iChannels, TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames,
+                                             TOutputWatchdogTiming iWatchdogTiming)
     : TBaseBassWASAPIPhysicalDevice(iInstance, iName, iSampleRate, iChannels, std::move(iNames))
     , fMakeDriver(std::move(iMakeDriver))
+    , fTiming(iWatchdogTiming)
+    , fHealth(iWatchdogTiming.StallMs)
 {
 }
 
 TDriverPlaybackDevice::~TDriverPlaybackDevice()
 {
+    fWatchdog.reset();
     CloseMixer();
+}
+
+void TDriverPlaybackDevice::BeforeDestroy()
+{
+    fWatchdog.reset();
+    TBaseBassWASAPIPhysicalDevice::BeforeDestroy();
+}
+
+int TDriverPlaybackDevice::GetFailoverCount() const
+{
+    return LockedRead(fFailovers);
+}
+
+int TDriverPlaybackDevice::GetReopenCount() const
+{
+    return LockedRead(fReopens);
 }
 
 bool TDriverPlaybackDevice::IsStarted() const
@@ -102,6 +123,8 @@ TBassHandle TDriverPlaybackDevice::AcquirePlaybackDevice()
             try {
                 fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
                 StartDevice();
+                if (!fWatchdog)
+                    fWatchdog = std::make_unique<TOutputWatchdog>(fName, fTiming.PollMs, [this] { Watch(); });
             } catch (...) {
                 CloseMixer();
                 throw;
@@ -140,20 +163,29 @@ TRef<ILevelInfo> TDriverPlaybackDevice::GetLevelInfo()
 void TDriverPlaybackDevice::StartDevice()
 {
     std::unique_ptr<TAlOutputDriver> driver = fMakeDriver();
+    if (!driver)
+        RaiseBassError(fNames.StartCall, aleDriver);
     TAlOutputDriver* raw = driver.get();
     const TBassHandle endpoint = AlEndpointCreate(fMixerChannel, std::move(driver));
     BassCheck(fNames.StartCall, endpoint != 0);
     fEndpoint = endpoint;
     fDriver = raw;
+    fProgress = AlEndpointGetProgress(endpoint);
+    fHealth.Start(TickCount64(), fProgress ? fProgress->Frames.load(std::memory_order_acquire) : 0,
+                  quint32(qMax(1, fSampleRate)));
+    fWatchdogStopped = false;
 }
 
 void TDriverPlaybackDevice::StopDevice()
 {
     if (fEndpoint == 0)
         return;
+    // The mixer leaves the driver at once; the driver stops without the
+    // layer lock.
     AlEndpointFree(fEndpoint);
     fEndpoint = 0;
     fDriver = nullptr;
+    fProgress.reset();
 }
 
 void TDriverPlaybackDevice::CloseMixer()
@@ -165,17 +197,31 @@ void TDriverPlaybackDevice::CloseMixer()
         AlStreamFree(fMixerChannel);
     fMixerChannel = 0;
     fNoAudioMixer = nullptr;
+    fWatchdogStopped = false;
+    fRetryMs = 0;
+}
+
+void TDriverPlaybackDevice::MoveToNoAudio()
+{
+    fNoAudioMixer = NoAudioMixerOf(Instance());
+    if (fNoAudioMixer)
+        AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
 }
 
 void TDriverPlaybackDevice::DeviceDisabled()
 {
     RunInUpdate([&] {
-        if (fMixerChannel == 0 || fEndpoint == 0)
+        if (fMixerChannel == 0)
             return;
+        if (fEndpoint == 0) {
+            // Taken off by the watchdog already: no reopen until it is back.
+            if (fWatchdogStopped)
+                LogDisappeared();
+            fWatchdogStopped = false;
+            return;
+        }
         StopDevice();
-        fNoAudioMixer = NoAudioMixerOf(Instance());
-        if (fNoAudioMixer)
-            AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+        MoveToNoAudio();
         LogDisappeared();
     });
 }
@@ -189,13 +235,73 @@ void TDriverPlaybackDevice::DeviceEnabled()
         try {
             StartDevice();
             fNoAudioMixer = nullptr;
+            fRetryMs = 0;
             LogReappeared();
         } catch (const Exception& e) {
-            if (fNoAudioMixer)
-                AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+            MoveToNoAudio();
             LogRestartFailed(e.Message());
         }
     });
+}
+
+void TDriverPlaybackDevice::Watch()
+{
+    try {
+        RunInUpdate([&] {
+            if (fMixerChannel == 0)
+                return;
+            const qint64 now = qint64(TickCount64());
+            if (fEndpoint != 0 && fDriver && fProgress) {
+                const bool failed = fDriver->Failed();
+                const QString reason =
+                    fHealth.Check(now, fProgress->Frames.load(std::memory_order_acquire), failed,
+                                  failed ? QString::fromStdString(fDriver->FailureReason()) : QString());
+                if (!reason.isEmpty())
+                    OutputFailed(reason, now);
+                else if (fRetryMs > 0 && fHealth.RunningMs(now) >= fTiming.HealthyMs)
+                    fRetryMs = 0;
+            } else if (fWatchdogStopped && now >= fRetryAtMs) {
+                TryReopen(now);
+            }
+        });
+    } catch (const Exception& e) {
+        Log(Instance(), lcError, Tr("%1: %2").arg(fNames.LogPrefix.arg(fName), e.Message()));
+    }
+}
+
+void TDriverPlaybackDevice::OutputFailed(const QString& iReason, qint64 iNowMs)
+{
+    StopDevice();
+    MoveToNoAudio();
+    ++fFailovers;
+    fWatchdogStopped = true;
+    fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, fTiming.MaxRetryMs) : fTiming.FirstRetryMs;
+    fRetryAtMs = iNowMs + fRetryMs;
+    Log(Instance(), lcError,
+        Tr("%1 failed (%2): its audio goes on without the device, reopening in %3 ms")
+            .arg(fNames.LogPrefix.arg(fName), iReason)
+            .arg(fRetryMs));
+}
+
+void TDriverPlaybackDevice::TryReopen(qint64 iNowMs)
+{
+    if (fMixerChannel == 0)
+        return;
+    AlMixerRemoveChannel(fMixerChannel);
+    try {
+        StartDevice();
+        fNoAudioMixer = nullptr;
+        ++fReopens;
+        Log(Instance(), lcInfo, Tr("%1 reopened").arg(fNames.LogPrefix.arg(fName)));
+    } catch (const Exception& e) {
+        MoveToNoAudio();
+        fRetryMs = qMin(qMax(fRetryMs, fTiming.FirstRetryMs) * 2, fTiming.MaxRetryMs);
+        fRetryAtMs = iNowMs + fRetryMs;
+        Log(Instance(), lcWarning,
+            Tr("%1 could not be reopened (%2), trying again in %3 ms")
+                .arg(fNames.LogPrefix.arg(fName), e.Message())
+                .arg(fRetryMs));
+    }
 }
 
 // ---- TDriverRecordDevice ----

@@ -7,6 +7,10 @@
 // driver captures, kept flowing by an internal split in the no-audio mixer.
 // An endpoint that disappears (DeviceDisabled) leaves the mixer running in
 // real time through the no-audio mixer until it comes back (DeviceEnabled).
+// While the mixer is open, a watchdog (OutputWatchdog.h) looks at the
+// output: a driver that failed or that renders behind the wall clock is
+// taken off, its mixer goes on in the no-audio mixer, the failure is
+// logged, and the driver is made and started again with a growing pause.
 //
 // Lock order: the logical device, then this device.
 
@@ -15,6 +19,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassHandle.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
+#include "modules/BassAudio/Devices/OutputWatchdog.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
 #include <functional>
@@ -82,8 +87,11 @@ class TDriverPlaybackDevice : public TBaseBassWASAPIPhysicalDevice,
     KV_CLASS(TDriverPlaybackDevice, TBaseBassWASAPIPhysicalDevice)
 
 public:
+    // iMakeDriver may return null (the device cannot be reached now): the
+    // start fails.
     TDriverPlaybackDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
-                          TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames = {});
+                          TMakeOutputDriver iMakeDriver, TDriverDeviceNames iNames = {},
+                          TOutputWatchdogTiming iWatchdogTiming = {});
 
     // The first user creates the mixer and starts the driver; raises
     // EBassAudio (and keeps nothing) when either fails.
@@ -100,14 +108,25 @@ public:
     // The running driver, for diagnostics; null while stopped. Valid until
     // the next stop.
     TAlOutputDriver* CurrentDriver() const;
+    // Outputs the watchdog took off and reopens made since the device was
+    // created (tests wait for them).
+    int GetFailoverCount() const;
+    int GetReopenCount() const;
 
 protected:
     ~TDriverPlaybackDevice() override;
+    // Stops the watchdog (outside the device lock, which its look takes).
+    void BeforeDestroy() override;
 
 private:
     void StartDevice();
     void StopDevice();
     void CloseMixer();
+    void MoveToNoAudio();
+    // The watchdog's look, on its thread.
+    void Watch();
+    void OutputFailed(const QString& iReason, qint64 iNowMs);
+    void TryReopen(qint64 iNowMs);
 
     const TMakeOutputDriver fMakeDriver;
     TBassHandle fMixerChannel = 0;
@@ -115,7 +134,18 @@ private:
     TRef<ILevelInfo> fLevelInfo;
     TBassHandle fEndpoint = 0;
     TAlOutputDriver* fDriver = nullptr;
+    std::shared_ptr<const TAlEndpointProgress> fProgress;
     TRef<IAudioSink> fNoAudioMixer;
+    // The watchdog's state (device lock).
+    const TOutputWatchdogTiming fTiming;
+    TOutputHealth fHealth;
+    bool fWatchdogStopped = false; // taken off by the watchdog, waiting for a reopen
+    qint64 fRetryAtMs = 0;
+    int fRetryMs = 0;
+    int fFailovers = 0;
+    int fReopens = 0;
+    // Made at the first open, stopped in the destructor (outside the lock).
+    std::unique_ptr<TOutputWatchdog> fWatchdog;
 };
 
 class TDriverRecordDevice : public TBaseBassWASAPIPhysicalDevice, public virtual IRecordDeviceAccess

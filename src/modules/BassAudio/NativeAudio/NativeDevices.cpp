@@ -3,6 +3,8 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/TickCount.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
@@ -118,7 +120,94 @@ TBassNativePhysicalPlaybackDevice::TBassNativePhysicalPlaybackDevice(IInstanceDa
 
 TBassNativePhysicalPlaybackDevice::~TBassNativePhysicalPlaybackDevice()
 {
+    fWatchdog.reset();
     CloseMixer();
+}
+
+void TBassNativePhysicalPlaybackDevice::BeforeDestroy()
+{
+    fWatchdog.reset();
+    TUpdateObject::BeforeDestroy();
+}
+
+int TBassNativePhysicalPlaybackDevice::GetFailoverCount() const
+{
+    return LockedRead(fFailovers);
+}
+
+int TBassNativePhysicalPlaybackDevice::GetReopenCount() const
+{
+    return LockedRead(fReopens);
+}
+
+void TBassNativePhysicalPlaybackDevice::StartOutput()
+{
+    fEndpoint =
+        AlEndpointCreate(fMixerChannel, std::make_unique<TAlPaOutputDriver>(fInfo.Index, uint32_t(fMixerBufferSize)));
+    BassCheck(QStringLiteral("BASS_ChannelPlay"), fEndpoint != 0);
+    fProgress = AlEndpointGetProgress(fEndpoint);
+    fHealth.Start(qint64(TickCount64()), fProgress ? fProgress->Frames.load(std::memory_order_acquire) : 0,
+                  quint32(qMax(1, fSampleRate)));
+    fTakenOff = false;
+    if (!fWatchdog)
+        fWatchdog = std::make_unique<TOutputWatchdog>(QStringLiteral("BASS %1").arg(fNumber),
+                                                      TOutputWatchdogTiming().PollMs, [this] { Watch(); });
+}
+
+void TBassNativePhysicalPlaybackDevice::Watch()
+{
+    try {
+        RunInUpdate([&] {
+            if (fMixerChannel == 0)
+                return;
+            const TOutputWatchdogTiming timing;
+            const qint64 now = qint64(TickCount64());
+            if (fEndpoint != 0 && fProgress) {
+                const QString reason =
+                    fHealth.Check(now, fProgress->Frames.load(std::memory_order_acquire), false, QString());
+                if (reason.isEmpty()) {
+                    if (fRetryMs > 0 && fHealth.RunningMs(now) >= timing.HealthyMs)
+                        fRetryMs = 0;
+                    return;
+                }
+                AlEndpointFree(fEndpoint);
+                fEndpoint = 0;
+                fProgress.reset();
+                fNoAudioMixer = GetBassAudioModule(Instance())->GetNoAudioMixer();
+                if (fNoAudioMixer)
+                    AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+                fTakenOff = true;
+                ++fFailovers;
+                fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, timing.MaxRetryMs) : timing.FirstRetryMs;
+                fRetryAtMs = now + fRetryMs;
+                Log(Instance(), lcError,
+                    Tr("Audio device %1 failed (%2): its audio goes on without the device, reopening in %3 ms")
+                        .arg(fNumber)
+                        .arg(reason)
+                        .arg(fRetryMs));
+            } else if (fTakenOff && now >= fRetryAtMs) {
+                AlMixerRemoveChannel(fMixerChannel);
+                try {
+                    StartOutput();
+                    fNoAudioMixer = nullptr;
+                    ++fReopens;
+                    Log(Instance(), lcInfo, Tr("Audio device %1 reopened").arg(fNumber));
+                } catch (const Exception& e) {
+                    if (fNoAudioMixer)
+                        AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
+                    fRetryMs = qMin(qMax(fRetryMs, timing.FirstRetryMs) * 2, timing.MaxRetryMs);
+                    fRetryAtMs = now + fRetryMs;
+                    Log(Instance(), lcWarning,
+                        Tr("Audio device %1 could not be reopened (%2), trying again in %3 ms")
+                            .arg(fNumber)
+                            .arg(e.Message())
+                            .arg(fRetryMs));
+                }
+            }
+        });
+    } catch (const Exception& e) {
+        Log(Instance(), lcError, Tr("Audio device %1: %2").arg(fNumber).arg(e.Message()));
+    }
 }
 
 QString TBassNativePhysicalPlaybackDevice::GetSummary() const
@@ -175,9 +264,7 @@ TBassHandle TBassNativePhysicalPlaybackDevice::AcquirePlaybackDevice()
                                               kAlSampleFloat | kAlStreamDecode | kAlMixerNonStop);
                 BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel != 0);
                 fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
-                fEndpoint = AlEndpointCreate(fMixerChannel,
-                                             std::make_unique<TAlPaOutputDriver>(fInfo.Index, uint32_t(fMixerBufferSize)));
-                BassCheck(QStringLiteral("BASS_ChannelPlay"), fEndpoint != 0);
+                StartOutput();
             } catch (...) {
                 CloseMixer();
                 ReleaseLibrary();
@@ -208,10 +295,14 @@ void TBassNativePhysicalPlaybackDevice::CloseMixer()
     if (fEndpoint != 0)
         AlEndpointFree(fEndpoint);
     fEndpoint = 0;
+    fProgress.reset();
     fAudioSink = nullptr;
     if (fMixerChannel != 0)
         AlStreamFree(fMixerChannel);
     fMixerChannel = 0;
+    fNoAudioMixer = nullptr;
+    fTakenOff = false;
+    fRetryMs = 0;
 }
 
 TRef<IAudioSink> TBassNativePhysicalPlaybackDevice::Open()

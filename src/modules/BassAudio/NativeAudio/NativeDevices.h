@@ -17,6 +17,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/Devices/OutputWatchdog.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 
@@ -70,12 +71,21 @@ public:
     int GetUseCount() const;
     int GetMixerUseCount() const;
     TRef<ILevelInfo> GetLevelInfo();
+    // Times the watchdog took the output off and reopened it.
+    int GetFailoverCount() const;
+    int GetReopenCount() const;
 
 protected:
     ~TBassNativePhysicalPlaybackDevice() override;
+    // Stops the watchdog outside the device lock.
+    void BeforeDestroy() override;
 
 private:
     void CloseMixer();
+    void StartOutput();
+    // The watchdog's look (its own thread): a stream that stopped calling
+    // back goes to the no-audio mixer and is opened again with back-off.
+    void Watch();
 
     const int fNumber;
     const TAlPaDeviceInfo fInfo;
@@ -91,6 +101,15 @@ private:
     TBassHandle fEndpoint = 0;
     TRef<IAudioSink> fAudioSink;
     TRef<ILevelInfo> fLevelInfo;
+    std::shared_ptr<const TAlEndpointProgress> fProgress;
+    TRef<IAudioSink> fNoAudioMixer;
+    TOutputHealth fHealth;
+    bool fTakenOff = false;
+    qint64 fRetryAtMs = 0;
+    int fRetryMs = 0;
+    int fFailovers = 0;
+    int fReopens = 0;
+    std::unique_ptr<TOutputWatchdog> fWatchdog;
 };
 
 class TBassNativeAudioManager : public TUpdateObject, public virtual IBassNativeAudioManager

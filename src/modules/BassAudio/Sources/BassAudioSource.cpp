@@ -21,6 +21,37 @@
 
 namespace {
 
+// The layer's render clock of a channel as the sources' rendered position.
+class TChannelRenderedPosition final : public TRenderedPositionReader
+{
+public:
+    explicit TChannelRenderedPosition(std::shared_ptr<const TAlRenderClock> iClock) : fClock(std::move(iClock)) {}
+
+    bool Read(TRenderedPosition& oPosition) const noexcept override
+    {
+        TAlRenderedBlock block;
+        if (!fClock->Read(block))
+            return false;
+        oPosition.Frame = block.Frame;
+        oPosition.Frames = block.Frames;
+        oPosition.TimeNs = block.TimeNs;
+        oPosition.Rate = block.Rate;
+        oPosition.Peaks = {block.Channels > 0 ? block.Peaks[0] : 0.0f,
+                           block.Channels > 1 ? block.Peaks[1] : block.Channels > 0 ? block.Peaks[0] : 0.0f};
+        return true;
+    }
+
+private:
+    const std::shared_ptr<const TAlRenderClock> fClock;
+};
+
+std::shared_ptr<const TRenderedPositionReader> MakeRenderedPositionReader(std::shared_ptr<const TAlRenderClock> iClock)
+{
+    if (!iClock)
+        return nullptr;
+    return std::make_shared<TChannelRenderedPosition>(std::move(iClock));
+}
+
 // How often a growing file's size is looked at, ms.
 constexpr qint32 cFileSizeCheckInterval = 1000;
 
@@ -154,6 +185,7 @@ void TBaseBassAudioSource::InitChannel()
     fGain.Jump(LinearGain(Volume(), Amplification()));
     BassCheck(QStringLiteral("BASS_ChannelSetFX"), AlChannelSetDsp(fChannel, &TGainRamp::Dsp, &fGain, 0) != 0);
     InstallLevelMeter(fChannel, fLevelData, -999);
+    fRendered = MakeRenderedPositionReader(AlChannelGetRenderClock(TAlChannelId(fChannel)));
     SetNotPlayingLevels(TLevelState::Silence(static_cast<int>(fChannelInfo.Channels)));
     ItemChanged();
 }

@@ -14,6 +14,7 @@
 
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Playlist/Sources/BaseAudioSource.h"
+#include "Playlist/Sources/RenderedAudioSourceIntf.h"
 #include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Foundation/CuePositionTypes.h"
 #include "modules/BassAudio/BassHandle.h"
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <array>
+#include <memory>
 
 class IBassAudioModule;
 
@@ -56,7 +58,8 @@ struct TBassCueModeSyncData
 
 class TBaseBassAudioSource : public TBaseAudioSource,
                              public virtual IBassAudioSource,
-                             public virtual IScheduledAudioSource
+                             public virtual IScheduledAudioSource,
+                             public virtual IRenderedAudioSource
 {
     KV_CLASS(TBaseBassAudioSource, TBaseAudioSource)
 
@@ -74,6 +77,8 @@ public:
     bool CancelPlannedStart() override;
     // Sources without cue points have no cue-out.
     void SetStopAtCueOut(bool) override {}
+    // The channel's render clock (set up with the channel).
+    std::shared_ptr<const TRenderedPositionReader> GetRenderedPosition() const override { return fRendered; }
 
 protected:
     // Frees the channel (and with it every sync, DSP and envelope on it).
@@ -124,6 +129,7 @@ private:
     void Silence();
 
     TRef<IBassAudioModule> fModule;
+    std::shared_ptr<const TRenderedPositionReader> fRendered;
     TBassHandle fEndOfFadeOutSync = 0;
     TBassLevelData fLevelData;
     // The gain DSP's state.

@@ -34,12 +34,41 @@ TDriverDeviceNames OutputNames()
     return {QStringLiteral("WASAPI device %1"), QStringLiteral("BASS_WASAPI_Start")};
 }
 
+// A stream on the link's live connection; null while no server answers.
+std::unique_ptr<TAlOutputDriver> MakeOutputDriver(TPulseServerLink& iLink, const TAlPulseStreamOptions& iOptions)
+{
+    std::shared_ptr<TAlPulseServer> server = iLink.Get();
+    if (!server)
+        return nullptr;
+    return std::make_unique<TAlPulseOutputDriver>(std::move(server), iOptions);
+}
+
+std::unique_ptr<TAlInputDriver> MakeInputDriver(TPulseServerLink& iLink, const TAlPulseStreamOptions& iOptions)
+{
+    std::shared_ptr<TAlPulseServer> server = iLink.Get();
+    if (!server)
+        return nullptr;
+    return std::make_unique<TAlPulseInputDriver>(std::move(server), iOptions);
+}
+
 TDriverDeviceNames InputNames()
 {
     return {QStringLiteral("WASAPI record device %1"), QStringLiteral("BASS_WASAPI_Start")};
 }
 
 } // namespace
+
+// ---- TPulseServerLink ----
+
+std::shared_ptr<TAlPulseServer> TPulseServerLink::Get()
+{
+    std::lock_guard lock(fLock);
+    if (!fServer || fServer->ConnectionLost()) {
+        std::string error;
+        fServer = TAlPulseServer::Connect(std::string(), "Kestrova", error);
+    }
+    return fServer;
+}
 
 QString TWASAPIDeviceSettings::OptionText() const
 {
@@ -69,6 +98,7 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
             log->Log(lcInfo, QStringLiteral("WASAPI: no sound server (%1)").arg(FromStd(error)));
         return;
     }
+    fStreamServer = std::make_shared<TPulseServerLink>(fServer);
     if (!fServer->RealtimeGranted()) {
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcWarning, QStringLiteral("WASAPI: real-time scheduling is not allowed, the sound server's "
@@ -89,6 +119,11 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
                                                     QStringLiteral("WASAPI manager message thread"));
     fNotifyThreadSelf = fNotifyThread.get();
     fNotifyThread->Start();
+    SubscribeEvents();
+}
+
+void TBassWASAPIManager::SubscribeEvents()
+{
     fListServer->SetEventProc([this](TAlPulseEvent iEvent, uint32_t iIndex) {
         {
             std::lock_guard lock(fEventLock);
@@ -96,6 +131,45 @@ TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackD
         }
         fNotifyThreadSelf->SignalEvent();
     });
+}
+
+void TBassWASAPIManager::ReconnectListServer()
+{
+    std::string error;
+    std::shared_ptr<TAlPulseServer> server = TAlPulseServer::Connect(std::string(), "Kestrova device list", error);
+    if (!server)
+        return;
+    RunInUpdate([&] {
+        fListServer->SetEventProc({});
+        fListServer = server;
+        fDefaultSink = fListServer->DefaultSinkName();
+        fDefaultSource = fListServer->DefaultSourceName();
+        // What the server has now; endpoints it lacks stay as they are
+        // (their outputs are with the no-audio device until they return).
+        for (const bool input : {false, true}) {
+            for (const TAlPulseDeviceInfo& info : input ? fListServer->Sources() : fListServer->Sinks()) {
+                TEndpoint* endpoint = FindByName(info.Name, input);
+                if (!endpoint)
+                    endpoint = &AddEndpoint(info, input);
+                endpoint->Index = info.Index;
+                const bool wasDisabled = !endpoint->IsEnabled;
+                endpoint->IsEnabled = true;
+                CreateDevices(*endpoint);
+                // Outputs the watchdog took off come back by themselves; one
+                // the server had removed before comes back now.
+                if (wasDisabled && endpoint->Playback)
+                    endpoint->Playback->DeviceEnabled();
+                // An input's stream died with the old connection.
+                if (endpoint->Record) {
+                    endpoint->Record->DeviceDisabled();
+                    endpoint->Record->DeviceEnabled();
+                }
+            }
+        }
+    });
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(lcInfo, QStringLiteral("WASAPI: connected to the sound server again"));
+    SubscribeEvents();
 }
 
 TBassWASAPIManager::~TBassWASAPIManager()
@@ -115,14 +189,14 @@ TBassWASAPIManager::~TBassWASAPIManager()
 void TBassWASAPIManager::CreateDefaultDevices()
 {
     const int rate = qMax(1, Instance()->GetSystemSampleRate());
-    const std::shared_ptr<TAlPulseServer> server = fServer;
+    const std::shared_ptr<TPulseServerLink> link = fStreamServer;
     const QString name = Tr("Windows Default Device");
     fDefaultPlayback = MakeInstanceObject<TDriverPlaybackDevice>(
-        Instance(), name, rate, 2,
-        [server] { return std::make_unique<TAlPulseOutputDriver>(server, TAlPulseStreamOptions{}); }, OutputNames());
+        Instance(), name, rate, 2, [link] { return MakeOutputDriver(*link, TAlPulseStreamOptions{}); },
+        OutputNames());
     fDefaultRecord = MakeInstanceObject<TDriverRecordDevice>(
         Instance(), name, rate, 2,
-        [server] { return std::make_unique<TAlPulseInputDriver>(server, TAlPulseStreamOptions{}); }, InputNames());
+        [link] { return MakeInputDriver(*link, TAlPulseStreamOptions{}); }, InputNames());
     const QString displayName = QStringLiteral("WASAPI: ") + name;
     fPlaybackDevices->Add(MakeInstanceObject<TBassPlaybackDevice>(
                               Instance(), TRef<IAudioSinkProvider>(fDefaultPlayback), 0, 2, 1, cDeviceClass,
@@ -189,7 +263,7 @@ TBassWASAPIManager::TEndpoint& TBassWASAPIManager::AddEndpoint(const TAlPulseDev
     const int rate = qMax(1, Instance()->GetSystemSampleRate());
     // The shared mix format: the server converts between it and ours.
     const int channels = qBound(1, int(iInfo.Channels), 32);
-    const std::shared_ptr<TAlPulseServer> server = fServer;
+    const std::shared_ptr<TPulseServerLink> link = fStreamServer;
     TAlPulseStreamOptions options;
     options.Device = iInfo.Name;
     options.LatencyMs = uint32_t(endpoint->Settings.BufferSize);
@@ -197,11 +271,11 @@ TBassWASAPIManager::TEndpoint& TBassWASAPIManager::AddEndpoint(const TAlPulseDev
     if (iIsInput)
         endpoint->Record = MakeInstanceObject<TDriverRecordDevice>(
             Instance(), name, rate, channels,
-            [server, options] { return std::make_unique<TAlPulseInputDriver>(server, options); }, InputNames());
+            [link, options] { return MakeInputDriver(*link, options); }, InputNames());
     else
         endpoint->Playback = MakeInstanceObject<TDriverPlaybackDevice>(
             Instance(), name, rate, channels,
-            [server, options] { return std::make_unique<TAlPulseOutputDriver>(server, options); }, OutputNames());
+            [link, options] { return MakeOutputDriver(*link, options); }, OutputNames());
     fEndpoints.push_back(std::move(endpoint));
     return *fEndpoints.back();
 }
@@ -279,6 +353,8 @@ void TBassWASAPIManager::NotifyLoop()
             }
             RunInUpdate([&] { ++fHandledEvents; });
         }
+        if (fListServer->ConnectionLost())
+            ReconnectListServer();
         fNotifyThreadSelf->WaitForEvent(1000);
     }
 }

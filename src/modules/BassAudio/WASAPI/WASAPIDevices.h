@@ -31,6 +31,21 @@ class TDriverPlaybackDevice;
 class TDriverRecordDevice;
 class TSimpleThread;
 
+// The connection the streams play over, made again when the server was
+// lost (killed, restarted): drivers made afterwards play on the new one.
+class TPulseServerLink
+{
+public:
+    explicit TPulseServerLink(std::shared_ptr<TAlPulseServer> iServer) : fServer(std::move(iServer)) {}
+    // The live connection, connecting anew when the last one was lost;
+    // null while no server answers.
+    std::shared_ptr<TAlPulseServer> Get();
+
+private:
+    std::mutex fLock;
+    std::shared_ptr<TAlPulseServer> fServer;
+};
+
 
 // Section "WASAPI Playback Device %s" / "WASAPI Record Device %s".
 struct TWASAPIDeviceSettings
@@ -113,6 +128,10 @@ private:
     TEndpoint* FindByName(const std::string& iName, bool iIsInput);
     TEndpoint* FindByIndex(uint32_t iIndex, bool iIsInput);
     void NotifyLoop();
+    // The list connection was lost: connects anew and takes up the
+    // server's endpoints again (their numbers changed). Notify thread.
+    void ReconnectListServer();
+    void SubscribeEvents();
     void HandleEvent(const TEvent& iEvent);
     void DebugLog(const QString& iText) const;
 
@@ -120,7 +139,9 @@ private:
     TRef<IRecordDeviceList> fRecordDevices;
     // Streams play on fServer's loop thread; lists and notifications use a
     // connection of their own, so they never hold up a stream's callback.
+    // Both are made again when the server is lost.
     std::shared_ptr<TAlPulseServer> fServer;
+    std::shared_ptr<TPulseServerLink> fStreamServer;
     std::shared_ptr<TAlPulseServer> fListServer;
     std::vector<std::unique_ptr<TEndpoint>> fEndpoints;
     TRef<TDriverPlaybackDevice> fDefaultPlayback;

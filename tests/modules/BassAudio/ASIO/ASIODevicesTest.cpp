@@ -242,3 +242,43 @@ TEST_F(ASIODevicesTest, TheClientRunsWhileTheDeviceIsUsed)
     EXPECT_EQ(physical->GetUseCount(), 0);
     AlStreamFree(tone);
 }
+
+TEST_F(ASIODevicesTest, AServerThatShutsDownHandsTheOutputToTheNoAudioDeviceUntilItIsBack)
+{
+    Configure(QStringLiteral("1,2"));
+    CreateManager();
+    TBassASIOPhysicalDevice* physical = fManager->Device(0);
+    const TRef<IPlaybackDevice> device =
+        Query<IPlaybackDevice>(fModule->GetPlaybackDevices()->FindByID(QStringLiteral("ASIO:0:1/2")));
+    ASSERT_TRUE(device);
+    TRef<IAudioSink> sink = device->Open();
+    ASSERT_TRUE(physical->IsRunning());
+    uint32_t channels = 2;
+    const TBassHandle tone = AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, &channels);
+    ASSERT_TRUE(AlMixerAddChannel(sink->GetHandle(), tone, 0));
+    ASSERT_TRUE(WaitUntil([&] { return AlChannelGetPosition(tone) > 0; }));
+
+    // The server's shutdown callback: taken off, logged, and the mixer runs on.
+    fServer->Shutdown();
+    ASSERT_TRUE(WaitUntil([&] { return physical->GetFailoverCount() == 1; }, 30000));
+    bool logged = false;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        logged = logged || entry.Message.startsWith(QStringLiteral("ASIO device 0 failed (the JACK server shut down)"));
+    EXPECT_TRUE(logged);
+    const qint64 position = AlChannelGetPosition(tone);
+    EXPECT_TRUE(WaitUntil([&] { return AlChannelGetPosition(tone) > position; }, 30000))
+        << "the device's players stood still without the server";
+
+    QString error;
+    if (!fServer->Restart(error))
+        GTEST_SKIP() << "JACK does not start again here: " << error.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return physical->GetReopenCount() == 1; }, 60000));
+    EXPECT_TRUE(physical->IsRunning());
+    const std::shared_ptr<TAlJackClient> client = physical->Client();
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->ServerGone());
+    EXPECT_TRUE(WaitUntil([&] { return client->Cycles() > 20; }, 30000));
+    sink = nullptr;
+    EXPECT_FALSE(physical->IsRunning());
+    AlStreamFree(tone);
+}

@@ -247,3 +247,51 @@ TEST_F(WASAPIDevicesTest, APlayerNodePlaysWhereTheRoutingSendsIt)
     EXPECT_FALSE(a->IsStarted());
     AlStreamFree(tone);
 }
+
+TEST_F(WASAPIDevicesTest, AServerKilledAndStartedAgainGetsItsOutputsBack)
+{
+    const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:kvb"));
+    TRef<IAudioSink> sink = device->Open();
+    const TBassHandle tone = AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, nullptr);
+    ASSERT_TRUE(AlMixerAddChannel(sink->GetHandle(), tone, 0));
+    TDriverPlaybackDevice* physical = fManager->FindPlaybackEndpoint(QStringLiteral("kvb"));
+    ASSERT_TRUE(physical && physical->IsStarted());
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
+        return driver && driver->FramesWritten() > AlGetSampleRate() / 10;
+    }));
+
+    fServer->Kill();
+    // Noticed and logged; the mixer goes on in the no-audio mixer.
+    ASSERT_TRUE(WaitUntil([&] { return physical->GetFailoverCount() >= 1; }, 30000));
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device CardB failed (")));
+    const qint64 position = AlChannelGetPosition(sink->GetHandle());
+    EXPECT_TRUE(WaitUntil([&] { return AlChannelGetPosition(sink->GetHandle()) > position; }, 30000))
+        << "the output's mixer stood still while the server was away";
+
+    QString error;
+    ASSERT_TRUE(fServer->Restart(error)) << error.toStdString();
+    // Playout resumes on the new server.
+    ASSERT_TRUE(WaitUntil([&] { return physical->GetReopenCount() >= 1 && physical->IsStarted(); }, 60000));
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device CardB reopened")));
+    EXPECT_TRUE(WaitUntil([&] {
+        auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
+        return driver && !driver->Failed() && driver->FramesWritten() > AlGetSampleRate() / 10;
+    }, 30000));
+    // The device list's connection is made again too, and follows the server's changes.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI: connected to the sound server again")); },
+        30000));
+    sink = nullptr;
+    AlStreamFree(tone);
+}
+
+TEST_F(WASAPIDevicesTest, AConnectToAServerThatDoesNotAnswerFailsInsteadOfWaitingForEver)
+{
+    fServer->Suspend(true);
+    std::string error;
+    const std::shared_ptr<TAlPulseServer> server = TAlPulseServer::Connect(std::string(), "Kestrova probe", error);
+    fServer->Suspend(false);
+    EXPECT_FALSE(server);
+    EXPECT_EQ(error, "the sound server does not answer");
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// What a player shows, published lock-free: its state, which item it holds,
+// and where its on-air source played at its last render (frame, time and
+// peaks). The player publishes at the end of every update of its own; a
+// window reads 25 times a second without taking the player's lock (which
+// is its playlist's) and estimates the frame heard now from the render's
+// time. The item itself is named by a serial: a reader that sees a new one
+// asks the player for the item once.
+
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Playlist/Sources/RenderedAudioSourceIntf.h"
+
+#include <atomic>
+#include <memory>
+
+struct TPlayerSnapshot
+{
+    TPlayerState State = psEmpty;
+    // Another number whenever another item is loaded; 0 while empty.
+    quint64 ItemSerial = 0;
+    bool PFL = false;
+    // The on-air source's last render; Frame -1 before one.
+    TRenderedPosition Rendered;
+
+    // The source frame heard at iNowNs (steady clock): the render's frame
+    // moved on by the time since, while the player plays; -1 without a render.
+    qint64 FrameAt(qint64 iNowNs) const
+    {
+        if (Rendered.Frame < 0 || Rendered.Rate == 0)
+            return -1;
+        if (State != psPlaying && State != psFading)
+            return Rendered.Frame + Rendered.Frames;
+        const qint64 since = qMax<qint64>(0, iNowNs - Rendered.TimeNs);
+        return Rendered.Frame + since * qint64(Rendered.Rate) / 1000000000;
+    }
+};
+
+// The published form: one writer (the player, under its lock), any number
+// of readers, none of which waits for the writer.
+class TPlayerSnapshotCell
+{
+public:
+    void Publish(TPlayerState iState, quint64 iItemSerial, bool iPFL,
+                 std::shared_ptr<const TRenderedPositionReader> iRendered)
+    {
+        // The reader before the rest: a reader that sees the new state also
+        // reads from the new source (or a newer one).
+        fRendered.store(std::move(iRendered), std::memory_order_release);
+        const quint64 sequence = fSequence.load(std::memory_order_relaxed);
+        fSequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        fState.store(int(iState), std::memory_order_relaxed);
+        fItemSerial.store(iItemSerial, std::memory_order_relaxed);
+        fPFL.store(iPFL, std::memory_order_relaxed);
+        fSequence.store(sequence + 2, std::memory_order_release);
+    }
+
+    TPlayerSnapshot Read() const
+    {
+        TPlayerSnapshot snapshot;
+        for (;;) {
+            const quint64 before = fSequence.load(std::memory_order_acquire);
+            if (before & 1)
+                continue;
+            snapshot.State = TPlayerState(fState.load(std::memory_order_relaxed));
+            snapshot.ItemSerial = fItemSerial.load(std::memory_order_relaxed);
+            snapshot.PFL = fPFL.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (fSequence.load(std::memory_order_relaxed) == before)
+                break;
+        }
+        if (const std::shared_ptr<const TRenderedPositionReader> rendered = fRendered.load(std::memory_order_acquire))
+            rendered->Read(snapshot.Rendered);
+        return snapshot;
+    }
+
+private:
+    std::atomic<quint64> fSequence{0};
+    std::atomic<int> fState{int(psEmpty)};
+    std::atomic<quint64> fItemSerial{0};
+    std::atomic<bool> fPFL{false};
+    std::atomic<std::shared_ptr<const TRenderedPositionReader>> fRendered;
+};
