@@ -41,6 +41,7 @@
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -146,6 +147,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)
