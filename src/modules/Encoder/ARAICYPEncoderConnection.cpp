@@ -331,6 +331,8 @@ struct TARAICYPEncoderConnection::TSocket
 {
     std::mutex Mutex;
     int Fd = -1;
+    // Set by Shutdown: a connect in progress gives up at its next slice.
+    std::atomic<bool> Stopped{false};
 
     ~TSocket() { Close(); }
 
@@ -357,8 +359,12 @@ struct TARAICYPEncoderConnection::TSocket
             int result = ::connect(fd, address->ai_addr, address->ai_addrlen);
             if (result != 0 && errno == EINPROGRESS) {
                 pollfd wait{fd, POLLOUT, 0};
-                result = poll(&wait, 1, cSocketTimeoutMs);
-                if (result == 0) {
+                for (int waited = 0; waited < cSocketTimeoutMs && !Stopped.load(); waited += 100) {
+                    result = poll(&wait, 1, 100);
+                    if (result != 0)
+                        break;
+                }
+                if (result == 0 || Stopped.load()) {
                     errno = ETIMEDOUT;
                     result = -1;
                 } else if (result > 0) {
@@ -395,6 +401,7 @@ struct TARAICYPEncoderConnection::TSocket
 
     void Shutdown()
     {
+        Stopped = true;
         std::lock_guard lock(Mutex);
         if (Fd >= 0)
             ::shutdown(Fd, SHUT_RDWR);
@@ -510,11 +517,6 @@ void TARAICYPEncoderConnection::AfterConstruction()
 {
     TBaseEncoderConnection::AfterConstruction();
     PostMessageDelayedEx(GetMessageHandle(), cNextItemInterval, MSG_YBRID_UPDATE_NEXTITEM, {}, {});
-}
-
-void TARAICYPEncoderConnection::BeforeDestroy()
-{
-    TBaseEncoderConnection::BeforeDestroy();
 }
 
 QString TARAICYPEncoderConnection::GetServerAddress() const

@@ -106,7 +106,6 @@ protected:
     ~TARAICYPEncoderConnection() override;
 
     void AfterConstruction() override;
-    void BeforeDestroy() override;
     QString GetDefaultCaption() const override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
     TRef<IConfigValues> DoGetConfig() const override;

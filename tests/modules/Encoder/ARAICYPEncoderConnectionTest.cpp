@@ -300,6 +300,9 @@ TEST_F(ARAICYPEncoderConnectionTest, ARefusedHandshakeIsLoggedWithTheStatusLineA
     EXPECT_TRUE(server.WaitFor([&] { return ErrorsContaining(error) >= 2; }, 60000)) << LogText().toStdString();
     EXPECT_GE(server.Requests.size(), 2);
     EXPECT_NE(connection->GetState(), ecsConnected);
+    // One bitrate (the default 128): no list of bitrates in the head.
+    for (const QJsonValue& header : server.Requests[0].value(QStringLiteral("headers")).toArray())
+        EXPECT_FALSE(header.toString().startsWith(QStringLiteral("AR-CTRL-Available-Bit-Rates"))) << header.toString().toStdString();
     fEncoder->Disconnect();
     EXPECT_EQ(connection->GetState(), ecsDisconnected);
 }
@@ -365,4 +368,30 @@ TEST(ARAICYPMetadataTest, EventsGoToTheirBlocksAndNextItemsCarryTheirReference)
     queue.push_back(late);
     EXPECT_EQ(state.TakeExtensions(queue, 2000, 1000, 200), QStringLiteral(";AR-CTTNI=8800"));
     EXPECT_TRUE(queue.empty());
+}
+
+TEST_F(ARAICYPEncoderConnectionTest, NextItemFieldsFollowTheItemOfTheBlockAfterTheStart)
+{
+    TARAICItemTypeMapping mapping;
+    mapping[size_t(pitMusic)] = QStringLiteral("MUSIC");
+    TARAICYPMetadataState state(mapping);
+    const TRef<IPlaylistItem> started = fInstance.GetFactory()->CreateDummyPlaylistItem();
+    started->SetTitle(QStringLiteral("Now"));
+    started->SetItemType(pitMusic);
+    const TRef<IPlaylistItem> next = fInstance.GetFactory()->CreateDummyPlaylistItem();
+    next->SetTitle(QStringLiteral("A \"B\""));
+    next->SetArtist(QStringLiteral("C"));
+    next->SetDatabaseID(QStringLiteral("42"));
+    next->SetItemType(pitNews);
+    next->GetAttributes()->SetValue(QStringLiteral("ARAIC_REPLACEABLE"), QStringLiteral("1"));
+    std::deque<TMetadataEvent> queue{TMetadataEvent::Create(1200, metItemStarted, started, 5000),
+                                     TMetadataEvent::Create(1300, metNextItemChanged, next, 65000)};
+    // The block of the start: only the time to it.
+    EXPECT_EQ(state.TakeExtensions(queue, 1000, 1000, 4900), QStringLiteral(";AR-CTTNI=100"));
+    // The next block: the item, then the next item (an unmapped type is UNDEFINED) and its time.
+    EXPECT_EQ(state.TakeExtensions(queue, 2000, 1000, 5400),
+              QStringLiteral(";AR-MITy=MUSIC;AR-MII=\"\";AR-MITi=\"Now\";AR-MIDe=\"\";AR-MIA=\"\""
+                             ";AR-CNII=\"42\";AR-CNIT=\"A \\\"B\\\"\";AR-CNIA=\"C\";AR-CNITy=\"UNDEFINED\""
+                             ";AR-CNIR=true;AR-CNIRv=false;AR-CTTNI=59600"));
+    EXPECT_EQ(state.TakeExtensions(queue, 3000, 1000, 5900), QStringLiteral(";AR-CTTNI=59100"));
 }
