@@ -45,6 +45,7 @@
 #include "modules/ExternalDSP/ExternalDSPModule.h"
 #include "modules/Mixdown/MixdownInterfacesBinding.h"
 #include "modules/Mixdown/MixdownModule.h"
+#include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -154,6 +155,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

@@ -52,7 +52,6 @@ class TDatabaseList;
 class TMessageQueue;
 class TModuleList;
 
-KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
 // The parts of the configuration a run mode uses.
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
@@ -123,6 +122,7 @@ public:
                            QString& oBetaName) const override;
     QString GetRootFolder() const override;
     QString GetConfigFolder() const override;
+    TInstanceRunMode GetRunMode() const override { return fSettings.Config.RunMode; }
     QString GetInstanceName() const override;
     void SetName(const QString& iValue) override;
     QString GetDescription() const override;

@@ -68,6 +68,9 @@ using TRegionMappingArray = TByteMap;
 KV_ENUM(TRegionalizationOption, quint8, roAutoFile)
 using TRegionalizationOptions = TSet<TRegionalizationOption>;
 
+// The kind of run an instance serves (its enumeration table: RegisterInstanceEnumerations).
+KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
+
 inline constexpr int cMaxPlaylistCount = 32;
 
 struct TPlayoutConfig
@@ -92,6 +95,8 @@ public:
     virtual QString GetRootFolder() const = 0;
     // The root folder followed by "config", without a trailing delimiter.
     virtual QString GetConfigFolder() const = 0;
+    // rmPlayout in the playout run, rmOther in every other run mode.
+    virtual TInstanceRunMode GetRunMode() const = 0;
     virtual QString GetInstanceName() const = 0;
     // Changing the name or the description sends MSG_INSTANCE_CHANGE; the
     // configuration is not written.

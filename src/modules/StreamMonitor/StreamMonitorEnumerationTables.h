@@ -2,7 +2,7 @@
 
 // Registers the prefixes and captions of the StreamMonitor module's enumerations
 // (Classes/Config/EnumerationTables.h); once per process, the shared tables
-// first. Inline while the module has no library of its own.
+// first. Called by the module's Initialize and by the unit table.
 
 #include "Classes/Config/EnumerationTables.h"
 #include "modules/StreamMonitor/StreamMonitorTypes.h"

@@ -38,6 +38,8 @@ public:
     }
     QString GetRootFolder() const override { return fRootFolder; }
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
+    TInstanceRunMode GetRunMode() const override { return fRunMode; }
+    void SetRunMode(TInstanceRunMode iValue) { fRunMode = iValue; }
     QString GetInstanceName() const override { return fName; }
     void SetName(const QString& iValue) override { fName = iValue; }
     QString GetDescription() const override { return fDescription; }
@@ -166,6 +168,7 @@ public:
 
 private:
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
+    TInstanceRunMode fRunMode = rmOther;
     QString fName = QStringLiteral("Test");
     QString fDescription;
     IConfiguration* fConfig = nullptr;
