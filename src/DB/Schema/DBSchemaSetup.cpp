@@ -213,6 +213,11 @@ void TDBSchemaSetup::UpgradeStep(ISQLConnection& iConnection, int iVersion)
     const TRef<ISQLPreparedStatement> setVersion =
         iConnection.PrepareStatement(QStringLiteral("UPDATE config SET value=:value WHERE name=:name"));
     setVersion->SetStringByName(QStringLiteral("name"), QStringLiteral("schemaversion"));
+    // A step this engine has no script for fails before it reads or changes anything.
+    const QString common = QStringLiteral("db_upgrade_%1").arg(iVersion);
+    const QString script = DBSchemaScriptExists(common) ? common : common + u'_' + Suffix();
+    if (!DBSchemaScriptExists(script))
+        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(script));
     iConnection.BeginTransaction();
     RollBackOnFailure(iConnection, [&] {
         QVector<std::pair<qint64, QString>> templates;
@@ -231,8 +236,7 @@ void TDBSchemaSetup::UpgradeStep(ISQLConnection& iConnection, int iVersion)
         if (iVersion == 23)
             artistGroups = ReadArtistGroupsJSON(iConnection);
 
-        const QString common = QStringLiteral("db_upgrade_%1").arg(iVersion);
-        RunSQLScript(iConnection, DBSchemaScriptExists(common) ? common : common + u'_' + Suffix(), false);
+        RunSQLScript(iConnection, script, false);
 
         setVersion->SetStringByName(QStringLiteral("value"), QString::number(iVersion));
         setVersion->ExecuteUpdatePrepared();
