@@ -53,6 +53,18 @@ class TMessageQueue;
 class TModuleList;
 
 KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
+
+// The run mode of an instance, asked of the instance object (what starts
+// only in the playout, such as background scripts, asks it).
+class IInstanceRunMode : public virtual IInterface
+{
+    KV_INTERFACE_ID("{C3A5E7F1-2B4D-4F68-9A0C-5E7B1D3F6A82}")
+public:
+    virtual TInstanceRunMode GetRunMode() const = 0;
+
+protected:
+    ~IInstanceRunMode() override = default;
+};
 // The parts of the configuration a run mode uses.
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
@@ -101,9 +113,10 @@ struct TInstanceServices
 // The program's services, read by every instance it creates.
 TInstanceServices& ProgramInstanceServices();
 
-class TInstanceData : public TRefCounted, public IInstanceData
+class TInstanceData : public TRefCounted, public IInstanceData, public virtual IInstanceRunMode
 {
 public:
+    TInstanceRunMode GetRunMode() const override { return fSettings.Config.RunMode; }
     // Builds every member (see above). Raises EArgumentOutOfRangeException
     // for a negative "DispatchThreadPriority".
     TInstanceData(const TInstanceSettings& iSettings, const TInstanceServices& iServices);

@@ -6,6 +6,7 @@
 // it (none by default), and a clock, regions, runtime data and a user it
 // sets. The state operations only store; they send no message.
 
+#include "Classes/Instance/InstanceData.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
@@ -21,9 +22,12 @@
 #include <mutex>
 #include <optional>
 
-class TFakeInstanceData final : public IInstanceData
+class TFakeInstanceData final : public IInstanceData, public virtual IInstanceRunMode
 {
 public:
+    // rmOther until a test sets another.
+    TInstanceRunMode GetRunMode() const override { return fRunMode; }
+    void SetRunMode(TInstanceRunMode iValue) { fRunMode = iValue; }
     // Owned by the test, not counted.
     void AddRef() const noexcept override {}
     void Release() const noexcept override {}
@@ -165,6 +169,7 @@ public:
     void SetTasksAllowed(bool iValue) { fTasksAllowed = iValue; }
 
 private:
+    TInstanceRunMode fRunMode = rmOther;
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
     QString fName = QStringLiteral("Test");
     QString fDescription;
