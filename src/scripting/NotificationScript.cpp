@@ -47,7 +47,7 @@ KV_DEFINE_CLASS(TNotificationScript, [](TClassInfoBuilder<TNotificationScript>& 
     b.Attribute(MessageQueueTypeAttribute(mqtThread));
     b.Field("fFilename", &TNotificationScript::fFilename, PersistentStringAttribute(QStringLiteral("Filename"), QString()));
     b.Field("fOptions", &TNotificationScript::fOptions,
-            PersistentEnumSetAttribute(QStringLiteral("Options"), QStringLiteral("Option"), QStringLiteral("All")));
+            PersistentEnumSetListAttribute(QStringLiteral("Options"), QStringLiteral("All")));
     b.Implements<INotificationScript>();
 })
 
