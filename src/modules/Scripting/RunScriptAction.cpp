@@ -1,6 +1,7 @@
 #include "modules/Scripting/RunScriptAction.h"
 
 #include "Classes/Instance/ItemRoutines.h"
+#include "Foundation/FileDialogFilters.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TRunScriptAction, [](TClassInfoBuilder<TRunScriptAction>& b) {
@@ -11,7 +12,7 @@ KV_DEFINE_CLASS(TRunScriptAction, [](TClassInfoBuilder<TRunScriptAction>& b) {
 
 QString TRunScriptAction::FileFilter()
 {
-    return QStringLiteral("Kestrova Script files (*.kvs, *.kvsx)|*.kvs;*.kvsx|All files|*.*");
+    return GetScriptFileFilter();
 }
 
 void TRunScriptAction::DoExecute(int iDefaultPlaylist, double iTimeOffset)

@@ -8,6 +8,8 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/Scripting/NotificationScriptConfig.h"
+#include "modules/Scripting/NotificationScriptsConfigPage.h"
 #include "modules/Scripting/RunScriptAction.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "scripting/KestrovaScript.h"
@@ -24,6 +26,8 @@ KV_DEFINE_CLASS(TScriptingModule, [](TClassInfoBuilder<TScriptingModule>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtThread));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRunScriptAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TNotificationScript>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptsConfigPageForm>(), 110));
 })
 
 TScriptingModule::TScriptingModule(IInstanceData* iInstance) : TModule(iInstance) {}

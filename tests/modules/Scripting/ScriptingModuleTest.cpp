@@ -7,11 +7,17 @@
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/FileTools.h"
+#include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptIntf.h"
+#include "modules/Scripting/NotificationScriptsConfigPage.h"
+#include "scripting/NotificationScript.h"
 #include "modules/Scripting/RunScriptAction.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -162,4 +168,33 @@ TEST_F(ScriptingModuleTest, TheBackgroundScriptsComeFromTheConfiguration)
     // Written back in the same form.
     EXPECT_EQ(script->GetConfig()->ReadString(QStringLiteral("Options"), QString()), QStringLiteral("-"));
     EXPECT_FALSE(script->IsLoaded());
+}
+
+TEST_F(ScriptingModuleTest, TheFormAndThePageEditTheBackgroundScripts)
+{
+    StartModule();
+    const TRef<INotificationScriptList> scripts = fModule->GetNotificationScripts();
+    const TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+    script->SetFilename(Path(QStringLiteral("one.kvs")));
+    scripts->Add(TRef<IInterface>(static_cast<INotificationScript*>(script.Get())).Get());
+
+    TNotificationScriptConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(static_cast<INotificationScript*>(script.Get()));
+    EXPECT_EQ(form.FilenameEdit()->text(), Path(QStringLiteral("one.kvs")));
+    ASSERT_EQ(form.OptionsList()->count(), 1);
+    EXPECT_EQ(form.OptionsList()->item(0)->text(), QStringLiteral("Automatically reload when changed on disk"));
+    EXPECT_EQ(form.OptionsList()->item(0)->checkState(), Qt::Checked);
+    form.FilenameEdit()->setText(Path(QStringLiteral("two.kvs")));
+    form.OptionsList()->item(0)->setCheckState(Qt::Unchecked);
+    form.Save(static_cast<INotificationScript*>(script.Get()));
+    EXPECT_EQ(script->GetFilename(), Path(QStringLiteral("two.kvs")));
+    EXPECT_TRUE(script->GetOptions().IsEmpty());
+
+    TNotificationScriptsConfigPageForm page(nullptr, &fInstance);
+    EXPECT_EQ(page.Tree()->topLevelItemCount(), 1);
+    page.SaveConfig();
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Filename"), QString()),
+              Path(QStringLiteral("two.kvs")));
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Options"), QString()),
+              QStringLiteral("-"));
 }
