@@ -1,7 +1,7 @@
 #include "modules/Scripting/ScriptingModule.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
-#include "Classes/Instance/DefaultDirectories.h"
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ObservableIntf.h"
@@ -69,12 +69,10 @@ TRef<INotificationScriptList> TScriptingModule::GetNotificationScripts() const
 
 QString TScriptingModule::ResolveScriptFilename(const QString& iFilename) const
 {
-    if (iFilename.isEmpty() || QDir::isAbsolutePath(iFilename))
-        return iFilename;
     // The run-script folder, without changing the process's working folder
-    // (other threads share it).
-    const QString folder = GetDefaultDirectory(Instance()->GetConfig(), ddRunScript);
-    return folder.isEmpty() ? QFileInfo(iFilename).absoluteFilePath() : QDir(folder).filePath(iFilename);
+    // (other threads share it); the same resolution the remote command
+    // policy checks.
+    return RunScriptFilePath(Instance(), iFilename);
 }
 
 QString TScriptingModule::RunScriptCommandFile(const QString& iCommand)

@@ -17,7 +17,8 @@ class IScriptingModule : public virtual IInterface
 public:
     // Loads, compiles and runs the script file once on the caller's thread;
     // a relative name is taken in the run-script folder (the "RunScript"
-    // default directory; the process's working folder when none is stored).
+    // default directory; the root folder when none is stored;
+    // RunScriptFilePath in Classes/Instance/CommandFilePath.h).
     // iPlaylist (may be null) is the playlist the script works on;
     // iParameters are accepted and not used. Load, compile and run-time
     // errors reach the caller.

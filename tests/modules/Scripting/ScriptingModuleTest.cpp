@@ -7,6 +7,7 @@
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/FileTools.h"
+#include "Remotes/Core/CommandPolicy.h"
 #include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptIntf.h"
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
@@ -197,4 +198,23 @@ TEST_F(ScriptingModuleTest, TheFormAndThePageEditTheBackgroundScripts)
               Path(QStringLiteral("two.kvs")));
     EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Options"), QString()),
               QStringLiteral("-"));
+}
+
+TEST_F(ScriptingModuleTest, TheRemotePolicyChecksTheFileThatRunScriptOpens)
+{
+    // The root folder holds the run-script folder; a file of the same name
+    // below the root itself is not what RUNSCRIPT opens.
+    fInstance.SetRootFolder(fDir.path() + u'/');
+    WriteFileBytes(Path(QStringLiteral("scripts/inside.kvs")), "begin end.");
+    WriteFileBytes(Path(QStringLiteral("rootonly.kvs")), "begin end.");
+    const TCommandPolicy policy{true, QStringLiteral("test")};
+    EXPECT_EQ(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT inside.kvs")), QString());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT rootonly.kvs")).isEmpty());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT ../../etc/passwd")).isEmpty());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, TCommandPolicy{false, QStringLiteral("test")},
+                                    QStringLiteral("RUNSCRIPT inside.kvs"))
+                     .isEmpty());
+    // A run-script folder outside the allowed folders refuses its scripts.
+    fInstance.SetRootFolder(Path(QStringLiteral("config/")));
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT inside.kvs")).isEmpty());
 }
