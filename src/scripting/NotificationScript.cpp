@@ -210,7 +210,9 @@ KV_DEFINE_CLASS(TNotificationScriptList, [](TClassInfoBuilder<TNotificationScrip
     b.Attribute(SectionPrefixAttribute(QStringLiteral("NotificationScript")));
     b.Attribute(ListGUIDAttribute(INotificationScriptList::InterfaceID()));
     b.Attribute(ItemGUIDAttribute(INotificationScript::InterfaceID()));
-    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    // A thread of its own: the start-up switches the scripts on here, and
+    // their ONLOAD may take its time, which no shared dispatch thread may.
+    b.Attribute(MessageQueueTypeAttribute(mqtThread));
     b.Implements<INotificationScriptList>();
 })
 

@@ -18,8 +18,9 @@
 // 0: none), so a runaway procedure ends with an error and the thread goes on.
 //
 // The list switches its scripts on at the instance's start-up in the
-// playout run mode only, and off at shutdown. It does not share its lock
-// with its scripts, so one script's procedure never holds up another's.
+// playout run mode only, and off at shutdown, on a thread of its own (the
+// scripts' ONLOAD runs there). It does not share its lock with its scripts,
+// so one script's procedure never holds up another's.
 
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Config/ConfigObjectList.h"
