@@ -278,6 +278,16 @@ TEST_F(CoreScriptPluginTest, AsynchronousCallsRunOnNamedPoolThreads)
     const QStringList names = threadNames();
     EXPECT_TRUE(names.contains(QStringLiteral("HTTP GET http:/"))) << names.join(u',').toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("HTTP POST http:"))) << names.join(u',').toStdString();
+    // The calls end (their workers go idle) before the server and the instance do.
+    QElapsedTimer timer;
+    timer.start();
+    const auto busy = [&] {
+        const QStringList now = threadNames();
+        return now.contains(QStringLiteral("HTTP GET http:/")) || now.contains(QStringLiteral("HTTP POST http:"));
+    };
+    while (busy() && timer.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_FALSE(busy());
 }
 
 TEST_F(CoreScriptPluginTest, FTPGetLogsInAnonymouslyAndReplacesTheFile)
