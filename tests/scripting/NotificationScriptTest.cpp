@@ -123,9 +123,15 @@ TEST_F(NotificationScriptTest, TouchingTheFileReloadsIt)
     const TRef<TNotificationScript> script = MakeScript(WriteScript(
         QStringLiteral("procedure OnLoad; begin SystemLog('load 1'); end;\n"
                        "procedure OnUnload; begin SystemLog('unload 1'); end;\n")));
+    script->SetOptions({});
     script->SetActive(true);
     ASSERT_TRUE(script->IsLoaded());
     WriteScript(QStringLiteral("procedure OnLoad; begin SystemLog('load 2'); end;\n"), 5);
+    // Without the option a change is left alone ...
+    QThread::msleep(2500);
+    EXPECT_FALSE(Messages().contains(QStringLiteral("load 2")));
+    // ... and the checks go on: with it, the change is found.
+    script->SetOptions({nsoAutoReload});
     ASSERT_TRUE(WaitForLog([](const QStringList& iMessages) { return iMessages.contains(QStringLiteral("load 2")); }));
     const QStringList messages = Messages();
     // The old script's ONUNLOAD before the new one's ONLOAD.
