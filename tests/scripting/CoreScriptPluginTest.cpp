@@ -3,6 +3,9 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Fakes/RealPlaylists.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
 #include "Support/AiosmtpdReceiver.h"
@@ -335,4 +338,22 @@ TEST_F(CoreScriptPluginTest, SendMailUsesTheSMTPSettings)
     EXPECT_EQ(mails.at(0).Header("Subject"), QByteArray("Subject line"));
     EXPECT_TRUE(mails.at(0).Body().contains("The body"));
     EXPECT_EQ(mails.at(1).Recipients, QStringList{QStringLiteral("default@kestrova.test")});
+}
+
+TEST_F(CoreScriptPluginTest, TraversePlaylistCallsTheScriptsProcedurePerItem)
+{
+    const TRealPlaylistRuntime runtime;
+    const TRef<TPlaylist> playlist = MakeInstanceObject<TPlaylist>(&fInstance, true);
+    for (int i = 0; i < 3; ++i)
+        playlist->Add(MakeInstanceObject<TFakePlaylistItem>(&fInstance).Get());
+    TKestrovaScript script(&fInstance, nullptr);
+    script.SetText(QStringLiteral(
+        "var gCount: integer;\n"
+        "procedure Visit(iItem: IPlaylistItem); begin if iItem <> nil then Inc(gCount); end;\n"
+        "function Walk(iList: IPlaylist; iRecursively: boolean): integer;\n"
+        "begin gCount := 0; TraversePlaylist(iList, iRecursively, @Visit); Result := gCount; end;\n"));
+    ASSERT_NO_THROW(script.Compile());
+    const QVariant list = QVariant::fromValue(TRef<IInterface>(static_cast<IPlaylist*>(playlist.Get())));
+    EXPECT_EQ(script.FindProcedure(QStringLiteral("Walk"))({list, false}).toInt(), 3);
+    EXPECT_EQ(script.FindProcedure(QStringLiteral("Walk"))({list, true}).toInt(), 3);
 }
