@@ -4,6 +4,9 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/Module.h"
+#include "scripting/BaseScriptPlugin.h"
 #include "Foundation/FileTools.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 
@@ -17,6 +20,24 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Names a procedure that other parts call directly.
+class TCachingNotificationPlugin : public TBaseNotificationScriptPlugin
+{
+    KV_CLASS(TCachingNotificationPlugin, TBaseNotificationScriptPlugin)
+
+public:
+    using TBaseNotificationScriptPlugin::TBaseNotificationScriptPlugin;
+    void GetCachedMethodNames(QStringList& ioNames) const override
+    {
+        ioNames << QStringLiteral("OnRequest") << QStringLiteral("OnMissing");
+    }
+
+protected:
+    ~TCachingNotificationPlugin() override = default;
+};
+
+KV_DEFINE_CLASS(TCachingNotificationPlugin, [](TClassInfoBuilder<TCachingNotificationPlugin>&) {})
 
 class NotificationScriptTest : public ::testing::Test
 {
@@ -192,4 +213,23 @@ TEST_F(NotificationScriptTest, TheListStartsItsScriptsOnlyInThePlayout)
             EXPECT_FALSE(Messages().contains(QStringLiteral("started")));
         }
     }
+}
+
+TEST_F(NotificationScriptTest, TheScriptKnowsTheCachedProceduresItDeclaresWithoutCase)
+{
+    TFactory factory(&fInstance, TFactoryConstructors{});
+    ProvideClass(&factory, ClassOf<TCachingNotificationPlugin>(), 0);
+    fInstance.SetFactory(&factory);
+    {
+        const TRef<TNotificationScript> script =
+            MakeScript(WriteScript(QStringLiteral("procedure onrequest(iPath: string); begin end;\n")));
+        script->SetActive(true);
+        ASSERT_TRUE(script->IsLoaded());
+        EXPECT_TRUE(script->HasMethod(QStringLiteral("OnRequest")));
+        EXPECT_TRUE(script->HasMethod(QStringLiteral("ONREQUEST")));
+        EXPECT_FALSE(script->HasMethod(QStringLiteral("OnMissing")));
+        script->SetActive(false);
+        EXPECT_FALSE(script->HasMethod(QStringLiteral("OnRequest")));
+    }
+    fInstance.SetFactory(nullptr);
 }
