@@ -1,5 +1,7 @@
 #include "scripting/CoreScriptPlugin.h"
 
+#include "Actions/FakeMixerDevices.h"
+#include "Actions/MixerControl.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -356,4 +358,25 @@ TEST_F(CoreScriptPluginTest, TraversePlaylistCallsTheScriptsProcedurePerItem)
     const QVariant list = QVariant::fromValue(TRef<IInterface>(static_cast<IPlaylist*>(playlist.Get())));
     EXPECT_EQ(script.FindProcedure(QStringLiteral("Walk"))({list, false}).toInt(), 3);
     EXPECT_EQ(script.FindProcedure(QStringLiteral("Walk"))({list, true}).toInt(), 3);
+}
+
+TEST_F(CoreScriptPluginTest, MixersAreTheMachinesSoundCards)
+{
+    TFakeMixerDevices devices;
+    devices.AddDevice(3, QStringLiteral("Studio card"), {{QStringLiteral("Master"), {QStringLiteral("PCM")}},
+                                                        {QStringLiteral("Capture"), {}}});
+    const TRun run = Run(QStringLiteral("begin Write(IntToStr(MixerCount)); if Mixer(0) <> nil then Write(' mixer'); end."));
+    EXPECT_EQ(run.Error, QString());
+    EXPECT_EQ(run.Output, QStringLiteral("1 mixer"));
+    EXPECT_FALSE(Run(QStringLiteral("begin Mixer(1); end.")).Error.isEmpty());
+    // The control behind the script's object, by the card's position in the list.
+    const TRef<IMixer> mixer = CreateMixerControl(0);
+    EXPECT_EQ(mixer->GetProductName(), QStringLiteral("Studio card"));
+    EXPECT_EQ(mixer->GetDestinationCount(), 2);
+    mixer->Mute(0, 0);
+    mixer->Unmute(0, -1);
+    EXPECT_EQ(devices.Calls(), (QList<TMuteCall>{{3, 0, 0, true}, {3, 0, -1, false}}));
+    // A double without volumes says so.
+    int left = 0, right = 0;
+    EXPECT_THROW(mixer->GetVolume(0, -1, left, right), EMixerError);
 }
