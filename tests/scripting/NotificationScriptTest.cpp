@@ -39,6 +39,21 @@ protected:
 
 KV_DEFINE_CLASS(TCachingNotificationPlugin, [](TClassInfoBuilder<TCachingNotificationPlugin>&) {})
 
+// The list with its message handler in reach.
+class TTestScriptList : public TNotificationScriptList
+{
+    KV_CLASS(TTestScriptList, TNotificationScriptList)
+
+public:
+    using TNotificationScriptList::TNotificationScriptList;
+    void Handle(const TMessageRec& iMessage) { DoProcessMessage(iMessage); }
+
+protected:
+    ~TTestScriptList() override = default;
+};
+
+KV_DEFINE_CLASS(TTestScriptList, [](TClassInfoBuilder<TTestScriptList>&) {})
+
 class NotificationScriptTest : public ::testing::Test
 {
 protected:
@@ -143,15 +158,19 @@ TEST_F(NotificationScriptTest, TouchingTheFileReloadsIt)
 {
     const TRef<TNotificationScript> script = MakeScript(WriteScript(
         QStringLiteral("procedure OnLoad; begin SystemLog('load 1'); end;\n"
-                       "procedure OnUnload; begin SystemLog('unload 1'); end;\n")));
+                       "procedure OnUnload; begin SystemLog('unload 1'); end;\n"
+                       "procedure OnRuntimeDataChange(Key: string; Value: string); begin SystemLog('probe ' + Key); end;\n")));
     script->SetOptions({});
     script->SetActive(true);
     ASSERT_TRUE(script->IsLoaded());
     WriteScript(QStringLiteral("procedure OnLoad; begin SystemLog('load 2'); end;\n"), 5);
-    // Without the option a change is left alone ...
-    QThread::msleep(2500);
+    // Without the option a change is left alone: a check of the file, then
+    // a message the script answers; once the answer is there, the check ran.
+    fInstance.Dispatcher().PostMessage(script->GetMessageHandle(), script->GetObjectID(), MSG_CHECK_FILEAGE, TVariantArray{}, {});
+    Broadcast(MSG_RUNTIMEDATA_CHANGE, {QStringLiteral("k"), QStringLiteral("v")});
+    ASSERT_TRUE(WaitForLog([](const QStringList& iMessages) { return iMessages.contains(QStringLiteral("probe k")); }));
     EXPECT_FALSE(Messages().contains(QStringLiteral("load 2")));
-    // ... and the checks go on: with it, the change is found.
+    // The checks go on: with the option, the change is found.
     script->SetOptions({nsoAutoReload});
     ASSERT_TRUE(WaitForLog([](const QStringList& iMessages) { return iMessages.contains(QStringLiteral("load 2")); }));
     const QStringList messages = Messages();
@@ -199,20 +218,25 @@ TEST_F(NotificationScriptTest, ARunawayHandlerIsStoppedAndTheScriptGoesOn)
 TEST_F(NotificationScriptTest, TheListStartsItsScriptsOnlyInThePlayout)
 {
     const QString path = WriteScript(QStringLiteral("procedure OnLoad; begin SystemLog('started'); end;\n"));
+    // The list's handler, called here, so the outcome of each start-up is known.
     for (const TInstanceRunMode mode : {rmOther, rmPlayout}) {
         fInstance.SetRunMode(mode);
-        const TRef<TNotificationScriptList> list = MakeInstanceObject<TNotificationScriptList>(&fInstance);
-        list->Add(MakeScript(path).Get());
-        Broadcast(MSG_INSTANCE_STARTUP, {});
-        if (mode == rmPlayout) {
-            ASSERT_TRUE(WaitForLog([](const QStringList& iMessages) { return iMessages.contains(QStringLiteral("started")); }));
-        } else {
-            // Given the time a start would need, nothing started.
-            QThread::msleep(500);
-            EXPECT_FALSE(list->GetActive());
-            EXPECT_FALSE(Messages().contains(QStringLiteral("started")));
-        }
+        const TRef<TTestScriptList> list = MakeInstanceObject<TTestScriptList>(&fInstance);
+        const TRef<TNotificationScript> script = MakeScript(path);
+        list->Add(static_cast<INotificationScript*>(script.Get()));
+        list->Handle(TMessageRec::Create(0, MSG_INSTANCE_STARTUP, {}));
+        EXPECT_EQ(list->GetActive(), mode == rmPlayout);
+        EXPECT_EQ(script->IsLoaded(), mode == rmPlayout);
+        list->Handle(TMessageRec::Create(0, MSG_INSTANCE_SHUTDOWN, {}));
+        EXPECT_FALSE(script->IsLoaded());
     }
+    EXPECT_EQ(Count(Messages(), QStringLiteral("started")), 1);
+    // The start-up as the instance announces it.
+    fInstance.SetRunMode(rmPlayout);
+    const TRef<TNotificationScriptList> list = MakeInstanceObject<TNotificationScriptList>(&fInstance);
+    list->Add(MakeScript(path).Get());
+    Broadcast(MSG_INSTANCE_STARTUP, {});
+    ASSERT_TRUE(WaitForLog([](const QStringList& iMessages) { return Count(iMessages, QStringLiteral("started")) == 2; }));
 }
 
 TEST_F(NotificationScriptTest, TheScriptKnowsTheCachedProceduresItDeclaresWithoutCase)
