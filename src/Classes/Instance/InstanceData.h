@@ -65,6 +65,7 @@ public:
 protected:
     ~IInstanceRunMode() override = default;
 };
+
 // The parts of the configuration a run mode uses.
 KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
 using TInstanceConfigParts = TSet<TInstanceConfigPart>;
