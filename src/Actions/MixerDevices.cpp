@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -67,7 +68,71 @@ public:
 
     void SetMute(int iDestination, int iSource, bool iMute)
     {
-        // Destinations are numbered without the empty sides.
+        int side = 0;
+        snd_mixer_elem_t* element = Element(iDestination, iSource, side);
+        const int result = side == 0 ? snd_mixer_selem_set_playback_switch_all(element, iMute ? 0 : 1)
+                                     : snd_mixer_selem_set_capture_switch_all(element, iMute ? 0 : 1);
+        if (result < 0)
+            throw EMixerError(QStringLiteral("Cannot switch mixer line %1: %2").arg(NameOf(element), AlsaError(result)));
+    }
+
+    bool IsMuted(int iDestination, int iSource)
+    {
+        int side = 0;
+        snd_mixer_elem_t* element = Element(iDestination, iSource, side);
+        int on = 1;
+        const int result = side == 0 ? snd_mixer_selem_get_playback_switch(element, SND_MIXER_SCHN_FRONT_LEFT, &on)
+                                     : snd_mixer_selem_get_capture_switch(element, SND_MIXER_SCHN_FRONT_LEFT, &on);
+        if (result < 0)
+            throw EMixerError(QStringLiteral("Cannot read mixer line %1: %2").arg(NameOf(element), AlsaError(result)));
+        return on == 0;
+    }
+
+    // Volumes are 0 .. 65535, scaled from the element's own range.
+    void GetVolume(int iDestination, int iSource, int& oLeft, int& oRight)
+    {
+        int side = 0;
+        snd_mixer_elem_t* element = Element(iDestination, iSource, side);
+        long low = 0, high = 0, left = 0, right = 0;
+        int result = side == 0 ? snd_mixer_selem_get_playback_volume_range(element, &low, &high)
+                               : snd_mixer_selem_get_capture_volume_range(element, &low, &high);
+        if (result >= 0)
+            result = side == 0 ? snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, &left)
+                               : snd_mixer_selem_get_capture_volume(element, SND_MIXER_SCHN_FRONT_LEFT, &left);
+        if (result >= 0 && (side == 0 ? snd_mixer_selem_is_playback_mono(element) : snd_mixer_selem_is_capture_mono(element)))
+            right = left;
+        else if (result >= 0)
+            result = side == 0 ? snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, &right)
+                               : snd_mixer_selem_get_capture_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, &right);
+        if (result < 0)
+            throw EMixerError(QStringLiteral("Cannot read mixer line %1: %2").arg(NameOf(element), AlsaError(result)));
+        const auto scale = [&](long iValue) { return high > low ? int((iValue - low) * 65535 / (high - low)) : 0; };
+        oLeft = scale(left);
+        oRight = scale(right);
+    }
+
+    void SetVolume(int iDestination, int iSource, int iLeft, int iRight)
+    {
+        int side = 0;
+        snd_mixer_elem_t* element = Element(iDestination, iSource, side);
+        long low = 0, high = 0;
+        int result = side == 0 ? snd_mixer_selem_get_playback_volume_range(element, &low, &high)
+                               : snd_mixer_selem_get_capture_volume_range(element, &low, &high);
+        const auto unscale = [&](int iValue) { return low + long(std::clamp(iValue, 0, 65535)) * (high - low) / 65535; };
+        if (result >= 0)
+            result = side == 0 ? snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, unscale(iLeft))
+                               : snd_mixer_selem_set_capture_volume(element, SND_MIXER_SCHN_FRONT_LEFT, unscale(iLeft));
+        if (result >= 0)
+            result = side == 0 ? snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, unscale(iRight))
+                               : snd_mixer_selem_set_capture_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, unscale(iRight));
+        if (result < 0)
+            throw EMixerError(QStringLiteral("Cannot set mixer line %1: %2").arg(NameOf(element), AlsaError(result)));
+    }
+
+private:
+    // The line of a destination (numbered without the empty sides) and source (-1: its own).
+    snd_mixer_elem_t* Element(int iDestination, int iSource, int& oSide) const
+    {
         int side = -1;
         for (int index = 0, found = -1; index < 2; ++index) {
             if (!fSides[index].empty() && ++found == iDestination)
@@ -77,14 +142,10 @@ public:
         const qsizetype position = qsizetype(iSource) + 1;
         if (!elements || iSource < -1 || position >= qsizetype(elements->size()))
             throw EMixerError(QStringLiteral("Mixer line %1/%2 not found").arg(iDestination).arg(iSource));
-        snd_mixer_elem_t* element = (*elements)[position];
-        const int result = side == 0 ? snd_mixer_selem_set_playback_switch_all(element, iMute ? 0 : 1)
-                                     : snd_mixer_selem_set_capture_switch_all(element, iMute ? 0 : 1);
-        if (result < 0)
-            throw EMixerError(QStringLiteral("Cannot switch mixer line %1: %2").arg(NameOf(element), AlsaError(result)));
+        oSide = side;
+        return (*elements)[position];
     }
 
-private:
     static QString NameOf(snd_mixer_elem_t* iElement)
     {
         const QString name = QString::fromUtf8(snd_mixer_selem_get_name(iElement));
@@ -120,6 +181,18 @@ public:
     {
         TAlsaMixer(iDevice).SetMute(iDestination, iSource, iMute);
     }
+    bool IsMuted(int iDevice, int iDestination, int iSource) override
+    {
+        return TAlsaMixer(iDevice).IsMuted(iDestination, iSource);
+    }
+    void GetVolume(int iDevice, int iDestination, int iSource, int& oLeft, int& oRight) override
+    {
+        TAlsaMixer(iDevice).GetVolume(iDestination, iSource, oLeft, oRight);
+    }
+    void SetVolume(int iDevice, int iDestination, int iSource, int iLeft, int iRight) override
+    {
+        TAlsaMixer(iDevice).SetVolume(iDestination, iSource, iLeft, iRight);
+    }
 };
 
 std::atomic<IMixerDevices*> gOverride{nullptr};
@@ -136,4 +209,19 @@ IMixerDevices& MixerDevices()
 void SetMixerDevices(IMixerDevices* iDevices)
 {
     gOverride.store(iDevices);
+}
+
+bool IMixerDevices::IsMuted(int, int, int)
+{
+    throw EMixerError(QStringLiteral("The mixer cannot read its lines"));
+}
+
+void IMixerDevices::GetVolume(int, int, int, int&, int&)
+{
+    throw EMixerError(QStringLiteral("The mixer has no volume"));
+}
+
+void IMixerDevices::SetVolume(int, int, int, int, int)
+{
+    throw EMixerError(QStringLiteral("The mixer has no volume"));
 }

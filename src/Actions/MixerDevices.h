@@ -44,6 +44,11 @@ public:
     // Raises EMixerError when the device cannot be opened or the indices
     // name no line of it (a destination, or source -1 .. count-1).
     virtual void SetMute(int iDevice, int iDestination, int iSource, bool iMute) = 0;
+    // The same lines; volumes per channel in 0 .. 65535 (a mono line gives
+    // one value twice). A double that does not offer them raises EMixerError.
+    virtual bool IsMuted(int iDevice, int iDestination, int iSource);
+    virtual void GetVolume(int iDevice, int iDestination, int iSource, int& oLeft, int& oRight);
+    virtual void SetVolume(int iDevice, int iDestination, int iSource, int iLeft, int iRight);
 };
 
 // The machine's mixers, unless a test set another (not owned; null restores).

@@ -39,6 +39,7 @@
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/Encoder/EncoderModule.h"
+#include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBReports/DBReportsModule.h"
@@ -144,6 +145,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());

@@ -4,6 +4,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/FileTools.h"
+#include "scripting/CoreScriptPlugin.h"
 #include "scripting/Engine/ScriptCompiler.h"
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptPackage.h"
@@ -122,9 +123,16 @@ TKestrovaScript::~TKestrovaScript()
 
 void TKestrovaScript::CreatePlugins()
 {
-    // The core units come first: the types binding.
+    // The core units come first: the types binding, then the core plug-in
+    // with the function table (it needs an instance).
     AddPSPlugin(QStringLiteral("KestrovaTypes"));
-    IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
+    if (!fInstance)
+        return;
+    const TRef<TCoreScriptPlugin> core = MakeInstanceObject<TCoreScriptPlugin>(fInstance);
+    core->SetCurrentPlaylist(fCurrentPlaylist);
+    core->OnCreate(this);
+    fScriptPlugins.push_back(TRef<IScriptPlugin>(core.Get()));
+    IFactory* factory = fInstance->GetFactory();
     if (!factory)
         return;
     const QUuid id = IScriptPlugin::InterfaceID();

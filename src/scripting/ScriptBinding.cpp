@@ -1,5 +1,6 @@
 #include "scripting/ScriptBinding.h"
 
+#include "scripting/CoreScriptPlugin.h"
 #include "scripting/bindings/KestrovaTypesBinding.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@ TRegistry& Registry()
             r->Names << iName;
         };
         add(QStringLiteral("KestrovaTypes"), [] { return std::make_unique<TPSImport_KestrovaTypes>(); });
+        add(QStringLiteral("CoreScriptForwards"), [] { return std::make_unique<TPSImport_CoreScriptForwards>(); });
         return r;
     }();
     return *registry;

@@ -1,14 +1,27 @@
 #include "Classes/Instance/CommandFilePath.h"
 
 #include "Classes/Instance/DataFolderPath.h"
+#include "Classes/Instance/DefaultDirectories.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString CommandFilePath(const IInstanceData* iInstance, const QString& iName)
 {
     const QString path = DecodeDataFolderPath(iInstance, iName.trimmed());
     return QFileInfo(path).isRelative() ? iInstance->GetRootFolder() + path : path;
+}
+
+QString RunScriptFilePath(const IInstanceData* iInstance, const QString& iName)
+{
+    const QString path = DecodeDataFolderPath(iInstance, iName.trimmed());
+    if (path.isEmpty() || !QFileInfo(path).isRelative())
+        return path;
+    const QString folder = GetDefaultDirectory(iInstance->GetConfig(), ddRunScript);
+    if (folder.isEmpty())
+        return iInstance->GetRootFolder() + path;
+    return QDir(folder).filePath(path);
 }
 
 QString MatrixMixerCommandFolder(const IInstanceData* iInstance)

@@ -13,6 +13,13 @@ class IInstanceData;
 // decoded, a relative name below the instance's root folder. Not canonical.
 QString CommandFilePath(const IInstanceData* iInstance, const QString& iName);
 
+// The script file of RUNSCRIPT (and of every run-once script started by
+// name): trimmed, the data-folder placeholder decoded, a relative name in
+// the run-script folder (the "RunScript" default directory), or below the
+// root folder when none is stored. The process's working folder is never
+// used or changed.
+QString RunScriptFilePath(const IInstanceData* iInstance, const QString& iName);
+
 // The folder of the mix point files of MATRIXMIXER LOAD and SAVE: "MatrixMixer"
 // in the configuration folder, with a trailing "/".
 QString MatrixMixerCommandFolder(const IInstanceData* iInstance);

@@ -23,6 +23,8 @@ enum class TFileKind
     None,
     // A file that must exist inside the allowed folders.
     Command,
+    // A script file, named as RUNSCRIPT names it (RunScriptFilePath).
+    Script,
     // A cartwall preset: a command file whose page files lie inside them too.
     Preset,
     // A mix point file that must exist in the matrix mixer's folder.
@@ -41,7 +43,7 @@ const std::array<TFileCommand, 8>& FileCommands()
 {
     using K = TFileKind;
     static const std::array<TFileCommand, 8> commands{{
-        {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), K::Command},
+        {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), K::Script},
         {QRegularExpression(QStringLiteral("^RUNACTIONLIST\\s+(.*)")), K::Command},
         {QRegularExpression(QStringLiteral("^RPC\\s")), K::None},
         {QRegularExpression(QStringLiteral("^PLAYLIST \\d+ (?:LOAD|INSERT|APPEND|ADDFILE|INSERTFILE)\\s+(.*)")), K::Command},
@@ -170,6 +172,11 @@ QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy&
             return CheckMatrixFile(iInstance, name, true);
         case TFileKind::MatrixSave:
             return CheckMatrixFile(iInstance, name, false);
+        case TFileKind::Script:
+            if (!InsideRoots(QFileInfo(RunScriptFilePath(iInstance, name)).canonicalFilePath(), CommandFileRoots(iInstance))
+                || name.contains(QStringLiteral("://")))
+                return NotInsideRoots(name);
+            return {};
         case TFileKind::Command:
         case TFileKind::Preset:
             break;

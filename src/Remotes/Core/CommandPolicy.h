@@ -8,7 +8,8 @@
 // it the file they name must exist inside one of the allowed folders: the
 // configuration's "remote"/"Commands"/"FileRoots" (folders separated by
 // ";"), by default the instance's root folder. Names are resolved with the
-// handlers' own function (CommandFilePath.h) and compared canonically, so
+// handlers' own functions (CommandFilePath.h: RUNSCRIPT's file in the
+// run-script folder, RunScriptFilePath) and compared canonically, so
 // neither "../" nor a symbolic link leads out; URLs are refused. A preset's
 // page files that exist must lie inside those folders too. The matrix
 // mixer's files are bare names in its own folder (MatrixMixerCommandFilePath),

@@ -7,17 +7,24 @@
 #include <QString>
 #include <QStringList>
 
+class INotificationScriptList;
 class IPlaylist;
 
 // Found in the instance's module list.
 class IScriptingModule : public virtual IInterface
 {
-    KV_INTERFACE_ID("{71B3E9A5-4D2C-4E68-B07F-C6A85D13E2F9}")
+    KV_INTERFACE_ID("{18C5E1CB-273C-44EE-B9E9-02779A6EF0B9}")
 public:
-    // Compiles and runs the script file with iParameters; iPlaylist (may be
-    // null) is the playlist the script works on. The module reports the
-    // script's errors itself.
+    // Loads, compiles and runs the script file once on the caller's thread;
+    // a relative name is taken in the run-script folder (the "RunScript"
+    // default directory; the root folder when none is stored;
+    // RunScriptFilePath in Classes/Instance/CommandFilePath.h).
+    // iPlaylist (may be null) is the playlist the script works on;
+    // iParameters are accepted and not used. Load, compile and run-time
+    // errors reach the caller.
     virtual void RunScript(const QString& iFilename, const QStringList& iParameters, IPlaylist* iPlaylist) = 0;
+    // The background scripts.
+    virtual TRef<INotificationScriptList> GetNotificationScripts() const = 0;
 
 protected:
     ~IScriptingModule() override = default;

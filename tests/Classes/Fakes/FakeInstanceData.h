@@ -6,6 +6,7 @@
 // it (none by default), and a clock, regions, runtime data and a user it
 // sets. The state operations only store; they send no message.
 
+#include "Classes/Instance/InstanceData.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"

@@ -102,9 +102,15 @@ private:
     TPlayerState fState = psEmpty;
 };
 
-class TFakePlaybackControl final : public TRefCounted, public IPlaybackControl
+class TFakePlaybackControl final : public TRefCounted, public IPlaybackControl, public virtual IObservable
 {
 public:
+    // Observing does nothing; the ID is what a test sets (0 by default).
+    void AddObserver(TMessageHandle) override {}
+    void RemoveObserver(TMessageHandle) override {}
+    TObjectID GetObjectID() const override { return fObjectID; }
+    void SetObjectID(TObjectID iValue) { fObjectID = iValue; }
+
     explicit TFakePlaybackControl(TRef<IPlaylist> iNextItems = {}, int iPlayerCount = 0)
         : fNextItems(std::move(iNextItems))
     {
@@ -224,6 +230,7 @@ private:
         fCalls.append(fUpdateLevel > 0 ? iCall + QStringLiteral(" (inside update)") : iCall);
     }
 
+    TObjectID fObjectID = 0;
     TRef<IPlaylist> fNextItems;
     bool fAutomation = false;
     QList<TRef<TFakePlayerControl>> fPlayers;

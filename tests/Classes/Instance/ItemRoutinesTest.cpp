@@ -19,6 +19,7 @@
 #include "Playlist/Playlists/Playlist.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/Scripting/NotificationScriptIntf.h"
 #include "modules/Scripting/ScriptingModuleIntf.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ public:
     {
         fRuns.append(iFilename + u' ' + iParameters.join(u','));
     }
+    TRef<INotificationScriptList> GetNotificationScripts() const override { return {}; }
 
     // "<file> <parameters joined by commas>" per run.
     const QStringList& Runs() const { return fRuns; }

@@ -1,0 +1,53 @@
+#include "Actions/MixerControl.h"
+
+#include "Actions/MixerDevices.h"
+#include "Foundation/Exceptions.h"
+
+namespace {
+
+class TMixerControl final : public TRefCounted, public virtual IMixer
+{
+public:
+    explicit TMixerControl(const TMixerDevice& iDevice) : fDevice(iDevice) {}
+
+    QString GetProductName() override { return fDevice.Name; }
+    int GetDestinationCount() override { return int(MixerDevices().Destinations(fDevice.Number).size()); }
+    void Mute(int iDestination, int iConnection) override
+    {
+        MixerDevices().SetMute(fDevice.Number, iDestination, iConnection, true);
+    }
+    void Unmute(int iDestination, int iConnection) override
+    {
+        MixerDevices().SetMute(fDevice.Number, iDestination, iConnection, false);
+    }
+    bool IsMuted(int iDestination, int iConnection) override
+    {
+        return MixerDevices().IsMuted(fDevice.Number, iDestination, iConnection);
+    }
+    void GetVolume(int iDestination, int iConnection, int& oLeft, int& oRight) override
+    {
+        MixerDevices().GetVolume(fDevice.Number, iDestination, iConnection, oLeft, oRight);
+    }
+    void SetVolume(int iDestination, int iConnection, int iLeft, int iRight) override
+    {
+        MixerDevices().SetVolume(fDevice.Number, iDestination, iConnection, iLeft, iRight);
+    }
+
+private:
+    const TMixerDevice fDevice;
+};
+
+} // namespace
+
+int MixerCount()
+{
+    return int(MixerDevices().Devices().size());
+}
+
+TRef<IMixer> CreateMixerControl(int iIndex)
+{
+    const QList<TMixerDevice> devices = MixerDevices().Devices();
+    if (iIndex < 0 || iIndex >= devices.size())
+        throw EArgumentOutOfRangeException(QStringLiteral("Mixer %1 not found").arg(iIndex));
+    return MakeRef<TMixerControl>(devices.at(iIndex));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// A background script: a script file that stays compiled while the program
+// runs and whose event procedures react to program messages. Each one is a
+// configuration object with a thread of its own; the file is loaded,
+// compiled and run on it when the object is switched on (a switch from
+// another thread loads it there, under the object's lock). A file of event
+// procedures only is a whole script; a main block is never run. ONLOAD runs
+// after loading, ONUNLOAD before the script goes.
+//
+// With the option "Automatically reload when changed on disk" the file's
+// modification time is looked at every second, and a change turns the
+// script off and on again (a reload that fails leaves it off until it is
+// switched on by hand). An error of an event procedure is logged once per
+// message with its line and column; the script keeps receiving later ones.
+// Every call into the script runs under the engine's budget (setting
+// "Kestrova" / "Options" / "BackgroundScriptTimeLimit", ms, default 30000,
+// 0: none), so a runaway procedure ends with an error and the thread goes on.
+//
+// The list switches its scripts on at the instance's start-up in the
+// playout run mode only, and off at shutdown, on a thread of its own (the
+// scripts' ONLOAD runs there). It does not share its lock with its scripts,
+// so one script's procedure never holds up another's.
+
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "modules/Scripting/NotificationScriptIntf.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+
+class TKestrovaNotificationScript;
+
+class TNotificationScript : public TConfigObject, public virtual INotificationScript
+{
+    KV_CLASS(TNotificationScript, TConfigObject)
+
+public:
+    static constexpr qint32 cFileAgeCheckInterval = 1000;
+    static constexpr int cDefaultTimeLimit = 30000;
+
+    explicit TNotificationScript(IInstanceData* iInstance);
+
+    QString GetFilename() const override;
+    void SetFilename(const QString& iValue) override;
+    TNotificationScriptOptions GetOptions() const override;
+    void SetOptions(TNotificationScriptOptions iValue) override;
+    bool IsLoaded() const override;
+    bool HasMethod(const QString& iName) const override;
+
+protected:
+    ~TNotificationScript() override;
+
+    void AfterConstruction() override;
+    void DoTurnOn() override;
+    void DoTurnOff() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+
+private:
+    void FreeScript();
+    void CheckFileAge();
+    void PostFileAgeCheck();
+    void Deliver(const TMessageRec& iMessage);
+
+    std::unique_ptr<TKestrovaNotificationScript> fScript;
+    QString fFilename;
+    TNotificationScriptOptions fOptions{nsoAutoReload};
+    QDateTime fLastFileAge;
+    bool fLastFileAgeSuccess = false;
+    bool fIsLoaded = false;
+    QStringList fExistingCachedMethods;
+};
+
+class TNotificationScriptList : public TConfigObjectList, public virtual INotificationScriptList
+{
+    KV_CLASS(TNotificationScriptList, TConfigObjectList)
+
+public:
+    explicit TNotificationScriptList(IInstanceData* iInstance);
+
+    TRef<INotificationScript> GetScript(int iIndex) const;
+
+protected:
+    ~TNotificationScriptList() override;
+
+    void AfterConstruction() override;
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+};

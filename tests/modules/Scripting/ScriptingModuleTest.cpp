@@ -1,0 +1,220 @@
+#include "modules/Scripting/ScriptingModule.h"
+
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Foundation/FileTools.h"
+#include "Remotes/Core/CommandPolicy.h"
+#include "modules/Scripting/NotificationScriptConfig.h"
+#include "modules/Scripting/NotificationScriptIntf.h"
+#include "modules/Scripting/NotificationScriptsConfigPage.h"
+#include "scripting/NotificationScript.h"
+#include "modules/Scripting/RunScriptAction.h"
+#include "modules/Scripting/ScriptingEnumerationTables.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ScriptingModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterScriptingEnumerationTables();
+        InitializeSharedMessageDispatchers();
+        QDir().mkpath(Path(QStringLiteral("config")));
+        QDir().mkpath(Path(QStringLiteral("scripts")));
+        fConfig = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
+        fInstance.SetConfig(fConfig.Get());
+        fConfig->WriteString(QStringLiteral("defaultdirectories"), QStringLiteral("DefaultDirectories"),
+                             QStringLiteral("RunScript"), Path(QStringLiteral("scripts")));
+        fFactory = std::make_unique<TFactory>(&fInstance, TFactoryConstructors{});
+        fInstance.SetFactory(fFactory.get());
+        fModules = MakeRef<TModuleList>();
+        fInstance.SetModules(fModules.Get());
+    }
+    void TearDown() override
+    {
+        if (fModule)
+            fModule->Finalize();
+        fModule = nullptr;
+        fInstance.SetModules(nullptr);
+        fModules = nullptr;
+        fInstance.SetFactory(nullptr);
+        fFactory.reset();
+        fInstance.SetConfig(nullptr);
+        FinalizeSharedMessageDispatchers();
+    }
+
+    QString Path(const QString& iName) const { return fDir.filePath(iName); }
+    void StartModule()
+    {
+        fModule = MakeInstanceObject<TScriptingModule>(&fInstance);
+        fModules->Add(fModule.Get());
+        fModule->InitializeClasses();
+        fModule->Initialize();
+    }
+    void Command(const QString& iText)
+    {
+        fInstance.Dispatcher().PostMessage(fModule->GetMessageHandle(), 0, MSG_EXECUTE, TVariantArray{iText}, {});
+    }
+    QStringList Messages() const
+    {
+        QStringList messages;
+        for (const auto& entry : fInstance.SystemLog().Entries())
+            messages << entry.Message;
+        return messages;
+    }
+    bool WaitForMessages(qsizetype iCount) const { return fInstance.SystemLog().WaitForEntries(iCount, std::chrono::seconds(15)); }
+
+    QTemporaryDir fDir;
+    TFakeInstanceData fInstance;
+    TRef<TIniFileConfiguration> fConfig;
+    std::unique_ptr<TFactory> fFactory;
+    TRef<TModuleList> fModules;
+    TRef<TScriptingModule> fModule;
+};
+
+} // namespace
+
+TEST_F(ScriptingModuleTest, RunScriptCommandsNameTheirFile)
+{
+    struct TCase
+    {
+        const char* Command;
+        const char* File;
+    };
+    const TCase cases[] = {
+        {"RUNSCRIPT a.kvs", "a.kvs"},
+        // Two blanks leave no blank in the name.
+        {"RUNSCRIPT  a.kvs ", "a.kvs"},
+        {"RUNSCRIPT", ""},
+        {"RUNSCRIPTX a.kvs", ""},
+        {"PLAYER 1-1 START", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TScriptingModule::RunScriptCommandFile(QString::fromLatin1(c.Command)), QString::fromLatin1(c.File)) << c.Command;
+}
+
+TEST_F(ScriptingModuleTest, ARunScriptCommandRunsTheFileFromTheRunScriptFolder)
+{
+    StartModule();
+    const QString workingFolder = QDir::currentPath();
+    WriteFileBytes(Path(QStringLiteral("scripts/hello.kvs")), "begin SystemLog('hello 1'); end.");
+    Command(QStringLiteral("RUNSCRIPT  hello.kvs"));
+    ASSERT_TRUE(WaitForMessages(1));
+    // Loaded and compiled afresh each time.
+    WriteFileBytes(Path(QStringLiteral("scripts/hello.kvs")), "begin SystemLog('hello 2'); end.");
+    Command(QStringLiteral("RUNSCRIPT hello.kvs"));
+    ASSERT_TRUE(WaitForMessages(2));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("hello 1"), QStringLiteral("hello 2")}));
+    EXPECT_EQ(QDir::currentPath(), workingFolder);
+}
+
+TEST_F(ScriptingModuleTest, ACompileErrorGivesOneEntry)
+{
+    StartModule();
+    WriteFileBytes(Path(QStringLiteral("scripts/bad.kvs")), "begin x := ; end.");
+    Command(QStringLiteral("RUNSCRIPT bad.kvs"));
+    WriteFileBytes(Path(QStringLiteral("scripts/good.kvs")), "begin SystemLog('after'); end.");
+    Command(QStringLiteral("RUNSCRIPT good.kvs"));
+    ASSERT_TRUE(WaitForMessages(2));
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Error running script bad.kvs: [Error]"))) << messages.at(0).toStdString();
+    EXPECT_EQ(messages.at(1), QStringLiteral("after"));
+}
+
+TEST_F(ScriptingModuleTest, DirectCallsAndTheActionRaiseTheScriptsErrors)
+{
+    StartModule();
+    WriteFileBytes(Path(QStringLiteral("scripts/raise.kvs")), "begin raise Exception.Create('from the script'); end.");
+    EXPECT_THROW(fModule->RunScript(QStringLiteral("raise.kvs"), {}, nullptr), Exception);
+    EXPECT_THROW(fModule->RunScript(QStringLiteral("missing.kvs"), {}, nullptr), Exception);
+    WriteFileBytes(Path(QStringLiteral("scripts/action.kvs")), "begin SystemLog('by the action'); end.");
+    const TRef<TRunScriptAction> action = MakeInstanceObject<TRunScriptAction>(&fInstance);
+    action->SetFilename(Path(QStringLiteral("scripts/action.kvs")));
+    action->Execute(-1, 0);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("by the action")));
+}
+
+TEST_F(ScriptingModuleTest, TheBackgroundScriptsComeFromTheConfiguration)
+{
+    const QString category = QStringLiteral("scripting");
+    fConfig->WriteString(category, QStringLiteral("NotificationScript0"), QStringLiteral("Type"), QStringLiteral("NotificationScript"));
+    fConfig->WriteString(category, QStringLiteral("NotificationScript0"), QStringLiteral("Filename"), Path(QStringLiteral("bg.kvs")));
+    fConfig->WriteString(category, QStringLiteral("NotificationScript0"), QStringLiteral("Options"), QStringLiteral("-"));
+    StartModule();
+    const TRef<INotificationScriptList> scripts = fModule->GetNotificationScripts();
+    ASSERT_TRUE(scripts);
+    ASSERT_EQ(scripts->GetCount(), 1);
+    const TRef<INotificationScript> script = Query<INotificationScript>(scripts->GetListItem(0).Get());
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->GetFilename(), Path(QStringLiteral("bg.kvs")));
+    EXPECT_FALSE(script->GetOptions().Contains(nsoAutoReload));
+    // Written back in the same form.
+    EXPECT_EQ(script->GetConfig()->ReadString(QStringLiteral("Options"), QString()), QStringLiteral("-"));
+    EXPECT_FALSE(script->IsLoaded());
+}
+
+TEST_F(ScriptingModuleTest, TheFormAndThePageEditTheBackgroundScripts)
+{
+    StartModule();
+    const TRef<INotificationScriptList> scripts = fModule->GetNotificationScripts();
+    const TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+    script->SetFilename(Path(QStringLiteral("one.kvs")));
+    scripts->Add(TRef<IInterface>(static_cast<INotificationScript*>(script.Get())).Get());
+
+    TNotificationScriptConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(static_cast<INotificationScript*>(script.Get()));
+    EXPECT_EQ(form.FilenameEdit()->text(), Path(QStringLiteral("one.kvs")));
+    ASSERT_EQ(form.OptionsList()->count(), 1);
+    EXPECT_EQ(form.OptionsList()->item(0)->text(), QStringLiteral("Automatically reload when changed on disk"));
+    EXPECT_EQ(form.OptionsList()->item(0)->checkState(), Qt::Checked);
+    form.FilenameEdit()->setText(Path(QStringLiteral("two.kvs")));
+    form.OptionsList()->item(0)->setCheckState(Qt::Unchecked);
+    form.Save(static_cast<INotificationScript*>(script.Get()));
+    EXPECT_EQ(script->GetFilename(), Path(QStringLiteral("two.kvs")));
+    EXPECT_TRUE(script->GetOptions().IsEmpty());
+
+    TNotificationScriptsConfigPageForm page(nullptr, &fInstance);
+    EXPECT_EQ(page.Tree()->topLevelItemCount(), 1);
+    page.SaveConfig();
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Filename"), QString()),
+              Path(QStringLiteral("two.kvs")));
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Options"), QString()),
+              QStringLiteral("-"));
+}
+
+TEST_F(ScriptingModuleTest, TheRemotePolicyChecksTheFileThatRunScriptOpens)
+{
+    // The root folder holds the run-script folder; a file of the same name
+    // below the root itself is not what RUNSCRIPT opens.
+    fInstance.SetRootFolder(fDir.path() + u'/');
+    WriteFileBytes(Path(QStringLiteral("scripts/inside.kvs")), "begin end.");
+    WriteFileBytes(Path(QStringLiteral("rootonly.kvs")), "begin end.");
+    const TCommandPolicy policy{true, QStringLiteral("test")};
+    EXPECT_EQ(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT inside.kvs")), QString());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT rootonly.kvs")).isEmpty());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT ../../etc/passwd")).isEmpty());
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, TCommandPolicy{false, QStringLiteral("test")},
+                                    QStringLiteral("RUNSCRIPT inside.kvs"))
+                     .isEmpty());
+    // A run-script folder outside the allowed folders refuses its scripts.
+    fInstance.SetRootFolder(Path(QStringLiteral("config/")));
+    EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT inside.kvs")).isEmpty());
+}
