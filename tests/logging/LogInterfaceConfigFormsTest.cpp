@@ -186,7 +186,8 @@ TEST_F(LogInterfaceConfigFormsTest, TheListPageShowsAddsRemovesExportsAndImports
     EXPECT_EQ(page.Tree()->topLevelItem(0)->text(0), QStringLiteral("XML file (b.xml)"));
 
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("outputs.xml"));
+    const QString file = folder.filePath(QStringLiteral("outputs.ini"));
+    page.Tree()->selectAll();
     page.ExportTo(file);
     const TRef<TLogInterfaceList> other = MakeInstanceObject<TLogInterfaceList>(&fInstance, true);
     page.SetList(other.Get());

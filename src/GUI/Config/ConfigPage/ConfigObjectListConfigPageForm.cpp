@@ -5,6 +5,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListFile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -32,6 +33,7 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     fTree = new QTreeWidget(this);
     fTree->setHeaderHidden(true);
     fTree->setRootIsDecorated(false);
+    fTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(fTree, 1);
     auto* buttons = new QVBoxLayout();
     fAddButton = new QPushButton(Translated("Add"), this);
@@ -51,12 +53,14 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] { ConfigureSelected(); });
     connect(fRemoveButton, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(fExportButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("XML Files (*.xml)"));
+        const QString file =
+            QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("Configuration files (*.ini)"));
         if (!file.isEmpty())
             ExportTo(file);
     });
     connect(fImportButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, Translated("Import"), {}, Translated("XML Files (*.xml)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, Translated("Import"), {}, Translated("Configuration files (*.ini)"));
         if (!file.isEmpty())
             ImportFrom(file);
     });
@@ -159,8 +163,14 @@ void TConfigObjectListConfigPageForm::RemoveSelected()
 
 void TConfigObjectListConfigPageForm::ExportTo(const QString& iFilename) const
 {
-    if (fList)
-        fList->SaveToFile(iFilename);
+    if (!fList)
+        return;
+    // The selected lines, in the list's order.
+    const TRef<IConfigObjectList> selection = QueryForced<IConfigObjectList>(fList->CreateEmpty().Get());
+    for (int index = 0; index < fTree->topLevelItemCount() && index < fList->GetCount(); ++index)
+        if (fTree->topLevelItem(index)->isSelected())
+            selection->Add(fList->GetListItem(index).Get());
+    ExportConfigObjectList(selection.Get(), iFilename);
 }
 
 void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
@@ -168,10 +178,7 @@ void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
     if (!fList)
         return;
     try {
-        const TRef<ISerializableList> imported = fList->CloneList();
-        imported->LoadFromFile(iFilename);
-        for (int index = 0; index < imported->GetCount(); ++index)
-            fList->Add(imported->GetListItem(index).Get());
+        ImportConfigObjectList(fList, iFilename);
     } catch (const Exception& error) {
         QMessageBox::warning(this, Translated("Import"), error.Message());
     }

@@ -4,7 +4,7 @@
 // of configuration objects (item log outputs, remotes ...) as a tree of
 // their captions, with Add (one entry per factory class registered for the
 // list's item interface), Configure (the object's form, TBaseConfigForm),
-// Remove, Import and Export (the list as a file). Pages for one kind of
+// Remove, Import and Export (the selected objects as an INI file). Pages for one kind of
 // object may show columns of their own (SetColumns) in place of the caption.
 
 #include "GUI/BaseConfigForm.h"
@@ -56,7 +56,9 @@ public:
     // Of the selected line.
     void ConfigureSelected();
     void RemoveSelected();
+    // The selected objects as an INI file (ConfigObjectListFile.h).
     void ExportTo(const QString& iFilename) const;
+    // Appends the objects of an INI file; errors are shown.
     void ImportFrom(const QString& iFilename);
 
 private:
