@@ -83,6 +83,12 @@ public:
     bool CanSave();
 
     bool Embedded() const { return fEmbedded; }
+    // The standard parts (CreateStandardPanels); null without them.
+    QWidget* ButtonsPanel() const { return fButtonsPanel; }
+    QPushButton* OkButton() const { return fOkButton; }
+    QPushButton* CancelButton() const { return fCancelButton; }
+    QPushButton* ApplyButton() const { return fApplyButton; }
+
     // True: no buttons, no border (for placing the form in another window).
     void SetEmbedded(bool iValue);
 
@@ -135,10 +141,6 @@ protected:
     // The standard parts for forms that want them: the panel that takes the
     // form's controls above the OK, Cancel and Apply buttons.
     QWidget* CreateStandardPanels();
-    QWidget* ButtonsPanel() const { return fButtonsPanel; }
-    QPushButton* OkButton() const { return fOkButton; }
-    QPushButton* CancelButton() const { return fCancelButton; }
-    QPushButton* ApplyButton() const { return fApplyButton; }
 
 private:
     TRef<IInterface> fObject;

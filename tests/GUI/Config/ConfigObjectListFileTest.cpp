@@ -1,0 +1,132 @@
+#include "GUI/Config/ConfigPage/ConfigObjectListFile.h"
+
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Objects/Factory.h"
+#include "Foundation/FileTools.h"
+#include "GUI/GUITestSupport.h"
+#include "Support/ExternalProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+class IIniTestObject : public virtual IConfigObject
+{
+    KV_INTERFACE_ID("{2F7A9C14-6B3E-4D05-8A71-E9C4B0D6F382}")
+protected:
+    ~IIniTestObject() override = default;
+};
+
+class TIniTestObject final : public TConfigObject, public virtual IIniTestObject
+{
+    KV_CLASS(TIniTestObject, TConfigObject)
+
+public:
+    using TConfigObject::TConfigObject;
+
+    QString Host() const { return LockedRead(fHost); }
+    void SetHost(const QString& iValue) { LockedWrite(fHost, iValue); }
+
+private:
+    QString fHost;
+};
+
+KV_DEFINE_CLASS(TIniTestObject, [](TClassInfoBuilder<TIniTestObject>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("IniTest")));
+    b.Field("fHost", &TIniTestObject::fHost, PersistentStringAttribute(QStringLiteral("Host"), QString()));
+})
+
+class TIniTestList final : public TConfigObjectList
+{
+    KV_CLASS(TIniTestList, TConfigObjectList)
+
+public:
+    using TConfigObjectList::TConfigObjectList;
+};
+
+KV_DEFINE_CLASS(TIniTestList, [](TClassInfoBuilder<TIniTestList>& b) {
+    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("Remotes")));
+    b.Attribute(ItemGUIDAttribute(IIniTestObject::InterfaceID()));
+})
+
+class ConfigObjectListFileTest : public testing::Test
+{
+protected:
+    ConfigObjectListFileTest()
+    {
+        fFactory = std::make_unique<TFactory>(&fTest.Instance(), TFactoryConstructors());
+        fTest.Instance().SetFactory(fFactory.get());
+        fFactory->RegisterClass(IIniTestObject::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TIniTestObject>()),
+                                0);
+    }
+    ~ConfigObjectListFileTest() override { fTest.Instance().SetFactory(nullptr); }
+
+    TRef<TIniTestList> ListOf(const QStringList& iHosts)
+    {
+        const TRef<TIniTestList> list = MakeInstanceObject<TIniTestList>(&fTest.Instance(), true);
+        for (const QString& host : iHosts) {
+            const TRef<TIniTestObject> object = MakeInstanceObject<TIniTestObject>(&fTest.Instance());
+            object->SetHost(host);
+            list->Add(object.Get());
+        }
+        return list;
+    }
+    static QStringList HostsOf(const IConfigObjectList* iList)
+    {
+        QStringList result;
+        for (int index = 0; index < iList->GetCount(); ++index)
+            result.append(QueryForced<TIniTestObject>(iList->GetListItem(index).Get())->Host());
+        return result;
+    }
+
+    TGUITestInstance fTest;
+    std::unique_ptr<TFactory> fFactory;
+    QTemporaryDir fFolder;
+};
+
+TEST_F(ConfigObjectListFileTest, AnExportOfTwoObjectsImportsAsTwoAndPythonReadsIt)
+{
+    const TRef<TIniTestList> list = ListOf({"one.example", "two; [x] = %y"});
+    const QString file = fFolder.filePath(QStringLiteral("remotes.ini"));
+    ExportConfigObjectList(list.Get(), file);
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+        const TProcessResult python = RunPython(QStringLiteral("import configparser, sys\n"
+                                                               "c = configparser.ConfigParser(interpolation=None)\n"
+                                                               "c.optionxform = str\n"
+                                                               "c.read(sys.argv[1], encoding='utf-8-sig')\n"
+                                                               "for s in c.sections():\n"
+                                                               "    print(s, c[s]['Type'], c[s]['Host'])\n"),
+                                                {file});
+        EXPECT_EQ(python.ExitCode, 0) << python.Errors.constData();
+        EXPECT_EQ(QString::fromUtf8(python.Output),
+                  QStringLiteral("Remote0 IniTest one.example\nRemote1 IniTest two; [x] = %y\n"));
+    }
+
+    const TRef<TIniTestList> target = ListOf({"zero"});
+    EXPECT_EQ(ImportConfigObjectList(target.Get(), file), 2);
+    EXPECT_EQ(HostsOf(target.Get()), (QStringList{"zero", "one.example", "two; [x] = %y"}));
+}
+
+TEST_F(ConfigObjectListFileTest, SectionsAfterAGapAreLeftOut)
+{
+    const QString file = fFolder.filePath(QStringLiteral("gap.ini"));
+    WriteFileBytes(file, "[Remote0]\r\nType=IniTest\r\nHost=first\r\n\r\n"
+                         "[Remote2]\r\nType=IniTest\r\nHost=third\r\n\r\n"
+                         "[Remote1x]\r\nType=IniTest\r\nHost=other\r\n");
+    const TRef<TIniTestList> target = ListOf({});
+    EXPECT_EQ(ImportConfigObjectList(target.Get(), file), 1);
+    EXPECT_EQ(HostsOf(target.Get()), QStringList{"first"});
+
+    // A section of a class the factory does not offer is left out.
+    WriteFileBytes(file, "[Remote0]\r\nType=Shell\r\nHost=x\r\n\r\n[Remote1]\r\nType=IniTest\r\nHost=y\r\n");
+    const TRef<TIniTestList> other = ListOf({});
+    EXPECT_EQ(ImportConfigObjectList(other.Get(), file), 1);
+    EXPECT_EQ(HostsOf(other.Get()), QStringList{"y"});
+}
+
+} // namespace
