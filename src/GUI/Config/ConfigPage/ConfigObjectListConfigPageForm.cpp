@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -36,10 +37,14 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     fTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(fTree, 1);
     auto* buttons = new QVBoxLayout();
-    fAddButton = new QPushButton(Translated("Add"), this);
+    fAddButton = new QPushButton(Translated("Add..."), this);
     fAddMenu = new QMenu(fAddButton);
-    fAddButton->setMenu(fAddMenu);
-    connect(fAddMenu, &QMenu::aboutToShow, this, [this] { FillAddMenu(); });
+    connect(fAddButton, &QPushButton::clicked, this, [this] {
+        // With one class the button makes it; with several it opens the menu.
+        const QList<TRef<IFactoryClass>> classes = AddableClasses();
+        if (classes.size() == 1)
+            AddObject(classes.first().Get());
+    });
     fConfigureButton = new QPushButton(Translated("Configure"), this);
     fRemoveButton = new QPushButton(Translated("Remove"), this);
     fImportButton = new QPushButton(Translated("Import"), this);
@@ -51,7 +56,12 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
 
     connect(fConfigureButton, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
     connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] { ConfigureSelected(); });
-    connect(fRemoveButton, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+    connect(fRemoveButton, &QPushButton::clicked, this, [this] {
+        if (QMessageBox::question(this, QString(), Translated("Remove selected items?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            RemoveSelected();
+    });
+    connect(fTree, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(fExportButton, &QPushButton::clicked, this, [this] {
         const QString file =
             QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("Configuration files (*.ini)"));
@@ -71,7 +81,25 @@ TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm() = default;
 void TConfigObjectListConfigPageForm::SetList(IConfigObjectList* iList)
 {
     fList = iList;
+    FillAddMenu();
     Refresh();
+}
+
+void TConfigObjectListConfigPageForm::SetReadOnly(bool iValue)
+{
+    fReadOnly = iValue;
+    UpdateActions();
+}
+
+void TConfigObjectListConfigPageForm::UpdateActions()
+{
+    const bool editable = fList && !fReadOnly;
+    fAddButton->setEnabled(editable && !AddableClasses().isEmpty());
+    const bool anyLine = fTree->currentItem() != nullptr;
+    fConfigureButton->setEnabled(editable && anyLine);
+    fRemoveButton->setEnabled(editable && anyLine);
+    fImportButton->setEnabled(editable);
+    fExportButton->setEnabled(fList && !fTree->selectedItems().isEmpty());
 }
 
 void TConfigObjectListConfigPageForm::Refresh()
@@ -94,6 +122,7 @@ void TConfigObjectListConfigPageForm::Refresh()
     }
     if (selected >= 0 && selected < fTree->topLevelItemCount())
         fTree->setCurrentItem(fTree->topLevelItem(selected));
+    UpdateActions();
 }
 
 void TConfigObjectListConfigPageForm::SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts)
@@ -122,13 +151,25 @@ QList<TRef<IFactoryClass>> TConfigObjectListConfigPageForm::AddableClasses() con
 
 bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iConfigure)
 {
-    if (!fList || !iClass)
+    if (!fList || !iClass || fReadOnly)
         return false;
     const TRef<IInterface> object = iClass->CreateInstance(Instance());
     if (!object)
         return false;
-    if (iConfigure && TBaseConfigForm::FindFormClass(object.Get()) &&
-        !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
+    if (fAddBeforeConfigure) {
+        // In the list (and shown) while its dialog is open.
+        fList->Add(object.Get());
+        Refresh();
+        fTree->setCurrentItem(fTree->topLevelItem(fTree->topLevelItemCount() - 1));
+        if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr)) {
+            fList->Remove(object.Get());
+            Refresh();
+            return false;
+        }
+        Refresh();
+        return true;
+    }
+    if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
         return false;
     fList->Add(object.Get());
     Refresh();
@@ -185,11 +226,34 @@ void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
     Refresh();
 }
 
+namespace {
+
+// Menu captions show an ampersand as it is.
+QString MenuText(QString iText)
+{
+    return iText.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
 void TConfigObjectListConfigPageForm::FillAddMenu()
 {
     fAddMenu->clear();
-    for (const TRef<IFactoryClass>& cls : AddableClasses()) {
-        QAction* action = fAddMenu->addAction(cls->GetClassDescription());
+    const QList<TRef<IFactoryClass>> classes = AddableClasses();
+    fAddButton->setMenu(classes.size() > 1 ? fAddMenu : nullptr);
+    if (classes.size() < 2)
+        return;
+    // One sub-menu per category, in the order first seen, then the classes.
+    QHash<QString, QMenu*> categories;
+    for (const TRef<IFactoryClass>& cls : classes) {
+        const QString category = cls->GetClassCategory();
+        if (!category.isEmpty() && !categories.contains(category))
+            categories.insert(category, fAddMenu->addMenu(MenuText(category)));
+    }
+    for (const TRef<IFactoryClass>& cls : classes) {
+        const QString category = cls->GetClassCategory();
+        QMenu* menu = category.isEmpty() ? fAddMenu : categories.value(category);
+        QAction* action = menu->addAction(MenuText(cls->GetClassDescription()));
         connect(action, &QAction::triggered, this, [this, cls] { AddObject(cls.Get()); });
     }
 }

@@ -48,6 +48,14 @@ public:
     void SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts);
 
     QTreeWidget* Tree() const { return fTree; }
+    QPushButton* AddButton() const { return fAddButton; }
+    // A read-only page adds, configures, removes and imports nothing.
+    void SetReadOnly(bool iValue);
+    bool ReadOnly() const { return fReadOnly; }
+    // On: a new object joins the list before its dialog opens and leaves
+    // it again when the dialog is cancelled. Off (the default): it joins
+    // only when the dialog closes with OK.
+    void SetAddBeforeConfigure(bool iValue) { fAddBeforeConfigure = iValue; }
     // The classes Add offers, highest priority first.
     QList<TRef<IFactoryClass>> AddableClasses() const;
     // Adds a new object of iClass, configured in its form when it has one;
@@ -63,7 +71,10 @@ public:
 
 private:
     int SelectedIndex() const;
+    // The Add button: a plain button for one class or none, a menu of the
+    // classes (in sub-menus by category) for several.
     void FillAddMenu();
+    void UpdateActions();
 
     IConfigObjectList* fList = nullptr;
     TListCellTexts fCellTexts;
@@ -74,4 +85,6 @@ private:
     QPushButton* fRemoveButton = nullptr;
     QPushButton* fImportButton = nullptr;
     QPushButton* fExportButton = nullptr;
+    bool fReadOnly = false;
+    bool fAddBeforeConfigure = false;
 };

@@ -1,5 +1,9 @@
 #include "GUI/Config/ConfigPage/ConfigObjectListFile.h"
 
+#include "Classes/Fakes/FakeFactoryClass.h"
+#include "GUI/BaseConfigForm.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
+
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Config/ConfigObjectList.h"
 #include "Classes/Objects/Factory.h"
@@ -9,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,6 +44,7 @@ private:
 };
 
 KV_DEFINE_CLASS(TIniTestObject, [](TClassInfoBuilder<TIniTestObject>& b) {
+    b.Implements<IIniTestObject>();
     b.Attribute(ClassIDAttribute(QStringLiteral("IniTest")));
     b.Field("fHost", &TIniTestObject::fHost, PersistentStringAttribute(QStringLiteral("Host"), QString()));
 })
@@ -127,6 +136,98 @@ TEST_F(ConfigObjectListFileTest, SectionsAfterAGapAreLeftOut)
     const TRef<TIniTestList> other = ListOf({});
     EXPECT_EQ(ImportConfigObjectList(other.Get(), file), 1);
     EXPECT_EQ(HostsOf(other.Get()), QStringList{"y"});
+}
+
+// A class with a category of its own.
+class TCategoryClass final : public TFakeFactoryClass
+{
+public:
+    TCategoryClass(QString iClassID, QString iCategory)
+        : TFakeFactoryClass(std::move(iClassID),
+                            [](IInstanceData* iInstance) -> TRef<IInterface> {
+                                return MakeInstanceObject<TIniTestObject>(iInstance);
+                            })
+        , fCategory(std::move(iCategory))
+    {
+    }
+    QString GetClassCategory() const override { return fCategory; }
+
+private:
+    QString fCategory;
+};
+
+class TIniTestForm final : public TBaseConfigForm
+{
+    KV_CLASS(TIniTestForm, TBaseConfigForm)
+
+public:
+    using TBaseConfigForm::TBaseConfigForm;
+};
+
+KV_DEFINE_CLASS(TIniTestForm, [](TClassInfoBuilder<TIniTestForm>& b) {
+    b.Attribute(SupportsObjectAttribute(IIniTestObject::InterfaceID()));
+})
+
+TEST_F(ConfigObjectListFileTest, TheAddButtonOffersTheClassesByCategory)
+{
+    const TRef<TIniTestList> list = ListOf({});
+    TConfigObjectListConfigPageForm page(nullptr, &fTest.Instance());
+    page.SetList(list.Get());
+    // One class: a plain button.
+    EXPECT_EQ(page.AddButton()->menu(), nullptr);
+    EXPECT_TRUE(page.AddButton()->isEnabled());
+    fFactory->RegisterClass(IIniTestObject::InterfaceID(), MakeRef<TCategoryClass>("Rock & Roll", "Music & Words"), 0);
+    fFactory->RegisterClass(IIniTestObject::InterfaceID(), MakeRef<TCategoryClass>("Jazz", "Music & Words"), 0);
+    page.SetList(list.Get());
+    QMenu* menu = page.AddButton()->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (const QAction* action : menu->actions()) {
+        captions.append(action->text());
+        if (action->menu())
+            for (const QAction* inner : action->menu()->actions())
+                captions.append(QStringLiteral("  ") + inner->text());
+    }
+    EXPECT_EQ(captions, (QStringList{"Music && Words", "  Rock && Roll", "  Jazz", "TIniTestObject"}));
+    page.SetReadOnly(true);
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+}
+
+TEST_F(ConfigObjectListFileTest, AddedBeforeConfiguringAnObjectLeavesAgainOnCancel)
+{
+    static const bool registered = [] {
+        TBaseInstanceForm::RegisterClass(ClassOf<TIniTestForm>(), 0);
+        return true;
+    }();
+    (void)registered;
+    const TRef<TIniTestList> list = ListOf({"old"});
+    TConfigObjectListConfigPageForm page(nullptr, &fTest.Instance());
+    page.SetList(list.Get());
+    page.SetAddBeforeConfigure(true);
+    int countWhileOpen = -1;
+    int linesWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        ProcessEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        countWhileOpen = list->GetCount();
+        linesWhileOpen = page.Tree()->topLevelItemCount();
+        static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+    });
+    EXPECT_FALSE(page.AddObject(page.AddableClasses().first().Get()));
+    EXPECT_EQ(countWhileOpen, 2);
+    EXPECT_EQ(linesWhileOpen, 2);
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(page.Tree()->topLevelItemCount(), 1);
+
+    // Off, a cancelled dialog never lets it in.
+    page.SetAddBeforeConfigure(false);
+    QTimer::singleShot(0, [&] {
+        ProcessEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        countWhileOpen = list->GetCount();
+        static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+    });
+    EXPECT_FALSE(page.AddObject(page.AddableClasses().first().Get()));
+    EXPECT_EQ(countWhileOpen, 1);
+    EXPECT_EQ(list->GetCount(), 1);
 }
 
 } // namespace
