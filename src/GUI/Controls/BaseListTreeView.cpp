@@ -997,7 +997,9 @@ void TSerializableListTreeView::dropEvent(QDropEvent* iEvent)
     TListTreeNode* node = nullptr;
     const TDropMode mode = DropModeAt(iEvent->position().toPoint(), node);
     const QMimeData* data = iEvent->mimeData();
-    const Qt::KeyboardModifiers modifiers = iEvent->modifiers();
+    // The keyboard's state as the system has it now, too: a drop from
+    // another program may carry none.
+    const Qt::KeyboardModifiers modifiers = iEvent->modifiers() | QGuiApplication::queryKeyboardModifiers();
     // The source never deletes anything because of a drop: copy is all
     // that is reported back.
     iEvent->setDropAction(Qt::CopyAction);

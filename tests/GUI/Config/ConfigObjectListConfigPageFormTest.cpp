@@ -2,6 +2,8 @@
 
 #include "Classes/Fakes/FakeFactoryClass.h"
 #include "GUI/BaseConfigForm.h"
+#include "GUI/Controls/BaseListTreeView.h"
+#include "Classes/Persistence/ClipboardAccess.h"
 #include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 
 #include "Classes/Config/ConfigObject.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
@@ -136,6 +140,40 @@ TEST_F(ConfigObjectListFileTest, SectionsAfterAGapAreLeftOut)
     const TRef<TIniTestList> other = ListOf({});
     EXPECT_EQ(ImportConfigObjectList(other.Get(), file), 1);
     EXPECT_EQ(HostsOf(other.Get()), QStringList{"y"});
+}
+
+TEST_F(ConfigObjectListFileTest, TheConfigObjectViewChecksEnabledObjectsAndReordersByDrag)
+{
+    const TRef<TIniTestList> list = ListOf({"one", "two", "three"});
+    QueryForced<IConfigObject>(list->GetListItem(1).Get())->SetEnabled(false);
+    TConfigObjectListTreeView view(nullptr, &fTest.Instance());
+    view.SetList(list.Get());
+    TListTreeModel* model = view.Model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(QueryForced<IConfigObject>(list->GetListItem(0).Get())->GetEnabled());
+
+    // A change of the object reaches the row through the list's messages.
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QueryForced<IConfigObject>(list->GetListItem(1).Get())->SetEnabled(true);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return model->index(1, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return changed.count() > 0; }));
+
+    // One row dragged below the last moves its object there.
+    view.selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMimeData> drag(CreateListDataObject(&fTest.Instance(), view.DragToken(), list.Get()));
+    EXPECT_TRUE(view.DropData(drag.get(), model->NodeOf(model->index(2, 0)), dmBelow, Qt::NoModifier));
+    EXPECT_EQ(HostsOf(list.Get()), (QStringList{"two", "three", "one"}));
+    // Nothing comes from elsewhere.
+    QMimeData foreign;
+    foreign.setData(ListXMLFormat(list.Get()), StringToGlobalMemory(list->GetXML(true)));
+    Qt::DropAction effect = Qt::IgnoreAction;
+    EXPECT_FALSE(view.CanDropData(&foreign, nullptr, Qt::NoModifier, effect));
+    ReleaseDragDataObject();
+    view.SetList(nullptr);
 }
 
 // A class with a category of its own.

@@ -154,9 +154,10 @@ protected:
         EXPECT_EQ(result.ExitCode, 0) << result.Errors.constData();
     }
 
-    // Presses at iFrom, moves there in small steps (so the drag starts and
-    // every window sees the pointer pass), releases at iTo.
-    static void Drag(const QPoint& iFrom, const QPoint& iTo, bool iWithControl = false)
+    // Presses at iFrom, moves to iTo in small steps (so the drag starts and
+    // every window sees the pointer pass), waits until iTarget reports the
+    // drag over it and releases.
+    static void Drag(const QPoint& iFrom, const QPoint& iTo, TListProgram& iTarget, bool iWithControl = false)
     {
         XDoTool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
         QThread::msleep(200);
@@ -170,9 +171,12 @@ protected:
             XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
             QThread::msleep(80);
         }
-        // The target answers the last position before the release.
-        XDoTool({QStringLiteral("mousemove"), QString::number(iTo.x() + 1), QString::number(iTo.y())});
-        QThread::msleep(300);
+        // The target has answered a position before the release.
+        QDeadlineTimer deadline(cTimeout);
+        for (int nudge = 0; iTarget.Ask("hover") != QLatin1String("HOVER 1") && !deadline.hasExpired(); ++nudge) {
+            XDoTool({QStringLiteral("mousemove"), QString::number(iTo.x() + nudge % 2), QString::number(iTo.y())});
+            QThread::msleep(100);
+        }
         XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
         if (iWithControl)
             XDoTool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
@@ -195,16 +199,16 @@ TEST_F(ListDragDropX11Test, ListsTravelBetweenProcessesAndInsideAView)
 
     // Two items from A to B: B loads copies from the XML, A keeps its items.
     EXPECT_EQ(a.Ask("select 0 1"), QStringLiteral("OK"));
-    Drag(rowsA.Centres[0], b.Rows().End);
+    Drag(rowsA.Centres[0], b.Rows().End, b);
     EXPECT_EQ(b.WaitForItems({"a", "b"}), (QStringList{"a", "b"}));
     EXPECT_EQ(a.Items(), (QStringList{"a", "b", "c"}));
 
     // Inside A a plain drag moves, with Ctrl it copies.
     EXPECT_EQ(a.Ask("select 0"), QStringLiteral("OK"));
-    Drag(rowsA.Centres[0], a.Rows().End);
+    Drag(rowsA.Centres[0], a.Rows().End, a);
     EXPECT_EQ(a.WaitForItems({"b", "c", "a"}), (QStringList{"b", "c", "a"}));
     EXPECT_EQ(a.Ask("select 0"), QStringLiteral("OK"));
-    Drag(a.Rows().Centres[0], a.Rows().End, true);
+    Drag(a.Rows().Centres[0], a.Rows().End, a, true);
     EXPECT_EQ(a.WaitForItems({"b", "c", "a", "b"}), (QStringList{"b", "c", "a", "b"}));
     EXPECT_EQ(b.Items(), (QStringList{"a", "b"}));
 }

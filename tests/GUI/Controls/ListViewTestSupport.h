@@ -13,6 +13,8 @@
 #include "GUI/Controls/BaseListTreeView.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QString>
 #include <QStringList>
 
@@ -93,4 +95,27 @@ public:
         return item ? item->GetTitle() : QString();
     }
     using TSerializableListTreeView::SelectedNodes;
+
+    // Whether a drag that the view would take is over it now.
+    bool Hovered() const { return fHovered; }
+
+protected:
+    void dragMoveEvent(QDragMoveEvent* iEvent) override
+    {
+        TSerializableListTreeView::dragMoveEvent(iEvent);
+        fHovered = iEvent->isAccepted();
+    }
+    void dragLeaveEvent(QDragLeaveEvent* iEvent) override
+    {
+        TSerializableListTreeView::dragLeaveEvent(iEvent);
+        fHovered = false;
+    }
+    void dropEvent(QDropEvent* iEvent) override
+    {
+        fHovered = false;
+        TSerializableListTreeView::dropEvent(iEvent);
+    }
+
+private:
+    bool fHovered = false;
 };

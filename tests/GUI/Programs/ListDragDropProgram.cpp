@@ -10,6 +10,7 @@
 //   items   "ITEMS a|b|c"
 //   select  i j ...: selects those rows, the first one current ("OK")
 //   copy    copies the selection to the clipboard ("OK")
+//   hover   "HOVER 1" while a drag the view takes is over it, else "HOVER 0"
 //   quit
 
 #include "GUI/Controls/ListViewTestSupport.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
                         view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
                 }
                 Answer(QStringLiteral("OK"));
+            } else if (command == QLatin1String("hover")) {
+                Answer(QStringLiteral("HOVER %1").arg(view.Hovered() ? 1 : 0));
             } else if (command == QLatin1String("copy")) {
                 view.CopySelection();
                 Answer(QStringLiteral("OK"));
