@@ -219,16 +219,26 @@ TEST_F(ListDragDropX11Test, ACopiedPlaylistOffersItsFormatsAndFilesToOtherProgra
     EXPECT_EQ(a.Ask("select 0 1 2"), QStringLiteral("OK"));
     EXPECT_EQ(a.Ask("copy"), QStringLiteral("OK"));
 
-    const TProcessResult targets =
-        RunExternal(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"}, {}, cTimeout);
+    // The program may not have handed the clipboard to the server yet.
+    const auto readClipboard = [](const char* iTarget, const QByteArray& iExpected) {
+        QDeadlineTimer deadline(cTimeout);
+        TProcessResult result;
+        do {
+            result = RunExternal(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", iTarget, "-o"}, {}, cTimeout);
+            if (result.ExitCode == 0 && result.Output.contains(iExpected))
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return result;
+    };
+    const TProcessResult targets = readClipboard("TARGETS", "text/uri-list");
     ASSERT_EQ(targets.ExitCode, 0) << targets.Errors.constData();
     const QStringList offered = QString::fromUtf8(targets.Output).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(offered.contains(QStringLiteral("application/x-kestrova-kestrova-playlist"))) << targets.Output.constData();
     EXPECT_TRUE(offered.contains(QStringLiteral("application/x-kestrova-kestrova-playlist-json")));
     EXPECT_TRUE(offered.contains(QStringLiteral("text/uri-list")));
 
-    const TProcessResult files =
-        RunExternal(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "text/uri-list", "-o"}, {}, cTimeout);
+    const TProcessResult files = readClipboard("text/uri-list", "c.wav");
     ASSERT_EQ(files.ExitCode, 0) << files.Errors.constData();
     QStringList names;
     for (const QString& line : QString::fromUtf8(files.Output).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))

@@ -133,6 +133,17 @@ TEST_F(ListDragDropTest, DroppedDataOfOtherProgramsIsOnlyData)
         {"plain XML", xmlFormat, StringToGlobalMemory(xml), false},
         {"JSON", jsonFormat, StringToGlobalMemory(playlist->Save(0)->AsJSon(false, false)), false},
     };
+    // An item of a class the factory does not offer for playlist items is left out.
+    QString unknownClass = xml;
+    unknownClass.replace(QStringLiteral("\"FakeItem\""), QStringLiteral("\"Shell\""));
+    ASSERT_NE(unknownClass, xml);
+    {
+        QMimeData data;
+        data.setData(xmlFormat, StringToGlobalMemory(unknownClass));
+        const TRef<IPlaylist> target = fEnvironment.Factory().CreatePlaylist();
+        EXPECT_TRUE(LoadListFromDataObject(&data, target.Get()));
+        EXPECT_EQ(target->GetCount(), 0);
+    }
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
         QMimeData data;
