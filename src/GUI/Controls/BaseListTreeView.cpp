@@ -176,9 +176,8 @@ void TListTreeModel::RemoveNodes(TListTreeNode* iParent, int iFirst, int iLast)
 
 void TListTreeModel::Clear()
 {
-    beginResetModel();
-    fRoot.Children.clear();
-    endResetModel();
+    // Removed, not reset: a reset would give the header its default sections.
+    RemoveNodes(&fRoot, 0, int(fRoot.Children.size()) - 1);
 }
 
 void TListTreeModel::NodeChanged(TListTreeNode* iNode)
@@ -1026,10 +1025,39 @@ TConfigObjectListTreeView::TConfigObjectListTreeView(QWidget* iOwner, IInstanceD
 
 QString TConfigObjectListTreeView::GetCellText(const TListTreeNode& iNode, int iColumn) const
 {
-    if (iNode.Kind != cItemNodeKind || iColumn != 0)
+    if (iNode.Kind != cItemNodeKind)
+        return {};
+    if (fCellTexts)
+        return fCellTexts(iNode.Item.Get()).value(iColumn);
+    if (iColumn != 0)
         return {};
     const TRef<IConfigObject> object = Query<IConfigObject>(iNode.Item.Get());
     return object ? object->GetCaption() : QString();
+}
+
+int TConfigObjectListTreeView::RowOfListIndex(int iIndex) const
+{
+    IBaseList* list = List();
+    if (!list || iIndex < 0 || iIndex >= list->GetCount())
+        return -1;
+    IInterface* item = list->GetListItem(iIndex).Get();
+    const auto& rows = Model()->Root()->Children;
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row]->Item.Get() == item)
+            return int(row);
+    return -1;
+}
+
+int TConfigObjectListTreeView::FocusedListIndex() const
+{
+    const TListTreeNode* node = FocusedNode();
+    return node && List() ? List()->IndexOf(node->Item.Get()) : -1;
+}
+
+void TConfigObjectListTreeView::RepaintRows()
+{
+    for (const auto& row : Model()->Root()->Children)
+        Model()->NodeChanged(row.get());
 }
 
 QVariant TConfigObjectListTreeView::GetCheckState(const TListTreeNode& iNode) const

@@ -300,7 +300,19 @@ private:
 class TConfigObjectListTreeView : public TSerializableListTreeView
 {
 public:
+    // The texts of an object's cells, one per column.
+    using TCellTexts = std::function<QStringList(IInterface* iObject)>;
+
     TConfigObjectListTreeView(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext = nullptr);
+
+    // Cells from iCellTexts instead of the caption alone.
+    void SetCellTexts(TCellTexts iCellTexts) { fCellTexts = std::move(iCellTexts); }
+    // The row of the list's item iIndex, or -1.
+    int RowOfListIndex(int iIndex) const;
+    // The list index of the focused row, or -1.
+    int FocusedListIndex() const;
+    // Repaints every row (the objects' texts may have changed).
+    void RepaintRows();
 
     QString GetCellText(const TListTreeNode& iNode, int iColumn) const override;
     QVariant GetCheckState(const TListTreeNode& iNode) const override;
@@ -310,4 +322,7 @@ public:
 protected:
     bool CanStartDrag() const override;
     bool AcceptsForeignDrops() const override { return false; }
+
+private:
+    TCellTexts fCellTexts;
 };

@@ -247,14 +247,14 @@ TEST_F(ConfigObjectListFileTest, AddedBeforeConfiguringAnObjectLeavesAgainOnCanc
     QTimer::singleShot(0, [&] {
         ProcessEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
         countWhileOpen = list->GetCount();
-        linesWhileOpen = page.Tree()->topLevelItemCount();
+        linesWhileOpen = page.Tree()->Model()->rowCount();
         static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
     });
     EXPECT_FALSE(page.AddObject(page.AddableClasses().first().Get()));
     EXPECT_EQ(countWhileOpen, 2);
     EXPECT_EQ(linesWhileOpen, 2);
     EXPECT_EQ(list->GetCount(), 1);
-    EXPECT_EQ(page.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(page.Tree()->Model()->rowCount(), 1);
 
     // Off, a cancelled dialog never lets it in.
     page.SetAddBeforeConfigure(false);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -31,10 +32,8 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     : TBaseConfigPageForm(iParent, iInstance)
 {
     auto* layout = new QHBoxLayout(this);
-    fTree = new QTreeWidget(this);
-    fTree->setHeaderHidden(true);
-    fTree->setRootIsDecorated(false);
-    fTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fTree = new TConfigObjectListTreeView(this, iInstance);
+    fTree->SetDeleteConfirmation(true);
     layout->addWidget(fTree, 1);
     auto* buttons = new QVBoxLayout();
     fAddButton = new QPushButton(Translated("Add..."), this);
@@ -55,13 +54,14 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     layout->addLayout(buttons);
 
     connect(fConfigureButton, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
-    connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] { ConfigureSelected(); });
+    connect(fTree, &QAbstractItemView::doubleClicked, this, [this] { ConfigureSelected(); });
     connect(fRemoveButton, &QPushButton::clicked, this, [this] {
         if (QMessageBox::question(this, QString(), Translated("Remove selected items?"),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
             RemoveSelected();
     });
-    connect(fTree, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+    connect(fTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    connect(fTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     connect(fExportButton, &QPushButton::clicked, this, [this] {
         const QString file =
             QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("Configuration files (*.ini)"));
@@ -81,6 +81,7 @@ TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm() = default;
 void TConfigObjectListConfigPageForm::SetList(IConfigObjectList* iList)
 {
     fList = iList;
+    fTree->SetList(iList);
     FillAddMenu();
     Refresh();
 }
@@ -95,49 +96,47 @@ void TConfigObjectListConfigPageForm::UpdateActions()
 {
     const bool editable = fList && !fReadOnly;
     fAddButton->setEnabled(editable && !AddableClasses().isEmpty());
-    const bool anyLine = fTree->currentItem() != nullptr;
+    const bool anyLine = CurrentIndex() >= 0;
     fConfigureButton->setEnabled(editable && anyLine);
     fRemoveButton->setEnabled(editable && anyLine);
     fImportButton->setEnabled(editable);
-    fExportButton->setEnabled(fList && !fTree->selectedItems().isEmpty());
+    fExportButton->setEnabled(fList && fTree->selectionModel()->hasSelection());
 }
 
 void TConfigObjectListConfigPageForm::Refresh()
 {
-    const int selected = SelectedIndex();
-    fTree->clear();
-    if (!fList)
-        return;
-    for (int index = 0; index < fList->GetCount(); ++index) {
-        const TRef<IConfigObject> object = Query<IConfigObject>(fList->GetListItem(index).Get());
-        auto* line = new QTreeWidgetItem(fTree);
-        if (fCellTexts) {
-            const QStringList texts = fCellTexts(fList->GetListItem(index).Get());
-            for (int column = 0; column < texts.size() && column < fTree->columnCount(); ++column)
-                line->setText(column, texts.at(column));
-        } else {
-            line->setText(0, object ? object->GetCaption() : QString());
-        }
-        line->setCheckState(0, object && object->GetEnabled() ? Qt::Checked : Qt::Unchecked);
-    }
-    if (selected >= 0 && selected < fTree->topLevelItemCount())
-        fTree->setCurrentItem(fTree->topLevelItem(selected));
+    // The list's messages bring the view in step too, later; a caller that
+    // changed the list wants to see it now.
+    fTree->SyncNodes();
+    fTree->RepaintRows();
     UpdateActions();
+}
+
+int TConfigObjectListConfigPageForm::CurrentIndex() const
+{
+    return fTree->FocusedListIndex();
+}
+
+void TConfigObjectListConfigPageForm::SetCurrentIndex(int iIndex)
+{
+    const int row = fTree->RowOfListIndex(iIndex);
+    if (row < 0)
+        return;
+    fTree->selectionModel()->setCurrentIndex(fTree->Model()->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TConfigObjectListConfigPageForm::SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts)
 {
-    fCellTexts = std::move(iCellTexts);
-    fTree->setColumnCount(int(iColumns.size()));
+    fTree->SetCellTexts(std::move(iCellTexts));
     QStringList captions;
-    for (int column = 0; column < iColumns.size(); ++column) {
-        captions.append(iColumns.at(column).Caption);
+    for (const TListColumn& column : iColumns)
+        captions.append(column.Caption);
+    fTree->SetColumns(captions);
+    for (int column = 0; column < iColumns.size(); ++column)
         if (iColumns.at(column).Width > 0)
             fTree->setColumnWidth(column, iColumns.at(column).Width);
-    }
-    fTree->setHeaderLabels(captions);
     fTree->header()->setStretchLastSection(true);
-    fTree->setHeaderHidden(false);
     Refresh();
 }
 
@@ -160,7 +159,7 @@ bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iCon
         // In the list (and shown) while its dialog is open.
         fList->Add(object.Get());
         Refresh();
-        fTree->setCurrentItem(fTree->topLevelItem(fTree->topLevelItemCount() - 1));
+        SetCurrentIndex(fList->GetCount() - 1);
         if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr)) {
             fList->Remove(object.Get());
             Refresh();
@@ -173,19 +172,13 @@ bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iCon
         return false;
     fList->Add(object.Get());
     Refresh();
-    fTree->setCurrentItem(fTree->topLevelItem(fTree->topLevelItemCount() - 1));
+    SetCurrentIndex(fList->GetCount() - 1);
     return true;
-}
-
-int TConfigObjectListConfigPageForm::SelectedIndex() const
-{
-    QTreeWidgetItem* item = fTree->currentItem();
-    return item ? fTree->indexOfTopLevelItem(item) : -1;
 }
 
 void TConfigObjectListConfigPageForm::ConfigureSelected()
 {
-    const int index = SelectedIndex();
+    const int index = CurrentIndex();
     if (!fList || index < 0 || index >= fList->GetCount())
         return;
     const TRef<IInterface> object = fList->GetListItem(index);
@@ -195,10 +188,9 @@ void TConfigObjectListConfigPageForm::ConfigureSelected()
 
 void TConfigObjectListConfigPageForm::RemoveSelected()
 {
-    const int index = SelectedIndex();
-    if (!fList || index < 0 || index >= fList->GetCount())
+    if (!fList || fReadOnly)
         return;
-    fList->Delete(index);
+    fTree->DeleteSelected();
     Refresh();
 }
 
@@ -206,12 +198,7 @@ void TConfigObjectListConfigPageForm::ExportTo(const QString& iFilename) const
 {
     if (!fList)
         return;
-    // The selected lines, in the list's order.
-    const TRef<IConfigObjectList> selection = QueryForced<IConfigObjectList>(fList->CreateEmpty().Get());
-    for (int index = 0; index < fTree->topLevelItemCount() && index < fList->GetCount(); ++index)
-        if (fTree->topLevelItem(index)->isSelected())
-            selection->Add(fList->GetListItem(index).Get());
-    ExportConfigObjectList(selection.Get(), iFilename);
+    ExportConfigObjectList(QueryForced<IConfigObjectList>(fTree->GetSelection().Get()).Get(), iFilename);
 }
 
 void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
