@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
@@ -183,6 +184,29 @@ TEST_F(ProgressFormTest, FinishedSubTasksStepTheirParent)
     const TRef<IProgressIndicatorAccess> flatAccess = flat->StartProgress();
     EXPECT_TRUE(Supports<TDummyProgressIndicator>(
         flatAccess->CreateProgressIndicator(QStringLiteral("x"), false, acAlways).Get()));
+}
+
+TEST_F(ProgressFormTest, TheTaskListFollowsNewTasksOnlyWhileItShowsTheEnd)
+{
+    TProgressWithItemsForm form(nullptr, nullptr, &fTest.Instance());
+    form.resize(400, 200);
+    form.show();
+    TProgressTaskConfig config;
+    config.Title = QStringLiteral("Task");
+    for (int k = 0; k < 50; ++k)
+        form.AddTask(nullptr, config);
+    QCoreApplication::processEvents();
+    QScrollBar* scroll = form.Tasks()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    scroll->setValue(0);
+    form.AddTask(nullptr, config);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0);
+    scroll->setValue(scroll->maximum());
+    form.AddTask(nullptr, config);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
 TEST_F(ProgressFormTest, PumpingLetsNoInputReachOtherWindows)
