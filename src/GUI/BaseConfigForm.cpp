@@ -181,6 +181,9 @@ QWidget* TBaseConfigForm::CreateStandardPanels()
 
 void TBaseConfigForm::SetEmbedded(bool iValue)
 {
+    // A form keeps the window flags its constructor chose until it is embedded.
+    if (iValue == fEmbedded)
+        return;
     fEmbedded = iValue;
     if (fButtonsPanel)
         fButtonsPanel->setVisible(!iValue);
