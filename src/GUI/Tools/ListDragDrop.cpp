@@ -23,7 +23,7 @@
 #include <QWidget>
 #include <QtEndian>
 
-#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -56,10 +56,9 @@ quint32 ProcessID()
 
 QByteArray NewToken()
 {
-    QByteArray token(cTokenSize, '\0');
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(token.data()),
-                                         reinterpret_cast<quint32*>(token.data() + cTokenSize));
-    return token;
+    quint32 words[cTokenSize / 4];
+    QRandomGenerator::system()->generate(std::begin(words), std::end(words));
+    return QByteArray(reinterpret_cast<const char*>(words), cTokenSize);
 }
 
 // The bytes of a format, or nothing when they are more than the cap.
