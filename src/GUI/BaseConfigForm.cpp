@@ -5,8 +5,18 @@
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/UpdateObject.h"
 
+#include "Foundation/UpdateScope.h"
+#include "GUI/Tools/SignInForm.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QList>
+#include <QMessageBox>
 #include <QShowEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -59,14 +69,129 @@ TBaseConfigForm::TBaseConfigForm(QWidget* iOwner, IInterface* iContext, IInstanc
 
 TBaseConfigForm::~TBaseConfigForm() = default;
 
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+} // namespace
+
 void TBaseConfigForm::Load(IInterface* iObject)
 {
+    fObject = TRef<IInterface>(iObject);
     DoLoad(iObject);
+    AfterLoad();
+    if (windowTitle().isEmpty())
+        if (const TRef<IUpdateObject> object = Query<IUpdateObject>(iObject))
+            setWindowTitle(Translated("Configure %1").arg(object->GetObjectClassDescription()));
 }
 
 void TBaseConfigForm::Save(IInterface* iObject)
 {
+    // One change message for everything one save changes.
+    if (const TRef<IUpdateObject> object = Query<IUpdateObject>(iObject)) {
+        const TUpdateScope update(*object);
+        DoSave(iObject);
+        return;
+    }
     DoSave(iObject);
+}
+
+bool TBaseConfigForm::CanSave()
+{
+    QString message;
+    QWidget* control = nullptr;
+    ValidateInput(message, control);
+    if (message.isEmpty() || !control)
+        return true;
+    // Every tab sheet the control lies on becomes its tab widget's current one.
+    for (QWidget* widget = control; widget && widget != this; widget = widget->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget());
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs)
+            tabs->setCurrentWidget(widget);
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    QMessageBox::warning(this, windowTitle(), message);
+    return false;
+}
+
+void TBaseConfigForm::accept()
+{
+    try {
+        if (!CanSave())
+            return;
+        if (fObject)
+            DoSave(fObject.Get());
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& error) {
+        QMessageBox::critical(this, windowTitle(), error.Message());
+        return;
+    }
+    QDialog::accept();
+}
+
+void TBaseConfigForm::reject()
+{
+    try {
+        DoCancel();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        QMessageBox::critical(this, windowTitle(), error.Message());
+    }
+    QDialog::reject();
+}
+
+void TBaseConfigForm::Apply()
+{
+    try {
+        if (CanSave() && fObject)
+            Save(fObject.Get());
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        QMessageBox::critical(this, windowTitle(), error.Message());
+    }
+}
+
+QWidget* TBaseConfigForm::CreateStandardPanels()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* main = new QWidget(this);
+    layout->addWidget(main, 1);
+    fButtonsPanel = new QWidget(this);
+    auto* buttons = new QHBoxLayout(fButtonsPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    fOkButton = new QPushButton(Translated("OK"), fButtonsPanel);
+    fOkButton->setDefault(true);
+    fCancelButton = new QPushButton(Translated("Cancel"), fButtonsPanel);
+    fApplyButton = new QPushButton(Translated("Apply"), fButtonsPanel);
+    buttons->addWidget(fOkButton);
+    buttons->addWidget(fCancelButton);
+    buttons->addWidget(fApplyButton);
+    layout->addWidget(fButtonsPanel);
+    connect(fOkButton, &QPushButton::clicked, this, [this] { accept(); });
+    connect(fCancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(fApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
+    return main;
+}
+
+void TBaseConfigForm::SetEmbedded(bool iValue)
+{
+    // A form keeps the window flags its constructor chose until it is embedded.
+    if (iValue == fEmbedded)
+        return;
+    fEmbedded = iValue;
+    if (fButtonsPanel)
+        fButtonsPanel->setVisible(!iValue);
+    // Forms that lay out their own button boxes lose them the same way.
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly))
+        box->setVisible(!iValue);
+    setWindowFlags(iValue ? Qt::Widget : Qt::Dialog);
+    setAutoFillBackground(!iValue);
 }
 
 void TBaseConfigForm::DoLoad(IInterface* iObject)
@@ -81,8 +206,19 @@ void TBaseConfigForm::DoSave(IInterface* iObject)
 
 bool TBaseConfigForm::Supports(TClass iFormClass, IInterface* iObject)
 {
+    return SupportsObject(iFormClass, iObject) > 0;
+}
+
+int TBaseConfigForm::SupportsObject(TClass iFormClass, IInterface* iObject)
+{
     const TClass objectClass = ObjectClass(iObject);
-    return objectClass && ScoreOf(iFormClass, objectClass) > 0;
+    return objectClass ? ScoreOf(iFormClass, objectClass) : 0;
+}
+
+bool TBaseConfigForm::TryGetClassForObject(IInterface* iObject, TClass& oClass)
+{
+    oClass = FindFormClass(iObject);
+    return oClass != nullptr;
 }
 
 TClass TBaseConfigForm::FindFormClass(IInterface* iObject)
@@ -105,14 +241,11 @@ TClass TBaseConfigForm::FindFormClass(IInterface* iObject)
 
 namespace {
 
-// Shows iForm modally on iObject; saves and returns true on OK.
+// Shows iForm modally on iObject; true when OK saved and closed it.
 bool RunForm(TBaseConfigForm& iForm, IInterface* iObject)
 {
     iForm.Load(iObject);
-    if (iForm.exec() != QDialog::Accepted)
-        return false;
-    iForm.Save(iObject);
-    return true;
+    return iForm.exec() == QDialog::Accepted;
 }
 
 std::unique_ptr<TBaseConfigForm> NewForm(TClass iFormClass, QWidget* iOwner, IInstanceData* iInstance,
@@ -124,6 +257,19 @@ std::unique_ptr<TBaseConfigForm> NewForm(TClass iFormClass, QWidget* iOwner, IIn
 }
 
 } // namespace
+
+std::unique_ptr<TBaseConfigForm> TBaseConfigForm::AutoCreate(QWidget* iOwner, IInstanceData* iInstance,
+                                                             IInterface* iContext, IInterface* iObject,
+                                                             bool iEmbedded)
+{
+    const TClass formClass = FindFormClass(iObject);
+    if (!formClass)
+        throw Exception(QStringLiteral("No configuration dialog class found"));
+    std::unique_ptr<TBaseConfigForm> form = NewForm(formClass, iOwner, iInstance, iContext);
+    form->Load(iObject);
+    form->SetEmbedded(iEmbedded);
+    return form;
+}
 
 bool TBaseConfigForm::AutoRunForExistingObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
                                                IInterface* iContext)
@@ -139,7 +285,7 @@ bool TBaseConfigForm::AutoRunForNewObject(QWidget* iOwner, IInstanceData* iInsta
 {
     const TClass formClass = FindFormClass(iObject);
     if (!formClass)
-        return false;
+        return true;
     const std::unique_ptr<TBaseConfigForm> form = NewForm(formClass, iOwner, iInstance, iContext);
     if (!form->PreConfigureObject(iInstance, iContext, iObject))
         return false;

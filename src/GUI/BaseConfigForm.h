@@ -10,7 +10,13 @@
 //   that carry a LinkToAttribute (Classes/FormControlBinding.h); a form
 //   class names the interfaces of the objects it edits with
 //   SupportsObjectAttribute, and the form registry (ProvidesFormAttribute)
-//   chooses the most specific registered form for an object.
+//   chooses the most specific registered form for an object. OK checks the
+//   input (ValidateInput: a refused control is shown, its tab sheets made
+//   current, and the dialog stays open), saves and closes; Apply checks and
+//   saves in one update of the object and stays open (what it saved stays
+//   when the dialog is cancelled later); Cancel runs DoCancel and closes.
+//   Embedded, the form has neither border nor buttons and lives inside
+//   another window.
 // - TBaseConfigPageForm: a page of the configuration dialog with its
 //   ApplyConfig (to the running system) and SaveConfig (to the
 //   configuration) hooks; ConfigPathAttribute places it in the dialog's tree.
@@ -23,9 +29,12 @@
 #include "GUI/Windows/BaseInstanceForm.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
+
+#include <memory>
 
 class IInstanceData;
 class QShowEvent;
@@ -53,9 +62,46 @@ public:
     TBaseConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
     ~TBaseConfigForm() override;
 
-    // Raise EIntfCastError for an object that is no program object.
+    // Raise EIntfCastError for an object that is no program object. Load
+    // makes iObject the edited object (held), then DoLoad, AfterLoad, and
+    // an empty caption becomes "Configure %s" with the object's class
+    // description. Save runs DoSave in one update of the object.
     void Load(IInterface* iObject);
     void Save(IInterface* iObject);
+    // The edited object; null before Load.
+    IInterface* Object() const { return fObject.Get(); }
+
+    // OK: CanSave, DoSave, close with Accepted. An EAbort on the way is
+    // swallowed, another error is shown; either keeps the dialog open.
+    void accept() override;
+    // Cancel: DoCancel (its errors shown), then close with Rejected anyway.
+    void reject() override;
+    // Apply: CanSave, then Save; the dialog stays open.
+    void Apply();
+    // ValidateInput's answer: false (the message shown, the control's tab
+    // sheets made current and the control focused) when it refused.
+    bool CanSave();
+
+    bool Embedded() const { return fEmbedded; }
+    // The standard parts (CreateStandardPanels); null without them.
+    QWidget* ButtonsPanel() const { return fButtonsPanel; }
+    QPushButton* OkButton() const { return fOkButton; }
+    QPushButton* CancelButton() const { return fCancelButton; }
+    QPushButton* ApplyButton() const { return fApplyButton; }
+
+    // True: no buttons, no border (for placing the form in another window).
+    void SetEmbedded(bool iValue);
+
+    // The match of a form class for an object: 1 for every supported
+    // interface of the class and its ancestors, 0 when the object lacks one.
+    static int SupportsObject(TClass iFormClass, IInterface* iObject);
+    // The class FindFormClass chooses; false when there is none.
+    static bool TryGetClassForObject(IInterface* iObject, TClass& oClass);
+    // A new form of the chosen class, loaded with iObject; raises Exception
+    // "No configuration dialog class found" when there is none. The caller
+    // owns the form.
+    static std::unique_ptr<TBaseConfigForm> AutoCreate(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext,
+                                                       IInterface* iObject, bool iEmbedded);
 
     // Whether the form class edits iObject: the object implements every
     // SupportsObjectAttribute interface of the form class, its own and its
@@ -69,9 +115,10 @@ public:
     // when it closes with OK. False when there is no form for it.
     static bool AutoRunForExistingObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
                                          IInterface* iContext);
-    // For a new object: the form's PreConfigureObject first; when it
-    // refuses, the object is not configured and the call returns false (the
-    // caller discards the object). Otherwise as AutoRunForExistingObject.
+    // For a new object: true without a form (the object is taken as it
+    // is); else the form's PreConfigureObject first; when it refuses, the
+    // object is not configured and the call returns false (the caller
+    // discards the object). Otherwise as AutoRunForExistingObject.
     static bool AutoRunForNewObject(QWidget* iOwner, IInstanceData* iInstance, IInterface* iObject,
                                     IInterface* iContext);
 
@@ -83,6 +130,25 @@ protected:
     // the links cannot express.
     virtual void DoLoad(IInterface* iObject);
     virtual void DoSave(IInterface* iObject);
+    // After DoLoad; nothing in the base.
+    virtual void AfterLoad() {}
+    // When Cancel is pressed; nothing in the base.
+    virtual void DoCancel() {}
+    // A refusal names the control that holds the wrong input with its
+    // message; a message without a control refuses nothing.
+    virtual void ValidateInput(QString& /*oMessage*/, QWidget*& /*oControl*/) {}
+
+    // The standard parts for forms that want them: the panel that takes the
+    // form's controls above the OK, Cancel and Apply buttons.
+    QWidget* CreateStandardPanels();
+
+private:
+    TRef<IInterface> fObject;
+    bool fEmbedded = false;
+    QWidget* fButtonsPanel = nullptr;
+    QPushButton* fOkButton = nullptr;
+    QPushButton* fCancelButton = nullptr;
+    QPushButton* fApplyButton = nullptr;
 };
 
 class TBaseConfigPageForm : public QWidget

@@ -164,9 +164,9 @@ TEST_F(LogInterfaceConfigFormsTest, TheListPageShowsAddsRemovesExportsAndImports
 
     TConfigObjectListConfigPageForm page(nullptr, &fInstance);
     page.SetList(list.Get());
-    ASSERT_EQ(page.Tree()->topLevelItemCount(), 2);
-    EXPECT_EQ(page.Tree()->topLevelItem(0)->text(0), QStringLiteral("Log file (a.log)"));
-    EXPECT_EQ(page.Tree()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(page.Tree()->Model()->rowCount(), 2);
+    EXPECT_EQ(page.Tree()->Model()->index(0, 0).data().toString(), QStringLiteral("Log file (a.log)"));
+    EXPECT_EQ(page.Tree()->Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     ASSERT_EQ(page.AddableClasses().size(), 2);
     EXPECT_EQ(page.AddableClasses()[0]->GetClassID(), QStringLiteral("File"));
 
@@ -180,13 +180,14 @@ TEST_F(LogInterfaceConfigFormsTest, TheListPageShowsAddsRemovesExportsAndImports
     EXPECT_TRUE(page.AddObject(page.AddableClasses()[0].Get()));
     EXPECT_EQ(list->GetCount(), 4);
     list->Delete(3);
-    page.Tree()->setCurrentItem(page.Tree()->topLevelItem(0));
+    page.SetCurrentIndex(0);
     page.RemoveSelected();
     EXPECT_EQ(list->GetCount(), 2);
-    EXPECT_EQ(page.Tree()->topLevelItem(0)->text(0), QStringLiteral("XML file (b.xml)"));
+    EXPECT_EQ(page.Tree()->Model()->index(0, 0).data().toString(), QStringLiteral("XML file (b.xml)"));
 
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("outputs.xml"));
+    const QString file = folder.filePath(QStringLiteral("outputs.ini"));
+    page.Tree()->selectAll();
     page.ExportTo(file);
     const TRef<TLogInterfaceList> other = MakeInstanceObject<TLogInterfaceList>(&fInstance, true);
     page.SetList(other.Get());

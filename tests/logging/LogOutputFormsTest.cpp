@@ -301,7 +301,7 @@ TEST_F(LogOutputFormsTest, TheLoggingPageWritesOneSectionPerOutputAndNoStaleOnes
     outputs->Add(MakeInstanceObject<TPanedaAPILogInterface>(&fInstance).Get());
 
     TLogInterfacesConfigPageForm page(nullptr, &fInstance);
-    ASSERT_EQ(page.Tree()->topLevelItemCount(), 3);
+    ASSERT_EQ(page.Tree()->Model()->rowCount(), 3);
     const auto sections = [&] {
         page.SaveConfig();
         config->Flush();
@@ -319,7 +319,7 @@ TEST_F(LogOutputFormsTest, TheLoggingPageWritesOneSectionPerOutputAndNoStaleOnes
     };
     EXPECT_EQ(sections(), QStringLiteral("LogInterface0=File LogInterface1=TuneIn LogInterface2=PanedaAPI"));
 
-    page.Tree()->setCurrentItem(page.Tree()->topLevelItem(1));
+    page.SetCurrentIndex(1);
     page.RemoveSelected();
     EXPECT_EQ(sections(), QStringLiteral("LogInterface0=File LogInterface1=PanedaAPI"));
     fInstance.SetLogger(nullptr);

@@ -76,20 +76,20 @@ TEST_F(MidiCommandConfigFormTest, TheCommandListShowsTheBytesTheConditionAndTheC
 
     TEditMidiCommandsForm page(nullptr, &fInstance);
     page.SetList(commands.Get());
-    QTreeWidget* tree = page.Tree();
+    TConfigObjectListTreeView* tree = page.Tree();
     EXPECT_FALSE(tree->isHeaderHidden());
-    ASSERT_EQ(tree->columnCount(), 5);
+    ASSERT_EQ(tree->Model()->columnCount(), 5);
     QStringList captions;
     for (int column = 0; column < 5; ++column)
-        captions.append(tree->headerItem()->text(column));
+        captions.append(tree->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     EXPECT_EQ(captions, (QStringList{"St/Ch", "D1", "?", "D2", "Command"}));
     EXPECT_EQ(tree->columnWidth(0), 96);
     EXPECT_EQ(tree->columnWidth(2), 32);
-    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    ASSERT_EQ(tree->Model()->rowCount(), 2);
     const auto row = [tree](int iRow) {
         QStringList texts;
         for (int column = 0; column < 5; ++column)
-            texts.append(tree->topLevelItem(iRow)->text(column));
+            texts.append(tree->Model()->index(iRow, column).data().toString());
         return texts;
     };
     EXPECT_EQ(row(0), (QStringList{"144 (90)", "60 (3C)", ">=", "100 (64)", "PLAYLIST 1 NEXT"}));

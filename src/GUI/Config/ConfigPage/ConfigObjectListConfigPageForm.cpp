@@ -5,11 +5,14 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
+#include "GUI/Config/ConfigPage/ConfigObjectListFile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -29,15 +32,18 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     : TBaseConfigPageForm(iParent, iInstance)
 {
     auto* layout = new QHBoxLayout(this);
-    fTree = new QTreeWidget(this);
-    fTree->setHeaderHidden(true);
-    fTree->setRootIsDecorated(false);
+    fTree = new TConfigObjectListTreeView(this, iInstance);
+    fTree->SetDeleteConfirmation(true);
     layout->addWidget(fTree, 1);
     auto* buttons = new QVBoxLayout();
-    fAddButton = new QPushButton(Translated("Add"), this);
+    fAddButton = new QPushButton(Translated("Add..."), this);
     fAddMenu = new QMenu(fAddButton);
-    fAddButton->setMenu(fAddMenu);
-    connect(fAddMenu, &QMenu::aboutToShow, this, [this] { FillAddMenu(); });
+    connect(fAddButton, &QPushButton::clicked, this, [this] {
+        // With one class the button makes it; with several it opens the menu.
+        const QList<TRef<IFactoryClass>> classes = AddableClasses();
+        if (classes.size() == 1)
+            AddObject(classes.first().Get());
+    });
     fConfigureButton = new QPushButton(Translated("Configure"), this);
     fRemoveButton = new QPushButton(Translated("Remove"), this);
     fImportButton = new QPushButton(Translated("Import"), this);
@@ -48,15 +54,23 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     layout->addLayout(buttons);
 
     connect(fConfigureButton, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
-    connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] { ConfigureSelected(); });
-    connect(fRemoveButton, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+    connect(fTree, &QAbstractItemView::doubleClicked, this, [this] { ConfigureSelected(); });
+    connect(fRemoveButton, &QPushButton::clicked, this, [this] {
+        if (QMessageBox::question(this, QString(), Translated("Remove selected items?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            RemoveSelected();
+    });
+    connect(fTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    connect(fTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     connect(fExportButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("XML Files (*.xml)"));
+        const QString file =
+            QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("Configuration files (*.ini)"));
         if (!file.isEmpty())
             ExportTo(file);
     });
     connect(fImportButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, Translated("Import"), {}, Translated("XML Files (*.xml)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, Translated("Import"), {}, Translated("Configuration files (*.ini)"));
         if (!file.isEmpty())
             ImportFrom(file);
     });
@@ -67,44 +81,62 @@ TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm() = default;
 void TConfigObjectListConfigPageForm::SetList(IConfigObjectList* iList)
 {
     fList = iList;
+    fTree->SetList(iList);
+    FillAddMenu();
     Refresh();
+}
+
+void TConfigObjectListConfigPageForm::SetReadOnly(bool iValue)
+{
+    fReadOnly = iValue;
+    UpdateActions();
+}
+
+void TConfigObjectListConfigPageForm::UpdateActions()
+{
+    const bool editable = fList && !fReadOnly;
+    fAddButton->setEnabled(editable && !AddableClasses().isEmpty());
+    const bool anyLine = CurrentIndex() >= 0;
+    fConfigureButton->setEnabled(editable && anyLine);
+    fRemoveButton->setEnabled(editable && anyLine);
+    fImportButton->setEnabled(editable);
+    fExportButton->setEnabled(fList && fTree->selectionModel()->hasSelection());
 }
 
 void TConfigObjectListConfigPageForm::Refresh()
 {
-    const int selected = SelectedIndex();
-    fTree->clear();
-    if (!fList)
+    // The list's messages bring the view in step too, later; a caller that
+    // changed the list wants to see it now.
+    fTree->SyncNodes();
+    fTree->RepaintRows();
+    UpdateActions();
+}
+
+int TConfigObjectListConfigPageForm::CurrentIndex() const
+{
+    return fTree->FocusedListIndex();
+}
+
+void TConfigObjectListConfigPageForm::SetCurrentIndex(int iIndex)
+{
+    const int row = fTree->RowOfListIndex(iIndex);
+    if (row < 0)
         return;
-    for (int index = 0; index < fList->GetCount(); ++index) {
-        const TRef<IConfigObject> object = Query<IConfigObject>(fList->GetListItem(index).Get());
-        auto* line = new QTreeWidgetItem(fTree);
-        if (fCellTexts) {
-            const QStringList texts = fCellTexts(fList->GetListItem(index).Get());
-            for (int column = 0; column < texts.size() && column < fTree->columnCount(); ++column)
-                line->setText(column, texts.at(column));
-        } else {
-            line->setText(0, object ? object->GetCaption() : QString());
-        }
-        line->setCheckState(0, object && object->GetEnabled() ? Qt::Checked : Qt::Unchecked);
-    }
-    if (selected >= 0 && selected < fTree->topLevelItemCount())
-        fTree->setCurrentItem(fTree->topLevelItem(selected));
+    fTree->selectionModel()->setCurrentIndex(fTree->Model()->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TConfigObjectListConfigPageForm::SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts)
 {
-    fCellTexts = std::move(iCellTexts);
-    fTree->setColumnCount(int(iColumns.size()));
+    fTree->SetCellTexts(std::move(iCellTexts));
     QStringList captions;
-    for (int column = 0; column < iColumns.size(); ++column) {
-        captions.append(iColumns.at(column).Caption);
+    for (const TListColumn& column : iColumns)
+        captions.append(column.Caption);
+    fTree->SetColumns(captions);
+    for (int column = 0; column < iColumns.size(); ++column)
         if (iColumns.at(column).Width > 0)
             fTree->setColumnWidth(column, iColumns.at(column).Width);
-    }
-    fTree->setHeaderLabels(captions);
     fTree->header()->setStretchLastSection(true);
-    fTree->setHeaderHidden(false);
     Refresh();
 }
 
@@ -118,29 +150,35 @@ QList<TRef<IFactoryClass>> TConfigObjectListConfigPageForm::AddableClasses() con
 
 bool TConfigObjectListConfigPageForm::AddObject(IFactoryClass* iClass, bool iConfigure)
 {
-    if (!fList || !iClass)
+    if (!fList || !iClass || fReadOnly)
         return false;
     const TRef<IInterface> object = iClass->CreateInstance(Instance());
     if (!object)
         return false;
-    if (iConfigure && TBaseConfigForm::FindFormClass(object.Get()) &&
-        !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
+    if (fAddBeforeConfigure) {
+        // In the list (and shown) while its dialog is open.
+        fList->Add(object.Get());
+        Refresh();
+        SetCurrentIndex(fList->GetCount() - 1);
+        if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr)) {
+            fList->Remove(object.Get());
+            Refresh();
+            return false;
+        }
+        Refresh();
+        return true;
+    }
+    if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), object.Get(), nullptr))
         return false;
     fList->Add(object.Get());
     Refresh();
-    fTree->setCurrentItem(fTree->topLevelItem(fTree->topLevelItemCount() - 1));
+    SetCurrentIndex(fList->GetCount() - 1);
     return true;
-}
-
-int TConfigObjectListConfigPageForm::SelectedIndex() const
-{
-    QTreeWidgetItem* item = fTree->currentItem();
-    return item ? fTree->indexOfTopLevelItem(item) : -1;
 }
 
 void TConfigObjectListConfigPageForm::ConfigureSelected()
 {
-    const int index = SelectedIndex();
+    const int index = CurrentIndex();
     if (!fList || index < 0 || index >= fList->GetCount())
         return;
     const TRef<IInterface> object = fList->GetListItem(index);
@@ -150,17 +188,17 @@ void TConfigObjectListConfigPageForm::ConfigureSelected()
 
 void TConfigObjectListConfigPageForm::RemoveSelected()
 {
-    const int index = SelectedIndex();
-    if (!fList || index < 0 || index >= fList->GetCount())
+    if (!fList || fReadOnly)
         return;
-    fList->Delete(index);
+    fTree->DeleteSelected();
     Refresh();
 }
 
 void TConfigObjectListConfigPageForm::ExportTo(const QString& iFilename) const
 {
-    if (fList)
-        fList->SaveToFile(iFilename);
+    if (!fList)
+        return;
+    ExportConfigObjectList(QueryForced<IConfigObjectList>(fTree->GetSelection().Get()).Get(), iFilename);
 }
 
 void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
@@ -168,21 +206,41 @@ void TConfigObjectListConfigPageForm::ImportFrom(const QString& iFilename)
     if (!fList)
         return;
     try {
-        const TRef<ISerializableList> imported = fList->CloneList();
-        imported->LoadFromFile(iFilename);
-        for (int index = 0; index < imported->GetCount(); ++index)
-            fList->Add(imported->GetListItem(index).Get());
+        ImportConfigObjectList(fList, iFilename);
     } catch (const Exception& error) {
         QMessageBox::warning(this, Translated("Import"), error.Message());
     }
     Refresh();
 }
 
+namespace {
+
+// Menu captions show an ampersand as it is.
+QString MenuText(QString iText)
+{
+    return iText.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
 void TConfigObjectListConfigPageForm::FillAddMenu()
 {
     fAddMenu->clear();
-    for (const TRef<IFactoryClass>& cls : AddableClasses()) {
-        QAction* action = fAddMenu->addAction(cls->GetClassDescription());
+    const QList<TRef<IFactoryClass>> classes = AddableClasses();
+    fAddButton->setMenu(classes.size() > 1 ? fAddMenu : nullptr);
+    if (classes.size() < 2)
+        return;
+    // One sub-menu per category, in the order first seen, then the classes.
+    QHash<QString, QMenu*> categories;
+    for (const TRef<IFactoryClass>& cls : classes) {
+        const QString category = cls->GetClassCategory();
+        if (!category.isEmpty() && !categories.contains(category))
+            categories.insert(category, fAddMenu->addMenu(MenuText(category)));
+    }
+    for (const TRef<IFactoryClass>& cls : classes) {
+        const QString category = cls->GetClassCategory();
+        QMenu* menu = category.isEmpty() ? fAddMenu : categories.value(category);
+        QAction* action = menu->addAction(MenuText(cls->GetClassDescription()));
         connect(action, &QAction::triggered, this, [this, cls] { AddObject(cls.Get()); });
     }
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 // TConfigObjectListConfigPageForm: the configuration page that shows a list
-// of configuration objects (item log outputs, remotes ...) as a tree of
-// their captions, with Add (one entry per factory class registered for the
-// list's item interface), Configure (the object's form, TBaseConfigForm),
-// Remove, Import and Export (the list as a file). Pages for one kind of
-// object may show columns of their own (SetColumns) in place of the caption.
+// of configuration objects (item log outputs, remotes ...) in a
+// TConfigObjectListTreeView of their captions, with Add (one entry per
+// factory class registered for the list's item interface), Configure (the
+// object's form, TBaseConfigForm), Remove, Import and Export (the selected
+// objects as an INI file). Pages for one kind of object may show columns of
+// their own (SetColumns) in place of the caption.
 
 #include "GUI/BaseConfigForm.h"
+#include "GUI/Controls/BaseListTreeView.h"
 
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -47,7 +48,19 @@ public:
     // the first.
     void SetColumns(const QList<TListColumn>& iColumns, TListCellTexts iCellTexts);
 
-    QTreeWidget* Tree() const { return fTree; }
+    TConfigObjectListTreeView* Tree() const { return fTree; }
+    // The list index of the focused line, or -1; focuses (and selects
+    // alone) the line of a list index.
+    int CurrentIndex() const;
+    void SetCurrentIndex(int iIndex);
+    QPushButton* AddButton() const { return fAddButton; }
+    // A read-only page adds, configures, removes and imports nothing.
+    void SetReadOnly(bool iValue);
+    bool ReadOnly() const { return fReadOnly; }
+    // On: a new object joins the list before its dialog opens and leaves
+    // it again when the dialog is cancelled. Off (the default): it joins
+    // only when the dialog closes with OK.
+    void SetAddBeforeConfigure(bool iValue) { fAddBeforeConfigure = iValue; }
     // The classes Add offers, highest priority first.
     QList<TRef<IFactoryClass>> AddableClasses() const;
     // Adds a new object of iClass, configured in its form when it has one;
@@ -56,20 +69,25 @@ public:
     // Of the selected line.
     void ConfigureSelected();
     void RemoveSelected();
+    // The selected objects as an INI file (ConfigObjectListFile.h).
     void ExportTo(const QString& iFilename) const;
+    // Appends the objects of an INI file; errors are shown.
     void ImportFrom(const QString& iFilename);
 
 private:
-    int SelectedIndex() const;
+    // The Add button: a plain button for one class or none, a menu of the
+    // classes (in sub-menus by category) for several.
     void FillAddMenu();
+    void UpdateActions();
 
     IConfigObjectList* fList = nullptr;
-    TListCellTexts fCellTexts;
-    QTreeWidget* fTree = nullptr;
+    TConfigObjectListTreeView* fTree = nullptr;
     QPushButton* fAddButton = nullptr;
     QMenu* fAddMenu = nullptr;
     QPushButton* fConfigureButton = nullptr;
     QPushButton* fRemoveButton = nullptr;
     QPushButton* fImportButton = nullptr;
     QPushButton* fExportButton = nullptr;
+    bool fReadOnly = false;
+    bool fAddBeforeConfigure = false;
 };

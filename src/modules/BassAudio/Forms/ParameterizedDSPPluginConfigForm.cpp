@@ -164,14 +164,11 @@ TBassDSPPluginsConfigPageForm::~TBassDSPPluginsConfigPageForm() = default;
 void TBassDSPPluginsConfigPageForm::MoveSelected(int iDelta)
 {
     IConfigObjectList* list = List();
-    QTreeWidgetItem* current = Tree()->currentItem();
-    if (!list || !current)
-        return;
-    const int from = Tree()->indexOfTopLevelItem(current);
+    const int from = CurrentIndex();
     const int to = from + iDelta;
-    if (from < 0 || to < 0 || to >= list->GetCount())
+    if (!list || from < 0 || to < 0 || to >= list->GetCount())
         return;
     list->Move(from, to);
     Refresh();
-    Tree()->setCurrentItem(Tree()->topLevelItem(to));
+    SetCurrentIndex(to);
 }
