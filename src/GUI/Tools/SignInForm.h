@@ -14,8 +14,6 @@
 
 class QLineEdit;
 
-KV_DECLARE_EXCEPTION(EAbort, Exception)
-
 class TSignInForm : public QDialog
 {
 public:

@@ -7,9 +7,6 @@
 #include "Foundation/Exceptions.h"
 #include "Playlist/Formats/BasePlaylistImporter.h"
 
-// The user stopped a long operation.
-KV_DECLARE_EXCEPTION(EAbort, Exception)
-
 class TKVPEPlaylistExporter : public TBasePlaylistExporter
 {
     KV_CLASS(TKVPEPlaylistExporter, TBasePlaylistExporter)

@@ -48,6 +48,8 @@ KV_DECLARE_EXCEPTION(EFCreateError, EInOutError)
 KV_DECLARE_EXCEPTION(EXMLDocError, Exception)
 // A broken internal contract (an Assert that failed).
 KV_DECLARE_EXCEPTION(EAssertionFailed, Exception)
+// The user or the caller ended an operation (Cancel, a refused sign-in).
+KV_DECLARE_EXCEPTION(EAbort, Exception)
 KV_DECLARE_EXCEPTION(ENotConnected, Exception)
 KV_DECLARE_EXCEPTION(EContainerIsEmpty, Exception)
 KV_DECLARE_EXCEPTION(EMaxAge, Exception)

@@ -8,7 +8,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/ValueFormats.h"
 #include "GUI/BaseConfigForm.h"
-#include "GUI/Windows/ProgressFormIndicator.h"
+#include "GUI/Windows/ProgressForm.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
@@ -315,7 +315,7 @@ void TBassMixdownForm::Start()
     btnCancel->setEnabled(false);
     bool done = false;
     try {
-        const TRef<TProgressFormIndicator> progress = MakeRef<TProgressFormIndicator>(this, Tr("Mixdown"), acNever, true);
+        const TRef<TProgressFormIndicator> progress = MakeRef<TProgressFormIndicator>(this, true, acNever, Tr("Mixdown"), nullptr, Instance());
         RenderMixdown(Instance(), fPlaylist.Get(), name, progress.Get(), fMixdownOptions);
         done = true;
     } catch (const Exception& e) {

@@ -18,7 +18,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -192,7 +193,7 @@ TEST_F(ScriptingModuleTest, TheFormAndThePageEditTheBackgroundScripts)
     EXPECT_TRUE(script->GetOptions().IsEmpty());
 
     TNotificationScriptsConfigPageForm page(nullptr, &fInstance);
-    EXPECT_EQ(page.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(page.Tree()->model()->rowCount(), 1);
     page.SaveConfig();
     EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Filename"), QString()),
               Path(QStringLiteral("two.kvs")));
