@@ -34,6 +34,20 @@ struct TReceivedHTTPRequest
     }
 };
 
+// A request as the Python servers of the tests record it (one JSON line).
+inline TReceivedHTTPRequest RecordedHTTPRequest(const QJsonObject& iEntry)
+{
+    TReceivedHTTPRequest request;
+    request.Method = iEntry.value(QStringLiteral("method")).toString();
+    request.Target = iEntry.value(QStringLiteral("target")).toString().toUtf8();
+    for (const auto header : iEntry.value(QStringLiteral("headers")).toArray()) {
+        const QJsonArray pair = header.toArray();
+        request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
+    }
+    request.Body = QByteArray::fromBase64(iEntry.value(QStringLiteral("body")).toString().toLatin1());
+    return request;
+}
+
 class TPythonHTTPReceiver : public TPythonTestServer
 {
 public:
@@ -108,18 +122,7 @@ server.serve_forever(poll_interval=0.2)
     }
 
 private:
-    void OnRecord(const QJsonObject& iEntry) override
-    {
-        TReceivedHTTPRequest request;
-        request.Method = iEntry.value(QStringLiteral("method")).toString();
-        request.Target = iEntry.value(QStringLiteral("target")).toString().toUtf8();
-        for (const auto header : iEntry.value(QStringLiteral("headers")).toArray()) {
-            const QJsonArray pair = header.toArray();
-            request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
-        }
-        request.Body = QByteArray::fromBase64(iEntry.value(QStringLiteral("body")).toString().toLatin1());
-        fRequests.append(request);
-    }
+    void OnRecord(const QJsonObject& iEntry) override { fRequests.append(RecordedHTTPRequest(iEntry)); }
 
     QString fScheme;
     QList<TReceivedHTTPRequest> fRequests;

@@ -6,6 +6,7 @@
 // seconds), and an FTP server (pyftpdlib, Debian's python3-pyftpdlib) that
 // serves a folder read-only to anonymous users and records every login.
 
+#include "Support/PythonHTTPReceiver.h"
 #include "Support/PythonTestServer.h"
 
 #include <QJsonArray>
@@ -15,21 +16,7 @@
 
 #include <utility>
 
-struct TScriptHTTPRequest
-{
-    QString Method;
-    QByteArray Target;
-    QList<std::pair<QString, QString>> Headers;
-    QByteArray Body;
-
-    QString Header(const QString& iName) const
-    {
-        for (const auto& [name, value] : Headers)
-            if (name.compare(iName, Qt::CaseInsensitive) == 0)
-                return value;
-        return {};
-    }
-};
+using TScriptHTTPRequest = TReceivedHTTPRequest;
 
 class TScriptHTTPServer : public TPythonTestServer
 {
@@ -91,18 +78,7 @@ server.serve_forever(poll_interval=0.2)
     }
 
 private:
-    void OnRecord(const QJsonObject& iEntry) override
-    {
-        TScriptHTTPRequest request;
-        request.Method = iEntry.value(QStringLiteral("method")).toString();
-        request.Target = iEntry.value(QStringLiteral("target")).toString().toUtf8();
-        for (const auto header : iEntry.value(QStringLiteral("headers")).toArray()) {
-            const QJsonArray pair = header.toArray();
-            request.Headers.append({pair.at(0).toString(), pair.at(1).toString()});
-        }
-        request.Body = QByteArray::fromBase64(iEntry.value(QStringLiteral("body")).toString().toLatin1());
-        fRequests.append(request);
-    }
+    void OnRecord(const QJsonObject& iEntry) override { fRequests.append(RecordedHTTPRequest(iEntry)); }
 
     QList<TScriptHTTPRequest> fRequests;
 };

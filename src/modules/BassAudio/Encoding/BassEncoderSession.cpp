@@ -188,28 +188,31 @@ quint64 TBassEncoderSession::GetDroppedBytes() const
     return AlTapDropped(fTap);
 }
 
-void TBassEncoderSession::Discard()
+// Ends the reader thread and takes the tap off; false when already done.
+bool TBassEncoderSession::EndReading()
 {
     if (fStopped)
-        return;
+        return false;
     fStopped = true;
     fStopping = true;
     if (fThread.joinable())
         fThread.join();
     AlChannelRemoveTap(fChannel, fTap);
+    return true;
+}
+
+void TBassEncoderSession::Discard()
+{
+    if (!EndReading())
+        return;
     if (!fTemporary.isEmpty())
         QFile::remove(fTemporary);
 }
 
 void TBassEncoderSession::Stop()
 {
-    if (fStopped)
+    if (!EndReading())
         return;
-    fStopped = true;
-    fStopping = true;
-    if (fThread.joinable())
-        fThread.join();
-    AlChannelRemoveTap(fChannel, fTap);
     if (fTemporary.isEmpty()) {
         if (fError)
             std::rethrow_exception(fError);

@@ -50,6 +50,7 @@ public:
     void Discard();
 
 private:
+    bool EndReading();
     void Run(std::shared_ptr<std::promise<void>> iStarted);
 
     TEncoderCommandSettings fSettings;
