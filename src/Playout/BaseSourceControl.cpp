@@ -53,7 +53,8 @@ void TBaseSourceControl::AfterConstruction()
     fSource->Attach(fSink.Get());
     fIsCueable = fItem && fItem->IsCueable();
     if (fIsCueable) {
-        fSource->Reset();
+        // Placed at the cue-in once, by ApplyItemSettings below: a seek of
+        // a source nobody plays yet is not repeated.
         fDuration = fSource->GetDuration();
         fItem->SetDuration(fDuration);
     } else {
@@ -107,8 +108,15 @@ void TBaseSourceControl::CuePositionReached(TCuePositionType iType)
         MarkChanged(cAllChanges);
         break;
     case ptFadeOut:
-        if (fState == scsPlaying && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop))
-            FadeOutEx(true);
+        if (fState == scsPlaying && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop)) {
+            if (fAutoFadePlanned) {
+                // The audio fades on its own frames already: only the state follows.
+                SetState(scsFading);
+                NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
+            } else {
+                FadeOutEx(true);
+            }
+        }
         break;
     case ptCueOut:
         if ((fState == scsPlaying || fState == scsFading) && fOptions.Contains(scoAutoCueOut)) {
@@ -184,6 +192,26 @@ void TBaseSourceControl::ApplySourceOptions()
     // The audio ends on the cue-out frame itself; the marker then only confirms.
     if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(fSource.Get()))
         scheduled->SetStopAtCueOut(fOptions.Contains(scoAutoCueOut));
+    PlanAutoFade();
+}
+
+void TBaseSourceControl::PlanAutoFade()
+{
+    const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(fSource.Get());
+    if (!scheduled)
+        return;
+    double from = 0.0;
+    double to = 0.0;
+    if (fItem && fIsCueable && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop)) {
+        from = fItem->GetEffectiveCuePosition(ptFadeOut);
+        // As the fade the marker would start: to the fade end, at most to
+        // the end of the audio.
+        to = std::min(fItem->GetFadeEnd(), fSource->GetDuration());
+        if (from <= 0.0 || to <= from)
+            from = to = 0.0;
+    }
+    scheduled->SetAutoFadeOut(from, to);
+    fAutoFadePlanned = to > from;
 }
 
 void TBaseSourceControl::ApplyItemSettings()
@@ -194,6 +222,7 @@ void TBaseSourceControl::ApplyItemSettings()
     if (!fIsCueable)
         return;
     PlaceTimingPoints();
+    PlanAutoFade();
     if (fState == scsStopped)
         fSource->Reset();
     if (fSource->IsCueable()) {

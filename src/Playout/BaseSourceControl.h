@@ -99,6 +99,9 @@ private:
     bool RestartsLoops() const;
     void SendEOF();
     void ApplySourceOptions();
+    // The automatic fade-out on the source's own frames (scoAutoFadeOut,
+    // not looping, a fade-out point): the marker then only confirms it.
+    void PlanAutoFade();
 
     TRef<IAudioSource> fSource;
     TRef<IPlaylistItem> fItem;
@@ -120,6 +123,7 @@ private:
     double fNextItemPreroll = 0.0;
     TRef<INextItemPrerollCueDataItem> fNextItemPrerollCueDataItem;
     bool fDeleting = false;
+    bool fAutoFadePlanned = false;
 };
 
 // On-air playback: playlist and cart players, prebuffering, stream monitors.

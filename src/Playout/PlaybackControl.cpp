@@ -326,6 +326,10 @@ void TPlaybackControl::DoProcessMessage(const TMessageRec& iMessage)
         if (!iMessage.Data.isEmpty())
             ExecuteCommand(iMessage.Data[0].toString(), iMessage.Data.value(1).toBool());
         break;
+    case MSG_TIMER:
+        if (iMessage.Data.value(0).toString() == cRulesRequest)
+            RulesRequested();
+        break;
     case MSG_PLAYERCONTROL_CHANGE: {
         // A volume change alone moves nothing forward.
         const bool volumeOnly = iMessage.Data.size() > 3 && iMessage.Data[3].toUInt() == cpcVolume;
@@ -701,7 +705,14 @@ void TPlaybackControl::SetAutomation(bool iValue)
                     SetState(itemIndex, pisSkipped);
                 player.DoClose();
             } else if (state == psLoaded) {
+                // What the player built is kept for the item, so the rules
+                // do not open it a second time.
+                const TRef<ISourceControl> built = player.GetOnAirSourceControl();
                 player.DoClose();
+                const int itemIndex = item ? IndexOf(item.Get()) : -1;
+                if (built && itemIndex >= 0 && MetadataAt(itemIndex)->GetState() == pisNormal
+                    && !MetadataAt(itemIndex)->GetSourceControl() && built->GetState() == scsStopped)
+                    StorePrebufferedSourceControl(itemIndex, built.Get());
             } else if (iValue && state == psPlaying) {
                 fAutomationPlaying = true;
                 if (fOptions.Contains(plcoAutomationSinglePlayer)) {

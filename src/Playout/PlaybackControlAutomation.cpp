@@ -6,7 +6,10 @@
 //
 // A step returns whether it fired, that is changed something that needs
 // another pass; the loop repeats passes until one fires nothing, then runs
-// the quiet end once. Everything here runs under the control's lock.
+// the quiet end once. Everything here runs under the control's lock, on
+// the control's own message thread: an update ended on another thread
+// marks the rules dirty and posts them there (RequestRules), so a thread
+// that holds the lock for other work never runs them, and none waits.
 
 #include "Playout/PlaybackControl.h"
 
@@ -58,7 +61,42 @@ void TPlaybackControl::IncrementUpdateState()
     TPlaylist::IncrementUpdateState();
     if (fDestroying || IsDeleting())
         return;
-    RunRules();
+    RequestRules();
+}
+
+bool TPlaybackControl::OnOwnThread() const
+{
+    const TMessageQueue* queue = MessageQueue();
+    return queue && queue->IsDeliveringOnThisThread();
+}
+
+void TPlaybackControl::RequestRules()
+{
+    if (OnOwnThread()) {
+        RunRules();
+        return;
+    }
+    // Joined: one request on its way at a time.
+    if (fRulesRequested.exchange(true, std::memory_order_acq_rel))
+        return;
+    bool posted = false;
+    try {
+        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cRulesRequest)}, nullptr);
+    } catch (...) {
+        posted = false;
+    }
+    if (!posted) {
+        // Nobody will deliver it (the queue went): the rules run here.
+        fRulesRequested.store(false, std::memory_order_release);
+        RunRules();
+    }
+}
+
+void TPlaybackControl::RulesRequested()
+{
+    fRulesRequested.store(false, std::memory_order_release);
+    // The delivery's own level ends on this thread and runs the rules.
+    MarkChanged(cdForceUpdate);
 }
 
 void TPlaybackControl::RunRules()
@@ -129,7 +167,14 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     if (ILogicEngine* engine = Instance()->GetLogicEngine())
         engine->SetParameterValue(fLogicEnginePrefix + QStringLiteral("Mode"),
                                   TParameterValue(fAutomation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST")));
-    fForceNext = false;
+    // An explicit or forced next holds while the item it starts is still
+    // being opened (off the lock): the rules that start it come later.
+    const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
+                                     [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
+    if (!loading) {
+        fForceNext = false;
+        fIgnoreOverflowOnce = false;
+    }
     PlanStartNext();
     // What changed may be new work for the prebuffer.
     if (fPrebufferThread)
@@ -146,8 +191,14 @@ bool TPlaybackControl::UnloadFinishedPlayers()
         const TRef<IPlaylistItem> item = player->GetItem();
         const int index = item ? IndexOf(item.Get()) : -1;
         if (state == psEOF || state == psError || state == psStopped) {
-            if (index >= 0)
+            if (index >= 0 && state == psError && MetadataAt(index)->GetState() == pisNormal) {
+                // An open that failed (they run off the lock): passed over.
+                Instance()->GetSystemLog()->Log(lcWarning, Tr("Skipping erroneous item \"%1\": %2")
+                                                               .arg(item->GetTitle(), player->GetErrorMessage()));
+                SetState(index, pisSkipped);
+            } else if (index >= 0) {
                 SetState(index, pisPlayed);
+            }
             player->DoStop();
             player->DoClose();
             fired = true;
@@ -174,8 +225,12 @@ bool TPlaybackControl::LoadAutomationPlayers()
             IPlaylistItem* item = DoGetPlaylistItem(index);
             if (Supports<IAutoHookContainerPlaylistItem>(item))
                 FillAutoHookContainers(item);
+            // The prebuffer builds it now: taken when it is stored, never opened twice.
+            if (MetadataAt(index)->GetStatusFlags().Contains(pisfPrebuffering))
+                break;
             const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(index);
-            player.DoOpen(item, MetadataAt(index), prebuffered.Get(), false);
+            // Without a prebuffered control the player builds it off the lock.
+            player.DoOpen(item, MetadataAt(index), prebuffered.Get(), !prebuffered);
             if (prebuffered)
                 DropPrebufferedSourceControl(index);
             if (player.GetState() != psError) {
@@ -248,10 +303,14 @@ bool TPlaybackControl::StartNext()
     bool fired = false;
     while (fAutomationPlaying && !blocked && ItemCount() > 0) {
         fired = true;
-        const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
-                                         [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
-        if (loading)
+        const auto loading = std::find_if(fPlayer.begin(), fPlayer.end(),
+                                          [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
+        if (loading != fPlayer.end()) {
+            // Its build runs off the lock; its end runs the rules again.
+            if (const TRef<IPlaylistItem> item = (*loading)->GetItem())
+                ReportNotReady(item.Get());
             return false;
+        }
         bool look = true;
         if (fOptions.Contains(plcoAutomationKeepNonPlayables)) {
             look = false;
@@ -287,7 +346,7 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
     const TPlaylistItemStatusFlags status = metadata->GetStatusFlags();
     ISystemLog* log = Instance()->GetSystemLog();
 
-    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)) {
+    if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)) {
         log->DebugLog(dlcAutomation, QStringLiteral("Skipping: %1").arg(item->GetTitle()));
         const int player = GetPlayerOfItem(item.Get());
         if (player >= 0)
@@ -375,8 +434,18 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
     if (playerIndex < 0)
         throw EMessage(QStringLiteral("Fatal error: Did not find a player!"));
     TOrdinaryPlayerControl& player = *fPlayer[size_t(playerIndex)];
-    if (player.GetItem() != item)
+    if (player.GetItem() != item) {
+        const bool prebuffered = bool(PrebufferedSourceControl(iCandidate));
+        if (!prebuffered)
+            ReportNotReady(item.Get());
+        // A build of the prebuffer on its way is waited for: its store
+        // runs the rules again.
+        if (!prebuffered && status.Contains(pisfPrebuffering)) {
+            ioFired = false;
+            return TCandidateResult::Stop;
+        }
         OpenCandidateInPlayer(playerIndex, iCandidate);
+    }
     const TPlayerState state = player.GetState();
     if (state == psLoaded || state == psPaused) {
         fLastUnderrunActionItem = nullptr;
@@ -441,10 +510,22 @@ void TPlaybackControl::OpenCandidateInPlayer(int iPlayer, int iCandidate)
     if (Supports<IAutoHookContainerPlaylistItem>(item))
         FillAutoHookContainers(item);
     const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(iCandidate);
-    player.DoOpen(item, MetadataAt(iCandidate), prebuffered.Get(), false);
+    // Nothing opens under the lock: without a prebuffered control the
+    // player builds one on a thread of its own, and the rules start it
+    // when it is loaded.
+    player.DoOpen(item, MetadataAt(iCandidate), prebuffered.Get(), !prebuffered);
     // The player owns it now.
     if (prebuffered)
         DropPrebufferedSourceControl(iCandidate);
+}
+
+void TPlaybackControl::ReportNotReady(IPlaylistItem* iItem)
+{
+    if (fNotReadyItem.Get() == iItem)
+        return;
+    fNotReadyItem = TRef<IPlaylistItem>(iItem);
+    Instance()->GetSystemLog()->Log(lcWarning,
+                                    QStringLiteral("\"%1\" not ready at start-next").arg(iItem->GetTitle()));
 }
 
 void TPlaybackControl::FadeOutOthers(IPlaylistItem* iItem)
@@ -492,7 +573,7 @@ bool TPlaybackControl::StartsAsPlanned(int iIndex) const
     const TPlaylistItemOptions options = item->GetOptions();
     const TPlaylistItemStatusFlags status = MetadataAt(iIndex)->GetStatusFlags();
     // What TryStartCandidate would pass over, wait for or play otherwise.
-    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)
+    if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)
         || options.Contains(pioNoOverlap) || options.Contains(pioFadeOutAll))
         return false;
     if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait))
@@ -512,14 +593,19 @@ TStartNextPlan::TRequest TPlaybackControl::StartNextRequest() const
     const TRef<ISourceControl> control = player.GetOnAirSourceControl();
     if (!item || !control || !item->IsCueable())
         return {};
-    // The next starts at the start-next point, or else where the audio ends;
-    // an automatic fade without a start-next point ends it elsewhere.
+    // The next starts at the start-next point, or else where the audio ends:
+    // the cue-out, the end, or the end of the automatic fade, which the
+    // source plays on its own frames.
     double point = item->GetEffectiveCuePosition(ptStartNext);
     if (point <= 0.0) {
-        if (item->GetEffectiveCuePosition(ptFadeOut) > 0.0)
-            return {};
         const double cueOut = item->GetEffectiveCuePosition(ptCueOut);
         point = cueOut > 0.0 ? cueOut : control->GetDuration();
+        if (item->GetEffectiveCuePosition(ptFadeOut) > 0.0) {
+            const TSourceControlOptions options = control->GetOptions();
+            if (!options.Contains(scoAutoFadeOut) || options.Contains(scoLoop))
+                return {};
+            point = std::min(point, item->GetFadeEnd());
+        }
     }
     if (const double preroll = control->GetNextItemPreroll(); preroll > 0.0)
         point = std::min(point, std::max(0.0, item->GetEffectivePlaybackEnd() - preroll));
@@ -581,15 +667,10 @@ void TPlaybackControl::AutomationNext()
                 control.FadeOut();
         }
         MarkChanged(cdPCAutomationPlaying);
-        // An explicit next may start an overflowed item.
-        ++fIgnoreOverflowCount;
-        try {
-            RunRules();
-        } catch (...) {
-            --fIgnoreOverflowCount;
-            throw;
-        }
-        --fIgnoreOverflowCount;
+        // An explicit next may start an overflowed item: the next rule
+        // run, on the control's thread, may.
+        fIgnoreOverflowOnce = true;
+        RequestRules();
     });
 }
 

@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
+
+#include <pthread.h>
 
 namespace {
 
@@ -29,17 +32,36 @@ public:
     // A slow open (a file on a busy share, say).
     TRef<IAudioSource> BuildSource(TAudioPurpose iPurpose) override
     {
+        ++fOpens;
+        {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            const std::lock_guard lock(fThreadsLock);
+            fOpenThreads.append(QString::fromUtf8(name));
+        }
         if (fOpenDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fOpenDelayMs));
         return TPrerollTestItem::BuildSource(iPurpose);
     }
     void SetOpenDelay(int iMs) { fOpenDelayMs = iMs; }
+    int Opens() const { return fOpens; }
+    QStringList OpenThreads() const
+    {
+        const std::lock_guard lock(fThreadsLock);
+        return fOpenThreads;
+    }
+    double GetFadeEnd() const override { return fFadeEnd > 0 ? fFadeEnd.load() : TPrerollTestItem::GetFadeEnd(); }
+    void SetFadeEnd(double iValue) { fFadeEnd = iValue; }
 
 protected:
     ~TLevelItem() override = default;
 
 private:
     std::atomic<int> fOpenDelayMs{0};
+    std::atomic<int> fOpens{0};
+    std::atomic<double> fFadeEnd{0.0};
+    mutable std::mutex fThreadsLock;
+    QStringList fOpenThreads;
 };
 
 } // namespace
@@ -270,6 +292,86 @@ TEST_F(PlaybackControlOnAirTimingTest, AMoveBeforeTheStartNextPointPlansTheNewNe
     EXPECT_LE(std::abs(moved - first - Frames(1.0)), Frames(cBlockMs / 1000.0) + 1);
     // The one taken back did not sound at the point it was planned for.
     EXPECT_GT(FindEdge(left, 1, true), moved);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, TheAutomaticFadeRunsOnTheFramesOfItsPointsAndNothingSoundsAfterItsEnd)
+{
+    constexpr double cFadeOut = 0.6;
+    constexpr double cFadeEnd = 1.1;
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoFadeOut, true);
+    SetPlayerOption(control, 1, poAutoFadeOut, true);
+    const TRef<TLevelItem> item = LevelItem(0, 1.5);
+    item->SetCuePosition(ptFadeOut, cFadeOut);
+    item->SetFadeEnd(cFadeEnd);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 0, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(cFadeEnd) + Frames(0.2);
+    });
+    StopLockHolder();
+
+    const qint64 onset = FindEdge(left, 0, true);
+    ASSERT_GE(onset, 0);
+    ASSERT_GT(qint64(left.size()), onset + Frames(cFadeEnd) + Frames(0.2));
+    const float level = cLevelUnit;
+    const auto at = [&](double iSeconds) { return left[size_t(onset + Frames(iSeconds))]; };
+    // Full up to the fade-out point, then a straight fall that began on its
+    // frame: a fade started by the marker's message lands a block or more
+    // late, which shifts the fall by several per cent.
+    EXPECT_FLOAT_EQ(at(cFadeOut - 0.01), level);
+    for (const double part : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(part);
+        EXPECT_NEAR(at(cFadeOut + part * (cFadeEnd - cFadeOut)), level * float(1.0 - part), level * 0.005f);
+    }
+    // Silent from the fade's end on, and nothing after it.
+    for (qint64 frame = onset + Frames(cFadeEnd); frame < qint64(left.size()); ++frame)
+        ASSERT_EQ(left[size_t(frame)], 0.0f) << frame - onset;
+    ASSERT_TRUE(WaitFor([&] { return State(control, 0) == pisPlayed; }));
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffTheLockAndIsReportedNotReady)
+{
+    TPlaybackControl& control = MakeControl();
+    // Nothing loads before the automation: the first is prebuffered, the
+    // second opens in automation and takes longer than the first plays
+    // before its start-next point.
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> first = LevelItem(0, 1.5);
+    first->SetCuePosition(ptStartNext, 0.5);
+    const TRef<TLevelItem> late = LevelItem(1, 1.0);
+    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
+    late->SetOpenDelay(800);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && FindEdge(iLeft, 1, false, onset) >= 0;
+    });
+    StopLockHolder();
+    ASSERT_GE(FindEdge(left, 1, true), 0);
+    // Built by a player's build thread, never under the playlist's lock on
+    // the thread that asked, and only once.
+    EXPECT_EQ(late->Opens(), 1);
+    EXPECT_EQ(late->OpenThreads(), QStringList{QStringLiteral("PlayerControl B")});
+    int reports = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Message == QStringLiteral("\"level1\" not ready at start-next"))
+            ++reports;
+    EXPECT_EQ(reports, 1);
 }
 
 } // namespace

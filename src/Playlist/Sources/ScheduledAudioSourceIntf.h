@@ -36,6 +36,11 @@ public:
     // The audio stops at the item's cue-out by itself, which then ends the
     // source as its end would (not while it loops).
     virtual void SetStopAtCueOut(bool iValue) = 0;
+    // The audio fades out by itself on its own frames: full level up to
+    // iFrom, a linear fall to silence at iTo (seconds of the item), where
+    // it ends as at a stop at the cue-out (not while it loops). iTo <= iFrom
+    // takes the fade away.
+    virtual void SetAutoFadeOut(double iFrom, double iTo) = 0;
 
 protected:
     ~IScheduledAudioSource() override = default;

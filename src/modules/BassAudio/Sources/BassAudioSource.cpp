@@ -451,6 +451,8 @@ void TBaseBassCueableSource::ItemChanged()
     if (!fHasLastCuePositions || positions[ptCueIn] != fLastCuePositions[ptCueIn]
         || positions[ptFadeIn] != fLastCuePositions[ptFadeIn])
         UpdateFadeInEnvelope(positions);
+    if (fAutoFadeTo > fAutoFadeFrom && (fAutoFadeEnvelope == 0 || fAppliedAutoFadeOffset != fCueOffset))
+        UpdateAutoFadeEnvelope();
     fLastCuePositions = positions;
     fLastCueOffset = fCueOffset;
     fHasLastCuePositions = true;
@@ -516,6 +518,34 @@ void TBaseBassCueableSource::SetStopAtCueOut(bool iValue)
     });
 }
 
+void TBaseBassCueableSource::SetAutoFadeOut(double iFrom, double iTo)
+{
+    RunInUpdate([&] {
+        if (iTo <= iFrom)
+            iFrom = iTo = 0.0;
+        if (iFrom == fAutoFadeFrom && iTo == fAutoFadeTo)
+            return;
+        fAutoFadeFrom = iFrom;
+        fAutoFadeTo = iTo;
+        UpdateAutoFadeEnvelope();
+        ApplyEndFrame();
+    });
+}
+
+void TBaseBassCueableSource::UpdateAutoFadeEnvelope()
+{
+    if (!CallbackInfo().Ready)
+        return;
+    RemoveEnvelope(fChannel, fAutoFadeEnvelope);
+    fAppliedAutoFadeOffset = fCueOffset;
+    if (fAutoFadeTo <= fAutoFadeFrom)
+        return;
+    const qint64 from = qMax<qint64>(0, SecondsToBytes(fAutoFadeFrom - fCueOffset));
+    const qint64 to = qMax<qint64>(from + 1, SecondsToBytes(fAutoFadeTo - fCueOffset));
+    const std::vector<TAlEnvelopeNode> nodes{{0, 1.0f}, {from, 1.0f}, {to, 0.0f}};
+    fAutoFadeEnvelope = AlChannelSetEnvelope(fChannel, nodes.data(), uint32_t(nodes.size()), true);
+}
+
 void TBaseBassCueableSource::DoAttach(IAudioSink* iSink)
 {
     TBaseBassAudioSource::DoAttach(iSink);
@@ -528,9 +558,15 @@ void TBaseBassCueableSource::ApplyEndFrame()
     if (!CallbackInfo().Ready || AlMixerGetMixer(fChannel) == 0)
         return;
     TAlFrame end = -1;
-    if (fStopAtCueOut && cueOut > 0 && !CallbackInfo().AutoLoop) {
-        const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
-        end = qMax<qint64>(0, SecondsToBytes(cueOut - fCueOffset) / frameBytes);
+    if (fStopAtCueOut && !CallbackInfo().AutoLoop) {
+        // The cue-out, or the end of an automatic fade before it.
+        double stop = cueOut;
+        if (fAutoFadeTo > fAutoFadeFrom && (stop <= 0 || fAutoFadeTo < stop))
+            stop = fAutoFadeTo;
+        if (stop > 0) {
+            const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+            end = qMax<qint64>(0, SecondsToBytes(stop - fCueOffset) / frameBytes);
+        }
     }
     (void)AlMixerChannelSetEnd(TAlChannelId(fChannel), end);
 }
