@@ -210,8 +210,38 @@ void TBaseSourceControl::PlanAutoFade()
         if (from <= 0.0 || to <= from)
             from = to = 0.0;
     }
-    scheduled->SetAutoFadeOut(from, to);
     fAutoFadePlanned = to > from;
+    // A planned fade that comes first takes the place of the item's own.
+    if (fIsCueable && fPlannedFadeAt >= 0.0 && (!fAutoFadePlanned || fPlannedFadeAt < from)) {
+        from = fPlannedFadeAt;
+        to = from + std::max(FadeOutDuration(from, false), 0.001);
+    }
+    scheduled->SetAutoFadeOut(from, to);
+    fSourceFadeFrom = to > from ? from : -1.0;
+}
+
+void TBaseSourceControl::PlanFadeOutAt(double iPosition)
+{
+    RunInUpdate([&] {
+        const double position = iPosition < 0.0 ? -1.0 : iPosition;
+        if (position == fPlannedFadeAt)
+            return;
+        fPlannedFadeAt = position;
+        PlanAutoFade();
+    });
+}
+
+double TBaseSourceControl::FadeOutDuration(double iPosition, bool iAutomatic) const
+{
+    double duration = fItem ? fItem->GetFadeDuration() : 0.0;
+    if (duration <= 0)
+        duration = fFadeDuration > 0 ? fFadeDuration : Instance()->GetDefaultFadeDuration();
+    if (fIsCueable && !fOptions.Contains(scoLoop)) {
+        if (iAutomatic)
+            duration = fItem->GetFadeEnd() - iPosition;
+        duration = std::min(duration, fSource->GetDuration() - iPosition);
+    }
+    return std::max(0.0, duration);
 }
 
 void TBaseSourceControl::ApplyItemSettings()
@@ -428,17 +458,16 @@ void TBaseSourceControl::FadeOutEx(bool iAutomatic)
 {
     if (fState != scsPlaying)
         return;
-    double duration = fItem ? fItem->GetFadeDuration() : 0.0;
-    if (duration <= 0)
-        duration = fFadeDuration > 0 ? fFadeDuration : Instance()->GetDefaultFadeDuration();
-    if (fIsCueable && !fOptions.Contains(scoLoop)) {
-        const double position = fSource->GetPosition();
-        if (iAutomatic)
-            duration = fItem->GetFadeEnd() - position;
-        duration = std::min(duration, fSource->GetDuration() - position);
+    const double position = fIsCueable ? fSource->GetPosition() : 0.0;
+    // A fade the source plays on its own frames and that is due (the
+    // message asking for it comes a little late) is only confirmed.
+    constexpr double cPlannedFadeSlack = 0.5;
+    if (fIsCueable && fSourceFadeFrom >= 0.0 && position >= fSourceFadeFrom - cPlannedFadeSlack) {
+        SetState(scsFading);
+        NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
+        return;
     }
-    duration = std::max(0.0, duration);
-    fSource->FadeOut(duration);
+    fSource->FadeOut(FadeOutDuration(position, iAutomatic));
     SetState(scsFading);
     NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
 }

@@ -60,6 +60,12 @@ public:
     void FadeOut() override;
     void EndMon(double iDuration) override;
 
+    // A fade-out planned on the source's own frames: from iPosition
+    // (seconds of the source) over the duration FadeOut would take, where
+    // the source then ends; the later FadeOut only confirms it. Negative:
+    // taken back (the item's own automatic fade holds again).
+    void PlanFadeOutAt(double iPosition);
+
     // Where the timing points lie now (seconds of the file).
     double GetEOFWarningPosition() const;
     double GetNextItemPrerollPosition() const;
@@ -91,6 +97,9 @@ private:
     void ApplyItemSettings();
     void PlaceTimingPoints();
     void FadeOutEx(bool iAutomatic);
+    // The duration a fade-out from iPosition takes (iAutomatic: the item's
+    // own, to its fade end).
+    double FadeOutDuration(double iPosition, bool iAutomatic) const;
     void EndOfSource();
     void EndOfFade();
     void RestartLoop();
@@ -124,6 +133,10 @@ private:
     TRef<INextItemPrerollCueDataItem> fNextItemPrerollCueDataItem;
     bool fDeleting = false;
     bool fAutoFadePlanned = false;
+    // The position a planned fade-out begins at; negative: none.
+    double fPlannedFadeAt = -1.0;
+    // The fade the source plays by itself now begins there (planned or the item's own).
+    double fSourceFadeFrom = -1.0;
 };
 
 // On-air playback: playlist and cart players, prebuffering, stream monitors.

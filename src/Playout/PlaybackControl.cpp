@@ -146,6 +146,7 @@ void TPlaybackControl::BeforeDestroy()
         MarkDeleting();
         // Lets go of the sources a plan holds before the players go.
         fStartNextPlan = TStartNextPlan();
+        fFixedTimePlan = TFixedTimePlan();
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();
@@ -295,9 +296,11 @@ void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
     if ((fAutomation || fOptions.Contains(plcoLiveBacktiming)) && iCycle % 10 == 0)
         Invalidate();
     // A plan waits for the current item's first frames; the point it is
-    // on follows seeks.
-    if (fAutomation)
+    // on follows seeks; a fixed time comes near.
+    if (fAutomation) {
+        PlanFixedTime();
         PlanStartNext();
+    }
     const double wakeUp = fRulesWakeUp.load();
     if (wakeUp > 0.0 && now.Value() >= wakeUp) {
         fRulesWakeUp = 0.0;

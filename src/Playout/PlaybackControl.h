@@ -272,6 +272,11 @@ private:
     void PlanStartNext();
     // What PlanStartNext wants planned; Current and Next null when nothing.
     TStartNextPlan::TRequest StartNextRequest() const;
+    // Queues the start of the next hard fixed-time item on the output frame
+    // heard at its time, and the fade-out of what plays then on the same
+    // frame, once it is near and ready; moves or takes the plan back.
+    void PlanFixedTime();
+    void CancelFixedTimePlan();
     // The player holding the playing item whose start-next point is still
     // ahead, when it is the only thing that blocks the next start; -1 else.
     int PlayerBeforeStartNext() const;
@@ -378,6 +383,16 @@ private:
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;
     TStartNextPlan fStartNextPlan;
+    // The hard fixed time planned on frames: the item, the source that
+    // starts on Frame, and the controls whose fade-out was planned there.
+    struct TFixedTimePlan
+    {
+        TRef<IPlaylistItem> Item;
+        TRef<IAudioSource> Source;
+        TOutputFrame Frame;
+        std::vector<TRef<ISourceControl>> Faded;
+    };
+    TFixedTimePlan fFixedTimePlan;
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;

@@ -30,11 +30,14 @@
 #include "Playlist/Items/InfiniteSilencePlaylistItem.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/BaseSourceControl.h"
+#include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -175,6 +178,7 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
         fForceNext = false;
         fIgnoreOverflowOnce = false;
     }
+    PlanFixedTime();
     PlanStartNext();
     // What changed may be new work for the prebuffer.
     if (fPrebufferThread)
@@ -640,7 +644,124 @@ void TPlaybackControl::PlanStartNext()
         if (candidate >= 0 && ReadyStartSource(candidate).Get() == fStartNextPlan.PlannedNext())
             return;
     }
-    fStartNextPlan.Update(request);
+    TStartNextPlan::TRequest planned = request;
+    // A start after the frame a hard fixed time cuts in on never comes:
+    // the jump passes its item over.
+    if (fFixedTimePlan.Source && planned.Next && planned.Next != fFixedTimePlan.Source) {
+        const TRef<IScheduledAudioSource> current = Query<IScheduledAudioSource>(planned.Current.Get());
+        TOutputFrame frame;
+        if (current && current->GetOutputFrameAt(planned.Point, frame) && frame.Mixer == fFixedTimePlan.Frame.Mixer
+            && frame.Frame >= fFixedTimePlan.Frame.Frame)
+            planned = {};
+    }
+    fStartNextPlan.Update(planned);
+}
+
+// ---- hard fixed times, planned on frames ----
+
+namespace {
+
+// How far ahead a fixed time is planned: the wall clock and the output's
+// frames drift apart little over it.
+constexpr double cFixedTimePlanAhead = 3.0;
+// A plan is moved only when the clock's mapping moved it by more than
+// this, and not at all once it is this near.
+constexpr double cFixedTimeReplanSeconds = 0.02;
+constexpr double cFixedTimeKeepSeconds = 0.25;
+
+qint64 SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void TPlaybackControl::CancelFixedTimePlan()
+{
+    TFixedTimePlan plan = std::move(fFixedTimePlan);
+    fFixedTimePlan = TFixedTimePlan();
+    // A start that happened already is silenced again by the source.
+    if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(plan.Source.Get()))
+        scheduled->CancelPlannedStart();
+    for (const TRef<ISourceControl>& control : plan.Faded)
+        if (auto* base = dynamic_cast<TBaseSourceControl*>(control.Get()))
+            base->PlanFadeOutAt(-1.0);
+}
+
+void TPlaybackControl::PlanFixedTime()
+{
+    const auto cancel = [&] {
+        if (fFixedTimePlan.Item)
+            CancelFixedTimePlan();
+    };
+    if (!fAutomation || !fAutomationPlaying || !fOptions.Contains(plcoHandleFixedTime)) {
+        cancel();
+        return;
+    }
+    const TRef<IPlaylistItem> item = GetNextFixedTimeItem();
+    const TDateTime fixedTime = GetNextFixedTime();
+    const int index = item ? IndexOf(item.Get()) : -1;
+    if (index < 0 || MetadataAt(index)->GetState() != pisNormal || item->GetTiming() != timHard
+        || fixedTime.Value() <= 0.0) {
+        // Once its rules started it, the plan was only confirmed: nothing to take back.
+        if (index >= 0 && fFixedTimePlan.Item == item && MetadataAt(index)->GetState() == pisPlaying)
+            fFixedTimePlan = TFixedTimePlan();
+        cancel();
+        return;
+    }
+    const double ahead = (fixedTime - Instance()->FakeNow()) * cSecondsPerDay;
+    const bool samePlan = fFixedTimePlan.Item == item;
+    if (ahead > cFixedTimePlanAhead) {
+        cancel();
+        return;
+    }
+    const TRef<IAudioSource> source = ReadyStartSource(index);
+    const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(source.Get());
+    if (!scheduled || (samePlan && source != fFixedTimePlan.Source)) {
+        cancel();
+        return;
+    }
+    TOutputFrame frame;
+    if (samePlan && ahead < cFixedTimeKeepSeconds) {
+        frame = fFixedTimePlan.Frame;
+    } else {
+        if (ahead < 0.0 && !samePlan)
+            return; // due already: the jump starts it
+        if (!scheduled->GetOutputFrameAtTime(SteadyNowNs() + qint64(ahead * 1e9), frame))
+            return;
+        if (samePlan && frame.Mixer == fFixedTimePlan.Frame.Mixer
+            && std::abs(frame.Frame - fFixedTimePlan.Frame.Frame) < qint64(cFixedTimeReplanSeconds * frame.Rate))
+            frame = fFixedTimePlan.Frame;
+    }
+    if (!samePlan || frame.Frame != fFixedTimePlan.Frame.Frame || frame.Mixer != fFixedTimePlan.Frame.Mixer) {
+        cancel();
+        if (!scheduled->PlanStart(frame))
+            return;
+        fFixedTimePlan.Item = item;
+        fFixedTimePlan.Source = source;
+        fFixedTimePlan.Frame = frame;
+    }
+    // What plays then fades out from that frame, as the jump would fade it.
+    std::vector<TRef<ISourceControl>> playing;
+    for (const auto& player : fPlayer)
+        if (player->GetState() == psPlaying && player->GetItem() != item)
+            if (const TRef<ISourceControl> control = player->GetOnAirSourceControl())
+                playing.push_back(control);
+    for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+        if (info.SourceControl->GetState() == scsPlaying)
+            playing.push_back(info.SourceControl);
+    for (const TRef<ISourceControl>& control : playing) {
+        if (std::find(fFixedTimePlan.Faded.begin(), fFixedTimePlan.Faded.end(), control) != fFixedTimePlan.Faded.end())
+            continue;
+        auto* base = dynamic_cast<TBaseSourceControl*>(control.Get());
+        const TRef<IScheduledAudioSource> playingSource = Query<IScheduledAudioSource>(control->GetSource().Get());
+        double position = 0.0;
+        if (!base || !playingSource || !playingSource->GetPositionAtOutputFrame(frame, position))
+            continue;
+        base->PlanFadeOutAt(position);
+        fFixedTimePlan.Faded.push_back(control);
+    }
 }
 
 // ---- automation commands ----

@@ -5,6 +5,8 @@
 // it sees where every transition landed in the audio, not when a handler ran.
 
 #include "Playout/PlaybackControlTestSupport.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
+#include "AudioLayer/AlTyped.h"
 
 
 #include <QFile>
@@ -372,6 +374,69 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffThe
         if (entry.Message == QStringLiteral("\"level1\" not ready at start-next"))
             ++reports;
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsTime)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TLevelItem> running = LevelItem(0, 4.0);
+    running->SetCuePosition(ptStartNext, 3.5);
+    const TRef<TLevelItem> pending = LevelItem(1, 1.0);
+    const TRef<TLevelItem> fixed = LevelItem(2, 1.0);
+    fixed->SetTiming(timHard);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(pending.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(fixed.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 3); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    ASSERT_TRUE(WaitFor([&] { return State(control, 0) == pisPlaying; }));
+    // Its time: 1.5 s from now, by the instance's clock (wall time, here
+    // also the steady clock's pace).
+    const TDateTime wallNow = fInstance.FakeNow();
+    const qint64 steadyNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    constexpr double cAhead = 1.5;
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        fixed->SetFixTime(TDateTime(wallNow.TimePart().Value() + cAhead / cSecondsPerDay));
+    }
+    const qint64 target = steadyNow + qint64(cAhead * 1e9);
+
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 2, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(0.2);
+    });
+    // The frame heard at the target, by the output's clock now (it follows
+    // the system clock, so the mapping holds over these seconds).
+    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(fMixerChannel));
+    StopLockHolder();
+    ASSERT_TRUE(clock.Ok());
+    const qint64 expected = clock.Value.MixerFrame
+                            + std::llround(double(target - clock.Value.SteadyNs) / 1e9 * clock.Value.Rate)
+                            - clock.Value.LatencyFrames;
+    ASSERT_TRUE(WaitFor([&] { return State(control, 2) == pisPlaying; }));
+    // Where its first frame went out in the mixer.
+    TBassHandle channel = 0;
+    for (int player = 0; player < control.GetPlayerCount() && !channel; ++player)
+        if (control.Player(player)->GetItem() == items[2])
+            if (const TRef<IBassAudioSource> source =
+                    Query<IBassAudioSource>(control.Player(player)->GetOnAirSourceControl()->GetSource().Get()))
+                channel = source->GetChannel();
+    ASSERT_NE(channel, 0u);
+    const TAlValueResult<TAlMixerClock> input = AlMixerChannelClock(TAlChannelId(channel));
+    ASSERT_TRUE(input.Ok());
+    const qint64 onset = input.Value.MixerFrame - input.Value.SourceFrame;
+    // Within one block; the jump by messages lands 20 to 220 ms late.
+    EXPECT_LE(std::abs(onset - expected), Frames(cBlockMs / 1000.0) + 1);
+    // What was pending before it never sounded, and what played gave way.
+    EXPECT_LT(FindEdge(left, 1, true), 0);
+    EXPECT_EQ(State(control, 1), pisSkipped);
+    EXPECT_EQ(State(control, 0), pisPlayed);
 }
 
 } // namespace

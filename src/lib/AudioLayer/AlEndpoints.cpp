@@ -42,10 +42,32 @@ void TAlEndpoint::Stop()
 
 uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
 {
+    // The wall clock of this block's first frame, for plans on wall time.
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const uint64_t sequence = fStampSequence.load(std::memory_order_relaxed);
+    fStampSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    fStampFrame.store(fMixer->RenderPosition(), std::memory_order_relaxed);
+    fStampNs.store(now, std::memory_order_relaxed);
+    fStampSequence.store(sequence + 2, std::memory_order_release);
     const TAlRenderResult result = fMixer->Pull(oBuffer, iFrames);
     if (result.Frames < iFrames)
         std::fill_n(oBuffer + size_t(result.Frames) * fMixer->Channels(), size_t(iFrames - result.Frames) * fMixer->Channels(), 0.0f);
     return iFrames;
+}
+
+bool TAlEndpoint::LastRender(int64_t& oFrame, int64_t& oSteadyNs) const noexcept
+{
+    for (;;) {
+        const uint64_t before = fStampSequence.load(std::memory_order_acquire);
+        oFrame = fStampFrame.load(std::memory_order_relaxed);
+        oSteadyNs = fStampNs.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && fStampSequence.load(std::memory_order_relaxed) == before)
+            return oFrame >= 0;
+    }
 }
 
 // ---------------------------------------------------------------- no sound

@@ -107,3 +107,17 @@ struct TAlMixerClock {
     uint32_t SourceRate = 0;
 };
 [[nodiscard]] TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource);
+
+// The wall clock of a mixer's output: frame MixerFrame (the mixer's own)
+// began to render at SteadyNs (std::chrono::steady_clock, ns) in its
+// output's last render, and is heard LatencyFrames later, as the output's
+// driver reports its latency now. A mixer inside another is followed up to
+// the one an output pulls. aleNotPlaying before a render, aleNotAvailable
+// when no output pulls it.
+struct TAlOutputClock {
+    TAlFrame MixerFrame = -1;
+    int64_t SteadyNs = 0;
+    uint32_t Rate = 0;
+    TAlFrame LatencyFrames = 0;
+};
+[[nodiscard]] TAlValueResult<TAlOutputClock> AlMixerOutputClock(TAlMixerId iMixer);

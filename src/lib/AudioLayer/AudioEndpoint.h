@@ -35,6 +35,10 @@ public:
     // are called with the layer lock held: the pulling thread must not wait
     // for any layer call.
     virtual void Stop() = 0;
+    // What lies between a render and the listener now (the device's and
+    // the server's buffers), microseconds; 0 when the driver cannot tell.
+    // Called on the control side, never from the render.
+    virtual uint64_t OutputLatencyUs() const { return 0; }
 };
 
 // Attaches a driver to a mixer and starts it. The endpoint lives until

@@ -326,6 +326,37 @@ qint64 FrameOnMixer(const TOutputFrame& iFrame, TBassHandle iMixer)
 
 } // namespace
 
+bool TBaseBassAudioSource::GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const
+{
+    const TBassHandle mixer = AlMixerGetMixer(fChannel);
+    if (mixer == 0)
+        return false;
+    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(mixer));
+    if (!clock || clock.Value.Rate == 0)
+        return false;
+    const double seconds = double(iSteadyNs - clock.Value.SteadyNs) / 1e9;
+    oFrame.Mixer = mixer;
+    oFrame.Rate = clock.Value.Rate;
+    oFrame.Frame = clock.Value.MixerFrame + qint64(std::llround(seconds * clock.Value.Rate)) - clock.Value.LatencyFrames;
+    return true;
+}
+
+bool TBaseBassAudioSource::GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const
+{
+    const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(fChannel));
+    if (!clock || clock.Value.SourceRate == 0 || clock.Value.MixerRate == 0)
+        return false;
+    const qint64 frame = FrameOnMixer(iFrame, clock.Value.Mixer.Handle());
+    if (frame < 0)
+        return false;
+    const qint64 sourceFrame = clock.Value.SourceFrame
+                               + (frame - clock.Value.MixerFrame) * qint64(clock.Value.SourceRate)
+                                     / qint64(clock.Value.MixerRate);
+    const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+    oPosition = BytesToSeconds(qMax<qint64>(0, sourceFrame) * frameBytes);
+    return true;
+}
+
 bool TBaseBassAudioSource::PlanStart(const TOutputFrame& iFrame)
 {
     bool planned = false;

@@ -70,6 +70,8 @@ public:
     // whose sink is another mixer than iFrame's converts through the frames
     // both mixers have rendered.
     bool GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const override;
+    bool GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const override;
+    bool GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const override;
     bool PlanStart(const TOutputFrame& iFrame) override;
     bool CancelPlannedStart() override;
     // Sources without cue points have no cue-out and no automatic fade.
