@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -253,7 +254,10 @@ void TBaseSourceControl::ApplyItemSettings()
         return;
     PlaceTimingPoints();
     PlanAutoFade();
-    if (fState == scsStopped)
+    // A stopped source waits at the cue-in: placed again only when it is
+    // elsewhere (a seek of a source nobody plays waits for its decoder).
+    if (fState == scsStopped
+        && std::abs(fSource->GetPosition() - std::max(0.0, fItem->GetEffectiveCuePosition(ptCueIn))) > 1e-6)
         fSource->Reset();
     if (fSource->IsCueable()) {
         fSource->SetTempo(fItem->GetTempo());
