@@ -225,7 +225,8 @@ void TBaseSourceControl::PlanFadeOutAt(double iPosition)
 {
     RunInUpdate([&] {
         const double position = iPosition < 0.0 ? -1.0 : iPosition;
-        if (position == fPlannedFadeAt)
+        // A fade that runs stays.
+        if (position == fPlannedFadeAt || (position < 0.0 && fState == scsFading))
             return;
         fPlannedFadeAt = position;
         PlanAutoFade();

@@ -147,6 +147,7 @@ void TPlaybackControl::BeforeDestroy()
         // Lets go of the sources a plan holds before the players go.
         fStartNextPlan = TStartNextPlan();
         fFixedTimePlan = TFixedTimePlan();
+        fStartNextFaded.clear();
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();

@@ -277,6 +277,10 @@ private:
     // frame, once it is near and ready; moves or takes the plan back.
     void PlanFixedTime();
     void CancelFixedTimePlan();
+    // Plans the fade-out of everything playing but iExcept's on iFrame (the
+    // controls that got one go into ioFaded), or takes those back.
+    void PlanFadesAt(const TOutputFrame& iFrame, IPlaylistItem* iExcept, std::vector<TRef<ISourceControl>>& ioFaded);
+    void UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded);
     // The player holding the playing item whose start-next point is still
     // ahead, when it is the only thing that blocks the next start; -1 else.
     int PlayerBeforeStartNext() const;
@@ -393,6 +397,9 @@ private:
         std::vector<TRef<ISourceControl>> Faded;
     };
     TFixedTimePlan fFixedTimePlan;
+    // The fade-outs planned for a start-next that fades out all others.
+    std::vector<TRef<ISourceControl>> fStartNextFaded;
+    TOutputFrame fStartNextFadeFrame;
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;

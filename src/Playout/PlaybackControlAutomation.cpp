@@ -578,7 +578,7 @@ bool TPlaybackControl::StartsAsPlanned(int iIndex) const
     const TPlaylistItemStatusFlags status = MetadataAt(iIndex)->GetStatusFlags();
     // What TryStartCandidate would pass over, wait for or play otherwise.
     if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)
-        || options.Contains(pioNoOverlap) || options.Contains(pioFadeOutAll))
+        || options.Contains(pioNoOverlap))
         return false;
     if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait))
         return false;
@@ -654,7 +654,60 @@ void TPlaybackControl::PlanStartNext()
             && frame.Frame >= fFixedTimePlan.Frame.Frame)
             planned = {};
     }
+    const TRef<IAudioSource> before(fStartNextPlan.PlannedNext());
     fStartNextPlan.Update(planned);
+    // An item that fades out all others does so on its start's frame.
+    const TOutputFrame frame = fStartNextPlan.PlannedFrame();
+    const TRef<IPlaylistItem> next =
+        fStartNextPlan.PlannedNext() ? fStartNextPlan.PlannedNext()->GetItem() : TRef<IPlaylistItem>();
+    if (!next || !next->GetOptions().Contains(pioFadeOutAll)) {
+        // Once the start happened the fades are what plays: they stay.
+        if (before && !fStartNextPlan.PlannedNext() && before->GetIsPlaying())
+            fStartNextFaded.clear();
+        UnplanFades(fStartNextFaded);
+        fStartNextFadeFrame = {};
+        return;
+    }
+    if (frame.Mixer != fStartNextFadeFrame.Mixer || frame.Frame != fStartNextFadeFrame.Frame)
+        UnplanFades(fStartNextFaded);
+    fStartNextFadeFrame = frame;
+    PlanFadesAt(frame, next.Get(), fStartNextFaded);
+}
+
+void TPlaybackControl::UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded)
+{
+    const std::vector<TRef<ISourceControl>> faded = std::move(ioFaded);
+    ioFaded.clear();
+    for (const TRef<ISourceControl>& control : faded)
+        if (auto* base = dynamic_cast<TBaseSourceControl*>(control.Get()))
+            base->PlanFadeOutAt(-1.0);
+}
+
+void TPlaybackControl::PlanFadesAt(const TOutputFrame& iFrame, IPlaylistItem* iExcept,
+                                   std::vector<TRef<ISourceControl>>& ioFaded)
+{
+    // What plays: the players' and the background sources, as the rules'
+    // fade-outs would find them.
+    std::vector<TRef<ISourceControl>> playing;
+    for (const auto& player : fPlayer)
+        if (player->GetState() == psPlaying && player->GetItem().Get() != iExcept)
+            if (const TRef<ISourceControl> control = player->GetOnAirSourceControl())
+                playing.push_back(control);
+    for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+        if (info.SourceControl->GetState() == scsPlaying)
+            playing.push_back(info.SourceControl);
+    for (const TRef<ISourceControl>& control : playing) {
+        if (std::find(ioFaded.begin(), ioFaded.end(), control) != ioFaded.end())
+            continue;
+        auto* base = dynamic_cast<TBaseSourceControl*>(control.Get());
+        const TRef<IScheduledAudioSource> source = Query<IScheduledAudioSource>(control->GetSource().Get());
+        double position = 0.0;
+        // One that has not played yet is planned by a later pass.
+        if (!base || !source || !source->GetPositionAtOutputFrame(iFrame, position))
+            continue;
+        base->PlanFadeOutAt(position);
+        ioFaded.push_back(control);
+    }
 }
 
 // ---- hard fixed times, planned on frames ----
@@ -684,9 +737,7 @@ void TPlaybackControl::CancelFixedTimePlan()
     // A start that happened already is silenced again by the source.
     if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(plan.Source.Get()))
         scheduled->CancelPlannedStart();
-    for (const TRef<ISourceControl>& control : plan.Faded)
-        if (auto* base = dynamic_cast<TBaseSourceControl*>(control.Get()))
-            base->PlanFadeOutAt(-1.0);
+    UnplanFades(plan.Faded);
 }
 
 void TPlaybackControl::PlanFixedTime()
@@ -743,25 +794,7 @@ void TPlaybackControl::PlanFixedTime()
         fFixedTimePlan.Frame = frame;
     }
     // What plays then fades out from that frame, as the jump would fade it.
-    std::vector<TRef<ISourceControl>> playing;
-    for (const auto& player : fPlayer)
-        if (player->GetState() == psPlaying && player->GetItem() != item)
-            if (const TRef<ISourceControl> control = player->GetOnAirSourceControl())
-                playing.push_back(control);
-    for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
-        if (info.SourceControl->GetState() == scsPlaying)
-            playing.push_back(info.SourceControl);
-    for (const TRef<ISourceControl>& control : playing) {
-        if (std::find(fFixedTimePlan.Faded.begin(), fFixedTimePlan.Faded.end(), control) != fFixedTimePlan.Faded.end())
-            continue;
-        auto* base = dynamic_cast<TBaseSourceControl*>(control.Get());
-        const TRef<IScheduledAudioSource> playingSource = Query<IScheduledAudioSource>(control->GetSource().Get());
-        double position = 0.0;
-        if (!base || !playingSource || !playingSource->GetPositionAtOutputFrame(frame, position))
-            continue;
-        base->PlanFadeOutAt(position);
-        fFixedTimePlan.Faded.push_back(control);
-    }
+    PlanFadesAt(frame, item.Get(), fFixedTimePlan.Faded);
 }
 
 // ---- automation commands ----

@@ -439,4 +439,51 @@ TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsT
     EXPECT_EQ(State(control, 0), pisPlayed);
 }
 
+TEST_F(PlaybackControlOnAirTimingTest, AnItemThatFadesOutAllOthersFadesThemFromItsStartFrame)
+{
+    constexpr double cStartNext = 1.0;
+    constexpr double cFade = 0.4;
+    TPlaybackControl& control = MakeControl();
+    const TRef<TLevelItem> first = LevelItem(0, 1.5);
+    first->SetCuePosition(ptStartNext, cStartNext);
+    first->SetFadeDuration(cFade);
+    const TRef<TLevelItem> second = LevelItem(1, 1.0);
+    second->SetOptions(second->GetOptions().Include(pioFadeOutAll));
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(second.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 2); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(cFade) + Frames(0.2);
+    });
+    StopLockHolder();
+
+    const qint64 onset = FindEdge(left, 0, true);
+    ASSERT_GE(onset, 0);
+    // The second starts on the start-next frame (the first, still at full
+    // level, marks it: the sum holds both bits).
+    qint64 next = -1;
+    for (qint64 frame = onset; frame < qint64(left.size()) && next < 0; ++frame)
+        if (left[size_t(frame)] > 1.5f * cLevelUnit)
+            next = frame;
+    ASSERT_GE(next, 0);
+    EXPECT_LE(std::abs(next - onset - Frames(cStartNext)), Frames(cBlockMs / 1000.0) + 1);
+    ASSERT_GT(qint64(left.size()), next + Frames(cFade) + Frames(0.2));
+    // From that frame the first falls in a straight line to silence: a fade
+    // started by the rules' message lands a block or more late.
+    const float second_level = 2.0f * cLevelUnit;
+    for (const double part : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(part);
+        EXPECT_NEAR(left[size_t(next + Frames(part * cFade))] - second_level, cLevelUnit * float(1.0 - part),
+                    cLevelUnit * 0.01f);
+    }
+    for (qint64 frame = next + Frames(cFade); frame < next + Frames(cFade) + Frames(0.2); ++frame)
+        ASSERT_EQ(left[size_t(frame)], second_level) << frame - next;
+}
+
 } // namespace
