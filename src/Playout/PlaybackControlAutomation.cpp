@@ -645,8 +645,11 @@ void TPlaybackControl::PlanStartNext()
             return;
     }
     TStartNextPlan::TRequest planned = request;
-    // A start after the frame a hard fixed time cuts in on never comes:
-    // the jump passes its item over.
+    // The fixed-time plan holds the start of its own item; a start after
+    // the frame a hard fixed time cuts in on never comes: the jump passes
+    // its item over.
+    if (fFixedTimePlan.Source && planned.Next == fFixedTimePlan.Source)
+        planned = {};
     if (fFixedTimePlan.Source && planned.Next && planned.Next != fFixedTimePlan.Source) {
         const TRef<IScheduledAudioSource> current = Query<IScheduledAudioSource>(planned.Current.Get());
         TOutputFrame frame;
@@ -787,6 +790,10 @@ void TPlaybackControl::PlanFixedTime()
     }
     if (!samePlan || frame.Frame != fFixedTimePlan.Frame.Frame || frame.Mixer != fFixedTimePlan.Frame.Mixer) {
         cancel();
+        // A start-next plan for the same source gives way first (taking it
+        // back later would take this start back too).
+        if (fStartNextPlan.PlannedNext() == source.Get())
+            fStartNextPlan.Update({});
         if (!scheduled->PlanStart(frame))
             return;
         fFixedTimePlan.Item = item;
