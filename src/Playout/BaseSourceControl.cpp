@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -88,6 +89,50 @@ void TBaseSourceControl::BeforeDestroy()
     }
     fSource = nullptr;
     TUpdateObject::BeforeDestroy();
+}
+
+// ---- deliveries ----
+
+bool TBaseSourceControl::LockForMessage()
+{
+    IPlaylistItem* item = fItem.Get();
+    // In slices, as the base waits for its own.
+    constexpr quint32 cSlice = 100;
+    while (item && !item->BeginUpdateWithTimeout(cSlice))
+        if (IsDeleting())
+            return false;
+    if (!TUpdateObject::LockForMessage()) {
+        if (item)
+            item->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(item));
+    return true;
+}
+
+bool TBaseSourceControl::TryLockForMessage()
+{
+    IPlaylistItem* item = fItem.Get();
+    if (item && !item->BeginUpdateWithTimeout(0))
+        return false;
+    if (!TUpdateObject::TryLockForMessage()) {
+        if (item)
+            item->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(item));
+    return true;
+}
+
+void TBaseSourceControl::UnlockAfterMessage()
+{
+    // Under our own level still: the entries are ours.
+    const bool entered = !fItemEntered.empty() && fItemEntered.back();
+    if (!fItemEntered.empty())
+        fItemEntered.pop_back();
+    TUpdateObject::UnlockAfterMessage();
+    if (entered && fItem)
+        fItem->EndUpdate();
 }
 
 // ---- hooks ----

@@ -16,6 +16,8 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playout/SourceControlIntf.h"
 
+#include <vector>
+
 class IEOFWarningCueDataItem;
 class INextItemPrerollCueDataItem;
 
@@ -78,6 +80,14 @@ protected:
     void AfterConstruction() override;
     void BeforeDestroy() override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
+    // A delivery takes the item's lock (its playlist's, which comes before
+    // this control's) before its own, each without waiting where the
+    // delivery must not wait, so a handler reading the item never waits for
+    // the playlist while it holds this control (a player or the prebuffer
+    // holding the playlist waits for this control).
+    bool LockForMessage() override;
+    bool TryLockForMessage() override;
+    void UnlockAfterMessage() override;
 
     // Hooks, inside an update.
     virtual void InitDefaults();
@@ -133,6 +143,10 @@ private:
     TRef<INextItemPrerollCueDataItem> fNextItemPrerollCueDataItem;
     bool fDeleting = false;
     bool fAutoFadePlanned = false;
+    // The levels of the item's lock the deliveries hold now, one per
+    // entry (a delivery may enter more than once), each with whether it
+    // took the item.
+    std::vector<bool> fItemEntered;
     // The position a planned fade-out begins at; negative: none.
     double fPlannedFadeAt = -1.0;
     // The fade the source plays by itself now begins there (planned or the item's own).
