@@ -486,4 +486,28 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemThatFadesOutAllOthersFadesThemFromI
         ASSERT_EQ(left[size_t(frame)], second_level) << frame - next;
 }
 
+TEST_F(PlaybackControlOnAirTimingTest, AnItemEditWhileThePlaylistIsHeldNeverStallsItsSourceControl)
+{
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> item = LevelItem(0, 1.0);
+    Add(control, {TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))});
+    ASSERT_TRUE(WaitFor([&] { return bool(control.GetSourceControl(0)); }));
+    const TRef<ISourceControl> prebuffered = control.GetSourceControl(0);
+    // The edit's message reaches the source control on its dispatch thread
+    // while this thread still holds the playlist and reads the control, as
+    // a player or the prebuffer does: the handler, which reads the item,
+    // must not hold the control while it waits for the playlist.
+    for (int round = 0; round < 20; ++round) {
+        const TUpdateScope<TPlaybackControl> update(control);
+        item->SetCuePosition(ptStartNext, 0.1 + 0.01 * round);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until)
+            EXPECT_EQ(prebuffered->GetState(), scsStopped);
+    }
+    // And the edits arrive once the playlist is free.
+    EXPECT_TRUE(WaitFor([&] { return prebuffered->GetState() == scsStopped; }));
+}
+
 } // namespace
