@@ -722,7 +722,7 @@ namespace {
 constexpr double cFixedTimePlanAhead = 3.0;
 // A plan is moved only when the clock's mapping moved it by more than
 // this, and not at all once it is this near.
-constexpr double cFixedTimeReplanSeconds = 0.02;
+constexpr double cFixedTimeReplanSeconds = 0.005;
 constexpr double cFixedTimeKeepSeconds = 0.25;
 
 qint64 SteadyNowNs()

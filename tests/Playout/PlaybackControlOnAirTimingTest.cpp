@@ -406,14 +406,17 @@ TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsT
         fixed->SetFixTime(TDateTime(wallNow.TimePart().Value() + cAhead / cSecondsPerDay));
     }
     const qint64 target = steadyNow + qint64(cAhead * 1e9);
+    // The frame heard at the target, by the output's clock a little before
+    // it (a loaded machine's output may lag the wall clock: read near the
+    // time). The tap keeps what renders meanwhile.
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(target))
+                                  - std::chrono::milliseconds(100));
+    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(fMixerChannel));
 
     const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
         const qint64 onset = FindEdge(iLeft, 2, true);
         return onset >= 0 && qint64(iLeft.size()) > onset + Frames(0.2);
     });
-    // The frame heard at the target, by the output's clock now (it follows
-    // the system clock, so the mapping holds over these seconds).
-    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(fMixerChannel));
     StopLockHolder();
     ASSERT_TRUE(clock.Ok());
     const qint64 expected = clock.Value.MixerFrame
