@@ -325,6 +325,11 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             bool failed = state_of(0) != pisPlaying;
             if (failed)
                 state.SkipWithError("The first item did not start");
+            // Its first block out, so the next start is planned on its
+            // clock (by the update thread's cycle) before the fast render
+            // reaches the point, as it would be long before in real time.
+            render(cBlockFrames);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             qint64 itemStart = 0;
             for (int next = 1; next < cItemCount && !failed; ++next) {
                 // What the prebuffer holds for it before its start.
