@@ -317,8 +317,21 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             const auto started = std::chrono::steady_clock::now();
             control->SetAutomation(true);
             control->AutomationPlay();
+            // The rules run on the control's own thread: the first start
+            // comes a moment after the command.
+            const auto firstDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (state_of(0) != pisPlaying && std::chrono::steady_clock::now() < firstDeadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            bool failed = state_of(0) != pisPlaying;
+            if (failed)
+                state.SkipWithError("The first item did not start");
+            // Its first block out, so the next start is planned on its
+            // clock (by the update thread's cycle) before the fast render
+            // reaches the point, as it would be long before in real time.
+            render(cBlockFrames);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             qint64 itemStart = 0;
-            for (int next = 1; next < cItemCount; ++next) {
+            for (int next = 1; next < cItemCount && !failed; ++next) {
                 // What the prebuffer holds for it before its start.
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));
                 // Up to and with the frame of the start-next point.
@@ -328,6 +341,7 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
                 if (state_of(next) != pisPlaying) {
                     state.SkipWithError("An item did not start");
+                    failed = true;
                     break;
                 }
                 ++transitions;
@@ -346,16 +360,21 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
                 if (onAir && std::llround(onAir->GetPosition() * rate) != frames - itemStart)
                     ++misplaced;
             }
-            render(qint64(std::llround(cItemSeconds * rate)) - (frames - itemStart));
+            if (!failed)
+                render(qint64(std::llround(cItemSeconds * rate)) - (frames - itemStart));
             const auto ended = std::chrono::steady_clock::now();
 
-            state.PauseTiming();
+            // A skipped run's timing is not paused again (the library refuses).
+            if (!failed)
+                state.PauseTiming();
             stopHolder = true;
             if (holder.joinable())
                 holder.join();
             renderedSeconds += double(frames) / rate;
             wallSeconds += std::chrono::duration<double>(ended - started).count();
             control->SetAutomation(false);
+            if (failed)
+                break;
             state.ResumeTiming();
         }
         state.counters["transitions"] = transitions;

@@ -14,6 +14,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
+#include <cmath>
 
 namespace {
 
@@ -53,7 +55,8 @@ void TBaseSourceControl::AfterConstruction()
     fSource->Attach(fSink.Get());
     fIsCueable = fItem && fItem->IsCueable();
     if (fIsCueable) {
-        fSource->Reset();
+        // Placed at the cue-in once, by ApplyItemSettings below: a seek of
+        // a source nobody plays yet is not repeated.
         fDuration = fSource->GetDuration();
         fItem->SetDuration(fDuration);
     } else {
@@ -88,6 +91,50 @@ void TBaseSourceControl::BeforeDestroy()
     TUpdateObject::BeforeDestroy();
 }
 
+// ---- deliveries ----
+
+bool TBaseSourceControl::LockForMessage()
+{
+    IPlaylistItem* item = fItem.Get();
+    // In slices, as the base waits for its own.
+    constexpr quint32 cSlice = 100;
+    while (item && !item->BeginUpdateWithTimeout(cSlice))
+        if (IsDeleting())
+            return false;
+    if (!TUpdateObject::LockForMessage()) {
+        if (item)
+            item->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(item));
+    return true;
+}
+
+bool TBaseSourceControl::TryLockForMessage()
+{
+    IPlaylistItem* item = fItem.Get();
+    if (item && !item->BeginUpdateWithTimeout(0))
+        return false;
+    if (!TUpdateObject::TryLockForMessage()) {
+        if (item)
+            item->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(item));
+    return true;
+}
+
+void TBaseSourceControl::UnlockAfterMessage()
+{
+    // Under our own level still: the entries are ours.
+    const bool entered = !fItemEntered.empty() && fItemEntered.back();
+    if (!fItemEntered.empty())
+        fItemEntered.pop_back();
+    TUpdateObject::UnlockAfterMessage();
+    if (entered && fItem)
+        fItem->EndUpdate();
+}
+
 // ---- hooks ----
 
 void TBaseSourceControl::InitDefaults() {}
@@ -107,8 +154,15 @@ void TBaseSourceControl::CuePositionReached(TCuePositionType iType)
         MarkChanged(cAllChanges);
         break;
     case ptFadeOut:
-        if (fState == scsPlaying && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop))
-            FadeOutEx(true);
+        if (fState == scsPlaying && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop)) {
+            if (fAutoFadePlanned) {
+                // The audio fades on its own frames already: only the state follows.
+                SetState(scsFading);
+                NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
+            } else {
+                FadeOutEx(true);
+            }
+        }
         break;
     case ptCueOut:
         if ((fState == scsPlaying || fState == scsFading) && fOptions.Contains(scoAutoCueOut)) {
@@ -184,6 +238,57 @@ void TBaseSourceControl::ApplySourceOptions()
     // The audio ends on the cue-out frame itself; the marker then only confirms.
     if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(fSource.Get()))
         scheduled->SetStopAtCueOut(fOptions.Contains(scoAutoCueOut));
+    PlanAutoFade();
+}
+
+void TBaseSourceControl::PlanAutoFade()
+{
+    const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(fSource.Get());
+    if (!scheduled)
+        return;
+    double from = 0.0;
+    double to = 0.0;
+    if (fItem && fIsCueable && fOptions.Contains(scoAutoFadeOut) && !fOptions.Contains(scoLoop)) {
+        from = fItem->GetEffectiveCuePosition(ptFadeOut);
+        // As the fade the marker would start: to the fade end, at most to
+        // the end of the audio.
+        to = std::min(fItem->GetFadeEnd(), fSource->GetDuration());
+        if (from <= 0.0 || to <= from)
+            from = to = 0.0;
+    }
+    fAutoFadePlanned = to > from;
+    // A planned fade that comes first takes the place of the item's own.
+    if (fIsCueable && fPlannedFadeAt >= 0.0 && (!fAutoFadePlanned || fPlannedFadeAt < from)) {
+        from = fPlannedFadeAt;
+        to = from + std::max(FadeOutDuration(from, false), 0.001);
+    }
+    scheduled->SetAutoFadeOut(from, to);
+    fSourceFadeFrom = to > from ? from : -1.0;
+}
+
+void TBaseSourceControl::PlanFadeOutAt(double iPosition)
+{
+    RunInUpdate([&] {
+        const double position = iPosition < 0.0 ? -1.0 : iPosition;
+        // A fade that runs stays.
+        if (position == fPlannedFadeAt || (position < 0.0 && fState == scsFading))
+            return;
+        fPlannedFadeAt = position;
+        PlanAutoFade();
+    });
+}
+
+double TBaseSourceControl::FadeOutDuration(double iPosition, bool iAutomatic) const
+{
+    double duration = fItem ? fItem->GetFadeDuration() : 0.0;
+    if (duration <= 0)
+        duration = fFadeDuration > 0 ? fFadeDuration : Instance()->GetDefaultFadeDuration();
+    if (fIsCueable && !fOptions.Contains(scoLoop)) {
+        if (iAutomatic)
+            duration = fItem->GetFadeEnd() - iPosition;
+        duration = std::min(duration, fSource->GetDuration() - iPosition);
+    }
+    return std::max(0.0, duration);
 }
 
 void TBaseSourceControl::ApplyItemSettings()
@@ -194,7 +299,11 @@ void TBaseSourceControl::ApplyItemSettings()
     if (!fIsCueable)
         return;
     PlaceTimingPoints();
-    if (fState == scsStopped)
+    PlanAutoFade();
+    // A stopped source waits at the cue-in: placed again only when it is
+    // elsewhere (a seek of a source nobody plays waits for its decoder).
+    if (fState == scsStopped
+        && std::abs(fSource->GetPosition() - std::max(0.0, fItem->GetEffectiveCuePosition(ptCueIn))) > 1e-6)
         fSource->Reset();
     if (fSource->IsCueable()) {
         fSource->SetTempo(fItem->GetTempo());
@@ -399,17 +508,16 @@ void TBaseSourceControl::FadeOutEx(bool iAutomatic)
 {
     if (fState != scsPlaying)
         return;
-    double duration = fItem ? fItem->GetFadeDuration() : 0.0;
-    if (duration <= 0)
-        duration = fFadeDuration > 0 ? fFadeDuration : Instance()->GetDefaultFadeDuration();
-    if (fIsCueable && !fOptions.Contains(scoLoop)) {
-        const double position = fSource->GetPosition();
-        if (iAutomatic)
-            duration = fItem->GetFadeEnd() - position;
-        duration = std::min(duration, fSource->GetDuration() - position);
+    const double position = fIsCueable ? fSource->GetPosition() : 0.0;
+    // A fade the source plays on its own frames and that is due (the
+    // message asking for it comes a little late) is only confirmed.
+    constexpr double cPlannedFadeSlack = 0.5;
+    if (fIsCueable && fSourceFadeFrom >= 0.0 && position >= fSourceFadeFrom - cPlannedFadeSlack) {
+        SetState(scsFading);
+        NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
+        return;
     }
-    duration = std::max(0.0, duration);
-    fSource->FadeOut(duration);
+    fSource->FadeOut(FadeOutDuration(position, iAutomatic));
     SetState(scsFading);
     NotifyObservers(MSG_SOURCECONTROL_FADE, {}, {});
 }

@@ -16,6 +16,8 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playout/SourceControlIntf.h"
 
+#include <vector>
+
 class IEOFWarningCueDataItem;
 class INextItemPrerollCueDataItem;
 
@@ -60,6 +62,12 @@ public:
     void FadeOut() override;
     void EndMon(double iDuration) override;
 
+    // A fade-out planned on the source's own frames: from iPosition
+    // (seconds of the source) over the duration FadeOut would take, where
+    // the source then ends; the later FadeOut only confirms it. Negative:
+    // taken back (the item's own automatic fade holds again).
+    void PlanFadeOutAt(double iPosition);
+
     // Where the timing points lie now (seconds of the file).
     double GetEOFWarningPosition() const;
     double GetNextItemPrerollPosition() const;
@@ -72,6 +80,14 @@ protected:
     void AfterConstruction() override;
     void BeforeDestroy() override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
+    // A delivery takes the item's lock (its playlist's, which comes before
+    // this control's) before its own, each without waiting where the
+    // delivery must not wait, so a handler reading the item never waits for
+    // the playlist while it holds this control (a player or the prebuffer
+    // holding the playlist waits for this control).
+    bool LockForMessage() override;
+    bool TryLockForMessage() override;
+    void UnlockAfterMessage() override;
 
     // Hooks, inside an update.
     virtual void InitDefaults();
@@ -91,6 +107,9 @@ private:
     void ApplyItemSettings();
     void PlaceTimingPoints();
     void FadeOutEx(bool iAutomatic);
+    // The duration a fade-out from iPosition takes (iAutomatic: the item's
+    // own, to its fade end).
+    double FadeOutDuration(double iPosition, bool iAutomatic) const;
     void EndOfSource();
     void EndOfFade();
     void RestartLoop();
@@ -99,6 +118,9 @@ private:
     bool RestartsLoops() const;
     void SendEOF();
     void ApplySourceOptions();
+    // The automatic fade-out on the source's own frames (scoAutoFadeOut,
+    // not looping, a fade-out point): the marker then only confirms it.
+    void PlanAutoFade();
 
     TRef<IAudioSource> fSource;
     TRef<IPlaylistItem> fItem;
@@ -120,6 +142,15 @@ private:
     double fNextItemPreroll = 0.0;
     TRef<INextItemPrerollCueDataItem> fNextItemPrerollCueDataItem;
     bool fDeleting = false;
+    bool fAutoFadePlanned = false;
+    // The levels of the item's lock the deliveries hold now, one per
+    // entry (a delivery may enter more than once), each with whether it
+    // took the item.
+    std::vector<bool> fItemEntered;
+    // The position a planned fade-out begins at; negative: none.
+    double fPlannedFadeAt = -1.0;
+    // The fade the source plays by itself now begins there (planned or the item's own).
+    double fSourceFadeFrom = -1.0;
 };
 
 // On-air playback: playlist and cart players, prebuffering, stream monitors.

@@ -146,6 +146,8 @@ void TPlaybackControl::BeforeDestroy()
         MarkDeleting();
         // Lets go of the sources a plan holds before the players go.
         fStartNextPlan = TStartNextPlan();
+        fFixedTimePlan = TFixedTimePlan();
+        fStartNextFaded.clear();
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();
@@ -295,9 +297,11 @@ void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
     if ((fAutomation || fOptions.Contains(plcoLiveBacktiming)) && iCycle % 10 == 0)
         Invalidate();
     // A plan waits for the current item's first frames; the point it is
-    // on follows seeks.
-    if (fAutomation)
+    // on follows seeks; a fixed time comes near.
+    if (fAutomation) {
+        PlanFixedTime();
         PlanStartNext();
+    }
     const double wakeUp = fRulesWakeUp.load();
     if (wakeUp > 0.0 && now.Value() >= wakeUp) {
         fRulesWakeUp = 0.0;
@@ -325,6 +329,10 @@ void TPlaybackControl::DoProcessMessage(const TMessageRec& iMessage)
     case MSG_EXECUTE:
         if (!iMessage.Data.isEmpty())
             ExecuteCommand(iMessage.Data[0].toString(), iMessage.Data.value(1).toBool());
+        break;
+    case MSG_TIMER:
+        if (iMessage.Data.value(0).toString() == cRulesRequest)
+            RulesRequested();
         break;
     case MSG_PLAYERCONTROL_CHANGE: {
         // A volume change alone moves nothing forward.
@@ -701,7 +709,14 @@ void TPlaybackControl::SetAutomation(bool iValue)
                     SetState(itemIndex, pisSkipped);
                 player.DoClose();
             } else if (state == psLoaded) {
+                // What the player built is kept for the item, so the rules
+                // do not open it a second time.
+                const TRef<ISourceControl> built = player.GetOnAirSourceControl();
                 player.DoClose();
+                const int itemIndex = item ? IndexOf(item.Get()) : -1;
+                if (built && itemIndex >= 0 && MetadataAt(itemIndex)->GetState() == pisNormal
+                    && !MetadataAt(itemIndex)->GetSourceControl() && built->GetState() == scsStopped)
+                    StorePrebufferedSourceControl(itemIndex, built.Get());
             } else if (iValue && state == psPlaying) {
                 fAutomationPlaying = true;
                 if (fOptions.Contains(plcoAutomationSinglePlayer)) {

@@ -8,8 +8,9 @@
 // what must not play.
 //
 // Every change, from any thread, ends in the outermost EndUpdate, whose
-// change hook runs the rule loop (PlaybackControlAutomation.cpp) under the
-// control's recursive lock, which the players share. Beside its own
+// change hook asks for the rule loop (PlaybackControlAutomation.cpp); it
+// runs only on the control's own message thread, under the control's
+// recursive lock, which the players share. Beside its own
 // message thread the control runs an update thread (fixed-time jumps and
 // the regular re-evaluation), a prebuffer thread that builds the next
 // items' source controls without the lock (PlaybackControlPrebuffer.cpp)
@@ -47,6 +48,9 @@ struct TPlaylistTextCommand;
 inline constexpr quint32 cdPCAutomation = 0x10;
 inline constexpr quint32 cdPCAutomationPlaying = 0x20;
 inline constexpr quint32 cdPCSettings = 0x200;
+
+// The timer name of a rule run asked for on another thread.
+inline const QString cRulesRequest = QStringLiteral("RunRules");
 
 // The default option set (6415): AllowAutomation, AutomationSinglePlayer,
 // CleanUpHistory, CleanUpHistoryTop, UseRecycleBin, HandleFixedTime,
@@ -178,6 +182,9 @@ public:
     int GetAutomationPlayer() const;
     // The background source controls now (a copy).
     std::vector<TBackgroundSourceControlInfo> GetBackgroundSourceControls() const;
+    // Whether a rule run was asked for on another thread and has not begun
+    // on the control's own yet.
+    bool RulesPending() const { return fRulesRequested.load(std::memory_order_acquire); }
 
 protected:
     ~TPlaybackControl() override;
@@ -213,6 +220,9 @@ private:
     // nothing to do.
     bool PrebufferStep(TSimpleThread& iThread);
     TRef<ISourceControl> DoBuildPreBufferSourceControl(IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata);
+    // Keeps an idle source control for the item at iIndex, which a player
+    // opening it then takes over.
+    void StorePrebufferedSourceControl(int iIndex, ISourceControl* iControl);
 
     // ---- configuration and life cycle ----
     void ReadConfig();
@@ -223,6 +233,12 @@ private:
     void UpdateCycle(int iCycle, double& ioTimeCorrection);
 
     // ---- the rule loop (PlaybackControlAutomation.cpp) ----
+    // Runs the rules at once on the control's own message thread; from any
+    // other thread marks them dirty and posts one request (joined).
+    void RequestRules();
+    bool OnOwnThread() const;
+    // The request's handler, on the control's thread.
+    void RulesRequested();
     void RunRules();
     bool RunAutomationPass();
     bool RunAssistPass();
@@ -236,6 +252,9 @@ private:
     TCandidateResult TryStartCandidate(int iCandidate, bool iAfterStartNext, bool& ioFired);
     int ChoosePlayer(int iCandidate) const;
     void OpenCandidateInPlayer(int iPlayer, int iCandidate);
+    // Logs "not ready at start-next" once for the item that was to start
+    // without a prebuffered control.
+    void ReportNotReady(IPlaylistItem* iItem);
     int FindStartCandidate() const;
     void ReportPlaylistEmpty();
     void DoAutomationJump(IPlaylistItem* iItem, bool iSoft);
@@ -253,6 +272,15 @@ private:
     void PlanStartNext();
     // What PlanStartNext wants planned; Current and Next null when nothing.
     TStartNextPlan::TRequest StartNextRequest() const;
+    // Queues the start of the next hard fixed-time item on the output frame
+    // heard at its time, and the fade-out of what plays then on the same
+    // frame, once it is near and ready; moves or takes the plan back.
+    void PlanFixedTime();
+    void CancelFixedTimePlan();
+    // Plans the fade-out of everything playing but iExcept's on iFrame (the
+    // controls that got one go into ioFaded), or takes those back.
+    void PlanFadesAt(const TOutputFrame& iFrame, IPlaylistItem* iExcept, std::vector<TRef<ISourceControl>>& ioFaded);
+    void UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded);
     // The player holding the playing item whose start-next point is still
     // ahead, when it is the only thing that blocks the next start; -1 else.
     int PlayerBeforeStartNext() const;
@@ -351,14 +379,32 @@ private:
     std::unique_ptr<TSimpleTimer> fDynamicContentTimer;
     int fDynamicContentInterval = 0;
     int fAutomationPlayer = -1;
-    int fIgnoreOverflowCount = 0;
+    // The next rule run may start an overflowed item (an explicit next).
+    bool fIgnoreOverflowOnce = false;
+    // A rule run is on its way to the control's thread.
+    std::atomic<bool> fRulesRequested{false};
     bool fDontAddToRecycleBin = false;
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;
     TStartNextPlan fStartNextPlan;
+    // The hard fixed time planned on frames: the item, the source that
+    // starts on Frame, and the controls whose fade-out was planned there.
+    struct TFixedTimePlan
+    {
+        TRef<IPlaylistItem> Item;
+        TRef<IAudioSource> Source;
+        TOutputFrame Frame;
+        std::vector<TRef<ISourceControl>> Faded;
+    };
+    TFixedTimePlan fFixedTimePlan;
+    // The fade-outs planned for a start-next that fades out all others.
+    std::vector<TRef<ISourceControl>> fStartNextFaded;
+    TOutputFrame fStartNextFadeFrame;
     TRef<IPlaylist> fNextItems;
     int fNextItemsLimit = 3;
     TRef<IPlaylistItem> fLastUnderrunActionItem;
+    // The last item reported not ready at its start.
+    TRef<IPlaylistItem> fNotReadyItem;
     // The endless silence put in for the item in fLastUnderrunActionItem.
     TRef<IPlaylistItem> fUnderrunSilence;
     TRef<IPlaylistContentInfo> fContentInfo;

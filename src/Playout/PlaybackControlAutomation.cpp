@@ -6,7 +6,10 @@
 //
 // A step returns whether it fired, that is changed something that needs
 // another pass; the loop repeats passes until one fires nothing, then runs
-// the quiet end once. Everything here runs under the control's lock.
+// the quiet end once. Everything here runs under the control's lock, on
+// the control's own message thread: an update ended on another thread
+// marks the rules dirty and posts them there (RequestRules), so a thread
+// that holds the lock for other work never runs them, and none waits.
 
 #include "Playout/PlaybackControl.h"
 
@@ -27,11 +30,14 @@
 #include "Playlist/Items/InfiniteSilencePlaylistItem.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/BaseSourceControl.h"
+#include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -58,7 +64,42 @@ void TPlaybackControl::IncrementUpdateState()
     TPlaylist::IncrementUpdateState();
     if (fDestroying || IsDeleting())
         return;
-    RunRules();
+    RequestRules();
+}
+
+bool TPlaybackControl::OnOwnThread() const
+{
+    const TMessageQueue* queue = MessageQueue();
+    return queue && queue->IsDeliveringOnThisThread();
+}
+
+void TPlaybackControl::RequestRules()
+{
+    if (OnOwnThread()) {
+        RunRules();
+        return;
+    }
+    // Joined: one request on its way at a time.
+    if (fRulesRequested.exchange(true, std::memory_order_acq_rel))
+        return;
+    bool posted = false;
+    try {
+        posted = PostMessageTo(GetMessageHandle(), MSG_TIMER, TVariantArray{QVariant(cRulesRequest)}, nullptr);
+    } catch (...) {
+        posted = false;
+    }
+    if (!posted) {
+        // Nobody will deliver it (the queue went): the rules run here.
+        fRulesRequested.store(false, std::memory_order_release);
+        RunRules();
+    }
+}
+
+void TPlaybackControl::RulesRequested()
+{
+    fRulesRequested.store(false, std::memory_order_release);
+    // The delivery's own level ends on this thread and runs the rules.
+    MarkChanged(cdForceUpdate);
 }
 
 void TPlaybackControl::RunRules()
@@ -129,7 +170,15 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     if (ILogicEngine* engine = Instance()->GetLogicEngine())
         engine->SetParameterValue(fLogicEnginePrefix + QStringLiteral("Mode"),
                                   TParameterValue(fAutomation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST")));
-    fForceNext = false;
+    // An explicit or forced next holds while the item it starts is still
+    // being opened (off the lock): the rules that start it come later.
+    const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
+                                     [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
+    if (!loading) {
+        fForceNext = false;
+        fIgnoreOverflowOnce = false;
+    }
+    PlanFixedTime();
     PlanStartNext();
     // What changed may be new work for the prebuffer.
     if (fPrebufferThread)
@@ -146,8 +195,14 @@ bool TPlaybackControl::UnloadFinishedPlayers()
         const TRef<IPlaylistItem> item = player->GetItem();
         const int index = item ? IndexOf(item.Get()) : -1;
         if (state == psEOF || state == psError || state == psStopped) {
-            if (index >= 0)
+            if (index >= 0 && state == psError && MetadataAt(index)->GetState() == pisNormal) {
+                // An open that failed (they run off the lock): passed over.
+                Instance()->GetSystemLog()->Log(lcWarning, Tr("Skipping erroneous item \"%1\": %2")
+                                                               .arg(item->GetTitle(), player->GetErrorMessage()));
+                SetState(index, pisSkipped);
+            } else if (index >= 0) {
                 SetState(index, pisPlayed);
+            }
             player->DoStop();
             player->DoClose();
             fired = true;
@@ -174,8 +229,12 @@ bool TPlaybackControl::LoadAutomationPlayers()
             IPlaylistItem* item = DoGetPlaylistItem(index);
             if (Supports<IAutoHookContainerPlaylistItem>(item))
                 FillAutoHookContainers(item);
+            // The prebuffer builds it now: taken when it is stored, never opened twice.
+            if (MetadataAt(index)->GetStatusFlags().Contains(pisfPrebuffering))
+                break;
             const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(index);
-            player.DoOpen(item, MetadataAt(index), prebuffered.Get(), false);
+            // Without a prebuffered control the player builds it off the lock.
+            player.DoOpen(item, MetadataAt(index), prebuffered.Get(), !prebuffered);
             if (prebuffered)
                 DropPrebufferedSourceControl(index);
             if (player.GetState() != psError) {
@@ -248,10 +307,14 @@ bool TPlaybackControl::StartNext()
     bool fired = false;
     while (fAutomationPlaying && !blocked && ItemCount() > 0) {
         fired = true;
-        const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
-                                         [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
-        if (loading)
+        const auto loading = std::find_if(fPlayer.begin(), fPlayer.end(),
+                                          [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
+        if (loading != fPlayer.end()) {
+            // Its build runs off the lock; its end runs the rules again.
+            if (const TRef<IPlaylistItem> item = (*loading)->GetItem())
+                ReportNotReady(item.Get());
             return false;
+        }
         bool look = true;
         if (fOptions.Contains(plcoAutomationKeepNonPlayables)) {
             look = false;
@@ -287,7 +350,7 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
     const TPlaylistItemStatusFlags status = metadata->GetStatusFlags();
     ISystemLog* log = Instance()->GetSystemLog();
 
-    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)) {
+    if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)) {
         log->DebugLog(dlcAutomation, QStringLiteral("Skipping: %1").arg(item->GetTitle()));
         const int player = GetPlayerOfItem(item.Get());
         if (player >= 0)
@@ -375,8 +438,18 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
     if (playerIndex < 0)
         throw EMessage(QStringLiteral("Fatal error: Did not find a player!"));
     TOrdinaryPlayerControl& player = *fPlayer[size_t(playerIndex)];
-    if (player.GetItem() != item)
+    if (player.GetItem() != item) {
+        const bool prebuffered = bool(PrebufferedSourceControl(iCandidate));
+        if (!prebuffered)
+            ReportNotReady(item.Get());
+        // A build of the prebuffer on its way is waited for: its store
+        // runs the rules again.
+        if (!prebuffered && status.Contains(pisfPrebuffering)) {
+            ioFired = false;
+            return TCandidateResult::Stop;
+        }
         OpenCandidateInPlayer(playerIndex, iCandidate);
+    }
     const TPlayerState state = player.GetState();
     if (state == psLoaded || state == psPaused) {
         fLastUnderrunActionItem = nullptr;
@@ -441,10 +514,22 @@ void TPlaybackControl::OpenCandidateInPlayer(int iPlayer, int iCandidate)
     if (Supports<IAutoHookContainerPlaylistItem>(item))
         FillAutoHookContainers(item);
     const TRef<ISourceControl> prebuffered = PrebufferedSourceControl(iCandidate);
-    player.DoOpen(item, MetadataAt(iCandidate), prebuffered.Get(), false);
+    // Nothing opens under the lock: without a prebuffered control the
+    // player builds one on a thread of its own, and the rules start it
+    // when it is loaded.
+    player.DoOpen(item, MetadataAt(iCandidate), prebuffered.Get(), !prebuffered);
     // The player owns it now.
     if (prebuffered)
         DropPrebufferedSourceControl(iCandidate);
+}
+
+void TPlaybackControl::ReportNotReady(IPlaylistItem* iItem)
+{
+    if (fNotReadyItem.Get() == iItem)
+        return;
+    fNotReadyItem = TRef<IPlaylistItem>(iItem);
+    Instance()->GetSystemLog()->Log(lcWarning,
+                                    QStringLiteral("\"%1\" not ready at start-next").arg(iItem->GetTitle()));
 }
 
 void TPlaybackControl::FadeOutOthers(IPlaylistItem* iItem)
@@ -492,8 +577,8 @@ bool TPlaybackControl::StartsAsPlanned(int iIndex) const
     const TPlaylistItemOptions options = item->GetOptions();
     const TPlaylistItemStatusFlags status = MetadataAt(iIndex)->GetStatusFlags();
     // What TryStartCandidate would pass over, wait for or play otherwise.
-    if ((status.Contains(pisfOverflow) && fIgnoreOverflowCount == 0) || options.Contains(pioSkipInAutomation)
-        || options.Contains(pioNoOverlap) || options.Contains(pioFadeOutAll))
+    if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)
+        || options.Contains(pioNoOverlap))
         return false;
     if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait))
         return false;
@@ -512,14 +597,19 @@ TStartNextPlan::TRequest TPlaybackControl::StartNextRequest() const
     const TRef<ISourceControl> control = player.GetOnAirSourceControl();
     if (!item || !control || !item->IsCueable())
         return {};
-    // The next starts at the start-next point, or else where the audio ends;
-    // an automatic fade without a start-next point ends it elsewhere.
+    // The next starts at the start-next point, or else where the audio ends:
+    // the cue-out, the end, or the end of the automatic fade, which the
+    // source plays on its own frames.
     double point = item->GetEffectiveCuePosition(ptStartNext);
     if (point <= 0.0) {
-        if (item->GetEffectiveCuePosition(ptFadeOut) > 0.0)
-            return {};
         const double cueOut = item->GetEffectiveCuePosition(ptCueOut);
         point = cueOut > 0.0 ? cueOut : control->GetDuration();
+        if (item->GetEffectiveCuePosition(ptFadeOut) > 0.0) {
+            const TSourceControlOptions options = control->GetOptions();
+            if (!options.Contains(scoAutoFadeOut) || options.Contains(scoLoop))
+                return {};
+            point = std::min(point, item->GetFadeEnd());
+        }
     }
     if (const double preroll = control->GetNextItemPreroll(); preroll > 0.0)
         point = std::min(point, std::max(0.0, item->GetEffectivePlaybackEnd() - preroll));
@@ -554,7 +644,164 @@ void TPlaybackControl::PlanStartNext()
         if (candidate >= 0 && ReadyStartSource(candidate).Get() == fStartNextPlan.PlannedNext())
             return;
     }
-    fStartNextPlan.Update(request);
+    TStartNextPlan::TRequest planned = request;
+    // The fixed-time plan holds the start of its own item; a start after
+    // the frame a hard fixed time cuts in on never comes: the jump passes
+    // its item over.
+    if (fFixedTimePlan.Source && planned.Next == fFixedTimePlan.Source)
+        planned = {};
+    if (fFixedTimePlan.Source && planned.Next && planned.Next != fFixedTimePlan.Source) {
+        const TRef<IScheduledAudioSource> current = Query<IScheduledAudioSource>(planned.Current.Get());
+        TOutputFrame frame;
+        if (current && current->GetOutputFrameAt(planned.Point, frame) && frame.Mixer == fFixedTimePlan.Frame.Mixer
+            && frame.Frame >= fFixedTimePlan.Frame.Frame)
+            planned = {};
+    }
+    const TRef<IAudioSource> before(fStartNextPlan.PlannedNext());
+    fStartNextPlan.Update(planned);
+    // An item that fades out all others does so on its start's frame.
+    const TOutputFrame frame = fStartNextPlan.PlannedFrame();
+    const TRef<IPlaylistItem> next =
+        fStartNextPlan.PlannedNext() ? fStartNextPlan.PlannedNext()->GetItem() : TRef<IPlaylistItem>();
+    if (!next || !next->GetOptions().Contains(pioFadeOutAll)) {
+        // Once the start happened the fades are what plays: they stay.
+        if (before && !fStartNextPlan.PlannedNext() && before->GetIsPlaying())
+            fStartNextFaded.clear();
+        UnplanFades(fStartNextFaded);
+        fStartNextFadeFrame = {};
+        return;
+    }
+    if (frame.Mixer != fStartNextFadeFrame.Mixer || frame.Frame != fStartNextFadeFrame.Frame)
+        UnplanFades(fStartNextFaded);
+    fStartNextFadeFrame = frame;
+    PlanFadesAt(frame, next.Get(), fStartNextFaded);
+}
+
+void TPlaybackControl::UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded)
+{
+    const std::vector<TRef<ISourceControl>> faded = std::move(ioFaded);
+    ioFaded.clear();
+    for (const TRef<ISourceControl>& control : faded)
+        if (auto* base = dynamic_cast<TBaseSourceControl*>(control.Get()))
+            base->PlanFadeOutAt(-1.0);
+}
+
+void TPlaybackControl::PlanFadesAt(const TOutputFrame& iFrame, IPlaylistItem* iExcept,
+                                   std::vector<TRef<ISourceControl>>& ioFaded)
+{
+    // What plays: the players' and the background sources, as the rules'
+    // fade-outs would find them.
+    std::vector<TRef<ISourceControl>> playing;
+    for (const auto& player : fPlayer)
+        if (player->GetState() == psPlaying && player->GetItem().Get() != iExcept)
+            if (const TRef<ISourceControl> control = player->GetOnAirSourceControl())
+                playing.push_back(control);
+    for (const TBackgroundSourceControlInfo& info : fBackgroundSourceControls)
+        if (info.SourceControl->GetState() == scsPlaying)
+            playing.push_back(info.SourceControl);
+    for (const TRef<ISourceControl>& control : playing) {
+        if (std::find(ioFaded.begin(), ioFaded.end(), control) != ioFaded.end())
+            continue;
+        auto* base = dynamic_cast<TBaseSourceControl*>(control.Get());
+        const TRef<IScheduledAudioSource> source = Query<IScheduledAudioSource>(control->GetSource().Get());
+        double position = 0.0;
+        // One that has not played yet is planned by a later pass.
+        if (!base || !source || !source->GetPositionAtOutputFrame(iFrame, position))
+            continue;
+        base->PlanFadeOutAt(position);
+        ioFaded.push_back(control);
+    }
+}
+
+// ---- hard fixed times, planned on frames ----
+
+namespace {
+
+// How far ahead a fixed time is planned: the wall clock and the output's
+// frames drift apart little over it.
+constexpr double cFixedTimePlanAhead = 3.0;
+// A plan is moved only when the clock's mapping moved it by more than
+// this, and not at all once it is this near.
+constexpr double cFixedTimeReplanSeconds = 0.005;
+constexpr double cFixedTimeKeepSeconds = 0.25;
+
+qint64 SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void TPlaybackControl::CancelFixedTimePlan()
+{
+    TFixedTimePlan plan = std::move(fFixedTimePlan);
+    fFixedTimePlan = TFixedTimePlan();
+    // A start that happened already is silenced again by the source.
+    if (const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(plan.Source.Get()))
+        scheduled->CancelPlannedStart();
+    UnplanFades(plan.Faded);
+}
+
+void TPlaybackControl::PlanFixedTime()
+{
+    const auto cancel = [&] {
+        if (fFixedTimePlan.Item)
+            CancelFixedTimePlan();
+    };
+    if (!fAutomation || !fAutomationPlaying || !fOptions.Contains(plcoHandleFixedTime)) {
+        cancel();
+        return;
+    }
+    const TRef<IPlaylistItem> item = GetNextFixedTimeItem();
+    const TDateTime fixedTime = GetNextFixedTime();
+    const int index = item ? IndexOf(item.Get()) : -1;
+    if (index < 0 || MetadataAt(index)->GetState() != pisNormal || item->GetTiming() != timHard
+        || fixedTime.Value() <= 0.0) {
+        // Once its rules started it, the plan was only confirmed: nothing to take back.
+        if (index >= 0 && fFixedTimePlan.Item == item && MetadataAt(index)->GetState() == pisPlaying)
+            fFixedTimePlan = TFixedTimePlan();
+        cancel();
+        return;
+    }
+    const double ahead = (fixedTime - Instance()->FakeNow()) * cSecondsPerDay;
+    const bool samePlan = fFixedTimePlan.Item == item;
+    if (ahead > cFixedTimePlanAhead) {
+        cancel();
+        return;
+    }
+    const TRef<IAudioSource> source = ReadyStartSource(index);
+    const TRef<IScheduledAudioSource> scheduled = Query<IScheduledAudioSource>(source.Get());
+    if (!scheduled || (samePlan && source != fFixedTimePlan.Source)) {
+        cancel();
+        return;
+    }
+    TOutputFrame frame;
+    if (samePlan && ahead < cFixedTimeKeepSeconds) {
+        frame = fFixedTimePlan.Frame;
+    } else {
+        if (ahead < 0.0 && !samePlan)
+            return; // due already: the jump starts it
+        if (!scheduled->GetOutputFrameAtTime(SteadyNowNs() + qint64(ahead * 1e9), frame))
+            return;
+        if (samePlan && frame.Mixer == fFixedTimePlan.Frame.Mixer
+            && std::abs(frame.Frame - fFixedTimePlan.Frame.Frame) < qint64(cFixedTimeReplanSeconds * frame.Rate))
+            frame = fFixedTimePlan.Frame;
+    }
+    if (!samePlan || frame.Frame != fFixedTimePlan.Frame.Frame || frame.Mixer != fFixedTimePlan.Frame.Mixer) {
+        cancel();
+        // A start-next plan for the same source gives way first (taking it
+        // back later would take this start back too).
+        if (fStartNextPlan.PlannedNext() == source.Get())
+            fStartNextPlan.Update({});
+        if (!scheduled->PlanStart(frame))
+            return;
+        fFixedTimePlan.Item = item;
+        fFixedTimePlan.Source = source;
+        fFixedTimePlan.Frame = frame;
+    }
+    // What plays then fades out from that frame, as the jump would fade it.
+    PlanFadesAt(frame, item.Get(), fFixedTimePlan.Faded);
 }
 
 // ---- automation commands ----
@@ -581,15 +828,10 @@ void TPlaybackControl::AutomationNext()
                 control.FadeOut();
         }
         MarkChanged(cdPCAutomationPlaying);
-        // An explicit next may start an overflowed item.
-        ++fIgnoreOverflowCount;
-        try {
-            RunRules();
-        } catch (...) {
-            --fIgnoreOverflowCount;
-            throw;
-        }
-        --fIgnoreOverflowCount;
+        // An explicit next may start an overflowed item: the next rule
+        // run, on the control's thread, may.
+        fIgnoreOverflowOnce = true;
+        RequestRules();
     });
 }
 

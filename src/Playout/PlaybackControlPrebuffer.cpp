@@ -110,9 +110,10 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
         return true;
     IPlaybackControlItemMetadata* itemMetadata = MetadataAt(index);
     const TPlaylistItemState state = itemMetadata->GetState();
-    // A build for an item that changed, left or got one meanwhile is dropped.
+    // A build for an item that changed, left, got one meanwhile or that a
+    // player holds now (it opened the item itself) is dropped.
     if ((state != pisNormal && state != pisPlaying) || itemMetadata->GetSourceControl()
-        || GetItemHash(index, 0, false) != hash)
+        || GetPlayerOfItem(item.Get()) >= 0 || GetItemHash(index, 0, false) != hash)
         return true;
     if (!error.isEmpty()) {
         Instance()->GetSystemLog()->Log(lcWarning,
@@ -120,9 +121,7 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
         AddStatusFlag(index, pisfPrebufferError, true);
         return true;
     }
-    itemMetadata->SetSourceControl(control.Get());
-    if (MessageQueue())
-        MessageQueue()->BeginObserve(control.Get());
+    StorePrebufferedSourceControl(index, control.Get());
     {
         const TUpdateScope<IPlaylistItemMetadata> metadataUpdate(*itemMetadata);
         AddStatusFlag(index, pisfError, false);
@@ -130,6 +129,13 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
     }
     ItemChanged(cdPIUnknown, item->GetObjectID());
     return true;
+}
+
+void TPlaybackControl::StorePrebufferedSourceControl(int iIndex, ISourceControl* iControl)
+{
+    MetadataAt(iIndex)->SetSourceControl(iControl);
+    if (MessageQueue())
+        MessageQueue()->BeginObserve(iControl);
 }
 
 TRef<ISourceControl> TPlaybackControl::DoBuildPreBufferSourceControl(IPlaylistItem* iItem,

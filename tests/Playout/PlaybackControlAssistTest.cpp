@@ -12,14 +12,18 @@ protected:
     // Waits until no player of the control is loading any more.
     static bool Loaded(TPlaybackControl& iControl)
     {
-        const bool done = WaitFor([&] {
+        const auto idle = [&] {
+            if (iControl.RulesPending())
+                return false;
             for (int player = 0; player < iControl.GetPlayerCount(); ++player)
                 if (iControl.Player(player)->GetState() == psLoading)
                     return false;
             return true;
-        });
+        };
+        const bool done = WaitFor(idle);
         iControl.Invalidate();
-        return done;
+        Rules(iControl);
+        return done && WaitFor(idle);
     }
 
     // A playlist file in the root folder holding plain items of these titles.
@@ -226,6 +230,7 @@ TEST_F(PlaybackControlAssistTest, AStopWithinTheGracePeriodRewindsAndTheItemStay
     control.Player(0)->Start();
     PlayFor(2.0);
     control.Player(0)->Stop();
+    Drain(control);
     EXPECT_EQ(control.Player(0)->GetState(), psLoaded);
     EXPECT_NEAR(control.Player(0)->GetPosition(), 0.0, 1e-6);
     EXPECT_EQ(State(control, 0), pisNormal);
@@ -265,11 +270,14 @@ TEST_F(PlaybackControlAssistTest, ItemStatesChangeOnlyWhereThePlayersAllowIt)
     Add(control, {Tone("A"), Tone("B"), Plain("c")});
     ASSERT_TRUE(Loaded(control));
     control.Player(0)->Start();
+    Drain(control);
     control.SetItemState(control.GetItem(0).Get(), pisPlayed);
+    Rules(control);
     EXPECT_EQ(State(control, 0), pisPlaying);
 
     // Skipping to the last item closes the loaded player on the way.
     control.SkipTo(control.GetItem(2).Get());
+    Rules(control);
     EXPECT_EQ(State(control, 0), pisPlaying);
     EXPECT_EQ(State(control, 1), pisSkipped);
     EXPECT_EQ(Held(control, 1), QStringLiteral("-"));

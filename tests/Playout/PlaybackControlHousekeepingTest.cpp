@@ -22,6 +22,7 @@ TEST_F(PlaybackControlHousekeepingTest, HistoryBeyondTheMaximumIsRemovedIntoTheR
         for (int index = 0; index < 5; ++index)
             SetState(control, index, pisPlayed);
     }
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"p3", "p4", "p5", "next"}));
     // Handed over at the end of the loop, newest removal first.
     EXPECT_EQ(Titles(*fRecycleBin), QStringList({"p1", "p2"}));
@@ -45,10 +46,12 @@ TEST_F(PlaybackControlHousekeepingTest, DeletedItemsReachTheTopOfTheRecycleBinOn
         // Nothing is handed over before the quiet end of the loop.
         EXPECT_EQ(fRecycleBin->GetCount(), 1);
     }
+    Rules(control);
     EXPECT_EQ(Titles(*fRecycleBin), QStringList({"a", "b", "c", "old"}));
 
     control.SetOptions(TPlaybackControlOptions(control.GetOptions()).Exclude(plcoUseRecycleBin));
     control.Delete(0);
+    Rules(control);
     EXPECT_EQ(fRecycleBin->GetCount(), 4);
 }
 
@@ -62,9 +65,11 @@ TEST_F(PlaybackControlHousekeepingTest, CleanUpAtTheTopStopsAtTheFirstPendingIte
         SetState(control, 0, pisPlayed);
         SetState(control, 2, pisSkipped);
     }
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"pending", "played2", "last"}));
 
     control.SetOptions(TPlaybackControlOptions(control.GetOptions()).Exclude(plcoCleanUpHistoryTop));
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"pending", "last"}));
 }
 
@@ -81,10 +86,12 @@ TEST_F(PlaybackControlHousekeepingTest, AnHoursHistoryStaysWhileAnItemOfItsSlotI
         SetState(control, 0, pisPlayed);
         SetState(control, 1, pisPlayed);
     }
+    Rules(control);
     // The second played item of the hour is no reason to let the first go.
     EXPECT_EQ(Titles(control), QStringList({"10a", "10b", "10c", "11a"}));
 
     SetState(control, 2, pisPlayed);
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"11a"}));
 }
 
@@ -94,6 +101,7 @@ TEST_F(PlaybackControlHousekeepingTest, RepeatModeTurnsThePlayedItemsPendingAgai
     TPlaybackControl& control = MakeControl();
     Add(control, {Plain("a"), Plain("b"), Plain("c")});
     SetState(control, 0, pisPlayed);
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"b", "c", "a"}));
     {
         const TUpdateScope<TPlaybackControl> update(control);
@@ -101,6 +109,7 @@ TEST_F(PlaybackControlHousekeepingTest, RepeatModeTurnsThePlayedItemsPendingAgai
         SetState(control, 1, pisSkipped);
         SetState(control, 2, pisPlayed);
     }
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"b", "c", "a"}));
     for (int index = 0; index < 3; ++index)
         EXPECT_EQ(State(control, index), pisNormal);
@@ -123,6 +132,7 @@ TEST_F(PlaybackControlHousekeepingTest, TheNextPlayerAndThePrerollsFollowThePend
         return control.Player(0)->GetState() == psLoaded && control.Player(1)->GetState() != psLoading;
     }));
     control.Invalidate();
+    Rules(control);
     EXPECT_EQ(Held(control, 0), QStringLiteral("A"));
     EXPECT_TRUE(control.Player(0)->GetIsNext());
     EXPECT_FALSE(control.Player(1)->GetIsNext());
@@ -130,6 +140,7 @@ TEST_F(PlaybackControlHousekeepingTest, TheNextPlayerAndThePrerollsFollowThePend
 
     // Without B, A hands over at C's preroll.
     control.Delete(1);
+    Rules(control);
     EXPECT_EQ(control.Player(0)->GetNextItemPreroll(), 2.0);
 }
 
@@ -143,6 +154,7 @@ TEST_F(PlaybackControlHousekeepingTest, TheNextItemsListStopsAtTheLoggingLimit)
         container->GetPlaylist()->Add(Plain(QString::fromUtf8(title)).Get());
     Add(control, {Plain("played"), Plain("a"), container, Plain("b"), Plain("c")});
     SetState(control, 0, pisPlayed);
+    Rules(control);
     EXPECT_EQ(Titles(*control.GetNextItems()), QStringList({"a", "box", "in1"}));
 }
 
@@ -155,6 +167,7 @@ TEST_F(PlaybackControlHousekeepingTest, TheDefaultPlaylistLoadsAndSavesAsDefault
     const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
     // Without the file: empty, untitled and not modified.
     control.ContentLoadDefault();
+    Rules(control);
     EXPECT_EQ(control.GetCount(), 0);
     EXPECT_TRUE(Supports<IUntitledPlaylistContentProvider>(info->GetProvider()));
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
@@ -169,8 +182,10 @@ TEST_F(PlaybackControlHousekeepingTest, TheDefaultPlaylistLoadsAndSavesAsDefault
     EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
 
     control.ContentNew();
+    Rules(control);
     EXPECT_EQ(control.GetCount(), 0);
     control.ContentLoadDefault();
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"one", "two"}));
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
 }
@@ -187,17 +202,20 @@ TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAg
                  Exception);
     EXPECT_TRUE(control.GetCurrentPlaylistFilename().isEmpty());
     control.ContentSaveAsFile(file, nullptr, nullptr);
+    Rules(control);
     EXPECT_EQ(control.GetCurrentPlaylistFilename(), file);
     const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
     Add(control, {Plain("two")});
     EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
     control.ContentSave();
+    Rules(control);
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
     EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"one", "two"}));
 
     control.ContentNew();
     control.ContentLoadFile(file, nullptr);
+    Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"one", "two"}));
     EXPECT_EQ(control.GetCurrentPlaylistFilename(), file);
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
@@ -240,8 +258,10 @@ TEST_F(PlaybackControlHousekeepingTest, EmbeddedPlaylistsUnpackInPlaceWithADummy
     const TRef<TEmbeddedPlaylistPlaylistItem> other = MakeInstanceObject<TEmbeddedPlaylistPlaylistItem>(&fInstance);
     other->GetPlaylist()->Add(Plain("x").Get());
     control.Add(other.Get());
+    Rules(control);
     ASSERT_TRUE(Supports<IEmbeddedPlaylistPlaylistItem>(control.GetItem(5)));
     control.UnpackEmbeddedPlaylist(control.GetItem(5).Get());
+    Rules(control);
     EXPECT_EQ(Titles(control).last(), QStringLiteral("x"));
     EXPECT_THROW(control.UnpackEmbeddedPlaylist(control.GetItem(0).Get()), Exception);
 }

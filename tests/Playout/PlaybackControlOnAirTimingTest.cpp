@@ -5,13 +5,18 @@
 // it sees where every transition landed in the audio, not when a handler ran.
 
 #include "Playout/PlaybackControlTestSupport.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
+#include "AudioLayer/AlTyped.h"
 
 
 #include <QFile>
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
+
+#include <pthread.h>
 
 namespace {
 
@@ -29,17 +34,36 @@ public:
     // A slow open (a file on a busy share, say).
     TRef<IAudioSource> BuildSource(TAudioPurpose iPurpose) override
     {
+        ++fOpens;
+        {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            const std::lock_guard lock(fThreadsLock);
+            fOpenThreads.append(QString::fromUtf8(name));
+        }
         if (fOpenDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fOpenDelayMs));
         return TPrerollTestItem::BuildSource(iPurpose);
     }
     void SetOpenDelay(int iMs) { fOpenDelayMs = iMs; }
+    int Opens() const { return fOpens; }
+    QStringList OpenThreads() const
+    {
+        const std::lock_guard lock(fThreadsLock);
+        return fOpenThreads;
+    }
+    double GetFadeEnd() const override { return fFadeEnd > 0 ? fFadeEnd.load() : TPrerollTestItem::GetFadeEnd(); }
+    void SetFadeEnd(double iValue) { fFadeEnd = iValue; }
 
 protected:
     ~TLevelItem() override = default;
 
 private:
     std::atomic<int> fOpenDelayMs{0};
+    std::atomic<int> fOpens{0};
+    std::atomic<double> fFadeEnd{0.0};
+    mutable std::mutex fThreadsLock;
+    QStringList fOpenThreads;
 };
 
 } // namespace
@@ -270,6 +294,223 @@ TEST_F(PlaybackControlOnAirTimingTest, AMoveBeforeTheStartNextPointPlansTheNewNe
     EXPECT_LE(std::abs(moved - first - Frames(1.0)), Frames(cBlockMs / 1000.0) + 1);
     // The one taken back did not sound at the point it was planned for.
     EXPECT_GT(FindEdge(left, 1, true), moved);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, TheAutomaticFadeRunsOnTheFramesOfItsPointsAndNothingSoundsAfterItsEnd)
+{
+    constexpr double cFadeOut = 0.6;
+    constexpr double cFadeEnd = 1.1;
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoFadeOut, true);
+    SetPlayerOption(control, 1, poAutoFadeOut, true);
+    const TRef<TLevelItem> item = LevelItem(0, 1.5);
+    item->SetCuePosition(ptFadeOut, cFadeOut);
+    item->SetFadeEnd(cFadeEnd);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 0, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(cFadeEnd) + Frames(0.2);
+    });
+    StopLockHolder();
+
+    const qint64 onset = FindEdge(left, 0, true);
+    ASSERT_GE(onset, 0);
+    ASSERT_GT(qint64(left.size()), onset + Frames(cFadeEnd) + Frames(0.2));
+    const float level = cLevelUnit;
+    const auto at = [&](double iSeconds) { return left[size_t(onset + Frames(iSeconds))]; };
+    // Full up to the fade-out point, then a straight fall that began on its
+    // frame: a fade started by the marker's message lands a block or more
+    // late, which shifts the fall by several per cent.
+    EXPECT_FLOAT_EQ(at(cFadeOut - 0.01), level);
+    for (const double part : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(part);
+        EXPECT_NEAR(at(cFadeOut + part * (cFadeEnd - cFadeOut)), level * float(1.0 - part), level * 0.005f);
+    }
+    // Silent from the fade's end on, and nothing after it.
+    for (qint64 frame = onset + Frames(cFadeEnd); frame < qint64(left.size()); ++frame)
+        ASSERT_EQ(left[size_t(frame)], 0.0f) << frame - onset;
+    ASSERT_TRUE(WaitFor([&] { return State(control, 0) == pisPlayed; }));
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffTheLockAndIsReportedNotReady)
+{
+    TPlaybackControl& control = MakeControl();
+    // Nothing loads before the automation: the first is prebuffered, the
+    // second opens in automation and takes longer than the first plays
+    // before its start-next point.
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> first = LevelItem(0, 1.5);
+    first->SetCuePosition(ptStartNext, 0.5);
+    const TRef<TLevelItem> late = LevelItem(1, 1.0);
+    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
+    late->SetOpenDelay(800);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && FindEdge(iLeft, 1, false, onset) >= 0;
+    });
+    StopLockHolder();
+    ASSERT_GE(FindEdge(left, 1, true), 0);
+    // Built by a player's build thread, never under the playlist's lock on
+    // the thread that asked, and only once.
+    EXPECT_EQ(late->Opens(), 1);
+    EXPECT_EQ(late->OpenThreads(), QStringList{QStringLiteral("PlayerControl B")});
+    int reports = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Message == QStringLiteral("\"level1\" not ready at start-next"))
+            ++reports;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsTime)
+{
+    TPlaybackControl& control = MakeControl();
+    const TRef<TLevelItem> running = LevelItem(0, 4.0);
+    running->SetCuePosition(ptStartNext, 3.5);
+    const TRef<TLevelItem> pending = LevelItem(1, 1.0);
+    const TRef<TLevelItem> fixed = LevelItem(2, 1.0);
+    fixed->SetTiming(timHard);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(pending.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(fixed.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 3); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    ASSERT_TRUE(WaitFor([&] { return State(control, 0) == pisPlaying; }));
+    // Its time: 1.5 s from now, by the instance's clock (wall time, here
+    // also the steady clock's pace).
+    const TDateTime wallNow = fInstance.FakeNow();
+    const qint64 steadyNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    constexpr double cAhead = 1.5;
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        fixed->SetFixTime(TDateTime(wallNow.TimePart().Value() + cAhead / cSecondsPerDay));
+    }
+    const qint64 target = steadyNow + qint64(cAhead * 1e9);
+    // The frame heard at the target, by the output's clock a little before
+    // it (a loaded machine's output may lag the wall clock: read near the
+    // time). The tap keeps what renders meanwhile.
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(target))
+                                  - std::chrono::milliseconds(100));
+    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(fMixerChannel));
+
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 2, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(0.2);
+    });
+    StopLockHolder();
+    ASSERT_TRUE(clock.Ok());
+    const qint64 expected = clock.Value.MixerFrame
+                            + std::llround(double(target - clock.Value.SteadyNs) / 1e9 * clock.Value.Rate)
+                            - clock.Value.LatencyFrames;
+    ASSERT_TRUE(WaitFor([&] { return State(control, 2) == pisPlaying; }));
+    // Where its first frame went out in the mixer.
+    TBassHandle channel = 0;
+    for (int player = 0; player < control.GetPlayerCount() && !channel; ++player)
+        if (control.Player(player)->GetItem() == items[2])
+            if (const TRef<IBassAudioSource> source =
+                    Query<IBassAudioSource>(control.Player(player)->GetOnAirSourceControl()->GetSource().Get()))
+                channel = source->GetChannel();
+    ASSERT_NE(channel, 0u);
+    const TAlValueResult<TAlMixerClock> input = AlMixerChannelClock(TAlChannelId(channel));
+    ASSERT_TRUE(input.Ok());
+    const qint64 onset = input.Value.MixerFrame - input.Value.SourceFrame;
+    // Within one block; the jump by messages lands 20 to 220 ms late.
+    EXPECT_LE(std::abs(onset - expected), Frames(cBlockMs / 1000.0) + 1);
+    // What was pending before it never sounded, and what played gave way.
+    EXPECT_LT(FindEdge(left, 1, true), 0);
+    EXPECT_EQ(State(control, 1), pisSkipped);
+    EXPECT_EQ(State(control, 0), pisPlayed);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemThatFadesOutAllOthersFadesThemFromItsStartFrame)
+{
+    constexpr double cStartNext = 1.0;
+    constexpr double cFade = 0.4;
+    TPlaybackControl& control = MakeControl();
+    const TRef<TLevelItem> first = LevelItem(0, 1.5);
+    first->SetCuePosition(ptStartNext, cStartNext);
+    first->SetFadeDuration(cFade);
+    const TRef<TLevelItem> second = LevelItem(1, 1.0);
+    second->SetOptions(second->GetOptions().Include(pioFadeOutAll));
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(second.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 2); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(cFade) + Frames(0.2);
+    });
+    StopLockHolder();
+
+    const qint64 onset = FindEdge(left, 0, true);
+    ASSERT_GE(onset, 0);
+    // The second starts on the start-next frame (the first, still at full
+    // level, marks it: the sum holds both bits).
+    qint64 next = -1;
+    for (qint64 frame = onset; frame < qint64(left.size()) && next < 0; ++frame)
+        if (left[size_t(frame)] > 1.5f * cLevelUnit)
+            next = frame;
+    ASSERT_GE(next, 0);
+    EXPECT_LE(std::abs(next - onset - Frames(cStartNext)), Frames(cBlockMs / 1000.0) + 1);
+    ASSERT_GT(qint64(left.size()), next + Frames(cFade) + Frames(0.2));
+    // From that frame the first falls in a straight line to silence: a fade
+    // started by the rules' message lands a block or more late.
+    const float second_level = 2.0f * cLevelUnit;
+    for (const double part : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(part);
+        EXPECT_NEAR(left[size_t(next + Frames(part * cFade))] - second_level, cLevelUnit * float(1.0 - part),
+                    cLevelUnit * 0.01f);
+    }
+    for (qint64 frame = next + Frames(cFade); frame < next + Frames(cFade) + Frames(0.2); ++frame)
+        ASSERT_EQ(left[size_t(frame)], second_level) << frame - next;
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemEditWhileThePlaylistIsHeldNeverStallsItsSourceControl)
+{
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> item = LevelItem(0, 1.0);
+    Add(control, {TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))});
+    ASSERT_TRUE(WaitFor([&] { return bool(control.GetSourceControl(0)); }));
+    const TRef<ISourceControl> prebuffered = control.GetSourceControl(0);
+    // The edit's message reaches the source control on its dispatch thread
+    // while this thread still holds the playlist and reads the control, as
+    // a player or the prebuffer does: the handler, which reads the item,
+    // must not hold the control while it waits for the playlist.
+    for (int round = 0; round < 20; ++round) {
+        const TUpdateScope<TPlaybackControl> update(control);
+        item->SetCuePosition(ptStartNext, 0.1 + 0.01 * round);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until)
+            EXPECT_EQ(prebuffered->GetState(), scsStopped);
+    }
+    // And the edits arrive once the playlist is free.
+    EXPECT_TRUE(WaitFor([&] { return prebuffered->GetState() == scsStopped; }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DateTimeFormat.h"
+#include "Playout/PlaybackControlTestSupport.h"
 #include "Playout/PlayoutTestSupport.h"
 #include "Remotes/Core/RemoteController.h"
 
@@ -268,7 +269,7 @@ TEST_F(PlaybackControlTest, ThreeItemsPlayByThemselvesEachStartingAtTheStartNext
     control.SetAutomation(true);
     EXPECT_TRUE(control.GetAutomation());
     EXPECT_FALSE(control.GetAutomationPlaying());
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     ASSERT_EQ(State(items[0].Get()), pisPlaying);
     // Started without a build: the player took over the prebuffered control.
     EXPECT_EQ(control.Player(0)->GetOnAirSourceControl(), prebuffered[0]);
@@ -326,7 +327,7 @@ TEST_F(PlaybackControlTest, AFixedTimeJustAheadIsWaitedForWithoutHoldingTheLockA
     Add({opener, fixed});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(0.75));
     Settle();
     // 0.3 s early: it waits, and the lock is free meanwhile.
@@ -356,7 +357,7 @@ TEST_F(PlaybackControlTest, AHardFixedTimeFarAheadRunsTheEmptyActionsThenFillsWi
     Add({opener, fixed});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(1.0));
     // The actions once, then an endless silence before the fixed item.
     ASSERT_TRUE(WaitFor([&] {
@@ -390,7 +391,7 @@ TEST_F(PlaybackControlTest, AHardFixedTimeCutsInSkippingWhatIsPendingBeforeIt)
     Add({longItem, pending, fixed});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(3.0));
     ASSERT_TRUE(WaitFor([&] { return State(fixed.Get()) == pisPlaying; }));
     EXPECT_EQ(State(pending.Get()), pisSkipped);
@@ -412,7 +413,7 @@ TEST_F(PlaybackControlTest, ACommandItemRunsItsCommandAndABreakStopsAutomationUn
     Add({first, command, second, pause, third});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(1.0));
     ASSERT_TRUE(WaitFor([&] { return State(second.Get()) == pisPlaying; }));
     EXPECT_EQ(State(command.Get()), pisPlayed);
@@ -426,8 +427,8 @@ TEST_F(PlaybackControlTest, ACommandItemRunsItsCommandAndABreakStopsAutomationUn
     RenderTo(Frame(3.5));
     Settle();
     EXPECT_EQ(State(third.Get()), pisNormal);
-    control.AutomationPlay();
-    EXPECT_EQ(State(third.Get()), pisPlaying);
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
+    EXPECT_TRUE(WaitFor([&] { return State(third.Get()) == pisPlaying; }));
 }
 
 TEST_F(PlaybackControlTest, PrebufferingKeepsItsCountAndFlagsAnItemThatCannotBeBuiltOnce)
@@ -564,12 +565,12 @@ TEST_F(PlaybackControlTest, AnOverflowedItemIsPassedByTheAutomaticStartButStarts
         fixed->SetFixTime(TDateTime(0.5 + 8.0 / cSecondsPerDay));
         Add({running, overflow, fixed});
         control.SetAutomation(true);
-        control.AutomationPlay();
+        RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
         ASSERT_EQ(State(running.Get()), pisPlaying);
         ASSERT_TRUE(control.GetMetadataOfItem(overflow.Get())->GetStatusFlags().Contains(pisfOverflow));
         if (explicitNext) {
             control.AutomationNext();
-            EXPECT_EQ(State(overflow.Get()), pisPlaying);
+            EXPECT_TRUE(WaitFor([&] { return State(overflow.Get()) == pisPlaying; }));
         } else {
             StartRender();
             RenderTo(Frame(1.0));
@@ -604,10 +605,10 @@ TEST_F(PlaybackControlTest, AForcedNextStartsAFixedItemAtOnceAndTheWaitHoldsAgai
     Add({opener, fixed, later});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(0.5));
     control.AutomationForceNext();
-    EXPECT_EQ(State(fixed.Get()), pisPlaying);
+    EXPECT_TRUE(WaitFor([&] { return State(fixed.Get()) == pisPlaying; }));
     EXPECT_EQ(fActionRuns.Sync.load(), 0);
     RenderTo(Frame(1.6));
     // The next fixed item waits again: the empty actions run for it.
@@ -625,7 +626,7 @@ TEST_F(PlaybackControlTest, AnItemWithoutOverlapWaitsForThePreviousItemToEnd)
     Add({first, second});
     StartRender();
     control.SetAutomation(true);
-    control.AutomationPlay();
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
     RenderTo(Frame(0.9));
     Settle();
     EXPECT_EQ(State(second.Get()), pisNormal);

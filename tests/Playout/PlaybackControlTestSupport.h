@@ -36,6 +36,43 @@ private:
 };
 inline KV_DEFINE_CLASS(TPrerollTestItem, [](TClassInfoBuilder<TPrerollTestItem>&) {})
 
+// Waits until the rules asked for from this thread have run on the
+// control's own thread and no player is still building its item.
+inline void WaitForRules(TPlaybackControl& iControl)
+{
+    const auto busy = [&] {
+        if (iControl.RulesPending())
+            return true;
+        const TUpdateScope<TPlaybackControl> update(iControl);
+        for (int player = 0; player < iControl.GetPlayerCount(); ++player)
+            if (iControl.Player(player)->GetState() == psLoading)
+                return true;
+        return iControl.RulesPending();
+    };
+    for (int round = 0; round < 2; ++round) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (busy() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_FALSE(busy());
+    }
+}
+
+// An automation command, then waits until its rules ran and, with
+// iPlaying, something plays (opens run off the lock, so a start may come
+// after the command returned).
+template <class F>
+void RunAndWaitForRules(TPlaybackControl& iControl, F&& iCommand, bool iPlaying = true)
+{
+    iCommand();
+    WaitForRules(iControl);
+    if (!iPlaying)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!iControl.IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitForRules(iControl);
+}
+
 class PlaybackControlTestBase : public PlayoutTestBase
 {
 protected:
@@ -108,11 +145,15 @@ protected:
         return item;
     }
 
+    // Then waits for the rules it asked for.
     static void Add(TPlaybackControl& iControl, const QList<TRef<IPlaylistItem>>& iItems)
     {
-        const TUpdateScope<TPlaybackControl> update(iControl);
-        for (const TRef<IPlaylistItem>& item : iItems)
-            iControl.Add(item.Get());
+        {
+            const TUpdateScope<TPlaybackControl> update(iControl);
+            for (const TRef<IPlaylistItem>& item : iItems)
+                iControl.Add(item.Get());
+        }
+        Rules(iControl);
     }
 
     // The control's items by title, in list order.
@@ -131,6 +172,12 @@ protected:
     static void SetState(TPlaybackControl& iControl, int iIndex, TPlaylistItemState iState)
     {
         iControl.GetMetadata(iIndex)->SetState(iState);
+    }
+    // Outside an update: then waits for the rules it asked for.
+    static void SetStateAndRules(TPlaybackControl& iControl, int iIndex, TPlaylistItemState iState)
+    {
+        SetState(iControl, iIndex, iState);
+        Rules(iControl);
     }
 
     // The title of the item in the player; "-" when it is empty.
@@ -154,8 +201,10 @@ protected:
         // The queue handles in order: an update of our own after it ran
         // the command sees its result.
         Settle();
-        const TUpdateScope<TPlaybackControl> update(iControl);
+        Rules(iControl);
     }
+
+    static void Rules(TPlaybackControl& iControl) { WaitForRules(iControl); }
 
     bool Logged(const QString& iText) const
     {

@@ -221,6 +221,46 @@ void TBaseAudioSource::FadeOut(double iDuration)
     });
 }
 
+bool TBaseAudioSource::LockForMessage()
+{
+    // In slices, as the base waits for its own.
+    constexpr quint32 cSlice = 100;
+    while (fItem && !fItem->BeginUpdateWithTimeout(cSlice))
+        if (IsDeleting())
+            return false;
+    if (!TUpdateObject::LockForMessage()) {
+        if (fItem)
+            fItem->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(fItem));
+    return true;
+}
+
+bool TBaseAudioSource::TryLockForMessage()
+{
+    if (fItem && !fItem->BeginUpdateWithTimeout(0))
+        return false;
+    if (!TUpdateObject::TryLockForMessage()) {
+        if (fItem)
+            fItem->EndUpdate();
+        return false;
+    }
+    fItemEntered.push_back(bool(fItem));
+    return true;
+}
+
+void TBaseAudioSource::UnlockAfterMessage()
+{
+    // Under the source's own level still: the entries are ours.
+    const bool entered = !fItemEntered.empty() && fItemEntered.back();
+    if (!fItemEntered.empty())
+        fItemEntered.pop_back();
+    TUpdateObject::UnlockAfterMessage();
+    if (entered && fItem)
+        fItem->EndUpdate();
+}
+
 void TBaseAudioSource::Reset()
 {
     RunInUpdate([&] { DoReset(); });

@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <mutex>
+#include <vector>
 
 class IEnvelope;
 class ILoggingTicket;
@@ -130,6 +131,13 @@ protected:
     void BeforeDestroy() override;
     // Messages of the own item run ItemChanged.
     void DoProcessMessage(const TMessageRec& iMessage) override;
+    // A delivery takes the item's lock (its playlist's, which comes before
+    // a source's) before the source's own, each without waiting where the
+    // delivery must not wait: a handler reading the item then never waits
+    // for the playlist while it holds the source.
+    bool LockForMessage() override;
+    bool TryLockForMessage() override;
+    void UnlockAfterMessage() override;
     // Then the queued messages, in the order queued.
     void NotifyChange() override;
 
@@ -216,6 +224,9 @@ private:
     bool SinkIsMuted() const;
 
     TRef<IPlaylistItem> fItem;
+    // Per delivery entry (one may enter more than once): whether it took
+    // the item's lock.
+    std::vector<bool> fItemEntered;
     TRef<ILevelInfo> fLevelInfo;
     TRef<TAudioSourceLevelInfo> fPublicLevelInfo;
     TLevelState fNotPlayingLevels;

@@ -25,6 +25,14 @@ public:
     // frames of the mixer playing it, as its last render saw it; false while
     // it has not played yet.
     virtual bool GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const = 0;
+    // The frame of the mixer this source is attached to that is heard at
+    // iSteadyNs (std::chrono::steady_clock, ns): from the wall clock of its
+    // output's last render, less the latency the output reports; false
+    // while no output renders it.
+    virtual bool GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const = 0;
+    // The position (seconds of the source) that goes out on iFrame, as the
+    // last render saw it; false while it has not played yet.
+    virtual bool GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const = 0;
     // An attached source that does not play starts its audio on iFrame
     // (taken over to its own mixer's frames where that is another). Start
     // afterwards does the bookkeeping and starts at once if the frame has
@@ -36,6 +44,11 @@ public:
     // The audio stops at the item's cue-out by itself, which then ends the
     // source as its end would (not while it loops).
     virtual void SetStopAtCueOut(bool iValue) = 0;
+    // The audio fades out by itself on its own frames: full level up to
+    // iFrom, a linear fall to silence at iTo (seconds of the item), where
+    // it ends as at a stop at the cue-out (not while it loops). iTo <= iFrom
+    // takes the fade away.
+    virtual void SetAutoFadeOut(double iFrom, double iTo) = 0;
 
 protected:
     ~IScheduledAudioSource() override = default;

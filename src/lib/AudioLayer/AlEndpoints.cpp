@@ -55,17 +55,37 @@ void TAlEndpoint::Detach() noexcept
 uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
 {
     const TAlRenderScope scope(fGuard);
+    // The wall clock of this block's first frame, for plans on wall time.
     using namespace std::chrono;
-    fProgress->LastRenderNs.store(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(),
-                                  std::memory_order_relaxed);
+    const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    fProgress->LastRenderNs.store(now, std::memory_order_relaxed);
     const size_t channels = fMixer->Channels();
     uint32_t done = 0;
-    if (!fDetached.load(std::memory_order_seq_cst))
+    if (!fDetached.load(std::memory_order_seq_cst)) {
+        const uint64_t sequence = fStampSequence.load(std::memory_order_relaxed);
+        fStampSequence.store(sequence + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        fStampFrame.store(fMixer->RenderPosition(), std::memory_order_relaxed);
+        fStampNs.store(now, std::memory_order_relaxed);
+        fStampSequence.store(sequence + 2, std::memory_order_release);
         done = fMixer->Pull(oBuffer, iFrames).Frames;
+    }
     if (done < iFrames)
         std::fill_n(oBuffer + size_t(done) * channels, size_t(iFrames - done) * channels, 0.0f);
     fProgress->Frames.fetch_add(iFrames, std::memory_order_release);
     return iFrames;
+}
+
+bool TAlEndpoint::LastRender(int64_t& oFrame, int64_t& oSteadyNs) const noexcept
+{
+    for (;;) {
+        const uint64_t before = fStampSequence.load(std::memory_order_acquire);
+        oFrame = fStampFrame.load(std::memory_order_relaxed);
+        oSteadyNs = fStampNs.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && fStampSequence.load(std::memory_order_relaxed) == before)
+            return oFrame >= 0;
+    }
 }
 
 // ---------------------------------------------------------------- no sound

@@ -30,6 +30,9 @@ public:
     uint32_t Render(float* oBuffer, uint32_t iFrames) noexcept override;
     uint32_t Rate() const noexcept override { return fMixer->Rate(); }
     uint32_t Channels() const noexcept override { return fMixer->Channels(); }
+    // Where the last render began: the mixer's frame and the steady clock
+    // then (ns); false before the first render.
+    bool LastRender(int64_t& oFrame, int64_t& oSteadyNs) const noexcept;
 
 private:
     TAlRef<TAlChannel> fMixer;
@@ -40,6 +43,10 @@ private:
     std::mutex fStartLock;
     bool fStarted = false; // start lock
     bool fStopped = false; // start lock
+    // Written by the one render thread, read through the sequence count.
+    std::atomic<uint64_t> fStampSequence{0};
+    std::atomic<int64_t> fStampFrame{-1};
+    std::atomic<int64_t> fStampNs{0};
 };
 
 // Pulls as much audio as the clock has advanced, at most one buffer a time.

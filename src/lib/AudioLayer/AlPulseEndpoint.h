@@ -112,6 +112,7 @@ public:
     uint32_t SinkIndex() const;
     // What the server holds between our write and the speaker, microseconds.
     uint64_t LatencyUs() const;
+    uint64_t OutputLatencyUs() const override { return LatencyUs(); }
     const std::string& Error() const noexcept { return fError; }
 
 private:

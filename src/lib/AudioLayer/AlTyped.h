@@ -181,3 +181,16 @@ private:
 // The channel's render clock, to read without a lock for as long as it is
 // held (it outlives the channel); null for no channel.
 [[nodiscard]] std::shared_ptr<const TAlRenderClock> AlChannelGetRenderClock(TAlChannelId iChannel);
+// The wall clock of a mixer's output: frame MixerFrame (the mixer's own)
+// began to render at SteadyNs (std::chrono::steady_clock, ns) in its
+// output's last render, and is heard LatencyFrames later, as the output's
+// driver reports its latency now. A mixer inside another is followed up to
+// the one an output pulls. aleNotPlaying before a render, aleNotAvailable
+// when no output pulls it.
+struct TAlOutputClock {
+    TAlFrame MixerFrame = -1;
+    int64_t SteadyNs = 0;
+    uint32_t Rate = 0;
+    TAlFrame LatencyFrames = 0;
+};
+[[nodiscard]] TAlValueResult<TAlOutputClock> AlMixerOutputClock(TAlMixerId iMixer);

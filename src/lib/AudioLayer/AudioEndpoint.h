@@ -42,6 +42,10 @@ public:
     virtual bool Failed() const noexcept { return false; }
     // Why it failed, for the log; only once Failed() is true.
     virtual std::string FailureReason() const { return "the device failed"; }
+    // What lies between a render and the listener now (the device's and
+    // the server's buffers), microseconds; 0 when the driver cannot tell.
+    // Called on the control side, never from the render.
+    virtual uint64_t OutputLatencyUs() const { return 0; }
 };
 
 // What an endpoint has rendered: written by its render, read by anyone

@@ -1612,6 +1612,61 @@ TAlResult AlMixerChannelSetEnd(TAlChannelId iSource, TAlFrame iEnd)
     return LastResult();
 }
 
+TAlValueResult<TAlOutputClock> AlMixerOutputClock(TAlMixerId iMixer)
+{
+    TAlOutputClock clock;
+    WithObject<TAlMixer>(iMixer.Handle(), false, [&](auto& mixer) {
+        // Up to the mixer an output pulls; each step converts through the
+        // inner mixer's input clock in the outer one.
+        TAlChannel* channel = mixer.Get();
+        const uint32_t rate = channel->Rate();
+        // Frame of the inner mixer = Inner + (outer frame - Outer) * rate / outer rate.
+        int64_t inner = 0;
+        int64_t outer = 0;
+        bool first = true;
+        uint32_t outerRate = rate;
+        for (int depth = 0; !channel->Endpoint; ++depth) {
+            TAlMixerInput* input = channel->ParentMixer && depth < 8 ? InputOf(*channel) : nullptr;
+            if (!input)
+                return Fail(aleNotAvailable);
+            int64_t mixerFrame = -1;
+            int64_t sourceFrame = 0;
+            for (;;) {
+                const uint64_t before = input->ClockSequence.load(std::memory_order_acquire);
+                mixerFrame = input->ClockMixerFrame.load(std::memory_order_relaxed);
+                sourceFrame = input->ClockSourceFrame.load(std::memory_order_relaxed);
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (before % 2 == 0 && input->ClockSequence.load(std::memory_order_relaxed) == before)
+                    break;
+            }
+            if (mixerFrame < 0)
+                return Fail(aleNotPlaying);
+            // Only the outermost pair is needed when the rates agree all the
+            // way; a chain is rare, so each step is taken as at the rate of
+            // the mixer asked about.
+            if (first) {
+                inner = sourceFrame;
+                first = false;
+            } else {
+                inner += sourceFrame - outer;
+            }
+            outer = mixerFrame;
+            channel = channel->ParentMixer;
+            outerRate = channel->Rate();
+        }
+        int64_t frame = 0;
+        int64_t ns = 0;
+        if (!channel->Endpoint->LastRender(frame, ns))
+            return Fail(aleNotPlaying);
+        clock.MixerFrame = first ? frame : inner + (frame - outer) * int64_t(rate) / int64_t(outerRate);
+        clock.SteadyNs = ns;
+        clock.Rate = rate;
+        clock.LatencyFrames = int64_t(channel->Endpoint->Driver()->OutputLatencyUs() * rate / 1000000);
+        return Succeed();
+    });
+    return {clock, AlGetLastError()};
+}
+
 TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource)
 {
     TAlMixerClock clock;

@@ -1,5 +1,7 @@
 #include "AudioLayerTestSupport.h"
 
+#include "AudioLayer/AlTyped.h"
+
 #include "AudioLayer/AudioEndpoint.h"
 
 #include <atomic>
@@ -70,6 +72,59 @@ struct TManualClock {
     static uint64_t Now(void* iUser) { return static_cast<TManualClock*>(iUser)->Ms.load(); }
     std::atomic<uint64_t> Ms{1000};
 };
+
+TEST_F(TAlEndpointsTest, AnOutputClockStampsEachRenderAndFollowsAMixerInsideAnother)
+{
+    TManualClock clock;
+    TAlNoSoundOptions options;
+    options.Rate = 48000;
+    options.Channels = 1;
+    options.Clock = TManualClock::Now;
+    options.ClockUser = &clock;
+    options.OwnThread = false;
+    const TAlHandle output = AlNoSoundCreate(options);
+    ASSERT_NE(output, 0u);
+    const TAlMixerId inner(AlMixerCreate(48000, 1, kAlMixerNonStop));
+    ASSERT_TRUE(inner);
+    // Nothing rendered yet; a mixer no output pulls has no clock.
+    EXPECT_EQ(AlMixerOutputClock(TAlMixerId(output)).Error, aleNotPlaying);
+    EXPECT_EQ(AlMixerOutputClock(inner).Error, aleNotAvailable);
+
+    const auto steady = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    AlNoSoundPull(output);
+    clock.Ms += 100;
+    const int64_t before = steady();
+    AlNoSoundPull(output);
+    const int64_t after = steady();
+    const TAlValueResult<TAlOutputClock> outer = AlMixerOutputClock(TAlMixerId(output));
+    ASSERT_TRUE(outer.Ok());
+    // The first step pulls nothing; the last render began on frame 0,
+    // between the two readings.
+    EXPECT_EQ(outer.Value.MixerFrame, 0);
+    EXPECT_GE(outer.Value.SteadyNs, before);
+    EXPECT_LE(outer.Value.SteadyNs, after);
+    EXPECT_EQ(outer.Value.Rate, 48000u);
+    EXPECT_EQ(outer.Value.LatencyFrames, 0);
+
+    // A mixer that joins later: its frame 0 went out on the output's 4800,
+    // and the last render began on the output's 9600.
+    ASSERT_TRUE(AlMixerAddChannel(output, inner.Handle(), 0));
+    clock.Ms += 100;
+    AlNoSoundPull(output);
+    clock.Ms += 100;
+    AlNoSoundPull(output);
+    const TAlValueResult<TAlOutputClock> nested = AlMixerOutputClock(inner);
+    ASSERT_TRUE(nested.Ok());
+    EXPECT_EQ(nested.Value.MixerFrame, 9600 - 4800);
+    EXPECT_EQ(nested.Value.SteadyNs, AlMixerOutputClock(TAlMixerId(output)).Value.SteadyNs);
+    AlMixerRemoveChannel(inner.Handle());
+    AlStreamFree(inner.Handle());
+    AlStreamFree(output);
+}
 
 TEST_F(TAlEndpointsTest, NoSoundFollowsItsClockAndCatchesUpInSteps)
 {

@@ -358,6 +358,37 @@ qint64 FrameOnMixer(const TOutputFrame& iFrame, TBassHandle iMixer)
 
 } // namespace
 
+bool TBaseBassAudioSource::GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const
+{
+    const TBassHandle mixer = AlMixerGetMixer(fChannel);
+    if (mixer == 0)
+        return false;
+    const TAlValueResult<TAlOutputClock> clock = AlMixerOutputClock(TAlMixerId(mixer));
+    if (!clock || clock.Value.Rate == 0)
+        return false;
+    const double seconds = double(iSteadyNs - clock.Value.SteadyNs) / 1e9;
+    oFrame.Mixer = mixer;
+    oFrame.Rate = clock.Value.Rate;
+    oFrame.Frame = clock.Value.MixerFrame + qint64(std::llround(seconds * clock.Value.Rate)) - clock.Value.LatencyFrames;
+    return true;
+}
+
+bool TBaseBassAudioSource::GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const
+{
+    const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(fChannel));
+    if (!clock || clock.Value.SourceRate == 0 || clock.Value.MixerRate == 0)
+        return false;
+    const qint64 frame = FrameOnMixer(iFrame, clock.Value.Mixer.Handle());
+    if (frame < 0)
+        return false;
+    const qint64 sourceFrame = clock.Value.SourceFrame
+                               + (frame - clock.Value.MixerFrame) * qint64(clock.Value.SourceRate)
+                                     / qint64(clock.Value.MixerRate);
+    const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+    oPosition = BytesToSeconds(qMax<qint64>(0, sourceFrame) * frameBytes);
+    return true;
+}
+
 bool TBaseBassAudioSource::PlanStart(const TOutputFrame& iFrame)
 {
     bool planned = false;
@@ -483,6 +514,8 @@ void TBaseBassCueableSource::ItemChanged()
     if (!fHasLastCuePositions || positions[ptCueIn] != fLastCuePositions[ptCueIn]
         || positions[ptFadeIn] != fLastCuePositions[ptFadeIn])
         UpdateFadeInEnvelope(positions);
+    if (fAutoFadeTo > fAutoFadeFrom && (fAutoFadeEnvelope == 0 || fAppliedAutoFadeOffset != fCueOffset))
+        UpdateAutoFadeEnvelope();
     fLastCuePositions = positions;
     fLastCueOffset = fCueOffset;
     fHasLastCuePositions = true;
@@ -548,6 +581,34 @@ void TBaseBassCueableSource::SetStopAtCueOut(bool iValue)
     });
 }
 
+void TBaseBassCueableSource::SetAutoFadeOut(double iFrom, double iTo)
+{
+    RunInUpdate([&] {
+        if (iTo <= iFrom)
+            iFrom = iTo = 0.0;
+        if (iFrom == fAutoFadeFrom && iTo == fAutoFadeTo)
+            return;
+        fAutoFadeFrom = iFrom;
+        fAutoFadeTo = iTo;
+        UpdateAutoFadeEnvelope();
+        ApplyEndFrame();
+    });
+}
+
+void TBaseBassCueableSource::UpdateAutoFadeEnvelope()
+{
+    if (!CallbackInfo().Ready)
+        return;
+    RemoveEnvelope(fChannel, fAutoFadeEnvelope);
+    fAppliedAutoFadeOffset = fCueOffset;
+    if (fAutoFadeTo <= fAutoFadeFrom)
+        return;
+    const qint64 from = qMax<qint64>(0, SecondsToBytes(fAutoFadeFrom - fCueOffset));
+    const qint64 to = qMax<qint64>(from + 1, SecondsToBytes(fAutoFadeTo - fCueOffset));
+    const std::vector<TAlEnvelopeNode> nodes{{0, 1.0f}, {from, 1.0f}, {to, 0.0f}};
+    fAutoFadeEnvelope = AlChannelSetEnvelope(fChannel, nodes.data(), uint32_t(nodes.size()), true);
+}
+
 void TBaseBassCueableSource::DoAttach(IAudioSink* iSink)
 {
     TBaseBassAudioSource::DoAttach(iSink);
@@ -560,9 +621,15 @@ void TBaseBassCueableSource::ApplyEndFrame()
     if (!CallbackInfo().Ready || AlMixerGetMixer(fChannel) == 0)
         return;
     TAlFrame end = -1;
-    if (fStopAtCueOut && cueOut > 0 && !CallbackInfo().AutoLoop) {
-        const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
-        end = qMax<qint64>(0, SecondsToBytes(cueOut - fCueOffset) / frameBytes);
+    if (fStopAtCueOut && !CallbackInfo().AutoLoop) {
+        // The cue-out, or the end of an automatic fade before it.
+        double stop = cueOut;
+        if (fAutoFadeTo > fAutoFadeFrom && (stop <= 0 || fAutoFadeTo < stop))
+            stop = fAutoFadeTo;
+        if (stop > 0) {
+            const qint64 frameBytes = qint64(qMax<quint32>(1, fChannelInfo.Channels)) * qint64(sizeof(float));
+            end = qMax<qint64>(0, SecondsToBytes(stop - fCueOffset) / frameBytes);
+        }
     }
     (void)AlMixerChannelSetEnd(TAlChannelId(fChannel), end);
 }

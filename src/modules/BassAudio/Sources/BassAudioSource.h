@@ -73,12 +73,15 @@ public:
     // whose sink is another mixer than iFrame's converts through the frames
     // both mixers have rendered.
     bool GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const override;
+    bool GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const override;
+    bool GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const override;
     bool PlanStart(const TOutputFrame& iFrame) override;
     bool CancelPlannedStart() override;
-    // Sources without cue points have no cue-out.
+    // Sources without cue points have no cue-out and no automatic fade.
     void SetStopAtCueOut(bool) override {}
     // The channel's render clock (set up with the channel).
     std::shared_ptr<const TRenderedPositionReader> GetRenderedPosition() const override { return fRendered; }
+    void SetAutoFadeOut(double, double) override {}
 
 protected:
     // Frees the channel (and with it every sync, DSP and envelope on it).
@@ -159,6 +162,8 @@ public:
     // marker sync.
     void SetCueOffset(double iOffset);
     void SetStopAtCueOut(bool iValue) override;
+    // An envelope on the channel's own frames, and the end frame there.
+    void SetAutoFadeOut(double iFrom, double iTo) override;
 
     // One marker sync's own data.
     struct TMarkerSyncEntry
@@ -200,6 +205,7 @@ private:
     // (or the cue-out, or the end) while asoLoop is on.
     void ApplyLoop();
     void UpdateFadeInEnvelope(const TCuePositions& iPositions);
+    void UpdateAutoFadeEnvelope();
     // Marks the source growing once the file's size differs from the size
     // at the start, then keeps the item's duration up with it.
     void CheckFileSize();
@@ -232,4 +238,10 @@ private:
     qint64 fFileSize = 0;
     bool fContentChangeNotified = false;
     bool fStopAtCueOut = false;
+    // The automatic fade-out planned on frames (seconds of the item; To <=
+    // From: none) and its envelope.
+    double fAutoFadeFrom = 0.0;
+    double fAutoFadeTo = 0.0;
+    TBassHandle fAutoFadeEnvelope = 0;
+    double fAppliedAutoFadeOffset = 0.0;
 };
