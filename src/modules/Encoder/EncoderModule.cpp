@@ -15,6 +15,8 @@
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
+#include "modules/Encoder/EncoderScriptPlugins.h"
+#include "modules/Encoder/EncoderTypesBinding.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
@@ -37,6 +39,8 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderScriptPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
 })
 
@@ -59,6 +63,7 @@ void TEncoderModule::Initialize()
 {
     TModule::Initialize();
     RegisterEncoderEnumerationTables();
+    RegisterEncoderScriptBindings();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
     if (!engine)
