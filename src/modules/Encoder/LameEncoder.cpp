@@ -138,10 +138,18 @@ TLameEncoder::~TLameEncoder()
 int TLameEncoder::EncodeBuffer(const float* iPCMBuffer, qint32 iPCMBufferSize, unsigned char* iMP3Buffer,
                                qint32 iMP3BufferSize)
 {
-    if (iPCMBufferSize < 0 || iMP3BufferSize < 0 || !gLame.EncodeBufferInterleavedIeeeFloat)
+    if (iPCMBufferSize < 0 || iMP3BufferSize < 0)
         return -1;
-    return gLame.EncodeBufferInterleavedIeeeFloat(Flags(fFlags), iPCMBuffer, SamplesPerChannel(iPCMBufferSize, fChannels),
-                                                  iMP3Buffer, iMP3BufferSize);
+    const int samples = SamplesPerChannel(iPCMBufferSize, fChannels);
+    // LAME's interleaved entry reads two channels a frame: mono goes through
+    // the per-channel entry, else it would read past the block.
+    if (fChannels == 1)
+        return gLame.EncodeBufferIeeeFloat ? gLame.EncodeBufferIeeeFloat(Flags(fFlags), iPCMBuffer, iPCMBuffer, samples,
+                                                                         iMP3Buffer, iMP3BufferSize)
+                                           : -1;
+    return gLame.EncodeBufferInterleavedIeeeFloat
+               ? gLame.EncodeBufferInterleavedIeeeFloat(Flags(fFlags), iPCMBuffer, samples, iMP3Buffer, iMP3BufferSize)
+               : -1;
 }
 
 void TLameEncoder::DisableBitReservoir(bool iDisabled)

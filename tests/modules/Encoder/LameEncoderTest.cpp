@@ -96,10 +96,14 @@ TEST(LameEncoderTest, RefusedSettingsNameTheFunctionAndNumber)
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("lame_set_num_channels: LAME Error -1"));
     }
-    // Mono takes four bytes a sample.
+    // Mono takes four bytes a sample, and only those are read (LAME's
+    // interleaved entry would read two channels a frame, past the block).
     TLameEncoder mono(22050, 32, 22050, 1, smMono, 7, false);
-    std::vector<float> pcm(1152, 0.25f);
+    std::vector<float> pcm(1152);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = 0.25f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 22050.0));
     std::vector<unsigned char> mp3(16384);
-    EXPECT_GE(mono.EncodeBuffer(pcm.data(), qint32(pcm.size() * 4), mp3.data(), qint32(mp3.size())), 0);
+    for (int block = 0; block < 20; ++block)
+        EXPECT_GE(mono.EncodeBuffer(pcm.data(), qint32(pcm.size() * 4), mp3.data(), qint32(mp3.size())), 0);
     EXPECT_EQ(mono.EncodeBuffer(pcm.data(), -4, mp3.data(), qint32(mp3.size())), -1);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <vector>
@@ -91,6 +92,7 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             fCallback(iBytes.constData(), iBytes.size());
     };
     quint64 written = 0;
+    bool endedByItself = false;
     try {
         if (wave) {
             if (!fTemporary.isEmpty()) {
@@ -123,15 +125,18 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
         std::vector<float> buffer(cReadBytes / 4);
         std::vector<qint16> pcm16;
         for (;;) {
-            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 100);
+            // Stopping takes what the tap holds now and ends: a source that
+            // keeps playing would otherwise never leave it empty.
+            const bool stopping = fStopping;
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, stopping ? 0 : 100);
             if (bytes < 0)
                 break;
             if (bytes == 0) {
-                if (fStopping)
+                if (stopping)
                     break;
                 continue;
             }
-            if (fPaused || (fByteLimit > 0 && written >= fByteLimit))
+            if (fPaused)
                 continue;
             const size_t samples = size_t(bytes) / 4;
             const char* data = reinterpret_cast<const char*>(buffer.data());
@@ -145,6 +150,12 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
                 length = qint64(std::min<quint64>(quint64(length), fByteLimit - written));
             put(data, length);
             written += quint64(length);
+            fWritten = written;
+            // The limit ends the encoder: the file is complete now.
+            if (fByteLimit > 0 && written >= fByteLimit) {
+                endedByItself = true;
+                break;
+            }
         }
         if (process)
             process->Finish();
@@ -155,10 +166,34 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             waveFile->close();
         }
     } catch (...) {
-        if (iStarted)
+        if (iStarted) {
             iStarted->set_exception(std::current_exception());
-        else
-            fError = std::current_exception();
+            return;
+        }
+        fError = std::current_exception();
+        endedByItself = true;
+        // What was written stays readable: the encoder ends its stream, a
+        // WAV header counts the samples that reached the file.
+        try {
+            if (process)
+                process->Finish();
+        } catch (const std::exception&) {
+        }
+        if (waveFile && waveFile->isOpen()) {
+            const qint64 headerBytes = WaveHeader(fRate, fChannels, !sixteenBit, command.RF64, 0).size();
+            const quint64 onDisk = quint64(std::max<qint64>(0, waveFile->size() - headerBytes));
+            const QByteArray header =
+                WaveHeader(fRate, fChannels, !sixteenBit, command.RF64, std::min(written, onDisk - onDisk % (fChannels * (sixteenBit ? 2 : 4))));
+            waveFile->seek(0);
+            waveFile->write(header);
+            waveFile->flush();
+            waveFile->close();
+        }
+    }
+    if (endedByItself && !fStopping) {
+        const std::lock_guard lock(fNotifyLock);
+        if (fNotify)
+            fNotify(cEnded);
     }
 }
 
@@ -176,14 +211,19 @@ void TBassEncoderSession::Stop()
             std::rethrow_exception(fError);
         return;
     }
-    if (fError || !QFileInfo::exists(fTemporary)) {
+    const QFileInfo temporary(fTemporary);
+    // A failure keeps what was recorded before it, when anything was.
+    if (!temporary.exists() || (fError && temporary.size() == 0)) {
         QFile::remove(fTemporary);
         if (fError)
             std::rethrow_exception(fError);
         throw Exception(Tr("Error starting encoder for %1: %2").arg(fFilename, Tr("no output")));
     }
     if (std::rename(QFile::encodeName(fTemporary).constData(), QFile::encodeName(fFilename).constData()) != 0) {
-        QFile::remove(fTemporary);
+        if (!fError)
+            QFile::remove(fTemporary);
         throw EFCreateError(Tr("Cannot create file \"%1\".").arg(fFilename));
     }
+    if (fError)
+        std::rethrow_exception(fError);
 }

@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class TBassEncoderSession
@@ -35,9 +37,21 @@ public:
     void SetPaused(bool iValue) { fPaused = iValue; }
     // Bytes of one second of what the encoder is fed.
     qint64 GetBytesPerSecond() const { return fBytesPerSecond; }
+    // Bytes fed to the encoder so far (any thread).
+    quint64 GetBytesFed() const { return fWritten.load(); }
+    // Called once on the session's thread with cEnded when the encoder ended
+    // by itself: its limit was reached, or writing failed (a full disk, a
+    // removed folder, an encoder that died). Set before the audio starts.
+    static constexpr int cEnded = 1;
+    void SetNotify(std::function<void(int)> iNotify)
+    {
+        const std::lock_guard lock(fNotifyLock);
+        fNotify = std::move(iNotify);
+    }
     // Encodes what the tap still holds, ends the encoder and completes the
-    // file (written under a temporary name, renamed now). Raises what went
-    // wrong while encoding.
+    // file (written under a temporary name, renamed now). After a failure
+    // while encoding the file keeps what was written before it (a WAV
+    // file's header counts those samples) and the failure is raised.
     void Stop();
 
 private:
@@ -54,6 +68,9 @@ private:
     qint64 fBytesPerSecond = 0;
     quint64 fByteLimit = 0;
     std::atomic<bool> fPaused;
+    std::atomic<quint64> fWritten{0};
+    std::mutex fNotifyLock;
+    std::function<void(int)> fNotify;
     std::atomic<bool> fStopping{false};
     bool fStopped = false;
     std::exception_ptr fError;

@@ -1,0 +1,180 @@
+#include "modules/Encoder/BassFileEncoderHandler.h"
+#include "modules/Encoder/RecordingCueSheet.h"
+
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakePlaylistItems.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "modules/BassAudio/SourceTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (!iCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A record input that plays a looping file: each client gets its own decoder.
+class TFileRecordDevice final : public TRefCounted, public virtual IBassRecordDevice
+{
+public:
+    explicit TFileRecordDevice(QString iFile) : fFile(std::move(iFile)) {}
+    void AcquireDevice() override { ++fUsers; }
+    void ReleaseDevice() override { --fUsers; }
+    int GetSamplerate() const override { return int(AlGetSampleRate()); }
+    TSampleFormat GetSampleFormat() const override { return sfFloat; }
+    int GetChannelCount() const override { return 2; }
+    TRef<ILevelInfo> GetLevelInfo() const override { return {}; }
+    TRef<IFileDataRecorder> RecordToFileData(IWritableFileData*) override { return {}; }
+    quint32 CreateClientStream() override { return AlStreamCreateFile(fFile.toStdString(), kAlStreamLoop); }
+    void FreeClientStream(quint32 iStream) override { AlStreamFree(iStream); }
+    int Users() const { return fUsers; }
+
+private:
+    ~TFileRecordDevice() override = default;
+    QString fFile;
+    std::atomic<int> fUsers{0};
+};
+
+class RecordingTest : public SourceTestBase
+{
+protected:
+    void SetUp() override
+    {
+        SourceTestBase::SetUp();
+        BuildEnumerationTables();
+        fDevice = MakeRef<TFileRecordDevice>(MakeTone(QStringLiteral("input.wav"), 1.0, 1000, -6.0));
+        fSettings = MakeInstanceObject<TBassFileEncoderSettings>(&fInstance);
+    }
+    void TearDown() override
+    {
+        fSettings = nullptr;
+        fDevice = nullptr;
+        SourceTestBase::TearDown();
+    }
+
+    TRef<TFileRecordDevice> fDevice;
+    TRef<TBassFileEncoderSettings> fSettings;
+};
+
+} // namespace
+
+TEST_F(RecordingTest, AHandlerRecordsTheInputUntilItGoesAndAddsTheExtension)
+{
+    fSettings->SetAudioFormat(effWAV16);
+    const QString name = Path(QStringLiteral("shows/morning"));
+    auto handler = MakeInstanceObject<TBassFileEncoderHandler>(&fInstance, false, 0.0, fSettings.Get(), name,
+                                                              TRef<IBassRecordDevice>(fDevice));
+    EXPECT_EQ(handler->GetFilename(), name + QStringLiteral(".wav"));
+    EXPECT_GT(handler->GetStartTS(), 0);
+    EXPECT_GE(fDevice->Users(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return handler->GetDuration() >= 0.5; }));
+    handler = nullptr;
+    EXPECT_EQ(fDevice->Users(), 0) << "the input is given back";
+    const QString file = name + QStringLiteral(".wav");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_GE(StatValue(SoxStat(file), QStringLiteral("Length (seconds)")), 0.5);
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+}
+
+TEST_F(RecordingTest, ALimitEndsTheEncoderAndTellsTheObservers)
+{
+    fSettings->SetAudioFormat(effMP3);
+    fSettings->SetBitrate(128);
+    TPostRecorder recorder(fInstance.Dispatcher());
+    auto handler = MakeInstanceObject<TBassFileEncoderHandler>(&fInstance, false, 1.0, fSettings.Get(),
+                                                              Path(QStringLiteral("limited.mp3")),
+                                                              TRef<IBassRecordDevice>(fDevice));
+    handler->AddObserver(recorder.Handle());
+    EXPECT_TRUE(WaitForMessage(recorder, MSG_ENCODER_DIED));
+    EXPECT_NEAR(handler->GetDuration(), 1.0, 0.001);
+    handler = nullptr;
+    const QString file = Path(QStringLiteral("limited.mp3"));
+    // One second of audio; the encoder's delay and padding add a frame or two.
+    const QString duration = RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                             QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                                             QStringLiteral("csv=p=0"), file});
+    EXPECT_NEAR(duration.trimmed().toDouble(), 1.0, 0.1) << duration.toStdString();
+}
+
+TEST_F(RecordingTest, AFailingStepLeavesNoHandlerAndNoFile)
+{
+    fSettings->SetAudioFormat(effCustom);
+    fSettings->SetEncoderOptions(QStringLiteral("kestrova-no-such-encoder -"));
+    EXPECT_THROW(MakeInstanceObject<TBassFileEncoderHandler>(&fInstance, false, 0.0, fSettings.Get(),
+                                                            Path(QStringLiteral("broken.mp3")),
+                                                            TRef<IBassRecordDevice>(fDevice)),
+                 Exception);
+    EXPECT_EQ(fDevice->Users(), 0);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("broken.mp3"))));
+}
+
+TEST_F(RecordingTest, CueSheetsListTheItemsOfTheirTypesAtTheirTimes)
+{
+    EXPECT_EQ(TRecordingCueSheet::IndexText((62 * 60 + 3) * 1000 + 500), QStringLiteral("62:03:37"));
+    EXPECT_EQ(TRecordingCueSheet::IndexText(100 * 60 * 1000), QStringLiteral("100:00:00"));
+    EXPECT_EQ(TRecordingCueSheet::IndexText(0), QStringLiteral("00:00:00"));
+    EXPECT_EQ(TRecordingCueSheet::FileType(QStringLiteral("/rec/day.wav")), QStringLiteral("WAVE"));
+    EXPECT_EQ(TRecordingCueSheet::FileType(QStringLiteral("/rec/day.mp3")), QStringLiteral("MP3"));
+
+    TRecordingCueSheet sheet(&fInstance);
+    const QString recording = Path(QStringLiteral("day.wav"));
+    sheet.Open(recording, 1000);
+    EXPECT_EQ(sheet.Filename(), recording + QStringLiteral(".cue"));
+    const auto item = [&](TPlaylistItemType iType, const QString& iArtist, const QString& iTitle) {
+        auto made = MakeInstanceObject<TFakePlaylistItem>(&fInstance);
+        made->SetItemType(iType);
+        made->SetArtist(iArtist);
+        made->SetTitle(iTitle);
+        return made;
+    };
+    const TPlaylistItemTypes types{pitMusic, pitUnknown};
+    sheet.AddItem(*item(pitMusic, QStringLiteral("Band"), QStringLiteral("Song")), types, 1000 + 2500);
+    sheet.AddItem(*item(pitJingle, QStringLiteral("Station"), QStringLiteral("ID")), types, 5000);
+    EXPECT_EQ(sheet.TrackCount(), 1) << "a type not chosen leaves the counter";
+    sheet.SetAccumulated(60000);
+    sheet.AddItem(*item(pitUnknown, QStringLiteral("Say \"hi\""), QStringLiteral("Line\r\nBreak")), types, 1000 + 3000);
+    sheet.Close();
+    sheet.AddItem(*item(pitMusic, QStringLiteral("Late"), QStringLiteral("After")), types, 9000);
+    EXPECT_EQ(QString::fromLatin1(ReadFileBytes(recording + QStringLiteral(".cue"), 1 << 20)),
+              QStringLiteral("FILE \"day.wav\" WAVE\r\n"
+                             "  TRACK 01 AUDIO\r\n"
+                             "    TITLE \"Song\"\r\n"
+                             "    PERFORMER \"Band\"\r\n"
+                             "    REM KESTROVA_ITEMTYPE \"Music\"\r\n"
+                             "    INDEX 01 00:02:37\r\n"
+                             "  TRACK 02 AUDIO\r\n"
+                             "    TITLE \"Line  Break\"\r\n"
+                             "    PERFORMER \"Say 'hi'\"\r\n"
+                             "    INDEX 01 01:03:00\r\n"));
+    // cuebreakpoints reads the sheet back: the split is the second track's start.
+    const QString points = RunTool(QStringLiteral("cuebreakpoints"), {recording + QStringLiteral(".cue")});
+    EXPECT_EQ(points.trimmed(), QStringLiteral("1:03.00"));
+}
+
+TEST_F(RecordingTest, ACueSheetThatCannotBeWrittenIsLoggedAndTheRecordingGoesOn)
+{
+    TRecordingCueSheet sheet(&fInstance);
+    sheet.Open(Path(QStringLiteral("missing/folder/day.mp3")), 0);
+    EXPECT_TRUE(sheet.Filename().isEmpty());
+    bool logged = false;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        logged = logged || (entry.Category == lcError && entry.Message.startsWith(QStringLiteral("Error writing cue sheet")));
+    EXPECT_TRUE(logged);
+}
