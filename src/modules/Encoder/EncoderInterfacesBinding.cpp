@@ -1,6 +1,8 @@
 #include "modules/Encoder/EncoderInterfacesBinding.h"
 
 #include "Foundation/Exceptions.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderConnection.h"
@@ -303,7 +305,8 @@ QStringList TPSImport_EncoderInterfaces::InterfaceNames()
     return {QStringLiteral("IEncoderConnection"),          QStringLiteral("IEncoderConnectionList"),
             QStringLiteral("IBassEncEncoderConnection"),   QStringLiteral("IBaseShoutcastEncoderConnection"),
             QStringLiteral("IShoutcastEncoderConnection"), QStringLiteral("IIcecastEncoderConnection"),
-            QStringLiteral("IInternalServerEncoderConnection"), QStringLiteral("ILocalAudioEncoderConnection"),
+            QStringLiteral("IInternalServerEncoderConnection"), QStringLiteral("IAircheckEncoderConnection"),
+            QStringLiteral("ILocalAudioEncoderConnection"),
             QStringLiteral("IBassStreamingEncoder"),       QStringLiteral("IEncoderModule"),
             QStringLiteral("IEncoderSwitchInputAction")};
 }
@@ -315,6 +318,23 @@ void TPSImport_EncoderInterfaces::CompileImport1(TScriptCompiler& iCompiler)
     DeclareConnectionList(d);
     DeclareServerConnections(d);
     d.Interface<IInternalServerEncoderConnection>(QStringLiteral("IInternalServerEncoderConnection"), QStringLiteral("IBassEncEncoderConnection"));
+    {
+        using I = IAircheckEncoderConnection;
+        d.Interface<I>(QStringLiteral("IAircheckEncoderConnection"), QStringLiteral("IEncoderConnection"));
+        d.String<I>(QStringLiteral("Directory"), &I::GetDirectory, &I::SetDirectory);
+        d.String<I>(QStringLiteral("FilenameFormat"), &I::GetFilenameFormat, &I::SetFilenameFormat);
+        d.Integer<I>(QStringLiteral("SplitDuration"), &I::GetSplitDuration, &I::SetSplitDuration);
+        d.Method(QStringLiteral("Function GetEncoderSettings : IFileEncoderSettings"), [](TPSCallArgs& a) {
+            return TPSValue::Intf(TRef<IInterface>(SelfAs<I>(a)->GetEncoderSettings()));
+        });
+        d.Boolean<I>(QStringLiteral("CueSheetEnabled"), &I::GetCueSheetEnabled, &I::SetCueSheetEnabled);
+        d.Method(QStringLiteral("Function GetCueSheetItemTypes : TPlaylistItemTypes"),
+                 [](TPSCallArgs& a) { return SetValue(SelfAs<I>(a)->GetCueSheetItemTypes().Mask()); });
+        d.Method(QStringLiteral("Procedure SetCueSheetItemTypes( iValue : TPlaylistItemTypes)"), [](TPSCallArgs& a) {
+            SelfAs<I>(a)->SetCueSheetItemTypes(TPlaylistItemTypes::FromMask(MaskOf(a[0])));
+            return TPSValue();
+        });
+    }
     {
         using I = ILocalAudioEncoderConnection;
         d.Interface<I>(QStringLiteral("ILocalAudioEncoderConnection"), QStringLiteral("IEncoderConnection"));

@@ -11,6 +11,7 @@
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
@@ -38,6 +39,7 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecastEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderNotificationScriptPlugin>(), 0));

@@ -75,7 +75,7 @@ void TRecordingCueSheet::AddItem(const IPlaylistItem& iItem, TPlaylistItemTypes 
     fText += Line(QStringLiteral("  TRACK %1 AUDIO").arg(fTrackCount, 2, 10, QLatin1Char('0')));
     fText += Line(QStringLiteral("    TITLE \"%1\"").arg(Field(iItem.GetTitle())));
     fText += Line(QStringLiteral("    PERFORMER \"%1\"").arg(Field(iItem.GetArtist())));
-    if (iItem.GetItemType() != pitUnknown)
+    if (fItemTypeLines && iItem.GetItemType() != pitUnknown)
         fText += Line(QStringLiteral("    REM KESTROVA_ITEMTYPE \"%1\"").arg(TEnum<TPlaylistItemType>::ToKey(iItem.GetItemType())));
     fText += Line(QStringLiteral("    INDEX 01 %1").arg(IndexText(elapsed)));
     try {

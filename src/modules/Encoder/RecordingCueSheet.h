@@ -30,6 +30,8 @@ public:
     void Open(const QString& iRecording, qint64 iStartTick);
     // No entries afterwards.
     void Close() { fFilename.clear(); }
+    // Without them an entry has no "REM KESTROVA_ITEMTYPE" line.
+    void SetItemTypeLines(bool iValue) { fItemTypeLines = iValue; }
     // The time spent paused so far is left out of the index times.
     void SetAccumulated(qint64 iMilliseconds) { fAccumulated = iMilliseconds; }
 
@@ -55,4 +57,5 @@ private:
     qint64 fStartTick = 0;
     qint64 fAccumulated = 0;
     int fTrackCount = 0;
+    bool fItemTypeLines = true;
 };

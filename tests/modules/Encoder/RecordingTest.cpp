@@ -7,14 +7,18 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Encoding/BassEncoderSession.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -177,4 +181,95 @@ TEST_F(RecordingTest, ACueSheetThatCannotBeWrittenIsLoggedAndTheRecordingGoesOn)
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         logged = logged || (entry.Category == lcError && entry.Message.startsWith(QStringLiteral("Error writing cue sheet")));
     EXPECT_TRUE(logged);
+}
+
+namespace {
+
+// The float samples of a WAV file's data chunk.
+std::vector<float> WaveSamples(const QString& iFile)
+{
+    const QByteArray bytes = ReadFileBytes(iFile, 1 << 28);
+    std::vector<float> samples;
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(at, 4);
+        quint32 size = 0;
+        memcpy(&size, bytes.constData() + at + 4, 4);
+        if (id == "data") {
+            const qsizetype count = std::min<qsizetype>(qsizetype(size), bytes.size() - at - 8) / 4;
+            samples.resize(size_t(count));
+            memcpy(samples.data(), bytes.constData() + at + 8, size_t(count) * 4);
+            return samples;
+        }
+        at += 8 + qsizetype(size) + (size & 1);
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST_F(RecordingTest, SplitFilesJoinedAreTheStreamSampleForSample)
+{
+    // Noise into a decoding mixer that this test pulls by hand, faster than real time.
+    const QString noise = Path(QStringLiteral("noise.wav"));
+    RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(fRate), QStringLiteral("-c"),
+                                    QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), noise,
+                                    QStringLiteral("synth"), QStringLiteral("1.3"), QStringLiteral("whitenoise"),
+                                    QStringLiteral("gain"), QStringLiteral("-6")});
+    const TBassHandle mixer = AlMixerCreate(uint32_t(fRate), 2, kAlMixerNonStop);
+    const TBassHandle source = AlStreamCreateFile(noise.toStdString(), kAlStreamLoop);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, source, 0));
+    fSettings->SetAudioFormat(effWAV32);
+    const TRef<TBassFileEncoder> encoder = MakeInstanceObject<TBassFileEncoder>(&fInstance);
+    QString first = Path(QStringLiteral("split/part-0"));
+    QDir().mkpath(Path(QStringLiteral("split")));
+    std::unique_ptr<TBassEncoderSession> session = encoder->SetupEncoder(fSettings.Get(), mixer, first, 0.0, false, {});
+    std::atomic<int> next{0};
+    std::mutex lock;
+    QStringList done;
+    session->SetSplit(
+        0.25, [&] { return Path(QStringLiteral("split/part-%1.wav").arg(++next)); },
+        [&](const QString& iDone, const QString&) {
+            const std::lock_guard guard(lock);
+            done << iDone;
+        });
+
+    // Three seconds in blocks of an odd size, so splits fall inside blocks.
+    std::vector<float> rendered;
+    std::vector<float> block(size_t(1031) * 2);
+    const size_t total = size_t(fRate) * 3 * 2;
+    while (rendered.size() < total) {
+        const int64_t bytes = AlChannelGetData(mixer, block.data(), uint32_t(block.size() * 4));
+        ASSERT_GT(bytes, 0);
+        rendered.insert(rendered.end(), block.begin(), block.begin() + bytes / 4);
+        // The tap holds seconds: the encoder catches up before the next second.
+        ASSERT_TRUE(WaitUntil([&] { return session->GetBytesFed() + quint64(fRate) * 8 >= rendered.size() * 4; }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return session->GetBytesFed() >= rendered.size() * 4; }));
+    const QString last = session->GetFilename();
+    session->Stop();
+    session.reset();
+    AlStreamFree(source);
+    AlStreamFree(mixer);
+
+    QStringList files;
+    {
+        const std::lock_guard guard(lock);
+        files = done;
+    }
+    files << last;
+    // A little over 3 s (the last block) in files of 0.25 s: twelve full ones and the rest.
+    const size_t quarter = size_t(fRate) / 4 * 2;
+    EXPECT_EQ(size_t(files.size()), (rendered.size() + quarter - 1) / quarter);
+    EXPECT_GE(files.size(), 12);
+    EXPECT_EQ(files.front(), first);
+    std::vector<float> joined;
+    for (const QString& file : files) {
+        const std::vector<float> samples = WaveSamples(file);
+        if (file != last)
+            EXPECT_EQ(samples.size(), size_t(fRate) / 4 * 2) << file.toStdString();
+        joined.insert(joined.end(), samples.begin(), samples.end());
+    }
+    ASSERT_EQ(joined.size(), rendered.size());
+    EXPECT_TRUE(joined == rendered) << "no sample lost, doubled or changed at a split";
 }

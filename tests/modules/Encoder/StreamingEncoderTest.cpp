@@ -1,4 +1,7 @@
 #include "modules/Encoder/BassStreamingEncoder.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "Foundation/FileTools.h"
 
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -538,6 +541,71 @@ TEST_F(StreamingEncoderTest, LocalOutputPlaysTheBusSampleExactOnTheNoAudioDevice
     for (size_t i = 0; i < compared; ++i)
         differing += device.Samples[first + i] != bus.Samples[*offset + i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(StreamingEncoderTest, AircheckRecordsTheBusWithACueSheetIntoFoldersOfItsFormat)
+{
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(Path(QStringLiteral("air")));
+    // A folder part of the format is made; what an expansion puts in stays inside its part.
+    aircheck->SetFilenameFormat(QStringLiteral("shows/%Y/Aircheck-%h%m%s"));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    aircheck->SetCueSheetEnabled(true);
+    aircheck->SetCueSheetItemTypes({pitMusic});
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_EQ(aircheck->GetState(), ecsConnected) << LogText().toStdString();
+    const QString file = aircheck->GetCurrentFilename();
+    EXPECT_TRUE(file.startsWith(Path(QStringLiteral("air/shows/%1/Aircheck-")).arg(QDate::currentDate().year())))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".wav")));
+
+    TLoggingEventAndStats record;
+    record.Event.Scope = lsoOnStart;
+    record.Event.Item = fInstance.GetFactory()->CreateDummyPlaylistItem();
+    record.Event.Item->SetTitle(QStringLiteral("Morning Tune"));
+    record.Event.Item->SetItemType(pitMusic);
+    ASSERT_TRUE(fInstance.GetMessageDispatcher()->PostMessage(aircheck->GetMessageHandle(), 0, MSG_LOG_EVENT,
+                                                              TDataWrapper<TLoggingEventAndStats>::Create(record)));
+    const QString cue = file + QStringLiteral(".cue");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(cue) && ReadFileBytes(cue).contains("TRACK 01"); }));
+    EXPECT_TRUE(WaitUntil([&] { return fEncoder->GetConnections()->GetItem(0)->GetState() == ecsConnected; }));
+    const QByteArray sheet = ReadFileBytes(cue);
+    EXPECT_TRUE(sheet.startsWith("FILE \"" + QFileInfo(file).fileName().toUtf8() + "\" WAVE\r\n")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("    TITLE \"Morning Tune\"\r\n"));
+    EXPECT_FALSE(sheet.contains("REM")) << "the aircheck's entries carry no item type";
+    // A second of the tone more (not a measurement: sox wants enough of it).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    fEncoder->Disconnect();
+    EXPECT_EQ(aircheck->GetState(), ecsDisconnected);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Encoding into ") + file));
+    EXPECT_EQ(TAircheckEncoderConnection::SafeFilenamePart(QStringLiteral("a/b\\c\nd")), QStringLiteral("a_b_c_d"));
+    EXPECT_EQ(TAircheckEncoderConnection::SafeFilenamePart(QStringLiteral("..")), QString());
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckEncoderThatEndsAtOnceEndsTheRecording)
+{
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(Path(QStringLiteral("air")));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effCustom);
+    settings->SetEncoderOptions(QStringLiteral("false"));
+    settings->SetFileExtension(QStringLiteral("mp3"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Aircheck: Encoder process died")) == 1; }))
+        << LogText().toStdString();
+    // Ended, not restarted.
+    EXPECT_TRUE(aircheck->GetCurrentFilename().isEmpty());
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: Encoder process died")), 1);
+    fEncoder->Disconnect();
 }
 
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)

@@ -48,6 +48,29 @@ public:
         const std::lock_guard lock(fNotifyLock);
         fNotify = std::move(iNotify);
     }
+    // Splits the recording into files of iSeconds of audio each (0: one
+    // file), none of the audio lost or doubled at a split: the full file is
+    // completed, iNextFilename (on the session's thread) names the next
+    // one, which is opened at once, and iOnSplit hears of both names. A
+    // failure to open the next file ends the encoder as a write failure does.
+    void SetSplit(double iSeconds, std::function<QString()> iNextFilename,
+                  std::function<void(const QString& iDone, const QString& iNext)> iOnSplit)
+    {
+        {
+            const std::lock_guard lock(fNotifyLock);
+            fNextFilename = std::move(iNextFilename);
+            fOnSplit = std::move(iOnSplit);
+        }
+        // Whole frames: a split never cuts a frame.
+        const quint64 frames = iSeconds > 0.0 ? quint64(iSeconds * double(fRate) + 0.5) : 0;
+        fSplitBytes = fRate > 0 ? frames * quint64(fBytesPerSecond / fRate) : 0;
+    }
+    // The file being written now (the session's thread changes it at a split).
+    QString GetFilename() const
+    {
+        const std::lock_guard lock(fNotifyLock);
+        return fFilename;
+    }
     // Encodes what the tap still holds, ends the encoder and completes the
     // file (written under a temporary name, renamed now). After a failure
     // while encoding the file keeps what was written before it (a WAV
@@ -69,8 +92,15 @@ private:
     quint64 fByteLimit = 0;
     std::atomic<bool> fPaused;
     std::atomic<quint64> fWritten{0};
-    std::mutex fNotifyLock;
+    struct TOutput;
+    template <class F, class O, class S>
+    std::unique_ptr<TOutput> SplitFile(std::unique_ptr<TOutput> iDone, F& iFinish, O& iOpen, S& iStart);
+
+    mutable std::mutex fNotifyLock;
     std::function<void(int)> fNotify;
+    std::function<QString()> fNextFilename;
+    std::function<void(const QString&, const QString&)> fOnSplit;
+    std::atomic<quint64> fSplitBytes{0};
     std::atomic<bool> fStopping{false};
     bool fStopped = false;
     std::exception_ptr fError;
