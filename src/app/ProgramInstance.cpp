@@ -38,6 +38,7 @@
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
+#include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
@@ -133,6 +134,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());

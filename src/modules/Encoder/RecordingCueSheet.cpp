@@ -68,10 +68,15 @@ void TRecordingCueSheet::Open(const QString& iRecording, qint64 iStartTick)
 
 void TRecordingCueSheet::AddItem(const IPlaylistItem& iItem, TPlaylistItemTypes iTypes, qint64 iNow)
 {
+    AddItemAt(iItem, iTypes, iNow - fStartTick + fAccumulated);
+}
+
+void TRecordingCueSheet::AddItemAt(const IPlaylistItem& iItem, TPlaylistItemTypes iTypes, qint64 iElapsedMs)
+{
     if (fFilename.isEmpty() || !iTypes.Contains(iItem.GetItemType()))
         return;
     ++fTrackCount;
-    const qint64 elapsed = iNow - fStartTick + fAccumulated;
+    const qint64 elapsed = iElapsedMs;
     fText += Line(QStringLiteral("  TRACK %1 AUDIO").arg(fTrackCount, 2, 10, QLatin1Char('0')));
     fText += Line(QStringLiteral("    TITLE \"%1\"").arg(Field(iItem.GetTitle())));
     fText += Line(QStringLiteral("    PERFORMER \"%1\"").arg(Field(iItem.GetArtist())));

@@ -38,6 +38,8 @@ public:
     // An entry for iItem when its type is in iTypes, at iNow; a failure is
     // logged and the next entry tries again.
     void AddItem(const IPlaylistItem& iItem, TPlaylistItemTypes iTypes, qint64 iNow);
+    // The same at a time already counted from the start (iElapsedMs).
+    void AddItemAt(const IPlaylistItem& iItem, TPlaylistItemTypes iTypes, qint64 iElapsedMs);
 
     QString Filename() const { return fFilename; }
     int TrackCount() const { return fTrackCount; }

@@ -17,6 +17,8 @@
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/EncoderScriptPlugins.h"
+#include "modules/Encoder/AircheckRecorderActions.h"
+#include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/EncoderTypesBinding.h"
 #include "scripting/KestrovaScript.h"
 
@@ -367,4 +369,39 @@ TEST_F(EncoderScriptTest, EventProceduresFollowInputsAndConnectionStates)
     // The input message went to the other script only.
     EXPECT_FALSE(connectionsOnly.Output().contains(QStringLiteral("input")));
     EXPECT_FALSE(both.Output().contains(QStringLiteral("state")));
+}
+
+TEST_F(EncoderModuleTest, TheAircheckRecorderModuleAddsItsInputsAndItsActionsSendItsCommands)
+{
+    auto module = MakeInstanceObject<TAircheckRecorderModule>(&fInstance);
+    module->Initialize();
+    TAudioRoutingNode node;
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QStringLiteral("Aircheck_Input%1").arg(n), node))
+            << n;
+    EXPECT_FALSE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QStringLiteral("Aircheck_Input9"), node));
+    ASSERT_NE(module->GetRecorder(), nullptr);
+    EXPECT_EQ(module->GetRecorder()->GetState(), asNotInitialized);
+    // Stored input numbers out of range are clamped.
+    module->GetRecorder()->SetInputNumber(0);
+    EXPECT_EQ(module->GetRecorder()->GetInputNumber(), 1);
+    module->GetRecorder()->SetInputNumber(9);
+    EXPECT_EQ(module->GetRecorder()->GetInputNumber(), 8);
+
+    const struct
+    {
+        TRef<TBaseAircheckRecorderAction> Action;
+        const char* Command;
+    } rows[] = {
+        {MakeInstanceObject<TAircheckRecorderOpenAction>(&fInstance), "AIRCHECK OPEN"},
+        {MakeInstanceObject<TAircheckRecorderResumeAction>(&fInstance), "AIRCHECK ON"},
+        {MakeInstanceObject<TAircheckRecorderPauseAction>(&fInstance), "AIRCHECK OFF"},
+        {MakeInstanceObject<TAircheckRecorderCloseAction>(&fInstance), "AIRCHECK CLOSE"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.Action->Command(), QString::fromLatin1(row.Command));
+    rows[0].Action->SetRemoteID(QStringLiteral("STUDIO2"));
+    EXPECT_EQ(rows[0].Action->Command(), QStringLiteral("STUDIO2 OPEN"));
+    EXPECT_EQ(rows[0].Action->GetObjectClassID(), QStringLiteral("AircheckRecorderOpen"));
+    module->Finalize();
 }

@@ -1,4 +1,5 @@
 #include "modules/Encoder/BassFileEncoderHandler.h"
+#include "modules/Encoder/AircheckRecorder.h"
 #include "modules/Encoder/RecordingCueSheet.h"
 
 #include "Classes/Config/EnumerationTables.h"
@@ -11,7 +12,10 @@
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -272,4 +276,80 @@ TEST_F(RecordingTest, SplitFilesJoinedAreTheStreamSampleForSample)
     }
     ASSERT_EQ(joined.size(), rendered.size());
     EXPECT_TRUE(joined == rendered) << "no sample lost, doubled or changed at a split";
+}
+
+namespace {
+
+// A recorder whose input is the test's device.
+class TTestAircheckRecorder : public TAircheckRecorder
+{
+    KV_CLASS(TTestAircheckRecorder, TAircheckRecorder)
+
+public:
+    using TAircheckRecorder::TAircheckRecorder;
+    TRef<IBassRecordDevice> fDevice;
+
+protected:
+    TRef<IBassRecordDevice> ResolveRecordDevice() const override { return fDevice; }
+};
+
+KV_DEFINE_CLASS(TTestAircheckRecorder, [](TClassInfoBuilder<TTestAircheckRecorder>&) {})
+
+} // namespace
+
+TEST_F(RecordingTest, TheAircheckRecorderOpensRecordsPausesWithAGapAndCloses)
+{
+    auto recorder = MakeInstanceObject<TTestAircheckRecorder>(&fInstance);
+    recorder->fDevice = TRef<IBassRecordDevice>(fDevice);
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(recorder->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    recorder->SetDefaultFolder(Path(QStringLiteral("air")));
+    recorder->SetSeparation(2);
+    recorder->SetCueSheetEnabled(true);
+    // The default name: year, month and day, a hyphen, hour, minute and second, the format's extension.
+    EXPECT_TRUE(QFileInfo(recorder->DefaultFilename()).fileName().contains(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}\\.wav$"))))
+        << recorder->DefaultFilename().toStdString();
+
+    // ON without a file does nothing; OPEN twice opens the first file only.
+    EXPECT_TRUE(recorder->ExecuteCommand(QStringLiteral("ON")));
+    EXPECT_EQ(recorder->GetState(), asNotInitialized);
+    EXPECT_TRUE(recorder->ExecuteCommand(QStringLiteral("OPEN ") + Path(QStringLiteral("air/show-%Y.wav"))));
+    const QString file = Path(QStringLiteral("air/show-%1.wav")).arg(QDate::currentDate().year());
+    EXPECT_EQ(recorder->GetFilename(), file);
+    EXPECT_EQ(recorder->GetState(), asPaused);
+    recorder->ExecuteCommand(QStringLiteral("OPEN"));
+    EXPECT_EQ(recorder->GetFilename(), file);
+    EXPECT_FALSE(recorder->ExecuteCommand(QStringLiteral("DANCE")));
+    // Text commands reach it after its remote ID (another ID is not for it).
+    for (const char* text : {"OTHER ON", "AIRCHECKON", "AIRCHECK ON"})
+        ASSERT_TRUE(fInstance.GetMessageDispatcher()->PostMessage(
+            recorder->GetMessageHandle(), TMessageRec::Create(0, MSG_EXECUTE, TVariantArray{QString::fromLatin1(text)}, {})));
+    ASSERT_TRUE(WaitUntil([&] { return recorder->GetState() == asActive; }));
+
+    ASSERT_TRUE(WaitUntil([&] { return recorder->GetRecordedTime() >= 0.5; }));
+    // Pausing with the gap: two seconds of digital silence go into the file,
+    // and nothing else while paused.
+    const double beforePause = recorder->GetRecordedTime();
+    recorder->ExecuteCommand(QStringLiteral("OFF"));
+    EXPECT_EQ(recorder->GetState(), asPaused);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->GetRecordedTime() >= beforePause + 2.0; }));
+    const double gapEnd = recorder->GetRecordedTime();
+    recorder->ExecuteCommand(QStringLiteral("ON"));
+    ASSERT_TRUE(WaitUntil([&] { return recorder->GetRecordedTime() >= gapEnd + 0.5; }));
+    const double total = recorder->GetRecordedTime();
+    // Closing an active recording pauses without a gap.
+    recorder->ExecuteCommand(QStringLiteral("CLOSE"));
+    EXPECT_EQ(recorder->GetState(), asNotInitialized);
+    EXPECT_TRUE(recorder->GetFilename().isEmpty());
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".cue")));
+    const double length = StatValue(SoxStat(file), QStringLiteral("Length (seconds)"));
+    EXPECT_GE(length, total - 0.01);
+    EXPECT_LT(length, total + 1.0) << "no second gap at the close";
+    // The gap is digital silence: the two seconds before the recording resumed.
+    const QString gap = Path(QStringLiteral("gap.wav"));
+    RunTool(QStringLiteral("sox"), {file, gap, QStringLiteral("trim"), QString::number(gapEnd - 1.9), QStringLiteral("1.8")});
+    EXPECT_EQ(StatValue(SoxStat(gap), QStringLiteral("Maximum amplitude")), 0.0);
+    recorder = nullptr;
+    EXPECT_EQ(fDevice->Users(), 0);
 }

@@ -81,14 +81,14 @@ TBassEncoderSession::~TBassEncoderSession()
 
 namespace {
 
-// A free name beside iTarget: the encoders refuse or truncate existing files.
+// A free name beside iTarget (the file itself goes again: some encoders
+// refuse to write over an existing file).
 QString MakeTemporary(const QString& iTarget)
 {
     const QFileInfo target(iTarget);
     const QString suffix = target.suffix().isEmpty() ? QString() : u'.' + target.suffix();
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() +
                         QStringLiteral(".part-XXXXXX") + suffix);
-    file.setAutoRemove(false);
     if (!file.open())
         throw EFCreateError(Tr("Cannot create file \"%1\". %2").arg(iTarget, file.errorString()));
     return file.fileName();
@@ -193,6 +193,13 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             // Stopping takes what the tap holds now and ends: a source that
             // keeps playing would otherwise never leave it empty.
             const bool stopping = fStopping;
+            if (const quint64 frames = fPendingSilenceFrames.exchange(0)) {
+                const QByteArray silence(qsizetype(frames * frameBytes), '\0');
+                put(*output, silence.constData(), silence.size());
+                output->Written += quint64(silence.size());
+                written += quint64(silence.size());
+                fWritten = written;
+            }
             const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, stopping ? 0 : 100);
             if (bytes < 0)
                 break;

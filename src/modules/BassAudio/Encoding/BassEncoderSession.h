@@ -35,6 +35,13 @@ public:
     TBassEncoderSession& operator=(const TBassEncoderSession&) = delete;
 
     void SetPaused(bool iValue) { fPaused = iValue; }
+    // iSeconds of digital silence go into the encoder before what comes next
+    // (also while paused).
+    void WriteSilence(double iSeconds)
+    {
+        if (iSeconds > 0.0)
+            fPendingSilenceFrames += quint64(iSeconds * double(fRate) + 0.5);
+    }
     // Bytes of one second of what the encoder is fed.
     qint64 GetBytesPerSecond() const { return fBytesPerSecond; }
     // Bytes fed to the encoder so far (any thread).
@@ -92,6 +99,7 @@ private:
     quint64 fByteLimit = 0;
     std::atomic<bool> fPaused;
     std::atomic<quint64> fWritten{0};
+    std::atomic<quint64> fPendingSilenceFrames{0};
     struct TOutput;
     template <class F, class O, class S>
     std::unique_ptr<TOutput> SplitFile(std::unique_ptr<TOutput> iDone, F& iFinish, O& iOpen, S& iStart);
