@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 
@@ -26,6 +27,8 @@ QString Tr(const char* iText)
 constexpr qint64 cShortestRunMs = 1000;
 // How long a recording that could not write waits before it tries a new file.
 constexpr qint32 cRetryDelayMs = 5000;
+// Less free room than this on the recording's disk counts as a full disk.
+constexpr qint64 cLeastFreeBytes = 64 * 1024;
 
 // iName, or iName with " (n)" before its extension when that is taken.
 QString FreeName(const QString& iName, const QString& iAvoid)
@@ -224,7 +227,9 @@ void TAircheckEncoderConnection::DoProcessMessage(const TMessageRec& iMessage)
                 try {
                     StartFile();
                 } catch (const Exception& e) {
-                    Log(lcError, Tr("Aircheck: %1").arg(e.Message()));
+                    if (!fOutOfRoom)
+                        Log(lcError, Tr("Aircheck: %1").arg(e.Message()));
+                    fOutOfRoom = true;
                     PostMessageDelayedEx(GetMessageHandle(), cRetryDelayMs, MSG_ENCODER_DIED,
                                          TVariantArray{QVariant::fromValue(fGeneration), true}, TRef<IInterface>());
                 }
@@ -252,7 +257,20 @@ void TAircheckEncoderConnection::EncoderEnded()
     if (!fEncoder)
         return;
     const bool shortRun = qint64(TickCount64()) - fEncodeStartTime < cShortestRunMs;
+    const QString folder = QFileInfo(fEncoder->GetFilename()).absolutePath();
     StopFile();
+    // A full disk or a folder that went: the file keeps what it has, and a
+    // new one is tried at intervals until there is room again.
+    const QStorageInfo storage(folder);
+    if (!QFileInfo(folder).isDir() || (storage.isValid() && storage.bytesAvailable() < cLeastFreeBytes)) {
+        if (!fOutOfRoom)
+            Log(lcError, Tr("Aircheck: no room to record in %1; trying again").arg(folder));
+        fOutOfRoom = true;
+        PostMessageDelayedEx(GetMessageHandle(), cRetryDelayMs, MSG_ENCODER_DIED,
+                             TVariantArray{QVariant::fromValue(fGeneration), true}, TRef<IInterface>());
+        return;
+    }
+    fOutOfRoom = false;
     if (shortRun) {
         Log(lcError, QStringLiteral("Aircheck: Encoder process died"));
         return;

@@ -106,4 +106,6 @@ private:
     TRecordingCueSheet fCueSheet;
     // Bumped by every start and stop: a retry or an ending of an older session does nothing.
     quint64 fGeneration = 0;
+    // Logged once per outage of the disk.
+    bool fOutOfRoom = false;
 };

@@ -16,6 +16,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/Encoder/AircheckRecorderTypes.h"
 #include "modules/Encoder/RecordingCueSheet.h"
 
 #include <memory>
@@ -27,8 +28,6 @@ class IFileEncoderSettings;
 class ILevelInfo;
 class TBassEncoderSession;
 class TBassFileEncoderSettings;
-
-KV_ENUM(TAircheckState, quint8, asNotInitialized, asPaused, asActive)
 
 class TAircheckRecorder : public TUpdateObject
 {

@@ -11,6 +11,7 @@
 #include "modules/BassAudio/Encoding/BassEncoderSession.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
+#include "Support/SmallTmpfs.h"
 
 #include <QDate>
 #include <QDir>
@@ -352,4 +353,41 @@ TEST_F(RecordingTest, TheAircheckRecorderOpensRecordsPausesWithAGapAndCloses)
     EXPECT_EQ(StatValue(SoxStat(gap), QStringLiteral("Maximum amplitude")), 0.0);
     recorder = nullptr;
     EXPECT_EQ(fDevice->Users(), 0);
+}
+
+TEST_F(RecordingTest, AFullDiskEndsTheFileCleanlyAndKeepsWhatWasWritten)
+{
+    TSmallTmpfs disk(512);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason();
+    const TBassHandle mixer = AlMixerCreate(uint32_t(fRate), 2, kAlMixerNonStop);
+    const TBassHandle source = AlStreamCreateFile(MakeTone(QStringLiteral("long.wav"), 1.0, 1000, -6.0).toStdString(), kAlStreamLoop);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, source, 0));
+    fSettings->SetAudioFormat(effWAV16);
+    const TRef<TBassFileEncoder> encoder = MakeInstanceObject<TBassFileEncoder>(&fInstance);
+    QString file = disk.FilePath(QStringLiteral("day.wav"));
+    std::unique_ptr<TBassEncoderSession> session = encoder->SetupEncoder(fSettings.Get(), mixer, file, 0.0, false, {});
+    std::atomic<bool> ended{false};
+    session->SetNotify([&](int iStatus) { ended = iStatus == TBassEncoderSession::cEnded; });
+    // Ten seconds of 16-bit stereo do not fit in 512 KB.
+    std::vector<float> block(size_t(4800) * 2);
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ASSERT_GT(AlChannelGetData(mixer, block.data(), uint32_t(block.size() * 4)), 0);
+        WaitUntil([&] { return ended || session->GetBytesFed() >= quint64(i + 1) * 4800 * 4; }, 5000);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); })) << "the full disk ends the encoder";
+    const quint64 fed = session->GetBytesFed();
+    EXPECT_THROW(session->Stop(), Exception) << "the failure is reported";
+    session.reset();
+    AlStreamFree(source);
+    AlStreamFree(mixer);
+    // The file is there, readable, and its header counts the samples on disk.
+    ASSERT_TRUE(QFile::exists(file));
+    const QString stat = SoxStat(file);
+    const double seconds = StatValue(stat, QStringLiteral("Length (seconds)"));
+    EXPECT_GT(seconds, 0.5) << stat.toStdString();
+    EXPECT_LE(seconds, double(fed) / (fRate * 4) + 0.01);
+    // (A block the disk took only in part stays after the counted samples.)
+    EXPECT_LE(qint64(std::llround(seconds * fRate)) * 4, QFileInfo(file).size() - 44);
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
 }

@@ -21,6 +21,7 @@
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 #include "Support/IcecastServer.h"
+#include "Support/SmallTmpfs.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -606,6 +607,38 @@ TEST_F(StreamingEncoderTest, AnAircheckEncoderThatEndsAtOnceEndsTheRecording)
     EXPECT_TRUE(aircheck->GetCurrentFilename().isEmpty());
     EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: Encoder process died")), 1);
     fEncoder->Disconnect();
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckOnAFullDiskKeepsTryingUntilThereIsRoomAgain)
+{
+    TSmallTmpfs disk(1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason();
+    disk.Fill();
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(disk.FilePath(QStringLiteral("air")));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Aircheck: no room to record in")) == 1; }))
+        << LogText().toStdString();
+    EXPECT_EQ(aircheck->GetState(), ecsConnected);
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Encoder process died")), 0);
+    // Room again: the next try records.
+    ASSERT_TRUE(QFile::remove(disk.FilePath(QStringLiteral("filler"))));
+    QString file;
+    ASSERT_TRUE(WaitUntil([&] {
+        file = aircheck->GetCurrentFilename();
+        return !file.isEmpty() && QFileInfo(file).dir().entryList({QStringLiteral(".*.part-*")}, QDir::Hidden | QDir::Files).size() == 1 &&
+               QFileInfo(QFileInfo(file).dir().filePath(QFileInfo(file).dir().entryList({QStringLiteral(".*.part-*")}, QDir::Hidden | QDir::Files).value(0))).size() > 96000;
+    }, 30000)) << LogText().toStdString();
+    fEncoder->Disconnect();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: no room to record in")), 1) << "logged once per outage";
 }
 
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
