@@ -1,5 +1,6 @@
 #include "modules/Encoder/BassFileEncoderHandler.h"
 #include "modules/Encoder/AircheckRecorder.h"
+#include "modules/Encoder/FileRecorderTask.h"
 #include "modules/Encoder/RecordingCueSheet.h"
 
 #include "Classes/Config/EnumerationTables.h"
@@ -76,6 +77,14 @@ protected:
         fSettings = nullptr;
         fDevice = nullptr;
         SourceTestBase::TearDown();
+    }
+
+    QString LogText() const
+    {
+        QString text;
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            text += entry.Message + u'\n';
+        return text;
     }
 
     TRef<TFileRecordDevice> fDevice;
@@ -390,4 +399,101 @@ TEST_F(RecordingTest, AFullDiskEndsTheFileCleanlyAndKeepsWhatWasWritten)
     // (A block the disk took only in part stays after the counted samples.)
     EXPECT_LE(qint64(std::llround(seconds * fRate)) * 4, QFileInfo(file).size() - 44);
     EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+}
+
+namespace {
+
+// A task whose input is the test's device (null: no device).
+class TTestFileRecorderTask : public TFileRecorderTask
+{
+    KV_CLASS(TTestFileRecorderTask, TFileRecorderTask)
+
+public:
+    TTestFileRecorderTask(IInstanceData* iInstance, IFileRecorderTaskConfig* iConfig, TRef<IBassRecordDevice> iDevice)
+        : TFileRecorderTask(iInstance, iConfig), fDevice(std::move(iDevice))
+    {
+    }
+
+protected:
+    TRef<IBassRecordDevice> ResolveRecordDevice() const override { return fDevice; }
+
+private:
+    TRef<IBassRecordDevice> fDevice;
+};
+
+KV_DEFINE_CLASS(TTestFileRecorderTask, [](TClassInfoBuilder<TTestFileRecorderTask>&) {})
+
+} // namespace
+
+TEST_F(RecordingTest, ATaskWithADurationStopsItselfCopiesAndDeletesItsFile)
+{
+    auto config = MakeInstanceObject<TFileRecorderTaskConfig>(&fInstance);
+    config->SetFilename(Path(QStringLiteral("tasks/show-%Y")));
+    config->SetDuration(1);
+    config->SetEncoderSettingsOverride(true);
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(config->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effMP3);
+    config->SetCopyFilename(Path(QStringLiteral("copy-%Y.mp3")));
+    config->SetDeleteOriginalFile(true);
+    config->SetCueSheetEnabled(true);
+    TPostRecorder recorder(fInstance.Dispatcher());
+    auto task = MakeInstanceObject<TTestFileRecorderTask>(&fInstance, config.Get(), TRef<IBassRecordDevice>(fDevice));
+    task->AddObserver(recorder.Handle());
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString file = Path(QStringLiteral("tasks/show-%1.mp3")).arg(year);
+    EXPECT_EQ(task->GetState(), tsRecording) << LogText().toStdString();
+    EXPECT_EQ(task->GetFilename(), file) << "the name has the format's extension";
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".cue")));
+    // The duration ends it.
+    ASSERT_TRUE(WaitUntil([&] { return task->GetState() == tsFinished; })) << LogText().toStdString();
+    EXPECT_TRUE(WaitForMessage(recorder, MSG_FILERECORDERTASK_CHANGE));
+    EXPECT_NEAR(task->GetActualDuration(), 1.0, 0.001);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("File Recorder: Stopped recording into ") + file));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("copy-%1.mp3")).arg(year)));
+    EXPECT_FALSE(QFile::exists(file)) << "the original goes after the copy";
+    task->Stop();
+    EXPECT_EQ(task->GetState(), tsFinished);
+    EXPECT_TRUE(task->GetLevelInfo()->GetLevels().ChannelLevels.isEmpty()) << "no levels once stopped";
+}
+
+TEST_F(RecordingTest, ATaskThatCannotStartOrCopyReportsItAndKeepsTheRecording)
+{
+    auto config = MakeInstanceObject<TFileRecorderTaskConfig>(&fInstance);
+    config->SetFilename(Path(QStringLiteral("lost.wav")));
+    auto failed = MakeInstanceObject<TTestFileRecorderTask>(&fInstance, config.Get(), TRef<IBassRecordDevice>());
+    EXPECT_EQ(failed->GetState(), tsError);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("File Recorder: Error recording to ") + Path(QStringLiteral("lost.wav"))));
+    failed->Stop();
+    EXPECT_EQ(failed->GetState(), tsError);
+    EXPECT_EQ(failed->GetActualDuration(), 0.0);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("lost.wav"))));
+
+    config->SetEncoderSettingsOverride(true);
+    dynamic_cast<TBassFileEncoderSettings*>(config->GetEncoderSettings().Get())->SetAudioFormat(effWAV16);
+    config->SetFilename(Path(QStringLiteral("kept.wav")));
+    config->SetCopyFilename(Path(QStringLiteral("no/such/folder")) + QStringLiteral("/\\0"));
+    config->SetDeleteOriginalFile(true);
+    auto task = MakeInstanceObject<TTestFileRecorderTask>(&fInstance, config.Get(), TRef<IBassRecordDevice>(fDevice));
+    ASSERT_EQ(task->GetState(), tsRecording);
+    ASSERT_TRUE(WaitUntil([&] { return task->GetActualDuration() > 0.2; }));
+    task->Stop();
+    EXPECT_EQ(task->GetState(), tsFinished);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("File Recorder: Error copying ")));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("kept.wav")))) << "a failed copy keeps the recording";
+}
+
+TEST_F(RecordingTest, TaskSettingsCopyTheirOwnFileFormat)
+{
+    auto config = MakeInstanceObject<TFileRecorderTaskConfig>(&fInstance);
+    EXPECT_EQ(config->GetInputNumber(), 1);
+    EXPECT_EQ(config->GetCueSheetItemTypes(), TPlaylistItemTypes::FromMask(0xFFFFFFFFu));
+    dynamic_cast<TBassFileEncoderSettings*>(config->GetEncoderSettings().Get())->SetAudioFormat(effFLAC);
+    config->SetRecordingID(QStringLiteral("news"));
+    const TRef<IFileRecorderTaskConfig> copy = Query<IFileRecorderTaskConfig>(config->Clone().Get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetRecordingID(), QStringLiteral("news"));
+    EXPECT_EQ(copy->GetEncoderSettings()->GetAudioFormat(), effFLAC);
+    dynamic_cast<TBassFileEncoderSettings*>(copy->GetEncoderSettings().Get())->SetAudioFormat(effWAV16);
+    EXPECT_EQ(config->GetEncoderSettings()->GetAudioFormat(), effFLAC) << "the copy has a format of its own";
 }
