@@ -1,5 +1,7 @@
 #include "modules/Encoder/AircheckEncoderConnection.h"
 
+#include "modules/Encoder/RecordingFilenames.h"
+
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -48,18 +50,15 @@ QString FreeName(const QString& iName, const QString& iAvoid)
 // Directory + the format, each folder part expanded and made safe.
 QString BuildFilename(IInstanceData* iInstance, const QString& iDirectory, const QString& iFormat)
 {
-    QStringList parts;
-    for (const QString& part : iFormat.split(u'/', Qt::SkipEmptyParts)) {
-        const QString safe = TAircheckEncoderConnection::SafeFilenamePart(ExpandVariables(iInstance, part));
-        if (!safe.isEmpty())
-            parts << safe;
-    }
-    if (parts.isEmpty())
-        parts << QStringLiteral("Aircheck");
+    QString name = ExpandRecordingFilename(iInstance, TExpandVariablesContext::Default(), iFormat);
+    while (name.startsWith(u'/'))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Aircheck");
     QString directory = iDirectory;
     if (!directory.endsWith(u'/'))
         directory += u'/';
-    return directory + parts.join(u'/');
+    return directory + name;
 }
 
 }  // namespace
@@ -120,16 +119,7 @@ void TAircheckEncoderConnection::DoSetConfig(const IConfigValues* iConfig)
 
 QString TAircheckEncoderConnection::SafeFilenamePart(const QString& iText)
 {
-    QString text = iText;
-    for (QChar& c : text) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u'_';
-    }
-    text = text.trimmed();
-    if (text == QLatin1String(".") || text == QLatin1String(".."))
-        return QString();
-    return text;
+    return ::SafeFilenamePart(iText);
 }
 
 QString TAircheckEncoderConnection::MakeFilename() const

@@ -1,5 +1,7 @@
 #include "modules/Encoder/AircheckRecorder.h"
 
+#include "modules/Encoder/RecordingFilenames.h"
+
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -90,7 +92,8 @@ QString TAircheckRecorder::DefaultFilename() const
         QString folder = fDefaultFolder;
         if (!folder.isEmpty() && !folder.endsWith(u'/'))
             folder += u'/';
-        return ExpandVariables(Instance(), folder + fFilenameFormat) + u'.' + fEncoderSettings->GetEffectiveExtension();
+        return ExpandRecordingFilename(Instance(), TExpandVariablesContext::Default(), folder + fFilenameFormat) + u'.' +
+               fEncoderSettings->GetEffectiveExtension();
     });
 }
 
@@ -99,7 +102,7 @@ void TAircheckRecorder::Open(const QString& iFilename)
     RunInUpdate([&] {
         if (fState != asNotInitialized)
             return;
-        QString filename = ExpandVariables(Instance(), iFilename);
+        QString filename = ExpandRecordingFilename(Instance(), TExpandVariablesContext::Default(), iFilename);
         DebugLog(QStringLiteral("AircheckRecorder: Opening %1").arg(filename));
         if (!QDir().mkpath(QFileInfo(filename).absolutePath()))
             throw EFCreateError(QCoreApplication::translate("Kestrova", "Cannot create folder \"%1\".")

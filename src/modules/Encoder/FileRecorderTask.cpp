@@ -15,6 +15,7 @@
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/Encoder/BassFileEncoderHandler.h"
+#include "modules/Encoder/RecordingFilenames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,9 +70,9 @@ TFileRecorderTask::TFileRecorderTask(IInstanceData* iInstance, IFileRecorderTask
     fStartTime = iInstance->FakeNow();
     TExpandVariablesContext context;
     context.CurrentTime = fStartTime;
-    fFilename = ExpandVariablesInContext(iInstance, context, fConfig->GetFilename());
+    fFilename = ExpandRecordingFilename(iInstance, context, fConfig->GetFilename());
     const QString copy = fConfig->GetCopyFilename();
-    fCopyFilename = copy.isEmpty() ? QString() : ExpandVariablesInContext(iInstance, context, copy);
+    fCopyFilename = copy.isEmpty() ? QString() : ExpandRecordingFilename(iInstance, context, copy);
 }
 
 TFileRecorderTask::~TFileRecorderTask() = default;

@@ -1,6 +1,7 @@
 #include "modules/Encoder/BassFileEncoderHandler.h"
 #include "modules/Encoder/AircheckRecorder.h"
 #include "modules/Encoder/FileRecorderTask.h"
+#include "modules/Encoder/RecordingFilenames.h"
 #include "modules/Encoder/RecordingCueSheet.h"
 
 #include "Classes/Config/EnumerationTables.h"
@@ -496,4 +497,16 @@ TEST_F(RecordingTest, TaskSettingsCopyTheirOwnFileFormat)
     EXPECT_EQ(copy->GetEncoderSettings()->GetAudioFormat(), effFLAC);
     dynamic_cast<TBassFileEncoderSettings*>(copy->GetEncoderSettings().Get())->SetAudioFormat(effWAV16);
     EXPECT_EQ(config->GetEncoderSettings()->GetAudioFormat(), effFLAC) << "the copy has a format of its own";
+}
+
+TEST_F(RecordingTest, ExpansionsInFilenamePatternsCannotAddPathParts)
+{
+    TExpandVariablesContext context;
+    context.CurrentTitle = QStringLiteral("../evil/\nname");
+    EXPECT_EQ(ExpandRecordingFilename(&fInstance, context, QStringLiteral("/rec/%B.wav")),
+              QStringLiteral("/rec/.._evil__name.wav"));
+    context.CurrentTitle = QStringLiteral("..");
+    EXPECT_EQ(ExpandRecordingFilename(&fInstance, context, QStringLiteral("/rec/%B/x.wav")), QStringLiteral("/rec/x.wav"));
+    // The pattern's own parts stay as they are.
+    EXPECT_EQ(ExpandRecordingFilename(&fInstance, context, QStringLiteral("/rec/../day.wav")), QStringLiteral("/rec/../day.wav"));
 }
