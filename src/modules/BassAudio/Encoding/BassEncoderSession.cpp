@@ -10,8 +10,10 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,9 +202,14 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
                 written += quint64(silence.size());
                 fWritten = written;
             }
-            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, stopping ? 0 : 100);
+            // What the tap has now; a short read waits a batch time (the
+            // render path wakes nobody, and the tap's own wait polls every
+            // millisecond).
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 0);
             if (bytes < 0)
                 break;
+            if (bytes < int64_t(cReadBytes) / 4 && !stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (bytes == 0) {
                 if (stopping)
                     break;
