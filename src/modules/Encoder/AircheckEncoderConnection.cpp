@@ -91,6 +91,12 @@ TAircheckEncoderConnection::TAircheckEncoderConnection(IInstanceData* iInstance)
 
 TAircheckEncoderConnection::~TAircheckEncoderConnection() = default;
 
+void TAircheckEncoderConnection::SetDefaults()
+{
+    TBaseEncoderConnection::SetDefaults();
+    fDirectory = Instance()->GetRootFolder() + QStringLiteral("Aircheck");
+}
+
 void TAircheckEncoderConnection::BeforeDestroy()
 {
     RunInUpdate([&] { StopFile(); });

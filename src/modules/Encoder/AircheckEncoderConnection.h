@@ -76,6 +76,8 @@ protected:
     ~TAircheckEncoderConnection() override;
 
     void BeforeDestroy() override;
+    // The stored defaults, and the folder's, which follows the instance.
+    void SetDefaults() override;
     TRef<IConfigValues> DoGetConfig() const override;
     void DoSetConfig(const IConfigValues* iConfig) override;
     void DoProcessMessage(const TMessageRec& iMessage) override;

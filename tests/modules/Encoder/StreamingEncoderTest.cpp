@@ -3,6 +3,7 @@
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "Foundation/FileTools.h"
 
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/KestrovaTypes.h"
@@ -639,6 +640,28 @@ TEST_F(StreamingEncoderTest, AnAircheckOnAFullDiskKeepsTryingUntilThereIsRoomAga
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
     EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: no room to record in")), 1) << "logged once per outage";
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckConnectionStoresItsFileFormatWithItsOwnKeys)
+{
+    auto stored = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    EXPECT_EQ(stored->GetDirectory(), fInstance.GetRootFolder() + QStringLiteral("Aircheck"));
+    EXPECT_EQ(stored->GetCaption(), QStringLiteral("Record to file"));
+    stored->SetDirectory(QStringLiteral("/srv/air"));
+    stored->SetSplitDuration(60);
+    stored->SetCueSheetEnabled(true);
+    stored->SetCueSheetItemTypes({pitMusic, pitNews});
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(stored->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effFLAC);
+    const TRef<IConfigValues> config = stored->GetConfig();
+    auto loaded = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    loaded->SetConfig(config.Get());
+    EXPECT_EQ(loaded->GetDirectory(), QStringLiteral("/srv/air"));
+    EXPECT_EQ(loaded->GetSplitDuration(), 60);
+    EXPECT_TRUE(loaded->GetCueSheetEnabled());
+    EXPECT_EQ(loaded->GetCueSheetItemTypes(), (TPlaylistItemTypes{pitMusic, pitNews}));
+    EXPECT_EQ(loaded->GetEncoderSettings()->GetAudioFormat(), effFLAC);
 }
 
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
