@@ -40,6 +40,7 @@ void RegisterGUIEnumerationTables()
         Register<TLayoutArea>("la");
         Register<TTitleDisplayMode>("tdm");
         Register<TPeakmeterDesign>("pd");
+        Register<TPeakmeterOrientation>("po");
         Register<TPeakmeterColor>("pc");
         Register<TPeakmeterDimension>("pd");
         Register<TProgressBarColor>("pbc");

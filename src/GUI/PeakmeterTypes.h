@@ -9,6 +9,8 @@
 
 KV_ENUM(TPeakmeterDesign, quint8, pdClassic, pdModern)
 
+KV_ENUM(TPeakmeterOrientation, quint8, poHorizontal, poVertical)
+
 KV_ENUM(TPeakmeterColor, quint8, pcEmptyBackground, pcBackground, pcInactive, pcActive, pcHeadroom, pcOverload, pcClip)
 
 KV_ENUM(TPeakmeterDimension, quint8, pdInactiveWidth, pdActiveWidth, pdHeadroomWidth, pdOverloadWidth, pdTotalWidth,

@@ -38,6 +38,7 @@
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
+#include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
@@ -146,6 +147,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());

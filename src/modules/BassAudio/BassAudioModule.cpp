@@ -19,6 +19,7 @@
 #include "modules/BassAudio/ASIO/ASIODevices.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
 #include "modules/BassAudio/DSP/BuiltInDSPPlugins.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Routing/AudioRouting.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
@@ -314,6 +315,14 @@ TRef<IStrings> TBassAudioModule::GetPlugins() const
 TRef<IAudioSinkProvider> TBassAudioModule::GetNoAudioSinkProvider() const
 {
     return LockedRead(fNoAudioSinkProvider);
+}
+
+TRef<IFileEncoderSettings> TBassAudioModule::GetDefaultFileEncoderSettings() const
+{
+    const std::lock_guard lock(fDefaultFileEncoderSettingsLock);
+    if (!fDefaultFileEncoderSettings)
+        fDefaultFileEncoderSettings = MakeInstanceObject<TBassFileEncoderSettings>(Instance());
+    return fDefaultFileEncoderSettings;
 }
 
 TRef<IAudioSink> TBassAudioModule::GetNoAudioMixer() const

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <mutex>
+
 class IRecordDeviceAccess;
 class TBassASIOManager;
 class TBassNativeAudioManager;
@@ -47,6 +49,7 @@ public:
     void SetSilenceDetectionThreshold(int iValue) override;
     TRef<IStrings> GetPlugins() const override;
     TRef<IAudioSinkProvider> GetNoAudioSinkProvider() const override;
+    TRef<IFileEncoderSettings> GetDefaultFileEncoderSettings() const override;
     TRef<IAudioSink> GetNoAudioMixer() const override;
     quint32 GetCreateFlags(const IPlaylistItem* iItem) const override;
     TRef<IPlaybackDevice> GetNoPlaybackDevice() const override;
@@ -77,6 +80,9 @@ private:
     int fDefaultRecordingPrebufferLength = 0;
     int fSilenceDetectionThreshold = -30;
     TRef<IAudioSinkProvider> fNoAudioSinkProvider;
+    // Made at the first request.
+    mutable std::mutex fDefaultFileEncoderSettingsLock;
+    mutable TRef<IFileEncoderSettings> fDefaultFileEncoderSettings;
     TRef<IRecordDeviceAccess> fNoRecordPhysicalDevice;
     TRef<IPlaybackDevice> fNoPlaybackDevice;
     TRef<TPlaybackDeviceList> fPlaybackDevices;

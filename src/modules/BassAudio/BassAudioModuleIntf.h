@@ -23,6 +23,7 @@ class IRecordDeviceList;
 class IInstanceData;
 class IPlaylistItem;
 class IStrings;
+class IFileEncoderSettings;
 
 class IBassAudioModule : public virtual IModule
 {
@@ -58,6 +59,9 @@ public:
     virtual TRef<IPlaybackAudioRouting> GetPlaybackRouting() const = 0;
     virtual TRef<IRecordAudioRouting> GetRecordRouting() const = 0;
     virtual TRef<ILevelDistributor> GetLevelDistributor() const = 0;
+    // The file format recorders use unless they name their own (one
+    // object, changed in place).
+    virtual TRef<IFileEncoderSettings> GetDefaultFileEncoderSettings() const = 0;
 
 protected:
     ~IBassAudioModule() override = default;

@@ -6,6 +6,7 @@
 
 #include "Classes/Config/EnumerationTables.h"
 #include "modules/Encoder/AircheckRecorderToolbarButton.h"
+#include "modules/Encoder/AircheckRecorderTypes.h"
 #include "modules/Encoder/EncoderConfigPageTypes.h"
 #include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
@@ -38,6 +39,7 @@ inline void RegisterEncoderEnumerationTables()
         Register<TStreamingToolWindowOption>("stwo",
                                              {"Show MIC button", "Show LINE button", "Show audio level when offline"});
         Register<TAircheckRecorderToolbarButton>("artb", {"Record", "Pause", "Open", "Close"});
+        Register<TAircheckState>("as");
         return true;
     }();
     Q_UNUSED(registered);

@@ -12,10 +12,13 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/Encoder/ARAICYPEncoderConnection.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
+#include "modules/Encoder/EncoderScriptPlugins.h"
+#include "modules/Encoder/EncoderTypesBinding.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
@@ -38,7 +41,10 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TARAICYPEncoderConnection>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderScriptPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
 })
 
@@ -61,6 +67,7 @@ void TEncoderModule::Initialize()
 {
     TModule::Initialize();
     RegisterEncoderEnumerationTables();
+    RegisterEncoderScriptBindings();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
     if (!engine)

@@ -25,10 +25,21 @@ using TEncoderBusses = TSet<TEncoderBus>;
 KV_ENUM(TEncoderInput, quint8, eiPlayer, eiSecondary, eiPlayer3, eiPlayer4, eiHighPriority, eiMic, eiLine, eiAux)
 using TEncoderInputs = TSet<TEncoderInput>;
 
+// The inputs the players feed, the microphone, the inputs fed by record
+// devices, and the inputs that have a mixer of their own.
+inline constexpr TEncoderInputs PlayerInputs{eiPlayer, eiSecondary, eiPlayer3, eiPlayer4};
+inline constexpr TEncoderInputs MicInputs{eiMic};
+inline constexpr TEncoderInputs RecordInputs{eiMic, eiLine, eiAux};
+inline constexpr TEncoderInputs MixerInputs{eiPlayer, eiSecondary, eiPlayer3, eiPlayer4, eiHighPriority};
+// The mixer whose output leaves the chain (the others feed the next one).
+inline constexpr TEncoderMixers MixerOutputs{emMaster};
+inline constexpr TEncoderOptions DefaultEncoderOptions{};
+
 KV_ENUM(TEncoderState, quint8, esConnected, esDisconnected)
 
 KV_ENUM(TBassStreamingFormat, quint8, sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom)
 using TBassStreamingFormats = TSet<TBassStreamingFormat>;
+inline constexpr TBassStreamingFormats AllBassStreamingFormats{sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom};
 
 // The channel mode of a streaming encoder.
 KV_ENUM(TAudioMode, quint8, amMono, amStereo, amJointStereo)

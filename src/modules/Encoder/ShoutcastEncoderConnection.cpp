@@ -236,6 +236,10 @@ void TBaseShoutcastEncoderConnection::AfterConstruction()
         NameThread("EncoderFetchListenersThread");
         ListenersLoop();
     });
+    fTitleThread = std::thread([this] {
+        NameThread("EncoderTitleThread");
+        TitleLoop();
+    });
 }
 
 void TBaseShoutcastEncoderConnection::BeforeDestroy()
@@ -251,6 +255,8 @@ void TBaseShoutcastEncoderConnection::BeforeDestroy()
         fConnectThread.join();
     if (fFetchListenersThread.joinable())
         fFetchListenersThread.join();
+    if (fTitleThread.joinable())
+        fTitleThread.join();
     TBaseBassEncEncoderConnection::BeforeDestroy();
 }
 
@@ -314,6 +320,11 @@ void TBaseShoutcastEncoderConnection::DoConnect()
 
 void TBaseShoutcastEncoderConnection::DoDisconnect()
 {
+    {
+        // A title not yet sent is for the cast that ends here.
+        std::lock_guard lock(fWakeMutex);
+        fPendingTitle.reset();
+    }
     if (fCast) {
         fCast.reset();
         Log(lcInfo, Tr("Encoder disconnected from %1").arg(GetServerAddress()));
@@ -545,6 +556,38 @@ void TBaseShoutcastEncoderConnection::ListenersLoop()
     }
 }
 
+void TBaseShoutcastEncoderConnection::TitleLoop()
+{
+    for (;;) {
+        TPendingTitle request;
+        {
+            std::unique_lock lock(fWakeMutex);
+            fWakeCondition.wait(lock, [&] { return fStopThreads || fTitleSignal; });
+            if (fStopThreads)
+                return;
+            fTitleSignal = false;
+            if (!fPendingTitle)
+                continue;
+            request = std::move(*fPendingTitle);
+            fPendingTitle.reset();
+        }
+        try {
+            TIdHTTPEx http(Instance(), true, cTitleTimeoutMs);
+            http.SetMaxContentSize(cMaxStatisticsReply);
+            http.SetTransferTimeout(cTitleTimeoutMs);
+            http.Get(request.URL);
+        } catch (const Exception& e) {
+            Log(lcWarning, Tr("Error updating the stream title on %1: %2").arg(request.Server, e.Message()));
+            continue;
+        }
+        RunInUpdate([&] {
+            // A cast ended meanwhile keeps what its server was told last.
+            if (fCast && !IsDeleting())
+                fMetadata = request.Title;
+        });
+    }
+}
+
 void TBaseShoutcastEncoderConnection::SendTitle(const QString& iTitle)
 {
     if (!fCast)
@@ -552,18 +595,16 @@ void TBaseShoutcastEncoderConnection::SendTitle(const QString& iTitle)
     const QByteArray song = EncodeMetadata(iTitle);
     TEncoderConnectionCharset charset = fCharset == eccsAuto ? GetDefaultCharset() : fCharset;
     if (UsesICY()) {
-        // Version 1 servers take the title as an update request of their own;
-        // libshout's metadata call crashes on ICY connections.
-        try {
-            TIdHTTPEx http(Instance(), true, cTitleTimeoutMs);
-            http.SetMaxContentSize(cMaxStatisticsReply);
-            http.SetTransferTimeout(cTitleTimeoutMs);
-            http.Get(GetICYTitleURL(song));
-        } catch (const Exception& e) {
-            Log(lcWarning, Tr("Error updating the stream title on %1: %2").arg(GetServerAddress(), e.Message()));
-            return;
+        // Version 1 servers take the title as an update request of their own
+        // (libshout's metadata call crashes on ICY connections). The request
+        // may take its whole time-out: the title thread sends it, so the
+        // lock is never held while it waits.
+        {
+            std::lock_guard lock(fWakeMutex);
+            fPendingTitle = TPendingTitle{GetICYTitleURL(song), iTitle, GetServerAddress()};
+            fTitleSignal = true;
         }
-        fMetadata = iTitle;
+        fWakeCondition.notify_all();
         return;
     }
     {
@@ -595,7 +636,7 @@ void TBaseShoutcastEncoderConnection::DoProcessMessage(const TMessageRec& iMessa
 {
     TBaseBassEncEncoderConnection::DoProcessMessage(iMessage);
     if (iMessage.MessageType == MSG_ENCODERCONNETION_TITLEUPDATE && !iMessage.Data.isEmpty())
-        SendTitle(iMessage.Data.value(0).toString());
+        RunInUpdate([&] { SendTitle(iMessage.Data.value(0).toString()); });
     if (iMessage.MessageType == MSG_EXECUTE && !iMessage.Data.isEmpty() &&
         iMessage.Data.value(0).toString() == QLatin1String("FLIPBIT TRIGGER")) {
         RunInRead([&] {

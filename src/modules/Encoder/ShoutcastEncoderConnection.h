@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class IBassEncEncoderConnection : public virtual IEncoderConnection
@@ -222,6 +223,8 @@ private:
 
     void ConnectLoop();
     void ListenersLoop();
+    // Sends the version 1 title requests SendTitle leaves to it, without the lock.
+    void TitleLoop();
     void ConnectAttempt();
     void WaitFor(int iSeconds, bool& ioSignal);
     void Wake(bool& ioSignal);
@@ -252,9 +255,19 @@ private:
     std::condition_variable fWakeCondition;
     bool fConnectSignal = false;
     bool fListenersSignal = false;
+    bool fTitleSignal = false;
     bool fStopThreads = false;
+    // The next version 1 title request (under fWakeMutex): a newer title replaces one not yet sent.
+    struct TPendingTitle
+    {
+        QString URL;
+        QString Title;
+        QString Server;
+    };
+    std::optional<TPendingTitle> fPendingTitle;
     std::thread fConnectThread;
     std::thread fFetchListenersThread;
+    std::thread fTitleThread;
 };
 
 class IShoutcastEncoderConnection : public virtual IBaseShoutcastEncoderConnection

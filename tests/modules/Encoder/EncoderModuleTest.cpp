@@ -16,6 +16,15 @@
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
+#include "modules/Encoder/EncoderScriptPlugins.h"
+#include "modules/Encoder/AircheckRecorderActions.h"
+#include "modules/Encoder/AircheckRecorderModule.h"
+#include "modules/Encoder/EncoderTypesBinding.h"
+#include "scripting/KestrovaScript.h"
+
+#include <QThread>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -227,4 +236,172 @@ TEST_F(EncoderModuleTest, RESTEndpointsReadTheSameEncoder)
                   ->GetValue(),
               QStringLiteral("ok"));
     fEncoder->Disconnect();
+}
+
+namespace {
+
+// A script with the encoder's plug-ins, its output kept (the event
+// procedures write from the queue's thread).
+class TEncoderScriptRun
+{
+public:
+    TEncoderScriptRun(IInstanceData* iInstance, const QString& iText) : fScript(iInstance, nullptr)
+    {
+        fScript.SetText(iText);
+        fScript.SetOutput([this](const QString& iText) {
+            const std::lock_guard lock(fLock);
+            fOutput += iText;
+        });
+        try {
+            fScript.Compile();
+            fScript.Execute();
+        } catch (const Exception& e) {
+            fError = e.Message();
+        }
+    }
+    QString Error() const { return fError; }
+    QString Output() const
+    {
+        const std::lock_guard lock(fLock);
+        return fOutput;
+    }
+    // Waits up to 10 s until the output contains iText.
+    bool WaitForOutput(const QString& iText) const
+    {
+        for (int attempt = 0; attempt < 1000 && !Output().contains(iText); ++attempt)
+            QThread::msleep(10);
+        return Output().contains(iText);
+    }
+
+private:
+    TKestrovaScript fScript;
+    mutable std::mutex fLock;
+    QString fOutput;
+    QString fError;
+};
+
+class EncoderScriptTest : public EncoderModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        EncoderModuleTest::SetUp();
+        for (TClass plugin : {ClassOf<TEncoderScriptPlugin>(), ClassOf<TEncoderNotificationScriptPlugin>()})
+            fFactory->RegisterClass(IScriptPlugin::InterfaceID(), TInstanceObject::CreateAdapter(plugin), 0);
+        fLocal = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+        fLocal->SetPlaybackDevice(QStringLiteral("NOAUDIO"));
+        fLocal->SetCustomCaption(QStringLiteral("Studio"));
+        fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(fLocal.Get()));
+    }
+    void TearDown() override
+    {
+        fEncoder->Disconnect();
+        fLocal = nullptr;
+        EncoderModuleTest::TearDown();
+    }
+    TRef<TLocalAudioEncoderConnection> fLocal;
+};
+
+} // namespace
+
+TEST_F(EncoderScriptTest, ScriptsDriveTheEncoderThroughItsTypesAndInterfaces)
+{
+    TEncoderScriptRun run(&fInstance, QStringLiteral(
+        "var e: IBassStreamingEncoder; c: IEncoderConnection; l: ILocalAudioEncoderConnection;\n"
+        "begin\n"
+        "  e := Encoder;\n"
+        "  e.SetInputEnabled(eiMic, true);\n"
+        "  c := e.GetConnections.GetItem(0);\n"
+        "  l := c as ILocalAudioEncoderConnection;\n"
+        "  WriteLn(e.GetInputEnabled(eiMic), ' ', e.GetInputEnabled(eiLine), ' ', c.GetCustomCaption, ' ', l.GetPlaybackDevice);\n"
+        "  c.SetCustomCaption('Booth');\n"
+        "  e.SetOptions([eoLinkOnAir, eoPFLMute]);\n"
+        "  WriteLn(Ord(c.GetState) = Ord(ecsDisconnected), ' ', Ord(c.GetBus) = Ord(ebMain), ' ', eoPFLMute in e.GetOptions);\n"
+        "  WriteLn(AllBassStreamingFormats, ' ', PlayerInputs, ' ', MicInputs, ' ', RecordInputs, ' ', MixerInputs, ' ',\n"
+        "          MixerOutputs, ' ', DefaultEncoderOptions, ' ', cdECConnectionDetails, ' ', cdECBusAudioSink);\n"
+        "end."));
+    ASSERT_EQ(run.Error().toStdString(), "");
+    EXPECT_EQ(run.Output().toStdString(), "TRUE FALSE Studio NOAUDIO\nTRUE TRUE TRUE\n31 15 32 224 31 1 0 16388 131072\n");
+    EXPECT_TRUE(fEncoder->GetInputEnabled(eiMic));
+    EXPECT_EQ(fLocal->GetCustomCaption(), QStringLiteral("Booth"));
+    EXPECT_EQ(fEncoder->GetOptions(), (TEncoderOptions{eoLinkOnAir, eoPFLMute}));
+}
+
+TEST(EncoderScriptTypesTest, EverySetConstantIsTheMaskOfItsMembers)
+{
+    // All formats: one bit per member of the enumeration, whatever its length.
+    const int formats = EnumTypeInfoOf(TBassStreamingFormat{}).Count();
+    EXPECT_EQ(AllBassStreamingFormats.Mask(), (1u << formats) - 1);
+    for (const TPSImport_EncoderTypes::TConstant& constant : TPSImport_EncoderTypes::Constants()) {
+        if (!constant.Name.startsWith(QLatin1String("cd")))
+            EXPECT_LT(constant.Value, qint64(1) << 8) << constant.Name.toStdString();
+    }
+    // Each enumeration as the program declares it.
+    const auto types = TPSImport_EncoderTypes::TypeDeclarations();
+    EXPECT_EQ(types.front().second, QStringLiteral("( sfMP3, sfOggVorbis, sfOpus, sfFLAC, sfCustom )"));
+}
+
+TEST_F(EncoderScriptTest, EventProceduresFollowInputsAndConnectionStates)
+{
+    // Only the connection procedure: switching an input calls nothing.
+    TEncoderScriptRun connectionsOnly(&fInstance, QStringLiteral(
+        "procedure OnEncoderConnectionStateChange(Connection: IEncoderConnection; OldState, NewState: TEncoderConnectionState);\n"
+        "begin\n"
+        "  WriteLn('state ', Connection.GetCustomCaption, ' ', Ord(OldState), ' ', Ord(NewState));\n"
+        "end;\n"
+        "begin end."));
+    ASSERT_EQ(connectionsOnly.Error().toStdString(), "");
+    TEncoderScriptRun both(&fInstance, QStringLiteral(
+        "procedure onencoderinputtoggle(Input: TEncoderInput; NewState: Boolean);\n"
+        "begin\n"
+        "  WriteLn('input ', Ord(Input), ' ', NewState);\n"
+        "end;\n"
+        "begin end."));
+    ASSERT_EQ(both.Error().toStdString(), "");
+
+    fEncoder->SetInputEnabled(eiLine, true);
+    EXPECT_TRUE(both.WaitForOutput(QStringLiteral("input 6 TRUE")));
+    fEncoder->Connect(true);
+    ASSERT_EQ(fLocal->GetState(), ecsConnected);
+    // Connecting, then connected.
+    EXPECT_TRUE(connectionsOnly.WaitForOutput(QStringLiteral("state Studio 2 1\nstate Studio 1 0\n")))
+        << connectionsOnly.Output().toStdString();
+    // The input message went to the other script only.
+    EXPECT_FALSE(connectionsOnly.Output().contains(QStringLiteral("input")));
+    EXPECT_FALSE(both.Output().contains(QStringLiteral("state")));
+}
+
+TEST_F(EncoderModuleTest, TheAircheckRecorderModuleAddsItsInputsAndItsActionsSendItsCommands)
+{
+    auto module = MakeInstanceObject<TAircheckRecorderModule>(&fInstance);
+    module->Initialize();
+    TAudioRoutingNode node;
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QStringLiteral("Aircheck_Input%1").arg(n), node))
+            << n;
+    EXPECT_FALSE(GetBassAudioModule(&fInstance)->GetRecordRouting()->TryGetNode(QStringLiteral("Aircheck_Input9"), node));
+    ASSERT_NE(module->GetRecorder(), nullptr);
+    EXPECT_EQ(module->GetRecorder()->GetState(), asNotInitialized);
+    // Stored input numbers out of range are clamped.
+    module->GetRecorder()->SetInputNumber(0);
+    EXPECT_EQ(module->GetRecorder()->GetInputNumber(), 1);
+    module->GetRecorder()->SetInputNumber(9);
+    EXPECT_EQ(module->GetRecorder()->GetInputNumber(), 8);
+
+    const struct
+    {
+        TRef<TBaseAircheckRecorderAction> Action;
+        const char* Command;
+    } rows[] = {
+        {MakeInstanceObject<TAircheckRecorderOpenAction>(&fInstance), "AIRCHECK OPEN"},
+        {MakeInstanceObject<TAircheckRecorderResumeAction>(&fInstance), "AIRCHECK ON"},
+        {MakeInstanceObject<TAircheckRecorderPauseAction>(&fInstance), "AIRCHECK OFF"},
+        {MakeInstanceObject<TAircheckRecorderCloseAction>(&fInstance), "AIRCHECK CLOSE"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.Action->Command(), QString::fromLatin1(row.Command));
+    rows[0].Action->SetRemoteID(QStringLiteral("STUDIO2"));
+    EXPECT_EQ(rows[0].Action->Command(), QStringLiteral("STUDIO2 OPEN"));
+    EXPECT_EQ(rows[0].Action->GetObjectClassID(), QStringLiteral("AircheckRecorderOpen"));
+    module->Finalize();
 }

@@ -1,5 +1,9 @@
 #include "modules/Encoder/BassStreamingEncoder.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+#include "Foundation/FileTools.h"
 
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/KestrovaTypes.h"
@@ -18,16 +22,117 @@
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 #include "Support/IcecastServer.h"
+#include "Support/SmallTmpfs.h"
 
 #include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
+
+// A title server that takes one request and answers it only when told to;
+// it notes whether the client gave up first.
+class TSlowTitleServer
+{
+public:
+    TSlowTitleServer()
+    {
+        fSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fSocket, 4) != 0 ||
+            ::getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        fPort = ntohs(address.sin_port);
+        fThread = std::thread([this] { Serve(); });
+    }
+    ~TSlowTitleServer()
+    {
+        fRelease = true;
+        ::shutdown(fSocket, SHUT_RDWR);
+        if (fThread.joinable())
+            fThread.join();
+        ::close(fSocket);
+    }
+    quint16 Port() const { return fPort; }
+    bool HasRequest() const { return fHasRequest; }
+    bool ClientGaveUp() const { return fClientGaveUp; }
+    void Release() { fRelease = true; }
+    bool Answered() const { return fAnswered; }
+
+private:
+    void Serve()
+    {
+        const int client = ::accept(fSocket, nullptr, nullptr);
+        if (client < 0)
+            return;
+        QByteArray head;
+        char buffer[1024];
+        while (!head.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            head.append(buffer, int(n));
+        }
+        fHasRequest = true;
+        // Holds the answer; a client that closes meanwhile gave up.
+        while (!fRelease) {
+            pollfd poll{client, POLLIN, 0};
+            if (::poll(&poll, 1, 20) > 0 && ::recv(client, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0) {
+                fClientGaveUp = true;
+                break;
+            }
+        }
+        if (!fClientGaveUp) {
+            const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            ::send(client, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            fAnswered = true;
+        }
+        ::close(client);
+    }
+
+    int fSocket = -1;
+    quint16 fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fHasRequest{false};
+    std::atomic<bool> fClientGaveUp{false};
+    std::atomic<bool> fRelease{false};
+    std::atomic<bool> fAnswered{false};
+};
+
+// A version 1 connection whose title requests go to another server.
+class TRedirectedTitleShoutcastConnection : public TShoutcastEncoderConnection
+{
+    KV_CLASS(TRedirectedTitleShoutcastConnection, TShoutcastEncoderConnection)
+
+public:
+    using TShoutcastEncoderConnection::TShoutcastEncoderConnection;
+    quint16 fTitlePort = 0;
+
+protected:
+    QString GetICYTitleURL(const QByteArray& iSong) const override
+    {
+        return QStringLiteral("http://127.0.0.1:%1/admin.cgi?mode=updinfo&song=%2")
+            .arg(fTitlePort)
+            .arg(QString::fromLatin1(iSong.toPercentEncoding()));
+    }
+};
+
+KV_DEFINE_CLASS(TRedirectedTitleShoutcastConnection, [](TClassInfoBuilder<TRedirectedTitleShoutcastConnection>&) {})
 
 bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 20000)
 {
@@ -363,6 +468,202 @@ TEST_F(StreamingEncoderTest, LocalOutputRefusesAnUnknownDeviceAndPlaysAKnownOne)
     EXPECT_EQ(local->GetState(), ecsDisconnected);
 }
 
+// What a DSP procedure saw of a channel, into room reserved beforehand.
+struct TCapture
+{
+    explicit TCapture(size_t iFloats) : Samples(iFloats) {}
+    static void Procedure(TAlHandle, TAlHandle, float* iSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
+    {
+        auto* self = static_cast<TCapture*>(iUser);
+        const size_t count = size_t(iFrames) * iChannels;
+        const size_t used = self->Used.load();
+        const size_t room = self->Samples.size() - used;
+        std::copy_n(iSamples, std::min(count, room), self->Samples.begin() + qint64(used));
+        self->Used = used + std::min(count, room);
+    }
+    std::vector<float> Samples;
+    std::atomic<size_t> Used{0};
+};
+
+TEST_F(StreamingEncoderTest, LocalOutputPlaysTheBusSampleExactOnTheNoAudioDevice)
+{
+    // Noise, so that no shift of the stream matches by chance.
+    const QString file = Path(QStringLiteral("noise.wav"));
+    RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(fRate), QStringLiteral("-c"),
+                                    QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), file,
+                                    QStringLiteral("synth"), QStringLiteral("3"), QStringLiteral("whitenoise"),
+                                    QStringLiteral("gain"), QStringLiteral("-6")});
+    fTone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+    ASSERT_NE(fTone, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(fEncoder->GetInputMixer(eiPlayer)->GetHandle(), fTone, 0));
+
+    const size_t floats = size_t(fRate) * 2 * 8;
+    TCapture bus(floats);
+    TCapture device(floats);
+    const TBassHandle busHandle = fEncoder->GetBusAudioSink(ebMain)->GetHandle();
+    const TBassHandle deviceHandle = GetBassAudioModule(&fInstance)->GetNoAudioMixer()->GetHandle();
+    const TBassHandle busDsp = AlChannelSetDsp(busHandle, &TCapture::Procedure, &bus, 0);
+    ASSERT_NE(busDsp, 0u);
+    // The local playback of the master plays on the same device: silenced, the device has the connection alone.
+    fEncoder->SetLocalOutputEnabled(false);
+    auto local = MakeInstanceObject<TLocalAudioEncoderConnection>(&fInstance);
+    local->SetPlaybackDevice(QStringLiteral("NOAUDIO"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(local.Get()));
+    fEncoder->Connect(true);
+    ASSERT_EQ(local->GetState(), ecsConnected);
+    const TBassHandle deviceDsp = AlChannelSetDsp(deviceHandle, &TCapture::Procedure, &device, 0);
+    ASSERT_NE(deviceDsp, 0u);
+    // Three seconds on the device: the bus has run longer.
+    EXPECT_TRUE(WaitUntil([&] { return device.Used.load() >= size_t(fRate) * 2 * 3; }));
+    AlChannelRemoveDsp(deviceHandle, deviceDsp);
+    AlChannelRemoveDsp(busHandle, busDsp);
+    fEncoder->Disconnect();
+
+    const size_t deviceUsed = device.Used.load();
+    const size_t busUsed = bus.Used.load();
+    // The device's sound from half a second after its first (changes of the
+    // graph have settled), then where the bus played it.
+    size_t first = 0;
+    while (first < deviceUsed && device.Samples[first] == 0.0f)
+        ++first;
+    first -= first % 2;
+    first += size_t(fRate);
+    const size_t window = size_t(fRate) / 10 * 2;
+    ASSERT_LT(first + window, deviceUsed);
+    std::optional<size_t> offset;
+    for (size_t at = 0; at + window <= busUsed && !offset; at += 2)
+        if (std::equal(device.Samples.begin() + qint64(first), device.Samples.begin() + qint64(first + window),
+                       bus.Samples.begin() + qint64(at)))
+            offset = at;
+    ASSERT_TRUE(offset) << "the device never played the bus's samples";
+    // From there on every sample is the bus's, none lost, doubled or changed.
+    const size_t compared = std::min(deviceUsed - first, busUsed - *offset);
+    EXPECT_GE(compared, size_t(fRate) * 2 * 2);
+    size_t differing = 0;
+    for (size_t i = 0; i < compared; ++i)
+        differing += device.Samples[first + i] != bus.Samples[*offset + i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(StreamingEncoderTest, AircheckRecordsTheBusWithACueSheetIntoFoldersOfItsFormat)
+{
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(Path(QStringLiteral("air")));
+    // A folder part of the format is made; what an expansion puts in stays inside its part.
+    aircheck->SetFilenameFormat(QStringLiteral("shows/%Y/Aircheck-%h%m%s"));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    aircheck->SetCueSheetEnabled(true);
+    aircheck->SetCueSheetItemTypes({pitMusic});
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_EQ(aircheck->GetState(), ecsConnected) << LogText().toStdString();
+    const QString file = aircheck->GetCurrentFilename();
+    EXPECT_TRUE(file.startsWith(Path(QStringLiteral("air/shows/%1/Aircheck-")).arg(QDate::currentDate().year())))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".wav")));
+
+    TLoggingEventAndStats record;
+    record.Event.Scope = lsoOnStart;
+    record.Event.Item = fInstance.GetFactory()->CreateDummyPlaylistItem();
+    record.Event.Item->SetTitle(QStringLiteral("Morning Tune"));
+    record.Event.Item->SetItemType(pitMusic);
+    ASSERT_TRUE(fInstance.GetMessageDispatcher()->PostMessage(aircheck->GetMessageHandle(), 0, MSG_LOG_EVENT,
+                                                              TDataWrapper<TLoggingEventAndStats>::Create(record)));
+    const QString cue = file + QStringLiteral(".cue");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(cue) && ReadFileBytes(cue).contains("TRACK 01"); }));
+    EXPECT_TRUE(WaitUntil([&] { return fEncoder->GetConnections()->GetItem(0)->GetState() == ecsConnected; }));
+    const QByteArray sheet = ReadFileBytes(cue);
+    EXPECT_TRUE(sheet.startsWith("FILE \"" + QFileInfo(file).fileName().toUtf8() + "\" WAVE\r\n")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("    TITLE \"Morning Tune\"\r\n"));
+    EXPECT_FALSE(sheet.contains("REM")) << "the aircheck's entries carry no item type";
+    // A second of the tone more (not a measurement: sox wants enough of it).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    fEncoder->Disconnect();
+    EXPECT_EQ(aircheck->GetState(), ecsDisconnected);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Encoding into ") + file));
+    EXPECT_EQ(TAircheckEncoderConnection::SafeFilenamePart(QStringLiteral("a/b\\c\nd")), QStringLiteral("a_b_c_d"));
+    EXPECT_EQ(TAircheckEncoderConnection::SafeFilenamePart(QStringLiteral("..")), QString());
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckEncoderThatEndsAtOnceEndsTheRecording)
+{
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(Path(QStringLiteral("air")));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effCustom);
+    settings->SetEncoderOptions(QStringLiteral("false"));
+    settings->SetFileExtension(QStringLiteral("mp3"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Aircheck: Encoder process died")) == 1; }))
+        << LogText().toStdString();
+    // Ended, not restarted.
+    EXPECT_TRUE(aircheck->GetCurrentFilename().isEmpty());
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: Encoder process died")), 1);
+    fEncoder->Disconnect();
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckOnAFullDiskKeepsTryingUntilThereIsRoomAgain)
+{
+    TSmallTmpfs disk(1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Reason();
+    disk.Fill();
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(disk.FilePath(QStringLiteral("air")));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Aircheck: no room to record in")) == 1; }))
+        << LogText().toStdString();
+    EXPECT_EQ(aircheck->GetState(), ecsConnected);
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Encoder process died")), 0);
+    // Room again: the next try records.
+    ASSERT_TRUE(QFile::remove(disk.FilePath(QStringLiteral("filler"))));
+    QString file;
+    ASSERT_TRUE(WaitUntil([&] {
+        file = aircheck->GetCurrentFilename();
+        return !file.isEmpty() && QFileInfo(file).dir().entryList({QStringLiteral(".*.part-*")}, QDir::Hidden | QDir::Files).size() == 1 &&
+               QFileInfo(QFileInfo(file).dir().filePath(QFileInfo(file).dir().entryList({QStringLiteral(".*.part-*")}, QDir::Hidden | QDir::Files).value(0))).size() > 96000;
+    }, 30000)) << LogText().toStdString();
+    fEncoder->Disconnect();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: no room to record in")), 1) << "logged once per outage";
+}
+
+TEST_F(StreamingEncoderTest, AnAircheckConnectionStoresItsFileFormatWithItsOwnKeys)
+{
+    auto stored = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    EXPECT_EQ(stored->GetDirectory(), fInstance.GetRootFolder() + QStringLiteral("Aircheck"));
+    EXPECT_EQ(stored->GetCaption(), QStringLiteral("Record to file"));
+    stored->SetDirectory(QStringLiteral("/srv/air"));
+    stored->SetSplitDuration(60);
+    stored->SetCueSheetEnabled(true);
+    stored->SetCueSheetItemTypes({pitMusic, pitNews});
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(stored->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effFLAC);
+    const TRef<IConfigValues> config = stored->GetConfig();
+    auto loaded = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    loaded->SetConfig(config.Get());
+    EXPECT_EQ(loaded->GetDirectory(), QStringLiteral("/srv/air"));
+    EXPECT_EQ(loaded->GetSplitDuration(), 60);
+    EXPECT_TRUE(loaded->GetCueSheetEnabled());
+    EXPECT_EQ(loaded->GetCueSheetItemTypes(), (TPlaylistItemTypes{pitMusic, pitNews}));
+    EXPECT_EQ(loaded->GetEncoderSettings()->GetAudioFormat(), effFLAC);
+}
+
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
 {
     TIcecastServer server;
@@ -424,6 +725,45 @@ TEST_F(StreamingEncoderTest, BusStreamsToAShoutcastVersion1Source)
     EXPECT_TRUE(WaitUntil([&] {
         return server.Get(QStringLiteral("/status-json.xsl"), false).contains("Artist - Song");
     }));
+}
+
+TEST_F(StreamingEncoderTest, ASlowVersion1TitleServerDoesNotHoldTheConnection)
+{
+    TIcecastServer server;
+    server.SetShoutcastMount(QStringLiteral("/shout"));
+    ASSERT_TRUE(server.Start()) << server.LastError().toStdString();
+    TSlowTitleServer titles;
+    ASSERT_NE(titles.Port(), 0);
+    PlayTone(1000);
+    auto connection = MakeInstanceObject<TRedirectedTitleShoutcastConnection>(&fInstance);
+    connection->fTitlePort = titles.Port();
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetPort(server.Port());
+    connection->SetAudioFormat(sfMP3);
+    connection->SetFieldValue(QStringLiteral("Password"), server.SourcePassword());
+    connection->SetFieldValue(QStringLiteral("ConnectDelay"), 1);
+    connection->SetTitleUpdateDelay(0);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected; })) << LogText().toStdString();
+
+    connection->SetStreamTitle(QStringLiteral("Slow Song"), true);
+    ASSERT_TRUE(WaitUntil([&] { return titles.HasRequest(); }));
+    // While the server holds its answer, the connection and the encoder
+    // answer: had the request the lock, these calls would wait until its
+    // client gave up.
+    EXPECT_EQ(connection->GetState(), ecsConnected);
+    connection->SetTitleUpdateDelay(2);
+    EXPECT_EQ(connection->GetTitleUpdateDelay(), 2);
+    EXPECT_GE(fEncoder->GetListeners(), 0);
+    EXPECT_FALSE(connection->GetCaption().isEmpty());
+    EXPECT_FALSE(titles.ClientGaveUp());
+    EXPECT_TRUE(connection->GetSentTitle().isEmpty());
+    titles.Release();
+    ASSERT_TRUE(WaitUntil([&] { return titles.Answered(); }));
+    // The title counts as sent once its server took it.
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetSentTitle() == QStringLiteral("Slow Song"); }));
+    fEncoder->Disconnect();
 }
 
 TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)

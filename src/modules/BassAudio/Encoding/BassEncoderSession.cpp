@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,60 +81,141 @@ TBassEncoderSession::~TBassEncoderSession()
     }
 }
 
+namespace {
+
+// A free name beside iTarget (the file itself goes again: some encoders
+// refuse to write over an existing file).
+QString MakeTemporary(const QString& iTarget)
+{
+    const QFileInfo target(iTarget);
+    const QString suffix = target.suffix().isEmpty() ? QString() : u'.' + target.suffix();
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() +
+                        QStringLiteral(".part-XXXXXX") + suffix);
+    if (!file.open())
+        throw EFCreateError(Tr("Cannot create file \"%1\". %2").arg(iTarget, file.errorString()));
+    return file.fileName();
+}
+
+} // namespace
+
+// One output file (or the callback alone) of a session.
+struct TBassEncoderSession::TOutput
+{
+    std::unique_ptr<TEncoderProcess> Process;
+    std::unique_ptr<QFile> WaveFile;
+    quint64 Written = 0;
+};
+
 void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
 {
-    const QString output = fTemporary.isEmpty() ? QStringLiteral("-") : fTemporary;
-    const TEncoderCommand command = BuildEncoderCommand(fSettings, fRate, fChannels, output);
-    const bool wave = command.Input == TEncoderFeed::Wav16 || command.Input == TEncoderFeed::Wav32;
-    const bool sixteenBit = command.Input == TEncoderFeed::Raw16 || command.Input == TEncoderFeed::Wav16;
-    std::unique_ptr<TEncoderProcess> process;
-    std::unique_ptr<QFile> waveFile;
+    const TEncoderCommand probe = BuildEncoderCommand(fSettings, fRate, fChannels, QStringLiteral("-"));
+    const bool wave = probe.Input == TEncoderFeed::Wav16 || probe.Input == TEncoderFeed::Wav32;
+    const bool sixteenBit = probe.Input == TEncoderFeed::Raw16 || probe.Input == TEncoderFeed::Wav16;
+    const quint64 frameBytes = quint64(fChannels) * (sixteenBit ? 2 : 4);
     const auto deliver = [this](const QByteArray& iBytes) {
         if (fCallback)
             fCallback(iBytes.constData(), iBytes.size());
     };
-    quint64 written = 0;
-    try {
+    // Starts writing into iTemporary (empty: the callback alone).
+    const auto open = [&](const QString& iTemporary) {
+        auto output = std::make_unique<TOutput>();
+        const QString target = iTemporary.isEmpty() ? QStringLiteral("-") : iTemporary;
+        const TEncoderCommand command = BuildEncoderCommand(fSettings, fRate, fChannels, target);
         if (wave) {
-            if (!fTemporary.isEmpty()) {
-                waveFile = std::make_unique<QFile>(fTemporary);
-                if (!waveFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw Exception(Tr("Error starting encoder for %1: %2").arg(fFilename, waveFile->errorString()));
+            if (!iTemporary.isEmpty()) {
+                output->WaveFile = std::make_unique<QFile>(iTemporary);
+                if (!output->WaveFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw Exception(Tr("Error starting encoder for %1: %2").arg(fFilename, output->WaveFile->errorString()));
             }
         } else {
             // Made on this thread: the child's pipes belong to it.
-            process = std::make_unique<TEncoderProcess>(command.Arguments, deliver);
+            output->Process = std::make_unique<TEncoderProcess>(command.Arguments, deliver);
         }
-        const auto put = [&](const char* iData, qint64 iLength) {
-            if (process) {
-                process->Write(iData, iLength);
-                return;
-            }
-            const QByteArray bytes = QByteArray::fromRawData(iData, qsizetype(iLength));
-            if (waveFile && waveFile->write(bytes) != bytes.size())
-                throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, waveFile->errorString()));
-            deliver(bytes);
-        };
-        // Sizes unknown yet: the header is completed at the end where the file can seek.
+        return output;
+    };
+    const auto put = [&](TOutput& ioOutput, const char* iData, qint64 iLength) {
+        if (ioOutput.Process) {
+            ioOutput.Process->Write(iData, iLength);
+            return;
+        }
+        const QByteArray bytes = QByteArray::fromRawData(iData, qsizetype(iLength));
+        if (ioOutput.WaveFile && ioOutput.WaveFile->write(bytes) != bytes.size())
+            throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, ioOutput.WaveFile->errorString()));
+        deliver(bytes);
+    };
+    // Sizes unknown yet: the header is completed at the end where the file can seek.
+    const auto start = [&](TOutput& ioOutput) {
         if (wave) {
-            const QByteArray header = WaveHeader(fRate, fChannels, !sixteenBit, command.RF64, 0xFFFFFFFFull);
-            put(header.constData(), header.size());
+            const QByteArray header = WaveHeader(fRate, fChannels, !sixteenBit, probe.RF64, 0xFFFFFFFFull);
+            put(ioOutput, header.constData(), header.size());
         }
+    };
+    const auto finish = [&](TOutput& ioOutput) {
+        if (ioOutput.Process)
+            ioOutput.Process->Finish();
+        if (ioOutput.WaveFile) {
+            const QByteArray header = WaveHeader(fRate, fChannels, !sixteenBit, probe.RF64, ioOutput.Written);
+            if (!ioOutput.WaveFile->seek(0) || ioOutput.WaveFile->write(header) != header.size() ||
+                !ioOutput.WaveFile->flush())
+                throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, ioOutput.WaveFile->errorString()));
+            ioOutput.WaveFile->close();
+        }
+    };
+    // After a failure: what reached the file stays readable.
+    const auto salvage = [&](TOutput& ioOutput) {
+        try {
+            if (ioOutput.Process)
+                ioOutput.Process->Finish();
+        } catch (const std::exception&) {
+        }
+        if (ioOutput.WaveFile && ioOutput.WaveFile->isOpen()) {
+            const qint64 headerBytes = WaveHeader(fRate, fChannels, !sixteenBit, probe.RF64, 0).size();
+            const quint64 onDisk = quint64(std::max<qint64>(0, ioOutput.WaveFile->size() - headerBytes));
+            const quint64 samples = std::min(ioOutput.Written, onDisk - onDisk % frameBytes);
+            const QByteArray header = WaveHeader(fRate, fChannels, !sixteenBit, probe.RF64, samples);
+            ioOutput.WaveFile->seek(0);
+            ioOutput.WaveFile->write(header);
+            ioOutput.WaveFile->flush();
+            ioOutput.WaveFile->close();
+        }
+    };
+
+    std::unique_ptr<TOutput> output;
+    quint64 written = 0;
+    bool endedByItself = false;
+    try {
+        output = open(fTemporary);
+        start(*output);
         iStarted->set_value();
         iStarted.reset();
 
         std::vector<float> buffer(cReadBytes / 4);
         std::vector<qint16> pcm16;
         for (;;) {
-            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 100);
+            // Stopping takes what the tap holds now and ends: a source that
+            // keeps playing would otherwise never leave it empty.
+            const bool stopping = fStopping;
+            if (const quint64 frames = fPendingSilenceFrames.exchange(0)) {
+                const QByteArray silence(qsizetype(frames * frameBytes), '\0');
+                put(*output, silence.constData(), silence.size());
+                output->Written += quint64(silence.size());
+                written += quint64(silence.size());
+                fWritten = written;
+            }
+            // What the tap has now; a short read waits a batch time (the
+            // render path wakes nobody, and the tap's own wait polls every
+            // millisecond).
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 0);
             if (bytes < 0)
                 break;
+            if (bytes < int64_t(cReadBytes) / 4 && !stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (bytes == 0) {
-                if (fStopping)
+                if (stopping)
                     break;
                 continue;
             }
-            if (fPaused || (fByteLimit > 0 && written >= fByteLimit))
+            if (fPaused)
                 continue;
             const size_t samples = size_t(bytes) / 4;
             const char* data = reinterpret_cast<const char*>(buffer.data());
@@ -145,24 +227,78 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             }
             if (fByteLimit > 0)
                 length = qint64(std::min<quint64>(quint64(length), fByteLimit - written));
-            put(data, length);
-            written += quint64(length);
+            // Every byte goes to exactly one file: at a split the block is cut
+            // where the file is full and the rest starts the next one.
+            const quint64 splitBytes = fSplitBytes.load();
+            while (length > 0) {
+                qint64 part = length;
+                if (splitBytes > 0)
+                    part = qint64(std::min<quint64>(quint64(length), splitBytes - output->Written));
+                put(*output, data, part);
+                output->Written += quint64(part);
+                written += quint64(part);
+                fWritten = written;
+                data += part;
+                length -= part;
+                if (splitBytes > 0 && output->Written >= splitBytes && !fTemporary.isEmpty())
+                    output = SplitFile(std::move(output), finish, open, start);
+            }
+            // The limit ends the encoder: the file is complete now.
+            if (fByteLimit > 0 && written >= fByteLimit) {
+                endedByItself = true;
+                break;
+            }
         }
-        if (process)
-            process->Finish();
-        if (waveFile) {
-            const QByteArray header = WaveHeader(fRate, fChannels, !sixteenBit, command.RF64, written);
-            if (!waveFile->seek(0) || waveFile->write(header) != header.size() || !waveFile->flush())
-                throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, waveFile->errorString()));
-            waveFile->close();
-        }
+        finish(*output);
     } catch (...) {
         fFailed = true;
-        if (iStarted)
+        if (iStarted) {
             iStarted->set_exception(std::current_exception());
-        else
-            fError = std::current_exception();
+            return;
+        }
+        fError = std::current_exception();
+        endedByItself = true;
+        if (output)
+            salvage(*output);
     }
+    if (endedByItself && !fStopping) {
+        const std::lock_guard lock(fNotifyLock);
+        if (fNotify)
+            fNotify(cEnded);
+    }
+}
+
+template <class F, class O, class S>
+std::unique_ptr<TBassEncoderSession::TOutput> TBassEncoderSession::SplitFile(std::unique_ptr<TOutput> iDone, F& iFinish,
+                                                                            O& iOpen, S& iStart)
+{
+    iFinish(*iDone);
+    iDone.reset();
+    const QString done = fFilename;
+    if (std::rename(QFile::encodeName(fTemporary).constData(), QFile::encodeName(done).constData()) != 0)
+        throw EFCreateError(Tr("Cannot create file \"%1\".").arg(done));
+    std::function<QString()> next;
+    std::function<void(const QString&, const QString&)> split;
+    {
+        const std::lock_guard lock(fNotifyLock);
+        next = fNextFilename;
+        split = fOnSplit;
+    }
+    const QString nextName = next ? next() : QString();
+    if (nextName.isEmpty() || nextName == done)
+        throw EFCreateError(Tr("Cannot create file \"%1\".").arg(nextName));
+    // The next file exists (under its temporary name) before the old one is reported.
+    {
+        const std::lock_guard lock(fNotifyLock);
+        fFilename = nextName;
+    }
+    fTemporary.clear();
+    fTemporary = MakeTemporary(nextName);
+    std::unique_ptr<TOutput> output = iOpen(fTemporary);
+    iStart(*output);
+    if (split)
+        split(done, nextName);
+    return output;
 }
 
 bool TBassEncoderSession::WaitForRoom(qint64 iBytes, int iTimeoutMs)
@@ -218,14 +354,19 @@ void TBassEncoderSession::Stop()
             std::rethrow_exception(fError);
         return;
     }
-    if (fError || !QFileInfo::exists(fTemporary)) {
+    const QFileInfo temporary(fTemporary);
+    // A failure keeps what was recorded before it, when anything was.
+    if (!temporary.exists() || (fError && temporary.size() == 0)) {
         QFile::remove(fTemporary);
         if (fError)
             std::rethrow_exception(fError);
         throw Exception(Tr("Error starting encoder for %1: %2").arg(fFilename, Tr("no output")));
     }
     if (std::rename(QFile::encodeName(fTemporary).constData(), QFile::encodeName(fFilename).constData()) != 0) {
-        QFile::remove(fTemporary);
+        if (!fError)
+            QFile::remove(fTemporary);
         throw EFCreateError(Tr("Cannot create file \"%1\".").arg(fFilename));
     }
+    if (fError)
+        std::rethrow_exception(fError);
 }

@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class TBassEncoderSession
@@ -39,11 +41,53 @@ public:
     bool WaitForRoom(qint64 iBytes, int iTimeoutMs);
     // Bytes of audio the tap had to drop because the encoder fell behind.
     quint64 GetDroppedBytes() const;
+    // iSeconds of digital silence go into the encoder before what comes next
+    // (also while paused).
+    void WriteSilence(double iSeconds)
+    {
+        if (iSeconds > 0.0)
+            fPendingSilenceFrames += quint64(iSeconds * double(fRate) + 0.5);
+    }
     // Bytes of one second of what the encoder is fed.
     qint64 GetBytesPerSecond() const { return fBytesPerSecond; }
+    // Bytes fed to the encoder so far (any thread).
+    quint64 GetBytesFed() const { return fWritten.load(); }
+    // Called once on the session's thread with cEnded when the encoder ended
+    // by itself: its limit was reached, or writing failed (a full disk, a
+    // removed folder, an encoder that died). Set before the audio starts.
+    static constexpr int cEnded = 1;
+    void SetNotify(std::function<void(int)> iNotify)
+    {
+        const std::lock_guard lock(fNotifyLock);
+        fNotify = std::move(iNotify);
+    }
+    // Splits the recording into files of iSeconds of audio each (0: one
+    // file), none of the audio lost or doubled at a split: the full file is
+    // completed, iNextFilename (on the session's thread) names the next
+    // one, which is opened at once, and iOnSplit hears of both names. A
+    // failure to open the next file ends the encoder as a write failure does.
+    void SetSplit(double iSeconds, std::function<QString()> iNextFilename,
+                  std::function<void(const QString& iDone, const QString& iNext)> iOnSplit)
+    {
+        {
+            const std::lock_guard lock(fNotifyLock);
+            fNextFilename = std::move(iNextFilename);
+            fOnSplit = std::move(iOnSplit);
+        }
+        // Whole frames: a split never cuts a frame.
+        const quint64 frames = iSeconds > 0.0 ? quint64(iSeconds * double(fRate) + 0.5) : 0;
+        fSplitBytes = fRate > 0 ? frames * quint64(fBytesPerSecond / fRate) : 0;
+    }
+    // The file being written now (the session's thread changes it at a split).
+    QString GetFilename() const
+    {
+        const std::lock_guard lock(fNotifyLock);
+        return fFilename;
+    }
     // Encodes what the tap still holds, ends the encoder and completes the
-    // file (written under a temporary name, renamed now). Raises what went
-    // wrong while encoding.
+    // file (written under a temporary name, renamed now). After a failure
+    // while encoding the file keeps what was written before it (a WAV
+    // file's header counts those samples) and the failure is raised.
     void Stop();
     // Ends the encoder and removes what it wrote; the target stays as it
     // was. Raises nothing.
@@ -64,6 +108,17 @@ private:
     qint64 fBytesPerSecond = 0;
     quint64 fByteLimit = 0;
     std::atomic<bool> fPaused;
+    std::atomic<quint64> fWritten{0};
+    std::atomic<quint64> fPendingSilenceFrames{0};
+    struct TOutput;
+    template <class F, class O, class S>
+    std::unique_ptr<TOutput> SplitFile(std::unique_ptr<TOutput> iDone, F& iFinish, O& iOpen, S& iStart);
+
+    mutable std::mutex fNotifyLock;
+    std::function<void(int)> fNotify;
+    std::function<QString()> fNextFilename;
+    std::function<void(const QString&, const QString&)> fOnSplit;
+    std::atomic<quint64> fSplitBytes{0};
     std::atomic<bool> fStopping{false};
     std::atomic<bool> fFailed{false};
     bool fStopped = false;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +22,11 @@ QString Tr(const char* iText)
 // About ten seconds of 48 kHz stereo float: room for a slow output.
 constexpr uint32_t cTapBytes = 4 * 1024 * 1024;
 constexpr uint32_t cReadBytes = 32768;
+// Reads of less than this wait a batch time before the next: the render
+// path never wakes a reader, and polling it every millisecond would cost a
+// wake-up each time (the tap holds seconds, so nothing is lost meanwhile).
+constexpr int64_t cBatchBytes = cReadBytes / 4;
+constexpr auto cBatchTime = std::chrono::milliseconds(20);
 
 } // namespace
 
@@ -106,11 +113,15 @@ void TBassStreamEncoder::Run(std::shared_ptr<std::promise<void>> iStarted)
         std::vector<float> buffer(cReadBytes / 4);
         std::vector<qint16> pcm16;
         while (!fStopping) {
-            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 100);
+            // What the tap has now; a short read waits a batch time below
+            // (the tap's own wait polls every millisecond).
+            const int64_t bytes = AlTapRead(fTap, buffer.data(), cReadBytes, 0);
             if (bytes < 0)
                 break;
-            if (bytes == 0)
+            if (bytes == 0) {
+                std::this_thread::sleep_for(cBatchTime);
                 continue;
+            }
             const size_t samples = size_t(bytes) / 4;
             FloatToPcm16(buffer.data(), samples, pcm16);
             process.Write(reinterpret_cast<const char*>(pcm16.data()), qint64(samples * 2));
@@ -118,6 +129,8 @@ void TBassStreamEncoder::Run(std::shared_ptr<std::promise<void>> iStarted)
                 status = cNotifyOutputDied;
                 break;
             }
+            if (bytes < cBatchBytes && !fStopping)
+                std::this_thread::sleep_for(cBatchTime);
         }
         // The destructor kills and reaps the program.
     } catch (const Exception&) {

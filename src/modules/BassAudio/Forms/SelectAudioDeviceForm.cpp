@@ -270,7 +270,7 @@ TSelectRecordDeviceForm::TSelectRecordDeviceForm(QWidget* iOwner, const QStringL
 {
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
-    fMeter = new TPeakmeter(panel, Qt::Horizontal);
+    fMeter = new TPeakmeter(panel, Instance(), poHorizontal);
     (new QVBoxLayout(panel))->addWidget(fMeter);
     TestLayout()->addWidget(panel);
 }

@@ -296,6 +296,8 @@ TEST_F(AudioRoutingFormsTest, TheRecordChooserMetersTheInputOrSaysWhyItCannot)
         TSelectRecordDeviceForm form(nullptr, {}, QStringLiteral("BASS:In"), inputs.Get(), nullptr, &fSetup.Instance);
         form.TestCheck()->setChecked(true);
         EXPECT_EQ(device->UseCount, 1);
+        // The meter reads its source at its next tick.
+        form.Meter()->Poll();
         EXPECT_EQ(form.Meter()->Peaks(), (QList<float>{0.5f, 0.25f}));
         form.accept();
         EXPECT_EQ(device->UseCount, 0);
