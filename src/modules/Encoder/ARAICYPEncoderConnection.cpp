@@ -1,5 +1,7 @@
 #include "modules/Encoder/ARAICYPEncoderConnection.h"
 
+#include "modules/Encoder/LameEncoder.h"
+
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/ItemRoutines.h"
@@ -28,7 +30,6 @@
 #include <QUuid>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -97,122 +98,6 @@ QString Quoted(const QString& iText, bool iEscape)
         text.replace(u'"', QStringLiteral("\\\""));
     return u'"' + text + u'"';
 }
-
-// ---------------------------------------------------------------- LAME
-
-// The library is loaded at run time, once for the process, and never unloaded.
-struct TLameLibrary
-{
-    using TFlags = void*;
-    TFlags (*Init)() = nullptr;
-    int (*SetInSamplerate)(TFlags, int) = nullptr;
-    int (*SetOutSamplerate)(TFlags, int) = nullptr;
-    int (*SetNumChannels)(TFlags, int) = nullptr;
-    int (*SetBrate)(TFlags, int) = nullptr;
-    int (*SetMode)(TFlags, int) = nullptr;
-    int (*SetQuality)(TFlags, int) = nullptr;
-    int (*SetDisableReservoir)(TFlags, int) = nullptr;
-    int (*InitParams)(TFlags) = nullptr;
-    int (*EncodeInterleavedFloat)(TFlags, const float*, int, unsigned char*, int) = nullptr;
-    int (*Close)(TFlags) = nullptr;
-};
-
-std::mutex gLameMutex;
-TLameLibrary gLame;
-bool gLameLoaded = false;
-
-template <class F>
-bool Resolve(void* iHandle, const char* iName, F& oFunction)
-{
-    oFunction = reinterpret_cast<F>(dlsym(iHandle, iName));
-    return oFunction != nullptr;
-}
-
-// False when the library (or one of its entry points) is missing; a later call tries again.
-bool LoadLame()
-{
-    std::lock_guard lock(gLameMutex);
-    if (gLameLoaded)
-        return true;
-    void* handle = dlopen("libmp3lame.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return false;
-    TLameLibrary lame;
-    const bool complete = Resolve(handle, "lame_init", lame.Init)
-                          && Resolve(handle, "lame_set_in_samplerate", lame.SetInSamplerate)
-                          && Resolve(handle, "lame_set_out_samplerate", lame.SetOutSamplerate)
-                          && Resolve(handle, "lame_set_num_channels", lame.SetNumChannels)
-                          && Resolve(handle, "lame_set_brate", lame.SetBrate)
-                          && Resolve(handle, "lame_set_mode", lame.SetMode)
-                          && Resolve(handle, "lame_set_quality", lame.SetQuality)
-                          && Resolve(handle, "lame_set_disable_reservoir", lame.SetDisableReservoir)
-                          && Resolve(handle, "lame_init_params", lame.InitParams)
-                          && Resolve(handle, "lame_encode_buffer_interleaved_ieee_float", lame.EncodeInterleavedFloat)
-                          && Resolve(handle, "lame_close", lame.Close);
-    if (!complete) {
-        dlclose(handle);
-        return false;
-    }
-    gLame = lame;
-    gLameLoaded = true;
-    return true;
-}
-
-QString LameMissing()
-{
-    return Tr("Error loading libmp3lame.dll.");
-}
-
-// One bitrate's encoder: interleaved float blocks in, MP3 out. One thread uses it.
-class TLameBlockEncoder
-{
-public:
-    TLameBlockEncoder(int iSampleRate, int iBitrate, int iChannels, TLameStereoMode2 iMode, int iQuality)
-        : fChannels(iChannels)
-    {
-        if (!LoadLame())
-            throw Exception(LameMissing());
-        fFlags = gLame.Init();
-        if (!fFlags)
-            throw Exception(QStringLiteral("lame_init: LAME Error -1"));
-        Check("lame_set_in_samplerate", gLame.SetInSamplerate(fFlags, iSampleRate));
-        Check("lame_set_out_samplerate", gLame.SetOutSamplerate(fFlags, iSampleRate));
-        Check("lame_set_brate", gLame.SetBrate(fFlags, iBitrate));
-        Check("lame_set_num_channels", gLame.SetNumChannels(fFlags, iChannels));
-        Check("lame_set_mode", gLame.SetMode(fFlags, int(iMode)));
-        Check("lame_set_quality", gLame.SetQuality(fFlags, iQuality));
-        // Every chunk must decode on its own: no bits borrowed across blocks.
-        Check("lame_set_disable_reservoir", gLame.SetDisableReservoir(fFlags, 1));
-        Check("lame_init_params", gLame.InitParams(fFlags));
-    }
-    ~TLameBlockEncoder()
-    {
-        if (fFlags)
-            gLame.Close(fFlags);
-    }
-    TLameBlockEncoder(const TLameBlockEncoder&) = delete;
-    TLameBlockEncoder& operator=(const TLameBlockEncoder&) = delete;
-
-    // The MP3 bytes written (0 while LAME collects samples) or LAME's negative error.
-    int Encode(const float* iPCM, qint64 iBytes, unsigned char* oMP3, int iMP3Size)
-    {
-        const int samples = int(iBytes / fChannels / 4);
-        return gLame.EncodeInterleavedFloat(fFlags, iPCM, samples, oMP3, iMP3Size);
-    }
-
-private:
-    void Check(const char* iFunction, int iResult)
-    {
-        if (iResult == 0)
-            return;
-        gLame.Close(fFlags);
-        fFlags = nullptr;
-        throw Exception(QStringLiteral("%1: LAME Error %2").arg(QLatin1String(iFunction)).arg(iResult));
-    }
-
-    void* fFlags = nullptr;
-    int fChannels;
-};
 
 } // namespace
 
@@ -490,7 +375,7 @@ struct TARAICYPEncoderConnection::TRun
     QString UserAgent;
     QString BitrateList;
     qint64 BlockBytes = 0;
-    std::vector<std::unique_ptr<TLameBlockEncoder>>& Encoders;
+    std::vector<std::unique_ptr<TLameEncoder>>& Encoders;
     std::vector<std::unique_ptr<QFile>>& Dumps;
     bool ReportedEncoderError = false;
 };
@@ -683,8 +568,8 @@ void TARAICYPEncoderConnection::DoProcessMessage(const TMessageRec& iMessage)
 
 void TARAICYPEncoderConnection::DoConnect()
 {
-    if (!LoadLame())
-        throw EMessage(LameMissing());
+    if (!LoadLameLibrary())
+        throw EMessage(QStringLiteral("Error loading %1.").arg(QString::fromLatin1(LameLibraryName())));
     auto settings = std::make_shared<TSettings>();
     settings->Host = fHost;
     if (fPort < 0 || fPort > 65535)
@@ -763,14 +648,15 @@ void TARAICYPEncoderConnection::SetStateFromThread(const TSimpleThread& iThread,
 void TARAICYPEncoderConnection::StreamThreadProc(TSimpleThread& iThread, const TSettings& iSettings,
                                                  const std::shared_ptr<TSocket>& iSocket)
 {
-    std::vector<std::unique_ptr<TLameBlockEncoder>> encoders;
+    std::vector<std::unique_ptr<TLameEncoder>> encoders;
     std::vector<std::unique_ptr<QFile>> dumps;
     try {
         const QString startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         for (const TSettings::TBitrate& bitrate : iSettings.Bitrates) {
-            encoders.push_back(std::make_unique<TLameBlockEncoder>(iSettings.SampleRate, bitrate.Bitrate, iSettings.Channels,
-                                                                   bitrate.Mode, bitrate.Quality));
+            // Every chunk must decode on its own: no bits borrowed across blocks.
+            encoders.push_back(std::make_unique<TLameEncoder>(iSettings.SampleRate, bitrate.Bitrate, iSettings.SampleRate,
+                                                              iSettings.Channels, bitrate.Mode, bitrate.Quality, true));
             if (!iSettings.DumpStream)
                 continue;
             // A diagnostic copy of what was sent, written as it streams.
@@ -910,8 +796,8 @@ void TARAICYPEncoderConnection::Stream(TRun& ioRun)
         QStringList offsets;
         for (size_t index = 0; index < ioRun.Encoders.size(); ++index) {
             offsets << QString::number(payload.size());
-            const int bytes = ioRun.Encoders[index]->Encode(reinterpret_cast<const float*>(block.constData()),
-                                                            block.size(), mp3.data(), mp3Size);
+            const int bytes = ioRun.Encoders[index]->EncodeBuffer(reinterpret_cast<const float*>(block.constData()),
+                                                            qint32(block.size()), mp3.data(), qint32(mp3Size));
             if (bytes < 0) {
                 if (!ioRun.ReportedEncoderError)
                     Log(lcError, QStringLiteral("%1: LAME Error %2").arg(ioRun.Target).arg(bytes));
