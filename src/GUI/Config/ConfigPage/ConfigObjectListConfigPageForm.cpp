@@ -76,7 +76,13 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     });
 }
 
-TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm() = default;
+// The view's rows go while its children are destroyed, after this object
+// is no page any more: its selection must not reach the page then.
+TConfigObjectListConfigPageForm::~TConfigObjectListConfigPageForm()
+{
+    if (fTree && fTree->selectionModel())
+        disconnect(fTree->selectionModel(), nullptr, this, nullptr);
+}
 
 void TConfigObjectListConfigPageForm::SetList(IConfigObjectList* iList)
 {
