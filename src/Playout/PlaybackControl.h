@@ -381,6 +381,10 @@ private:
     int fAutomationPlayer = -1;
     // The next rule run may start an overflowed item (an explicit next).
     bool fIgnoreOverflowOnce = false;
+    // This run of the rules met a player still opening its item.
+    bool fRulesSawLoading = false;
+    // This run of the rules decided the next start.
+    bool fRulesDecidedStart = false;
     // A rule run is on its way to the control's thread.
     std::atomic<bool> fRulesRequested{false};
     bool fDontAddToRecycleBin = false;

@@ -105,6 +105,8 @@ void TPlaybackControl::RulesRequested()
 void TPlaybackControl::RunRules()
 {
     const TDateTime baseTime = GetCalculationBaseTime();
+    fRulesSawLoading = false;
+    fRulesDecidedStart = false;
     try {
         // Every step settles, so this ends; the bound, taken before the
         // passes add anything, only keeps a fault in a step from holding
@@ -170,11 +172,17 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     if (ILogicEngine* engine = Instance()->GetLogicEngine())
         engine->SetParameterValue(fLogicEnginePrefix + QStringLiteral("Mode"),
                                   TParameterValue(fAutomation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST")));
-    // An explicit or forced next holds while the item it starts is still
-    // being opened (off the lock): the rules that start it come later.
-    const bool loading = std::any_of(fPlayer.begin(), fPlayer.end(),
-                                     [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
-    if (!loading) {
+    // An explicit or forced next holds until a run of the rules has decided
+    // the next start (not while a fading player blocks it) and while the
+    // item it starts is still being opened (off the lock).
+    // A build may end (on the player's or the prebuffer's thread) between
+    // the passes' look and this one: what a pass saw being built has not
+    // started yet either.
+    const bool loading = fRulesSawLoading || std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) {
+                             return iPlayer->GetState() == psLoading;
+                         });
+    const bool startDecided = fRulesDecidedStart || !fAutomation || !fAutomationPlaying || ItemCount() == 0;
+    if (startDecided && !loading) {
         fForceNext = false;
         fIgnoreOverflowOnce = false;
     }
@@ -311,6 +319,7 @@ bool TPlaybackControl::StartNext()
                                           [](const auto& iPlayer) { return iPlayer->GetState() == psLoading; });
         if (loading != fPlayer.end()) {
             // Its build runs off the lock; its end runs the rules again.
+            fRulesSawLoading = true;
             if (const TRef<IPlaylistItem> item = (*loading)->GetItem())
                 ReportNotReady(item.Get());
             return false;
@@ -325,6 +334,8 @@ bool TPlaybackControl::StartNext()
             }
         }
         const int candidate = look ? FindStartCandidate() : -1;
+        // The next start is decided in this run (an explicit next has had its say).
+        fRulesDecidedStart = true;
         if (candidate < 0) {
             ReportPlaylistEmpty();
             return false;
@@ -445,6 +456,8 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
         // A build of the prebuffer on its way is waited for: its store
         // runs the rules again.
         if (!prebuffered && status.Contains(pisfPrebuffering)) {
+            // Not started yet: an explicit next still holds for it.
+            fRulesSawLoading = true;
             ioFired = false;
             return TCandidateResult::Stop;
         }

@@ -570,7 +570,9 @@ TEST_F(PlaybackControlTest, AnOverflowedItemIsPassedByTheAutomaticStartButStarts
         ASSERT_TRUE(control.GetMetadataOfItem(overflow.Get())->GetStatusFlags().Contains(pisfOverflow));
         if (explicitNext) {
             control.AutomationNext();
-            EXPECT_TRUE(WaitFor([&] { return State(overflow.Get()) == pisPlaying; }));
+            EXPECT_TRUE(WaitFor([&] { return State(overflow.Get()) == pisPlaying; }))
+                << "overflow " << int(State(overflow.Get())) << ", running " << int(State(running.Get()))
+                << ", players " << int(control.Player(0)->GetState()) << " " << int(control.Player(1)->GetState());
         } else {
             StartRender();
             RenderTo(Frame(1.0));

@@ -1,5 +1,6 @@
 #include "modules/Encoder/BassStreamingEncoder.h"
 
+#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/LogicEngine.h"
@@ -755,6 +756,13 @@ void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
         UpdateRecordInputs();
         break;
     case MSG_ENCODERCONNECTIONLIST_CHANGE:
+        // Each connection's own change comes here too: a change made right
+        // after it joined the list is not missed while the list forwards.
+        if (MessageQueue())
+            for (int index = 0; index < fConnections->GetCount(); ++index)
+                MessageQueue()->BeginObserve(Query<IObservable>(fConnections->GetItem(index).Get()).Get());
+        UpdateListeners();
+        break;
     case MSG_ENCODERCONNECTIONLIST_ITEMCHANGE:
     case MSG_ENCODERCONNECTION_CHANGE:
         UpdateListeners();
