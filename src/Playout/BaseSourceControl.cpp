@@ -95,44 +95,18 @@ void TBaseSourceControl::BeforeDestroy()
 
 bool TBaseSourceControl::LockForMessage()
 {
-    IPlaylistItem* item = fItem.Get();
-    // In slices, as the base waits for its own.
-    constexpr quint32 cSlice = 100;
-    while (item && !item->BeginUpdateWithTimeout(cSlice))
-        if (IsDeleting())
-            return false;
-    if (!TUpdateObject::LockForMessage()) {
-        if (item)
-            item->EndUpdate();
-        return false;
-    }
-    fItemEntered.push_back(bool(item));
-    return true;
+    return fItemLock.Lock(
+        fItem.Get(), [&] { return TUpdateObject::LockForMessage(); }, [&] { return IsDeleting(); });
 }
 
 bool TBaseSourceControl::TryLockForMessage()
 {
-    IPlaylistItem* item = fItem.Get();
-    if (item && !item->BeginUpdateWithTimeout(0))
-        return false;
-    if (!TUpdateObject::TryLockForMessage()) {
-        if (item)
-            item->EndUpdate();
-        return false;
-    }
-    fItemEntered.push_back(bool(item));
-    return true;
+    return fItemLock.TryLock(fItem.Get(), [&] { return TUpdateObject::TryLockForMessage(); });
 }
 
 void TBaseSourceControl::UnlockAfterMessage()
 {
-    // Under our own level still: the entries are ours.
-    const bool entered = !fItemEntered.empty() && fItemEntered.back();
-    if (!fItemEntered.empty())
-        fItemEntered.pop_back();
-    TUpdateObject::UnlockAfterMessage();
-    if (entered && fItem)
-        fItem->EndUpdate();
+    fItemLock.Unlock(fItem.Get(), [&] { TUpdateObject::UnlockAfterMessage(); });
 }
 
 // ---- hooks ----

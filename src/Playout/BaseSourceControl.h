@@ -14,6 +14,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Sources/ItemFirstMessageLock.h"
 #include "Playout/SourceControlIntf.h"
 
 #include <vector>
@@ -146,7 +147,7 @@ private:
     // The levels of the item's lock the deliveries hold now, one per
     // entry (a delivery may enter more than once), each with whether it
     // took the item.
-    std::vector<bool> fItemEntered;
+    TItemFirstMessageLock fItemLock;
     // The position a planned fade-out begins at; negative: none.
     double fPlannedFadeAt = -1.0;
     // The fade the source plays by itself now begins there (planned or the item's own).

@@ -223,42 +223,18 @@ void TBaseAudioSource::FadeOut(double iDuration)
 
 bool TBaseAudioSource::LockForMessage()
 {
-    // In slices, as the base waits for its own.
-    constexpr quint32 cSlice = 100;
-    while (fItem && !fItem->BeginUpdateWithTimeout(cSlice))
-        if (IsDeleting())
-            return false;
-    if (!TUpdateObject::LockForMessage()) {
-        if (fItem)
-            fItem->EndUpdate();
-        return false;
-    }
-    fItemEntered.push_back(bool(fItem));
-    return true;
+    return fItemLock.Lock(
+        fItem.Get(), [&] { return TUpdateObject::LockForMessage(); }, [&] { return IsDeleting(); });
 }
 
 bool TBaseAudioSource::TryLockForMessage()
 {
-    if (fItem && !fItem->BeginUpdateWithTimeout(0))
-        return false;
-    if (!TUpdateObject::TryLockForMessage()) {
-        if (fItem)
-            fItem->EndUpdate();
-        return false;
-    }
-    fItemEntered.push_back(bool(fItem));
-    return true;
+    return fItemLock.TryLock(fItem.Get(), [&] { return TUpdateObject::TryLockForMessage(); });
 }
 
 void TBaseAudioSource::UnlockAfterMessage()
 {
-    // Under the source's own level still: the entries are ours.
-    const bool entered = !fItemEntered.empty() && fItemEntered.back();
-    if (!fItemEntered.empty())
-        fItemEntered.pop_back();
-    TUpdateObject::UnlockAfterMessage();
-    if (entered && fItem)
-        fItem->EndUpdate();
+    fItemLock.Unlock(fItem.Get(), [&] { TUpdateObject::UnlockAfterMessage(); });
 }
 
 void TBaseAudioSource::Reset()

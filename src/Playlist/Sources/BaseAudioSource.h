@@ -21,6 +21,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/BaseLevelInfo.h"
+#include "Playlist/Sources/ItemFirstMessageLock.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -226,7 +227,7 @@ private:
     TRef<IPlaylistItem> fItem;
     // Per delivery entry (one may enter more than once): whether it took
     // the item's lock.
-    std::vector<bool> fItemEntered;
+    TItemFirstMessageLock fItemLock;
     TRef<ILevelInfo> fLevelInfo;
     TRef<TAudioSourceLevelInfo> fPublicLevelInfo;
     TLevelState fNotPlayingLevels;

@@ -10,6 +10,7 @@
 #include "Foundation/Interface.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
 
 #include <QString>
 
@@ -18,7 +19,6 @@
 
 class IInstanceData;
 class IPersistentObject;
-class IPlaylistImportSettings;
 
 // Block numbers that campaigns and containers use run from 1 to this.
 inline constexpr int MAX_DB_AD_BLOCK = 128;

@@ -1,5 +1,6 @@
 #include "modules/Encoder/ARAICYPEncoderConnection.h"
 
+#include "modules/Encoder/EncoderServerTexts.h"
 #include "modules/Encoder/LameEncoder.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -81,15 +82,6 @@ constexpr int cMaxReplyLines = 100;
 constexpr int cLastChunkWaitMs = 2000;
 const QString cUndefined = QStringLiteral("UNDEFINED");
 
-// Control characters (CR, LF ...) become blanks: no field can split a header or chunk line.
-QString WithoutControls(const QString& iText)
-{
-    QString result = iText;
-    for (QChar& c : result)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
-    return result;
-}
 
 QString Quoted(const QString& iText, bool iEscape)
 {

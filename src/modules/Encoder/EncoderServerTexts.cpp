@@ -30,3 +30,12 @@ TListenerRequest ReadListenerRequest(const std::string& iReceived, std::size_t i
         return iReceived.compare(0, 4, "GET ") == 0 ? TListenerRequest::Get : TListenerRequest::Refused;
     return iReceived.size() > iMaxBytes ? TListenerRequest::TooLarge : TListenerRequest::Incomplete;
 }
+
+QString WithoutControls(const QString& iText)
+{
+    QString result = iText;
+    for (QChar& c : result)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    return result;
+}

@@ -2,12 +2,17 @@
 
 // The texts the streaming connections read from the outside: the listener
 // statistics replies of Shoutcast and Icecast servers, and the request a
-// listener of the integrated server sends.
+// listener of the integrated server sends; and the cleaning of what they
+// send out.
 
 #include <QString>
 
 #include <cstddef>
 #include <string>
+
+// Control characters (CR, LF, ...) become blanks, so no field of ours can
+// split a request line, a header or a chunk line.
+QString WithoutControls(const QString& iText);
 
 // The listener count of a Shoutcast statistics reply
 // ("<CURRENTLISTENERS>n</CURRENTLISTENERS>", any case). Raises Exception

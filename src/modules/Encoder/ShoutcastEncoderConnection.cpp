@@ -1,5 +1,6 @@
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 
+#include "modules/Encoder/EncoderServerTexts.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -16,7 +17,6 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Encoding/BassStreamEncoder.h"
-#include "modules/Encoder/EncoderServerTexts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -102,15 +102,6 @@ constexpr qint32 cStatisticsTimeoutMs = 10000;
 // A title update holds the connection's lock: a short wait.
 constexpr qint32 cTitleTimeoutMs = 3000;
 
-// Control characters (CR, LF, ...) become blanks: no field can split a request.
-QString WithoutControls(const QString& iText)
-{
-    QString result = iText;
-    for (QChar& c : result)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
-    return result;
-}
 
 std::once_flag gShoutInit;
 

@@ -192,7 +192,7 @@ void TBassASIOPhysicalDevice::OutputFailed(const QString& iReason, qint64 iNowMs
     fTakenOff = true;
     ++fFailovers;
     const TOutputWatchdogTiming timing;
-    fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, timing.MaxRetryMs) : timing.FirstRetryMs;
+    fRetryMs = timing.RetryAfterFailureMs(fRetryMs);
     fRetryAtMs = iNowMs + fRetryMs;
     Log(Instance(), lcError,
         Tr("ASIO device %1 failed (%2): its audio goes on without the device, reopening in %3 ms")
@@ -227,7 +227,7 @@ void TBassASIOPhysicalDevice::TryReopen(qint64 iNowMs)
         Log(Instance(), lcInfo, Tr("ASIO device %1 reopened").arg(fDeviceIndex));
     } catch (const Exception& e) {
         const TOutputWatchdogTiming timing;
-        fRetryMs = qMin(qMax(fRetryMs, timing.FirstRetryMs) * 2, timing.MaxRetryMs);
+        fRetryMs = timing.RetryAfterFailedReopenMs(fRetryMs);
         fRetryAtMs = iNowMs + fRetryMs;
         Log(Instance(), lcWarning,
             Tr("ASIO device %1 could not be reopened (%2), trying again in %3 ms")

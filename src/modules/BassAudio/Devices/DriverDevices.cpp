@@ -275,7 +275,7 @@ void TDriverPlaybackDevice::OutputFailed(const QString& iReason, qint64 iNowMs)
     MoveToNoAudio();
     ++fFailovers;
     fWatchdogStopped = true;
-    fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, fTiming.MaxRetryMs) : fTiming.FirstRetryMs;
+    fRetryMs = fTiming.RetryAfterFailureMs(fRetryMs);
     fRetryAtMs = iNowMs + fRetryMs;
     Log(Instance(), lcError,
         Tr("%1 failed (%2): its audio goes on without the device, reopening in %3 ms")
@@ -295,7 +295,7 @@ void TDriverPlaybackDevice::TryReopen(qint64 iNowMs)
         Log(Instance(), lcInfo, Tr("%1 reopened").arg(fNames.LogPrefix.arg(fName)));
     } catch (const Exception& e) {
         MoveToNoAudio();
-        fRetryMs = qMin(qMax(fRetryMs, fTiming.FirstRetryMs) * 2, fTiming.MaxRetryMs);
+        fRetryMs = fTiming.RetryAfterFailedReopenMs(fRetryMs);
         fRetryAtMs = iNowMs + fRetryMs;
         Log(Instance(), lcWarning,
             Tr("%1 could not be reopened (%2), trying again in %3 ms")

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,17 @@ struct TOutputWatchdogTiming
     int MaxRetryMs = 30000;
     // An output that has run this long again starts over with FirstRetryMs.
     int HealthyMs = 30000;
+
+    // The pause after an output failed, when the last one was iRetryMs (0: none yet).
+    int RetryAfterFailureMs(int iRetryMs) const
+    {
+        return iRetryMs > 0 ? std::min(iRetryMs * 2, MaxRetryMs) : FirstRetryMs;
+    }
+    // The pause after a reopen failed.
+    int RetryAfterFailedReopenMs(int iRetryMs) const
+    {
+        return std::min(std::max(iRetryMs, FirstRetryMs) * 2, MaxRetryMs);
+    }
 };
 
 class TOutputHealth

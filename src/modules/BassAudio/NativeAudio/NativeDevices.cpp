@@ -178,7 +178,7 @@ void TBassNativePhysicalPlaybackDevice::Watch()
                     AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
                 fTakenOff = true;
                 ++fFailovers;
-                fRetryMs = fRetryMs > 0 ? qMin(fRetryMs * 2, timing.MaxRetryMs) : timing.FirstRetryMs;
+                fRetryMs = timing.RetryAfterFailureMs(fRetryMs);
                 fRetryAtMs = now + fRetryMs;
                 Log(Instance(), lcError,
                     Tr("Audio device %1 failed (%2): its audio goes on without the device, reopening in %3 ms")
@@ -195,7 +195,7 @@ void TBassNativePhysicalPlaybackDevice::Watch()
                 } catch (const Exception& e) {
                     if (fNoAudioMixer)
                         AlMixerAddChannel(fNoAudioMixer->GetHandle(), fMixerChannel, 0);
-                    fRetryMs = qMin(qMax(fRetryMs, timing.FirstRetryMs) * 2, timing.MaxRetryMs);
+                    fRetryMs = timing.RetryAfterFailedReopenMs(fRetryMs);
                     fRetryAtMs = now + fRetryMs;
                     Log(Instance(), lcWarning,
                         Tr("Audio device %1 could not be reopened (%2), trying again in %3 ms")
