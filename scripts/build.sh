@@ -8,6 +8,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 
 if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KESTROVA_BUILD_TYPE:-RelWithDebInfo}" "$@"
+    # Line tables only: enough for a backtrace with file and line, at half
+    # the disk that full debug information takes.
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KESTROVA_BUILD_TYPE:-RelWithDebInfo}" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
 fi
 cmake --build "$build" --parallel "$(nproc)"
