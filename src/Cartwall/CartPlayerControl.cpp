@@ -68,14 +68,15 @@ void CheckPlayableName(const IPlaylistItem& iItem)
 class TCartLoadJob final : public TRefCounted
 {
 public:
-    TCartLoadJob(IInstanceData* iInstance, TRef<IPlaylistItem> iItem, std::array<TRef<IAudioSink>, 3> iSinks,
-                 TMessageHandle iCallbackHandle, QString iName)
-        : fInstance(iInstance), fItem(std::move(iItem)), fSinks(std::move(iSinks)), fCallbackHandle(iCallbackHandle),
-          fName(std::move(iName))
+    TCartLoadJob(IInstanceData* iInstance, TRef<IPlaylistItem> iItem, TCartwallSourceType iKind,
+                 TRef<IAudioSink> iSink, TMessageHandle iCallbackHandle, QString iName)
+        : fInstance(iInstance), fItem(std::move(iItem)), fKind(iKind), fSink(std::move(iSink)),
+          fCallbackHandle(iCallbackHandle), fName(std::move(iName))
     {
     }
 
     const QString& Name() const { return fName; }
+    TCartwallSourceType Kind() const { return fKind; }
 
     void Run()
     {
@@ -88,23 +89,21 @@ public:
             }
             fRunning = true;
         }
-        TCartSourceControls controls;
+        TRef<ISourceControl> control;
         QString error;
         try {
             CheckPlayableName(*fItem);
-            for (int kind = 0; kind < 3; ++kind) {
-                const TRef<IAudioSource> source = fItem->BuildSource(cPurposes[kind]);
-                if (kind == cstOnAir)
-                    controls[kind] = MakeInstanceObject<TOnAirSourceControl>(fInstance, fSinks[kind], source);
-                else if (kind == cstPFL)
-                    controls[kind] = MakeInstanceObject<TPFLSourceControl>(fInstance, fSinks[kind], source);
-                else
-                    controls[kind] = MakeInstanceObject<TCartwallVTSourceControl>(fInstance, fSinks[kind], source);
-                if (kind != cstVT) {
-                    TSourceControlOptions options = controls[kind]->GetOptions();
-                    options.Include(scoAutoFadeOut).Include(scoAutoCueOut).Include(scoAutoRewind);
-                    controls[kind]->SetOptions(options);
-                }
+            const TRef<IAudioSource> source = fItem->BuildSource(cPurposes[fKind]);
+            if (fKind == cstOnAir)
+                control = MakeInstanceObject<TOnAirSourceControl>(fInstance, fSink, source);
+            else if (fKind == cstPFL)
+                control = MakeInstanceObject<TPFLSourceControl>(fInstance, fSink, source);
+            else
+                control = MakeInstanceObject<TCartwallVTSourceControl>(fInstance, fSink, source);
+            if (fKind != cstVT) {
+                TSourceControlOptions options = control->GetOptions();
+                options.Include(scoAutoFadeOut).Include(scoAutoCueOut).Include(scoAutoRewind);
+                control->SetOptions(options);
             }
         } catch (const Exception& e) {
             error = e.Message();
@@ -116,13 +115,13 @@ public:
             const std::lock_guard lock(fLock);
             // A cancelled job keeps nothing: it may outlive its player.
             if (error.isEmpty() && !fCancelled)
-                fControls = controls;
-            fError = error.isEmpty() && !controls[0] ? QStringLiteral("Item is not playable") : error;
+                fControl = control;
+            fError = error.isEmpty() && !control ? QStringLiteral("Item is not playable") : error;
             fItem = nullptr;
-            fSinks = {};
+            fSink = nullptr;
             cancelled = fCancelled;
         }
-        controls = {};
+        control = nullptr;
         if (!cancelled)
             fInstance->GetMessageDispatcher()->PostMessage(fCallbackHandle, 0, MSG_PLAYERCONTROL_BUILDREADY, {},
                                                            TRef<IInterface>(this));
@@ -136,7 +135,7 @@ public:
     {
         const std::lock_guard lock(fLock);
         fCancelled = true;
-        fControls = {};
+        fControl = nullptr;
     }
 
     // True when the job ended (or was dropped) within iMilliseconds.
@@ -147,10 +146,10 @@ public:
                                  [&] { return fDone || (fCancelled && !fRunning); });
     }
 
-    bool TakeResult(TCartSourceControls& oControls, QString& oError)
+    bool TakeResult(TRef<ISourceControl>& oControl, QString& oError)
     {
         const std::lock_guard lock(fLock);
-        oControls = std::exchange(fControls, {});
+        oControl = std::exchange(fControl, nullptr);
         oError = fError;
         return oError.isEmpty();
     }
@@ -160,7 +159,8 @@ private:
 
     IInstanceData* fInstance;
     TRef<IPlaylistItem> fItem;
-    std::array<TRef<IAudioSink>, 3> fSinks;
+    const TCartwallSourceType fKind;
+    TRef<IAudioSink> fSink;
     TMessageHandle fCallbackHandle;
     QString fName;
     std::mutex fLock;
@@ -168,7 +168,7 @@ private:
     bool fCancelled = false;
     bool fRunning = false;
     bool fDone = false;
-    TCartSourceControls fControls;
+    TRef<ISourceControl> fControl;
     QString fError;
 };
 
@@ -341,16 +341,18 @@ void TCartPlayerControl::AfterConstruction()
 void TCartPlayerControl::BeforeDestroy()
 {
     MarkDeleting();
-    TRef<TCartLoadJob> job;
+    std::array<TRef<TCartLoadJob>, 3> jobs;
     {
         const TReadScope<TCartPlayerControl> read(*this);
-        job = std::exchange(fLoadJob, nullptr);
+        jobs = std::exchange(fLoadJobs, {});
     }
-    if (job) {
-        job->Cancel();
-        // A load stuck in a file open is left behind; it holds no reference to the player.
-        job->WaitDone(cCartLoadDestroyWait);
-    }
+    for (const TRef<TCartLoadJob>& job : jobs)
+        if (job)
+            job->Cancel();
+    // A load stuck in a file open is left behind; it holds no reference to the player.
+    for (const TRef<TCartLoadJob>& job : jobs)
+        if (job)
+            job->WaitDone(cCartLoadDestroyWait);
     {
         const TReadScope<TCartPlayerControl> read(*this);
         for (const TRef<ISourceControl>& control : fSourceControls)
@@ -377,25 +379,33 @@ TPlayerState TCartPlayerControl::GetState() const { return LockedRead(fState); }
 QString TCartPlayerControl::GetErrorMessage() const { return LockedRead(fErrorMessage); }
 float TCartPlayerControl::GetVolume() const { return LockedRead(fVolume); }
 TRef<ILevelInfo> TCartPlayerControl::GetLevelInfo() const { return fLevelInfo; }
-bool TCartPlayerControl::IsLoading() const { return LockedRead(fLoading); }
+bool TCartPlayerControl::IsLoading() const
+{
+    return RunInRead([&] { return fLoading || fLoadJobs[cstPFL] || fLoadJobs[cstVT]; });
+}
 
 TRef<ISourceControl> TCartPlayerControl::GetCurrentSourceControl() const
 {
     return RunInRead([&] { return TRef<ISourceControl>(CurrentSourceControl()); });
 }
 
-ISourceControl* TCartPlayerControl::CurrentSourceControl() const
+TCartwallSourceType TCartPlayerControl::CurrentKind() const
 {
     const ICartwallControl* cartwall = Cartwall();
     const TCartwallOnAirMode mode = cartwall ? cartwall->GetOnAirMode() : oamOnAir;
     switch (mode) {
     case oamPFL:
-        return fSourceControls[cstPFL].Get();
+        return cstPFL;
     case oamVT:
-        return fSourceControls[cstVT].Get();
+        return cstVT;
     default:
-        return fSourceControls[cstOnAir].Get();
+        return cstOnAir;
     }
+}
+
+ISourceControl* TCartPlayerControl::CurrentSourceControl() const
+{
+    return fSourceControls[CurrentKind()].Get();
 }
 
 bool TCartPlayerControl::HasAudio() const
@@ -434,74 +444,108 @@ int TCartPlayerControl::SinkIndex() const
 
 void TCartPlayerControl::StartLoad()
 {
-    if (fLoadJob) {
-        fLoadJob->Cancel();
-        fLoadJob = nullptr;
-    }
+    for (TRef<TCartLoadJob>& job : fLoadJobs)
+        if (job)
+            std::exchange(job, nullptr)->Cancel();
+    fPendingPlay = -1;
     SetState(psLoading);
     fLoading = true;
+    const QString error = StartLoadJob(cstOnAir);
+    if (!error.isEmpty())
+        FailLoad(error);
+}
+
+QString TCartPlayerControl::StartLoadJob(TCartwallSourceType iKind)
+{
     const TRef<IPlaylistItem> item = fItem->GetPlaylistItem();
-    if (!item) {
-        FailLoad(QStringLiteral("Item is not playable"));
-        return;
-    }
-    std::array<TRef<IAudioSink>, 3> sinks;
+    if (!item)
+        return QStringLiteral("Item is not playable");
+    TRef<IAudioSink> sink;
     try {
-        if (ICartwallControl* cartwall = Cartwall()) {
-            const int index = SinkIndex();
-            for (int kind = 0; kind < 3; ++kind)
-                sinks[kind] = cartwall->GetAudioSink(index, static_cast<TCartwallSourceType>(kind));
-        }
+        if (ICartwallControl* cartwall = Cartwall())
+            sink = cartwall->GetAudioSink(SinkIndex(), iKind);
     } catch (const Exception& e) {
-        FailLoad(e.Message());
-        return;
+        return e.Message();
     }
-    fLoadJob = MakeRef<TCartLoadJob>(Instance(), item, sinks, GetMessageHandle(), item->GetSummary());
-    if (!TCartLoadPool::Instance().Run(fLoadJob)) {
-        fLoadJob = nullptr;
-        FailLoad(QStringLiteral("Too many carts are loading"));
-        return;
+    TRef<TCartLoadJob>& job = fLoadJobs[iKind];
+    job = MakeRef<TCartLoadJob>(Instance(), item, iKind, sink, GetMessageHandle(), item->GetSummary());
+    if (!TCartLoadPool::Instance().Run(job)) {
+        job = nullptr;
+        return QStringLiteral("Too many carts are loading");
     }
     // The time-out: a load that has not reported by then fails. It names the
     // job by number: a reference in the delay queue would keep the job alive.
     PostMessageDelayedEx(GetMessageHandle(), cCartLoadTimeout, MSG_PLAYERCONTROL_BUILDREADY,
-                         {true, QVariant::fromValue(++fLoadSerial)}, nullptr);
+                         {true, QVariant::fromValue(++fLoadSerials[iKind]), int(iKind)}, nullptr);
+    return {};
 }
 
 void TCartPlayerControl::LoadDone(const TMessageRec& iMessage)
 {
-    if (!fLoadJob)
-        return;
     const bool timeout = !iMessage.Data.isEmpty() && iMessage.Data[0].toBool();
-    if (timeout ? iMessage.Data.value(1).toLongLong() != fLoadSerial
-                : iMessage.ExtData.Get() != static_cast<IInterface*>(fLoadJob.Get()))
+    int kind = -1;
+    for (int k = 0; k < 3 && kind < 0; ++k)
+        if (fLoadJobs[k]
+            && (timeout ? iMessage.Data.value(1).toLongLong() == fLoadSerials[k] && iMessage.Data.value(2).toInt() == k
+                        : iMessage.ExtData.Get() == static_cast<IInterface*>(fLoadJobs[k].Get())))
+            kind = k;
+    if (kind < 0)
         return;
-    const TRef<TCartLoadJob> job = std::exchange(fLoadJob, nullptr);
-    if (timeout) {
+    const TRef<TCartLoadJob> job = std::exchange(fLoadJobs[kind], nullptr);
+    TRef<ISourceControl> control;
+    QString error = QStringLiteral("Loading timed out");
+    if (timeout)
         job->Cancel();
-        FailLoad(QStringLiteral("Loading timed out"));
+    else if (job->TakeResult(control, error))
+        error.clear();
+    if (kind != cstOnAir) {
+        PreviewLoadDone(static_cast<TCartwallSourceType>(kind), control, error);
         return;
     }
-    TCartSourceControls controls;
-    QString error;
-    if (!job->TakeResult(controls, error)) {
+    if (!error.isEmpty()) {
         FailLoad(error);
         return;
     }
     ReleaseSourceControls();
-    fSourceControls = controls;
-    const double eofWarning = Cartwall() ? Cartwall()->GetEOFWarning() : 0.0;
-    for (const TRef<ISourceControl>& control : fSourceControls) {
-        control->SetEOFWarning(eofWarning);
-        control->SetVolume(fVolume);
-        MessageQueue()->BeginObserve(control.Get());
-    }
+    AdoptSourceControl(cstOnAir, control);
     fErrorMessage.clear();
     SetState(psStopped);
     ApplyLoggingOption();
     Send(MSG_LEVELINFO_CHANGE, {});
     AttachAudioSinks();
     fLoading = false;
+}
+
+void TCartPlayerControl::AdoptSourceControl(TCartwallSourceType iKind, const TRef<ISourceControl>& iControl)
+{
+    fSourceControls[iKind] = iControl;
+    iControl->SetEOFWarning(Cartwall() ? Cartwall()->GetEOFWarning() : 0.0);
+    iControl->SetVolume(fVolume);
+    MessageQueue()->BeginObserve(iControl.Get());
+}
+
+void TCartPlayerControl::PreviewLoadDone(TCartwallSourceType iKind, const TRef<ISourceControl>& iControl,
+                                         const QString& iError)
+{
+    const bool wanted = fPendingPlay == int(iKind);
+    fPendingPlay = -1;
+    if (!iError.isEmpty()) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcError, QStringLiteral("Error loading cart player %1 for %2: %3")
+                                  .arg(fItem->GetIndex())
+                                  .arg(iKind == cstPFL ? QStringLiteral("PFL") : QStringLiteral("voice tracking"), iError));
+        return;
+    }
+    // The on-air load ran again meanwhile: this control is of the old item.
+    if (!HasAudio())
+        return;
+    AdoptSourceControl(iKind, iControl);
+    if (ICartwallControl* cartwall = Cartwall())
+        if (const TRef<IAudioSource> source = iControl->GetSource())
+            source->Attach(cartwall->GetAudioSink(SinkIndex(), iKind).Get());
+    Send(MSG_LEVELINFO_CHANGE, {});
+    if (wanted && CurrentKind() == iKind && fState == psStopped)
+        Play();
 }
 
 void TCartPlayerControl::FailLoad(const QString& iMessage)
@@ -565,8 +609,20 @@ void TCartPlayerControl::Play()
         if (modeChanges != fStartModeChanges && (fState == psPlaying || fState == psFading || fState == psPaused))
             Stop();
         ISourceControl* control = CurrentSourceControl();
-        if (!control)
+        if (!control) {
+            // PFL and voice tracking open on first use: most carts are
+            // never previewed, and each open holds a decoder.
+            const TCartwallSourceType kind = CurrentKind();
+            if (kind != cstOnAir && HasAudio()) {
+                fPendingPlay = int(kind);
+                if (!fLoadJobs[kind]) {
+                    const QString error = StartLoadJob(kind);
+                    if (!error.isEmpty())
+                        PreviewLoadDone(kind, nullptr, error);
+                }
+            }
             return;
+        }
         const TSourceControlState state = control->GetState();
         if (state != scsStopped && state != scsPaused)
             return;

@@ -9,6 +9,8 @@
 // dispatch thread. Audio opens on the cartwall's load pool (TCartLoadPool):
 // a load job never touches the player, it posts its result to the
 // player's queue, and the player takes it only from the job it waits for.
+// The on-air audio opens with the item; PFL and voice tracking open when
+// first played in their mode.
 // A load that does not report within cCartLoadTimeout ends in psError.
 
 #include "Cartwall/CartPlayerControlIntf.h"
@@ -108,11 +110,17 @@ protected:
 private:
     ICartwallControl* Cartwall() const;
     ISourceControl* CurrentSourceControl() const;
+    // The source of the cartwall's current mode.
+    TCartwallSourceType CurrentKind() const;
     void SetState(TPlayerState iValue);
     void Send(TMessageType iType, TVariantArray iData);
     void SendTriggers(TCartwallTriggerCondition iCondition);
     void StartLoad();
+    // Starts the load of one source control; the error when it cannot start.
+    QString StartLoadJob(TCartwallSourceType iKind);
     void LoadDone(const TMessageRec& iMessage);
+    void PreviewLoadDone(TCartwallSourceType iKind, const TRef<ISourceControl>& iControl, const QString& iError);
+    void AdoptSourceControl(TCartwallSourceType iKind, const TRef<ISourceControl>& iControl);
     void FailLoad(const QString& iMessage);
     void ReleaseSourceControls();
     bool HasAudio() const;
@@ -132,9 +140,12 @@ private:
     float fVolume = 0.0f;
     TCartSourceControls fSourceControls;
     QString fErrorMessage;
-    TRef<TCartLoadJob> fLoadJob;
-    // The number of the job fLoadJob is, for its time-out message.
-    qint64 fLoadSerial = 0;
+    // The load of each kind of source control that runs or waits.
+    std::array<TRef<TCartLoadJob>, 3> fLoadJobs;
+    // The number of each kind's last job, for its time-out message.
+    std::array<qint64, 3> fLoadSerials{};
+    // The kind whose play waits for its load, or -1.
+    int fPendingPlay = -1;
     // The controller's count of mode changes when a source control last
     // started: the message of an older change must not stop that play.
     quint64 fStartModeChanges = 0;

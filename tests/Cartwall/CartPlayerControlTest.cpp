@@ -52,8 +52,8 @@ TEST_F(CartPlayerControlTest, ACartStartsInTheBlockOfItsCommandAndPlaysAtItsVolu
     ASSERT_TRUE(Loaded(item.Get())) << PlayerOf(item.Get())->GetErrorMessage().toStdString();
     const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
     EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_OnAir")));
-    EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_PFL")));
-    EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_VT")));
+    // PFL and voice tracking are routed once first used.
+    EXPECT_FALSE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_PFL")));
     EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.05, QStringLiteral("before.wav"))), 1e-4);
 
     player->Play();
@@ -113,10 +113,31 @@ TEST_F(CartPlayerControlTest, InPFLModeTheToneIsOnlyOnThePFLSink)
 {
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("tone"), 0, 0);
     ASSERT_TRUE(Loaded(item.Get()));
+    const TRef<ICartPlayerControl> player = PlayerOf(item.Get());
     fControl->SetOnAirMode(oamPFL);
-    PlayerOf(item.Get())->Play();
+    // Only the on-air audio opens with the item; PFL opens on its first play.
+    EXPECT_FALSE(player->GetCurrentSourceControl());
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return player->GetState() == psPlaying; }));
     EXPECT_GT(MaxAmplitude(RenderMixer(fPFLMixer, 0.2, QStringLiteral("pfl.wav"))), 0.3);
     EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair.wav"))), 1e-4);
+    EXPECT_TRUE(fRoutingIDs.contains(QStringLiteral("Cartwall_1_PFL")));
+    // Once open it stays: a second play starts in the command's block.
+    player->Stop();
+    player->Play();
+    EXPECT_EQ(player->GetState(), psPlaying);
+
+    // Voice tracking the same, and leaving its mode before the open ends
+    // drops the play that waited for it.
+    player->Stop();
+    fControl->SetOnAirMode(oamVT);
+    EXPECT_FALSE(player->GetCurrentSourceControl());
+    player->Play();
+    fControl->SetOnAirModeEx(oamOnAir, true);
+    ASSERT_TRUE(WaitFor([&] { return !dynamic_cast<TCartPlayerControl*>(player.Get())->IsLoading(); }));
+    Settle();
+    EXPECT_EQ(player->GetState(), psStopped);
+    EXPECT_LT(MaxAmplitude(RenderMixer(fMixerChannel, 0.2, QStringLiteral("onair2.wav"))), 1e-4);
 }
 
 TEST_F(CartPlayerControlTest, AModeChangeMessageArrivingAfterThePlayLeavesTheNewPlayAlone)
@@ -135,6 +156,8 @@ TEST_F(CartPlayerControlTest, AModeChangeMessageArrivingAfterThePlayLeavesTheNew
     fControl->SetOnAirMode(oamPFL);
     player->Play();
     fControl->EndUpdate();
+    // The PFL audio opens on this first play.
+    ASSERT_TRUE(WaitFor([&] { return player->GetState() == psPlaying; }));
     Settle();
     EXPECT_EQ(player->GetState(), psPlaying);
     EXPECT_GT(MaxAmplitude(RenderMixer(fPFLMixer, 0.2, QStringLiteral("pfl.wav"))), 0.3);

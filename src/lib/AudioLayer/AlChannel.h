@@ -136,6 +136,9 @@ public:
     virtual int64_t LengthFrames() const { return -1; }
     virtual int64_t PositionFrames() const noexcept = 0;
     virtual TAlError SetPositionFrames(int64_t iFrame);
+    // A seek while nothing pulls the channel (layer lock held, former
+    // consumer's renders done): nobody hears a gap, so it need not wait.
+    virtual TAlError SetPositionUnpulled(int64_t iFrame) { return SetPositionFrames(iFrame); }
     virtual TAlActive Activity() const;
     virtual std::string Meta() const { return {}; }
     virtual std::vector<std::pair<std::string, std::string>> Tags() const { return {}; }

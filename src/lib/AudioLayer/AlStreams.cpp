@@ -361,16 +361,39 @@ void TAlDecodeStream::FillInfo(TAlChannelInfo& oInfo) const
     oInfo.FileName = fLocation;
 }
 
-TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
+uint32_t TAlDecodeStream::BeginSeek(int64_t iFrame)
 {
-    if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
-        return alePosition;
     fSeekTarget.store(iFrame);
     uint64_t word = fEpochWord.load(std::memory_order_acquire);
     while (!fEpochWord.compare_exchange_weak(word, uint64_t(EpochOf(word) + 1) << 1, std::memory_order_acq_rel))
         ;
-    const uint32_t epoch = EpochOf(word) + 1;
     fPosition.store(iFrame, std::memory_order_release);
+    return EpochOf(word) + 1;
+}
+
+TAlError TAlDecodeStream::SetPositionUnpulled(int64_t iFrame)
+{
+    if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
+        return alePosition;
+    // Every chunk written so far belongs to an earlier position. With no
+    // render to skip them they would hold the ring full, and the decoder
+    // could not write the new position's audio (a second seek in a row
+    // used to wait out its whole time limit).
+    const uint64_t written = fWrite.load(std::memory_order_acquire);
+    BeginSeek(iFrame);
+    if (fRead.load(std::memory_order_relaxed) < written) {
+        fChunkOffset = 0;
+        fRead.store(written, std::memory_order_seq_cst);
+    }
+    TAlRuntime::Get()->Workers().Wake();
+    return aleOk;
+}
+
+TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
+{
+    if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
+        return alePosition;
+    const uint32_t epoch = BeginSeek(iFrame);
     TAlRuntime::Get()->Workers().Wake();
     // Give the worker a moment so a playing stream resumes without a gap.
     fWakeAt.store(0, std::memory_order_seq_cst);

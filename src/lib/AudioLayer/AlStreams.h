@@ -50,6 +50,9 @@ public:
     int64_t LengthFrames() const override { return fLength; }
     int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
     TAlError SetPositionFrames(int64_t iFrame) override;
+    // Drops what was decoded before and returns without waiting for the
+    // decoder, which may be stuck in a slow read.
+    TAlError SetPositionUnpulled(int64_t iFrame) override;
     TAlActive Activity() const override;
     std::string Meta() const override;
     std::vector<std::pair<std::string, std::string>> Tags() const override { return fTags; }
@@ -100,6 +103,8 @@ private:
     // Control side: announces a loop change and waits briefly until the
     // worker has taken it up.
     void ApplyLoopSoon();
+    // Moves to a new epoch at iFrame; returns it.
+    uint32_t BeginSeek(int64_t iFrame);
 
     std::unique_ptr<TAlDecoder> fDecoder; // after Start: the fill gate's holder only
     const std::string fLocation;

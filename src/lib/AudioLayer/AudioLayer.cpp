@@ -679,6 +679,12 @@ bool AlChannelSetPosition(TAlHandle iChannel, int64_t iBytes)
     return WithObject<TAlChannel>(iChannel, false, [&](auto& channel, TAlRuntime*, TLayerLock& lock) {
         if (iBytes < 0)
             return Fail(alePosition);
+        if (!channel->Consumed()) {
+            // Nothing can start pulling while the lock is held.
+            channel->WaitForFormerConsumer();
+            const TAlError error = channel->SetPositionUnpulled(ToFrames(*channel, iBytes));
+            return error == aleOk ? Succeed() : Fail(error);
+        }
         // The seek itself may wait briefly for the decoder: not under the lock.
         lock.unlock();
         const TAlError error = channel->SetPositionFrames(ToFrames(*channel, iBytes));

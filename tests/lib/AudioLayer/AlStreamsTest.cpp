@@ -1,6 +1,10 @@
 #include "AudioLayerTestSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <cstring>
 
 namespace {
@@ -154,6 +158,86 @@ TEST_F(TAlStreamsTest, UserSourceDecodesLikeTheFile)
     TAlInitOptions options;
     options.SampleRate = cRate;
     ASSERT_TRUE(AlInit(options));
+}
+
+// Reads that can be held, as a slow disk or a network share holds them.
+struct THeldMemorySource : TMemorySource {
+    static int64_t HeldRead(void* oBuffer, uint32_t iBytes, void* iUser)
+    {
+        auto* self = static_cast<THeldMemorySource*>(iUser);
+        {
+            std::unique_lock lock(self->Lock);
+            self->Waiting = self->Holding;
+            self->Changed.notify_all();
+            self->Changed.wait(lock, [&] { return !self->Holding; });
+            self->Waiting = false;
+        }
+        return Read(oBuffer, iBytes, iUser);
+    }
+    void Hold()
+    {
+        std::lock_guard lock(Lock);
+        Holding = true;
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, std::chrono::seconds(10), [&] { return Waiting; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(Lock);
+        Holding = false;
+        Changed.notify_all();
+    }
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Holding = false;
+    bool Waiting = false;
+};
+
+// A control thread seeks prebuffered streams nobody plays yet (at cue-in,
+// at a take-over): such a seek must not wait for a decoder stuck in a read.
+TEST_F(TAlStreamsTest, SeekOfAStreamNobodyPullsReturnsWhileTheDecoderIsStuck)
+{
+    const std::string path = WriteRampWav("held.wav", 10 * int(cRate));
+    THeldMemorySource memory;
+    {
+        std::ifstream in(path, std::ios::binary);
+        memory.Bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    TAlFileProcs procs;
+    procs.Close = TMemorySource::Close;
+    procs.Length = TMemorySource::Length;
+    procs.Read = THeldMemorySource::HeldRead;
+    procs.Seek = TMemorySource::Seek;
+    const TAlHandle stream = AlStreamCreateFileUser(alfsNoBuffer, kAlStreamDecode, procs, &memory);
+    ASSERT_NE(stream, 0u) << AlGetLastError();
+    // The decoder may have filled its ring already: a first seek makes it
+    // read again, into the held read.
+    memory.Hold();
+    ASSERT_TRUE(AlChannelSetPosition(stream, int64_t(cRate) * 4));
+    ASSERT_TRUE(memory.WaitUntilHeld()) << "the decoder never read again";
+
+    // Waiting for the decoder would take the seek's whole time limit
+    // (200 ms) each time; the fastest of three stays far below it.
+    double fastestMs = 1e9;
+    const int64_t targets[] = {int64_t(cRate) * 7, int64_t(cRate) * 2, int64_t(cRate) * 5 + 17};
+    for (int64_t target : targets) {
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(AlChannelSetPosition(stream, target * 4));
+        fastestMs = std::min(fastestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        EXPECT_EQ(AlChannelGetPosition(stream), target * 4);
+    }
+    EXPECT_LT(fastestMs, 100.0);
+
+    // Nothing decoded for an earlier position is heard.
+    memory.Release();
+    const std::vector<float> samples = Pull(stream, 1, 3000);
+    ASSERT_EQ(samples.size(), 3000u);
+    EXPECT_EQ(samples[0], RampValue(targets[2]));
+    EXPECT_EQ(samples[2999], RampValue(targets[2] + 2999));
+    ASSERT_TRUE(AlStreamFree(stream));
 }
 
 TEST_F(TAlStreamsTest, LoopWrapsSampleExactWithoutEndSync)
