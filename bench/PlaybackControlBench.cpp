@@ -20,6 +20,13 @@
 // playlist's lock 30 ms in every 40 and an 800 ms open on every tenth item
 // (built by the prebuffer, off the lock); goal: worst_onset_error 0.
 //
+// BM_CrossfadeRenderAgainstPeer does the work of a peer's offline render
+// (../shared/peers/liquidsoap-render.sh: 8 MP3 tones of 180 s at
+// 44.1 kHz, 3 s crossfades, a 16-bit WAV out) through this engine, then
+// runs that script in the same run when liquidsoap is installed. Counters
+// realtime_factor (ours), peer_realtime_factor and ratio; goal: ratio at
+// least 5.
+//
 // The load benchmarks: a long playlist loaded into a playback control, as
 // the operator's "open" and a remote's "PLAYLIST 1 LOAD" do: 100,000 dummy
 // items from an M3U file (read, checked for unique IDs, stored, copied into
@@ -52,13 +59,18 @@
 #include "modules/BassAudio/Sources/BassAudioSource.h"
 #include "AudioLayer/AlTyped.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -93,6 +105,8 @@ public:
     double GetEffectiveDisplayEnd() const override { return GetDuration(); }
     // A slow open (a file on a busy share).
     void SetOpenDelay(int iMs) { fOpenDelayMs = iMs; }
+    double GetFadeEnd() const override { return fFadeEnd > 0 ? fFadeEnd : TFakePlaylistItem::GetFadeEnd(); }
+    void SetFadeEnd(double iValue) { fFadeEnd = iValue; }
 
 protected:
     ~TDayFileItem() override = default;
@@ -101,6 +115,7 @@ private:
     IFactory* fFactory;
     QString fPath;
     int fOpenDelayMs = 0;
+    double fFadeEnd = 0.0;
 };
 
 // The mixer frame the source's first frame went out on; -1 when unknown.
@@ -213,12 +228,89 @@ KV_DEFINE_CLASS(TDayFileItem, [](TClassInfoBuilder<TDayFileItem>&) {})
 KV_DEFINE_CLASS(TDaySink, [](TClassInfoBuilder<TDaySink>& b) { b.Implements<IPlaybackSink>(); })
 KV_DEFINE_CLASS(TSilentActionList, [](TClassInfoBuilder<TSilentActionList>&) {})
 
-static void RunDay(benchmark::State& state, bool iUnderLoad)
+// What a day renders: its items, their points, the files they play.
+struct TDayPlan
+{
+    int ItemCount = cItemCount;
+    double ItemSeconds = cItemSeconds;
+    double StartNext = cStartNext;
+    // From the start-next point to the item's end; 0: no fade.
+    double FadeSeconds = 0.0;
+    bool UnderLoad = false;
+    uint32_t SampleRate = 0; // 0: the layer's own
+    // Makes the files in iFolder at iRate; the items take turns.
+    std::function<QStringList(const QTemporaryDir& iFolder, int iRate)> MakeFiles;
+    // Where the render goes as a 16-bit WAV; empty: nowhere.
+    bool WriteWav = false;
+};
+
+QStringList SoxTones(const QTemporaryDir& iFolder, int iRate)
+{
+    // Three files take turns: the items are distinct, their audio need not be.
+    QStringList files;
+    for (int index = 0; index < 3; ++index) {
+        files.append(iFolder.filePath(QStringLiteral("tone%1.wav").arg(index)));
+        QProcess::execute(QStringLiteral("sox"),
+                          {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(iRate), QStringLiteral("-c"),
+                           QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), files.last(),
+                           QStringLiteral("synth"), QString::number(cItemSeconds), QStringLiteral("sine"),
+                           QString::number(440 + 110 * index), QStringLiteral("gain"), QStringLiteral("-6")});
+    }
+    return files;
+}
+
+// The peer's tones: 180 s sines at 44.1 kHz, stereo MP3 at 192 kbit/s.
+QStringList PeerTones(const QTemporaryDir& iFolder, int)
+{
+    QStringList files;
+    for (int index = 1; index <= 8; ++index) {
+        files.append(iFolder.filePath(QStringLiteral("t%1.mp3").arg(index)));
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=%1:duration=180:sample_rate=44100").arg(200 + index * 50),
+                           QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-b:a"), QStringLiteral("192k"),
+                           files.last()});
+    }
+    return files;
+}
+
+// A canonical 16-bit PCM header for iDataBytes of audio.
+QByteArray WavHeader(int iRate, int iChannels, qint64 iDataBytes)
+{
+    QByteArray header;
+    const auto put32 = [&](quint32 iValue) {
+        for (int shift = 0; shift < 32; shift += 8)
+            header.append(char((iValue >> shift) & 0xFF));
+    };
+    const auto put16 = [&](quint16 iValue) {
+        header.append(char(iValue & 0xFF));
+        header.append(char(iValue >> 8));
+    };
+    header.append("RIFF");
+    put32(quint32(36 + iDataBytes));
+    header.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(quint16(iChannels));
+    put32(quint32(iRate));
+    put32(quint32(iRate * iChannels * 2));
+    put16(quint16(iChannels * 2));
+    put16(16);
+    header.append("data");
+    put32(quint32(iDataBytes));
+    return header;
+}
+
+static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
 {
     RegisterPlayoutEnumerationTables();
     RegisterBassAudioEnumerationTables();
     InitializeSharedMessageDispatchers();
-    AlInit();
+    TAlInitOptions options;
+    if (iPlan.SampleRate > 0)
+        options.SampleRate = iPlan.SampleRate;
+    AlInit(options);
     {
         TFakeInstanceData instance;
         const int rate = int(AlGetSampleRate());
@@ -246,19 +338,11 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
         auto factory = std::make_unique<TFactory>(&instance, std::move(constructors));
         instance.SetFactory(factory.get());
 
-        // Three files take turns: the items are distinct, their audio need not be.
         QTemporaryDir folder;
-        QStringList files;
-        for (int index = 0; index < 3; ++index) {
-            files.append(folder.filePath(QStringLiteral("tone%1.wav").arg(index)));
-            QProcess::execute(QStringLiteral("sox"),
-                              {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(rate), QStringLiteral("-c"),
-                               QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), files.last(),
-                               QStringLiteral("synth"), QString::number(cItemSeconds), QStringLiteral("sine"),
-                               QString::number(440 + 110 * index), QStringLiteral("gain"), QStringLiteral("-6")});
-        }
+        const QStringList files = iPlan.MakeFiles(folder, rate);
+        QByteArray wav;
 
-        const qint64 startNextFrames = qint64(std::llround(cStartNext * rate));
+        const qint64 startNextFrames = qint64(std::llround(iPlan.StartNext * rate));
         std::vector<float> buffer(size_t(cBlockFrames) * 2);
         int misplaced = 0;
         int transitions = 0;
@@ -272,13 +356,22 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             QList<TRef<IPlaylistItem>> items;
             {
                 const TUpdateScope<TPlaybackControl> update(*control);
-                for (int index = 0; index < cItemCount; ++index) {
-                    const TRef<TDayFileItem> item =
-                        MakeInstanceObject<TDayFileItem>(&instance, factory.get(), files[index % 3]);
+                if (iPlan.FadeSeconds > 0)
+                    for (int player = 0; player < 2; ++player) {
+                        TPlayerControlOptions playerOptions = control->Player(player)->GetOptions();
+                        control->Player(player)->SetOptions(playerOptions.Include(poAutoFadeOut));
+                    }
+                for (int index = 0; index < iPlan.ItemCount; ++index) {
+                    const TRef<TDayFileItem> item = MakeInstanceObject<TDayFileItem>(
+                        &instance, factory.get(), files[index % files.size()]);
                     item->SetTitle(QStringLiteral("Item %1").arg(index));
-                    item->SetDuration(cItemSeconds);
-                    item->SetCuePosition(ptStartNext, cStartNext);
-                    if (iUnderLoad && index % 10 == 5)
+                    item->SetDuration(iPlan.ItemSeconds);
+                    item->SetCuePosition(ptStartNext, iPlan.StartNext);
+                    if (iPlan.FadeSeconds > 0) {
+                        item->SetCuePosition(ptFadeOut, iPlan.StartNext);
+                        item->SetFadeEnd(iPlan.StartNext + iPlan.FadeSeconds);
+                    }
+                    if (iPlan.UnderLoad && index % 10 == 5)
                         item->SetOpenDelay(800);
                     control->Add(item.Get());
                     items.append(item);
@@ -295,6 +388,13 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
                 while (iFrames > 0) {
                     const int count = int(std::min<qint64>(iFrames, cBlockFrames));
                     AlChannelGetData(mixer, buffer.data(), uint32_t(count * 2 * sizeof(float)));
+                    if (iPlan.WriteWav) {
+                        const qsizetype at = wav.size();
+                        wav.resize(at + qsizetype(count) * 2 * 2);
+                        auto* out = reinterpret_cast<qint16*>(wav.data() + at);
+                        for (int k = 0; k < count * 2; ++k)
+                            out[k] = qint16(std::lrint(std::clamp(buffer[size_t(k)], -1.0f, 1.0f) * 32767.0f));
+                    }
                     frames += count;
                     iFrames -= count;
                     instance.SetNow(TDateTime(cStart + double(frames) / rate / cSecondsPerDay));
@@ -302,7 +402,7 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             };
             std::atomic<bool> stopHolder{false};
             std::thread holder;
-            if (iUnderLoad)
+            if (iPlan.UnderLoad)
                 holder = std::thread([&] {
                     while (!stopHolder) {
                         {
@@ -329,9 +429,11 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             // clock (by the update thread's cycle) before the fast render
             // reaches the point, as it would be long before in real time.
             render(cBlockFrames);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Time that passes in real time anyway: not the render's cost.
+            constexpr double cPlanPauseSeconds = 0.3;
+            std::this_thread::sleep_for(std::chrono::duration<double>(cPlanPauseSeconds));
             qint64 itemStart = 0;
-            for (int next = 1; next < cItemCount && !failed; ++next) {
+            for (int next = 1; next < iPlan.ItemCount && !failed; ++next) {
                 // What the prebuffer holds for it before its start.
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));
                 // Up to and with the frame of the start-next point.
@@ -361,7 +463,12 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
                     ++misplaced;
             }
             if (!failed)
-                render(qint64(std::llround(cItemSeconds * rate)) - (frames - itemStart));
+                render(qint64(std::llround(iPlan.ItemSeconds * rate)) - (frames - itemStart));
+            if (iPlan.WriteWav && !failed) {
+                const QString path = folder.filePath(QStringLiteral("out.wav"));
+                WriteFileBytes(path, WavHeader(rate, 2, wav.size()) + wav);
+                wav.clear();
+            }
             const auto ended = std::chrono::steady_clock::now();
 
             // A skipped run's timing is not paused again (the library refuses).
@@ -371,7 +478,7 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
             if (holder.joinable())
                 holder.join();
             renderedSeconds += double(frames) / rate;
-            wallSeconds += std::chrono::duration<double>(ended - started).count();
+            wallSeconds += std::chrono::duration<double>(ended - started).count() - cPlanPauseSeconds;
             control->SetAutomation(false);
             if (failed)
                 break;
@@ -394,7 +501,9 @@ static void RunDay(benchmark::State& state, bool iUnderLoad)
 }
 static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
 {
-    RunDay(state, false);
+    TDayPlan plan;
+    plan.MakeFiles = SoxTones;
+    RunDay(state, plan);
 }
 BENCHMARK(BM_DayOfThreeMinuteItemsOffline)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -440,6 +549,43 @@ BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Itera
 
 static void BM_DayUnderLoadOffline(benchmark::State& state)
 {
-    RunDay(state, true);
+    TDayPlan plan;
+    plan.MakeFiles = SoxTones;
+    plan.UnderLoad = true;
+    RunDay(state, plan);
 }
 BENCHMARK(BM_DayUnderLoadOffline)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The peer's "x real time" from its script's last line; 0 without it.
+double RunPeerRender(int iSeconds)
+{
+    const QString script = QStringLiteral(KESTROVA_SOURCE_DIR "/../shared/peers/liquidsoap-render.sh");
+    if (QStandardPaths::findExecutable(QStringLiteral("liquidsoap")).isEmpty() || !QFileInfo::exists(script))
+        return 0.0;
+    QProcess peer;
+    peer.start(QStringLiteral("bash"), {script, QString::number(iSeconds)});
+    if (!peer.waitForFinished((iSeconds + 120) * 1000))
+        return 0.0;
+    const QString output = QString::fromUtf8(peer.readAllStandardOutput());
+    static const QRegularExpression factor(QStringLiteral("render: ([0-9.]+)x real time"));
+    const QRegularExpressionMatch match = factor.match(output);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
+
+static void BM_CrossfadeRenderAgainstPeer(benchmark::State& state)
+{
+    TDayPlan plan;
+    plan.ItemCount = 8;
+    plan.ItemSeconds = 180.0;
+    plan.StartNext = 177.0;
+    plan.FadeSeconds = 3.0;
+    plan.SampleRate = 44100;
+    plan.MakeFiles = PeerTones;
+    plan.WriteWav = true;
+    RunDay(state, plan);
+    const double ours = state.counters["realtime_factor"];
+    const double peer = RunPeerRender(30);
+    state.counters["peer_realtime_factor"] = peer;
+    state.counters["ratio"] = peer > 0 ? ours / peer : 0.0;
+}
+BENCHMARK(BM_CrossfadeRenderAgainstPeer)->Unit(benchmark::kSecond)->Iterations(1);

@@ -238,6 +238,12 @@ TEST_F(TAlStreamsTest, SeekOfAStreamNobodyPullsReturnsWhileTheDecoderIsStuck)
     EXPECT_EQ(samples[0], RampValue(targets[2]));
     EXPECT_EQ(samples[2999], RampValue(targets[2] + 2999));
     ASSERT_TRUE(AlStreamFree(stream));
+    // The decoder closes its source once the layer lets the stream go.
+    ASSERT_TRUE(AlFree());
+    EXPECT_TRUE(memory.Closed);
+    TAlInitOptions options;
+    options.SampleRate = cRate;
+    ASSERT_TRUE(AlInit(options));
 }
 
 TEST_F(TAlStreamsTest, LoopWrapsSampleExactWithoutEndSync)
