@@ -214,6 +214,7 @@ void TPlaybackControl::CreatePlayers()
         MessageQueue()->BeginObserve(player.get());
         fPlayer.push_back(std::move(player));
     }
+    fStartWhenLoaded.assign(fPlayer.size(), false);
 }
 
 void TPlaybackControl::DeclareModeParameter()
@@ -339,6 +340,8 @@ void TPlaybackControl::DoProcessMessage(const TMessageRec& iMessage)
         const bool volumeOnly = iMessage.Data.size() > 3 && iMessage.Data[3].toUInt() == cpcVolume;
         if (!volumeOnly)
             MarkChanged(cdForceUpdate);
+        if (!volumeOnly && !fAutomation)
+            StartPlayersWhenLoaded();
         break;
     }
     case MSG_SOURCECONTROL_EOF:
@@ -689,6 +692,8 @@ void TPlaybackControl::SetAutomation(bool iValue)
         fAutomation = iValue;
         fAutomationPlaying = false;
         fAutomationPlayer = -1;
+        // The rules decide the starts now, or the operator again.
+        fStartWhenLoaded.assign(fPlayer.size(), false);
         double longestRemaining = -1.0;
         for (size_t index = 0; index < fPlayer.size(); ++index) {
             TOrdinaryPlayerControl& player = *fPlayer[index];

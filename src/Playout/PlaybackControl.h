@@ -344,6 +344,8 @@ private:
                      TPlaylistItemCapabilities iCapabilities) const;
     // The player's command, asked before it opens an item, its open.
     void PlayerCommand(TPlayerControl* iSender, TPlayerCommand iCommand);
+    // Starts the players whose start waited for their load, once loaded.
+    void StartPlayersWhenLoaded();
     void PlayerCanOpen(TPlayerControl* iSender, IPlaylistItem* iItem, bool& oAccept);
     void PlayerOpen(TPlayerControl* iSender, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata,
                     ISourceControl* iSourceControl, bool iAsync);
@@ -364,6 +366,8 @@ private:
     TRef<IPlaylist> fToRecycleBin;
     int fPlayerCount = 2;
     std::vector<TOwnedInstanceObject<TOrdinaryPlayerControl>> fPlayer;
+    // Per player: a start command came while its item was still opening.
+    std::vector<bool> fStartWhenLoaded;
     std::vector<TBackgroundSourceControlInfo> fBackgroundSourceControls;
     bool fAutomation = false;
     std::atomic<bool> fAutomationPlaying{false};

@@ -256,7 +256,8 @@ void TPlaybackControl::SwapPlayers(int iPlayer1, int iPlayer2)
             if (Supports<IAutoHookContainerPlaylistItem>(iTaken.Item.Get()))
                 FillAutoHookContainers(iTaken.Item.Get());
             const TRef<ISourceControl> prebuffered = index >= 0 ? PrebufferedSourceControl(index) : nullptr;
-            iPlayer.DoOpen(iTaken.Item.Get(), iTaken.Metadata.Get(), prebuffered.Get(), false);
+            // Without a control built ahead the item opens off the lock.
+            iPlayer.DoOpen(iTaken.Item.Get(), iTaken.Metadata.Get(), prebuffered.Get(), !prebuffered);
             if (prebuffered)
                 DropPrebufferedSourceControl(index);
         };
@@ -280,6 +281,9 @@ void TPlaybackControl::PlayerCommand(TPlayerControl* iSender, TPlayerCommand iCo
     const TUpdateScope<TPlaybackControl> update(*this);
     const int playerIndex = iSender->GetIndex();
     const TPlayerControlOptions options = iSender->GetOptions();
+    // Any other command takes back a start that waits for its load.
+    if (iCommand != pcStart)
+        fStartWhenLoaded[size_t(playerIndex)] = false;
     const auto loadOnDemand = [&] {
         if (iSender->GetState() == psEmpty && options.Contains(poAutoLoadOnDemand))
             PlayerAutoLoad(playerIndex, false);
@@ -302,9 +306,17 @@ void TPlaybackControl::PlayerCommand(TPlayerControl* iSender, TPlayerCommand iCo
         return;
     switch (iCommand) {
     case pcStart: {
+        fStartWhenLoaded[size_t(playerIndex)] = false;
         if (options.Contains(poAutoPFLOff))
             iSender->DoSetPFL(false);
-        loadOnDemand();
+        // The item opens off the lock; the player starts once it is loaded.
+        if (iSender->GetState() == psEmpty && options.Contains(poAutoLoadOnDemand)) {
+            PlayerAutoLoad(playerIndex, true);
+            if (iSender->GetState() == psLoading) {
+                fStartWhenLoaded[size_t(playerIndex)] = true;
+                break;
+            }
+        }
         if (!iSender->DoStart())
             break;
         const TRef<IPlaylistItem> item = iSender->GetItem();
@@ -370,6 +382,21 @@ void TPlaybackControl::PlayerCommand(TPlayerControl* iSender, TPlayerCommand iCo
     }
     default:
         break;
+    }
+}
+
+void TPlaybackControl::StartPlayersWhenLoaded()
+{
+    const TUpdateScope<TPlaybackControl> update(*this);
+    for (size_t index = 0; index < fPlayer.size(); ++index) {
+        if (!fStartWhenLoaded[index])
+            continue;
+        const TPlayerState state = fPlayer[index]->GetState();
+        if (state == psLoading)
+            continue;
+        fStartWhenLoaded[index] = false;
+        if (state == psLoaded)
+            PlayerCommand(fPlayer[index].get(), pcStart);
     }
 }
 

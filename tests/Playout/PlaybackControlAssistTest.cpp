@@ -4,6 +4,10 @@
 #include "Foundation/FileTools.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 namespace {
 
 class PlaybackControlAssistTest : public PlaybackControlTestBase
@@ -295,6 +299,7 @@ TEST_F(PlaybackControlAssistTest, ItemStatesChangeOnlyWhereThePlayersAllowIt)
 
 TEST_F(PlaybackControlAssistTest, OpeningAnItemOfAnotherListInsertsACopyAtTheNextPosition)
 {
+    Configure(QStringLiteral("PrebufferCount"), 0);
     TPlaybackControl& control = MakeControl();
     SetPlayerOption(control, 0, poAutoLoad, false);
     SetPlayerOption(control, 1, poAutoLoad, false);
@@ -316,4 +321,105 @@ TEST_F(PlaybackControlAssistTest, OpeningAnItemOfAnotherListInsertsACopyAtTheNex
     } catch (const EMessage& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot open item."));
     }
+}
+
+namespace {
+
+// A tone whose open waits until the test lets it go, as a file on a slow
+// share does.
+class TGatedToneItem : public TPrerollTestItem
+{
+    KV_CLASS(TGatedToneItem, TPrerollTestItem)
+
+public:
+    using TPrerollTestItem::TPrerollTestItem;
+
+    TRef<IAudioSource> BuildSource(TAudioPurpose iPurpose) override
+    {
+        {
+            std::unique_lock lock(fLock);
+            ++fOpens;
+            fChanged.notify_all();
+            fChanged.wait_for(lock, std::chrono::seconds(20), [&] { return fOpen; });
+        }
+        return TPrerollTestItem::BuildSource(iPurpose);
+    }
+    void Open()
+    {
+        const std::lock_guard lock(fLock);
+        fOpen = true;
+        fChanged.notify_all();
+    }
+    bool WaitForOpenStarted()
+    {
+        std::unique_lock lock(fLock);
+        return fChanged.wait_for(lock, std::chrono::seconds(10), [&] { return fOpens > 0; });
+    }
+
+protected:
+    ~TGatedToneItem() override = default;
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    int fOpens = 0;
+    bool fOpen = false;
+};
+KV_DEFINE_CLASS(TGatedToneItem, [](TClassInfoBuilder<TGatedToneItem>&) {})
+
+} // namespace
+
+TEST_F(PlaybackControlAssistTest, AStartOnAnEmptyPlayerOpensOffTheLockAndStartsOnceLoaded)
+{
+    // Nothing built ahead: the player opens the item itself.
+    Configure(QStringLiteral("PrebufferCount"), 0);
+    TPlaybackControl& control = MakeControl();
+    for (int player = 0; player < control.GetPlayerCount(); ++player) {
+        SetPlayerOption(control, player, poAutoLoad, false);
+        SetPlayerOption(control, player, poAutoLoadOnDemand, true);
+    }
+    const TRef<TGatedToneItem> item = MakeInstanceObject<TGatedToneItem>(
+        &fInstance, fFactory.get(), MakeTone(QStringLiteral("gated.wav"), 3.0, 440, -6));
+    item->SetTitle(QStringLiteral("Gated"));
+    item->SetDuration(3.0);
+    Add(control, {TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))});
+    ASSERT_TRUE(Loaded(control));
+    ASSERT_EQ(control.Player(0)->GetState(), psEmpty);
+
+    // The command returns while the open is held: nothing waits for it.
+    auto command = std::async(std::launch::async, [&] { control.Player(0)->ExecutePlayerCommand(pcStart); });
+    const bool returned = command.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    ASSERT_TRUE(item->WaitForOpenStarted());
+    EXPECT_TRUE(returned) << "the start waited for the item's open";
+    EXPECT_EQ(control.Player(0)->GetState(), psLoading);
+    // Reading the playlist meanwhile takes its lock at once.
+    EXPECT_EQ(State(control, 0), pisNormal);
+
+    item->Open();
+    command.wait();
+    EXPECT_TRUE(WaitFor([&] { return control.Player(0)->GetState() == psPlaying; }));
+    EXPECT_EQ(State(control, 0), pisPlaying);
+}
+
+TEST_F(PlaybackControlAssistTest, AStopWhileTheOpenIsHeldTakesTheWaitingStartBack)
+{
+    Configure(QStringLiteral("PrebufferCount"), 0);
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    SetPlayerOption(control, 0, poAutoLoadOnDemand, true);
+    const TRef<TGatedToneItem> item = MakeInstanceObject<TGatedToneItem>(
+        &fInstance, fFactory.get(), MakeTone(QStringLiteral("gated.wav"), 3.0, 440, -6));
+    item->SetTitle(QStringLiteral("Gated"));
+    item->SetDuration(3.0);
+    Add(control, {TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(item.Get()))});
+    ASSERT_TRUE(Loaded(control));
+    control.Player(0)->ExecutePlayerCommand(pcStart);
+    ASSERT_TRUE(item->WaitForOpenStarted());
+    control.Player(0)->ExecutePlayerCommand(pcStop);
+    item->Open();
+    EXPECT_TRUE(WaitFor([&] { return control.Player(0)->GetState() == psLoaded; }));
+    Settle();
+    EXPECT_EQ(control.Player(0)->GetState(), psLoaded);
+    EXPECT_EQ(State(control, 0), pisNormal);
 }
