@@ -1,6 +1,7 @@
 #include "modules/BassAudio/WASAPI/WASAPIDevices.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/UpdateScope.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
@@ -174,6 +175,18 @@ TEST_F(WASAPIDevicesTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
     TDriverPlaybackDevice* physical = fManager->DefaultPlaybackDevice();
     auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
     ASSERT_TRUE(driver);
+    // The driver's figures, read under the device's lock and only while it
+    // is still the device's: a watchdog that takes the output off (a very
+    // loaded machine) frees it.
+    const auto readDriver = [&](auto&& iRead) -> decltype(iRead(*driver)) {
+        const TReadScope<TDriverPlaybackDevice> read(*physical);
+        if (physical->CurrentDriver() != driver)
+            return {};
+        return iRead(*driver);
+    };
+    const auto sinkIndex = [&] { return readDriver([](TAlPulseOutputDriver& d) { return d.SinkIndex() + 1; }) - 1; };
+    const auto framesWritten = [&] { return readDriver([](TAlPulseOutputDriver& d) { return d.FramesWritten(); }); };
+    const auto underflows = [&] { return readDriver([](TAlPulseOutputDriver& d) { return d.Underflows(); }); };
     QString indexA;
     QString indexB;
     TPrivatePulseServer::Pactl({QStringLiteral("get-sink-index"), QStringLiteral("kva")}, &indexA);
@@ -187,18 +200,18 @@ TEST_F(WASAPIDevicesTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
         }
         return UINT32_MAX;
     };
-    EXPECT_EQ(driver->SinkIndex(), sinkIndexOf("kva"));
+    EXPECT_EQ(sinkIndex(), sinkIndexOf("kva"));
     // Settled: a steady stream before the switch.
-    ASSERT_TRUE(WaitUntil([&] { return driver->FramesWritten() > AlGetSampleRate() / 2; }));
-    const uint64_t underflows = driver->Underflows();
-    const uint64_t written = driver->FramesWritten();
+    ASSERT_TRUE(WaitUntil([&] { return framesWritten() > AlGetSampleRate() / 2; }));
+    const uint64_t underflowsBefore = underflows();
+    const uint64_t written = framesWritten();
 
     ASSERT_EQ(TPrivatePulseServer::Pactl({QStringLiteral("set-default-sink"), QStringLiteral("kvb")}), 0);
-    EXPECT_TRUE(WaitUntil([&] { return driver->SinkIndex() == sinkIndexOf("kvb"); }));
-    EXPECT_TRUE(WaitUntil([&] { return driver->FramesWritten() > written + AlGetSampleRate() / 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return sinkIndex() == sinkIndexOf("kvb"); }));
+    EXPECT_TRUE(WaitUntil([&] { return framesWritten() > written + AlGetSampleRate() / 2; }));
     // The same stream moved: no restart, no underflow.
     EXPECT_EQ(static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver()), driver);
-    EXPECT_EQ(driver->Underflows(), underflows);
+    EXPECT_EQ(underflows(), underflowsBefore);
     EXPECT_TRUE(WaitUntil([&] { return fManager->GetDefaultOutputName() == QStringLiteral("kvb"); }));
     sink = nullptr;
 }
