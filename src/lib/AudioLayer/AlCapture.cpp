@@ -3,12 +3,15 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "AudioLayer/AlChannel.h"
+
 #include <algorithm>
 #include <cstring>
 
 TAlCaptureBuffer::TAlCaptureBuffer(uint32_t iRate, uint32_t iChannels, double iSeconds)
     : fRate(iRate), fChannels(std::max<uint32_t>(1, iChannels)),
-      fRing(std::max<size_t>(1024, size_t(double(iRate) * iSeconds)) * std::max<uint32_t>(1, iChannels))
+      fRing(std::max<size_t>(1024, size_t(double(iRate) * iSeconds)) * std::max<uint32_t>(1, iChannels)),
+      fMatcher(std::make_unique<TAlRateMatcher>(fRing, fRate, fChannels, 4 * kAlBlockFrames))
 {
 }
 
@@ -25,11 +28,7 @@ void TAlCaptureBuffer::Write(const float* iFrames, uint32_t iFrameCount) noexcep
 
 uint32_t TAlCaptureBuffer::StreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
 {
-    auto* self = static_cast<TAlCaptureBuffer*>(iUser);
-    const size_t wanted = size_t(iFrames) * self->fChannels;
-    const size_t available = self->fRing.Readable() / self->fChannels * self->fChannels;
-    const size_t read = self->fRing.Read(oBuffer, std::min(wanted, available));
-    std::fill(oBuffer + read, oBuffer + wanted, 0.0f);
+    static_cast<TAlCaptureBuffer*>(iUser)->fMatcher->Read(oBuffer, iFrames);
     return iFrames;
 }
 

@@ -3,13 +3,17 @@
 // Device inputs. A capture driver writes what the device records into a
 // TAlCaptureBuffer from its real-time callback (lock-free); the buffer's
 // stream procedure hands it to the layer as a decoding stream, so a device
-// input is an ordinary channel that splitters and mixers read.
+// input is an ordinary channel that splitters and mixers read. The device
+// records on its own clock: the stream reads through a rate matcher that
+// holds the buffer's fill steady (AlRateMatcher.h).
 
+#include "AudioLayer/AlRateMatcher.h"
 #include "AudioLayer/AlRing.h"
 #include "AudioLayer/AudioLayer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class TAlCaptureBuffer {
 public:
@@ -23,6 +27,8 @@ public:
     void Write(const float* iFrames, uint32_t iFrameCount) noexcept;
     uint64_t Dropped() const noexcept { return fDropped.load(std::memory_order_relaxed); }
     uint64_t Written() const noexcept { return fWritten.load(std::memory_order_relaxed); }
+    // The stream's side of the clocks' difference.
+    const TAlRateMatcher& Matcher() const noexcept { return *fMatcher; }
 
     // A decoding stream over the buffer; the buffer must outlive it. Where
     // the device is behind, the stream plays silence rather than stopping.
@@ -34,6 +40,7 @@ private:
     const uint32_t fRate;
     const uint32_t fChannels;
     TAlFloatRing fRing;
+    std::unique_ptr<TAlRateMatcher> fMatcher;
     std::atomic<uint64_t> fDropped{0};
     std::atomic<uint64_t> fWritten{0};
 };

@@ -29,7 +29,8 @@ double BesselI0(double iX)
 } // namespace
 
 TAlResampler::TAlResampler(uint32_t iInputRate, uint32_t iOutputRate, uint32_t iChannels, uint32_t iMaxPushFrames)
-    : fChannels(std::max<uint32_t>(1, iChannels)), fStep(double(iInputRate) / double(iOutputRate))
+    : fChannels(std::max<uint32_t>(1, iChannels)), fNominalStep(double(iInputRate) / double(iOutputRate)),
+      fStep(fNominalStep)
 {
     // Cut-off and transition in cycles per input frame: below the lower of
     // the two Nyquist frequencies.

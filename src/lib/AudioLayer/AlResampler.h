@@ -29,12 +29,17 @@ public:
     uint32_t Produce(float* oOutput, uint32_t iOutputFrames) noexcept;
     // Input frames the filter reaches ahead of the output.
     uint32_t Lookahead() const noexcept { return fHalfTaps; }
+    // Reads iFactor times as much input per output frame as the two rates
+    // say, for a source whose clock runs that much faster (a device on a
+    // clock of its own); 1 is the nominal ratio. Takes effect at once.
+    void SetRatioCorrection(double iFactor) noexcept { fStep = fNominalStep * iFactor; }
 
 private:
     void Compact() noexcept;
 
     const uint32_t fChannels;
-    const double fStep; // input frames per output frame
+    const double fNominalStep; // input frames per output frame, by the rates
+    double fStep;              // the same, with the correction
     uint32_t fTaps = 0;
     uint32_t fHalfTaps = 0;
     static constexpr uint32_t cPhases = 512;
