@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TAlCaptureBuffer {
 public:
@@ -52,6 +53,11 @@ public:
     virtual bool Start(TAlCaptureBuffer& ioBuffer) = 0;
     // No Write runs after it returns.
     virtual void Stop() = 0;
+    // The driver gave up (its server went away, the stream broke); any
+    // thread may ask.
+    virtual bool Failed() const noexcept { return false; }
+    // Why it failed, for the log; only once Failed() is true.
+    virtual std::string FailureReason() const { return "the device failed"; }
 };
 
 // The real-time priority (SCHED_FIFO) our device callbacks ask for; JACK's

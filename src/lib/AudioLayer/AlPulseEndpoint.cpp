@@ -477,6 +477,12 @@ std::string TAlPulseOutputDriver::FailureReason() const
                                      : "the sound server ended the stream";
 }
 
+std::string TAlPulseInputDriver::FailureReason() const
+{
+    return fServer->ConnectionLost() ? "the connection to the sound server was lost"
+                                     : "the sound server ended the stream";
+}
+
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseOutputDriver*>(iUser);

@@ -138,7 +138,11 @@ public:
 
     bool Start(TAlCaptureBuffer& ioBuffer) override;
     void Stop() override;
-    bool Failed() const noexcept { return fFailed.load(std::memory_order_acquire); }
+    bool Failed() const noexcept override
+    {
+        return fFailed.load(std::memory_order_acquire) || fServer->ConnectionLost();
+    }
+    std::string FailureReason() const override;
     const std::string& Error() const noexcept { return fError; }
 
 private:

@@ -66,6 +66,12 @@ void TBaseBassWASAPIPhysicalDevice::LogRestartFailed(const QString& iReason) con
     Log(Instance(), lcError, Tr("%1 reappeared, but restart failed: %2").arg(LogName(), iReason));
 }
 
+void TBaseBassWASAPIPhysicalDevice::LogReopenFailed(const QString& iReason, int iPauseMs) const
+{
+    Log(Instance(), lcWarning,
+        Tr("%1 could not be reopened (%2), trying again in %3 ms").arg(LogName(), iReason).arg(iPauseMs));
+}
+
 // ---- TDriverPlaybackDevice ----
 
 KV_DEFINE_CLASS(TDriverPlaybackDevice, [](TClassInfoBuilder<TDriverPlaybackDevice>&) {})
@@ -75,8 +81,7 @@ TDriverPlaybackDevice::TDriverPlaybackDevice(IInstanceData* iInstance, const QSt
                                              TOutputWatchdogTiming iWatchdogTiming)
     : TBaseBassWASAPIPhysicalDevice(iInstance, iName, iSampleRate, iChannels, std::move(iNames))
     , fMakeDriver(std::move(iMakeDriver))
-    , fTiming(iWatchdogTiming)
-    , fHealth(iWatchdogTiming.StallMs)
+    , fWatched(iWatchdogTiming)
 {
 }
 
@@ -94,12 +99,12 @@ void TDriverPlaybackDevice::BeforeDestroy()
 
 int TDriverPlaybackDevice::GetFailoverCount() const
 {
-    return LockedRead(fFailovers);
+    return LockedRead(fWatched.Failovers);
 }
 
 int TDriverPlaybackDevice::GetReopenCount() const
 {
-    return LockedRead(fReopens);
+    return LockedRead(fWatched.Reopens);
 }
 
 bool TDriverPlaybackDevice::IsStarted() const
@@ -124,7 +129,7 @@ TBassHandle TDriverPlaybackDevice::AcquirePlaybackDevice()
                 fAudioSink = MakeInstanceObject<TBassMixer>(Instance(), fMixerChannel, 1);
                 StartDevice();
                 if (!fWatchdog)
-                    fWatchdog = std::make_unique<TOutputWatchdog>(fName, fTiming.PollMs, [this] { Watch(); });
+                    fWatchdog = std::make_unique<TOutputWatchdog>(fName, fWatched.Timing.PollMs, [this] { Watch(); });
             } catch (...) {
                 CloseMixer();
                 throw;
@@ -171,9 +176,8 @@ void TDriverPlaybackDevice::StartDevice()
     fEndpoint = endpoint;
     fDriver = raw;
     fProgress = AlEndpointGetProgress(endpoint);
-    fHealth.Start(TickCount64(), fProgress ? fProgress->Frames.load(std::memory_order_acquire) : 0,
-                  quint32(qMax(1, fSampleRate)));
-    fWatchdogStopped = false;
+    fWatched.Started(TickCount64(), fProgress ? fProgress->Frames.load(std::memory_order_acquire) : 0,
+                     quint32(qMax(1, fSampleRate)));
 }
 
 void TDriverPlaybackDevice::StopDevice()
@@ -197,8 +201,7 @@ void TDriverPlaybackDevice::CloseMixer()
         AlStreamFree(fMixerChannel);
     fMixerChannel = 0;
     fNoAudioMixer = nullptr;
-    fWatchdogStopped = false;
-    fRetryMs = 0;
+    fWatched.Forget();
 }
 
 void TDriverPlaybackDevice::MoveToNoAudio()
@@ -215,9 +218,9 @@ void TDriverPlaybackDevice::DeviceDisabled()
             return;
         if (fEndpoint == 0) {
             // Taken off by the watchdog already: no reopen until it is back.
-            if (fWatchdogStopped)
+            if (fWatched.Stopped)
                 LogDisappeared();
-            fWatchdogStopped = false;
+            fWatched.Stopped = false;
             return;
         }
         StopDevice();
@@ -235,7 +238,7 @@ void TDriverPlaybackDevice::DeviceEnabled()
         try {
             StartDevice();
             fNoAudioMixer = nullptr;
-            fRetryMs = 0;
+            fWatched.RetryMs = 0;
             LogReappeared();
         } catch (const Exception& e) {
             MoveToNoAudio();
@@ -254,13 +257,13 @@ void TDriverPlaybackDevice::Watch()
             if (fEndpoint != 0 && fDriver && fProgress) {
                 const bool failed = fDriver->Failed();
                 const QString reason =
-                    fHealth.Check(now, fProgress->Frames.load(std::memory_order_acquire), failed,
-                                  failed ? QString::fromStdString(fDriver->FailureReason()) : QString());
+                    fWatched.Health.Check(now, fProgress->Frames.load(std::memory_order_acquire), failed,
+                                          failed ? QString::fromStdString(fDriver->FailureReason()) : QString());
                 if (!reason.isEmpty())
                     OutputFailed(reason, now);
-                else if (fRetryMs > 0 && fHealth.RunningMs(now) >= fTiming.HealthyMs)
-                    fRetryMs = 0;
-            } else if (fWatchdogStopped && now >= fRetryAtMs) {
+                else
+                    fWatched.Running(now);
+            } else if (fWatched.ReopenDue(now)) {
                 TryReopen(now);
             }
         });
@@ -273,14 +276,11 @@ void TDriverPlaybackDevice::OutputFailed(const QString& iReason, qint64 iNowMs)
 {
     StopDevice();
     MoveToNoAudio();
-    ++fFailovers;
-    fWatchdogStopped = true;
-    fRetryMs = fTiming.RetryAfterFailureMs(fRetryMs);
-    fRetryAtMs = iNowMs + fRetryMs;
+    const int pause = fWatched.TakenOff(iNowMs);
     Log(Instance(), lcError,
         Tr("%1 failed (%2): its audio goes on without the device, reopening in %3 ms")
             .arg(fNames.LogPrefix.arg(fName), iReason)
-            .arg(fRetryMs));
+            .arg(pause));
 }
 
 void TDriverPlaybackDevice::TryReopen(qint64 iNowMs)
@@ -291,16 +291,11 @@ void TDriverPlaybackDevice::TryReopen(qint64 iNowMs)
     try {
         StartDevice();
         fNoAudioMixer = nullptr;
-        ++fReopens;
+        fWatched.Reopened();
         Log(Instance(), lcInfo, Tr("%1 reopened").arg(fNames.LogPrefix.arg(fName)));
     } catch (const Exception& e) {
         MoveToNoAudio();
-        fRetryMs = fTiming.RetryAfterFailedReopenMs(fRetryMs);
-        fRetryAtMs = iNowMs + fRetryMs;
-        Log(Instance(), lcWarning,
-            Tr("%1 could not be reopened (%2), trying again in %3 ms")
-                .arg(fNames.LogPrefix.arg(fName), e.Message())
-                .arg(fRetryMs));
+        LogReopenFailed(e.Message(), fWatched.ReopenFailed(iNowMs));
     }
 }
 
@@ -309,15 +304,34 @@ void TDriverPlaybackDevice::TryReopen(qint64 iNowMs)
 KV_DEFINE_CLASS(TDriverRecordDevice, [](TClassInfoBuilder<TDriverRecordDevice>&) {})
 
 TDriverRecordDevice::TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate,
-                                         int iChannels, TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames)
+                                         int iChannels, TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames,
+                                         TOutputWatchdogTiming iWatchdogTiming)
     : TBaseBassWASAPIPhysicalDevice(iInstance, iName, iSampleRate, iChannels, std::move(iNames))
     , fMakeDriver(std::move(iMakeDriver))
+    , fWatched(iWatchdogTiming, true)
 {
 }
 
 TDriverRecordDevice::~TDriverRecordDevice()
 {
+    fWatchdog.reset();
     CloseDevice();
+}
+
+void TDriverRecordDevice::BeforeDestroy()
+{
+    fWatchdog.reset();
+    TBaseBassWASAPIPhysicalDevice::BeforeDestroy();
+}
+
+int TDriverRecordDevice::GetFailoverCount() const
+{
+    return LockedRead(fWatched.Failovers);
+}
+
+int TDriverRecordDevice::GetReopenCount() const
+{
+    return LockedRead(fWatched.Reopens);
 }
 
 bool TDriverRecordDevice::IsStarted() const
@@ -348,6 +362,9 @@ TBassHandle TDriverRecordDevice::AcquireRecordDevice()
                     BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
                               AlMixerAddChannel(fNoAudioMixer->GetHandle(), fSplitChannel, 0));
                 StartDevice();
+                if (!fWatchdog)
+                    fWatchdog = std::make_unique<TOutputWatchdog>(fName, fWatched.Timing.PollMs, [this] { Watch(); },
+                                                                  QStringLiteral("InputWatchdog"));
             } catch (...) {
                 CloseDevice();
                 throw;
@@ -375,6 +392,7 @@ void TDriverRecordDevice::StartDevice()
     if (!driver || !driver->Start(*fBuffer))
         RaiseBassError(fNames.StartCall, aleDriver);
     fDriver = std::move(driver);
+    fWatched.Started(TickCount64(), fBuffer->Written(), quint32(qMax(1, fSampleRate)));
 }
 
 void TDriverRecordDevice::StopDevice()
@@ -395,11 +413,14 @@ void TDriverRecordDevice::CloseDevice()
     fRecordChannel = 0;
     fNoAudioMixer = nullptr;
     fBuffer.reset();
+    fWatched.Forget();
 }
 
 void TDriverRecordDevice::DeviceDisabled()
 {
     RunInUpdate([&] {
+        // Gone from the system: the watchdog waits for it to come back.
+        fWatched.Forget();
         if (fRecordChannel == 0 || !fDriver)
             return;
         // The record channel goes on with silence through its internal split.
@@ -420,4 +441,42 @@ void TDriverRecordDevice::DeviceEnabled()
             LogRestartFailed(e.Message());
         }
     });
+}
+
+void TDriverRecordDevice::Watch()
+{
+    try {
+        RunInUpdate([&] {
+            if (fRecordChannel == 0)
+                return;
+            const qint64 now = qint64(TickCount64());
+            if (fDriver) {
+                const bool failed = fDriver->Failed();
+                const QString reason =
+                    fWatched.Health.Check(now, fBuffer->Written(), failed,
+                                          failed ? QString::fromStdString(fDriver->FailureReason()) : QString());
+                if (reason.isEmpty()) {
+                    fWatched.Running(now);
+                    return;
+                }
+                // The channel goes on with silence meanwhile.
+                StopDevice();
+                const int pause = fWatched.TakenOff(now);
+                Log(Instance(), lcError,
+                    Tr("%1 failed (%2): it records silence, reopening in %3 ms")
+                        .arg(fNames.LogPrefix.arg(fName), reason)
+                        .arg(pause));
+            } else if (fWatched.ReopenDue(now)) {
+                try {
+                    StartDevice();
+                    fWatched.Reopened();
+                    Log(Instance(), lcInfo, Tr("%1 reopened").arg(fNames.LogPrefix.arg(fName)));
+                } catch (const Exception& e) {
+                    LogReopenFailed(e.Message(), fWatched.ReopenFailed(now));
+                }
+            }
+        });
+    } catch (const Exception& e) {
+        Log(Instance(), lcError, Tr("%1: %2").arg(fNames.LogPrefix.arg(fName), e.Message()));
+    }
 }

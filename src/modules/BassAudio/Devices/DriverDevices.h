@@ -11,6 +11,7 @@
 // output: a driver that failed or that renders behind the wall clock is
 // taken off, its mixer goes on in the no-audio mixer, the failure is
 // logged, and the driver is made and started again with a growing pause.
+// Inputs are watched the same way: one that stops recording is restarted.
 //
 // Lock order: the logical device, then this device.
 
@@ -69,6 +70,7 @@ protected:
     void LogDisappeared() const;
     void LogReappeared() const;
     void LogRestartFailed(const QString& iReason) const;
+    void LogReopenFailed(const QString& iReason, int iPauseMs) const;
 
     const QString fName;
     const int fSampleRate;
@@ -137,13 +139,7 @@ private:
     std::shared_ptr<const TAlEndpointProgress> fProgress;
     TRef<IAudioSink> fNoAudioMixer;
     // The watchdog's state (device lock).
-    const TOutputWatchdogTiming fTiming;
-    TOutputHealth fHealth;
-    bool fWatchdogStopped = false; // taken off by the watchdog, waiting for a reopen
-    qint64 fRetryAtMs = 0;
-    int fRetryMs = 0;
-    int fFailovers = 0;
-    int fReopens = 0;
+    TWatchedDevice fWatched;
     // Made at the first open, stopped in the destructor (outside the lock).
     std::unique_ptr<TOutputWatchdog> fWatchdog;
 };
@@ -154,7 +150,8 @@ class TDriverRecordDevice : public TBaseBassWASAPIPhysicalDevice, public virtual
 
 public:
     TDriverRecordDevice(IInstanceData* iInstance, const QString& iName, int iSampleRate, int iChannels,
-                        TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames = {});
+                        TMakeInputDriver iMakeDriver, TDriverDeviceNames iNames = {},
+                        TOutputWatchdogTiming iWatchdogTiming = {});
 
     TBassHandle AcquireRecordDevice() override;
     void ReleaseRecordDevice() override;
@@ -164,14 +161,23 @@ public:
     bool IsStarted() const override;
     // Frames the driver delivered so far.
     quint64 FramesCaptured() const;
+    // Inputs the watchdog took off and reopens made (tests wait for them).
+    int GetFailoverCount() const;
+    int GetReopenCount() const;
 
 protected:
     ~TDriverRecordDevice() override;
+    // Stops the watchdog (outside the device lock, which its look takes).
+    void BeforeDestroy() override;
 
 private:
     void StartDevice();
     void StopDevice();
     void CloseDevice();
+    // The watchdog's look, on its thread: an input that failed or records
+    // behind the wall clock is stopped (its channel goes on with silence)
+    // and started again with a growing pause.
+    void Watch();
 
     const TMakeInputDriver fMakeDriver;
     std::unique_ptr<TAlCaptureBuffer> fBuffer;
@@ -179,4 +185,6 @@ private:
     TBassHandle fSplitChannel = 0;
     TRef<IAudioSink> fNoAudioMixer;
     std::unique_ptr<TAlInputDriver> fDriver;
+    TWatchedDevice fWatched;
+    std::unique_ptr<TOutputWatchdog> fWatchdog;
 };

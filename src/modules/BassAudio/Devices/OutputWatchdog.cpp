@@ -31,13 +31,16 @@ QString TOutputHealth::Check(qint64 iNowMs, quint64 iFrames, bool iDriverFailed,
     if (elapsedMs - renderedMs < fStallMs)
         return {};
     if (renderedMs == 0)
-        return Tr("it rendered nothing for %1 ms").arg(elapsedMs);
-    return Tr("it rendered %1 ms of audio in %2 ms").arg(renderedMs).arg(elapsedMs);
+        return (fRecords ? Tr("it recorded nothing for %1 ms") : Tr("it rendered nothing for %1 ms")).arg(elapsedMs);
+    return (fRecords ? Tr("it recorded %1 ms of audio in %2 ms") : Tr("it rendered %1 ms of audio in %2 ms"))
+        .arg(renderedMs)
+        .arg(elapsedMs);
 }
 
 // ---- TOutputWatchdog ----
 
-TOutputWatchdog::TOutputWatchdog(const QString& iName, int iPollMs, std::function<void()> iLook)
+TOutputWatchdog::TOutputWatchdog(const QString& iName, int iPollMs, std::function<void()> iLook,
+                                 const QString& iThreadPrefix)
     : fPollMs(qMax(1, iPollMs)), fLook(std::move(iLook))
 {
     fThread = std::make_unique<TSimpleThread>(
@@ -48,7 +51,7 @@ TOutputWatchdog::TOutputWatchdog(const QString& iName, int iPollMs, std::functio
                 fSelf->WaitForEvent(quint32(fPollMs));
             }
         },
-        QStringLiteral("OutputWatchdog %1").arg(iName));
+        QStringLiteral("%1 %2").arg(iThreadPrefix, iName));
     fSelf = fThread.get();
     fThread->Start();
 }

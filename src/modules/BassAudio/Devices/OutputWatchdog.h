@@ -44,7 +44,11 @@ struct TOutputWatchdogTiming
 class TOutputHealth
 {
 public:
-    explicit TOutputHealth(int iStallMs = TOutputWatchdogTiming().StallMs) : fStallMs(iStallMs) {}
+    // iRecords: an input, whose frames are recorded rather than rendered.
+    explicit TOutputHealth(int iStallMs = TOutputWatchdogTiming().StallMs, bool iRecords = false)
+        : fStallMs(iStallMs), fRecords(iRecords)
+    {
+    }
 
     // The output (re)started at iNowMs with iFrames rendered so far.
     void Start(qint64 iNowMs, quint64 iFrames, quint32 iRate);
@@ -55,18 +59,76 @@ public:
 
 private:
     int fStallMs;
+    bool fRecords;
     qint64 fStartMs = 0;
     quint64 fStartFrames = 0;
     quint32 fRate = 1;
 };
 
-// A thread ("OutputWatchdog <name>") that calls its look every PollMs until
+// What a watched device keeps between looks, under the device's lock: the
+// health of what runs, and the pauses before a device taken off is tried
+// again.
+struct TWatchedDevice
+{
+    explicit TWatchedDevice(const TOutputWatchdogTiming& iTiming, bool iRecords = false)
+        : Timing(iTiming), Health(iTiming.StallMs, iRecords)
+    {
+    }
+
+    // The device (re)started at iNowMs with iFrames delivered so far.
+    void Started(qint64 iNowMs, quint64 iFrames, quint32 iRate)
+    {
+        Health.Start(iNowMs, iFrames, iRate);
+        Stopped = false;
+    }
+    // Found running well at iNowMs: after HealthyMs the pauses start over.
+    void Running(qint64 iNowMs)
+    {
+        if (RetryMs > 0 && Health.RunningMs(iNowMs) >= Timing.HealthyMs)
+            RetryMs = 0;
+    }
+    // Taken off at iNowMs; the pause before the reopen, ms.
+    int TakenOff(qint64 iNowMs)
+    {
+        ++Failovers;
+        Stopped = true;
+        RetryMs = Timing.RetryAfterFailureMs(RetryMs);
+        RetryAtMs = iNowMs + RetryMs;
+        return RetryMs;
+    }
+    bool ReopenDue(qint64 iNowMs) const { return Stopped && iNowMs >= RetryAtMs; }
+    void Reopened() { ++Reopens; }
+    // The reopen at iNowMs failed; the pause before the next, ms.
+    int ReopenFailed(qint64 iNowMs)
+    {
+        RetryMs = Timing.RetryAfterFailedReopenMs(RetryMs);
+        RetryAtMs = iNowMs + RetryMs;
+        return RetryMs;
+    }
+    // Closed, or gone from the system: nothing to reopen.
+    void Forget()
+    {
+        Stopped = false;
+        RetryMs = 0;
+    }
+
+    const TOutputWatchdogTiming Timing;
+    TOutputHealth Health;
+    bool Stopped = false; // taken off by the watchdog, waiting for a reopen
+    qint64 RetryAtMs = 0;
+    int RetryMs = 0;
+    int Failovers = 0;
+    int Reopens = 0;
+};
+
+// A thread ("<prefix> <name>") that calls its look every PollMs until
 // it goes. The look runs on that thread only; the owner destroys the
 // watchdog outside any lock the look takes.
 class TOutputWatchdog
 {
 public:
-    TOutputWatchdog(const QString& iName, int iPollMs, std::function<void()> iLook);
+    TOutputWatchdog(const QString& iName, int iPollMs, std::function<void()> iLook,
+                    const QString& iThreadPrefix = QStringLiteral("OutputWatchdog"));
     ~TOutputWatchdog();
     TOutputWatchdog(const TOutputWatchdog&) = delete;
     TOutputWatchdog& operator=(const TOutputWatchdog&) = delete;

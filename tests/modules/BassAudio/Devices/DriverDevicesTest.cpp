@@ -192,6 +192,109 @@ TEST_F(DriverDevicesTest, ADriverThatReportsAFailureIsTakenOffWithItsReason)
     EXPECT_EQ(fControl->Starts.load(), starts);
 }
 
+// An input that records in real time on a thread of its own until the
+// test makes it stop delivering or say that it failed.
+class TFakeInputDriver : public TAlInputDriver
+{
+public:
+    struct TControl
+    {
+        std::atomic<bool> StopRecording{false};
+        std::atomic<bool> Fail{false};
+        std::atomic<bool> RefuseStart{false};
+        std::atomic<int> Starts{0};
+    };
+
+    explicit TFakeInputDriver(std::shared_ptr<TControl> iControl) : fControl(std::move(iControl)) {}
+    ~TFakeInputDriver() override { Stop(); }
+
+    bool Start(TAlCaptureBuffer& ioBuffer) override
+    {
+        if (fControl->RefuseStart.load())
+            return false;
+        ++fControl->Starts;
+        fThread = std::thread([this, &ioBuffer] {
+            std::vector<float> period(size_t(480) * ioBuffer.Channels(), 0.25f);
+            const auto start = std::chrono::steady_clock::now();
+            qint64 recorded = 0;
+            while (!fStop.load() && !fControl->StopRecording.load()) {
+                const qint64 due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()
+                                 * qint64(ioBuffer.Rate()) / 1000;
+                for (; recorded < due; recorded += 480)
+                    ioBuffer.Write(period.data(), 480);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        return true;
+    }
+    void Stop() override
+    {
+        fStop = true;
+        if (fThread.joinable())
+            fThread.join();
+    }
+    bool Failed() const noexcept override { return fControl->Fail.load(); }
+    std::string FailureReason() const override { return "the fake input broke"; }
+
+private:
+    std::shared_ptr<TControl> fControl;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+TEST_F(DriverDevicesTest, AnInputThatStopsRecordingIsRestartedAndItsChannelFlowsMeanwhile)
+{
+    const auto control = std::make_shared<TFakeInputDriver::TControl>();
+    TOutputWatchdogTiming timing;
+    timing.StallMs = 1000;
+    timing.FirstRetryMs = 300;
+    timing.MaxRetryMs = 1200;
+    const TRef<TDriverRecordDevice> input = MakeInstanceObject<TDriverRecordDevice>(
+        &fInstance, QStringLiteral("Mic"), int(AlGetSampleRate()), 2,
+        [control] { return std::make_unique<TFakeInputDriver>(control); }, TDriverDeviceNames{}, timing);
+    const TBassHandle channel = input->AcquireRecordDevice();
+    ASSERT_NE(channel, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return input->FramesCaptured() > AlGetSampleRate() / 4; }));
+
+    // It stops delivering, and keeps its start refused for a while.
+    control->RefuseStart = true;
+    control->StopRecording = true;
+    ASSERT_TRUE(WaitUntil([&] { return input->GetFailoverCount() == 1; }, 30000));
+    EXPECT_FALSE(input->IsStarted());
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Mic failed (it recorded")));
+    // Its channel goes on meanwhile, with silence.
+    const int64_t position = AlChannelGetPosition(channel);
+    EXPECT_TRUE(WaitUntil([&] { return AlChannelGetPosition(channel) > position; }, 30000))
+        << "the input's channel stands still";
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(fInstance.SystemLog(), QStringLiteral("could not be reopened")); }, 30000));
+
+    // Back: the next try starts it again, and it stays.
+    control->RefuseStart = false;
+    control->StopRecording = false;
+    ASSERT_TRUE(WaitUntil([&] { return input->GetReopenCount() == 1; }, 30000));
+    EXPECT_TRUE(input->IsStarted());
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Mic reopened")));
+    const quint64 captured = input->FramesCaptured();
+    EXPECT_TRUE(WaitUntil([&] { return input->FramesCaptured() > captured + AlGetSampleRate(); }, 30000));
+    EXPECT_EQ(input->GetFailoverCount(), 1) << "a healthy reopened input was taken off again";
+
+    // A driver's own word of failure takes it off too, with its reason.
+    control->Fail = true;
+    ASSERT_TRUE(WaitUntil([&] { return input->GetFailoverCount() == 2; }, 30000));
+    EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Mic failed (the fake input broke)")));
+    control->Fail = false;
+    EXPECT_TRUE(WaitUntil([&] { return input->IsStarted(); }, 30000));
+
+    // Released by its last user: no reopen afterwards.
+    input->ReleaseRecordDevice();
+    EXPECT_FALSE(input->IsStarted());
+    const int starts = control->Starts.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(control->Starts.load(), starts);
+}
+
 TEST(OutputHealthTest, AnOutputIsDeadWhenItFailsOrFallsTheStallTimeBehindTheClock)
 {
     struct TCase
