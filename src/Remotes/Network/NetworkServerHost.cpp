@@ -1,5 +1,6 @@
 #include "Remotes/Network/NetworkServerHost.h"
 
+#include "Foundation/ThreadSanitizer.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
 #include <QDeadlineTimer>
@@ -21,10 +22,21 @@ namespace {
 // Runs iAction on iContext's thread and waits for it (at once when already there).
 void RunBlocking(QObject* iContext, const std::function<void()>& iAction)
 {
-    if (QThread::currentThread() == iContext->thread())
+    if (QThread::currentThread() == iContext->thread()) {
         iAction();
-    else
-        QMetaObject::invokeMethod(iContext, iAction, Qt::BlockingQueuedConnection);
+        return;
+    }
+    // Qt's wait is invisible to the thread sanitizer: name both hand-offs.
+    ReleaseHandOff(&iAction);
+    QMetaObject::invokeMethod(
+        iContext,
+        [&iAction] {
+            AcquireHandOff(&iAction);
+            iAction();
+            ReleaseHandOff(&iAction);
+        },
+        Qt::BlockingQueuedConnection);
+    AcquireHandOff(&iAction);
 }
 
 QString PeerText(const QHostAddress& iAddress)

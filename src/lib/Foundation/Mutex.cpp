@@ -1,14 +1,7 @@
 #include "Foundation/Mutex.h"
+#include "Foundation/ThreadSanitizer.h"
 
 #include <chrono>
-
-#if defined(__SANITIZE_THREAD__)
-#define KV_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KV_THREAD_SANITIZER 1
-#endif
-#endif
 
 #ifdef KV_THREAD_SANITIZER
 #include <pthread.h>

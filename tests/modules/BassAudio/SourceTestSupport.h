@@ -27,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // An action list that holds nothing and runs nothing: what items need.
 class TEmptyActionList final : public TSerializableList, public virtual IActionList
@@ -82,6 +83,9 @@ protected:
     // the list keeps only the engine's module.
     void DropTestModules()
     {
+        // A message thread may be reading the old list right now (the
+        // instance hands out a plain pointer): it lives as long as the test.
+        fRetiredModules.push_back(fModules);
         fModules = MakeRef<TModuleList>();
         fModules->Add(fModule.Get());
         fInstance.SetModules(fModules.Get());
@@ -166,4 +170,5 @@ protected:
     int fRate = 0;
     TBassHandle fMixerChannel = 0;
     TRef<TBassMixer> fSink;
+    std::vector<TRef<TModuleList>> fRetiredModules;
 };
