@@ -183,6 +183,7 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
     std::unique_ptr<TOutput> output;
     quint64 written = 0;
     bool endedByItself = false;
+    bool split = false;
     try {
         output = open(fTemporary);
         start(*output);
@@ -240,8 +241,10 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
                 fWritten = written;
                 data += part;
                 length -= part;
-                if (splitBytes > 0 && output->Written >= splitBytes && !fTemporary.isEmpty())
+                if (splitBytes > 0 && output->Written >= splitBytes && !fTemporary.isEmpty()) {
                     output = SplitFile(std::move(output), finish, open, start);
+                    split = true;
+                }
             }
             // The limit ends the encoder: the file is complete now.
             if (fByteLimit > 0 && written >= fByteLimit) {
@@ -250,6 +253,8 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             }
         }
         finish(*output);
+        // A recording that ended right at a split leaves no empty file behind.
+        fEmptyAfterSplit = split && output->Written == 0;
     } catch (...) {
         fFailed = true;
         if (iStarted) {
@@ -352,6 +357,12 @@ void TBassEncoderSession::Stop()
     if (fTemporary.isEmpty()) {
         if (fError)
             std::rethrow_exception(fError);
+        return;
+    }
+    if (fEmptyAfterSplit && !fError) {
+        QFile::remove(fTemporary);
+        fTemporary.clear();
+        fDiscardedEmptyFile = true;
         return;
     }
     const QFileInfo temporary(fTemporary);
