@@ -192,7 +192,16 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
 
         std::vector<float> buffer(cReadBytes / 4);
         std::vector<qint16> pcm16;
+        auto lastFileCheck = std::chrono::steady_clock::now();
         for (;;) {
+            // A file whose folder was removed still takes writes, into
+            // nothing: noticed within a second, it ends the encoder as a
+            // failed write does, so the recorder can start a new file.
+            if (const auto now = std::chrono::steady_clock::now(); now - lastFileCheck >= std::chrono::seconds(1)) {
+                lastFileCheck = now;
+                if (!fTemporary.isEmpty() && !QFileInfo::exists(fTemporary))
+                    throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, Tr("the file or its folder was removed")));
+            }
             // Stopping takes what the tap holds now and ends: a source that
             // keeps playing would otherwise never leave it empty.
             const bool stopping = fStopping;
