@@ -66,7 +66,7 @@ bool WaitFor(F&& iCondition, int iTimeoutMs = 20000)
     return true;
 }
 
-// FNV-1a over 16-bit samples, one per file of the split.
+// An FNV-1a-like hash over 16-bit samples, one per file of the split.
 struct TFileHashes
 {
     static void Procedure(TAlHandle, TAlHandle, float* iSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
@@ -80,12 +80,12 @@ struct TFileHashes
                 self->Hashes[file] = Add(self->Hashes[file], qint16(std::lround(iSamples[frame * iChannels + channel] * 32768.0f)));
         }
     }
+    // One step per sample (the sanitized build hashes an hour too).
     static quint64 Add(quint64 iHash, qint16 iSample)
     {
         quint16 bits = 0;
         memcpy(&bits, &iSample, 2);
-        iHash = (iHash ^ (bits & 0xFF)) * 1099511628211ull;
-        return (iHash ^ (bits >> 8)) * 1099511628211ull;
+        return (iHash ^ bits) * 1099511628211ull;
     }
     static constexpr quint64 cBasis = 14695981039346656037ull;
     std::vector<quint64> Hashes;

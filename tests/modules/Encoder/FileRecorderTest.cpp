@@ -91,7 +91,7 @@ TEST_F(FileRecorderTest, TheModuleAddsItsInputsAndItsTaskListUntilItGoes)
         EXPECT_TRUE(routing->TryGetNode(QStringLiteral("FileRecorder_Input%1").arg(n), node)) << n;
     EXPECT_FALSE(routing->TryGetNode(QStringLiteral("FileRecorder_Input9"), node));
     EXPECT_EQ(GetFileRecorderTasks(&fInstance).Get(), fTasks.Get());
-    EXPECT_TRUE(fModule->IsHidden() == false);
+    EXPECT_FALSE(fModule->IsHidden());
     EXPECT_TRUE(MakeInstanceObject<TFileRecorderActionsModule>(&fInstance)->IsHidden());
 
     // Finalising stops what still records: its file is complete.
