@@ -39,6 +39,7 @@
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
 #include "modules/Encoder/AircheckRecorderModule.h"
+#include "modules/Encoder/FileRecorderModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
@@ -148,6 +149,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TFileRecorderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TFileRecorderActionsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());

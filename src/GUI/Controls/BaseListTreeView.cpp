@@ -109,6 +109,8 @@ QVariant TListTreeModel::data(const QModelIndex& iIndex, int iRole) const
         return fView->GetCellText(*node, iIndex.column());
     if (iRole == Qt::CheckStateRole && iIndex.column() == 0)
         return fView->GetCheckState(*node);
+    if (iRole == Qt::DecorationRole)
+        return fView->GetCellImage(*node, iIndex.column());
     return {};
 }
 

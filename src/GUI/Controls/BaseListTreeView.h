@@ -168,6 +168,8 @@ public:
     // its class in the base.
     virtual QString GetCellText(const TListTreeNode& iNode, int iColumn) const;
     virtual QVariant GetCheckState(const TListTreeNode& iNode) const;
+    // The image before a cell's text (a QIcon or QPixmap); none in the base.
+    virtual QVariant GetCellImage(const TListTreeNode& /*iNode*/, int /*iColumn*/) const { return {}; }
     virtual bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState);
     virtual Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const;
 

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -179,22 +180,58 @@ void TAircheckEncoderConnection::StartFile()
                                             QVariant::fromValue(qint64(TickCount64()))},
                               TRef<IInterface>());
             });
+    // What the downmix renders from now on goes into the recording.
+    fRecordingStartBytes = fDownmix != 0 ? qMax<qint64>(0, AlChannelGetPosition(fDownmix)) : 0;
     fEncoder = std::move(session);
     fEncodeStartTime = qint64(TickCount64());
+    fCueFileIndex = 0;
+    fPendingCueEntries.clear();
     Log(lcInfo, Tr("Encoding into %1").arg(filename));
     if (fCueSheetEnabled)
         fCueSheet.Open(filename, fEncodeStartTime);
+}
+
+double TAircheckEncoderConnection::GetRecordedSeconds() const
+{
+    return RunInRead([&] {
+        return fEncoder && fEncoder->GetBytesPerSecond() > 0
+                   ? double(fEncoder->GetBytesFed()) / double(fEncoder->GetBytesPerSecond())
+                   : 0.0;
+    });
+}
+
+bool TAircheckEncoderConnection::WaitForRoom(qint64 iBytes, int iTimeoutMs) const
+{
+    return RunInRead([&] { return fEncoder && fEncoder->WaitForRoom(iBytes, iTimeoutMs); });
+}
+
+void TAircheckEncoderConnection::WritePendingCueEntries()
+{
+    for (qsizetype at = 0; at < fPendingCueEntries.size();) {
+        const TPendingCueEntry& entry = fPendingCueEntries.at(at);
+        if (entry.FileIndex > fCueFileIndex) {
+            ++at;
+            continue;
+        }
+        if (entry.FileIndex == fCueFileIndex)
+            fCueSheet.AddItemAt(*entry.Item, fCueSheetItemTypes, entry.ElapsedMs);
+        fPendingCueEntries.removeAt(at);
+    }
 }
 
 void TAircheckEncoderConnection::StopFile()
 {
     ++fGeneration;
     fCueSheet.Close();
+    fPendingCueEntries.clear();
     if (!fEncoder)
         return;
     std::unique_ptr<TBassEncoderSession> session = std::move(fEncoder);
     try {
         session->Stop();
+        // A split right at the end opened a file that got no audio: its sheet goes with it.
+        if (session->DiscardedEmptyFile())
+            QFile::remove(session->GetFilename() + QStringLiteral(".cue"));
     } catch (const Exception& e) {
         Log(lcError, Tr("Aircheck: %1").arg(e.Message()));
     }
@@ -241,9 +278,12 @@ void TAircheckEncoderConnection::DoProcessMessage(const TMessageRec& iMessage)
                 return;
             // The next file's cue sheet starts where its audio does.
             fEncodeStartTime = iMessage.Data.value(3).toLongLong();
+            ++fCueFileIndex;
             Log(lcInfo, Tr("Encoding into %1").arg(iMessage.Data.value(2).toString()));
-            if (fCueSheetEnabled)
+            if (fCueSheetEnabled) {
                 fCueSheet.Open(iMessage.Data.value(2).toString(), fEncodeStartTime);
+                WritePendingCueEntries();
+            }
         });
     }
 }
@@ -284,7 +324,23 @@ void TAircheckEncoderConnection::EncoderEnded()
 void TAircheckEncoderConnection::ItemStarted(const TLoggingEventAndStats& iEvent)
 {
     RunInUpdate([&] {
-        if (fEncoder && iEvent.Event.Item)
-            fCueSheet.AddItem(*iEvent.Event.Item, fCueSheetItemTypes, qint64(TickCount64()));
+        const qint64 bytesPerSecond = DownmixBytesPerSecond();
+        if (!fEncoder || !iEvent.Event.Item || !fCueSheetEnabled || fDownmix == 0 || bytesPerSecond <= 0)
+            return;
+        // Where the item's audio lies in the recording: what the downmix has
+        // rendered since the recording began, less what the recorder had to
+        // drop; the split cuts every SplitDuration minutes of that.
+        qint64 recorded = AlChannelGetPosition(fDownmix) - fRecordingStartBytes;
+        if (fEncoder->GetBytesPerSecond() > 0)
+            recorded -= qint64(double(fEncoder->GetDroppedBytes()) * double(bytesPerSecond) /
+                               double(fEncoder->GetBytesPerSecond()));
+        recorded = qMax<qint64>(0, recorded);
+        const qint64 fileBytes = qint64(fSplitDuration) * 60 * bytesPerSecond;
+        const int fileIndex = fileBytes > 0 ? int(recorded / fileBytes) : 0;
+        const qint64 elapsedMs = (fileBytes > 0 ? recorded % fileBytes : recorded) * 1000 / bytesPerSecond;
+        if (fileIndex < fCueFileIndex)
+            return;
+        fPendingCueEntries.append({iEvent.Event.Item, fileIndex, elapsedMs});
+        WritePendingCueEntries();
     });
 }

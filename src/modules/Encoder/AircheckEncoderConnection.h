@@ -22,6 +22,7 @@
 #include <memory>
 
 class IFileEncoderSettings;
+class IPlaylistItem;
 class TBassEncoderSession;
 class TBassFileEncoderSettings;
 
@@ -71,6 +72,12 @@ public:
     QString MakeFilename() const;
     // One path part as a file name can carry it.
     static QString SafeFilenamePart(const QString& iText);
+    // Seconds of audio recorded since the recording began (0 while none).
+    double GetRecordedSeconds() const;
+    // For a caller that renders the bus faster than real time: waits until
+    // the recorder can take iBytes more of the downmix, at most iTimeoutMs;
+    // false on timeout, without a recording or after a failure.
+    bool WaitForRoom(qint64 iBytes, int iTimeoutMs) const;
 
 protected:
     ~TAircheckEncoderConnection() override;
@@ -95,6 +102,8 @@ private:
     void FileSplit(const QString& iDone, const QString& iNext);
     void EncoderEnded();
     void Log(TLogCategory iCategory, const QString& iText) const;
+    // Under the lock: the entries of items that start in file fCueFileIndex.
+    void WritePendingCueEntries();
 
     QString fDirectory;
     QString fFilenameFormat;
@@ -106,6 +115,19 @@ private:
     std::unique_ptr<TBassEncoderSession> fEncoder;
     qint64 fEncodeStartTime = 0;
     TRecordingCueSheet fCueSheet;
+    // Cue entries are placed by the audio, not by the clock: the downmix's
+    // byte position where the recording began, the number of the file whose
+    // sheet is open, and the items that started in a file whose sheet is not
+    // open yet (its split is still on its way).
+    qint64 fRecordingStartBytes = 0;
+    int fCueFileIndex = 0;
+    struct TPendingCueEntry
+    {
+        TRef<IPlaylistItem> Item;
+        int FileIndex = 0;
+        qint64 ElapsedMs = 0;
+    };
+    QList<TPendingCueEntry> fPendingCueEntries;
     // Bumped by every start and stop: a retry or an ending of an older session does nothing.
     quint64 fGeneration = 0;
     // Logged once per outage of the disk.

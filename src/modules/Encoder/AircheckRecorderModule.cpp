@@ -7,6 +7,9 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/Encoder/AircheckRecorder.h"
 #include "modules/Encoder/AircheckRecorderActions.h"
+#include "modules/Encoder/AircheckRecorderToolWindow.h"
+#include "modules/Encoder/AircheckRecorderToolWindowConfig.h"
+#include "modules/Encoder/BaseAircheckRecorderActionConfigForm.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +20,10 @@ KV_DEFINE_CLASS(TAircheckRecorderModule, [](TClassInfoBuilder<TAircheckRecorderM
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckRecorderResumeAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckRecorderPauseAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckRecorderCloseAction>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckRecorderToolWindowConfigObject>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TAircheckRecorderToolWindowConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseAircheckRecorderActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TAircheckRecorderToolWindowForm>(), 0));
 })
 
 TAircheckRecorderModule::TAircheckRecorderModule(IInstanceData* iInstance) : TModule(iInstance) {}

@@ -132,6 +132,8 @@ protected:
     void SetListeners(qint32 iValue);
     // The tick time (ms) of a byte position of the downmix.
     qint64 PositionToTimestamp(qint64 iBytes) const;
+    // Bytes of one second of the downmix (float samples); 0 without audio.
+    qint64 DownmixBytesPerSecond() const { return fDownmixBytesPerSecond; }
 
     // Under the lock: the mixer that pulls the downmix and whether it is muted there.
     TRef<IAudioSink> fPlaybackMixer;

@@ -17,14 +17,45 @@
 #include "modules/Encoder/BassFileEncoderHandler.h"
 #include "modules/Encoder/RecordingFilenames.h"
 
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
+}
+
+// The files that tasks record into now. A recording is written under a
+// temporary name and renamed when it ends, so two tasks started in the same
+// second from one pattern would otherwise both end in one file, the later
+// replacing the earlier.
+std::mutex gRecordingNamesLock;
+QSet<QString> gRecordingNames;
+
+// iName, or iName with " (n)" before its extension while another task records into it.
+QString ClaimRecordingName(const QString& iName)
+{
+    const std::lock_guard lock(gRecordingNamesLock);
+    QString name = iName;
+    const QFileInfo info(iName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString stem = info.suffix().isEmpty() ? iName : iName.left(iName.size() - suffix.size());
+    for (int n = 1; gRecordingNames.contains(name); ++n)
+        name = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+    gRecordingNames.insert(name);
+    return name;
+}
+
+void ReleaseRecordingName(const QString& iName)
+{
+    const std::lock_guard lock(gRecordingNamesLock);
+    gRecordingNames.remove(iName);
 }
 
 }  // namespace
@@ -122,10 +153,19 @@ void TFileRecorderTask::Start()
         const TRef<IBassRecordDevice> device = ResolveRecordDevice();
         if (!device)
             throw EMessage(QStringLiteral("No record device for FileRecorder_Input%1").arg(fConfig->GetInputNumber()));
-        const TRef<TBassFileEncoderHandler> handler = MakeInstanceObject<TBassFileEncoderHandler>(
-            Instance(), false, double(qMax(0, fConfig->GetDuration())), settings.Get(), fFilename, device);
+        const QString name = ClaimRecordingName(
+            TBassFileEncoder::OutputFilename(fFilename, settings ? settings->GetEffectiveExtension() : QString()));
+        TRef<TBassFileEncoderHandler> handler;
+        try {
+            handler = MakeInstanceObject<TBassFileEncoderHandler>(
+                Instance(), false, double(qMax(0, fConfig->GetDuration())), settings.Get(), name, device);
+        } catch (...) {
+            ReleaseRecordingName(name);
+            throw;
+        }
         fHandler = TRef<IBassFileEncoderHandler>(handler);
         fFilename = handler->GetFilename();
+        fClaimedName = name;
         handler->AddObserver(GetMessageHandle());
         Log(lcInfo, Tr("Started recording into %1").arg(fFilename));
         if (fConfig->GetCueSheetEnabled())
@@ -133,6 +173,8 @@ void TFileRecorderTask::Start()
         fState = tsRecording;
     } catch (const Exception& e) {
         fHandler = nullptr;
+        ReleaseRecordingName(fClaimedName);
+        fClaimedName.clear();
         fState = tsError;
         Log(lcError, Tr("Error recording to %1: %2").arg(fFilename, e.Message()));
     }
@@ -168,6 +210,8 @@ void TFileRecorderTask::Stop()
         if (fHandler)
             fHandler->RemoveObserver(GetMessageHandle());
         fHandler = nullptr;
+        ReleaseRecordingName(fClaimedName);
+        fClaimedName.clear();
         fCueSheet.Close();
         fState = tsFinished;
         Log(lcInfo, Tr("Stopped recording into %1").arg(fFilename));

@@ -92,6 +92,8 @@ private:
     TDateTime fStartTime;
     QString fFilename;
     QString fCopyFilename;
+    // The name taken from the other tasks while recording.
+    QString fClaimedName;
     TRef<IBassFileEncoderHandler> fHandler;
     double fFinalDuration = 0.0;
     TRecordingCueSheet fCueSheet;

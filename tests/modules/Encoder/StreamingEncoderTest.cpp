@@ -642,6 +642,34 @@ TEST_F(StreamingEncoderTest, AnAircheckOnAFullDiskKeepsTryingUntilThereIsRoomAga
     EXPECT_EQ(ErrorsContaining(QStringLiteral("Aircheck: no room to record in")), 1) << "logged once per outage";
 }
 
+TEST_F(StreamingEncoderTest, AnAircheckWhoseFolderIsRemovedStartsANewFileThere)
+{
+    PlayTone(1000);
+    auto aircheck = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);
+    aircheck->SetDirectory(Path(QStringLiteral("gone/air")));
+    aircheck->SetFilenameFormat(QStringLiteral("day"));
+    auto* settings = dynamic_cast<TBassFileEncoderSettings*>(aircheck->GetEncoderSettings().Get());
+    ASSERT_NE(settings, nullptr);
+    settings->SetAudioFormat(effWAV16);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(aircheck.Get()));
+    fEncoder->Connect(true);
+    ASSERT_EQ(aircheck->GetState(), ecsConnected) << LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return aircheck->GetRecordedSeconds() > 0.3; }));
+    ASSERT_TRUE(QDir(Path(QStringLiteral("gone"))).removeRecursively());
+    // Noticed, logged once, and a new file in the folder made again.
+    ASSERT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Aircheck: no room to record in")) == 1; }, 30000))
+        << LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return aircheck->GetRecordedSeconds() > 0.5 && QDir(Path(QStringLiteral("gone/air"))).exists(); },
+                          30000))
+        << LogText().toStdString();
+    const QString file = aircheck->GetCurrentFilename();
+    fEncoder->Disconnect();
+    EXPECT_EQ(file, Path(QStringLiteral("gone/air/day.wav")));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_NEAR(StatValue(SoxStat(file, true), QStringLiteral("Rough   frequency")), 1000.0, 50.0);
+    EXPECT_EQ(ErrorsContaining(QStringLiteral("Encoder process died")), 0);
+}
+
 TEST_F(StreamingEncoderTest, AnAircheckConnectionStoresItsFileFormatWithItsOwnKeys)
 {
     auto stored = MakeInstanceObject<TAircheckEncoderConnection>(&fInstance);

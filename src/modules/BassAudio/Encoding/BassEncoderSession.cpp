@@ -183,6 +183,7 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
     std::unique_ptr<TOutput> output;
     quint64 written = 0;
     bool endedByItself = false;
+    bool split = false;
     try {
         output = open(fTemporary);
         start(*output);
@@ -191,7 +192,16 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
 
         std::vector<float> buffer(cReadBytes / 4);
         std::vector<qint16> pcm16;
+        auto lastFileCheck = std::chrono::steady_clock::now();
         for (;;) {
+            // A file whose folder was removed still takes writes, into
+            // nothing: noticed within a second, it ends the encoder as a
+            // failed write does, so the recorder can start a new file.
+            if (const auto now = std::chrono::steady_clock::now(); now - lastFileCheck >= std::chrono::seconds(1)) {
+                lastFileCheck = now;
+                if (!fTemporary.isEmpty() && !QFileInfo::exists(fTemporary))
+                    throw EInOutError(Tr("Error writing %1: %2").arg(fFilename, Tr("the file or its folder was removed")));
+            }
             // Stopping takes what the tap holds now and ends: a source that
             // keeps playing would otherwise never leave it empty.
             const bool stopping = fStopping;
@@ -240,8 +250,10 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
                 fWritten = written;
                 data += part;
                 length -= part;
-                if (splitBytes > 0 && output->Written >= splitBytes && !fTemporary.isEmpty())
+                if (splitBytes > 0 && output->Written >= splitBytes && !fTemporary.isEmpty()) {
                     output = SplitFile(std::move(output), finish, open, start);
+                    split = true;
+                }
             }
             // The limit ends the encoder: the file is complete now.
             if (fByteLimit > 0 && written >= fByteLimit) {
@@ -250,6 +262,8 @@ void TBassEncoderSession::Run(std::shared_ptr<std::promise<void>> iStarted)
             }
         }
         finish(*output);
+        // A recording that ended right at a split leaves no empty file behind.
+        fEmptyAfterSplit = split && output->Written == 0;
     } catch (...) {
         fFailed = true;
         if (iStarted) {
@@ -352,6 +366,12 @@ void TBassEncoderSession::Stop()
     if (fTemporary.isEmpty()) {
         if (fError)
             std::rethrow_exception(fError);
+        return;
+    }
+    if (fEmptyAfterSplit && !fError) {
+        QFile::remove(fTemporary);
+        fTemporary.clear();
+        fDiscardedEmptyFile = true;
         return;
     }
     const QFileInfo temporary(fTemporary);

@@ -85,10 +85,14 @@ public:
         return fFilename;
     }
     // Encodes what the tap still holds, ends the encoder and completes the
-    // file (written under a temporary name, renamed now). After a failure
+    // file (written under a temporary name, renamed now); a file a split
+    // opened that got no audio is removed instead (DiscardedEmptyFile). After a failure
     // while encoding the file keeps what was written before it (a WAV
     // file's header counts those samples) and the failure is raised.
     void Stop();
+    // After Stop: the last file was opened by a split and got no audio, so
+    // it was removed (GetFilename names it still).
+    bool DiscardedEmptyFile() const { return fDiscardedEmptyFile; }
     // Ends the encoder and removes what it wrote; the target stays as it
     // was. Raises nothing.
     void Discard();
@@ -122,6 +126,9 @@ private:
     std::atomic<bool> fStopping{false};
     std::atomic<bool> fFailed{false};
     bool fStopped = false;
+    // Written by the session's thread before it ends, read after the join.
+    bool fEmptyAfterSplit = false;
+    bool fDiscardedEmptyFile = false;
     std::exception_ptr fError;
     std::thread fThread;
 };
