@@ -287,8 +287,12 @@ private:
     // The source item iIndex would start with, when it is ready: loaded, or
     // prebuffered and idle; null otherwise.
     TRef<IAudioSource> ReadyStartSource(int iIndex) const;
-    // Whether the start candidate at iIndex would be started as it is.
-    bool StartsAsPlanned(int iIndex) const;
+    // Whether the start candidate at iIndex would be started as it is at
+    // iPointTime, when the start-next point is heard.
+    bool StartsAsPlanned(int iIndex, TDateTime iPointTime) const;
+    // Whether the start-next plan has started iItem's source on its frame
+    // already: the rules then only confirm the start.
+    bool StartedOnItsFrame(IPlaylistItem* iItem) const;
 
     // ---- assist mode, link chains, item states (PlaybackControlAssist.cpp) ----
     int FindNextItem(const TPlaylistItemFilter& iFilter) const;

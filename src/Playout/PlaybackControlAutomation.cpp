@@ -48,6 +48,9 @@ QString Tr(const char* iText)
 
 // A fixed time nearer than this is met by waiting for it, not by silence.
 constexpr double cShortFixedTimeWait = 0.5;
+// A waiting item whose time comes this little after the start-next point
+// starts on the point's frame (a block of the output, about).
+constexpr double cFixedTimeAtPointSeconds = 0.025;
 
 void RunActions(const TRef<IActionList>& iList, int iPlaylist)
 {
@@ -373,7 +376,8 @@ TPlaybackControl::TCandidateResult TPlaybackControl::TryStartCandidate(int iCand
         ioFired = false;
         return TCandidateResult::Stop;
     }
-    if (!fForceNext && status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait)) {
+    if (!fForceNext && status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait)
+        && !StartedOnItsFrame(item.Get())) {
         const TDateTime start = metadata->GetStartTime(sttCalculated);
         const double diff = (start - Instance()->FakeNow()) * cSecondsPerDay;
         if (diff > 0.0)
@@ -584,7 +588,13 @@ int TPlaybackControl::PlayerBeforeStartNext() const
     return current;
 }
 
-bool TPlaybackControl::StartsAsPlanned(int iIndex) const
+bool TPlaybackControl::StartedOnItsFrame(IPlaylistItem* iItem) const
+{
+    IAudioSource* planned = fStartNextPlan.PlannedNext();
+    return planned && planned->GetItem().Get() == iItem && planned->GetIsPlaying();
+}
+
+bool TPlaybackControl::StartsAsPlanned(int iIndex, TDateTime iPointTime) const
 {
     IPlaylistItem* item = DoGetPlaylistItem(iIndex);
     const TPlaylistItemOptions options = item->GetOptions();
@@ -593,8 +603,13 @@ bool TPlaybackControl::StartsAsPlanned(int iIndex) const
     if ((status.Contains(pisfOverflow) && !fIgnoreOverflowOnce) || options.Contains(pioSkipInAutomation)
         || options.Contains(pioNoOverlap))
         return false;
-    if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait))
-        return false;
+    // An item that waits for its time is planned once that time comes
+    // before the point: it then starts there like any other.
+    if (status.Contains(pisfFixedStart) && status.Contains(pisfFixedStartWait)) {
+        const TDateTime start = MetadataAt(iIndex)->GetStartTime(sttCalculated);
+        if ((start - iPointTime) * cSecondsPerDay > cFixedTimeAtPointSeconds)
+            return false;
+    }
     return item->IsPlayable() && !item->IsContentEmpty(true) && item->GetPadding() <= 0.0;
 }
 
@@ -627,7 +642,9 @@ TStartNextPlan::TRequest TPlaybackControl::StartNextRequest() const
     if (const double preroll = control->GetNextItemPreroll(); preroll > 0.0)
         point = std::min(point, std::max(0.0, item->GetEffectivePlaybackEnd() - preroll));
     const int candidate = FindStartCandidate();
-    if (candidate < 0 || !StartsAsPlanned(candidate))
+    const TDateTime pointTime(Instance()->FakeNow().Value()
+                              + std::max(0.0, point - control->GetPosition()) / cSecondsPerDay);
+    if (candidate < 0 || !StartsAsPlanned(candidate, pointTime))
         return {};
     const TRef<IAudioSource> next = ReadyStartSource(candidate);
     if (!next || next == player.GetSource())

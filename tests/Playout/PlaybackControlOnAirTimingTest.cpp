@@ -442,6 +442,53 @@ TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsT
     EXPECT_EQ(State(control, 0), pisPlayed);
 }
 
+TEST_F(PlaybackControlOnAirTimingTest, ASoftFixedTimeThatHasPassedAtTheStartNextPointStartsOnThatFrame)
+{
+    constexpr double cStartNext = 1.5;
+    ConfigureOption(plcoFixedTimeWaitSoft, true);
+    TPlaybackControl& control = MakeControl();
+    const TRef<TLevelItem> running = LevelItem(0, 2.0);
+    running->SetCuePosition(ptStartNext, cStartNext);
+    // What the time calculation counts the item for: to its start-next point.
+    running->SetEffectivePlaybackDuration(cStartNext);
+    const TRef<TLevelItem> soft = LevelItem(1, 1.0);
+    soft->SetTiming(timSoft);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(soft.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 2); }));
+    StartRealTimeOutput();
+    StartLockHolder(control);
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    ASSERT_TRUE(WaitFor([&] { return State(control, 0) == pisPlaying; }));
+    // Its time comes while the first item plays, well before the point:
+    // then it waits for nothing but the point.
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        soft->SetFixTime(TDateTime(fInstance.FakeNow().TimePart().Value() + 0.5 / cSecondsPerDay));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        const TRef<IPlaylistItemMetadata> metadata = control.GetMetadataOfItem(items[1].Get());
+        const TPlaylistItemStatusFlags flags = metadata->GetStatusFlags();
+        return flags.Contains(pisfFixedStart) && flags.Contains(pisfFixedStartWait)
+               && (metadata->GetStartTime(sttCalculated) - fInstance.FakeNow()) * cSecondsPerDay < 5.0;
+    }));
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && qint64(iLeft.size()) > onset + Frames(0.2);
+    });
+    StopLockHolder();
+    const qint64 first = FindEdge(left, 0, true);
+    const qint64 second = FindEdge(left, 1, true);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    // Within one block of the point; started by the rules it came late.
+    EXPECT_LE(std::abs(second - first - Frames(cStartNext)), Frames(cBlockMs / 1000.0) + 1)
+        << "off by " << second - first - Frames(cStartNext);
+    EXPECT_TRUE(WaitFor([&] { return State(control, 1) == pisPlaying; }));
+}
+
 TEST_F(PlaybackControlOnAirTimingTest, AnItemThatFadesOutAllOthersFadesThemFromItsStartFrame)
 {
     constexpr double cStartNext = 1.0;
