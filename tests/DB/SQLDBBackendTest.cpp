@@ -504,6 +504,29 @@ TEST_P(SQLDBBackendTest, ARealConflictWithAnotherConnectionIsRetried)
         EXPECT_EQ(Count(fDatabase.Raw(), QStringLiteral("SELECT COUNT(*) FROM stations WHERE name LIKE 'raw %'")), 20);
 }
 
+TEST_P(SQLDBBackendTest, UploadedItemsAreTouchedAndAddedToAFolderInBatches)
+{
+    const TRef<TSQLDBBackend> backend = AdminBackend();
+    const TRef<ISQLConnection> connection = backend->GetConnection();
+    const TRef<IPersistentArray> ids = CreatePersistentArray();
+    for (int i = 0; i < 501; ++i) {
+        const qint64 id =
+            connection->PrepareInsertStatement(QStringLiteral("idx"), QStringLiteral("INSERT INTO items (title) VALUES ('t')"))
+                ->ExecuteInsert();
+        ids->AddString(QString::number(id));
+    }
+    ids->AddString(ids->GetItem(0)->AsString()->GetValue());
+    const qint64 folder =
+        connection->PrepareInsertStatement(QStringLiteral("idx"), QStringLiteral("INSERT INTO folders (name) VALUES ('f')"))
+            ->ExecuteInsert();
+    ExecuteInTransaction(*connection, [&] {
+        backend->AddItemsToFolder(ids.Get(), static_cast<qint32>(folder));
+        backend->TouchItems(ids.Get());
+    });
+    EXPECT_EQ(Count(fDatabase.Raw(), QStringLiteral("SELECT COUNT(*) FROM item_folders WHERE folder=%1").arg(folder)), 501);
+    EXPECT_EQ(Count(fDatabase.Raw(), QStringLiteral("SELECT COUNT(*) FROM items WHERE updated IS NOT NULL")), 501);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SQLDBBackendTest, ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB),
                          TTestEngineName());
 
