@@ -2,6 +2,7 @@
 
 #include "DB/DBExceptions.h"
 #include "DB/DBSchemaVersion.h"
+#include "DB/DBSimpleAuthManager.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/SQLConnection.h"
 #include "Foundation/DateTimeTools.h"
@@ -72,6 +73,7 @@ TDBSchemaSetup::TDBSchemaSetup(TDBSQLServerType iServerType, TConnectionFactory 
     : fServerType(iServerType)
     , fCreateConnection(std::move(iCreateConnection))
     , fCallbacks(std::move(iCallbacks))
+    , fSimpleAuthManagerFactory(TDBSimpleAuthManager::Factory(nullptr))
 {
 }
 

@@ -53,6 +53,7 @@ public:
     // Turns the templates of schemas before 17 into XML; without one, an
     // upgrade from 16 that meets a template fails that step.
     void SetLegacyTemplateLoader(TRef<IDBLegacyTemplateLoader> iLoader);
+    // The database's own authentication manager (TDBSimpleAuthManager) unless set.
     void SetSimpleAuthManagerFactory(TDBSimpleAuthManagerFactory iFactory);
 
     // Creates the tables (errors raising), the indices and the first

@@ -1087,7 +1087,6 @@ TEST(DBSchemaAdminPasswordTest, TheDialogReturnsUntilTheChangeSucceedsOrIsCancel
     };
     const QString connectionString = database.ConnectionString();
     TDBSchemaSetup setup(stSQLite, [connectionString] { return CreateSQLConnection(connectionString); }, callbacks);
-    EXPECT_THROW(setup.ChangeAdminPassword(), EMessage);
 
     QStringList calls;
     setup.SetSimpleAuthManagerFactory([&calls](const TRef<ISQLConnection>& iConnection) -> TRef<IDBSimpleAuthManager> {

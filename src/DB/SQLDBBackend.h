@@ -1,0 +1,206 @@
+#pragma once
+
+// The SQL back end: answers the library's requests (DB/DBBackendIntf.h)
+// with SQL on one connection to the library database.
+//
+// Creation (Create) reads the schema version and logs the user in: before
+// schema 25 (no user tables) every connection is the built-in "admin" with
+// full rights; from 25 on the database's authentication manager
+// (DB/DBSimpleAuthManager.h) checks the credentials or the token of the
+// settings. The user is fixed for the back end's life.
+//
+// Every request runs in one transaction of the isolation level its method
+// needs (IsolationLevelFor), through the ordered route table: the first
+// route whose method equals the request's (case-sensitive) and whose pattern
+// matches the path answers; none answers 404. A lock, deadlock or
+// serialisation failure of the engine (IsRetryableError) rolls the attempt
+// back and runs the request again after a random pause below 500 ms, at most
+// cMaxAttempts times in all; the reply of the attempt that commits counts.
+// The pause draws from the back end's own generator and sleeps through a
+// wait function, both replaceable (SetRetrySeed, SetRetryWait).
+//
+// Temporary ID tables are pooled per connection session; names come from a
+// process-wide counter, so no two back ends ever share one.
+//
+// SQL text gets only integers and pool names spliced in; everything else is
+// bound. The configuration row "adminpassword" is never served nor written
+// by a request, whatever letter case or collation the name is given in.
+
+#include "DB/BaseDBBackend.h"
+#include "DB/DBBackendIntf.h"
+#include "DB/DBTypes.h"
+#include "DB/SQLConnection.h"
+#include "DB/SimpleAuthManager.h"
+#include "Foundation/PersistentStorage.h"
+#include "Foundation/ProgressIndicator.h"
+#include "Foundation/SystemLogEntry.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <random>
+
+// What a back end is created with.
+struct TSQLDBBackendSettings
+{
+    TDBSQLServerType ServerType = stSQLite;
+    TDBAuthData AuthData;
+    TDBFTSMode FTSMode = ftsmFast;
+};
+
+class TSQLDBBackend : public TBaseDBBackend, public virtual ISQLDBBackend
+{
+    KV_CLASS(TSQLDBBackend, TBaseDBBackend)
+
+public:
+    enum TTempTableKind
+    {
+        // "idx INT" with an index: a list that may repeat IDs.
+        ttkList,
+        // "idx INT PRIMARY KEY": a set of IDs.
+        ttkKey,
+        // "idx INT PRIMARY KEY, requested INT": the working table of item loading.
+        ttkDict
+    };
+
+    struct TTempTableInfo
+    {
+        QString Name;
+        TTempTableKind Kind = ttkList;
+        bool InUse = false;
+        bool Committed = false;
+    };
+
+    // Sleeps iMilliseconds.
+    using TRetryWait = std::function<void(int iMilliseconds)>;
+
+    static constexpr int cMaxAttempts = 10;
+    // Pauses between attempts are drawn from 0 to cRetryPauseLimit - 1 ms.
+    static constexpr int cRetryPauseLimit = 500;
+    // IDs per statement of the ID lists.
+    static constexpr int cIDBatchSize = 500;
+
+    // Only stores; Create makes a usable back end.
+    TSQLDBBackend(IInstanceData* iInstance, const TSQLDBBackendSettings& iSettings, TRef<ISQLConnection> iConnection);
+
+    // A back end over iConnection, its user logged in. Raises EMessage
+    // "Unable to retrieve schema version", Exception "Unsupported auth
+    // method" or EAccessDenied "Access denied"; nothing is kept then.
+    static TRef<TSQLDBBackend> Create(IInstanceData* iInstance, const TSQLDBBackendSettings& iSettings,
+                                      TRef<ISQLConnection> iConnection);
+
+    // ISQLDBBackend
+    TRef<ISQLConnection> GetConnection() override;
+    // A copy: callers cannot change the back end's rights.
+    TRef<IDBPermissions> GetPermissions() override;
+    // The server's ping, waiting for a request in progress.
+    bool IsConnectionAlive() override;
+
+    const TAuthInfo& GetAuthInfo() const { return fAuthInfo; }
+    qint32 GetSchemaVersion() const { return fSchemaVersion; }
+    // After creation: ftsmSQLNative only on PostgreSQL.
+    const TSQLDBBackendSettings& GetSettings() const { return fSettings; }
+
+    TSQLIsolationLevel IsolationLevelFor(const TDBRequest& iRequest) const;
+    bool IsRetryableError(const std::exception& iError) const;
+
+    // A pool table of that kind, emptied and in use until released or the
+    // end of the request's transaction.
+    QString AcquireTempTable(TTempTableKind iKind);
+    void ReleaseTempTable(const QString& iName);
+    // After a commit: every table is kept and free.
+    void CommitTempTables();
+    // After a rollback: kept tables are free, tables made in the failed
+    // transaction leave the pool (their names are never used again).
+    void RollbackTempTables();
+    QList<TTempTableInfo> GetTempTables() const { return fTempTables; }
+
+    // iPattern against the request's Document. On a match oGroups holds the
+    // whole match and then every group (empty for a group that took no
+    // part); otherwise it is empty.
+    static bool MatchRoute(const TDBRequest& iRequest, const QRegularExpression& iPattern, QStringList& oGroups);
+    static bool MatchRoute(const TDBRequest& iRequest, const QString& iPattern, QStringList& oGroups);
+    // EInvalidRequest "Missing upload document" or "Invalid upload document type".
+    static void RequireUploadDocument(const TDBRequest& iRequest, TPersistentType iType);
+
+    // The uploaded array's IDs (texts or numbers; any other text raises
+    // EConvertError), each once at its first position, each formatted with
+    // iFormat (one "%d"), joined by "," in batches of cIDBatchSize.
+    static QStringList BuildIDBatches(const IPersistentStorage* iUploaded, const QString& iFormat);
+    // Sets "updated" of the uploaded items to now.
+    void TouchItems(const IPersistentStorage* iUploaded);
+    void AddItemsToFolder(const IPersistentStorage* iUploaded, qint32 iFolder);
+
+    // Hooks of the request steps; they record nothing.
+    void StartTiming() {}
+    void LogTiming(const QString& iStep) { Q_UNUSED(iStep); }
+
+    void SetRetryWait(TRetryWait iWait);
+    void SetRetrySeed(quint32 iSeed);
+
+protected:
+    ~TSQLDBBackend() override = default;
+
+    // A request's state for its route.
+    struct TRouteContext
+    {
+        const TDBRequest& Request;
+        // Station as a number: 0 when empty or not a number.
+        qint32 StationNumber = 0;
+        // Never null.
+        TRef<IStrings> Parameters;
+        // Never null.
+        TRef<IProgressIndicator> Progress;
+        // The route's match (see MatchRoute).
+        QStringList Groups;
+        // Null (a TPersistentNull) until the route sets it.
+        TRef<IPersistentStorage> Reply;
+    };
+
+    using TRouteHandler = void (TSQLDBBackend::*)(TRouteContext& ioContext);
+
+    struct TRoute
+    {
+        QString Method;
+        QRegularExpression Pattern;
+        // Null for a route whose family this back end does not serve yet.
+        TRouteHandler Handler = nullptr;
+    };
+
+    // The frame: version check, transaction, retries.
+    TRef<IPersistentStorage> DoProcessRequest(const TDBRequest& iRequest,
+                                              IProgressIndicator* iProgressIndicator) override;
+    // One attempt's work inside its transaction: finds and runs the route.
+    virtual void DispatchRequest(TRouteContext& ioContext);
+    // Logs the user in and checks the full-text settings (Create's work).
+    virtual void Open();
+
+    // The routes in the order they are tested.
+    static const QList<TRoute>& Routes();
+
+    void Log(TLogCategory iCategory, const QString& iMessage) const;
+
+    const TRef<ISQLConnection> fConnection;
+    TSQLDBBackendSettings fSettings;
+    TAuthInfo fAuthInfo;
+    TRef<IDBPermissions> fPermissions;
+    qint32 fSchemaVersion = 0;
+
+private:
+    void Authenticate();
+    int NextRetryPause();
+
+    // Routes 1 to 4: the database's configuration.
+    void ServePing(TRouteContext& ioContext);
+    void ServeConfig(TRouteContext& ioContext);
+    void ServeConfigValue(TRouteContext& ioContext);
+    void StoreConfigValue(TRouteContext& ioContext);
+
+    QList<TTempTableInfo> fTempTables;
+    TRetryWait fRetryWait;
+    std::mt19937 fRetryRandom;
+};
