@@ -88,13 +88,7 @@ TAircheckRecorderToolWindowConfigForm::TAircheckRecorderToolWindowConfigForm(QWi
     generalLayout->addStretch();
     fTabs->addTab(general, Translated("General"));
 
-    auto* cue = new QWidget(fTabs);
-    auto* cueLayout = new QVBoxLayout(cue);
-    cbCueSheet = new QCheckBox(Translated("Create a cue sheet file including the following item types"), cue);
-    cueLayout->addWidget(cbCueSheet);
-    lbItemTypes = NewItemTypeCheckList(iInstance, cue);
-    cueLayout->addWidget(lbItemTypes, 1);
-    fTabs->addTab(cue, Translated("Cue Sheet"));
+    AddCueSheetPage(iInstance, fTabs, cbCueSheet, lbItemTypes);
 
     connect(btnChangeFormat, &QPushButton::clicked, this, [this] {
         if (AutoRunForExistingObject(this, Instance(), static_cast<IFileEncoderSettings*>(fEncoderSettings.Get()),

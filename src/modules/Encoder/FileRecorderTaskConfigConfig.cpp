@@ -115,13 +115,7 @@ TFileRecorderTaskConfigConfigForm::TFileRecorderTaskConfigConfigForm(QWidget* iO
     generalLayout->addStretch();
     fTabs->addTab(general, Translated("General"));
 
-    auto* cue = new QWidget(fTabs);
-    auto* cueLayout = new QVBoxLayout(cue);
-    cbCueSheet = new QCheckBox(Translated("Create a cue sheet file including the following item types"), cue);
-    cueLayout->addWidget(cbCueSheet);
-    lbItemTypes = NewItemTypeCheckList(iInstance, cue);
-    cueLayout->addWidget(lbItemTypes, 1);
-    fTabs->addTab(cue, Translated("Cue Sheet"));
+    AddCueSheetPage(iInstance, fTabs, cbCueSheet, lbItemTypes);
 
     rbDefaultFormat->setChecked(true);
     connect(rbDefaultFormat, &QRadioButton::clicked, this, [this] { UpdateFormatDisplay(); });

@@ -5,12 +5,15 @@
 #include "Foundation/EnumHelpers.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace RecorderForms {
 
@@ -81,6 +84,17 @@ QString AskOutputFile(QWidget* iParent, const IFileEncoderSettings* iSettings, c
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+void AddCueSheetPage(IInstanceData* iInstance, QTabWidget* iTabs, QCheckBox*& oCueSheet, QListWidget*& oItemTypes)
+{
+    auto* cue = new QWidget(iTabs);
+    auto* cueLayout = new QVBoxLayout(cue);
+    oCueSheet = new QCheckBox(Translated("Create a cue sheet file including the following item types"), cue);
+    cueLayout->addWidget(oCueSheet);
+    oItemTypes = NewItemTypeCheckList(iInstance, cue);
+    cueLayout->addWidget(oItemTypes, 1);
+    iTabs->addTab(cue, Translated("Cue Sheet"));
 }
 
 }  // namespace RecorderForms

@@ -10,8 +10,10 @@
 
 class IFileEncoderSettings;
 class IInstanceData;
+class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QTabWidget;
 class QWidget;
 
 namespace RecorderForms {
@@ -24,6 +26,8 @@ void SelectInput(QComboBox* iCombo, int iNumber);
 // All item types with their captions (custom ones from gui/"PlaylistItemTypeCaptions").
 QListWidget* NewItemTypeCheckList(IInstanceData* iInstance, QWidget* iParent);
 void CheckItemTypes(QListWidget* iList, TPlaylistItemTypes iTypes);
+// The "Cue Sheet" page of iTabs: its check box and its item type list.
+void AddCueSheetPage(IInstanceData* iInstance, QTabWidget* iTabs, QCheckBox*& oCueSheet, QListWidget*& oItemTypes);
 TPlaylistItemTypes CheckedItemTypes(const QListWidget* iList);
 // The save dialog "Select Output File" for files of iSettings' format,
 // opening in iFolder with iName proposed; empty when cancelled.

@@ -126,6 +126,18 @@ struct TMemorySource {
         return true;
     }
     static void Close(void* iUser) { static_cast<TMemorySource*>(iUser)->Closed = true; }
+    // A stream over the bytes of the file at iPath, read through iRead.
+    TAlHandle OpenStream(const std::string& iPath, int64_t (*iRead)(void*, uint32_t, void*) = Read)
+    {
+        std::ifstream in(iPath, std::ios::binary);
+        Bytes.assign(std::istreambuf_iterator<char>(in), {});
+        TAlFileProcs procs;
+        procs.Close = Close;
+        procs.Length = Length;
+        procs.Read = iRead;
+        procs.Seek = Seek;
+        return AlStreamCreateFileUser(alfsNoBuffer, kAlStreamDecode, procs, this);
+    }
     std::string Bytes;
     size_t Offset = 0;
     std::atomic<bool> Closed{false};
@@ -133,18 +145,8 @@ struct TMemorySource {
 
 TEST_F(TAlStreamsTest, UserSourceDecodesLikeTheFile)
 {
-    const std::string path = WriteRampWav("user.wav", 20000);
     TMemorySource memory;
-    {
-        std::ifstream in(path, std::ios::binary);
-        memory.Bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    TAlFileProcs procs;
-    procs.Close = TMemorySource::Close;
-    procs.Length = TMemorySource::Length;
-    procs.Read = TMemorySource::Read;
-    procs.Seek = TMemorySource::Seek;
-    const TAlHandle stream = AlStreamCreateFileUser(alfsNoBuffer, kAlStreamDecode, procs, &memory);
+    const TAlHandle stream = memory.OpenStream(WriteRampWav("user.wav", 20000));
     ASSERT_NE(stream, 0u) << AlGetLastError();
     EXPECT_EQ(AlChannelGetLength(stream), 20000 * 4);
     ASSERT_TRUE(AlChannelSetPosition(stream, 15000 * 4));
@@ -164,7 +166,7 @@ TEST_F(TAlStreamsTest, UserSourceDecodesLikeTheFile)
 struct THeldMemorySource : TMemorySource {
     static int64_t HeldRead(void* oBuffer, uint32_t iBytes, void* iUser)
     {
-        auto* self = static_cast<THeldMemorySource*>(iUser);
+        auto* self = static_cast<THeldMemorySource*>(static_cast<TMemorySource*>(iUser));
         {
             std::unique_lock lock(self->Lock);
             self->Waiting = self->Holding;
@@ -200,18 +202,8 @@ struct THeldMemorySource : TMemorySource {
 // at a take-over): such a seek must not wait for a decoder stuck in a read.
 TEST_F(TAlStreamsTest, SeekOfAStreamNobodyPullsReturnsWhileTheDecoderIsStuck)
 {
-    const std::string path = WriteRampWav("held.wav", 10 * int(cRate));
     THeldMemorySource memory;
-    {
-        std::ifstream in(path, std::ios::binary);
-        memory.Bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    TAlFileProcs procs;
-    procs.Close = TMemorySource::Close;
-    procs.Length = TMemorySource::Length;
-    procs.Read = THeldMemorySource::HeldRead;
-    procs.Seek = TMemorySource::Seek;
-    const TAlHandle stream = AlStreamCreateFileUser(alfsNoBuffer, kAlStreamDecode, procs, &memory);
+    const TAlHandle stream = memory.OpenStream(WriteRampWav("held.wav", 10 * int(cRate)), THeldMemorySource::HeldRead);
     ASSERT_NE(stream, 0u) << AlGetLastError();
     // The decoder may have filled its ring already: a first seek makes it
     // read again, into the held read.

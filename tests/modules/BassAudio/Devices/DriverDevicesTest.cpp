@@ -12,65 +12,85 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// An output that renders in real time on a thread of its own, as a device
-// callback does, until the test makes it stop rendering (its thread ends
-// without a word) or say that it failed.
-class TFakeOutputDriver : public TAlOutputDriver
+// What a fake device shares with its test: it stops delivering (its thread
+// ends without a word), says that it failed, or refuses to start.
+struct TFakeDeviceControl
+{
+    std::atomic<bool> StopDelivering{false};
+    std::atomic<bool> Fail{false};
+    std::atomic<bool> RefuseStart{false};
+    std::atomic<int> Starts{0};
+};
+
+// A fake device's real-time thread: one period of 480 frames as often as
+// the wall clock says a device of its rate delivers one.
+class TFakeDeviceThread
 {
 public:
-    struct TControl
-    {
-        std::atomic<bool> StopRendering{false};
-        std::atomic<bool> Fail{false};
-        std::atomic<bool> RefuseStart{false};
-        std::atomic<int> Starts{0};
-    };
+    ~TFakeDeviceThread() { Stop(); }
 
-    explicit TFakeOutputDriver(std::shared_ptr<TControl> iControl) : fControl(std::move(iControl)) {}
-    ~TFakeOutputDriver() override { Stop(); }
-
-    bool Start(TAlRenderer& iRenderer) override
+    bool Start(TFakeDeviceControl& ioControl, uint32_t iRate, std::function<void()> iPeriod)
     {
-        if (fControl->RefuseStart.load())
+        if (ioControl.RefuseStart.load())
             return false;
-        ++fControl->Starts;
-        fThread = std::thread([this, &iRenderer] {
-            std::vector<float> buffer(size_t(480) * iRenderer.Channels());
+        ++ioControl.Starts;
+        fThread = std::thread([this, &ioControl, iRate, period = std::move(iPeriod)] {
             const auto start = std::chrono::steady_clock::now();
-            qint64 rendered = 0;
-            while (!fStop.load() && !fControl->StopRendering.load()) {
+            qint64 delivered = 0;
+            while (!fStop.load() && !ioControl.StopDelivering.load()) {
                 const qint64 due = std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - start)
                                        .count()
-                                 * qint64(iRenderer.Rate()) / 1000;
-                while (rendered < due) {
-                    iRenderer.Render(buffer.data(), 480);
-                    rendered += 480;
-                }
+                                 * qint64(iRate) / 1000;
+                for (; delivered < due; delivered += cPeriodFrames)
+                    period();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
         return true;
     }
-    void Stop() override
+    void Stop()
     {
         fStop = true;
         if (fThread.joinable())
             fThread.join();
     }
+
+    static constexpr uint32_t cPeriodFrames = 480;
+
+private:
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+// An output that renders in real time, as a device callback does.
+class TFakeOutputDriver : public TAlOutputDriver
+{
+public:
+    explicit TFakeOutputDriver(std::shared_ptr<TFakeDeviceControl> iControl) : fControl(std::move(iControl)) {}
+
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        return fThread.Start(*fControl, iRenderer.Rate(),
+                             [&iRenderer, buffer = std::vector<float>(size_t(TFakeDeviceThread::cPeriodFrames)
+                                                                      * iRenderer.Channels())]() mutable {
+                                 iRenderer.Render(buffer.data(), TFakeDeviceThread::cPeriodFrames);
+                             });
+    }
+    void Stop() override { fThread.Stop(); }
     bool Failed() const noexcept override { return fControl->Fail.load(); }
     std::string FailureReason() const override { return "the fake device broke"; }
 
 private:
-    std::shared_ptr<TControl> fControl;
-    std::atomic<bool> fStop{false};
-    std::thread fThread;
+    std::shared_ptr<TFakeDeviceControl> fControl;
+    TFakeDeviceThread fThread;
 };
 
 bool LogHas(const TFakeSystemLog& iLog, const QString& iText)
@@ -100,12 +120,12 @@ protected:
                                      QStringLiteral("-c"), QStringLiteral("2"), fTone, QStringLiteral("synth"),
                                      QStringLiteral("1.5"), QStringLiteral("sine"), QStringLiteral("440")}),
                   0);
-        fControl = std::make_shared<TFakeOutputDriver::TControl>();
+        fControl = std::make_shared<TFakeDeviceControl>();
         TOutputWatchdogTiming timing;
         timing.StallMs = 1000;
         timing.FirstRetryMs = 300;
         timing.MaxRetryMs = 1200;
-        const std::shared_ptr<TFakeOutputDriver::TControl> control = fControl;
+        const std::shared_ptr<TFakeDeviceControl> control = fControl;
         fDevice = MakeInstanceObject<TDriverPlaybackDevice>(
             &fInstance, QStringLiteral("Fake"), int(AlGetSampleRate()), 2,
             [control] { return std::make_unique<TFakeOutputDriver>(control); }, TDriverDeviceNames{}, timing);
@@ -133,7 +153,7 @@ protected:
 
     QTemporaryDir fFolder;
     QString fTone;
-    std::shared_ptr<TFakeOutputDriver::TControl> fControl;
+    std::shared_ptr<TFakeDeviceControl> fControl;
     TRef<TDriverPlaybackDevice> fDevice;
     TRef<IAudioSink> fSink;
     std::vector<TAlHandle> fStreams;
@@ -152,7 +172,7 @@ TEST_F(DriverDevicesTest, AnOutputWhoseThreadStopsHandsItsPlayersToTheNoAudioDev
 
     // The device stops calling back, keeps its start refused for a while.
     fControl->RefuseStart = true;
-    fControl->StopRendering = true;
+    fControl->StopDelivering = true;
     ASSERT_TRUE(WaitUntil([&] { return fDevice->GetFailoverCount() == 1; }, 30000));
     EXPECT_FALSE(fDevice->IsStarted());
     EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Fake failed (it rendered")));
@@ -166,7 +186,7 @@ TEST_F(DriverDevicesTest, AnOutputWhoseThreadStopsHandsItsPlayersToTheNoAudioDev
     EXPECT_TRUE(WaitUntil([&] { return LogHas(fInstance.SystemLog(), QStringLiteral("could not be reopened")); }, 30000));
 
     // The device is back: the next try takes the mixer back to it.
-    fControl->StopRendering = false;
+    fControl->StopDelivering = false;
     fControl->RefuseStart = false;
     ASSERT_TRUE(WaitUntil([&] { return fDevice->GetReopenCount() == 1; }, 30000));
     EXPECT_TRUE(fDevice->IsStarted());
@@ -192,61 +212,33 @@ TEST_F(DriverDevicesTest, ADriverThatReportsAFailureIsTakenOffWithItsReason)
     EXPECT_EQ(fControl->Starts.load(), starts);
 }
 
-// An input that records in real time on a thread of its own until the
-// test makes it stop delivering or say that it failed.
+// An input that records in real time, as a device callback does.
 class TFakeInputDriver : public TAlInputDriver
 {
 public:
-    struct TControl
-    {
-        std::atomic<bool> StopRecording{false};
-        std::atomic<bool> Fail{false};
-        std::atomic<bool> RefuseStart{false};
-        std::atomic<int> Starts{0};
-    };
-
-    explicit TFakeInputDriver(std::shared_ptr<TControl> iControl) : fControl(std::move(iControl)) {}
-    ~TFakeInputDriver() override { Stop(); }
+    explicit TFakeInputDriver(std::shared_ptr<TFakeDeviceControl> iControl) : fControl(std::move(iControl)) {}
 
     bool Start(TAlCaptureBuffer& ioBuffer) override
     {
-        if (fControl->RefuseStart.load())
-            return false;
-        ++fControl->Starts;
-        fThread = std::thread([this, &ioBuffer] {
-            std::vector<float> period(size_t(480) * ioBuffer.Channels(), 0.25f);
-            const auto start = std::chrono::steady_clock::now();
-            qint64 recorded = 0;
-            while (!fStop.load() && !fControl->StopRecording.load()) {
-                const qint64 due = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count()
-                                 * qint64(ioBuffer.Rate()) / 1000;
-                for (; recorded < due; recorded += 480)
-                    ioBuffer.Write(period.data(), 480);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-        return true;
+        return fThread.Start(*fControl, ioBuffer.Rate(),
+                             [&ioBuffer, period = std::vector<float>(size_t(TFakeDeviceThread::cPeriodFrames)
+                                                                     * ioBuffer.Channels(),
+                                                                     0.25f)] {
+                                 ioBuffer.Write(period.data(), TFakeDeviceThread::cPeriodFrames);
+                             });
     }
-    void Stop() override
-    {
-        fStop = true;
-        if (fThread.joinable())
-            fThread.join();
-    }
+    void Stop() override { fThread.Stop(); }
     bool Failed() const noexcept override { return fControl->Fail.load(); }
     std::string FailureReason() const override { return "the fake input broke"; }
 
 private:
-    std::shared_ptr<TControl> fControl;
-    std::atomic<bool> fStop{false};
-    std::thread fThread;
+    std::shared_ptr<TFakeDeviceControl> fControl;
+    TFakeDeviceThread fThread;
 };
 
 TEST_F(DriverDevicesTest, AnInputThatStopsRecordingIsRestartedAndItsChannelFlowsMeanwhile)
 {
-    const auto control = std::make_shared<TFakeInputDriver::TControl>();
+    const auto control = std::make_shared<TFakeDeviceControl>();
     TOutputWatchdogTiming timing;
     timing.StallMs = 1000;
     timing.FirstRetryMs = 300;
@@ -260,7 +252,7 @@ TEST_F(DriverDevicesTest, AnInputThatStopsRecordingIsRestartedAndItsChannelFlows
 
     // It stops delivering, and keeps its start refused for a while.
     control->RefuseStart = true;
-    control->StopRecording = true;
+    control->StopDelivering = true;
     ASSERT_TRUE(WaitUntil([&] { return input->GetFailoverCount() == 1; }, 30000));
     EXPECT_FALSE(input->IsStarted());
     EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Mic failed (it recorded")));
@@ -272,7 +264,7 @@ TEST_F(DriverDevicesTest, AnInputThatStopsRecordingIsRestartedAndItsChannelFlows
 
     // Back: the next try starts it again, and it stays.
     control->RefuseStart = false;
-    control->StopRecording = false;
+    control->StopDelivering = false;
     ASSERT_TRUE(WaitUntil([&] { return input->GetReopenCount() == 1; }, 30000));
     EXPECT_TRUE(input->IsStarted());
     EXPECT_TRUE(LogHas(fInstance.SystemLog(), QStringLiteral("WASAPI device Mic reopened")));
