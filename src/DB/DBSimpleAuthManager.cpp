@@ -1,5 +1,7 @@
 #include "DB/DBSimpleAuthManager.h"
 
+#include "Foundation/TextTools.h"
+
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DBPermissions.h"
 #include "DB/DBTypes.h"
@@ -13,17 +15,6 @@
 
 namespace {
 
-// Every byte is compared whatever the first difference, so the time taken
-// tells nothing about the stored digest.
-bool SameBytes(const QByteArray& iLeft, const QByteArray& iRight)
-{
-    if (iLeft.size() != iRight.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < iLeft.size(); ++i)
-        difference |= static_cast<unsigned char>(iLeft[i] ^ iRight[i]);
-    return difference == 0;
-}
 
 TAuthErrorReporter SystemLogReporter(IInstanceData* iInstance)
 {
@@ -109,12 +100,12 @@ bool TDBSimpleAuthManager::CheckAdminPassword(const QString& iPassword)
     }
     const QByteArray given = HashAdminPassword(iPassword).toLatin1();
     if (found)
-        return SameBytes(given, stored.toLatin1());
+        return ConstantTimeEquals(given, stored.toLatin1());
     // No password is built in: without a default setting nobody logs in as
     // the administrator until a password is stored.
     if (fDefaultAdminPassword.isEmpty())
         return false;
-    return SameBytes(given, HashAdminPassword(fDefaultAdminPassword).toLatin1());
+    return ConstantTimeEquals(given, HashAdminPassword(fDefaultAdminPassword).toLatin1());
 }
 
 void TDBSimpleAuthManager::ChangeAdminPassword(const QString& iOldPassword, const QString& iNewPassword)

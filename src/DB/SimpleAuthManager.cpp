@@ -1,5 +1,7 @@
 #include "DB/SimpleAuthManager.h"
 
+#include "Foundation/TextTools.h"
+
 #include "Foundation/PersistentStorage.h"
 
 #include <QByteArray>
@@ -149,17 +151,6 @@ QStringList AuthDBStatements(TSQLEngine iEngine)
     return statements;
 }
 
-// Compares every byte whatever the first difference, so the time taken
-// tells nothing about the stored hash.
-bool SameDigest(const QByteArray& iLeft, const QByteArray& iRight)
-{
-    if (iLeft.size() != iRight.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < iLeft.size(); ++i)
-        difference |= static_cast<unsigned char>(iLeft[i] ^ iRight[i]);
-    return difference == 0;
-}
 
 QByteArray Pbkdf2Hex(const QString& iSalt, const QString& iPassword, int iIterations)
 {
@@ -191,7 +182,7 @@ TPasswordCheck CheckPassword(const QString& iSalt, const QString& iStoredHash, c
     if (IsMD5Hash(iStoredHash)) {
         const QByteArray computed =
             QCryptographicHash::hash((iSalt + iPassword).toUtf8(), QCryptographicHash::Md5).toHex();
-        return SameDigest(computed, iStoredHash.toLower().toLatin1()) ? TPasswordCheck::pcRightButMD5
+        return ConstantTimeEquals(computed, iStoredHash.toLower().toLatin1()) ? TPasswordCheck::pcRightButMD5
                                                                       : TPasswordCheck::pcWrong;
     }
     const QStringList parts = iStoredHash.split(u'$');
@@ -201,7 +192,7 @@ TPasswordCheck CheckPassword(const QString& iSalt, const QString& iStoredHash, c
     const int iterations = parts[1].toInt(&isNumber);
     if (!isNumber || iterations < 1)
         return TPasswordCheck::pcWrong;
-    return SameDigest(Pbkdf2Hex(iSalt, iPassword, iterations), parts[2].toLower().toLatin1())
+    return ConstantTimeEquals(Pbkdf2Hex(iSalt, iPassword, iterations), parts[2].toLower().toLatin1())
                ? TPasswordCheck::pcRight
                : TPasswordCheck::pcWrong;
 }

@@ -1,18 +1,6 @@
 #include "Remotes/Network/TCPCommandSession.h"
 
-bool ConstantTimeEquals(const QByteArray& iA, const QByteArray& iB)
-{
-    // The length is compared in the same pass: every byte of the longer
-    // text is looked at either way.
-    const qsizetype length = std::max(iA.size(), iB.size());
-    unsigned difference = iA.size() == iB.size() ? 0U : 1U;
-    for (qsizetype index = 0; index < length; ++index) {
-        const unsigned a = index < iA.size() ? static_cast<unsigned char>(iA[index]) : 0U;
-        const unsigned b = index < iB.size() ? static_cast<unsigned char>(iB[index]) : 0U;
-        difference |= a ^ b;
-    }
-    return difference == 0;
-}
+#include "Foundation/TextTools.h"
 
 // ---- TLoginLimiter ----
 

@@ -17,10 +17,6 @@
 #include <mutex>
 #include <optional>
 
-// Compares without an early exit, so the time taken tells nothing about how
-// much of a guess was right.
-bool ConstantTimeEquals(const QByteArray& iA, const QByteArray& iB);
-
 class TLoginLimiter
 {
 public:

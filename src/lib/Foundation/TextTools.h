@@ -134,6 +134,10 @@ inline bool SameGUID(const QUuid& iA, const QUuid& iB) { return iA == iB; }
 
 // Comparison and splitting
 
+// Compares without an early exit, so the time taken tells nothing about how
+// much of a guess (a password, a digest, a token) was right.
+bool ConstantTimeEquals(const QByteArray& iA, const QByteArray& iB);
+
 // The shell's logical order for file names: runs of ASCII digits compare by
 // numeric value (any length), letters without regard to case (simple case
 // folding), everything else by code unit. Negative, zero or positive.
