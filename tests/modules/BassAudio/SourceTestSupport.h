@@ -76,6 +76,8 @@ protected:
         AlStreamFree(fMixerChannel);
         fInstance.SetFactory(nullptr);
         fFactory.reset();
+        // Their modules go while the dispatch threads still run.
+        fRetiredModules.clear();
         EngineTestBase::TearDown();
     }
 
@@ -84,7 +86,7 @@ protected:
     void DropTestModules()
     {
         // A message thread may be reading the old list right now (the
-        // instance hands out a plain pointer): it lives as long as the test.
+        // instance hands out a plain pointer): it lives until the test ends.
         fRetiredModules.push_back(fModules);
         fModules = MakeRef<TModuleList>();
         fModules->Add(fModule.Get());
