@@ -1,0 +1,92 @@
+#include "scripting/ScriptInterfaceTable.h"
+
+#include "Foundation/FileTools.h"
+#include "scripting/bindings/ExportInterfacesBinding.h"
+#include "scripting/bindings/PersistentStorageInterfaceBinding.h"
+#include "scripting/bindings/SimpleSQLInterfaceBinding.h"
+#include "scripting/bindings/SimpleXMLInterfaceBinding.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCppInterface
+{
+    QString Parent;
+    QString Guid;
+    QStringList Methods;  // the pure virtual methods, in declaration order
+};
+
+// The declaration of iName in the header: its parent, GUID and methods.
+TCppInterface ReadDeclaration(const QString& iHeader, const QString& iName)
+{
+    const QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KESTROVA_TEST_DATA_DIR "/../../src/") + iHeader));
+    const QRegularExpression head(QStringLiteral("class %1 : public virtual (\\w+)\\s*\\{").arg(iName));
+    const QRegularExpressionMatch match = head.match(text);
+    if (!match.hasMatch())
+        return {};
+    TCppInterface result;
+    result.Parent = match.captured(1);
+    const qsizetype end = text.indexOf(QStringLiteral("\n};"), match.capturedEnd());
+    QString body = text.mid(match.capturedEnd(), end - match.capturedEnd());
+    body.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+    const QRegularExpressionMatch guid = QRegularExpression(QStringLiteral("KV_INTERFACE_ID\\(\"(\\{[^}]+\\})\"\\)")).match(body);
+    result.Guid = guid.captured(1);
+    const QRegularExpression method(QStringLiteral("\\bvirtual\\b[^;]*?(\\w+)\\s*\\([^;]*=\\s*0\\s*;"));
+    for (auto it = method.globalMatch(body); it.hasNext();)
+        result.Methods << it.next().captured(1);
+    return result;
+}
+
+QString HeaderName(const TScriptMethodRow& iRow)
+{
+    if (iRow.Header.isEmpty())
+        return iRow.CppName;
+    static const QRegularExpression name(QStringLiteral("^(?:Function|Procedure)\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return name.match(iRow.Header).captured(1);
+}
+
+std::vector<const TScriptInterfaceTable*> AllTables()
+{
+    std::vector<const TScriptInterfaceTable*> tables;
+    for (const auto* unit : {&TPSImport_ExportInterfaces::Tables(), &TPSImport_SimpleXMLInterface::Tables(),
+                             &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables()})
+        for (const TScriptInterfaceTable& table : *unit)
+            tables.push_back(&table);
+    return tables;
+}
+
+}  // namespace
+
+// Every bound interface has the name, parent and GUID of its C++
+// declaration and one entry per C++ method, in the C++ order, each a
+// header of that method or a placeholder naming it.
+TEST(ScriptInterfaceTablesTest, EveryTableMirrorsItsCppDeclaration)
+{
+    for (const TScriptInterfaceTable* table : AllTables()) {
+        SCOPED_TRACE(table->Name.toStdString());
+        const TCppInterface cpp = ReadDeclaration(table->SourceHeader, table->Name);
+        ASSERT_FALSE(cpp.Parent.isEmpty()) << "no declaration in " << table->SourceHeader.toStdString();
+        EXPECT_EQ(table->Parent, cpp.Parent == QLatin1String("IInterface") ? QStringLiteral("IUNKNOWN") : cpp.Parent);
+        EXPECT_EQ(table->Guid, QUuid(cpp.Guid));
+        QStringList names;
+        for (const TScriptMethodRow& row : table->Methods)
+            names << HeaderName(row);
+        EXPECT_EQ(names, cpp.Methods);
+    }
+}
+
+TEST(ScriptInterfaceTablesTest, PlaceholderNamesAreDistinctHexNames)
+{
+    QSet<QString> seen;
+    for (const TScriptInterfaceTable* table : AllTables())
+        for (int slot = 0; slot < int(table->Methods.size()); ++slot) {
+            const QString name = ScriptPlaceholderName(table->Name, slot);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^FilteredMethod_[0-9A-F]{32}$")).match(name).hasMatch());
+            EXPECT_FALSE(seen.contains(name));
+            seen.insert(name);
+        }
+}
