@@ -2,6 +2,7 @@
 
 #include "scripting/CoreScriptPlugin.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
+#include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/KestrovaTypesBinding.h"
 #include "scripting/bindings/PersistentStorageInterfaceBinding.h"
 #include "scripting/bindings/SimpleSQLInterfaceBinding.h"
@@ -34,6 +35,7 @@ TRegistry& Registry()
         add(QStringLiteral("SimpleSQLInterface"), [] { return std::make_unique<TPSImport_SimpleSQLInterface>(); });
         add(QStringLiteral("PersistentStorageInterface"),
             [] { return std::make_unique<TPSImport_PersistentStorageInterface>(); });
+        add(QStringLiteral("KestrovaInterfaces"), [] { return std::make_unique<TPSImport_KestrovaInterfaces>(); });
         add(QStringLiteral("CoreScriptForwards"), [] { return std::make_unique<TPSImport_CoreScriptForwards>(); });
         return r;
     }();

@@ -202,6 +202,28 @@ struct TArg<const I&>
 };
 
 template <class R>
+TPSValue Result(R&& iResult);
+
+// A var or out parameter: the program writes into a local, which goes back
+// to the script's variable after the call.
+template <class T>
+    requires(!std::is_const_v<T>)
+struct TArg<T&>
+{
+    T Value{};
+    TPSValue* Target;
+    TArg(const TPSValue& iValue, int) : Target(const_cast<TPSValue*>(&iValue)) {}
+    TArg(TArg&& iOther) noexcept : Value(std::move(iOther.Value)), Target(std::exchange(iOther.Target, nullptr)) {}
+    TArg(const TArg&) = delete;
+    ~TArg()
+    {
+        if (Target)
+            *Target = Result(Value);
+    }
+    T& Get() { return Value; }
+};
+
+template <class R>
 TPSValue Result(R&& iResult)
 {
     using T = std::remove_cvref_t<R>;

@@ -2,6 +2,8 @@
 
 #include "Foundation/FileTools.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
+#include "scripting/bindings/KestrovaInterfacesBinding.h"
+#include "scripting/bindings/PendingScriptInterfaces.h"
 #include "scripting/bindings/PersistentStorageInterfaceBinding.h"
 #include "scripting/bindings/SimpleSQLInterfaceBinding.h"
 #include "scripting/bindings/SimpleXMLInterfaceBinding.h"
@@ -14,7 +16,7 @@ namespace {
 
 struct TCppInterface
 {
-    QString Parent;
+    QStringList Bases;
     QString Guid;
     QStringList Methods;  // the pure virtual methods, in declaration order
 };
@@ -23,12 +25,13 @@ struct TCppInterface
 TCppInterface ReadDeclaration(const QString& iHeader, const QString& iName)
 {
     const QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KESTROVA_TEST_DATA_DIR "/../../src/") + iHeader));
-    const QRegularExpression head(QStringLiteral("class %1 : public virtual (\\w+)\\s*\\{").arg(iName));
+    const QRegularExpression head(QStringLiteral("class %1\\s*:\\s*([^{;]*)\\{").arg(iName));
     const QRegularExpressionMatch match = head.match(text);
     if (!match.hasMatch())
         return {};
     TCppInterface result;
-    result.Parent = match.captured(1);
+    for (const QString& base : match.captured(1).split(QLatin1Char(',')))
+        result.Bases << base.trimmed().split(QLatin1Char(' ')).last();
     const qsizetype end = text.indexOf(QStringLiteral("\n};"), match.capturedEnd());
     QString body = text.mid(match.capturedEnd(), end - match.capturedEnd());
     body.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
@@ -53,7 +56,8 @@ std::vector<const TScriptInterfaceTable*> AllTables()
 {
     std::vector<const TScriptInterfaceTable*> tables;
     for (const auto* unit : {&TPSImport_ExportInterfaces::Tables(), &TPSImport_SimpleXMLInterface::Tables(),
-                             &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables()})
+                             &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
+                             &TPSImport_KestrovaInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -69,8 +73,10 @@ TEST(ScriptInterfaceTablesTest, EveryTableMirrorsItsCppDeclaration)
     for (const TScriptInterfaceTable* table : AllTables()) {
         SCOPED_TRACE(table->Name.toStdString());
         const TCppInterface cpp = ReadDeclaration(table->SourceHeader, table->Name);
-        ASSERT_FALSE(cpp.Parent.isEmpty()) << "no declaration in " << table->SourceHeader.toStdString();
-        EXPECT_EQ(table->Parent, cpp.Parent == QLatin1String("IInterface") ? QStringLiteral("IUNKNOWN") : cpp.Parent);
+        ASSERT_FALSE(cpp.Bases.isEmpty()) << "no declaration in " << table->SourceHeader.toStdString();
+        // The parent is one of the C++ bases (the root written "IUNKNOWN").
+        EXPECT_TRUE(cpp.Bases.contains(table->Parent == QLatin1String("IUNKNOWN") ? QStringLiteral("IInterface") : table->Parent))
+            << table->Parent.toStdString();
         EXPECT_EQ(table->Guid, QUuid(cpp.Guid));
         QStringList names;
         for (const TScriptMethodRow& row : table->Methods)
@@ -89,4 +95,32 @@ TEST(ScriptInterfaceTablesTest, PlaceholderNamesAreDistinctHexNames)
             EXPECT_FALSE(seen.contains(name));
             seen.insert(name);
         }
+}
+
+// Interfaces of parts not built yet wait in the pending list; it may only
+// shrink: a name leaves it when its table is added, and none comes in.
+TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
+{
+    const QSet<QString> allowed = {
+        QStringLiteral("ISerializableDictionary"), QStringLiteral("IIncompleteStream"),
+        QStringLiteral("IDatabaseInlineLoader"),   QStringLiteral("ISQLDatabase"),
+        QStringLiteral("IMetaCueDataItem"),        QStringLiteral("IMixdownEngine"),
+        QStringLiteral("IMixdownEngine2"),         QStringLiteral("IInlineFilePlaylistItem"),
+        QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem"),
+    };
+    QSet<QString> bound;
+    for (const TScriptInterfaceTable* table : AllTables())
+        bound.insert(table->Name);
+    QSet<QString> pending;
+    for (const TPendingScriptInterfaces& group : PendingScriptInterfaces())
+        for (const QString& name : group.Interfaces) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(allowed.contains(name)) << "a new pending interface";
+            EXPECT_FALSE(bound.contains(name)) << "bound and pending at once";
+            EXPECT_FALSE(pending.contains(name));
+            pending.insert(name);
+        }
+    // Every interface of the list is bound or pending.
+    for (const QString& name : ListedKestrovaInterfaces())
+        EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }
