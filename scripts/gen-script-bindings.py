@@ -198,13 +198,54 @@ def header_text(kind, name, params, result):
 
 METHOD = re.compile(r'\bvirtual\s+([^;{}]*?)\b(\w+)\s*\(([^;{}]*?)\)\s*(const)?\s*(?:noexcept)?\s*=\s*0\s*;', re.S)
 
+# The generated code may include what the scripting library may include:
+# headers of the libraries it links, and header-only ones of any other.
+folder_of, links = {}, {}
+for dirpath, _, files in os.walk(src):
+    if 'CMakeLists.txt' in files:
+        text = open(os.path.join(dirpath, 'CMakeLists.txt')).read()
+        for m in re.finditer(r'kestrova_add_library\((\w+)([^)]*)\)', text, re.S):
+            folder_of[m.group(1)] = os.path.relpath(dirpath, src)
+            links[m.group(1)] = re.findall(r'\b(\w+)\b', m.group(2).split('LINK', 1)[1]) if 'LINK' in m.group(2) else []
+
+
+def library_of(rel):
+    best = None
+    for name, folder in folder_of.items():
+        if rel.startswith(folder + '/') and (best is None or len(folder) > len(folder_of[best])):
+            best = name
+    return best
+
+
+def closure(name):
+    seen, todo = {name}, [name]
+    while todo:
+        for dep in links.get(todo.pop(), []):
+            if dep in folder_of and dep not in seen:
+                seen.add(dep)
+                todo.append(dep)
+    return seen
+
+
+allowed = closure('Scripting')
+
+
+def includable(path):
+    rel = os.path.relpath(path, src)
+    return library_of(rel) in allowed or not os.path.exists(os.path.join(src, rel[:-2] + '.cpp'))
+
+
 tables = []
 bound = set(utility)
 class_info = {}
+unreachable = []
 for name in INTERFACES:
     f, m = find_class(name)
     if not f:
         pending.append(name)
+        continue
+    if not includable(f):
+        unreachable.append(name)
         continue
     class_info[name] = (f, m)
     bound.add(name)
@@ -314,3 +355,4 @@ for part in range(PARTS):
         fh.write('\n'.join(lines))
 
 print('%d interfaces bound, %d pending: %s' % (len(tables), len(pending), ' '.join(pending)))
+print('declared beside code the scripting library may not include: %s' % ' '.join(unreachable))

@@ -243,6 +243,8 @@ TPSValue Result(R&& iResult)
         return TPSValue::Str(QString::fromLatin1(iResult));
     else if constexpr (TIsRef<T>::value)
         return TPSValue::Intf(TRef<IInterface>(iResult.Get()));
+    else if constexpr (std::is_pointer_v<T>)
+        return TPSValue::Intf(TRef<IInterface>(const_cast<std::remove_cv_t<std::remove_pointer_t<T>>*>(iResult)));
     else if constexpr (TIsSet<T>::value)
         return SetResult(iResult.Mask());
     else

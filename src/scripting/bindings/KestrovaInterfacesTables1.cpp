@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -75,7 +120,7 @@ TScriptInterfaceTable Table_IFactoryClass()
         M("Function GetClassPriority : integer", Thunk(&I::GetClassPriority)),
         M("Function GetClassColor : string", Thunk(&I::GetClassColor)),
         M("Function SupportsClassID( const iID : string) : boolean", Thunk(&I::SupportsClassID)),
-        P("InitializeClass"),
+        M("Procedure InitializeClass( iInstance : IInstanceData)", Thunk(&I::InitializeClass)),
         P("CreateInstance"),
     };
     return t;
@@ -254,8 +299,8 @@ TScriptInterfaceTable Table_IBaseConfigObject()
     using I = IBaseConfigObject;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBaseConfigObject"), QStringLiteral("ISerializable"), QStringLiteral("Classes/Config/ConfigObjectIntf.h"));
     t.Methods = {
-        P("GetConfig"),
-        P("SetConfig"),
+        M("Function GetConfig : IConfigValues", Thunk(&I::GetConfig)),
+        M("Procedure SetConfig( iConfig : IConfigValues)", Thunk(&I::SetConfig)),
     };
     return t;
 }
@@ -356,10 +401,190 @@ TScriptInterfaceTable Table_IConfigObjectList()
     t.Methods = {
         M("Function GetActive : boolean", Thunk(&I::GetActive)),
         M("Procedure SetActive( iValue : boolean)", Thunk(&I::SetActive)),
-        P("GetConfig"),
-        P("SetConfig"),
+        M("Function GetConfig : IConfigValuesList", Thunk(&I::GetConfig)),
+        M("Procedure SetConfig( iConfig : IConfigValuesList)", Thunk(&I::SetConfig)),
         M("Function GetSectionPrefix : string", Thunk(&I::GetSectionPrefix)),
     };
+    return t;
+}
+
+TScriptInterfaceTable Table_IStringsEnumerator()
+{
+    using I = IStringsEnumerator;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStringsEnumerator"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/StringsAdapter.h"));
+    t.Methods = {
+        M("Function GetCurrent : string", Thunk(&I::GetCurrent)),
+        M("Function MoveNext : boolean", Thunk(&I::MoveNext)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IStrings()
+{
+    using I = IStrings;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStrings"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/StringsAdapter.h"));
+    t.Methods = {
+        M("Function GetCount : integer", Thunk(&I::GetCount)),
+        M("Function GetItem( iIndex : integer) : string", Thunk(&I::GetItem)),
+        M("Procedure SetItem( iIndex : integer; const iValue : string)", Thunk(&I::SetItem)),
+        M("Procedure Delete( iIndex : integer)", Thunk(&I::Delete)),
+        M("Procedure Clear", Thunk(&I::Clear)),
+        M("Procedure Assign( iValue : IStrings)", Thunk(&I::Assign)),
+        M("Function Add( const iValue : string) : IStrings", Thunk(&I::Add)),
+        M("Function AddValue( const iName, iValue : string) : IStrings", Thunk(&I::AddValue)),
+        M("Function AddValueOrEmpty( const iName, iValue : string) : IStrings", Thunk(&I::AddValueOrEmpty)),
+        M("Procedure AddObject( const iValue : string; iData : integer)", Thunk(&I::AddObject)),
+        M("Procedure AddStrings( iValues : IStrings)", Thunk(&I::AddStrings)),
+        P("AddStringArray"),
+        M("Procedure Insert( iIndex : integer; const iValue : string)", Thunk(&I::Insert)),
+        M("Function GetValue( const iKey : string) : string", Thunk(&I::GetValue)),
+        M("Procedure SetValue( const iKey, iValue : string)", Thunk(&I::SetValue)),
+        M("Function GetValueFromIndex( iIndex : integer) : string", Thunk(&I::GetValueFromIndex)),
+        M("Procedure SetValueFromIndex( iIndex : integer; const iValue : string)", Thunk(&I::SetValueFromIndex)),
+        M("Function GetAllValues : IStrings", Thunk(&I::GetAllValues)),
+        M("Function GetName( iIndex : integer) : string", Thunk(&I::GetName)),
+        M("Function IndexOf( const iValue : string) : integer", Thunk(&I::IndexOf)),
+        M("Function IndexOfName( const iValue : string) : integer", Thunk(&I::IndexOfName)),
+        M("Function Contains( const iValue : string) : boolean", Thunk(&I::Contains)),
+        M("Function GetSorted : boolean", Thunk(&I::GetSorted)),
+        M("Procedure SetSorted( iValue : boolean)", Thunk(&I::SetSorted)),
+        M("Function Clone : IStrings", Thunk(&I::Clone)),
+        M("Function GetText : string", Thunk(&I::GetText)),
+        M("Procedure SetText( const iValue : string)", Thunk(&I::SetText)),
+        M("Function GetCommaText : string", Thunk(&I::GetCommaText)),
+        M("Procedure SetCommaText( const iValue : string)", Thunk(&I::SetCommaText)),
+        M("Function Join( const iDelimiter : string) : string", Thunk(&I::Join)),
+        M("Procedure MergeValues( iOther : IStrings)", Thunk(&I::MergeValues)),
+        M("Function GetData( iIndex : integer) : integer", Thunk(&I::GetData)),
+        M("Procedure LoadFromFile( const iFilename : string)", Thunk(&I::LoadFromFile)),
+        M("Procedure SaveToFile( const iFilename : string)", Thunk(&I::SaveToFile)),
+        M("Procedure Shuffle", Thunk(&I::Shuffle)),
+        M("Procedure SortNatural", Thunk(&I::SortNatural)),
+        P("CustomSort"),
+        M("Function Union( iOther : IStrings) : IStrings", Thunk(&I::Union)),
+        M("Function Intersect( iOther : IStrings) : IStrings", Thunk(&I::Intersect)),
+        M("Function GetCaseSensitive : boolean", Thunk(&I::GetCaseSensitive)),
+        M("Procedure SetCaseSensitive( iValue : boolean)", Thunk(&I::SetCaseSensitive)),
+        M("Procedure BeginRead", Thunk(&I::BeginRead)),
+        M("Procedure EndRead", Thunk(&I::EndRead)),
+        M("Function BeginWrite : boolean", Thunk(&I::BeginWrite)),
+        M("Procedure EndWrite", Thunk(&I::EndWrite)),
+        M("Procedure Load( iSource : IPersistentStorage)", Thunk(&I::Load)),
+        M("Function Save : IPersistentStorage", Thunk(&I::Save)),
+        M("Procedure LoadMap( iSource : IPersistentStorage)", Thunk(&I::LoadMap)),
+        M("Function SaveMap : IPersistentObject", Thunk(&I::SaveMap)),
+        M("Procedure LoadFromXML( iXML : ISXMLNode; const iItemTag : string)", Thunk(&I::LoadFromXML)),
+        M("Function SaveToXML( iDocument : ISXMLDocument; const iElementName, iItemTag : string) : ISXMLNode", Thunk(&I::SaveToXML)),
+        M("Procedure LoadMapFromXML( iXML : ISXMLNode; const iItemTag, iNameTag, iValueTag : string; iUseAttributes : boolean)", Thunk(&I::LoadMapFromXML)),
+        M("Function SaveMapAsXML( iDocument : ISXMLDocument; const iNodeName, iItemTag, iNameTag, iValueTag : string; iUseAttributes : boolean) : ISXMLNode", Thunk(&I::SaveMapAsXML)),
+        P("ToStringArray"),
+        M("Function GetEnumerator : IStringsEnumerator", Thunk(&I::GetEnumerator)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileData()
+{
+    using I = IFileData;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileData"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
+    t.Methods = {
+        M("Function GetSize : int64", Thunk(&I::GetSize)),
+        M("Function GetDownloadPosition : int64", Thunk(&I::GetDownloadPosition)),
+        M("Procedure WaitForPosition( iPosition : int64)", Thunk(&I::WaitForPosition)),
+        P("Read"),
+        M("Function IsIncomplete : boolean", Thunk(&I::IsIncomplete)),
+        M("Function GetSummary : string", Thunk(&I::GetSummary)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IWritableFileData()
+{
+    using I = IWritableFileData;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IWritableFileData"), QStringLiteral("IFileData"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
+    t.Methods = {
+        P("Append"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IStreamData()
+{
+    using I = IStreamData;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamData"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    t.Methods = {
+        M("Function GetDescription : string", Thunk(&I::GetDescription)),
+        M("Function CreateClientStream : cardinal", Thunk(&I::CreateClientStream)),
+        M("Procedure FreeClientStream( iHandle : cardinal)", Thunk(&I::FreeClientStream)),
+        M("Function HasDynamicTitle : boolean", Thunk(&I::HasDynamicTitle)),
+        M("Function GetDynamicTitle : string", Thunk(&I::GetDynamicTitle)),
+        M("Function IsActive : boolean", Thunk(&I::IsActive)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IStream()
+{
+    using I = IStream;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStream"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
+    t.Methods = {
+        M("Procedure Lock", Thunk(&I::Lock)),
+        M("Procedure Unlock", Thunk(&I::Unlock)),
+        P("Seek"),
+        P("Read"),
+        M("Function GetSize : int64", Thunk(&I::GetSize)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IWritableStream()
+{
+    using I = IWritableStream;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IWritableStream"), QStringLiteral("IStream"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
+    t.Methods = {
+        P("Write"),
+        P("Append"),
+        M("Procedure CopyFrom( iSource : IStream)", Thunk(&I::CopyFrom)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IDummyAction()
+{
+    using I = IDummyAction;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDummyAction"), QStringLiteral("IUNKNOWN"), QStringLiteral("Actions/DummyAction.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IDatabaseTree()
+{
+    using I = IDatabaseTree;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseTree"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DatabaseIntf.h"));
+    t.Methods = {
+        P("AddNode"),
+        P("GetDataOfNode"),
+        M("Function GetCaptionOfNode( iNode : cardinal) : string", Thunk(&I::GetCaptionOfNode)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IItemLookup()
+{
+    using I = IItemLookup;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemLookup"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Function LookupByID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByID)),
+        M("Function LookupByInternalID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByInternalID)),
+        M("Function LookupByExternalID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByExternalID)),
+        M("Function LookupByFilename( const iFilename : string) : IPlaylistItem", Thunk(&I::LookupByFilename)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IItemSearchComponent()
+{
+    using I = IItemSearchComponent;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchComponent"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
     return t;
 }
 
@@ -387,6 +612,17 @@ void AppendKestrovaInterfaceTables1(std::vector<TScriptInterfaceTable>& ioTables
     ioTables.push_back(Table_IObservableList());
     ioTables.push_back(Table_ISerializableList());
     ioTables.push_back(Table_IConfigObjectList());
+    ioTables.push_back(Table_IStringsEnumerator());
+    ioTables.push_back(Table_IStrings());
+    ioTables.push_back(Table_IFileData());
+    ioTables.push_back(Table_IWritableFileData());
+    ioTables.push_back(Table_IStreamData());
+    ioTables.push_back(Table_IStream());
+    ioTables.push_back(Table_IWritableStream());
+    ioTables.push_back(Table_IDummyAction());
+    ioTables.push_back(Table_IDatabaseTree());
+    ioTables.push_back(Table_IItemLookup());
+    ioTables.push_back(Table_IItemSearchComponent());
 }
 
 QStringList ListedKestrovaInterfaces()
@@ -518,5 +754,84 @@ QStringList ListedKestrovaInterfaces()
         QStringLiteral("IPlaylist"),
         QStringLiteral("IMultiPlaylistItemMetadata"),
         QStringLiteral("IMultiPlaylist"),
+        QStringLiteral("IPlaylistContentProvider"),
+        QStringLiteral("IUntitledPlaylistContentProvider"),
+        QStringLiteral("IFilePlaylistContentProvider"),
+        QStringLiteral("IDatabasePlaylistContentProvider"),
+        QStringLiteral("IPlaylistContentInfo"),
+        QStringLiteral("ISourceControl"),
+        QStringLiteral("IPlayerControl"),
+        QStringLiteral("IPlaylistPlayerControl"),
+        QStringLiteral("IPlaybackControlItemMetadata"),
+        QStringLiteral("IPlaybackControl"),
+        QStringLiteral("IEventListItem"),
+        QStringLiteral("IEventList"),
+        QStringLiteral("IRemote"),
+        QStringLiteral("IBaseComPortRemote"),
+        QStringLiteral("INetworkClientRemote"),
+        QStringLiteral("ITCPRemote"),
+        QStringLiteral("IWebSocketRemote"),
+        QStringLiteral("IRemoteList"),
+        QStringLiteral("IRemoteController"),
+        QStringLiteral("ILogInterface"),
+        QStringLiteral("ISystemLogInterface"),
+        QStringLiteral("IMixer"),
+        QStringLiteral("ISerialPortManager"),
+        QStringLiteral("IComPort"),
+        QStringLiteral("IFilePlaylistItemClass"),
+        QStringLiteral("IFactory"),
+        QStringLiteral("IConfigValuesList"),
+        QStringLiteral("IConfigValues"),
+        QStringLiteral("IConfiguration"),
+        QStringLiteral("IFileStorage"),
+        QStringLiteral("IPlaylistStorage"),
+        QStringLiteral("IPlaylistExporter"),
+        QStringLiteral("IPlaylistImporter"),
+        QStringLiteral("IFileStorageClass"),
+        QStringLiteral("IExtPlaylistImporter"),
+        QStringLiteral("IAutoCueEngine"),
+        QStringLiteral("ILoudnessAnalyzer"),
+        QStringLiteral("IModule"),
+        QStringLiteral("IHiddenModule"),
+        QStringLiteral("IModuleList"),
+        QStringLiteral("IFileManager"),
+        QStringLiteral("INotifiedMessageReceiver"),
+        QStringLiteral("ILogInterfaceList"),
+        QStringLiteral("ILoggingTicket"),
+        QStringLiteral("ILoggingTicketList"),
+        QStringLiteral("ISystemLogInterfaceList"),
+        QStringLiteral("ISystemLog"),
+        QStringLiteral("ILogger"),
+        QStringLiteral("IMessageDispatcher"),
+        QStringLiteral("IRecycleBinPlaylist"),
+        QStringLiteral("IStandardAttribute"),
+        QStringLiteral("IStandardAttributeList"),
+        QStringLiteral("ILogicEngine"),
+        QStringLiteral("IInstanceData"),
+        QStringLiteral("INotifyItemStarted"),
+        QStringLiteral("IDebugObject"),
+        QStringLiteral("IRunnable"),
+        QStringLiteral("IPeakAnalyzer"),
+        QStringLiteral("IPlayoutEngine"),
+        QStringLiteral("IPlayoutModule"),
+        QStringLiteral("IFileEncoderSettings"),
+        QStringLiteral("IFileEncoder"),
+        QStringLiteral("IPlaylistImportSettings"),
+        QStringLiteral("ICartwallTrigger"),
+        QStringLiteral("ICartwallTriggerList"),
+        QStringLiteral("ICartwallItem"),
+        QStringLiteral("IAudioCartwallItem"),
+        QStringLiteral("ICartwallItemList"),
+        QStringLiteral("ICartPlayerControl"),
+        QStringLiteral("ICartwallPageControl"),
+        QStringLiteral("ICartwallPageControlList"),
+        QStringLiteral("ICartwallControl"),
+        QStringLiteral("ICartwallPagePlaylistItem"),
+        QStringLiteral("ICartwallModule"),
+        QStringLiteral("IAlbumArtService"),
+        QStringLiteral("IAutoMixRule"),
+        QStringLiteral("IAutoMixRuleList"),
+        QStringLiteral("IOverlayAutoMixRule"),
+        QStringLiteral("IRampOverlayAutoMixRule"),
     };
 }

@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -51,186 +96,6 @@
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IStringsEnumerator()
-{
-    using I = IStringsEnumerator;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStringsEnumerator"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/StringsAdapter.h"));
-    t.Methods = {
-        M("Function GetCurrent : string", Thunk(&I::GetCurrent)),
-        M("Function MoveNext : boolean", Thunk(&I::MoveNext)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IStrings()
-{
-    using I = IStrings;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStrings"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/StringsAdapter.h"));
-    t.Methods = {
-        M("Function GetCount : integer", Thunk(&I::GetCount)),
-        M("Function GetItem( iIndex : integer) : string", Thunk(&I::GetItem)),
-        M("Procedure SetItem( iIndex : integer; const iValue : string)", Thunk(&I::SetItem)),
-        M("Procedure Delete( iIndex : integer)", Thunk(&I::Delete)),
-        M("Procedure Clear", Thunk(&I::Clear)),
-        M("Procedure Assign( iValue : IStrings)", Thunk(&I::Assign)),
-        M("Function Add( const iValue : string) : IStrings", Thunk(&I::Add)),
-        M("Function AddValue( const iName, iValue : string) : IStrings", Thunk(&I::AddValue)),
-        M("Function AddValueOrEmpty( const iName, iValue : string) : IStrings", Thunk(&I::AddValueOrEmpty)),
-        M("Procedure AddObject( const iValue : string; iData : integer)", Thunk(&I::AddObject)),
-        M("Procedure AddStrings( iValues : IStrings)", Thunk(&I::AddStrings)),
-        P("AddStringArray"),
-        M("Procedure Insert( iIndex : integer; const iValue : string)", Thunk(&I::Insert)),
-        M("Function GetValue( const iKey : string) : string", Thunk(&I::GetValue)),
-        M("Procedure SetValue( const iKey, iValue : string)", Thunk(&I::SetValue)),
-        M("Function GetValueFromIndex( iIndex : integer) : string", Thunk(&I::GetValueFromIndex)),
-        M("Procedure SetValueFromIndex( iIndex : integer; const iValue : string)", Thunk(&I::SetValueFromIndex)),
-        M("Function GetAllValues : IStrings", Thunk(&I::GetAllValues)),
-        M("Function GetName( iIndex : integer) : string", Thunk(&I::GetName)),
-        M("Function IndexOf( const iValue : string) : integer", Thunk(&I::IndexOf)),
-        M("Function IndexOfName( const iValue : string) : integer", Thunk(&I::IndexOfName)),
-        M("Function Contains( const iValue : string) : boolean", Thunk(&I::Contains)),
-        M("Function GetSorted : boolean", Thunk(&I::GetSorted)),
-        M("Procedure SetSorted( iValue : boolean)", Thunk(&I::SetSorted)),
-        M("Function Clone : IStrings", Thunk(&I::Clone)),
-        M("Function GetText : string", Thunk(&I::GetText)),
-        M("Procedure SetText( const iValue : string)", Thunk(&I::SetText)),
-        M("Function GetCommaText : string", Thunk(&I::GetCommaText)),
-        M("Procedure SetCommaText( const iValue : string)", Thunk(&I::SetCommaText)),
-        M("Function Join( const iDelimiter : string) : string", Thunk(&I::Join)),
-        M("Procedure MergeValues( iOther : IStrings)", Thunk(&I::MergeValues)),
-        M("Function GetData( iIndex : integer) : integer", Thunk(&I::GetData)),
-        M("Procedure LoadFromFile( const iFilename : string)", Thunk(&I::LoadFromFile)),
-        M("Procedure SaveToFile( const iFilename : string)", Thunk(&I::SaveToFile)),
-        M("Procedure Shuffle", Thunk(&I::Shuffle)),
-        M("Procedure SortNatural", Thunk(&I::SortNatural)),
-        P("CustomSort"),
-        M("Function Union( iOther : IStrings) : IStrings", Thunk(&I::Union)),
-        M("Function Intersect( iOther : IStrings) : IStrings", Thunk(&I::Intersect)),
-        M("Function GetCaseSensitive : boolean", Thunk(&I::GetCaseSensitive)),
-        M("Procedure SetCaseSensitive( iValue : boolean)", Thunk(&I::SetCaseSensitive)),
-        M("Procedure BeginRead", Thunk(&I::BeginRead)),
-        M("Procedure EndRead", Thunk(&I::EndRead)),
-        M("Function BeginWrite : boolean", Thunk(&I::BeginWrite)),
-        M("Procedure EndWrite", Thunk(&I::EndWrite)),
-        M("Procedure Load( iSource : IPersistentStorage)", Thunk(&I::Load)),
-        M("Function Save : IPersistentStorage", Thunk(&I::Save)),
-        M("Procedure LoadMap( iSource : IPersistentStorage)", Thunk(&I::LoadMap)),
-        M("Function SaveMap : IPersistentObject", Thunk(&I::SaveMap)),
-        M("Procedure LoadFromXML( iXML : ISXMLNode; const iItemTag : string)", Thunk(&I::LoadFromXML)),
-        M("Function SaveToXML( iDocument : ISXMLDocument; const iElementName, iItemTag : string) : ISXMLNode", Thunk(&I::SaveToXML)),
-        M("Procedure LoadMapFromXML( iXML : ISXMLNode; const iItemTag, iNameTag, iValueTag : string; iUseAttributes : boolean)", Thunk(&I::LoadMapFromXML)),
-        M("Function SaveMapAsXML( iDocument : ISXMLDocument; const iNodeName, iItemTag, iNameTag, iValueTag : string; iUseAttributes : boolean) : ISXMLNode", Thunk(&I::SaveMapAsXML)),
-        P("ToStringArray"),
-        M("Function GetEnumerator : IStringsEnumerator", Thunk(&I::GetEnumerator)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IFileData()
-{
-    using I = IFileData;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileData"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
-    t.Methods = {
-        M("Function GetSize : int64", Thunk(&I::GetSize)),
-        M("Function GetDownloadPosition : int64", Thunk(&I::GetDownloadPosition)),
-        M("Procedure WaitForPosition( iPosition : int64)", Thunk(&I::WaitForPosition)),
-        P("Read"),
-        M("Function IsIncomplete : boolean", Thunk(&I::IsIncomplete)),
-        M("Function GetSummary : string", Thunk(&I::GetSummary)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IWritableFileData()
-{
-    using I = IWritableFileData;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IWritableFileData"), QStringLiteral("IFileData"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
-    t.Methods = {
-        P("Append"),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IStreamData()
-{
-    using I = IStreamData;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamData"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
-    t.Methods = {
-        M("Function GetDescription : string", Thunk(&I::GetDescription)),
-        M("Function CreateClientStream : cardinal", Thunk(&I::CreateClientStream)),
-        M("Procedure FreeClientStream( iHandle : cardinal)", Thunk(&I::FreeClientStream)),
-        M("Function HasDynamicTitle : boolean", Thunk(&I::HasDynamicTitle)),
-        M("Function GetDynamicTitle : string", Thunk(&I::GetDynamicTitle)),
-        M("Function IsActive : boolean", Thunk(&I::IsActive)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IStream()
-{
-    using I = IStream;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStream"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
-    t.Methods = {
-        M("Procedure Lock", Thunk(&I::Lock)),
-        M("Procedure Unlock", Thunk(&I::Unlock)),
-        P("Seek"),
-        P("Read"),
-        M("Function GetSize : int64", Thunk(&I::GetSize)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IWritableStream()
-{
-    using I = IWritableStream;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IWritableStream"), QStringLiteral("IStream"), QStringLiteral("Playlist/Sources/FileDataIntf.h"));
-    t.Methods = {
-        P("Write"),
-        P("Append"),
-        M("Procedure CopyFrom( iSource : IStream)", Thunk(&I::CopyFrom)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IDummyAction()
-{
-    using I = IDummyAction;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDummyAction"), QStringLiteral("IUNKNOWN"), QStringLiteral("Actions/DummyAction.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IDatabaseTree()
-{
-    using I = IDatabaseTree;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseTree"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DatabaseIntf.h"));
-    t.Methods = {
-        P("AddNode"),
-        P("GetDataOfNode"),
-        M("Function GetCaptionOfNode( iNode : cardinal) : string", Thunk(&I::GetCaptionOfNode)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IItemLookup()
-{
-    using I = IItemLookup;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemLookup"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
-    t.Methods = {
-        M("Function LookupByID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByID)),
-        M("Function LookupByInternalID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByInternalID)),
-        M("Function LookupByExternalID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByExternalID)),
-        M("Function LookupByFilename( const iFilename : string) : IPlaylistItem", Thunk(&I::LookupByFilename)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IItemSearchComponent()
-{
-    using I = IItemSearchComponent;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchComponent"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
-    return t;
-}
 
 TScriptInterfaceTable Table_IItemSearchTextFieldConfig()
 {
@@ -371,8 +236,8 @@ TScriptInterfaceTable Table_IDatabase()
         M("Function GetCustomCaption : string", Thunk(&I::GetCustomCaption)),
         M("Function ReverseLookup( const iFilename : string) : IPlaylistItem", Thunk(&I::ReverseLookup)),
         M("Function GetSubPlaylists : IStrings", Thunk(&I::GetSubPlaylists)),
-        P("GetStandardAttributes"),
-        P("GetAutoMixRules"),
+        M("Function GetStandardAttributes : IStandardAttributeList", Thunk(&I::GetStandardAttributes)),
+        M("Function GetAutoMixRules : IAutoMixRuleList", Thunk(&I::GetAutoMixRules)),
         M("Procedure SetCustomCaption( const iValue : string)", Thunk(&I::SetCustomCaption)),
         M("Function LookupByID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByID)),
         M("Function LookupByInternalID( const iID : string) : IPlaylistItem", Thunk(&I::LookupByInternalID)),
@@ -396,21 +261,311 @@ TScriptInterfaceTable Table_IDatabaseList()
     return t;
 }
 
+TScriptInterfaceTable Table_ICueDataItem()
+{
+    using I = ICueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    t.Methods = {
+        M("Function GetDescription : string", Thunk(&I::GetDescription)),
+        M("Function GetPosition : double", Thunk(&I::GetPosition)),
+        M("Procedure SetPosition( iValue : double)", Thunk(&I::SetPosition)),
+        M("Function GetParameters : string", Thunk(&I::GetParameters)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAddableCueDataItem()
+{
+    using I = IAddableCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddableCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_ITrackCueDataItem()
+{
+    using I = ITrackCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ITrackCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    t.Methods = {
+        M("Function GetTitle : string", Thunk(&I::GetTitle)),
+        M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
+        M("Function GetArtist : string", Thunk(&I::GetArtist)),
+        M("Procedure SetArtist( const iValue : string)", Thunk(&I::SetArtist)),
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
+        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
+        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
+        M("Function GetAttributes : IStrings", Thunk(&I::GetAttributes)),
+        M("Procedure SetAttributes( iValue : IStrings)", Thunk(&I::SetAttributes)),
+        M("Function GetItemType : TPlaylistItemType", Thunk(&I::GetItemType)),
+        M("Procedure SetItemType( iValue : TPlaylistItemType)", Thunk(&I::SetItemType)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IActionsCueDataItem()
+{
+    using I = IActionsCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionsCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    t.Methods = {
+        M("Function GetActions : IActionList", Thunk(&I::GetActions)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEOFWarningCueDataItem()
+{
+    using I = IEOFWarningCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEOFWarningCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playout/PlayoutCueDataItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_INextItemPrerollCueDataItem()
+{
+    using I = INextItemPrerollCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INextItemPrerollCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playout/PlayoutCueDataItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_ICueDataEnumerator()
+{
+    using I = ICueDataEnumerator;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    t.Methods = {
+        M("Function GetCurrentItem : ICueDataItem", Thunk(&I::GetCurrentItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICueData()
+{
+    using I = ICueData;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueData"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ICueDataItem", Thunk(&I::GetItem)),
+        M("Procedure LoadFromCueSheet( const iFilename : string)", Thunk(&I::LoadFromCueSheet)),
+        M("Procedure LoadFromAuditionCSV( const iFilename : string)", Thunk(&I::LoadFromAuditionCSV)),
+        M("Function GetCueDataEnumerator : ICueDataEnumerator", Thunk(&I::GetCueDataEnumerator)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEnvelopePoint()
+{
+    using I = IEnvelopePoint;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEnvelopePoint"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/EnvelopeIntf.h"));
+    t.Methods = {
+        M("Function GetPosition : TTimeValue", Thunk(&I::GetPosition)),
+        M("Procedure SetPosition( iValue : TTimeValue)", Thunk(&I::SetPosition)),
+        M("Function GetValue : TEnvelopeValue", Thunk(&I::GetValue)),
+        M("Procedure SetValue( iValue : TEnvelopeValue)", Thunk(&I::SetValue)),
+        M("Function GetTag : string", Thunk(&I::GetTag)),
+        M("Procedure SetTag( const iValue : string)", Thunk(&I::SetTag)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEnvelope()
+{
+    using I = IEnvelope;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEnvelope"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/EnvelopeIntf.h"));
+    t.Methods = {
+        M("Function AddPoint( iPosition : TTimeValue; iValue : TEnvelopeValue; const iTag : string) : IEnvelopePoint", Thunk(&I::AddPoint)),
+        M("Function GetPosition( iIndex : integer) : TTimeValue", Thunk(&I::GetPosition)),
+        M("Function GetValue( iIndex : integer) : TEnvelopeValue", Thunk(&I::GetValue)),
+        P("GetSortedPoints"),
+        M("Function GetValueAtPosition( iPosition, iDuration : TTimeValue) : TEnvelopeValue", Thunk(&I::GetValueAtPosition)),
+        M("Function GetItem( iIndex : integer) : IEnvelopePoint", Thunk(&I::GetItem)),
+        M("Procedure RemoveByTag( const iTag : string)", Thunk(&I::RemoveByTag)),
+        M("Function Merge( iValue : IEnvelope; iDuration : TTimeValue) : IEnvelope", Thunk(&I::Merge)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILevelInfo()
+{
+    using I = ILevelInfo;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILevelInfo"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Mixers/LevelInfoIntf.h"));
+    t.Methods = {
+        P("GetLevels"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILevelDistributor()
+{
+    using I = ILevelDistributor;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILevelDistributor"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/BassAudio/Mixers/LevelDistributorIntf.h"));
+    t.Methods = {
+        M("Procedure AnnounceLevelSource( const iID, iDescription : string)", Thunk(&I::AnnounceLevelSource)),
+        P("RegisterLevelInfo"),
+        P("UnregisterLevelSource"),
+        P("GetAvailableLevelSources"),
+        M("Function GetLevelInfo( const iID : string) : ILevelInfo", Thunk(&I::GetLevelInfo)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAudioSource()
+{
+    using I = IAudioSource;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioSource"), QStringLiteral("IUpdateObject"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
+    t.Methods = {
+        M("Procedure Attach( iSink : IAudioSink)", Thunk(&I::Attach)),
+        M("Procedure Detach", Thunk(&I::Detach)),
+        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Function GetRegion : byte", Thunk(&I::GetRegion)),
+        M("Procedure SetRegion( iValue : byte)", Thunk(&I::SetRegion)),
+        M("Function GetCapabilities : TAudioSourceCapabilities", Thunk(&I::GetCapabilities)),
+        M("Function GetOptions : TAudioSourceOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TAudioSourceOptions)", Thunk(&I::SetOptions)),
+        M("Function GetAmplification : double", Thunk(&I::GetAmplification)),
+        M("Procedure SetAmplification( iValue : double)", Thunk(&I::SetAmplification)),
+        M("Function GetVolume : double", Thunk(&I::GetVolume)),
+        M("Procedure SetVolume( iValue : double)", Thunk(&I::SetVolume)),
+        M("Function GetPreroll : double", Thunk(&I::GetPreroll)),
+        M("Procedure SetPreroll( iValue : double)", Thunk(&I::SetPreroll)),
+        M("Function GetNextItemPreroll : double", Thunk(&I::GetNextItemPreroll)),
+        M("Procedure SetNextItemPreroll( iValue : double)", Thunk(&I::SetNextItemPreroll)),
+        M("Function GetIsPlaying : boolean", Thunk(&I::GetIsPlaying)),
+        M("Procedure Start", Thunk(&I::Start)),
+        M("Procedure Pause", Thunk(&I::Pause)),
+        M("Procedure Stop", Thunk(&I::Stop)),
+        M("Procedure FadeOut( iDuration : double)", Thunk(&I::FadeOut)),
+        M("Procedure Reset", Thunk(&I::Reset)),
+        M("Procedure ChangeDevice( iDevice : IPlaybackDevice)", Thunk(&I::ChangeDevice)),
+        M("Procedure SetCueData( iValue : ICueData)", Thunk(&I::SetCueData)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Function GetPosition : double", Thunk(&I::GetPosition)),
+        M("Procedure SetPosition( iValue : double)", Thunk(&I::SetPosition)),
+        M("Function GetPitch : double", Thunk(&I::GetPitch)),
+        M("Procedure SetPitch( iValue : double)", Thunk(&I::SetPitch)),
+        M("Function GetTempo : double", Thunk(&I::GetTempo)),
+        M("Procedure SetTempo( iValue : double)", Thunk(&I::SetTempo)),
+        M("Procedure SetVolumeEnvelope( iValue : IEnvelope)", Thunk(&I::SetVolumeEnvelope)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+        M("Function GetDynamicTitle : string", Thunk(&I::GetDynamicTitle)),
+        M("Function IsCueable : boolean", Thunk(&I::IsCueable)),
+        M("Function IsGrowing : boolean", Thunk(&I::IsGrowing)),
+        M("Procedure CueModeOn( iPosition : double)", Thunk(&I::CueModeOn)),
+        M("Procedure CueModeOff", Thunk(&I::CueModeOff)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMultiAudioSource()
+{
+    using I = IMultiAudioSource;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiAudioSource"), QStringLiteral("IAudioSource"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
+    t.Methods = {
+        M("Function FindPreviousOffset( iFrom, iBefore : double) : double", Thunk(&I::FindPreviousOffset)),
+        M("Function FindNextOffset( iFrom, iBefore : double) : double", Thunk(&I::FindNextOffset)),
+        M("Function GetItemOffset( iIndex : integer) : double", Thunk(&I::GetItemOffset)),
+        M("Procedure SyncPlaylist( iPlaylist : IMultiPlaylist)", Thunk(&I::SyncPlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IDSPPlugin()
+{
+    using I = IDSPPlugin;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDSPPlugin"), QStringLiteral("IConfigObject"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    t.Methods = {
+        M("Function GetCapabilities : TDSPPluginCapabilities", Thunk(&I::GetCapabilities)),
+        P("Attach"),
+        M("Procedure Detach", Thunk(&I::Detach)),
+        M("Function GetLevelBefore : ILevelInfo", Thunk(&I::GetLevelBefore)),
+        M("Function GetLevelAfter : ILevelInfo", Thunk(&I::GetLevelAfter)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IDSPPluginList()
+{
+    using I = IDSPPluginList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDSPPluginList"), QStringLiteral("IConfigObjectList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    t.Methods = {
+        P("Attach"),
+        M("Procedure Detach", Thunk(&I::Detach)),
+        M("Function GetLevelBefore : ILevelInfo", Thunk(&I::GetLevelBefore)),
+        M("Function GetLevelAfter : ILevelInfo", Thunk(&I::GetLevelAfter)),
+        M("Function GetItem( iIndex : integer) : IDSPPlugin", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IStreamDSPPlugin()
+{
+    using I = IStreamDSPPlugin;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamDSPPlugin"), QStringLiteral("IDSPPlugin"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IStreamDSPPluginList()
+{
+    using I = IStreamDSPPluginList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamDSPPluginList"), QStringLiteral("IDSPPluginList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    t.Methods = {
+        M("Function GetStreamItem( iIndex : integer) : IStreamDSPPlugin", Thunk(&I::GetStreamItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileDSPPlugin()
+{
+    using I = IFileDSPPlugin;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDSPPlugin"), QStringLiteral("IDSPPlugin"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    t.Methods = {
+        P("Preprocess"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileDSPPluginList()
+{
+    using I = IFileDSPPluginList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDSPPluginList"), QStringLiteral("IDSPPluginList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    t.Methods = {
+        M("Function GetFileItem( iIndex : integer) : IFileDSPPlugin", Thunk(&I::GetFileItem)),
+        M("Function ProcessFile( iFile : IFileData; iProgress : IProgressIndicator) : IFileData", Thunk(&I::ProcessFile)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAudioDevice()
+{
+    using I = IAudioDevice;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioDevice"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
+    t.Methods = {
+        M("Function GetDeviceClass : string", Thunk(&I::GetDeviceClass)),
+        M("Function GetID : string", Thunk(&I::GetID)),
+        M("Function GetDisplayName : string", Thunk(&I::GetDisplayName)),
+        M("Function GetSummary : string", Thunk(&I::GetSummary)),
+        M("Function GetSortOrder : integer", Thunk(&I::GetSortOrder)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAudioSink()
+{
+    using I = IAudioSink;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioSink"), QStringLiteral("IObservable"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
+    t.Methods = {
+        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
+        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
+        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
+        M("Function GetChannelsPerRegion : integer", Thunk(&I::GetChannelsPerRegion)),
+        M("Function GetHandle : cardinal", Thunk(&I::GetHandle)),
+        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
+        M("Procedure IncActiveSourceCount( iIncrement : integer)", Thunk(&I::IncActiveSourceCount)),
+        M("Procedure DecActiveSourceCount( iIncrement : integer)", Thunk(&I::DecActiveSourceCount)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfaceTables2(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IStringsEnumerator());
-    ioTables.push_back(Table_IStrings());
-    ioTables.push_back(Table_IFileData());
-    ioTables.push_back(Table_IWritableFileData());
-    ioTables.push_back(Table_IStreamData());
-    ioTables.push_back(Table_IStream());
-    ioTables.push_back(Table_IWritableStream());
-    ioTables.push_back(Table_IDummyAction());
-    ioTables.push_back(Table_IDatabaseTree());
-    ioTables.push_back(Table_IItemLookup());
-    ioTables.push_back(Table_IItemSearchComponent());
     ioTables.push_back(Table_IItemSearchTextFieldConfig());
     ioTables.push_back(Table_IItemSearchTimeValueFieldConfig());
     ioTables.push_back(Table_IItemSearchPlaylistItemTypesFilter());
@@ -420,4 +575,26 @@ void AppendKestrovaInterfaceTables2(std::vector<TScriptInterfaceTable>& ioTables
     ioTables.push_back(Table_IItemSearchQuery());
     ioTables.push_back(Table_IDatabase());
     ioTables.push_back(Table_IDatabaseList());
+    ioTables.push_back(Table_ICueDataItem());
+    ioTables.push_back(Table_IAddableCueDataItem());
+    ioTables.push_back(Table_ITrackCueDataItem());
+    ioTables.push_back(Table_IActionsCueDataItem());
+    ioTables.push_back(Table_IEOFWarningCueDataItem());
+    ioTables.push_back(Table_INextItemPrerollCueDataItem());
+    ioTables.push_back(Table_ICueDataEnumerator());
+    ioTables.push_back(Table_ICueData());
+    ioTables.push_back(Table_IEnvelopePoint());
+    ioTables.push_back(Table_IEnvelope());
+    ioTables.push_back(Table_ILevelInfo());
+    ioTables.push_back(Table_ILevelDistributor());
+    ioTables.push_back(Table_IAudioSource());
+    ioTables.push_back(Table_IMultiAudioSource());
+    ioTables.push_back(Table_IDSPPlugin());
+    ioTables.push_back(Table_IDSPPluginList());
+    ioTables.push_back(Table_IStreamDSPPlugin());
+    ioTables.push_back(Table_IStreamDSPPluginList());
+    ioTables.push_back(Table_IFileDSPPlugin());
+    ioTables.push_back(Table_IFileDSPPluginList());
+    ioTables.push_back(Table_IAudioDevice());
+    ioTables.push_back(Table_IAudioSink());
 }

@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -52,272 +97,478 @@ namespace {
 
 using namespace ScriptThunks;
 
-TScriptInterfaceTable Table_ICueDataItem()
+TScriptInterfaceTable Table_IPlaybackDevice()
 {
-    using I = ICueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    using I = IPlaybackDevice;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDevice"), QStringLiteral("IAudioDevice"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
     t.Methods = {
-        M("Function GetDescription : string", Thunk(&I::GetDescription)),
-        M("Function GetPosition : double", Thunk(&I::GetPosition)),
-        M("Procedure SetPosition( iValue : double)", Thunk(&I::SetPosition)),
-        M("Function GetParameters : string", Thunk(&I::GetParameters)),
+        M("Function GetCapabilities : TPlaybackDeviceCapabilities", Thunk(&I::GetCapabilities)),
+        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
+        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
+        P("GetLocker"),
+        M("Function Open : IAudioSink", Thunk(&I::Open)),
+        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAddableCueDataItem()
+TScriptInterfaceTable Table_IFileDataRecorder()
 {
-    using I = IAddableCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddableCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    using I = IFileDataRecorder;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDataRecorder"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    t.Methods = {
+        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
+        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
+        M("Function GetSampleFormat : TSampleFormat", Thunk(&I::GetSampleFormat)),
+        M("Function GetBytesWritten : int64", Thunk(&I::GetBytesWritten)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+    };
     return t;
 }
 
-TScriptInterfaceTable Table_ITrackCueDataItem()
+TScriptInterfaceTable Table_IRecordDevice()
 {
-    using I = ITrackCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ITrackCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    using I = IRecordDevice;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordDevice"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    t.Methods = {
+        M("Procedure AcquireDevice", Thunk(&I::AcquireDevice)),
+        M("Procedure ReleaseDevice", Thunk(&I::ReleaseDevice)),
+        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
+        M("Function GetSampleFormat : TSampleFormat", Thunk(&I::GetSampleFormat)),
+        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+        M("Function RecordToFileData( iFileData : IWritableFileData) : IFileDataRecorder", Thunk(&I::RecordToFileData)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAudioRouting()
+{
+    using I = IAudioRouting;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioRouting"), QStringLiteral("IObservable"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
+    t.Methods = {
+        M("Procedure Assign( iOther : IAudioRouting)", Thunk(&I::Assign)),
+        P("AddNode"),
+        M("Procedure DeleteNodesByPrefix( const iPrefix : string)", Thunk(&I::DeleteNodesByPrefix)),
+        P("GetNodes"),
+        P("TryGetNode"),
+        M("Function GetInvalidNodeCount : integer", Thunk(&I::GetInvalidNodeCount)),
+        M("Function GetFuzzyNodeCount : integer", Thunk(&I::GetFuzzyNodeCount)),
+        P("GetFuzzyNodes"),
+        M("Function GetAssignment : IStrings", Thunk(&I::GetAssignment)),
+        M("Procedure SetAssignment( iValue : IStrings)", Thunk(&I::SetAssignment)),
+        M("Procedure SetSingleAssignment( const iNodeID, iDeviceID : string)", Thunk(&I::SetSingleAssignment)),
+        P("Resolve"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaybackAudioRouting()
+{
+    using I = IPlaybackAudioRouting;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
+    t.Methods = {
+        P("AddPlaybackNode"),
+        M("Function GetPlaybackDevice( const iNodeID : string) : IPlaybackDevice", Thunk(&I::GetPlaybackDevice)),
+        P("GetPlaybackDevices"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IRecordAudioRouting()
+{
+    using I = IRecordAudioRouting;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
+    t.Methods = {
+        P("AddRecordNode"),
+        M("Function GetRecordDevice( const iNodeID : string) : IRecordDevice", Thunk(&I::GetRecordDevice)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAction()
+{
+    using I = IAction;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAction"), QStringLiteral("ISerializable"), QStringLiteral("Actions/ActionListIntf.h"));
+    t.Methods = {
+        M("Function GetCaption : string", Thunk(&I::GetCaption)),
+        M("Procedure Execute( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::Execute)),
+        M("Procedure ExecuteAsync( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::ExecuteAsync)),
+        M("Function GetTitle : string", Thunk(&I::GetTitle)),
+        M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
+        M("Function GetTimeOffset : integer", Thunk(&I::GetTimeOffset)),
+        M("Procedure SetTimeOffset( iValue : integer)", Thunk(&I::SetTimeOffset)),
+        M("Function GetPlaylist : integer", Thunk(&I::GetPlaylist)),
+        M("Procedure SetPlaylist( iValue : integer)", Thunk(&I::SetPlaylist)),
+        M("Function GetOptions : TActionOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TActionOptions)", Thunk(&I::SetOptions)),
+        M("Function CloneAsAction : IAction", Thunk(&I::CloneAsAction)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IActionList()
+{
+    using I = IActionList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionList"), QStringLiteral("ISerializableList"), QStringLiteral("Actions/ActionListIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IAction", Thunk(&I::GetItem)),
+        M("Function GetCaptions : string", Thunk(&I::GetCaptions)),
+        M("Procedure Execute( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::Execute)),
+        M("Procedure ExecuteAsync( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::ExecuteAsync)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEmergencyAction()
+{
+    using I = IEmergencyAction;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEmergencyAction"), QStringLiteral("IAction"), QStringLiteral("Actions/ActionListIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IDatabaseAction()
+{
+    using I = IDatabaseAction;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseAction"), QStringLiteral("IUNKNOWN"), QStringLiteral("Actions/DatabaseActions.h"));
+    t.Methods = {
+        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
+        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
+        M("Function GetSubPlaylist : integer", Thunk(&I::GetSubPlaylist)),
+        M("Procedure SetSubPlaylist( iValue : integer)", Thunk(&I::SetSubPlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IActionCommand()
+{
+    using I = IActionCommand;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommand"), QStringLiteral("IConfigObject"), QStringLiteral("Actions/ActionCommandIntf.h"));
+    t.Methods = {
+        M("Function GetActions : IActionList", Thunk(&I::GetActions)),
+        M("Function GetCommand : string", Thunk(&I::GetCommand)),
+        M("Procedure SetCommand( const iValue : string)", Thunk(&I::SetCommand)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IActionCommandList()
+{
+    using I = IActionCommandList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommandList"), QStringLiteral("IConfigObjectList"), QStringLiteral("Actions/ActionCommandIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IActionCommand", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IActionCommandController()
+{
+    using I = IActionCommandController;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommandController"), QStringLiteral("IUpdateObject"), QStringLiteral("Actions/ActionCommandIntf.h"));
+    t.Methods = {
+        M("Function GetCommands : IActionCommandList", Thunk(&I::GetCommands)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistItem()
+{
+    using I = IPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
         M("Function GetTitle : string", Thunk(&I::GetTitle)),
         M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
         M("Function GetArtist : string", Thunk(&I::GetArtist)),
         M("Procedure SetArtist( const iValue : string)", Thunk(&I::SetArtist)),
-        M("Function GetFilename : string", Thunk(&I::GetFilename)),
-        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
-        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
-        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
-        M("Function GetAttributes : IStrings", Thunk(&I::GetAttributes)),
-        M("Procedure SetAttributes( iValue : IStrings)", Thunk(&I::SetAttributes)),
+        M("Function GetComment : string", Thunk(&I::GetComment)),
+        M("Procedure SetComment( const iValue : string)", Thunk(&I::SetComment)),
         M("Function GetItemType : TPlaylistItemType", Thunk(&I::GetItemType)),
         M("Procedure SetItemType( iValue : TPlaylistItemType)", Thunk(&I::SetItemType)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IActionsCueDataItem()
-{
-    using I = IActionsCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionsCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
-    t.Methods = {
-        M("Function GetActions : IActionList", Thunk(&I::GetActions)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IEOFWarningCueDataItem()
-{
-    using I = IEOFWarningCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEOFWarningCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playout/PlayoutCueDataItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_INextItemPrerollCueDataItem()
-{
-    using I = INextItemPrerollCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INextItemPrerollCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playout/PlayoutCueDataItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_ICueDataEnumerator()
-{
-    using I = ICueDataEnumerator;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
-    t.Methods = {
-        M("Function GetCurrentItem : ICueDataItem", Thunk(&I::GetCurrentItem)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_ICueData()
-{
-    using I = ICueData;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueData"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
-    t.Methods = {
-        M("Function GetItem( iIndex : integer) : ICueDataItem", Thunk(&I::GetItem)),
-        M("Procedure LoadFromCueSheet( const iFilename : string)", Thunk(&I::LoadFromCueSheet)),
-        M("Procedure LoadFromAuditionCSV( const iFilename : string)", Thunk(&I::LoadFromAuditionCSV)),
-        M("Function GetCueDataEnumerator : ICueDataEnumerator", Thunk(&I::GetCueDataEnumerator)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IEnvelopePoint()
-{
-    using I = IEnvelopePoint;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEnvelopePoint"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/EnvelopeIntf.h"));
-    t.Methods = {
-        M("Function GetPosition : TTimeValue", Thunk(&I::GetPosition)),
-        M("Procedure SetPosition( iValue : TTimeValue)", Thunk(&I::SetPosition)),
-        M("Function GetValue : TEnvelopeValue", Thunk(&I::GetValue)),
-        M("Procedure SetValue( iValue : TEnvelopeValue)", Thunk(&I::SetValue)),
-        M("Function GetTag : string", Thunk(&I::GetTag)),
-        M("Procedure SetTag( const iValue : string)", Thunk(&I::SetTag)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IEnvelope()
-{
-    using I = IEnvelope;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEnvelope"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/EnvelopeIntf.h"));
-    t.Methods = {
-        M("Function AddPoint( iPosition : TTimeValue; iValue : TEnvelopeValue; const iTag : string) : IEnvelopePoint", Thunk(&I::AddPoint)),
-        M("Function GetPosition( iIndex : integer) : TTimeValue", Thunk(&I::GetPosition)),
-        M("Function GetValue( iIndex : integer) : TEnvelopeValue", Thunk(&I::GetValue)),
-        P("GetSortedPoints"),
-        M("Function GetValueAtPosition( iPosition, iDuration : TTimeValue) : TEnvelopeValue", Thunk(&I::GetValueAtPosition)),
-        M("Function GetItem( iIndex : integer) : IEnvelopePoint", Thunk(&I::GetItem)),
-        M("Procedure RemoveByTag( const iTag : string)", Thunk(&I::RemoveByTag)),
-        M("Function Merge( iValue : IEnvelope; iDuration : TTimeValue) : IEnvelope", Thunk(&I::Merge)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_ILevelInfo()
-{
-    using I = ILevelInfo;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILevelInfo"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Mixers/LevelInfoIntf.h"));
-    t.Methods = {
-        P("GetLevels"),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_ILevelDistributor()
-{
-    using I = ILevelDistributor;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILevelDistributor"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/BassAudio/Mixers/LevelDistributorIntf.h"));
-    t.Methods = {
-        M("Procedure AnnounceLevelSource( const iID, iDescription : string)", Thunk(&I::AnnounceLevelSource)),
-        P("RegisterLevelInfo"),
-        P("UnregisterLevelSource"),
-        P("GetAvailableLevelSources"),
-        M("Function GetLevelInfo( const iID : string) : ILevelInfo", Thunk(&I::GetLevelInfo)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IAudioSource()
-{
-    using I = IAudioSource;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioSource"), QStringLiteral("IUpdateObject"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
-    t.Methods = {
-        M("Procedure Attach( iSink : IAudioSink)", Thunk(&I::Attach)),
-        M("Procedure Detach", Thunk(&I::Detach)),
-        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
-        M("Function GetRegion : byte", Thunk(&I::GetRegion)),
-        M("Procedure SetRegion( iValue : byte)", Thunk(&I::SetRegion)),
-        M("Function GetCapabilities : TAudioSourceCapabilities", Thunk(&I::GetCapabilities)),
-        M("Function GetOptions : TAudioSourceOptions", Thunk(&I::GetOptions)),
-        M("Procedure SetOptions( iValue : TAudioSourceOptions)", Thunk(&I::SetOptions)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Procedure SetDuration( iValue : double)", Thunk(&I::SetDuration)),
+        M("Function GetEffectivePlaybackDuration : double", Thunk(&I::GetEffectivePlaybackDuration)),
+        M("Function GetEffectivePlaybackDurationEx( iIgnoreCuePositions : TCuePositionTypes) : double", Thunk(&I::GetEffectivePlaybackDurationEx)),
+        M("Function GetEffectivePlaybackEnd : double", Thunk(&I::GetEffectivePlaybackEnd)),
+        M("Function GetEffectivePlaybackEndEx( iIgnoreCuePositions : TCuePositionTypes) : double", Thunk(&I::GetEffectivePlaybackEndEx)),
+        M("Function GetEffectiveDisplayDuration : double", Thunk(&I::GetEffectiveDisplayDuration)),
+        M("Function GetEffectiveDisplayEnd : double", Thunk(&I::GetEffectiveDisplayEnd)),
+        M("Function GetEffectivePreroll : double", Thunk(&I::GetEffectivePreroll)),
+        M("Function GetAudibleDuration : double", Thunk(&I::GetAudibleDuration)),
+        M("Function GetEndType : string", Thunk(&I::GetEndType)),
+        M("Procedure SetEndType( const iValue : string)", Thunk(&I::SetEndType)),
+        M("Function GetColor : integer", Thunk(&I::GetColor)),
+        M("Procedure SetColor( iValue : integer)", Thunk(&I::SetColor)),
+        M("Function GetDatabase : string", Thunk(&I::GetDatabase)),
+        M("Procedure SetDatabase( const iValue : string)", Thunk(&I::SetDatabase)),
+        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
+        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
+        M("Function GetExternalID : string", Thunk(&I::GetExternalID)),
+        M("Procedure SetExternalID( const iValue : string)", Thunk(&I::SetExternalID)),
+        M("Function GetAttributes : IStrings", Thunk(&I::GetAttributes)),
+        M("Function GetCapabilities : TPlaylistItemCapabilities", Thunk(&I::GetCapabilities)),
+        M("Function GetOptions : TPlaylistItemOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TPlaylistItemOptions)", Thunk(&I::SetOptions)),
+        M("Function GetCustomized : boolean", Thunk(&I::GetCustomized)),
+        M("Procedure SetCustomized( iValue : boolean)", Thunk(&I::SetCustomized)),
+        M("Function GetTiming : TTiming", Thunk(&I::GetTiming)),
+        M("Procedure SetTiming( iValue : TTiming)", Thunk(&I::SetTiming)),
+        M("Function GetFixTime : TDateTime", Thunk(&I::GetFixTime)),
+        M("Procedure SetFixTime( iValue : TDateTime)", Thunk(&I::SetFixTime)),
+        M("Function GetFixTimeFrame : integer", Thunk(&I::GetFixTimeFrame)),
+        M("Procedure SetFixTimeFrame( iValue : integer)", Thunk(&I::SetFixTimeFrame)),
+        M("Function GetFilteredXML( iFilter : cardinal) : string", Thunk(&I::GetFilteredXML)),
+        M("Function ErrorCheck : string", Thunk(&I::ErrorCheck)),
+        M("Function ConsistencyCheck : IStrings", Thunk(&I::ConsistencyCheck)),
+        M("Function GetIconFilename : string", Thunk(&I::GetIconFilename)),
+        M("Procedure SetIconFilename( const iValue : string)", Thunk(&I::SetIconFilename)),
+        M("Function GetIconData : RawByteString", Thunk(&I::GetIconData)),
+        M("Procedure SetIconData( const iValue : RawByteString)", Thunk(&I::SetIconData)),
+        M("Function GetSummary : string", Thunk(&I::GetSummary)),
+        M("Procedure CheckMaxAge", Thunk(&I::CheckMaxAge)),
+        P("Traverse"),
+        P("TraverseEx"),
+        M("Procedure ExpandVariables( iTime : TDateTime; out oChanged : boolean)", Thunk(&I::ExpandVariables)),
+        M("Function GetItemCategory : TPlaylistItemCategory", Thunk(&I::GetItemCategory)),
+        M("Function IsPlayable : boolean", Thunk(&I::IsPlayable)),
+        M("Function IsCueable : boolean", Thunk(&I::IsCueable)),
+        M("Function IsFile : boolean", Thunk(&I::IsFile)),
+        M("Function AsFile : IFilePlaylistItem", Thunk(&I::AsFile)),
+        M("Function IsContentEmpty( iUseRegionMapping : boolean) : boolean", Thunk(&I::IsContentEmpty)),
+        M("Function IsDynamicContent : boolean", Thunk(&I::IsDynamicContent)),
+        M("Function UpdateDynamicContent : boolean", Thunk(&I::UpdateDynamicContent)),
+        P("GetRegions"),
+        M("Function GetStartActions : IActionList", Thunk(&I::GetStartActions)),
+        M("Function GetStopActions : IActionList", Thunk(&I::GetStopActions)),
+        M("Function GetFadeDuration : double", Thunk(&I::GetFadeDuration)),
+        M("Procedure SetFadeDuration( iValue : double)", Thunk(&I::SetFadeDuration)),
         M("Function GetAmplification : double", Thunk(&I::GetAmplification)),
         M("Procedure SetAmplification( iValue : double)", Thunk(&I::SetAmplification)),
-        M("Function GetVolume : double", Thunk(&I::GetVolume)),
-        M("Procedure SetVolume( iValue : double)", Thunk(&I::SetVolume)),
-        M("Function GetPreroll : double", Thunk(&I::GetPreroll)),
-        M("Procedure SetPreroll( iValue : double)", Thunk(&I::SetPreroll)),
-        M("Function GetNextItemPreroll : double", Thunk(&I::GetNextItemPreroll)),
-        M("Procedure SetNextItemPreroll( iValue : double)", Thunk(&I::SetNextItemPreroll)),
-        M("Function GetIsPlaying : boolean", Thunk(&I::GetIsPlaying)),
-        M("Procedure Start", Thunk(&I::Start)),
-        M("Procedure Pause", Thunk(&I::Pause)),
-        M("Procedure Stop", Thunk(&I::Stop)),
-        M("Procedure FadeOut( iDuration : double)", Thunk(&I::FadeOut)),
-        M("Procedure Reset", Thunk(&I::Reset)),
-        M("Procedure ChangeDevice( iDevice : IPlaybackDevice)", Thunk(&I::ChangeDevice)),
-        M("Procedure SetCueData( iValue : ICueData)", Thunk(&I::SetCueData)),
-        M("Function GetDuration : double", Thunk(&I::GetDuration)),
-        M("Function GetPosition : double", Thunk(&I::GetPosition)),
-        M("Procedure SetPosition( iValue : double)", Thunk(&I::SetPosition)),
+        M("Function GetPadding : double", Thunk(&I::GetPadding)),
+        M("Procedure SetPadding( iValue : double)", Thunk(&I::SetPadding)),
+        M("Function BuildSource( iPurpose : TAudioPurpose) : IAudioSource", Thunk(&I::BuildSource)),
+        M("Function GetCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetCuePosition)),
+        M("Procedure SetCuePosition( iType : TCuePositionType; iValue : double)", Thunk(&I::SetCuePosition)),
+        M("Function GetEffectiveCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetEffectiveCuePosition)),
+        P("GetEffectiveCuePositions"),
+        M("Function GetCueData : ICueData", Thunk(&I::GetCueData)),
         M("Function GetPitch : double", Thunk(&I::GetPitch)),
         M("Procedure SetPitch( iValue : double)", Thunk(&I::SetPitch)),
         M("Function GetTempo : double", Thunk(&I::GetTempo)),
         M("Procedure SetTempo( iValue : double)", Thunk(&I::SetTempo)),
-        M("Procedure SetVolumeEnvelope( iValue : IEnvelope)", Thunk(&I::SetVolumeEnvelope)),
-        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
-        M("Function GetDynamicTitle : string", Thunk(&I::GetDynamicTitle)),
-        M("Function IsCueable : boolean", Thunk(&I::IsCueable)),
-        M("Function IsGrowing : boolean", Thunk(&I::IsGrowing)),
-        M("Procedure CueModeOn( iPosition : double)", Thunk(&I::CueModeOn)),
-        M("Procedure CueModeOff", Thunk(&I::CueModeOff)),
+        M("Function GetFadeEnd : double", Thunk(&I::GetFadeEnd)),
+        M("Function GetVolumeEnvelope : IEnvelope", Thunk(&I::GetVolumeEnvelope)),
+        M("Procedure AutoSearchPosition( iType : TCuePositionType)", Thunk(&I::AutoSearchPosition)),
+        M("Procedure AutoSearchPositions( iTypes : TCuePositionTypes)", Thunk(&I::AutoSearchPositions)),
+        M("Function HasSnapshot : boolean", Thunk(&I::HasSnapshot)),
+        M("Procedure CreateSnapshot( iForce : boolean)", Thunk(&I::CreateSnapshot)),
+        M("Procedure DeleteSnapshot", Thunk(&I::DeleteSnapshot)),
+        M("Procedure RevertSnapshot", Thunk(&I::RevertSnapshot)),
+        M("Function GetSnapshotCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetSnapshotCuePosition)),
+        M("Function GetSnapshotPadding : double", Thunk(&I::GetSnapshotPadding)),
+        M("Function GetSnapshotVolumeEnvelope : IEnvelope", Thunk(&I::GetSnapshotVolumeEnvelope)),
+        M("Function GetAutoMixLocked : boolean", Thunk(&I::GetAutoMixLocked)),
+        M("Procedure SetAutoMixLocked( iValue : boolean)", Thunk(&I::SetAutoMixLocked)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IMultiAudioSource()
+TScriptInterfaceTable Table_IFilePlaylistItem()
 {
-    using I = IMultiAudioSource;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiAudioSource"), QStringLiteral("IAudioSource"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
+    using I = IFilePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFilePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function FindPreviousOffset( iFrom, iBefore : double) : double", Thunk(&I::FindPreviousOffset)),
-        M("Function FindNextOffset( iFrom, iBefore : double) : double", Thunk(&I::FindNextOffset)),
-        M("Function GetItemOffset( iIndex : integer) : double", Thunk(&I::GetItemOffset)),
-        M("Procedure SyncPlaylist( iPlaylist : IMultiPlaylist)", Thunk(&I::SyncPlaylist)),
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
+        M("Function GetBackupFilename : string", Thunk(&I::GetBackupFilename)),
+        M("Procedure SetBackupFilename( const iValue : string)", Thunk(&I::SetBackupFilename)),
+        M("Function GetCacheFilename : string", Thunk(&I::GetCacheFilename)),
+        M("Procedure SetCacheFilename( const iValue : string)", Thunk(&I::SetCacheFilename)),
+        M("Function GetMaxAge : integer", Thunk(&I::GetMaxAge)),
+        M("Procedure SetMaxAge( iValue : integer)", Thunk(&I::SetMaxAge)),
+        M("Function GetMaxAgeFilename : string", Thunk(&I::GetMaxAgeFilename)),
+        M("Procedure SetMaxAgeFilename( const iValue : string)", Thunk(&I::SetMaxAgeFilename)),
+        M("Function GetRAMFileData : IFileData", Thunk(&I::GetRAMFileData)),
+        M("Procedure SetRAMFileData( iValue : IFileData)", Thunk(&I::SetRAMFileData)),
+        M("Function GetLevel( iType : TLevelType) : double", Thunk(&I::GetLevel)),
+        M("Procedure SetLevel( iType : TLevelType; iValue : double)", Thunk(&I::SetLevel)),
+        M("Function GetFileTagData( const iKey : string) : string", Thunk(&I::GetFileTagData)),
+        M("Function LoadKMD : boolean", Thunk(&I::LoadKMD)),
+        M("Procedure SaveKMD", Thunk(&I::SaveKMD)),
+        M("Function CreateFileData( iPurpose : TAudioPurpose) : IFileData", Thunk(&I::CreateFileData)),
+        M("Function GetFileDate( out oDate : TDateTime) : boolean", Thunk(&I::GetFileDate)),
+        M("Procedure Normalize( iMethod : TNormalizationMethod; iProgress : IProgressIndicator)", Thunk(&I::Normalize)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IDSPPlugin()
+TScriptInterfaceTable Table_IMetadataHandler()
 {
-    using I = IDSPPlugin;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDSPPlugin"), QStringLiteral("IConfigObject"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IMetadataHandler;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMetadataHandler"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Analysis/AudioAnalysisIntf.h"));
     t.Methods = {
-        M("Function GetCapabilities : TDSPPluginCapabilities", Thunk(&I::GetCapabilities)),
-        P("Attach"),
-        M("Procedure Detach", Thunk(&I::Detach)),
-        M("Function GetLevelBefore : ILevelInfo", Thunk(&I::GetLevelBefore)),
-        M("Function GetLevelAfter : ILevelInfo", Thunk(&I::GetLevelAfter)),
+        M("Procedure SetItem( iItem : IFilePlaylistItem)", Thunk(&I::SetItem)),
+        M("Function GetTagData( const iTag : string) : string", Thunk(&I::GetTagData)),
+        M("Procedure ReadKMDEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadKMDEx)),
+        M("Procedure ReadCustomTagEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadCustomTagEx)),
+        M("Procedure ReadDurationEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadDurationEx)),
+        M("Procedure ReadNativeTagsEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadNativeTagsEx)),
+        M("Function ReadAlbumArt( out oMimeType : string; out oData : RawByteString) : boolean", Thunk(&I::ReadAlbumArt)),
+        M("Procedure WriteKMD", Thunk(&I::WriteKMD)),
+        M("Procedure WriteCustomTag", Thunk(&I::WriteCustomTag)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IDSPPluginList()
+TScriptInterfaceTable Table_IStreamPlaylistItem()
 {
-    using I = IDSPPluginList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDSPPluginList"), QStringLiteral("IConfigObjectList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IStreamPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        P("Attach"),
-        M("Procedure Detach", Thunk(&I::Detach)),
-        M("Function GetLevelBefore : ILevelInfo", Thunk(&I::GetLevelBefore)),
-        M("Function GetLevelAfter : ILevelInfo", Thunk(&I::GetLevelAfter)),
-        M("Function GetItem( iIndex : integer) : IDSPPlugin", Thunk(&I::GetItem)),
+        M("Function GetURL : string", Thunk(&I::GetURL)),
+        M("Procedure SetURL( const iValue : string)", Thunk(&I::SetURL)),
+        M("Function GetTimeout : integer", Thunk(&I::GetTimeout)),
+        M("Procedure SetTimeout( iValue : integer)", Thunk(&I::SetTimeout)),
+        M("Function GetFadeIn : integer", Thunk(&I::GetFadeIn)),
+        M("Procedure SetFadeIn( iValue : integer)", Thunk(&I::SetFadeIn)),
+        M("Function GetSilenceDetection : integer", Thunk(&I::GetSilenceDetection)),
+        M("Procedure SetSilenceDetection( iValue : integer)", Thunk(&I::SetSilenceDetection)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IStreamDSPPlugin()
+TScriptInterfaceTable Table_IInfiniteStreamPlaylistItem()
 {
-    using I = IStreamDSPPlugin;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamDSPPlugin"), QStringLiteral("IDSPPlugin"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IInfiniteStreamPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteStreamPlaylistItem"), QStringLiteral("IStreamPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     return t;
 }
 
-TScriptInterfaceTable Table_IStreamDSPPluginList()
+TScriptInterfaceTable Table_IFiniteStreamPlaylistItem()
 {
-    using I = IStreamDSPPluginList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamDSPPluginList"), QStringLiteral("IDSPPluginList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IFiniteStreamPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFiniteStreamPlaylistItem"), QStringLiteral("IStreamPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_ILiveFeedPlaylistItem()
+{
+    using I = ILiveFeedPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function GetStreamItem( iIndex : integer) : IStreamDSPPlugin", Thunk(&I::GetStreamItem)),
+        M("Function GetRecordDeviceIndex : integer", Thunk(&I::GetRecordDeviceIndex)),
+        M("Procedure SetRecordDeviceIndex( iValue : integer)", Thunk(&I::SetRecordDeviceIndex)),
+        M("Function GetDelay : double", Thunk(&I::GetDelay)),
+        M("Procedure SetDelay( iValue : double)", Thunk(&I::SetDelay)),
+        M("Function GetFadeIn : integer", Thunk(&I::GetFadeIn)),
+        M("Procedure SetFadeIn( iValue : integer)", Thunk(&I::SetFadeIn)),
+        M("Function GetSilenceDetection : integer", Thunk(&I::GetSilenceDetection)),
+        M("Procedure SetSilenceDetection( iValue : integer)", Thunk(&I::SetSilenceDetection)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IFileDSPPlugin()
+TScriptInterfaceTable Table_IInfiniteLiveFeedPlaylistItem()
 {
-    using I = IFileDSPPlugin;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDSPPlugin"), QStringLiteral("IDSPPlugin"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IInfiniteLiveFeedPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteLiveFeedPlaylistItem"), QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IFiniteLiveFeedPlaylistItem()
+{
+    using I = IFiniteLiveFeedPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFiniteLiveFeedPlaylistItem"), QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IContainerLikePlaylistItem()
+{
+    using I = IContainerLikePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IContainerLikePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        P("Preprocess"),
+        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IFileDSPPluginList()
+TScriptInterfaceTable Table_IEmbeddedPlaylistPlaylistItem()
 {
-    using I = IFileDSPPluginList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDSPPluginList"), QStringLiteral("IDSPPluginList"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
+    using I = IEmbeddedPlaylistPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEmbeddedPlaylistPlaylistItem"), QStringLiteral("IContainerLikePlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IAggregatedPlaylistItem()
+{
+    using I = IAggregatedPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function GetFileItem( iIndex : integer) : IFileDSPPlugin", Thunk(&I::GetFileItem)),
-        M("Function ProcessFile( iFile : IFileData; iProgress : IProgressIndicator) : IFileData", Thunk(&I::ProcessFile)),
+        M("Function GetMultiPlaylist( iBlacklist : IPlaylist; out oErrorCount : integer) : IMultiPlaylist", Thunk(&I::GetMultiPlaylist)),
+        M("Function GetCachedMultiPlaylist : IMultiPlaylist", Thunk(&I::GetCachedMultiPlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ISinglePlaylistAggregatedPlaylistItem()
+{
+    using I = ISinglePlaylistAggregatedPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISinglePlaylistAggregatedPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IContainerPlaylistItem()
+{
+    using I = IContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
+        M("Function GetInnerFadeDuration : double", Thunk(&I::GetInnerFadeDuration)),
+        M("Procedure SetInnerFadeDuration( iValue : double)", Thunk(&I::SetInnerFadeDuration)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IHookContainerPlaylistItem()
+{
+    using I = IHookContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IHookContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IAutoHookContainerPlaylistItem()
+{
+    using I = IAutoHookContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoHookContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function GetCount : integer", Thunk(&I::GetCount)),
+        M("Procedure SetCount( iValue : integer)", Thunk(&I::SetCount)),
+        M("Procedure SetCurrentItems( iItems : IPlaylist)", Thunk(&I::SetCurrentItems)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAutoHookContainerMarkerPlaylistItem()
+{
+    using I = IAutoHookContainerMarkerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoHookContainerMarkerPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
+{
+    using I = IRegionContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
+        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
+        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
+        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
+        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
+        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
     };
     return t;
 }
@@ -326,24 +577,35 @@ TScriptInterfaceTable Table_IFileDSPPluginList()
 
 void AppendKestrovaInterfaceTables3(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_ICueDataItem());
-    ioTables.push_back(Table_IAddableCueDataItem());
-    ioTables.push_back(Table_ITrackCueDataItem());
-    ioTables.push_back(Table_IActionsCueDataItem());
-    ioTables.push_back(Table_IEOFWarningCueDataItem());
-    ioTables.push_back(Table_INextItemPrerollCueDataItem());
-    ioTables.push_back(Table_ICueDataEnumerator());
-    ioTables.push_back(Table_ICueData());
-    ioTables.push_back(Table_IEnvelopePoint());
-    ioTables.push_back(Table_IEnvelope());
-    ioTables.push_back(Table_ILevelInfo());
-    ioTables.push_back(Table_ILevelDistributor());
-    ioTables.push_back(Table_IAudioSource());
-    ioTables.push_back(Table_IMultiAudioSource());
-    ioTables.push_back(Table_IDSPPlugin());
-    ioTables.push_back(Table_IDSPPluginList());
-    ioTables.push_back(Table_IStreamDSPPlugin());
-    ioTables.push_back(Table_IStreamDSPPluginList());
-    ioTables.push_back(Table_IFileDSPPlugin());
-    ioTables.push_back(Table_IFileDSPPluginList());
+    ioTables.push_back(Table_IPlaybackDevice());
+    ioTables.push_back(Table_IFileDataRecorder());
+    ioTables.push_back(Table_IRecordDevice());
+    ioTables.push_back(Table_IAudioRouting());
+    ioTables.push_back(Table_IPlaybackAudioRouting());
+    ioTables.push_back(Table_IRecordAudioRouting());
+    ioTables.push_back(Table_IAction());
+    ioTables.push_back(Table_IActionList());
+    ioTables.push_back(Table_IEmergencyAction());
+    ioTables.push_back(Table_IDatabaseAction());
+    ioTables.push_back(Table_IActionCommand());
+    ioTables.push_back(Table_IActionCommandList());
+    ioTables.push_back(Table_IActionCommandController());
+    ioTables.push_back(Table_IPlaylistItem());
+    ioTables.push_back(Table_IFilePlaylistItem());
+    ioTables.push_back(Table_IMetadataHandler());
+    ioTables.push_back(Table_IStreamPlaylistItem());
+    ioTables.push_back(Table_IInfiniteStreamPlaylistItem());
+    ioTables.push_back(Table_IFiniteStreamPlaylistItem());
+    ioTables.push_back(Table_ILiveFeedPlaylistItem());
+    ioTables.push_back(Table_IInfiniteLiveFeedPlaylistItem());
+    ioTables.push_back(Table_IFiniteLiveFeedPlaylistItem());
+    ioTables.push_back(Table_IContainerLikePlaylistItem());
+    ioTables.push_back(Table_IEmbeddedPlaylistPlaylistItem());
+    ioTables.push_back(Table_IAggregatedPlaylistItem());
+    ioTables.push_back(Table_ISinglePlaylistAggregatedPlaylistItem());
+    ioTables.push_back(Table_IContainerPlaylistItem());
+    ioTables.push_back(Table_IHookContainerPlaylistItem());
+    ioTables.push_back(Table_IAutoHookContainerPlaylistItem());
+    ioTables.push_back(Table_IAutoHookContainerMarkerPlaylistItem());
+    ioTables.push_back(Table_IRegionContainerPlaylistItem());
 }

@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -52,364 +97,569 @@ namespace {
 
 using namespace ScriptThunks;
 
-TScriptInterfaceTable Table_IAudioDevice()
+TScriptInterfaceTable Table_IAdContainerPlaylistItem()
 {
-    using I = IAudioDevice;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioDevice"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
+    using I = IAdContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function GetDeviceClass : string", Thunk(&I::GetDeviceClass)),
-        M("Function GetID : string", Thunk(&I::GetID)),
-        M("Function GetDisplayName : string", Thunk(&I::GetDisplayName)),
-        M("Function GetSummary : string", Thunk(&I::GetSummary)),
-        M("Function GetSortOrder : integer", Thunk(&I::GetSortOrder)),
+        M("Function GetRegionMapping : string", Thunk(&I::GetRegionMapping)),
+        M("Procedure SetRegionMapping( const iValue : string)", Thunk(&I::SetRegionMapping)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAudioDeviceList()
+TScriptInterfaceTable Table_IAdRegionContainerPlaylistItem()
 {
-    using I = IAudioDeviceList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioDeviceList"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceList.h"));
+    using I = IAdRegionContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdRegionContainerPlaylistItem"), QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function GetCount : integer", Thunk(&I::GetCount)),
-        M("Function IndexOfID( const iID : string) : integer", Thunk(&I::IndexOfID)),
-        M("Function TryFindByID( const iID : string; out oDevice : IAudioDevice) : boolean", Thunk(&I::TryFindByID)),
-        M("Function TryFindByDisplayName( const iDisplayName : string; out oDevice : IAudioDevice) : boolean", Thunk(&I::TryFindByDisplayName)),
-        M("Function FindByID( const iID : string) : IAudioDevice", Thunk(&I::FindByID)),
-        M("Function FindByDisplayName( const iDisplayName : string) : IAudioDevice", Thunk(&I::FindByDisplayName)),
-        P("Lookup"),
-        M("Function GetAudioDevice( iIndex : integer) : IAudioDevice", Thunk(&I::GetAudioDevice)),
-        M("Function Equals( iValue : IAudioDeviceList) : boolean", Thunk(&I::Equals)),
-        M("Function Add( iDevice : IAudioDevice) : integer", Thunk(&I::Add)),
-        M("Procedure DeleteByDeviceClass( const iClass : string)", Thunk(&I::DeleteByDeviceClass)),
-        M("Function GetDefaultDevice : IAudioDevice", Thunk(&I::GetDefaultDevice)),
-        M("Function GetNoAudioDevice : IAudioDevice", Thunk(&I::GetNoAudioDevice)),
-        M("Function GetHistory : IStrings", Thunk(&I::GetHistory)),
-        M("Procedure SaveHistory", Thunk(&I::SaveHistory)),
-        P("GetGeneration"),
+        M("Function GetRegionMapping : string", Thunk(&I::GetRegionMapping)),
+        M("Procedure SetRegionMapping( const iValue : string)", Thunk(&I::SetRegionMapping)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAudioSink()
+TScriptInterfaceTable Table_IAdContainer()
 {
-    using I = IAudioSink;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioSink"), QStringLiteral("IObservable"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
+    using I = IAdContainer;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdContainer"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
-        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
-        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
-        M("Function GetChannelsPerRegion : integer", Thunk(&I::GetChannelsPerRegion)),
-        M("Function GetHandle : cardinal", Thunk(&I::GetHandle)),
-        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
-        M("Procedure IncActiveSourceCount( iIncrement : integer)", Thunk(&I::IncActiveSourceCount)),
-        M("Procedure DecActiveSourceCount( iIncrement : integer)", Thunk(&I::DecActiveSourceCount)),
+        M("Function GetAdDatabase : string", Thunk(&I::GetAdDatabase)),
+        M("Procedure SetAdDatabase( const iValue : string)", Thunk(&I::SetAdDatabase)),
+        M("Function GetAdStation : string", Thunk(&I::GetAdStation)),
+        M("Procedure SetAdStation( const iValue : string)", Thunk(&I::SetAdStation)),
+        M("Function GetAdSlot : TDateTime", Thunk(&I::GetAdSlot)),
+        M("Procedure SetAdSlot( iValue : TDateTime)", Thunk(&I::SetAdSlot)),
+        M("Function GetAdBlock : integer", Thunk(&I::GetAdBlock)),
+        M("Procedure SetAdBlock( iValue : integer)", Thunk(&I::SetAdBlock)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaybackDevice()
+TScriptInterfaceTable Table_IMultiTrackContainerPlaylistItem()
 {
-    using I = IPlaybackDevice;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDevice"), QStringLiteral("IAudioDevice"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
+    using I = IMultiTrackContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiTrackContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/MultiTrackContainerPlaylistItem.h"));
     t.Methods = {
-        M("Function GetCapabilities : TPlaybackDeviceCapabilities", Thunk(&I::GetCapabilities)),
-        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
-        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
-        P("GetLocker"),
-        M("Function Open : IAudioSink", Thunk(&I::Open)),
-        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
+        M("Function GetPlaylist : IMultiPlaylist", Thunk(&I::GetPlaylist)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaybackDeviceList()
+TScriptInterfaceTable Table_INewsContainerPlaylistItem()
 {
-    using I = IPlaybackDeviceList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceList.h"));
+    using I = INewsContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INewsContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/NewsContainerPlaylistItem.h"));
     t.Methods = {
-        M("Function GetItem( iIndex : integer) : IPlaybackDevice", Thunk(&I::GetItem)),
-        M("Function GetNoAudioPlaybackDevice : IPlaybackDevice", Thunk(&I::GetNoAudioPlaybackDevice)),
+        M("Function GetContent : IPlaylist", Thunk(&I::GetContent)),
+        M("Function GetItem( iRole : TNewsContainerItemRole) : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Procedure SetItem( iRole : TNewsContainerItemRole; iValue : IPlaylistItem)", Thunk(&I::SetItem)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IFileDataRecorder()
+TScriptInterfaceTable Table_IAutoFileContainerPlaylistItem()
 {
-    using I = IFileDataRecorder;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileDataRecorder"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    using I = IAutoFileContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoFileContainerPlaylistItem"), QStringLiteral("ISinglePlaylistAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/AutoFileContainerPlaylistItem.h"));
     t.Methods = {
-        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
-        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
-        M("Function GetSampleFormat : TSampleFormat", Thunk(&I::GetSampleFormat)),
-        M("Function GetBytesWritten : int64", Thunk(&I::GetBytesWritten)),
-        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Function GetFolder : string", Thunk(&I::GetFolder)),
+        M("Procedure SetFolder( const iValue : string)", Thunk(&I::SetFolder)),
+        M("Function GetPattern : string", Thunk(&I::GetPattern)),
+        M("Procedure SetPattern( const iValue : string)", Thunk(&I::SetPattern)),
+        M("Function GetItemCount : integer", Thunk(&I::GetItemCount)),
+        M("Procedure SetItemCount( iValue : integer)", Thunk(&I::SetItemCount)),
+        M("Function GetSortKey : TFileSortKey", Thunk(&I::GetSortKey)),
+        M("Procedure SetSortKey( iValue : TFileSortKey)", Thunk(&I::SetSortKey)),
+        M("Function GetSortOrder : TFileSortOrder", Thunk(&I::GetSortOrder)),
+        M("Procedure SetSortOrder( iValue : TFileSortOrder)", Thunk(&I::SetSortOrder)),
+        M("Function GetImportTasks : TFileImportTasks", Thunk(&I::GetImportTasks)),
+        M("Procedure SetImportTasks( iValue : TFileImportTasks)", Thunk(&I::SetImportTasks)),
+        M("Function GetMaxAge : integer", Thunk(&I::GetMaxAge)),
+        M("Procedure SetMaxAge( iValue : integer)", Thunk(&I::SetMaxAge)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IRecordDevice()
+TScriptInterfaceTable Table_IDummyPlaylistItem()
 {
-    using I = IRecordDevice;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordDevice"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    using I = IDummyPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDummyPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IErrorPlaylistItem()
+{
+    using I = IErrorPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IErrorPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_ICommandPlaylistItem()
+{
+    using I = ICommandPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICommandPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
-        M("Procedure AcquireDevice", Thunk(&I::AcquireDevice)),
-        M("Procedure ReleaseDevice", Thunk(&I::ReleaseDevice)),
-        M("Function GetSamplerate : integer", Thunk(&I::GetSamplerate)),
-        M("Function GetSampleFormat : TSampleFormat", Thunk(&I::GetSampleFormat)),
-        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
-        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
-        M("Function RecordToFileData( iFileData : IWritableFileData) : IFileDataRecorder", Thunk(&I::RecordToFileData)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IRecordDeviceList()
-{
-    using I = IRecordDeviceList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceList.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IAudioRouting()
-{
-    using I = IAudioRouting;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioRouting"), QStringLiteral("IObservable"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
-    t.Methods = {
-        M("Procedure Assign( iOther : IAudioRouting)", Thunk(&I::Assign)),
-        P("AddNode"),
-        M("Procedure DeleteNodesByPrefix( const iPrefix : string)", Thunk(&I::DeleteNodesByPrefix)),
-        P("GetNodes"),
-        P("TryGetNode"),
-        M("Function GetInvalidNodeCount : integer", Thunk(&I::GetInvalidNodeCount)),
-        M("Function GetFuzzyNodeCount : integer", Thunk(&I::GetFuzzyNodeCount)),
-        P("GetFuzzyNodes"),
-        M("Function GetAssignment : IStrings", Thunk(&I::GetAssignment)),
-        M("Procedure SetAssignment( iValue : IStrings)", Thunk(&I::SetAssignment)),
-        M("Procedure SetSingleAssignment( const iNodeID, iDeviceID : string)", Thunk(&I::SetSingleAssignment)),
-        P("Resolve"),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IPlaybackAudioRouting()
-{
-    using I = IPlaybackAudioRouting;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
-    t.Methods = {
-        P("AddPlaybackNode"),
-        M("Function GetPlaybackDevice( const iNodeID : string) : IPlaybackDevice", Thunk(&I::GetPlaybackDevice)),
-        P("GetPlaybackDevices"),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IRecordAudioRouting()
-{
-    using I = IRecordAudioRouting;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
-    t.Methods = {
-        P("AddRecordNode"),
-        M("Function GetRecordDevice( const iNodeID : string) : IRecordDevice", Thunk(&I::GetRecordDevice)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IAction()
-{
-    using I = IAction;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAction"), QStringLiteral("ISerializable"), QStringLiteral("Actions/ActionListIntf.h"));
-    t.Methods = {
-        M("Function GetCaption : string", Thunk(&I::GetCaption)),
-        M("Procedure Execute( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::Execute)),
-        M("Procedure ExecuteAsync( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::ExecuteAsync)),
-        M("Function GetTitle : string", Thunk(&I::GetTitle)),
-        M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
-        M("Function GetTimeOffset : integer", Thunk(&I::GetTimeOffset)),
-        M("Procedure SetTimeOffset( iValue : integer)", Thunk(&I::SetTimeOffset)),
-        M("Function GetPlaylist : integer", Thunk(&I::GetPlaylist)),
-        M("Procedure SetPlaylist( iValue : integer)", Thunk(&I::SetPlaylist)),
-        M("Function GetOptions : TActionOptions", Thunk(&I::GetOptions)),
-        M("Procedure SetOptions( iValue : TActionOptions)", Thunk(&I::SetOptions)),
-        M("Function CloneAsAction : IAction", Thunk(&I::CloneAsAction)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IRemoteAction()
-{
-    using I = IRemoteAction;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRemoteAction"), QStringLiteral("IAction"), QStringLiteral("Remotes/Core/BaseRemoteAction.h"));
-    t.Methods = {
-        M("Function GetRemoteID : integer", Thunk(&I::GetRemoteID)),
-        M("Procedure SetRemoteID( iValue : integer)", Thunk(&I::SetRemoteID)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IActionList()
-{
-    using I = IActionList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionList"), QStringLiteral("ISerializableList"), QStringLiteral("Actions/ActionListIntf.h"));
-    t.Methods = {
-        M("Function GetItem( iIndex : integer) : IAction", Thunk(&I::GetItem)),
-        M("Function GetCaptions : string", Thunk(&I::GetCaptions)),
-        M("Procedure Execute( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::Execute)),
-        M("Procedure ExecuteAsync( iDefaultPlaylist : integer; iTimeOffset : double)", Thunk(&I::ExecuteAsync)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IEmergencyAction()
-{
-    using I = IEmergencyAction;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEmergencyAction"), QStringLiteral("IAction"), QStringLiteral("Actions/ActionListIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IDatabaseAction()
-{
-    using I = IDatabaseAction;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseAction"), QStringLiteral("IUNKNOWN"), QStringLiteral("Actions/DatabaseActions.h"));
-    t.Methods = {
-        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
-        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
-        M("Function GetSubPlaylist : integer", Thunk(&I::GetSubPlaylist)),
-        M("Procedure SetSubPlaylist( iValue : integer)", Thunk(&I::SetSubPlaylist)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IActionCommand()
-{
-    using I = IActionCommand;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommand"), QStringLiteral("IConfigObject"), QStringLiteral("Actions/ActionCommandIntf.h"));
-    t.Methods = {
-        M("Function GetActions : IActionList", Thunk(&I::GetActions)),
         M("Function GetCommand : string", Thunk(&I::GetCommand)),
         M("Procedure SetCommand( const iValue : string)", Thunk(&I::SetCommand)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IActionCommandList()
+TScriptInterfaceTable Table_IBreakPlaylistItem()
 {
-    using I = IActionCommandList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommandList"), QStringLiteral("IConfigObjectList"), QStringLiteral("Actions/ActionCommandIntf.h"));
+    using I = IBreakPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBreakPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_ISilencePlaylistItem()
+{
+    using I = ISilencePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISilencePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IInfiniteSilencePlaylistItem()
+{
+    using I = IInfiniteSilencePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteSilencePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IAddablePlaylistItem()
+{
+    using I = IAddablePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddablePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IPersistentPlaylistItemMetadata()
+{
+    using I = IPersistentPlaylistItemMetadata;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPersistentPlaylistItemMetadata"), QStringLiteral("ISerializableListMetadata"), QStringLiteral("Playlist/Items/PlaylistItemMetadataIntf.h"));
     t.Methods = {
-        M("Function GetItem( iIndex : integer) : IActionCommand", Thunk(&I::GetItem)),
+        M("Function GetUniqueID : string", Thunk(&I::GetUniqueID)),
+        M("Procedure SetUniqueID( const iValue : string)", Thunk(&I::SetUniqueID)),
+        M("Function GetState : TPlaylistItemState", Thunk(&I::GetState)),
+        M("Procedure SetState( iValue : TPlaylistItemState)", Thunk(&I::SetState)),
+        M("Function GetFlags : TPlaylistItemFlags", Thunk(&I::GetFlags)),
+        M("Procedure SetFlags( iValue : TPlaylistItemFlags)", Thunk(&I::SetFlags)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IActionCommandController()
+TScriptInterfaceTable Table_IPlaylistItemMetadata()
 {
-    using I = IActionCommandController;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionCommandController"), QStringLiteral("IUpdateObject"), QStringLiteral("Actions/ActionCommandIntf.h"));
+    using I = IPlaylistItemMetadata;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistItemMetadata"), QStringLiteral("IPersistentPlaylistItemMetadata"), QStringLiteral("Playlist/Items/PlaylistItemMetadataIntf.h"));
     t.Methods = {
-        M("Function GetCommands : IActionCommandList", Thunk(&I::GetCommands)),
+        M("Function GetStatusFlags : TPlaylistItemStatusFlags", Thunk(&I::GetStatusFlags)),
+        M("Procedure SetStatusFlags( iValue : TPlaylistItemStatusFlags)", Thunk(&I::SetStatusFlags)),
+        M("Function GetStartTime( iType : TStartTimeType) : TDateTime", Thunk(static_cast<TDateTime (I::*)(TStartTimeType) const>(&I::GetStartTime))),
+        M("Procedure SetStartTime( iType : TStartTimeType; iValue : TDateTime)", Thunk(&I::SetStartTime)),
+        M("Function GetCalculatedDuration( iType : TCalculatedDurationType) : double", Thunk(&I::GetCalculatedDuration)),
+        M("Procedure SetCalculatedDuration( iType : TCalculatedDurationType; iValue : double)", Thunk(&I::SetCalculatedDuration)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaylistItem()
+TScriptInterfaceTable Table_IPlaylistEnumerator()
 {
-    using I = IPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IPlaylistEnumerator;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
     t.Methods = {
+        M("Function GetCurrentItem : IPlaylistItem", Thunk(&I::GetCurrentItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylist()
+{
+    using I = IPlaylist;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylist"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Function GetMetadata( iIndex : integer) : IPlaylistItemMetadata", Thunk(&I::GetMetadata)),
+        M("Function GetMetadataOfItem( iItem : IPlaylistItem) : IPlaylistItemMetadata", Thunk(&I::GetMetadataOfItem)),
+        P("GetItemPlaybackInfo"),
+        M("Function GetHistoryCount : integer", Thunk(&I::GetHistoryCount)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Function GetEffectiveDuration : double", Thunk(&I::GetEffectiveDuration)),
+        M("Function GetActiveDuration : double", Thunk(&I::GetActiveDuration)),
+        M("Function InsertFile( iIndex : integer; const iFilename : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertFile)),
+        M("Function InsertDirectory( iIndex : integer; const iDirectory : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertDirectory)),
+        P("InsertFiles"),
+        P("InsertFilesEx"),
+        M("Function ErrorCheckItem( iIndex : integer) : string", Thunk(&I::ErrorCheckItem)),
+        M("Function ErrorCheck( iMessages : IStrings; iProgress : IProgressIndicator) : integer", Thunk(&I::ErrorCheck)),
+        M("Procedure SkipToTime( iTime : TDateTime)", Thunk(&I::SkipToTime)),
+        M("Function GetNext( iItem : IPlaylistItem) : IPlaylistItem", Thunk(&I::GetNext)),
+        M("Function GetStartTime( iIndex : integer; iType : TStartTimeType) : TDateTime", Thunk(&I::GetStartTime)),
+        M("Function GetBaseTime : TDateTime", Thunk(&I::GetBaseTime)),
+        M("Procedure SetBaseTime( iValue : TDateTime)", Thunk(&I::SetBaseTime)),
+        M("Function GetBacktimingBaseTime : TDateTime", Thunk(&I::GetBacktimingBaseTime)),
+        M("Function GetEndTime : TDateTime", Thunk(&I::GetEndTime)),
+        M("Function GetErrorCount : integer", Thunk(&I::GetErrorCount)),
+        M("Function GetUnderrunCount : integer", Thunk(&I::GetUnderrunCount)),
+        M("Function IndexOfUniqueID( const iID : string) : integer", Thunk(&I::IndexOfUniqueID)),
         M("Function GetTitle : string", Thunk(&I::GetTitle)),
         M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
-        M("Function GetArtist : string", Thunk(&I::GetArtist)),
-        M("Procedure SetArtist( const iValue : string)", Thunk(&I::SetArtist)),
-        M("Function GetComment : string", Thunk(&I::GetComment)),
-        M("Procedure SetComment( const iValue : string)", Thunk(&I::SetComment)),
-        M("Function GetItemType : TPlaylistItemType", Thunk(&I::GetItemType)),
-        M("Procedure SetItemType( iValue : TPlaylistItemType)", Thunk(&I::SetItemType)),
-        M("Function GetDuration : double", Thunk(&I::GetDuration)),
-        M("Procedure SetDuration( iValue : double)", Thunk(&I::SetDuration)),
-        M("Function GetEffectivePlaybackDuration : double", Thunk(&I::GetEffectivePlaybackDuration)),
-        M("Function GetEffectivePlaybackDurationEx( iIgnoreCuePositions : TCuePositionTypes) : double", Thunk(&I::GetEffectivePlaybackDurationEx)),
-        M("Function GetEffectivePlaybackEnd : double", Thunk(&I::GetEffectivePlaybackEnd)),
-        M("Function GetEffectivePlaybackEndEx( iIgnoreCuePositions : TCuePositionTypes) : double", Thunk(&I::GetEffectivePlaybackEndEx)),
-        M("Function GetEffectiveDisplayDuration : double", Thunk(&I::GetEffectiveDisplayDuration)),
-        M("Function GetEffectiveDisplayEnd : double", Thunk(&I::GetEffectiveDisplayEnd)),
-        M("Function GetEffectivePreroll : double", Thunk(&I::GetEffectivePreroll)),
-        M("Function GetAudibleDuration : double", Thunk(&I::GetAudibleDuration)),
-        M("Function GetEndType : string", Thunk(&I::GetEndType)),
-        M("Procedure SetEndType( const iValue : string)", Thunk(&I::SetEndType)),
-        M("Function GetColor : integer", Thunk(&I::GetColor)),
-        M("Procedure SetColor( iValue : integer)", Thunk(&I::SetColor)),
-        M("Function GetDatabase : string", Thunk(&I::GetDatabase)),
-        M("Procedure SetDatabase( const iValue : string)", Thunk(&I::SetDatabase)),
-        M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
-        M("Procedure SetDatabaseID( const iValue : string)", Thunk(&I::SetDatabaseID)),
-        M("Function GetExternalID : string", Thunk(&I::GetExternalID)),
-        M("Procedure SetExternalID( const iValue : string)", Thunk(&I::SetExternalID)),
-        M("Function GetAttributes : IStrings", Thunk(&I::GetAttributes)),
-        M("Function GetCapabilities : TPlaylistItemCapabilities", Thunk(&I::GetCapabilities)),
-        M("Function GetOptions : TPlaylistItemOptions", Thunk(&I::GetOptions)),
-        M("Procedure SetOptions( iValue : TPlaylistItemOptions)", Thunk(&I::SetOptions)),
-        M("Function GetCustomized : boolean", Thunk(&I::GetCustomized)),
-        M("Procedure SetCustomized( iValue : boolean)", Thunk(&I::SetCustomized)),
-        M("Function GetTiming : TTiming", Thunk(&I::GetTiming)),
-        M("Procedure SetTiming( iValue : TTiming)", Thunk(&I::SetTiming)),
-        M("Function GetFixTime : TDateTime", Thunk(&I::GetFixTime)),
-        M("Procedure SetFixTime( iValue : TDateTime)", Thunk(&I::SetFixTime)),
-        M("Function GetFixTimeFrame : integer", Thunk(&I::GetFixTimeFrame)),
-        M("Procedure SetFixTimeFrame( iValue : integer)", Thunk(&I::SetFixTimeFrame)),
-        M("Function GetFilteredXML( iFilter : cardinal) : string", Thunk(&I::GetFilteredXML)),
-        M("Function ErrorCheck : string", Thunk(&I::ErrorCheck)),
-        M("Function ConsistencyCheck : IStrings", Thunk(&I::ConsistencyCheck)),
-        M("Function GetIconFilename : string", Thunk(&I::GetIconFilename)),
-        M("Procedure SetIconFilename( const iValue : string)", Thunk(&I::SetIconFilename)),
-        M("Function GetIconData : RawByteString", Thunk(&I::GetIconData)),
-        M("Procedure SetIconData( const iValue : RawByteString)", Thunk(&I::SetIconData)),
-        M("Function GetSummary : string", Thunk(&I::GetSummary)),
-        M("Procedure CheckMaxAge", Thunk(&I::CheckMaxAge)),
+        M("Function ContainsSlot( iSlot : TDateTime) : boolean", Thunk(&I::ContainsSlot)),
+        M("Function GetAutoAutoMix : boolean", Thunk(&I::GetAutoAutoMix)),
+        M("Procedure SetAutoAutoMix( iValue : boolean)", Thunk(&I::SetAutoAutoMix)),
+        M("Procedure AutoMix", Thunk(&I::AutoMix)),
+        M("Procedure AutoMixWithRules( iRules : IAutoMixRuleList)", Thunk(&I::AutoMixWithRules)),
+        M("Function HandleDynamicContent( iAllItems : boolean) : boolean", Thunk(&I::HandleDynamicContent)),
+        M("Function GetRemainingCount : integer", Thunk(&I::GetRemainingCount)),
+        P("GetRegions"),
+        M("Function IsContentEmpty( iUseRegionMapping : boolean) : boolean", Thunk(&I::IsContentEmpty)),
+        M("Procedure LoadFromFileEx( const iFilename : string; iLookup : IItemLookup; iProgress : IProgressIndicator)", Thunk(&I::LoadFromFileEx)),
+        M("Procedure SaveToFileWithFilter( const iFilename, iFilter : string)", Thunk(&I::SaveToFileWithFilter)),
+        M("Procedure UpdateBacktiming", Thunk(&I::UpdateBacktiming)),
+        M("Procedure BalanceFixTimes", Thunk(&I::BalanceFixTimes)),
+        M("Function GetNextFixedTime : TDateTime", Thunk(&I::GetNextFixedTime)),
+        M("Function GetNextFixedTimeItem : IPlaylistItem", Thunk(&I::GetNextFixedTimeItem)),
         P("Traverse"),
         P("TraverseEx"),
-        M("Procedure ExpandVariables( iTime : TDateTime; out oChanged : boolean)", Thunk(&I::ExpandVariables)),
-        M("Function GetItemCategory : TPlaylistItemCategory", Thunk(&I::GetItemCategory)),
-        M("Function IsPlayable : boolean", Thunk(&I::IsPlayable)),
-        M("Function IsCueable : boolean", Thunk(&I::IsCueable)),
-        M("Function IsFile : boolean", Thunk(&I::IsFile)),
-        M("Function AsFile : IFilePlaylistItem", Thunk(&I::AsFile)),
-        M("Function IsContentEmpty( iUseRegionMapping : boolean) : boolean", Thunk(&I::IsContentEmpty)),
-        M("Function IsDynamicContent : boolean", Thunk(&I::IsDynamicContent)),
-        M("Function UpdateDynamicContent : boolean", Thunk(&I::UpdateDynamicContent)),
+        M("Function GetPlaylistEnumerator : IPlaylistEnumerator", Thunk(&I::GetPlaylistEnumerator)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMultiPlaylistItemMetadata()
+{
+    using I = IMultiPlaylistItemMetadata;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiPlaylistItemMetadata"), QStringLiteral("IPlaylistItemMetadata"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Function GetLevel : integer", Thunk(&I::GetLevel)),
+        M("Procedure SetLevel( iValue : integer)", Thunk(&I::SetLevel)),
+        M("Function GetRegion : integer", Thunk(&I::GetRegion)),
+        M("Procedure SetRegion( iValue : integer)", Thunk(&I::SetRegion)),
+        M("Function GetExpanded : boolean", Thunk(&I::GetExpanded)),
+        M("Procedure SetExpanded( iValue : boolean)", Thunk(&I::SetExpanded)),
+        M("Function GetOffset : double", Thunk(&I::GetOffset)),
+        M("Procedure SetOffset( iValue : double)", Thunk(&I::SetOffset)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMultiPlaylist()
+{
+    using I = IMultiPlaylist;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiPlaylist"), QStringLiteral("IPlaylist"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Function GetMultiPlaylistMetadata( iIndex : integer) : IMultiPlaylistItemMetadata", Thunk(&I::GetMultiPlaylistMetadata)),
         P("GetRegions"),
-        M("Function GetStartActions : IActionList", Thunk(&I::GetStartActions)),
-        M("Function GetStopActions : IActionList", Thunk(&I::GetStopActions)),
+        M("Procedure AddItem( iItem : IPlaylistItem; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iBlacklist : IPlaylist)", Thunk(&I::AddItem)),
+        M("Procedure AddPlaylist( iList : IPlaylist; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iExtraOffset : double; iBlacklist : IPlaylist)", Thunk(&I::AddPlaylist)),
+        M("Procedure AddMultiPlaylist( iList : IMultiPlaylist; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iBlacklist : IPlaylist)", Thunk(&I::AddMultiPlaylist)),
+        P("CreateCueSheet"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistContentProvider()
+{
+    using I = IPlaylistContentProvider;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistContentProvider"), QStringLiteral("IUpdateObject"), QStringLiteral("Playout/PlaylistContentIntf.h"));
+    t.Methods = {
+        M("Function GetShortCaption : string", Thunk(&I::GetShortCaption)),
+        M("Function GetLongCaption : string", Thunk(&I::GetLongCaption)),
+        M("Function Equals( iOther : IPlaylistContentProvider) : boolean", Thunk(&I::Equals)),
+        M("Function CanSaveContent : boolean", Thunk(&I::CanSaveContent)),
+        P("SaveContent"),
+        P("GetCurrentContent"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IUntitledPlaylistContentProvider()
+{
+    using I = IUntitledPlaylistContentProvider;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IUntitledPlaylistContentProvider"), QStringLiteral("IPlaylistContentProvider"), QStringLiteral("Playout/PlaylistContentIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IFilePlaylistContentProvider()
+{
+    using I = IFilePlaylistContentProvider;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFilePlaylistContentProvider"), QStringLiteral("IPlaylistContentProvider"), QStringLiteral("Playout/PlaylistContentIntf.h"));
+    t.Methods = {
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Function GetExporter : IPlaylistExporter", Thunk(&I::GetExporter)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistContentInfo()
+{
+    using I = IPlaylistContentInfo;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistContentInfo"), QStringLiteral("IUpdateObject"), QStringLiteral("Playout/PlaylistContentIntf.h"));
+    t.Methods = {
+        M("Function GetProvider : IPlaylistContentProvider", Thunk(&I::GetProvider)),
+        M("Procedure SetProvider( iValue : IPlaylistContentProvider)", Thunk(&I::SetProvider)),
+        M("Function GetBaseContent : IPlaylist", Thunk(&I::GetBaseContent)),
+        P("GetBaseVersionInfo"),
+        P("SetBaseVersionInfo"),
+        M("Function GetStatusFlags : TPlaylistContentStatusFlags", Thunk(&I::GetStatusFlags)),
+        M("Procedure SetStatusFlags( iValue : TPlaylistContentStatusFlags)", Thunk(&I::SetStatusFlags)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ISourceControl()
+{
+    using I = ISourceControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISourceControl"), QStringLiteral("IUpdateObject"), QStringLiteral("Playout/SourceControlIntf.h"));
+    t.Methods = {
+        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Function GetSource : IAudioSource", Thunk(&I::GetSource)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+        M("Function IsCueable : boolean", Thunk(&I::IsCueable)),
+        M("Function IsPlaying : boolean", Thunk(&I::IsPlaying)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Function GetPosition : double", Thunk(&I::GetPosition)),
+        M("Procedure SetPosition( iValue : double)", Thunk(&I::SetPosition)),
+        M("Function GetState : TSourceControlState", Thunk(&I::GetState)),
+        M("Function GetOptions : TSourceControlOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TSourceControlOptions)", Thunk(&I::SetOptions)),
+        M("Function GetStartTime : TDateTime", Thunk(&I::GetStartTime)),
+        M("Function GetStartPosition : double", Thunk(&I::GetStartPosition)),
+        M("Function GetStartTickCount : int64", Thunk(&I::GetStartTickCount)),
+        M("Function GetVolume : single", Thunk(&I::GetVolume)),
+        M("Procedure SetVolume( iValue : single)", Thunk(&I::SetVolume)),
+        M("Function GetEOFWarning : double", Thunk(&I::GetEOFWarning)),
+        M("Procedure SetEOFWarning( iValue : double)", Thunk(&I::SetEOFWarning)),
         M("Function GetFadeDuration : double", Thunk(&I::GetFadeDuration)),
         M("Procedure SetFadeDuration( iValue : double)", Thunk(&I::SetFadeDuration)),
-        M("Function GetAmplification : double", Thunk(&I::GetAmplification)),
-        M("Procedure SetAmplification( iValue : double)", Thunk(&I::SetAmplification)),
-        M("Function GetPadding : double", Thunk(&I::GetPadding)),
-        M("Procedure SetPadding( iValue : double)", Thunk(&I::SetPadding)),
-        M("Function BuildSource( iPurpose : TAudioPurpose) : IAudioSource", Thunk(&I::BuildSource)),
-        M("Function GetCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetCuePosition)),
-        M("Procedure SetCuePosition( iType : TCuePositionType; iValue : double)", Thunk(&I::SetCuePosition)),
-        M("Function GetEffectiveCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetEffectiveCuePosition)),
-        P("GetEffectiveCuePositions"),
-        M("Function GetCueData : ICueData", Thunk(&I::GetCueData)),
-        M("Function GetPitch : double", Thunk(&I::GetPitch)),
-        M("Procedure SetPitch( iValue : double)", Thunk(&I::SetPitch)),
-        M("Function GetTempo : double", Thunk(&I::GetTempo)),
-        M("Procedure SetTempo( iValue : double)", Thunk(&I::SetTempo)),
-        M("Function GetFadeEnd : double", Thunk(&I::GetFadeEnd)),
-        M("Function GetVolumeEnvelope : IEnvelope", Thunk(&I::GetVolumeEnvelope)),
-        M("Procedure AutoSearchPosition( iType : TCuePositionType)", Thunk(&I::AutoSearchPosition)),
-        M("Procedure AutoSearchPositions( iTypes : TCuePositionTypes)", Thunk(&I::AutoSearchPositions)),
-        M("Function HasSnapshot : boolean", Thunk(&I::HasSnapshot)),
-        M("Procedure CreateSnapshot( iForce : boolean)", Thunk(&I::CreateSnapshot)),
-        M("Procedure DeleteSnapshot", Thunk(&I::DeleteSnapshot)),
-        M("Procedure RevertSnapshot", Thunk(&I::RevertSnapshot)),
-        M("Function GetSnapshotCuePosition( iType : TCuePositionType) : double", Thunk(&I::GetSnapshotCuePosition)),
-        M("Function GetSnapshotPadding : double", Thunk(&I::GetSnapshotPadding)),
-        M("Function GetSnapshotVolumeEnvelope : IEnvelope", Thunk(&I::GetSnapshotVolumeEnvelope)),
-        M("Function GetAutoMixLocked : boolean", Thunk(&I::GetAutoMixLocked)),
-        M("Procedure SetAutoMixLocked( iValue : boolean)", Thunk(&I::SetAutoMixLocked)),
+        M("Function GetPreroll : double", Thunk(&I::GetPreroll)),
+        M("Procedure SetPreroll( iValue : double)", Thunk(&I::SetPreroll)),
+        M("Function GetNextItemPreroll : double", Thunk(&I::GetNextItemPreroll)),
+        M("Procedure SetNextItemPreroll( iValue : double)", Thunk(&I::SetNextItemPreroll)),
+        M("Function GetPlaybackDuration : double", Thunk(&I::GetPlaybackDuration)),
+        M("Function IsAfterStartNext : boolean", Thunk(&I::IsAfterStartNext)),
+        M("Function IsAfterEOFWarning : boolean", Thunk(&I::IsAfterEOFWarning)),
+        M("Procedure Play", Thunk(&I::Play)),
+        M("Procedure Pause", Thunk(&I::Pause)),
+        M("Procedure Stop", Thunk(&I::Stop)),
+        M("Procedure FadeOut", Thunk(&I::FadeOut)),
+        M("Procedure EndMon( iDuration : double)", Thunk(&I::EndMon)),
     };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlayerControl()
+{
+    using I = IPlayerControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlayerControl"), QStringLiteral("IUpdateObject"), QStringLiteral("Playout/PlayerControlIntf.h"));
+    t.Methods = {
+        M("Function GetState : TPlayerState", Thunk(&I::GetState)),
+        P("GetSnapshot"),
+        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Function GetCaption : string", Thunk(&I::GetCaption)),
+        M("Procedure SetCaption( const iValue : string)", Thunk(&I::SetCaption)),
+        M("Function GetColor : string", Thunk(&I::GetColor)),
+        M("Procedure SetColor( const iValue : string)", Thunk(&I::SetColor)),
+        M("Function GetPFL : boolean", Thunk(&I::GetPFL)),
+        M("Procedure SetPFL( iValue : boolean)", Thunk(&I::SetPFL)),
+        M("Function GetPosition : double", Thunk(&I::GetPosition)),
+        M("Function GetIsNext : boolean", Thunk(&I::GetIsNext)),
+        M("Procedure SetIsNext( iValue : boolean)", Thunk(&I::SetIsNext)),
+        M("Function GetAutoFadeOut : boolean", Thunk(&I::GetAutoFadeOut)),
+        M("Procedure SetAutoFadeOut( iValue : boolean)", Thunk(&I::SetAutoFadeOut)),
+        M("Function GetDisableLoop : boolean", Thunk(&I::GetDisableLoop)),
+        M("Procedure SetDisableLoop( iValue : boolean)", Thunk(&I::SetDisableLoop)),
+        M("Function GetIndex : integer", Thunk(&I::GetIndex)),
+        M("Function GetPlaybackControlIndex : integer", Thunk(&I::GetPlaybackControlIndex)),
+        M("Function GetCommandID : string", Thunk(&I::GetCommandID)),
+        M("Function GetDeviceConfigID : string", Thunk(&I::GetDeviceConfigID)),
+        M("Function GetSource : IAudioSource", Thunk(&I::GetSource)),
+        M("Function GetOnAirSourceControl : ISourceControl", Thunk(&I::GetOnAirSourceControl)),
+        M("Function GetPFLSourceControl : ISourceControl", Thunk(&I::GetPFLSourceControl)),
+        M("Function GetPFLSource : IAudioSource", Thunk(&I::GetPFLSource)),
+        M("Function GetEOFWarning : double", Thunk(&I::GetEOFWarning)),
+        M("Procedure SetEOFWarning( iValue : double)", Thunk(&I::SetEOFWarning)),
+        M("Function GetFadeDuration : double", Thunk(&I::GetFadeDuration)),
+        M("Procedure SetFadeDuration( iValue : double)", Thunk(&I::SetFadeDuration)),
+        M("Function GetPreroll : double", Thunk(&I::GetPreroll)),
+        M("Procedure SetPreroll( iValue : double)", Thunk(&I::SetPreroll)),
+        M("Function GetNextItemPreroll : double", Thunk(&I::GetNextItemPreroll)),
+        M("Procedure SetNextItemPreroll( iValue : double)", Thunk(&I::SetNextItemPreroll)),
+        M("Function GetVolume : single", Thunk(&I::GetVolume)),
+        M("Procedure SetVolume( iValue : single)", Thunk(&I::SetVolume)),
+        M("Function GetOptions : TPlayerControlOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TPlayerControlOptions)", Thunk(&I::SetOptions)),
+        M("Function IsActive : boolean", Thunk(&I::IsActive)),
+        M("Function IsAfterStartNext : boolean", Thunk(&I::IsAfterStartNext)),
+        M("Function IsAfterEOFWarning : boolean", Thunk(&I::IsAfterEOFWarning)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+        M("Procedure Open( iItem : IPlaylistItem; iMetadata : IPlaylistItemMetadata; iSourceControl : ISourceControl)", Thunk(&I::Open)),
+        M("Procedure OpenSync( iItem : IPlaylistItem; iMetadata : IPlaylistItemMetadata; iSourceControl : ISourceControl)", Thunk(&I::OpenSync)),
+        M("Procedure Close", Thunk(&I::Close)),
+        M("Procedure ReleaseItem", Thunk(&I::ReleaseItem)),
+        M("Procedure Start", Thunk(&I::Start)),
+        M("Procedure Stop", Thunk(&I::Stop)),
+        M("Procedure Pause", Thunk(&I::Pause)),
+        M("Procedure Reset", Thunk(&I::Reset)),
+        M("Procedure FadeOut", Thunk(&I::FadeOut)),
+        M("Procedure CanOpen( iItem : IPlaylistItem; var ioAccept : boolean)", Thunk(&I::CanOpen)),
+        M("Function GetErrorMessage : string", Thunk(&I::GetErrorMessage)),
+        M("Procedure ExecutePlayerCommand( iCommand : TPlayerCommand)", Thunk(&I::ExecutePlayerCommand)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistPlayerControl()
+{
+    using I = IPlaylistPlayerControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistPlayerControl"), QStringLiteral("IPlayerControl"), QStringLiteral("Playout/PlayerControlIntf.h"));
+    t.Methods = {
+        M("Function GetAutoLoadItemTypes : TPlaylistItemTypes", Thunk(&I::GetAutoLoadItemTypes)),
+        M("Procedure SetAutoLoadItemTypes( iValue : TPlaylistItemTypes)", Thunk(&I::SetAutoLoadItemTypes)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaybackControlItemMetadata()
+{
+    using I = IPlaybackControlItemMetadata;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackControlItemMetadata"), QStringLiteral("IPlaylistItemMetadata"), QStringLiteral("Playout/PlayoutEngineIntf.h"));
+    t.Methods = {
+        M("Function GetSourceControl : ISourceControl", Thunk(&I::GetSourceControl)),
+        M("Procedure SetSourceControl( iValue : ISourceControl)", Thunk(&I::SetSourceControl)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaybackControl()
+{
+    using I = IPlaybackControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackControl"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playout/PlayoutEngineIntf.h"));
+    t.Methods = {
+        M("Function GetNextItems( iItem : IPlaylistItem; iIncludeItemTypes : TPlaylistItemTypes) : IPlaylist", Thunk(static_cast<TRef<IPlaylist> (I::*)(IPlaylistItem*, TPlaylistItemTypes)>(&I::GetNextItems))),
+        M("Procedure RefreshAutoHookContainers( iItem : IPlaylistItem)", Thunk(&I::RefreshAutoHookContainers)),
+        M("Function GetAutomation : boolean", Thunk(&I::GetAutomation)),
+        M("Function GetPlayer( iIndex : integer) : IPlaylistPlayerControl", Thunk(&I::GetPlayer)),
+        M("Procedure BeginUpdate", Thunk(&I::BeginUpdate)),
+        M("Procedure EndUpdate", Thunk(&I::EndUpdate)),
+        M("Function IsPlaying : boolean", Thunk(&I::IsPlaying)),
+        M("Function GetNextIndex : integer", Thunk(&I::GetNextIndex)),
+        P("Insert"),
+        M("Procedure InsertList( iIndex : integer; iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::InsertList)),
+        M("Procedure Append( iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::Append)),
+        M("Procedure Assign( iSource : ISerializable)", Thunk(&I::Assign)),
+        M("Procedure ShuffleFrom( iStart : integer)", Thunk(&I::ShuffleFrom)),
+        M("Procedure SetAutomation( iValue : boolean)", Thunk(&I::SetAutomation)),
+        M("Procedure AutomationPlay", Thunk(&I::AutomationPlay)),
+        M("Procedure AutomationNext", Thunk(&I::AutomationNext)),
+        M("Procedure AutomationStop", Thunk(&I::AutomationStop)),
+        M("Function GetIndex : integer", Thunk(&I::GetIndex)),
+        M("Function GetPlayerCount : integer", Thunk(&I::GetPlayerCount)),
+        M("Function GetPlayerOfItem( iItem : IPlaylistItem) : integer", Thunk(&I::GetPlayerOfItem)),
+        M("Function GetAutomationPlaying : boolean", Thunk(&I::GetAutomationPlaying)),
+        M("Procedure AutomationBreak", Thunk(&I::AutomationBreak)),
+        M("Procedure AutomationForceNext", Thunk(&I::AutomationForceNext)),
+        M("Procedure AutomationJump( iItem : IPlaylistItem)", Thunk(&I::AutomationJump)),
+        M("Procedure AutomationJumpSoft( iItem : IPlaylistItem)", Thunk(&I::AutomationJumpSoft)),
+        M("Procedure PlayItemDetached( iItem : IPlaylistItem; iSink : IAudioSink)", Thunk(&I::PlayItemDetached)),
+        M("Procedure ReleaseBackgroundSources", Thunk(&I::ReleaseBackgroundSources)),
+        M("Function GetMaxHistoryCount : integer", Thunk(&I::GetMaxHistoryCount)),
+        M("Procedure SetMaxHistoryCount( iValue : integer)", Thunk(&I::SetMaxHistoryCount)),
+        M("Function GetRemainingDuration : double", Thunk(&I::GetRemainingDuration)),
+        M("Function GetOptions : TPlaybackControlOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TPlaybackControlOptions)", Thunk(&I::SetOptions)),
+        M("Procedure GetItemPlaybackState( iIndex : integer; out oState : TPlaybackState; out oPlayerIndex : integer; out oPosition : double)", Thunk(&I::GetItemPlaybackState)),
+        M("Function GetSourceControl( iIndex : integer) : ISourceControl", Thunk(&I::GetSourceControl)),
+        M("Function GetActivePlaylistItemMetadata( iIndex : integer) : IPlaybackControlItemMetadata", Thunk(&I::GetActivePlaylistItemMetadata)),
+        M("Function PlayerAutoLoad( iPlayer : integer; iAsync : boolean) : boolean", Thunk(&I::PlayerAutoLoad)),
+        M("Procedure AssistNext", Thunk(&I::AssistNext)),
+        M("Procedure SwapPlayers( iPlayer1, iPlayer2 : integer)", Thunk(&I::SwapPlayers)),
+        M("Procedure SetItemState( iItem : IPlaylistItem; iState : TPlaylistItemState)", Thunk(&I::SetItemState)),
+        M("Procedure SkipTo( iItem : IPlaylistItem)", Thunk(&I::SkipTo)),
+        M("Procedure RecycleFrom( iItem : IPlaylistItem)", Thunk(&I::RecycleFrom)),
+        M("Procedure UnpackEmbeddedPlaylist( iItem : IPlaylistItem)", Thunk(&I::UnpackEmbeddedPlaylist)),
+        M("Function GetContentInfo : IPlaylistContentInfo", Thunk(&I::GetContentInfo)),
+        M("Function GetCurrentPlaylistFilename : string", Thunk(&I::GetCurrentPlaylistFilename)),
+        M("Function GetNextItems : IPlaylist", Thunk(static_cast<TRef<IPlaylist> (I::*)() const>(&I::GetNextItems))),
+        M("Procedure ContentNew", Thunk(&I::ContentNew)),
+        M("Procedure ContentLoadDefault", Thunk(&I::ContentLoadDefault)),
+        M("Procedure ContentLoadFile( const iFilename : string; iImporter : IPlaylistImporter)", Thunk(&I::ContentLoadFile)),
+        M("Procedure ContentLoadFileData( const iFilename : string; iImporter : IPlaylistImporter; iData : IPlaylist)", Thunk(&I::ContentLoadFileData)),
+        M("Procedure ContentSave", Thunk(&I::ContentSave)),
+        M("Procedure ContentSaveAsFile( const iFilename : string; iExporter : IPlaylistExporter; iProgressIndicator : IProgressIndicator)", Thunk(&I::ContentSaveAsFile)),
+        M("Procedure ContentSaveDefault", Thunk(&I::ContentSaveDefault)),
+        M("Function ContainsSlot( iSlot : TDateTime) : boolean", Thunk(&I::ContainsSlot)),
+        M("Procedure SetLastKnownDatabasePlaylistVersion( iSlot : TDateTime; const iVersion : string)", Thunk(&I::SetLastKnownDatabasePlaylistVersion)),
+        M("Procedure SyncDatabasePlaylists( iDatabase : IDatabase)", Thunk(&I::SyncDatabasePlaylists)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEventListItem()
+{
+    using I = IEventListItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEventListItem"), QStringLiteral("ISerializable"), QStringLiteral("Actions/ActionListIntf.h"));
+    t.Methods = {
+        M("Function GetYear : integer", Thunk(&I::GetYear)),
+        M("Procedure SetYear( iValue : integer)", Thunk(&I::SetYear)),
+        M("Function GetMonth : string", Thunk(&I::GetMonth)),
+        M("Procedure SetMonth( const iValue : string)", Thunk(&I::SetMonth)),
+        M("Function GetDay : string", Thunk(&I::GetDay)),
+        M("Procedure SetDay( const iValue : string)", Thunk(&I::SetDay)),
+        M("Function GetWeekday : string", Thunk(&I::GetWeekday)),
+        M("Procedure SetWeekday( const iValue : string)", Thunk(&I::SetWeekday)),
+        M("Function GetHour : string", Thunk(&I::GetHour)),
+        M("Procedure SetHour( const iValue : string)", Thunk(&I::SetHour)),
+        M("Function GetMinute : string", Thunk(&I::GetMinute)),
+        M("Procedure SetMinute( const iValue : string)", Thunk(&I::SetMinute)),
+        M("Function GetSecond : string", Thunk(&I::GetSecond)),
+        M("Procedure SetSecond( const iValue : string)", Thunk(&I::SetSecond)),
+        M("Function GetExpiration : TDateTime", Thunk(&I::GetExpiration)),
+        M("Procedure SetExpiration( iValue : TDateTime)", Thunk(&I::SetExpiration)),
+        M("Function GetLastExecution : TDateTime", Thunk(&I::GetLastExecution)),
+        M("Procedure SetLastExecution( iValue : TDateTime)", Thunk(&I::SetLastExecution)),
+        M("Function GetActions : IActionList", Thunk(&I::GetActions)),
+        M("Function GetDescription : string", Thunk(&I::GetDescription)),
+        M("Procedure SetDescription( const iValue : string)", Thunk(&I::SetDescription)),
+        M("Function GetNextExecution : TDateTime", Thunk(&I::GetNextExecution)),
+        M("Function GetRunInAutomation : boolean", Thunk(&I::GetRunInAutomation)),
+        M("Procedure SetRunInAutomation( iValue : boolean)", Thunk(&I::SetRunInAutomation)),
+        M("Function GetRunInAssist : boolean", Thunk(&I::GetRunInAssist)),
+        M("Procedure SetRunInAssist( iValue : boolean)", Thunk(&I::SetRunInAssist)),
+        M("Function GetRunOnAir : boolean", Thunk(&I::GetRunOnAir)),
+        M("Procedure SetRunOnAir( iValue : boolean)", Thunk(&I::SetRunOnAir)),
+        M("Function GetRunOffAir : boolean", Thunk(&I::GetRunOffAir)),
+        M("Procedure SetRunOffAir( iValue : boolean)", Thunk(&I::SetRunOffAir)),
+        M("Function GetPlaylist : integer", Thunk(&I::GetPlaylist)),
+        M("Procedure SetPlaylist( iValue : integer)", Thunk(&I::SetPlaylist)),
+        M("Function GetEnabled : boolean", Thunk(&I::GetEnabled)),
+        M("Procedure SetEnabled( iValue : boolean)", Thunk(&I::SetEnabled)),
+        M("Function GetNoLogging : boolean", Thunk(&I::GetNoLogging)),
+        M("Procedure SetNoLogging( iValue : boolean)", Thunk(&I::SetNoLogging)),
+        P("GetPatternErrors"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IEventList()
+{
+    using I = IEventList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEventList"), QStringLiteral("ISerializableList"), QStringLiteral("Actions/ActionListIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IEventListItem", Thunk(&I::GetItem)),
+        M("Function GetNextExecution : TDateTime", Thunk(&I::GetNextExecution)),
+        M("Function GetNextItem : IEventListItem", Thunk(&I::GetNextItem)),
+        M("Function GetEnabled : boolean", Thunk(&I::GetEnabled)),
+        M("Procedure SetEnabled( iValue : boolean)", Thunk(&I::SetEnabled)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IRemote()
+{
+    using I = IRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRemote"), QStringLiteral("IConfigObject"), QStringLiteral("Remotes/Core/RemoteControllerIntf.h"));
     return t;
 }
 
@@ -417,24 +667,35 @@ TScriptInterfaceTable Table_IPlaylistItem()
 
 void AppendKestrovaInterfaceTables4(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IAudioDevice());
-    ioTables.push_back(Table_IAudioDeviceList());
-    ioTables.push_back(Table_IAudioSink());
-    ioTables.push_back(Table_IPlaybackDevice());
-    ioTables.push_back(Table_IPlaybackDeviceList());
-    ioTables.push_back(Table_IFileDataRecorder());
-    ioTables.push_back(Table_IRecordDevice());
-    ioTables.push_back(Table_IRecordDeviceList());
-    ioTables.push_back(Table_IAudioRouting());
-    ioTables.push_back(Table_IPlaybackAudioRouting());
-    ioTables.push_back(Table_IRecordAudioRouting());
-    ioTables.push_back(Table_IAction());
-    ioTables.push_back(Table_IRemoteAction());
-    ioTables.push_back(Table_IActionList());
-    ioTables.push_back(Table_IEmergencyAction());
-    ioTables.push_back(Table_IDatabaseAction());
-    ioTables.push_back(Table_IActionCommand());
-    ioTables.push_back(Table_IActionCommandList());
-    ioTables.push_back(Table_IActionCommandController());
-    ioTables.push_back(Table_IPlaylistItem());
+    ioTables.push_back(Table_IAdContainerPlaylistItem());
+    ioTables.push_back(Table_IAdRegionContainerPlaylistItem());
+    ioTables.push_back(Table_IAdContainer());
+    ioTables.push_back(Table_IMultiTrackContainerPlaylistItem());
+    ioTables.push_back(Table_INewsContainerPlaylistItem());
+    ioTables.push_back(Table_IAutoFileContainerPlaylistItem());
+    ioTables.push_back(Table_IDummyPlaylistItem());
+    ioTables.push_back(Table_IErrorPlaylistItem());
+    ioTables.push_back(Table_ICommandPlaylistItem());
+    ioTables.push_back(Table_IBreakPlaylistItem());
+    ioTables.push_back(Table_ISilencePlaylistItem());
+    ioTables.push_back(Table_IInfiniteSilencePlaylistItem());
+    ioTables.push_back(Table_IAddablePlaylistItem());
+    ioTables.push_back(Table_IPersistentPlaylistItemMetadata());
+    ioTables.push_back(Table_IPlaylistItemMetadata());
+    ioTables.push_back(Table_IPlaylistEnumerator());
+    ioTables.push_back(Table_IPlaylist());
+    ioTables.push_back(Table_IMultiPlaylistItemMetadata());
+    ioTables.push_back(Table_IMultiPlaylist());
+    ioTables.push_back(Table_IPlaylistContentProvider());
+    ioTables.push_back(Table_IUntitledPlaylistContentProvider());
+    ioTables.push_back(Table_IFilePlaylistContentProvider());
+    ioTables.push_back(Table_IPlaylistContentInfo());
+    ioTables.push_back(Table_ISourceControl());
+    ioTables.push_back(Table_IPlayerControl());
+    ioTables.push_back(Table_IPlaylistPlayerControl());
+    ioTables.push_back(Table_IPlaybackControlItemMetadata());
+    ioTables.push_back(Table_IPlaybackControl());
+    ioTables.push_back(Table_IEventListItem());
+    ioTables.push_back(Table_IEventList());
+    ioTables.push_back(Table_IRemote());
 }

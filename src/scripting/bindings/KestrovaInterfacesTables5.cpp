@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -52,241 +97,527 @@ namespace {
 
 using namespace ScriptThunks;
 
-TScriptInterfaceTable Table_IFilePlaylistItem()
+TScriptInterfaceTable Table_INetworkClientRemote()
 {
-    using I = IFilePlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFilePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = INetworkClientRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INetworkClientRemote"), QStringLiteral("IRemote"), QStringLiteral("Remotes/Network/NetworkRemoteIntf.h"));
     t.Methods = {
-        M("Function GetFilename : string", Thunk(&I::GetFilename)),
-        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
-        M("Function GetBackupFilename : string", Thunk(&I::GetBackupFilename)),
-        M("Procedure SetBackupFilename( const iValue : string)", Thunk(&I::SetBackupFilename)),
-        M("Function GetCacheFilename : string", Thunk(&I::GetCacheFilename)),
-        M("Procedure SetCacheFilename( const iValue : string)", Thunk(&I::SetCacheFilename)),
-        M("Function GetMaxAge : integer", Thunk(&I::GetMaxAge)),
-        M("Procedure SetMaxAge( iValue : integer)", Thunk(&I::SetMaxAge)),
-        M("Function GetMaxAgeFilename : string", Thunk(&I::GetMaxAgeFilename)),
-        M("Procedure SetMaxAgeFilename( const iValue : string)", Thunk(&I::SetMaxAgeFilename)),
-        M("Function GetRAMFileData : IFileData", Thunk(&I::GetRAMFileData)),
-        M("Procedure SetRAMFileData( iValue : IFileData)", Thunk(&I::SetRAMFileData)),
-        M("Function GetLevel( iType : TLevelType) : double", Thunk(&I::GetLevel)),
-        M("Procedure SetLevel( iType : TLevelType; iValue : double)", Thunk(&I::SetLevel)),
-        M("Function GetFileTagData( const iKey : string) : string", Thunk(&I::GetFileTagData)),
-        M("Function LoadKMD : boolean", Thunk(&I::LoadKMD)),
-        M("Procedure SaveKMD", Thunk(&I::SaveKMD)),
-        M("Function CreateFileData( iPurpose : TAudioPurpose) : IFileData", Thunk(&I::CreateFileData)),
-        M("Function GetFileDate( out oDate : TDateTime) : boolean", Thunk(&I::GetFileDate)),
-        M("Procedure Normalize( iMethod : TNormalizationMethod; iProgress : IProgressIndicator)", Thunk(&I::Normalize)),
+        M("Function GetHost : string", Thunk(&I::GetHost)),
+        M("Procedure SetHost( const iValue : string)", Thunk(&I::SetHost)),
+        M("Function GetPort : integer", Thunk(&I::GetPort)),
+        M("Procedure SetPort( iValue : integer)", Thunk(&I::SetPort)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IMetadataHandler()
+TScriptInterfaceTable Table_ITCPRemote()
 {
-    using I = IMetadataHandler;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMetadataHandler"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Analysis/AudioAnalysisIntf.h"));
+    using I = ITCPRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ITCPRemote"), QStringLiteral("INetworkClientRemote"), QStringLiteral("Remotes/Network/NetworkRemoteIntf.h"));
     t.Methods = {
-        M("Procedure SetItem( iItem : IFilePlaylistItem)", Thunk(&I::SetItem)),
-        M("Function GetTagData( const iTag : string) : string", Thunk(&I::GetTagData)),
-        M("Procedure ReadKMDEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadKMDEx)),
-        M("Procedure ReadCustomTagEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadCustomTagEx)),
-        M("Procedure ReadDurationEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadDurationEx)),
-        M("Procedure ReadNativeTagsEx( var ioWantedParts : TMetadataParts; var ioWantedCues : TCuePositionTypes)", Thunk(&I::ReadNativeTagsEx)),
-        M("Function ReadAlbumArt( out oMimeType : string; out oData : RawByteString) : boolean", Thunk(&I::ReadAlbumArt)),
-        M("Procedure WriteKMD", Thunk(&I::WriteKMD)),
-        M("Procedure WriteCustomTag", Thunk(&I::WriteCustomTag)),
+        M("Procedure SendString( const iString : RawByteString)", Thunk(&I::SendString)),
+        M("Procedure WriteLine( const iLine : string)", Thunk(&I::WriteLine)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IStreamPlaylistItem()
+TScriptInterfaceTable Table_IWebSocketRemote()
 {
-    using I = IStreamPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStreamPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IWebSocketRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IWebSocketRemote"), QStringLiteral("IRemote"), QStringLiteral("Remotes/Network/NetworkRemoteIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IRemoteList()
+{
+    using I = IRemoteList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRemoteList"), QStringLiteral("IConfigObjectList"), QStringLiteral("Remotes/Core/RemoteControllerIntf.h"));
     t.Methods = {
-        M("Function GetURL : string", Thunk(&I::GetURL)),
-        M("Procedure SetURL( const iValue : string)", Thunk(&I::SetURL)),
-        M("Function GetTimeout : integer", Thunk(&I::GetTimeout)),
-        M("Procedure SetTimeout( iValue : integer)", Thunk(&I::SetTimeout)),
-        M("Function GetFadeIn : integer", Thunk(&I::GetFadeIn)),
-        M("Procedure SetFadeIn( iValue : integer)", Thunk(&I::SetFadeIn)),
-        M("Function GetSilenceDetection : integer", Thunk(&I::GetSilenceDetection)),
-        M("Procedure SetSilenceDetection( iValue : integer)", Thunk(&I::SetSilenceDetection)),
+        M("Function GetItem( iIndex : integer) : IRemote", Thunk(&I::GetItem)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IInfiniteStreamPlaylistItem()
+TScriptInterfaceTable Table_IRemoteController()
 {
-    using I = IInfiniteStreamPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteStreamPlaylistItem"), QStringLiteral("IStreamPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IFiniteStreamPlaylistItem()
-{
-    using I = IFiniteStreamPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFiniteStreamPlaylistItem"), QStringLiteral("IStreamPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_ILiveFeedPlaylistItem()
-{
-    using I = ILiveFeedPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IRemoteController;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRemoteController"), QStringLiteral("IRemoteList"), QStringLiteral("Remotes/Core/RemoteControllerIntf.h"));
     t.Methods = {
-        M("Function GetRecordDeviceIndex : integer", Thunk(&I::GetRecordDeviceIndex)),
-        M("Procedure SetRecordDeviceIndex( iValue : integer)", Thunk(&I::SetRecordDeviceIndex)),
-        M("Function GetDelay : double", Thunk(&I::GetDelay)),
-        M("Procedure SetDelay( iValue : double)", Thunk(&I::SetDelay)),
-        M("Function GetFadeIn : integer", Thunk(&I::GetFadeIn)),
-        M("Procedure SetFadeIn( iValue : integer)", Thunk(&I::SetFadeIn)),
-        M("Function GetSilenceDetection : integer", Thunk(&I::GetSilenceDetection)),
-        M("Procedure SetSilenceDetection( iValue : integer)", Thunk(&I::SetSilenceDetection)),
+        M("Procedure ExecuteCommand( const iCommand : string)", Thunk(&I::ExecuteCommand)),
+        P("ExecuteCommandWithPolicy"),
+        P("AddCommandHandler"),
+        P("RemoveCommandHandler"),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IInfiniteLiveFeedPlaylistItem()
+TScriptInterfaceTable Table_ILogInterface()
 {
-    using I = IInfiniteLiveFeedPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteLiveFeedPlaylistItem"), QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IFiniteLiveFeedPlaylistItem()
-{
-    using I = IFiniteLiveFeedPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFiniteLiveFeedPlaylistItem"), QStringLiteral("ILiveFeedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IContainerLikePlaylistItem()
-{
-    using I = IContainerLikePlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IContainerLikePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = ILogInterface;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogInterface"), QStringLiteral("IConfigObject"), QStringLiteral("logging/LoggerIntf.h"));
     t.Methods = {
-        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
+        M("Function GetScope : TLoggingScopeOptions", Thunk(&I::GetScope)),
+        M("Procedure SetScope( iValue : TLoggingScopeOptions)", Thunk(&I::SetScope)),
+        M("Function GetIncludeItemTypes : TPlaylistItemTypes", Thunk(&I::GetIncludeItemTypes)),
+        M("Procedure SetIncludeItemTypes( iValue : TPlaylistItemTypes)", Thunk(&I::SetIncludeItemTypes)),
+        P("GetRegions"),
+        P("SetRegions"),
+        M("Function GetOptions : TLogInterfaceOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TLogInterfaceOptions)", Thunk(&I::SetOptions)),
+        P("Log"),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IEmbeddedPlaylistPlaylistItem()
+TScriptInterfaceTable Table_ISystemLogInterface()
 {
-    using I = IEmbeddedPlaylistPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IEmbeddedPlaylistPlaylistItem"), QStringLiteral("IContainerLikePlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IAggregatedPlaylistItem()
-{
-    using I = IAggregatedPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = ISystemLogInterface;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISystemLogInterface"), QStringLiteral("IConfigObject"), QStringLiteral("logging/SystemLogIntf.h"));
     t.Methods = {
-        M("Function GetMultiPlaylist( iBlacklist : IPlaylist; out oErrorCount : integer) : IMultiPlaylist", Thunk(&I::GetMultiPlaylist)),
-        M("Function GetCachedMultiPlaylist : IMultiPlaylist", Thunk(&I::GetCachedMultiPlaylist)),
+        M("Function GetCategories : TLogCategories", Thunk(&I::GetCategories)),
+        M("Procedure SetCategories( iValue : TLogCategories)", Thunk(&I::SetCategories)),
+        P("Log"),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_ISinglePlaylistAggregatedPlaylistItem()
+TScriptInterfaceTable Table_IMixer()
 {
-    using I = ISinglePlaylistAggregatedPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISinglePlaylistAggregatedPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IMixer;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMixer"), QStringLiteral("IUNKNOWN"), QStringLiteral("Actions/MixerControl.h"));
     t.Methods = {
-        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
+        M("Function GetProductName : string", Thunk(&I::GetProductName)),
+        M("Function GetDestinationCount : integer", Thunk(&I::GetDestinationCount)),
+        M("Procedure Mute( iDestination, iConnection : integer)", Thunk(&I::Mute)),
+        M("Procedure Unmute( iDestination, iConnection : integer)", Thunk(&I::Unmute)),
+        M("Function IsMuted( iDestination, iConnection : integer) : boolean", Thunk(&I::IsMuted)),
+        M("Procedure GetVolume( iDestination, iConnection : integer; out oLeft, oRight : integer)", Thunk(&I::GetVolume)),
+        M("Procedure SetVolume( iDestination, iConnection, iLeft, iRight : integer)", Thunk(&I::SetVolume)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IContainerPlaylistItem()
+TScriptInterfaceTable Table_ISerialPortManager()
 {
-    using I = IContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = ISerialPortManager;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISerialPortManager"), QStringLiteral("IUNKNOWN"), QStringLiteral("Remotes/Serial/SerialPortManagerIntf.h"));
     t.Methods = {
-        M("Function GetPlaylist : IPlaylist", Thunk(&I::GetPlaylist)),
-        M("Function GetInnerFadeDuration : double", Thunk(&I::GetInnerFadeDuration)),
-        M("Procedure SetInnerFadeDuration( iValue : double)", Thunk(&I::SetInnerFadeDuration)),
+        M("Function GetPortList : IStrings", Thunk(&I::GetPortList)),
+        M("Function GetPort( const iName : string) : IComPort", Thunk(&I::GetPort)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IHookContainerPlaylistItem()
+TScriptInterfaceTable Table_IComPort()
 {
-    using I = IHookContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IHookContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IComPort;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IComPort"), QStringLiteral("IObservable"), QStringLiteral("Remotes/Serial/SerialPortManagerIntf.h"));
+    t.Methods = {
+        P("SetParameters"),
+        M("Procedure SetRxBuffer( iSize : integer)", Thunk(&I::SetRxBuffer)),
+        M("Procedure SetTxBuffer( iSize : integer)", Thunk(&I::SetTxBuffer)),
+        M("Procedure Open", Thunk(&I::Open)),
+        M("Procedure Close", Thunk(&I::Close)),
+        M("Procedure SendStr( const iTx : RawByteString)", Thunk(&I::SendStr)),
+        M("Function GetPort : integer", Thunk(&I::GetPort)),
+        M("Procedure SetDTR( iValue : boolean)", Thunk(&I::SetDTR)),
+    };
     return t;
 }
 
-TScriptInterfaceTable Table_IAutoHookContainerPlaylistItem()
+TScriptInterfaceTable Table_IFilePlaylistItemClass()
 {
-    using I = IAutoHookContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoHookContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IFilePlaylistItemClass;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFilePlaylistItemClass"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
     t.Methods = {
+        M("Function SupportsExtension( const iExtension : string) : boolean", Thunk(&I::SupportsExtension)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFactory()
+{
+    using I = IFactory;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFactory"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Objects/FactoryIntf.h"));
+    t.Methods = {
+        M("Function CreatePlaylist : IPlaylist", Thunk(&I::CreatePlaylist)),
+        M("Function CreateTemporaryPlaylist : IPlaylist", Thunk(&I::CreateTemporaryPlaylist)),
+        M("Function CreateMultiPlaylist : IMultiPlaylist", Thunk(&I::CreateMultiPlaylist)),
+        M("Function CreateActionList : IActionList", Thunk(&I::CreateActionList)),
+        M("Function CreateEventList : IEventList", Thunk(&I::CreateEventList)),
+        M("Function CreateStrings : IStrings", Thunk(&I::CreateStrings)),
+        M("Function CreateLoggingTicketList : ILoggingTicketList", Thunk(&I::CreateLoggingTicketList)),
+        M("Function CreateFilePlaylistItem( const iFilename : string; iTasks : TFileImportTasks) : IPlaylistItem", Thunk(&I::CreateFilePlaylistItem)),
+        M("Function CreateFilePlaylistItemWithDefaultType( const iFilename : string; iTasks : TFileImportTasks; iDefaultItemType : TPlaylistItemType) : IPlaylistItem", Thunk(&I::CreateFilePlaylistItemWithDefaultType)),
+        M("Function CreatePlaylistItemFromFile( const iFilename : string; iTasks : TFileImportTasks; iLookup : IItemLookup) : IPlaylistItem", Thunk(&I::CreatePlaylistItemFromFile)),
+        M("Function CreatePlaylistItemFromFileWithDefaultType( const iFilename : string; iTasks : TFileImportTasks; iDefaultItemType : TPlaylistItemType; iLookup : IItemLookup) : IPlaylistItem", Thunk(&I::CreatePlaylistItemFromFileWithDefaultType)),
+        M("Function CreatePlaylistItemFromXML( iNode : ISXMLNode) : IPlaylistItem", Thunk(&I::CreatePlaylistItemFromXML)),
+        M("Function CreatePlaylistItemFromXMLString( const iXML : string) : IPlaylistItem", Thunk(&I::CreatePlaylistItemFromXMLString)),
+        M("Function CreatePlaylistItemFromPersistentObject( iValue : IPersistentObject) : IPlaylistItem", Thunk(&I::CreatePlaylistItemFromPersistentObject)),
+        M("Function CreateBreakPlaylistItem : IPlaylistItem", Thunk(&I::CreateBreakPlaylistItem)),
+        M("Function CreateCommandPlaylistItem : IPlaylistItem", Thunk(&I::CreateCommandPlaylistItem)),
+        M("Function CreateContainerPlaylistItem : IContainerPlaylistItem", Thunk(&I::CreateContainerPlaylistItem)),
+        M("Function CreateRegionContainerPlaylistItem : IRegionContainerPlaylistItem", Thunk(&I::CreateRegionContainerPlaylistItem)),
+        M("Function CreateAdContainerPlaylistItem : IAdContainerPlaylistItem", Thunk(&I::CreateAdContainerPlaylistItem)),
+        M("Function CreateAdRegionContainerPlaylistItem : IAdRegionContainerPlaylistItem", Thunk(&I::CreateAdRegionContainerPlaylistItem)),
+        M("Function CreateNewsContainerPlaylistItem : IContainerPlaylistItem", Thunk(&I::CreateNewsContainerPlaylistItem)),
+        M("Function CreateDummyPlaylistItem : IPlaylistItem", Thunk(&I::CreateDummyPlaylistItem)),
+        M("Function CreateSilencePlaylistItem : ISilencePlaylistItem", Thunk(&I::CreateSilencePlaylistItem)),
+        M("Function CreateStreamPlaylistItem : IPlaylistItem", Thunk(&I::CreateStreamPlaylistItem)),
+        M("Function CreatePlaylistFromFile( const iFilename : string) : IPlaylist", Thunk(&I::CreatePlaylistFromFile)),
+        M("Function CreateHookContainer( iItems : IPlaylist) : IContainerPlaylistItem", Thunk(&I::CreateHookContainer)),
+        M("Function CreateMetadataHandler( iItem : IFilePlaylistItem) : IMetadataHandler", Thunk(&I::CreateMetadataHandler)),
+        M("Function CreateEventListItem : IEventListItem", Thunk(&I::CreateEventListItem)),
+        M("Function CreatePersistentNull : IPersistentNull", Thunk(&I::CreatePersistentNull)),
+        M("Function CreatePersistentNumber( iValue : double) : IPersistentNumber", Thunk(&I::CreatePersistentNumber)),
+        M("Function CreatePersistentString( const iValue : string) : IPersistentString", Thunk(&I::CreatePersistentString)),
+        M("Function CreatePersistentBoolean( iValue : boolean) : IPersistentBoolean", Thunk(&I::CreatePersistentBoolean)),
+        M("Function CreatePersistentObject : IPersistentObject", Thunk(&I::CreatePersistentObject)),
+        M("Function CreatePersistentArray : IPersistentArray", Thunk(&I::CreatePersistentArray)),
+        P("GetClasses"),
+        P("TryCreateObject"),
+        P("CreateObject"),
+        P("TryCreateObjectByClassID"),
+        P("CreateObjectByClassID"),
+        M("Function CreateXMLDocument : ISXMLDocument", Thunk(&I::CreateXMLDocument)),
+        M("Function CreateXMLDocumentFromString( const iString : string) : ISXMLDocument", Thunk(&I::CreateXMLDocumentFromString)),
+        P("RegisterClass"),
+        M("Function GetFileImportOptions : TFileImportOptions", Thunk(&I::GetFileImportOptions)),
+        M("Procedure SetFileImportOptions( iValue : TFileImportOptions)", Thunk(&I::SetFileImportOptions)),
+        M("Function GetDefaultImportTasks : TFileImportTasks", Thunk(&I::GetDefaultImportTasks)),
+        M("Procedure SetDefaultImportTasks( iValue : TFileImportTasks)", Thunk(&I::SetDefaultImportTasks)),
+        M("Function GetDefaultItemType : TPlaylistItemType", Thunk(&I::GetDefaultItemType)),
+        M("Procedure SetDefaultItemType( iValue : TPlaylistItemType)", Thunk(&I::SetDefaultItemType)),
+        M("Function GetDefaultTrackCueDataItemType : TPlaylistItemType", Thunk(&I::GetDefaultTrackCueDataItemType)),
+        M("Procedure SetDefaultTrackCueDataItemType( iValue : TPlaylistItemType)", Thunk(&I::SetDefaultTrackCueDataItemType)),
+        M("Function GetKMDFolder : string", Thunk(&I::GetKMDFolder)),
+        M("Procedure SetKMDFolder( const iValue : string)", Thunk(&I::SetKMDFolder)),
+        M("Procedure RegisterAudioFileExtension( const iExtension : string)", Thunk(&I::RegisterAudioFileExtension)),
+        M("Function GetAudioFileExtensions : IStrings", Thunk(&I::GetAudioFileExtensions)),
+        M("Function IsAudioFile( const iFilename : string) : boolean", Thunk(&I::IsAudioFile)),
+        M("Function IsPlaylistFile( const iFilename : string) : boolean", Thunk(&I::IsPlaylistFile)),
+        M("Function CreateStreamData( const iURL : string; iPreferredSamplerate : integer) : IStreamData", Thunk(&I::CreateStreamData)),
+        M("Function CreateFileAudioSource( iItem : IPlaylistItem; const iURL : string) : IAudioSource", Thunk(&I::CreateFileAudioSource)),
+        M("Function CreateFileDataAudioSource( iItem : IPlaylistItem; iData : IFileData) : IAudioSource", Thunk(&I::CreateFileDataAudioSource)),
+        M("Function CreateNetworkStreamAudioSource( iItem : IPlaylistItem; const iURL : string; iDelay, iFadeIn : double; iTimeout : integer; iSilenceDetection : double) : IAudioSource", Thunk(&I::CreateNetworkStreamAudioSource)),
+        M("Function CreateRecordDeviceAudioSource( iItem : IPlaylistItem; iDevice : IRecordDevice; iDelay, iFadeIn : double; iTimeout : integer; iSilenceDetection : double) : IAudioSource", Thunk(&I::CreateRecordDeviceAudioSource)),
+        P("CreateMultiAudioSource"),
+        P("CreatePlaybackSink"),
+        P("CreateItemTypePlaybackSinks"),
+        M("Function CreatePeakAnalyzer( iItem : IPlaylistItem) : IPeakAnalyzer", Thunk(&I::CreatePeakAnalyzer)),
+        M("Function CreateItemSearchQuery( const iTerm : string) : IItemSearchQuery", Thunk(&I::CreateItemSearchQuery)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IConfigValuesList()
+{
+    using I = IConfigValuesList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IConfigValuesList"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Config/ConfigValuesIntf.h"));
+    t.Methods = {
+        M("Function Get( iIndex : integer) : IConfigValues", Thunk(&I::Get)),
+        M("Function GetCapacity : integer", Thunk(&I::GetCapacity)),
         M("Function GetCount : integer", Thunk(&I::GetCount)),
+        M("Procedure Put( iIndex : integer; iItem : IConfigValues)", Thunk(&I::Put)),
+        M("Procedure SetCapacity( iValue : integer)", Thunk(&I::SetCapacity)),
         M("Procedure SetCount( iValue : integer)", Thunk(&I::SetCount)),
-        M("Procedure SetCurrentItems( iItems : IPlaylist)", Thunk(&I::SetCurrentItems)),
+        M("Procedure Clear", Thunk(&I::Clear)),
+        M("Procedure Delete( iIndex : integer)", Thunk(&I::Delete)),
+        M("Procedure Exchange( iIndex1, iIndex2 : integer)", Thunk(&I::Exchange)),
+        M("Function First : IConfigValues", Thunk(&I::First)),
+        M("Function IndexOf( iItem : IConfigValues) : integer", Thunk(&I::IndexOf)),
+        M("Function Add( iItem : IConfigValues) : integer", Thunk(&I::Add)),
+        M("Procedure Insert( iIndex : integer; iItem : IConfigValues)", Thunk(&I::Insert)),
+        M("Function Last : IConfigValues", Thunk(&I::Last)),
+        M("Function Remove( iItem : IConfigValues) : integer", Thunk(&I::Remove)),
+        M("Procedure Lock", Thunk(&I::Lock)),
+        M("Procedure Unlock", Thunk(&I::Unlock)),
+        M("Function GetItem( iIndex : integer) : IConfigValues", Thunk(&I::GetItem)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAutoHookContainerMarkerPlaylistItem()
+TScriptInterfaceTable Table_IConfigValues()
 {
-    using I = IAutoHookContainerMarkerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoHookContainerMarkerPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
-{
-    using I = IRegionContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IConfigValues;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IConfigValues"), QStringLiteral("IStrings"), QStringLiteral("Classes/Config/ConfigValuesIntf.h"));
     t.Methods = {
-        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
-        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
-        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
-        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
-        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
-        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
+        M("Function ReadString( const iKey, iDefault : string) : string", Thunk(&I::ReadString)),
+        M("Function ReadPassword( const iKey, iDefault : string) : string", Thunk(&I::ReadPassword)),
+        M("Function ReadInteger( const iKey : string; iDefault : integer) : integer", Thunk(&I::ReadInteger)),
+        M("Function ReadFloat( const iKey : string; iDefault : double) : double", Thunk(&I::ReadFloat)),
+        M("Function ReadOnOff( const iKey : string; iDefault : boolean) : boolean", Thunk(&I::ReadOnOff)),
+        M("Function ReadColor( const iKey : string; iDefault : integer) : integer", Thunk(&I::ReadColor)),
+        P("ReadFont"),
+        M("Function ReadList( const iKey : string) : IStrings", Thunk(&I::ReadList)),
+        P("ReadStringArray"),
+        M("Function ReadNameValueList( const iKey1, iKey2 : string) : IStrings", Thunk(&I::ReadNameValueList)),
+        M("Function ReadValues( const iPrefix : string) : IConfigValues", Thunk(&I::ReadValues)),
+        M("Function ReadSubSection( const iPrefix : string) : IConfigValuesList", Thunk(&I::ReadSubSection)),
+        M("Procedure WriteString( const iKey, iValue : string)", Thunk(&I::WriteString)),
+        M("Procedure WritePassword( const iKey, iValue : string)", Thunk(&I::WritePassword)),
+        M("Procedure WriteInteger( const iKey : string; iValue : integer)", Thunk(&I::WriteInteger)),
+        M("Procedure WriteFloat( const iKey : string; iValue : double)", Thunk(&I::WriteFloat)),
+        M("Procedure WriteOnOff( const iKey : string; iValue : boolean)", Thunk(&I::WriteOnOff)),
+        M("Procedure WriteColor( const iKey : string; iValue : integer)", Thunk(&I::WriteColor)),
+        P("WriteFont"),
+        M("Procedure WriteList( const iKey : string; iList : IStrings)", Thunk(&I::WriteList)),
+        P("WriteStringArray"),
+        M("Procedure WriteNameValueList( const iKey1, iKey2 : string; iList : IStrings)", Thunk(&I::WriteNameValueList)),
+        M("Procedure WriteValues( const iPrefix : string; iValues : IConfigValues)", Thunk(&I::WriteValues)),
+        M("Procedure WriteSubSection( const iPrefix : string; iValues : IConfigValuesList)", Thunk(&I::WriteSubSection)),
+        M("Procedure DeleteKey( const iKey : string)", Thunk(&I::DeleteKey)),
+        M("Function CloneValues : IConfigValues", Thunk(&I::CloneValues)),
+        M("Procedure Merge( iOther : IStrings)", Thunk(&I::Merge)),
+        M("Function AsStrings : IStrings", Thunk(&I::AsStrings)),
+        M("Function This : IConfigValues", Thunk(&I::This)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAdContainerPlaylistItem()
+TScriptInterfaceTable Table_IConfiguration()
 {
-    using I = IAdContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdContainerPlaylistItem"), QStringLiteral("IContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IConfiguration;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IConfiguration"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Config/ConfigurationIntf.h"));
     t.Methods = {
-        M("Function GetRegionMapping : string", Thunk(&I::GetRegionMapping)),
-        M("Procedure SetRegionMapping( const iValue : string)", Thunk(&I::SetRegionMapping)),
+        M("Function ConfigExists( const iCategory : string) : boolean", Thunk(&I::ConfigExists)),
+        M("Function SectionExists( const iCategory, iSection : string) : boolean", Thunk(&I::SectionExists)),
+        M("Function ReadString( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadString)),
+        P("ReadStringEx"),
+        M("Function ReadStringSafe( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadStringSafe)),
+        M("Procedure WriteString( const iCategory, iSection, iKey, iValue : string)", Thunk(&I::WriteString)),
+        M("Function ReadInteger( const iCategory, iSection, iKey : string; iDefault : integer) : integer", Thunk(&I::ReadInteger)),
+        P("ReadIntegerEx"),
+        M("Procedure WriteInteger( const iCategory, iSection, iKey : string; iValue : integer)", Thunk(&I::WriteInteger)),
+        M("Function ReadPassword( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadPassword)),
+        M("Procedure WritePassword( const iCategory, iSection, iKey, iValue : string)", Thunk(&I::WritePassword)),
+        M("Function ReadFloat( const iCategory, iSection, iKey : string; iDefault : double) : double", Thunk(&I::ReadFloat)),
+        P("ReadFloatEx"),
+        M("Procedure WriteFloat( const iCategory, iSection, iKey : string; iValue : double)", Thunk(&I::WriteFloat)),
+        M("Function ReadOnOff( const iCategory, iSection, iKey : string; iDefault : boolean) : boolean", Thunk(&I::ReadOnOff)),
+        P("ReadOnOffEx"),
+        M("Procedure WriteOnOff( const iCategory, iSection, iKey : string; iValue : boolean)", Thunk(&I::WriteOnOff)),
+        M("Function ReadColor( const iCategory, iSection, iKey : string; iDefault : integer) : integer", Thunk(&I::ReadColor)),
+        P("ReadColorEx"),
+        M("Procedure WriteColor( const iCategory, iSection, iKey : string; iValue : integer)", Thunk(&I::WriteColor)),
+        P("ReadFont"),
+        P("ReadFontEx"),
+        P("WriteFont"),
+        M("Function ReadSectionValues( const iCategory, iSection : string) : IConfigValues", Thunk(&I::ReadSectionValues)),
+        M("Procedure WriteSectionValues( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::WriteSectionValues)),
+        M("Procedure AppendSectionValues( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::AppendSectionValues)),
+        P("ReadSectionValuesEx"),
+        M("Function ReadSectionItems( const iCategory, iSection : string) : IStrings", Thunk(&I::ReadSectionItems)),
+        M("Procedure WriteSectionItems( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::WriteSectionItems)),
+        M("Function GetSections( const iCategory : string) : IStrings", Thunk(&I::GetSections)),
+        M("Procedure EraseSection( const iCategory, iSection : string)", Thunk(&I::EraseSection)),
+        M("Procedure EraseCategory( const iCategory : string)", Thunk(&I::EraseCategory)),
+        M("Function ReadMultiSectionValues( const iCategory, iPrefix : string) : IConfigValuesList", Thunk(&I::ReadMultiSectionValues)),
+        M("Procedure WriteMultiSectionValues( const iCategory, iPrefix : string; iValues : IConfigValuesList)", Thunk(&I::WriteMultiSectionValues)),
+        M("Procedure DeleteKey( const iCategory, iSection, iKey : string)", Thunk(&I::DeleteKey)),
+        M("Procedure Flush", Thunk(&I::Flush)),
+        M("Procedure ReleaseFile( const iCategory : string)", Thunk(&I::ReleaseFile)),
+        M("Procedure ReleaseAllFiles", Thunk(&I::ReleaseAllFiles)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAdRegionContainerPlaylistItem()
+TScriptInterfaceTable Table_IFileStorage()
 {
-    using I = IAdRegionContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdRegionContainerPlaylistItem"), QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IFileStorage;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileStorage"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
     t.Methods = {
-        M("Function GetRegionMapping : string", Thunk(&I::GetRegionMapping)),
-        M("Procedure SetRegionMapping( const iValue : string)", Thunk(&I::SetRegionMapping)),
+        M("Function GetWarnings : IStrings", Thunk(&I::GetWarnings)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAdContainer()
+TScriptInterfaceTable Table_IPlaylistStorage()
 {
-    using I = IAdContainer;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAdContainer"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IPlaylistStorage;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistStorage"), QStringLiteral("IFileStorage"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistExporter()
+{
+    using I = IPlaylistExporter;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistExporter"), QStringLiteral("IPlaylistStorage"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
     t.Methods = {
-        M("Function GetAdDatabase : string", Thunk(&I::GetAdDatabase)),
-        M("Procedure SetAdDatabase( const iValue : string)", Thunk(&I::SetAdDatabase)),
-        M("Function GetAdStation : string", Thunk(&I::GetAdStation)),
-        M("Procedure SetAdStation( const iValue : string)", Thunk(&I::SetAdStation)),
-        M("Function GetAdSlot : TDateTime", Thunk(&I::GetAdSlot)),
-        M("Procedure SetAdSlot( iValue : TDateTime)", Thunk(&I::SetAdSlot)),
-        M("Function GetAdBlock : integer", Thunk(&I::GetAdBlock)),
-        M("Procedure SetAdBlock( iValue : integer)", Thunk(&I::SetAdBlock)),
+        M("Procedure SavePlaylist( iPlaylist : IPlaylist; const iFilename : string; iProgress : IProgressIndicator)", Thunk(&I::SavePlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistImporter()
+{
+    using I = IPlaylistImporter;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistImporter"), QStringLiteral("IPlaylistStorage"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Procedure SetItemLookup( iValue : IItemLookup)", Thunk(&I::SetItemLookup)),
+        M("Procedure SetFileImportTasks( iValue : TFileImportTasks)", Thunk(&I::SetFileImportTasks)),
+        M("Procedure SetDefaultItemType( iValue : TPlaylistItemType)", Thunk(&I::SetDefaultItemType)),
+        M("Procedure SetHourSplitMode( iValue : TPlaylistSplitMode)", Thunk(&I::SetHourSplitMode)),
+        M("Procedure SetHourSplitParameter( const iValue : string)", Thunk(&I::SetHourSplitParameter)),
+        M("Procedure SetBlockSplitMode( iValue : TPlaylistSplitMode)", Thunk(&I::SetBlockSplitMode)),
+        M("Procedure SetBlockSplitParameter( const iValue : string)", Thunk(&I::SetBlockSplitParameter)),
+        M("Procedure SetAudioFileFolder( const iValue : string)", Thunk(&I::SetAudioFileFolder)),
+        M("Procedure SetAudioFileExtension( const iValue : string)", Thunk(&I::SetAudioFileExtension)),
+        M("Function FilenameToSlot( const iFilename : string; iStyle : TPlaylistImportStyle; out oSlot : TDateTime; out oBlock : integer) : boolean", Thunk(&I::FilenameToSlot)),
+        M("Function LoadPlaylist( const iFilename : string; iProgress : IProgressIndicator) : IPlaylist", Thunk(&I::LoadPlaylist)),
+        M("Function LoadPlaylistHour( const iFilename : string; iHour : integer; iProgress : IProgressIndicator) : IPlaylist", Thunk(&I::LoadPlaylistHour)),
+        M("Function LoadPlaylistBlock( const iFilename : string; iHour, iBlock : integer; iProgress : IProgressIndicator) : IPlaylist", Thunk(&I::LoadPlaylistBlock)),
+        M("Function CreateExporter : IPlaylistExporter", Thunk(&I::CreateExporter)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileStorageClass()
+{
+    using I = IFileStorageClass;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileStorageClass"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    t.Methods = {
+        M("Function GetExtensions : IStrings", Thunk(&I::GetExtensions)),
+        M("Function SupportsExtension( const iExtension : string) : boolean", Thunk(&I::SupportsExtension)),
+        M("Function GetFileFilter : IStrings", Thunk(&I::GetFileFilter)),
+        M("Function GetDefaultExtension : string", Thunk(&I::GetDefaultExtension)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IExtPlaylistImporter()
+{
+    using I = IExtPlaylistImporter;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IExtPlaylistImporter"), QStringLiteral("IBaseConfigObject"), QStringLiteral("Playlist/Importers/PlaylistImportSettings.h"));
+    t.Methods = {
+        M("Function GetPlaylist( iSlot : TDateTime; iBlock, iRegion : integer; iLookup : IItemLookup; iImportTasks : TFileImportTasks) : IPlaylist", Thunk(&I::GetPlaylist)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAutoCueEngine()
+{
+    using I = IAutoCueEngine;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoCueEngine"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Analysis/AudioAnalysisIntf.h"));
+    t.Methods = {
+        M("Procedure PerformAutoCueSelective( iItem : IFilePlaylistItem; iTypes : TCuePositionTypes; iForce : boolean)", Thunk(&I::PerformAutoCueSelective)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILoudnessAnalyzer()
+{
+    using I = ILoudnessAnalyzer;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILoudnessAnalyzer"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Analysis/AudioAnalysisIntf.h"));
+    t.Methods = {
+        P("AnalyzeFile"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IModule()
+{
+    using I = IModule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IModule"), QStringLiteral("IUpdateObject"), QStringLiteral("Classes/Objects/Module.h"));
+    t.Methods = {
+        M("Function GetCommandList : IStrings", Thunk(&I::GetCommandList)),
+        M("Procedure InitializeClasses", Thunk(&I::InitializeClasses)),
+        M("Procedure Initialize", Thunk(&I::Initialize)),
+        M("Procedure Finalize", Thunk(&I::Finalize)),
+        M("Function IsHidden : boolean", Thunk(&I::IsHidden)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IModuleList()
+{
+    using I = IModuleList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IModuleList"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Objects/ModuleList.h"));
+    t.Methods = {
+        M("Procedure Add( iModule : IModule)", Thunk(&I::Add)),
+        M("Function GetCount : integer", Thunk(&I::GetCount)),
+        M("Function GetItem( iIndex : integer) : IModule", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileManager()
+{
+    using I = IFileManager;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileManager"), QStringLiteral("IUpdateObject"), QStringLiteral("Classes/FileAccess/FileManagerIntf.h"));
+    t.Methods = {
+        M("Function GetEnabled : boolean", Thunk(&I::GetEnabled)),
+        M("Procedure SetEnabled( iValue : boolean)", Thunk(&I::SetEnabled)),
+        M("Function GetOptions : TFileManagementOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TFileManagementOptions)", Thunk(&I::SetOptions)),
+        M("Function GetMemoryFileLimit : integer", Thunk(&I::GetMemoryFileLimit)),
+        M("Procedure SetMemoryFileLimit( iValue : integer)", Thunk(&I::SetMemoryFileLimit)),
+        M("Function CreateFileDataForFile( const iFilename : string; iPurpose : TAudioPurpose; iMonitor : boolean) : IFileData", Thunk(&I::CreateFileDataForFile)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILogInterfaceList()
+{
+    using I = ILogInterfaceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogInterfaceList"), QStringLiteral("IConfigObjectList"), QStringLiteral("logging/LoggerIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ILogInterface", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILoggingTicket()
+{
+    using I = ILoggingTicket;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILoggingTicket"), QStringLiteral("IUNKNOWN"), QStringLiteral("logging/LoggingTicketListIntf.h"));
+    t.Methods = {
+        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
+        M("Function GetUniqueID : string", Thunk(&I::GetUniqueID)),
+        M("Procedure SetCurrentTitle( const iValue : string)", Thunk(&I::SetCurrentTitle)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILoggingTicketList()
+{
+    using I = ILoggingTicketList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILoggingTicketList"), QStringLiteral("IUpdateObject"), QStringLiteral("logging/LoggingTicketListIntf.h"));
+    t.Methods = {
+        M("Procedure Add( iTicket : ILoggingTicket)", Thunk(&I::Add)),
+        M("Procedure RemoveByUniqueID( const iUniqueID : string)", Thunk(&I::RemoveByUniqueID)),
+        M("Function GetCount : integer", Thunk(&I::GetCount)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ISystemLogInterfaceList()
+{
+    using I = ISystemLogInterfaceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISystemLogInterfaceList"), QStringLiteral("IConfigObjectList"), QStringLiteral("logging/SystemLogIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ISystemLogInterface", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ISystemLog()
+{
+    using I = ISystemLog;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISystemLog"), QStringLiteral("IUpdateObject"), QStringLiteral("logging/SystemLogIntf.h"));
+    t.Methods = {
+        M("Procedure Log( iCategory : TLogCategory; const iMessage : string; iData : IPersistentObject; iLocalOnly : boolean)", Thunk(&I::Log)),
+        P("LogFmt"),
+        M("Procedure DebugLog( iCategory : TDebugLogCategory; const iMessage : string; iData : IPersistentObject; iLocalOnly : boolean)", Thunk(&I::DebugLog)),
+        P("DebugLogFmt"),
+        P("GetSettings"),
+        P("SetSettings"),
+        M("Function GetDefaultFileLogFolder : string", Thunk(&I::GetDefaultFileLogFolder)),
+        M("Function GetEffectiveFileLogFolder : string", Thunk(&I::GetEffectiveFileLogFolder)),
+        P("GetEntries"),
+        M("Function GetFirstSeqNo : int64", Thunk(&I::GetFirstSeqNo)),
+        M("Function GetLastSeqNo : int64", Thunk(&I::GetLastSeqNo)),
+        M("Function GetLogInterfaces : ISystemLogInterfaceList", Thunk(&I::GetLogInterfaces)),
     };
     return t;
 }
@@ -295,24 +626,35 @@ TScriptInterfaceTable Table_IAdContainer()
 
 void AppendKestrovaInterfaceTables5(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IFilePlaylistItem());
-    ioTables.push_back(Table_IMetadataHandler());
-    ioTables.push_back(Table_IStreamPlaylistItem());
-    ioTables.push_back(Table_IInfiniteStreamPlaylistItem());
-    ioTables.push_back(Table_IFiniteStreamPlaylistItem());
-    ioTables.push_back(Table_ILiveFeedPlaylistItem());
-    ioTables.push_back(Table_IInfiniteLiveFeedPlaylistItem());
-    ioTables.push_back(Table_IFiniteLiveFeedPlaylistItem());
-    ioTables.push_back(Table_IContainerLikePlaylistItem());
-    ioTables.push_back(Table_IEmbeddedPlaylistPlaylistItem());
-    ioTables.push_back(Table_IAggregatedPlaylistItem());
-    ioTables.push_back(Table_ISinglePlaylistAggregatedPlaylistItem());
-    ioTables.push_back(Table_IContainerPlaylistItem());
-    ioTables.push_back(Table_IHookContainerPlaylistItem());
-    ioTables.push_back(Table_IAutoHookContainerPlaylistItem());
-    ioTables.push_back(Table_IAutoHookContainerMarkerPlaylistItem());
-    ioTables.push_back(Table_IRegionContainerPlaylistItem());
-    ioTables.push_back(Table_IAdContainerPlaylistItem());
-    ioTables.push_back(Table_IAdRegionContainerPlaylistItem());
-    ioTables.push_back(Table_IAdContainer());
+    ioTables.push_back(Table_INetworkClientRemote());
+    ioTables.push_back(Table_ITCPRemote());
+    ioTables.push_back(Table_IWebSocketRemote());
+    ioTables.push_back(Table_IRemoteList());
+    ioTables.push_back(Table_IRemoteController());
+    ioTables.push_back(Table_ILogInterface());
+    ioTables.push_back(Table_ISystemLogInterface());
+    ioTables.push_back(Table_IMixer());
+    ioTables.push_back(Table_ISerialPortManager());
+    ioTables.push_back(Table_IComPort());
+    ioTables.push_back(Table_IFilePlaylistItemClass());
+    ioTables.push_back(Table_IFactory());
+    ioTables.push_back(Table_IConfigValuesList());
+    ioTables.push_back(Table_IConfigValues());
+    ioTables.push_back(Table_IConfiguration());
+    ioTables.push_back(Table_IFileStorage());
+    ioTables.push_back(Table_IPlaylistStorage());
+    ioTables.push_back(Table_IPlaylistExporter());
+    ioTables.push_back(Table_IPlaylistImporter());
+    ioTables.push_back(Table_IFileStorageClass());
+    ioTables.push_back(Table_IExtPlaylistImporter());
+    ioTables.push_back(Table_IAutoCueEngine());
+    ioTables.push_back(Table_ILoudnessAnalyzer());
+    ioTables.push_back(Table_IModule());
+    ioTables.push_back(Table_IModuleList());
+    ioTables.push_back(Table_IFileManager());
+    ioTables.push_back(Table_ILogInterfaceList());
+    ioTables.push_back(Table_ILoggingTicket());
+    ioTables.push_back(Table_ILoggingTicketList());
+    ioTables.push_back(Table_ISystemLogInterfaceList());
+    ioTables.push_back(Table_ISystemLog());
 }

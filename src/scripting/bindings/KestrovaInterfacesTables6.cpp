@@ -5,21 +5,47 @@
 #include "Actions/ActionListIntf.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DummyAction.h"
+#include "Actions/MixerControl.h"
+#include "Cartwall/CartPlayerControlIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
+#include "Cartwall/CartwallPageControlIntf.h"
+#include "Cartwall/CartwallPageItemIntf.h"
+#include "Cartwall/CartwallTypes.h"
+#include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObjectIntf.h"
 #include "Classes/Config/ConfigObjectList.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
+#include "Classes/FileAccess/FileManagerTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/LogicEngine.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
+#include "Classes/Persistence/AttributeKind.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
+#include "Playlist/Importers/PlaylistImportSettings.h"
+#include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -27,23 +53,42 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
+#include "Playout/AutoMixRuleIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
-#include "Remotes/Core/BaseRemoteAction.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Playout/PlayoutTypes.h"
+#include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/SerialPortManagerIntf.h"
+#include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
 #include "lib/Foundation/Mutex.h"
 #include "lib/Foundation/PersistentStorage.h"
+#include "lib/Foundation/PlaybackControlOptionTypes.h"
+#include "lib/Foundation/PlayerCommandTypes.h"
+#include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
+#include "lib/Foundation/SystemLogEntry.h"
+#include "logging/LogInterfaceTypes.h"
+#include "logging/LoggerIntf.h"
+#include "logging/LoggingTicketListIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceList.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -52,226 +97,574 @@ namespace {
 
 using namespace ScriptThunks;
 
-TScriptInterfaceTable Table_IMultiTrackContainerPlaylistItem()
+TScriptInterfaceTable Table_ILogger()
 {
-    using I = IMultiTrackContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiTrackContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/MultiTrackContainerPlaylistItem.h"));
+    using I = ILogger;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogger"), QStringLiteral("IUNKNOWN"), QStringLiteral("logging/LoggingTicketListIntf.h"));
     t.Methods = {
-        M("Function GetPlaylist : IMultiPlaylist", Thunk(&I::GetPlaylist)),
+        M("Function StartLog( iItem : IPlaylistItem; iRegion : byte; iForceNoForward : boolean) : ILoggingTicket", Thunk(&I::StartLog)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_INewsContainerPlaylistItem()
+TScriptInterfaceTable Table_IMessageDispatcher()
 {
-    using I = INewsContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INewsContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/NewsContainerPlaylistItem.h"));
+    using I = IMessageDispatcher;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMessageDispatcher"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Messaging/MessageDispatcher.h"));
     t.Methods = {
-        M("Function GetContent : IPlaylist", Thunk(&I::GetContent)),
-        M("Function GetItem( iRole : TNewsContainerItemRole) : IPlaylistItem", Thunk(&I::GetItem)),
-        M("Procedure SetItem( iRole : TNewsContainerItemRole; iValue : IPlaylistItem)", Thunk(&I::SetItem)),
+        P("CreateQueue"),
+        P("DeleteQueue"),
+        P("SubscribeToMessage"),
+        P("PostMessage"),
+        P("PostMessage"),
+        P("PostMessage"),
+        P("PostMessageDelayed"),
+        P("PostMessageDelayed"),
+        P("PostMessageDelayed"),
+        P("BroadcastMessage"),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IAutoFileContainerPlaylistItem()
+TScriptInterfaceTable Table_IRecycleBinPlaylist()
 {
-    using I = IAutoFileContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoFileContainerPlaylistItem"), QStringLiteral("ISinglePlaylistAggregatedPlaylistItem"), QStringLiteral("Playlist/Containers/AutoFileContainerPlaylistItem.h"));
+    using I = IRecycleBinPlaylist;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecycleBinPlaylist"), QStringLiteral("IPlaylist"), QStringLiteral("Playlist/Playlists/RecycleBinPlaylistIntf.h"));
     t.Methods = {
-        M("Function GetFolder : string", Thunk(&I::GetFolder)),
-        M("Procedure SetFolder( const iValue : string)", Thunk(&I::SetFolder)),
-        M("Function GetPattern : string", Thunk(&I::GetPattern)),
-        M("Procedure SetPattern( const iValue : string)", Thunk(&I::SetPattern)),
-        M("Function GetItemCount : integer", Thunk(&I::GetItemCount)),
-        M("Procedure SetItemCount( iValue : integer)", Thunk(&I::SetItemCount)),
-        M("Function GetSortKey : TFileSortKey", Thunk(&I::GetSortKey)),
-        M("Procedure SetSortKey( iValue : TFileSortKey)", Thunk(&I::SetSortKey)),
-        M("Function GetSortOrder : TFileSortOrder", Thunk(&I::GetSortOrder)),
-        M("Procedure SetSortOrder( iValue : TFileSortOrder)", Thunk(&I::SetSortOrder)),
-        M("Function GetImportTasks : TFileImportTasks", Thunk(&I::GetImportTasks)),
-        M("Procedure SetImportTasks( iValue : TFileImportTasks)", Thunk(&I::SetImportTasks)),
-        M("Function GetMaxAge : integer", Thunk(&I::GetMaxAge)),
-        M("Procedure SetMaxAge( iValue : integer)", Thunk(&I::SetMaxAge)),
+        M("Function GetMaxSize : integer", Thunk(&I::GetMaxSize)),
+        M("Procedure SetMaxSize( iValue : integer)", Thunk(&I::SetMaxSize)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IDummyPlaylistItem()
+TScriptInterfaceTable Table_IStandardAttribute()
 {
-    using I = IDummyPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDummyPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IErrorPlaylistItem()
-{
-    using I = IErrorPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IErrorPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_ICommandPlaylistItem()
-{
-    using I = ICommandPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICommandPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    using I = IStandardAttribute;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStandardAttribute"), QStringLiteral("ISerializable"), QStringLiteral("Classes/Lists/StandardAttributes.h"));
     t.Methods = {
-        M("Function GetCommand : string", Thunk(&I::GetCommand)),
-        M("Procedure SetCommand( const iValue : string)", Thunk(&I::SetCommand)),
+        M("Function GetName : string", Thunk(&I::GetName)),
+        M("Procedure SetName( const iValue : string)", Thunk(&I::SetName)),
+        M("Function GetKind : TAttributeKind", Thunk(&I::GetKind)),
+        M("Procedure SetKind( iValue : TAttributeKind)", Thunk(&I::SetKind)),
+        M("Function GetValues : IStrings", Thunk(&I::GetValues)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IBreakPlaylistItem()
+TScriptInterfaceTable Table_IStandardAttributeList()
 {
-    using I = IBreakPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBreakPlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_ISilencePlaylistItem()
-{
-    using I = ISilencePlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISilencePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IInfiniteSilencePlaylistItem()
-{
-    using I = IInfiniteSilencePlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInfiniteSilencePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IAddablePlaylistItem()
-{
-    using I = IAddablePlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddablePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    return t;
-}
-
-TScriptInterfaceTable Table_IPersistentPlaylistItemMetadata()
-{
-    using I = IPersistentPlaylistItemMetadata;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPersistentPlaylistItemMetadata"), QStringLiteral("ISerializableListMetadata"), QStringLiteral("Playlist/Items/PlaylistItemMetadataIntf.h"));
+    using I = IStandardAttributeList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStandardAttributeList"), QStringLiteral("ISerializableList"), QStringLiteral("Classes/Lists/StandardAttributes.h"));
     t.Methods = {
-        M("Function GetUniqueID : string", Thunk(&I::GetUniqueID)),
-        M("Procedure SetUniqueID( const iValue : string)", Thunk(&I::SetUniqueID)),
-        M("Function GetState : TPlaylistItemState", Thunk(&I::GetState)),
-        M("Procedure SetState( iValue : TPlaylistItemState)", Thunk(&I::SetState)),
-        M("Function GetFlags : TPlaylistItemFlags", Thunk(&I::GetFlags)),
-        M("Procedure SetFlags( iValue : TPlaylistItemFlags)", Thunk(&I::SetFlags)),
+        M("Function GetItem( iIndex : integer) : IStandardAttribute", Thunk(&I::GetItem)),
+        M("Function GetNames : IStrings", Thunk(&I::GetNames)),
+        M("Function FindByName( const iName : string) : IStandardAttribute", Thunk(&I::FindByName)),
+        M("Procedure Merge( iOtherList : IStandardAttributeList)", Thunk(&I::Merge)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaylistItemMetadata()
+TScriptInterfaceTable Table_ILogicEngine()
 {
-    using I = IPlaylistItemMetadata;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistItemMetadata"), QStringLiteral("IPersistentPlaylistItemMetadata"), QStringLiteral("Playlist/Items/PlaylistItemMetadataIntf.h"));
+    using I = ILogicEngine;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogicEngine"), QStringLiteral("IUpdateObject"), QStringLiteral("Classes/Instance/LogicEngine.h"));
     t.Methods = {
-        M("Function GetStatusFlags : TPlaylistItemStatusFlags", Thunk(&I::GetStatusFlags)),
-        M("Procedure SetStatusFlags( iValue : TPlaylistItemStatusFlags)", Thunk(&I::SetStatusFlags)),
-        M("Function GetStartTime( iType : TStartTimeType) : TDateTime", Thunk(static_cast<TDateTime (I::*)(TStartTimeType) const>(&I::GetStartTime))),
-        M("Procedure SetStartTime( iType : TStartTimeType; iValue : TDateTime)", Thunk(&I::SetStartTime)),
-        M("Function GetCalculatedDuration( iType : TCalculatedDurationType) : double", Thunk(&I::GetCalculatedDuration)),
-        M("Procedure SetCalculatedDuration( iType : TCalculatedDurationType; iValue : double)", Thunk(&I::SetCalculatedDuration)),
+        P("DeclareParameter"),
+        P("DeclareParameterWithValue"),
+        P("SetParameterValue"),
+        P("UpdateParameterValue"),
+        P("GetParameters"),
+        P("TryGetParameterValue"),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaylistEnumerator()
+TScriptInterfaceTable Table_IInstanceData()
 {
-    using I = IPlaylistEnumerator;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    using I = IInstanceData;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInstanceData"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Instance/InstanceDataIntf.h"));
     t.Methods = {
-        M("Function GetCurrentItem : IPlaylistItem", Thunk(&I::GetCurrentItem)),
+        M("Function GetProductName : string", Thunk(&I::GetProductName)),
+        M("Procedure GetProductVersion( out oMajor, oMinor, oRelease, oBuild : integer; out oBetaName : string)", Thunk(&I::GetProductVersion)),
+        M("Function GetRootFolder : string", Thunk(&I::GetRootFolder)),
+        M("Function GetConfigFolder : string", Thunk(&I::GetConfigFolder)),
+        M("Function GetRunMode : TInstanceRunMode", Thunk(&I::GetRunMode)),
+        M("Function GetInstanceName : string", Thunk(&I::GetInstanceName)),
+        M("Procedure SetName( const iValue : string)", Thunk(&I::SetName)),
+        M("Function GetDescription : string", Thunk(&I::GetDescription)),
+        M("Procedure SetDescription( const iValue : string)", Thunk(&I::SetDescription)),
+        M("Function GetConfig : IConfiguration", Thunk(&I::GetConfig)),
+        M("Function GetFactory : IFactory", Thunk(&I::GetFactory)),
+        M("Function GetLogicEngine : ILogicEngine", Thunk(&I::GetLogicEngine)),
+        M("Function GetMessageDispatcher : IMessageDispatcher", Thunk(&I::GetMessageDispatcher)),
+        M("Function GetSystemLog : ISystemLog", Thunk(&I::GetSystemLog)),
+        M("Function GetLogger : ILogger", Thunk(&I::GetLogger)),
+        M("Function GetRecycleBin : IRecycleBinPlaylist", Thunk(&I::GetRecycleBin)),
+        M("Function GetRemoteController : IRemoteController", Thunk(&I::GetRemoteController)),
+        M("Function GetSerialPortManager : ISerialPortManager", Thunk(&I::GetSerialPortManager)),
+        M("Function GetActionCommandController : IActionCommandController", Thunk(&I::GetActionCommandController)),
+        M("Function GetFileManager : IFileManager", Thunk(&I::GetFileManager)),
+        M("Function GetDatabases : IDatabaseList", Thunk(&I::GetDatabases)),
+        M("Function GetStandardAttributes : IStandardAttributeList", Thunk(&I::GetStandardAttributes)),
+        M("Function GetAutoMixRules : IAutoMixRuleList", Thunk(&I::GetAutoMixRules)),
+        M("Function GetRecordRouting : IRecordAudioRouting", Thunk(&I::GetRecordRouting)),
+        M("Function GetRoutableItemTypes : TPlaylistItemTypes", Thunk(&I::GetRoutableItemTypes)),
+        M("Function GetSystemSampleRate : integer", Thunk(&I::GetSystemSampleRate)),
+        M("Function GetOptions : TGlobalOptions", Thunk(&I::GetOptions)),
+        P("GetPlayoutConfig"),
+        M("Procedure SetOptions( iValue : TGlobalOptions)", Thunk(&I::SetOptions)),
+        M("Function GetDefaultFadeDuration : double", Thunk(&I::GetDefaultFadeDuration)),
+        M("Procedure SetDefaultFadeDuration( iSeconds : double)", Thunk(&I::SetDefaultFadeDuration)),
+        M("Function GetEndMonDuration : double", Thunk(&I::GetEndMonDuration)),
+        M("Procedure SetEndMonDuration( iSeconds : double)", Thunk(&I::SetEndMonDuration)),
+        M("Function GetModules : IModuleList", Thunk(&I::GetModules)),
+        P("GetAllRegionConfig"),
+        P("GetRegionMapping"),
+        M("Function GetRepositoryItem( iItem : TRepositoryItem) : IPlaylistItem", Thunk(&I::GetRepositoryItem)),
+        M("Function GetTempDir : string", Thunk(&I::GetTempDir)),
+        M("Function GetTempFilename( const iExtension : string) : string", Thunk(&I::GetTempFilename)),
+        M("Function GetRegionalizationOptions : TRegionalizationOptions", Thunk(&I::GetRegionalizationOptions)),
+        M("Function GetActiveRegionCount : integer", Thunk(&I::GetActiveRegionCount)),
+        M("Function GetRuntimeData( const iKey : string) : string", Thunk(&I::GetRuntimeData)),
+        M("Procedure SetRuntimeData( const iKey, iValue : string)", Thunk(&I::SetRuntimeData)),
+        M("Function FakeNow : TDateTime", Thunk(&I::FakeNow)),
+        M("Function GetTimeCorrection : double", Thunk(&I::GetTimeCorrection)),
+        M("Procedure SetTimeCorrection( iDays : double)", Thunk(&I::SetTimeCorrection)),
+        M("Function GetOnAir : boolean", Thunk(&I::GetOnAir)),
+        M("Procedure SetOnAir( iValue : boolean)", Thunk(&I::SetOnAir)),
+        M("Procedure SetOnAirEx( iValue : boolean; const iSource : string)", Thunk(&I::SetOnAirEx)),
+        M("Function IncPFLCount : integer", Thunk(&I::IncPFLCount)),
+        M("Function DecPFLCount : integer", Thunk(&I::DecPFLCount)),
+        M("Function GetPFLCount : integer", Thunk(&I::GetPFLCount)),
+        M("Function IncExtPFLCount : integer", Thunk(&I::IncExtPFLCount)),
+        M("Function DecExtPFLCount : integer", Thunk(&I::DecExtPFLCount)),
+        M("Function GetExtPFLCount : integer", Thunk(&I::GetExtPFLCount)),
+        M("Function GetUserLevel : TUserLevel", Thunk(&I::GetUserLevel)),
+        M("Function GetUserName : string", Thunk(&I::GetUserName)),
+        M("Procedure UserLogin( const iUser, iPassword : string)", Thunk(&I::UserLogin)),
+        M("Procedure UserLogout", Thunk(&I::UserLogout)),
+        M("Function UserCanPerformTask( iTask : TUserTask) : boolean", Thunk(&I::UserCanPerformTask)),
+        M("Procedure Startup", Thunk(&I::Startup)),
+        M("Procedure Shutdown", Thunk(&I::Shutdown)),
+        M("Function GetCommandList : IStrings", Thunk(&I::GetCommandList)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IPlaylist()
+TScriptInterfaceTable Table_INotifyItemStarted()
 {
-    using I = IPlaylist;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylist"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    using I = INotifyItemStarted;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INotifyItemStarted"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Sources/AudioSourceIntf.h"));
     t.Methods = {
-        M("Function GetItem( iIndex : integer) : IPlaylistItem", Thunk(&I::GetItem)),
-        M("Function GetMetadata( iIndex : integer) : IPlaylistItemMetadata", Thunk(&I::GetMetadata)),
-        M("Function GetMetadataOfItem( iItem : IPlaylistItem) : IPlaylistItemMetadata", Thunk(&I::GetMetadataOfItem)),
-        P("GetItemPlaybackInfo"),
-        M("Function GetHistoryCount : integer", Thunk(&I::GetHistoryCount)),
-        M("Function GetDuration : double", Thunk(&I::GetDuration)),
-        M("Function GetEffectiveDuration : double", Thunk(&I::GetEffectiveDuration)),
-        M("Function GetActiveDuration : double", Thunk(&I::GetActiveDuration)),
-        M("Function InsertFile( iIndex : integer; const iFilename : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertFile)),
-        M("Function InsertDirectory( iIndex : integer; const iDirectory : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertDirectory)),
-        P("InsertFiles"),
-        P("InsertFilesEx"),
-        M("Function ErrorCheckItem( iIndex : integer) : string", Thunk(&I::ErrorCheckItem)),
-        M("Function ErrorCheck( iMessages : IStrings; iProgress : IProgressIndicator) : integer", Thunk(&I::ErrorCheck)),
-        M("Procedure SkipToTime( iTime : TDateTime)", Thunk(&I::SkipToTime)),
-        M("Function GetNext( iItem : IPlaylistItem) : IPlaylistItem", Thunk(&I::GetNext)),
-        M("Function GetStartTime( iIndex : integer; iType : TStartTimeType) : TDateTime", Thunk(&I::GetStartTime)),
-        M("Function GetBaseTime : TDateTime", Thunk(&I::GetBaseTime)),
-        M("Procedure SetBaseTime( iValue : TDateTime)", Thunk(&I::SetBaseTime)),
-        M("Function GetBacktimingBaseTime : TDateTime", Thunk(&I::GetBacktimingBaseTime)),
-        M("Function GetEndTime : TDateTime", Thunk(&I::GetEndTime)),
-        M("Function GetErrorCount : integer", Thunk(&I::GetErrorCount)),
-        M("Function GetUnderrunCount : integer", Thunk(&I::GetUnderrunCount)),
+        M("Procedure ItemStarted( iSource : IAudioSource)", Thunk(&I::ItemStarted)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IDebugObject()
+{
+    using I = IDebugObject;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDebugObject"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Objects/InstanceObject.h"));
+    t.Methods = {
+        M("Function GetObjectInfo : string", Thunk(&I::GetObjectInfo)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPeakAnalyzer()
+{
+    using I = IPeakAnalyzer;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPeakAnalyzer"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
+    t.Methods = {
+        M("Procedure Initialize( iItem : IPlaylistItem)", Thunk(&I::Initialize)),
+        P("GetData"),
+        P("SetCacheData"),
+        M("Procedure ClearCache", Thunk(&I::ClearCache)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlayoutEngine()
+{
+    using I = IPlayoutEngine;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlayoutEngine"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playout/PlayoutEngineIntf.h"));
+    t.Methods = {
+        M("Function GetEventList : IEventList", Thunk(&I::GetEventList)),
+        M("Procedure SaveEventList", Thunk(&I::SaveEventList)),
+        M("Function GetPlaybackControlCount : integer", Thunk(&I::GetPlaybackControlCount)),
+        M("Function GetPlaybackControl( iIndex : integer) : IPlaybackControl", Thunk(&I::GetPlaybackControl)),
+        M("Function GetCartwallControl : ICartwallControl", Thunk(&I::GetCartwallControl)),
+        P("GetActivePlayers"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlayoutModule()
+{
+    using I = IPlayoutModule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlayoutModule"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playout/PlayoutEngineIntf.h"));
+    t.Methods = {
+        M("Procedure InitializePlayout", Thunk(&I::InitializePlayout)),
+        M("Procedure FinalizePlayout", Thunk(&I::FinalizePlayout)),
+        M("Function GetEngine : IPlayoutEngine", Thunk(&I::GetEngine)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileEncoderSettings()
+{
+    using I = IFileEncoderSettings;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileEncoderSettings"), QStringLiteral("IBaseConfigObject"), QStringLiteral("modules/BassAudio/Encoding/FileEncoderIntf.h"));
+    t.Methods = {
+        M("Function GetAudioFormat : TEncoderFileFormat", Thunk(&I::GetAudioFormat)),
+        M("Procedure SetAudioFormat( iValue : TEncoderFileFormat)", Thunk(&I::SetAudioFormat)),
+        M("Function GetBitrate : integer", Thunk(&I::GetBitrate)),
+        M("Procedure SetBitrate( iValue : integer)", Thunk(&I::SetBitrate)),
+        M("Function GetMode : TEncoderStereoMode", Thunk(&I::GetMode)),
+        M("Procedure SetMode( iValue : TEncoderStereoMode)", Thunk(&I::SetMode)),
+        M("Function GetEncoderOptions : string", Thunk(&I::GetEncoderOptions)),
+        M("Procedure SetEncoderOptions( const iValue : string)", Thunk(&I::SetEncoderOptions)),
+        M("Function GetFileExtension : string", Thunk(&I::GetFileExtension)),
+        M("Procedure SetFileExtension( const iValue : string)", Thunk(&I::SetFileExtension)),
+        M("Function GetMimeType : string", Thunk(&I::GetMimeType)),
+        M("Procedure SetMimeType( const iValue : string)", Thunk(&I::SetMimeType)),
+        M("Function GetEffectiveExtension : string", Thunk(&I::GetEffectiveExtension)),
+        M("Function GetEffectiveMimeType : string", Thunk(&I::GetEffectiveMimeType)),
+        M("Function GetSummary : string", Thunk(&I::GetSummary)),
+        M("Procedure PreferLinear", Thunk(&I::PreferLinear)),
+        M("Function GetEmbeddedConfig : IConfigValues", Thunk(&I::GetEmbeddedConfig)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IFileEncoder()
+{
+    using I = IFileEncoder;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IFileEncoder"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Encoding/FileEncoderIntf.h"));
+    t.Methods = {
+        M("Function MustTranscode( iSettings : IFileEncoderSettings; iData : IFileData; iCondition : TTranscodeCondition) : boolean", Thunk(&I::MustTranscode)),
+        M("Procedure EncodeFileData( iSettings : IFileEncoderSettings; iData : IFileData; var ioFilename : string; iProgress : IProgressIndicator)", Thunk(&I::EncodeFileData)),
+        M("Procedure EncodeFileDataToStream( iSettings : IFileEncoderSettings; iData : IFileData; iStream : IWritableStream; iProgress : IProgressIndicator)", Thunk(&I::EncodeFileDataToStream)),
+        P("EncodeFileDataToStreamWithCallback"),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IPlaylistImportSettings()
+{
+    using I = IPlaylistImportSettings;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistImportSettings"), QStringLiteral("IBaseConfigObject"), QStringLiteral("Playlist/Importers/PlaylistImportSettings.h"));
+    t.Methods = {
+        M("Function GetExtSource : string", Thunk(&I::GetExtSource)),
+        M("Procedure SetExtSource( const iValue : string)", Thunk(&I::SetExtSource)),
+        M("Function GetExtConfig : IConfigValues", Thunk(&I::GetExtConfig)),
+        M("Procedure SetExtConfig( iValue : IConfigValues)", Thunk(&I::SetExtConfig)),
+        M("Function GetImportStyle : TPlaylistImportStyle", Thunk(&I::GetImportStyle)),
+        M("Procedure SetImportStyle( iValue : TPlaylistImportStyle)", Thunk(&I::SetImportStyle)),
+        M("Function GetHourSplitMode : TPlaylistSplitMode", Thunk(&I::GetHourSplitMode)),
+        M("Procedure SetHourSplitMode( iValue : TPlaylistSplitMode)", Thunk(&I::SetHourSplitMode)),
+        M("Function GetHourSplitParameter : string", Thunk(&I::GetHourSplitParameter)),
+        M("Procedure SetHourSplitParameter( const iValue : string)", Thunk(&I::SetHourSplitParameter)),
+        M("Function GetBlockSplitMode : TPlaylistSplitMode", Thunk(&I::GetBlockSplitMode)),
+        M("Procedure SetBlockSplitMode( iValue : TPlaylistSplitMode)", Thunk(&I::SetBlockSplitMode)),
+        M("Function GetBlockSplitParameter : string", Thunk(&I::GetBlockSplitParameter)),
+        M("Procedure SetBlockSplitParameter( const iValue : string)", Thunk(&I::SetBlockSplitParameter)),
+        M("Function GetFileFormat : string", Thunk(&I::GetFileFormat)),
+        M("Procedure SetFileFormat( const iValue : string)", Thunk(&I::SetFileFormat)),
+        M("Function GetSourceFolder : string", Thunk(&I::GetSourceFolder)),
+        M("Procedure SetSourceFolder( const iValue : string)", Thunk(&I::SetSourceFolder)),
+        M("Function GetFilenameFormat : string", Thunk(&I::GetFilenameFormat)),
+        M("Procedure SetFilenameFormat( const iValue : string)", Thunk(&I::SetFilenameFormat)),
+        M("Function GetFileImportTasks : TFileImportTasks", Thunk(&I::GetFileImportTasks)),
+        M("Procedure SetFileImportTasks( iValue : TFileImportTasks)", Thunk(&I::SetFileImportTasks)),
+        M("Function GetDefaultItemType : TPlaylistItemType", Thunk(&I::GetDefaultItemType)),
+        M("Procedure SetDefaultItemType( iValue : TPlaylistItemType)", Thunk(&I::SetDefaultItemType)),
+        M("Function GetAudioFileFolder : string", Thunk(&I::GetAudioFileFolder)),
+        M("Procedure SetAudioFileFolder( const iValue : string)", Thunk(&I::SetAudioFileFolder)),
+        M("Function GetAudioFileExtension : string", Thunk(&I::GetAudioFileExtension)),
+        M("Procedure SetAudioFileExtension( const iValue : string)", Thunk(&I::SetAudioFileExtension)),
+        M("Function GetSummary : string", Thunk(&I::GetSummary)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallTrigger()
+{
+    using I = ICartwallTrigger;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallTrigger"), QStringLiteral("ISerializable"), QStringLiteral("Cartwall/CartwallItemIntf.h"));
+    t.Methods = {
+        M("Function GetCondition : TCartwallTriggerCondition", Thunk(&I::GetCondition)),
+        M("Procedure SetCondition( iValue : TCartwallTriggerCondition)", Thunk(&I::SetCondition)),
+        M("Function GetAction : TCartwallTriggerAction", Thunk(&I::GetAction)),
+        M("Procedure SetAction( iValue : TCartwallTriggerAction)", Thunk(&I::SetAction)),
+        M("Function GetOtherItem : string", Thunk(&I::GetOtherItem)),
+        M("Procedure SetOtherItem( const iValue : string)", Thunk(&I::SetOtherItem)),
+        M("Function GetAdditionalActions : IActionList", Thunk(&I::GetAdditionalActions)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallTriggerList()
+{
+    using I = ICartwallTriggerList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallTriggerList"), QStringLiteral("ISerializableList"), QStringLiteral("Cartwall/CartwallItemIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ICartwallTrigger", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallItem()
+{
+    using I = ICartwallItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallItem"), QStringLiteral("ISerializable"), QStringLiteral("Cartwall/CartwallItemIntf.h"));
+    t.Methods = {
+        M("Function GetIndex : integer", Thunk(&I::GetIndex)),
+        M("Procedure SetIndex( iValue : integer)", Thunk(&I::SetIndex)),
+        M("Function GetID : string", Thunk(&I::GetID)),
+        M("Procedure SetID( const iValue : string)", Thunk(&I::SetID)),
+        M("Function GetLeft : integer", Thunk(&I::GetLeft)),
+        M("Procedure SetLeft( iValue : integer)", Thunk(&I::SetLeft)),
+        M("Function GetTop : integer", Thunk(&I::GetTop)),
+        M("Procedure SetTop( iValue : integer)", Thunk(&I::SetTop)),
+        M("Function GetWidth : integer", Thunk(&I::GetWidth)),
+        M("Procedure SetWidth( iValue : integer)", Thunk(&I::SetWidth)),
+        M("Function GetHeight : integer", Thunk(&I::GetHeight)),
+        M("Procedure SetHeight( iValue : integer)", Thunk(&I::SetHeight)),
+        P("GetRect"),
+        P("SetRect"),
+        M("Function GetOptions : TCartwallItemOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TCartwallItemOptions)", Thunk(&I::SetOptions)),
+        M("Function GetTriggers : ICartwallTriggerList", Thunk(&I::GetTriggers)),
+        M("Function GetCaption : string", Thunk(&I::GetCaption)),
+        M("Function GetSelected : boolean", Thunk(&I::GetSelected)),
+        M("Procedure SetSelected( iValue : boolean)", Thunk(&I::SetSelected)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAudioCartwallItem()
+{
+    using I = IAudioCartwallItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioCartwallItem"), QStringLiteral("ICartwallItem"), QStringLiteral("Cartwall/CartwallItemIntf.h"));
+    t.Methods = {
+        M("Function GetPlaylistItem : IPlaylistItem", Thunk(&I::GetPlaylistItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallItemList()
+{
+    using I = ICartwallItemList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallItemList"), QStringLiteral("ISerializableList"), QStringLiteral("Cartwall/CartwallItemIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ICartwallItem", Thunk(&I::GetItem)),
         M("Function IndexOfUniqueID( const iID : string) : integer", Thunk(&I::IndexOfUniqueID)),
-        M("Function GetTitle : string", Thunk(&I::GetTitle)),
-        M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
-        M("Function ContainsSlot( iSlot : TDateTime) : boolean", Thunk(&I::ContainsSlot)),
-        M("Function GetAutoAutoMix : boolean", Thunk(&I::GetAutoAutoMix)),
-        M("Procedure SetAutoAutoMix( iValue : boolean)", Thunk(&I::SetAutoAutoMix)),
-        M("Procedure AutoMix", Thunk(&I::AutoMix)),
-        P("AutoMixWithRules"),
-        M("Function HandleDynamicContent( iAllItems : boolean) : boolean", Thunk(&I::HandleDynamicContent)),
-        M("Function GetRemainingCount : integer", Thunk(&I::GetRemainingCount)),
-        P("GetRegions"),
-        M("Function IsContentEmpty( iUseRegionMapping : boolean) : boolean", Thunk(&I::IsContentEmpty)),
-        M("Procedure LoadFromFileEx( const iFilename : string; iLookup : IItemLookup; iProgress : IProgressIndicator)", Thunk(&I::LoadFromFileEx)),
-        M("Procedure SaveToFileWithFilter( const iFilename, iFilter : string)", Thunk(&I::SaveToFileWithFilter)),
-        M("Procedure UpdateBacktiming", Thunk(&I::UpdateBacktiming)),
-        M("Procedure BalanceFixTimes", Thunk(&I::BalanceFixTimes)),
-        M("Function GetNextFixedTime : TDateTime", Thunk(&I::GetNextFixedTime)),
-        M("Function GetNextFixedTimeItem : IPlaylistItem", Thunk(&I::GetNextFixedTimeItem)),
-        P("Traverse"),
-        P("TraverseEx"),
-        M("Function GetPlaylistEnumerator : IPlaylistEnumerator", Thunk(&I::GetPlaylistEnumerator)),
+        M("Function FindByUniqueID( const iID : string) : ICartwallItem", Thunk(&I::FindByUniqueID)),
+        M("Function FindByIndex( iIndex : integer) : ICartwallItem", Thunk(&I::FindByIndex)),
+        M("Function GetOtherItems( iItem : ICartwallItem) : ICartwallItemList", Thunk(&I::GetOtherItems)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IMultiPlaylistItemMetadata()
+TScriptInterfaceTable Table_ICartPlayerControl()
 {
-    using I = IMultiPlaylistItemMetadata;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiPlaylistItemMetadata"), QStringLiteral("IPlaylistItemMetadata"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    using I = ICartPlayerControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartPlayerControl"), QStringLiteral("IUpdateObject"), QStringLiteral("Cartwall/CartPlayerControlIntf.h"));
     t.Methods = {
-        M("Function GetLevel : integer", Thunk(&I::GetLevel)),
-        M("Procedure SetLevel( iValue : integer)", Thunk(&I::SetLevel)),
-        M("Function GetRegion : integer", Thunk(&I::GetRegion)),
-        M("Procedure SetRegion( iValue : integer)", Thunk(&I::SetRegion)),
-        M("Function GetExpanded : boolean", Thunk(&I::GetExpanded)),
-        M("Procedure SetExpanded( iValue : boolean)", Thunk(&I::SetExpanded)),
-        M("Function GetOffset : double", Thunk(&I::GetOffset)),
-        M("Procedure SetOffset( iValue : double)", Thunk(&I::SetOffset)),
+        M("Function GetItem : IAudioCartwallItem", Thunk(&I::GetItem)),
+        M("Function GetState : TPlayerState", Thunk(&I::GetState)),
+        M("Function GetCurrentSourceControl : ISourceControl", Thunk(&I::GetCurrentSourceControl)),
+        M("Function GetErrorMessage : string", Thunk(&I::GetErrorMessage)),
+        M("Function GetVolume : single", Thunk(&I::GetVolume)),
+        M("Procedure SetVolume( iValue : single)", Thunk(&I::SetVolume)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+        M("Procedure Play", Thunk(&I::Play)),
+        M("Procedure Pause", Thunk(&I::Pause)),
+        M("Procedure Stop", Thunk(&I::Stop)),
+        M("Procedure FadeOut", Thunk(&I::FadeOut)),
+        M("Procedure StopOrFadeOut", Thunk(&I::StopOrFadeOut)),
+        M("Procedure Click", Thunk(&I::Click)),
+        M("Procedure ExecuteCommand( const iText : string)", Thunk(&I::ExecuteCommand)),
+        M("Procedure ExecuteItemCommand( iCommand : TCartwallItemCommand)", Thunk(&I::ExecuteItemCommand)),
     };
     return t;
 }
 
-TScriptInterfaceTable Table_IMultiPlaylist()
+TScriptInterfaceTable Table_ICartwallPageControl()
 {
-    using I = IMultiPlaylist;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMultiPlaylist"), QStringLiteral("IPlaylist"), QStringLiteral("Playlist/Playlists/PlaylistIntf.h"));
+    using I = ICartwallPageControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallPageControl"), QStringLiteral("ISerializable"), QStringLiteral("Cartwall/CartwallPageControlIntf.h"));
     t.Methods = {
-        M("Function GetMultiPlaylistMetadata( iIndex : integer) : IMultiPlaylistItemMetadata", Thunk(&I::GetMultiPlaylistMetadata)),
-        P("GetRegions"),
-        M("Procedure AddItem( iItem : IPlaylistItem; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iBlacklist : IPlaylist)", Thunk(&I::AddItem)),
-        M("Procedure AddPlaylist( iList : IPlaylist; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iExtraOffset : double; iBlacklist : IPlaylist)", Thunk(&I::AddPlaylist)),
-        M("Procedure AddMultiPlaylist( iList : IMultiPlaylist; iOffset : double; iExpand : boolean; iRegion : byte; iLevel : integer; iBlacklist : IPlaylist)", Thunk(&I::AddMultiPlaylist)),
-        P("CreateCueSheet"),
+        M("Function GetCartwallControl : ICartwallControl", Thunk(&I::GetCartwallControl)),
+        M("Function GetCaption : string", Thunk(&I::GetCaption)),
+        M("Procedure SetCaption( const iValue : string)", Thunk(&I::SetCaption)),
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
+        M("Function GetModified : boolean", Thunk(&I::GetModified)),
+        M("Procedure SetModified( iValue : boolean)", Thunk(&I::SetModified)),
+        P("GetItems"),
+        M("Function GetSequence : IStrings", Thunk(&I::GetSequence)),
+        M("Procedure SetSequence( iValue : IStrings)", Thunk(&I::SetSequence)),
+        M("Function GetPlayerControl( iIndex : integer) : ICartPlayerControl", Thunk(&I::GetPlayerControl)),
+        M("Function GetPlayerControlOfItem( iItem : ICartwallItem) : ICartPlayerControl", Thunk(&I::GetPlayerControlOfItem)),
+        M("Function GetCurrentItem : ICartwallItem", Thunk(&I::GetCurrentItem)),
+        M("Procedure GetCurrentItemEx( out oItem : ICartwallItem; out oStartTickCount : int64)", Thunk(&I::GetCurrentItemEx)),
+        P("PositionItem"),
+        P("GetItemAtPos"),
+        P("GetFirstFreeSpot"),
+        P("AddPlaylistItems"),
+        M("Function GetActiveItemCount : integer", Thunk(&I::GetActiveItemCount)),
+        M("Function GetCurrentInSequence : ICartwallItem", Thunk(&I::GetCurrentInSequence)),
+        M("Function GetNextInSequence : ICartwallItem", Thunk(&I::GetNextInSequence)),
+        M("Procedure StartNext", Thunk(&I::StartNext)),
+        M("Procedure StopAll", Thunk(&I::StopAll)),
+        M("Procedure FadeOutAll", Thunk(&I::FadeOutAll)),
+        M("Function CanCloseItem( iItem : ICartwallItem) : boolean", Thunk(&I::CanCloseItem)),
+        M("Procedure SelectItem( iItem : ICartwallItem)", Thunk(&I::SelectItem)),
+        M("Procedure UnselectItem( iItem : ICartwallItem)", Thunk(&I::UnselectItem)),
+        M("Procedure LoadFromFile( const iFilename : string)", Thunk(&I::LoadFromFile)),
+        M("Procedure LoadFromV4XML( iNode : ISXMLNode)", Thunk(&I::LoadFromV4XML)),
+        M("Procedure SaveToFile( const iFilename : string)", Thunk(&I::SaveToFile)),
     };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallPageControlList()
+{
+    using I = ICartwallPageControlList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallPageControlList"), QStringLiteral("ISerializableList"), QStringLiteral("Cartwall/CartwallPageControlIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : ICartwallPageControl", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallControl()
+{
+    using I = ICartwallControl;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallControl"), QStringLiteral("IUpdateObject"), QStringLiteral("Cartwall/CartwallControlIntf.h"));
+    t.Methods = {
+        M("Function GetPages : ICartwallPageControlList", Thunk(&I::GetPages)),
+        M("Function GetGridWidth : integer", Thunk(&I::GetGridWidth)),
+        M("Function GetGridHeight : integer", Thunk(&I::GetGridHeight)),
+        M("Function GetPlayerCount : integer", Thunk(&I::GetPlayerCount)),
+        M("Function GetAudioSink( iIndex : integer; iSinkType : TCartwallSourceType) : IAudioSink", Thunk(&I::GetAudioSink)),
+        M("Function GetPadding : integer", Thunk(&I::GetPadding)),
+        M("Procedure SetPadding( iValue : integer)", Thunk(&I::SetPadding)),
+        M("Function GetDefaultWidth : integer", Thunk(&I::GetDefaultWidth)),
+        M("Procedure SetDefaultWidth( iValue : integer)", Thunk(&I::SetDefaultWidth)),
+        M("Function GetDefaultHeight : integer", Thunk(&I::GetDefaultHeight)),
+        M("Procedure SetDefaultHeight( iValue : integer)", Thunk(&I::SetDefaultHeight)),
+        M("Function GetOptions : TCartwallOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TCartwallOptions)", Thunk(&I::SetOptions)),
+        M("Function GetEOFWarning : double", Thunk(&I::GetEOFWarning)),
+        M("Procedure SetEOFWarning( iValue : double)", Thunk(&I::SetEOFWarning)),
+        M("Function GetNumbering : TCartwallNumbering", Thunk(&I::GetNumbering)),
+        M("Procedure SetNumbering( iValue : TCartwallNumbering)", Thunk(&I::SetNumbering)),
+        M("Function GetOnAirMode : TCartwallOnAirMode", Thunk(&I::GetOnAirMode)),
+        P("GetOnAirModeChangeCount"),
+        M("Procedure SetOnAirMode( iValue : TCartwallOnAirMode)", Thunk(&I::SetOnAirMode)),
+        M("Procedure SetOnAirModeEx( iValue : TCartwallOnAirMode; iForce : boolean)", Thunk(&I::SetOnAirModeEx)),
+        M("Function GetActivePageIndex : integer", Thunk(&I::GetActivePageIndex)),
+        M("Procedure SetActivePageIndex( iValue : integer)", Thunk(&I::SetActivePageIndex)),
+        M("Function GetActivePage : ICartwallPageControl", Thunk(&I::GetActivePage)),
+        P("GetActivePagePlayerStates"),
+        M("Function GetActiveItemCount : integer", Thunk(&I::GetActiveItemCount)),
+        P("IndexToPosition"),
+        M("Function AddPage( iMakeActive : boolean) : ICartwallPageControl", Thunk(&I::AddPage)),
+        M("Procedure DeletePage( iIndex : integer)", Thunk(&I::DeletePage)),
+        M("Procedure MovePage( iOldIndex, iNewIndex : integer)", Thunk(&I::MovePage)),
+        M("Procedure LoadPageListFromXML( iXML : ISXMLNode)", Thunk(&I::LoadPageListFromXML)),
+        M("Function SavePageListAsXML( iDocument : ISXMLDocument) : ISXMLNode", Thunk(&I::SavePageListAsXML)),
+        M("Procedure LoadPageListFromFile( const iFilename : string)", Thunk(&I::LoadPageListFromFile)),
+        M("Procedure SavePageListToFile( const iFilename : string)", Thunk(&I::SavePageListToFile)),
+        M("Procedure StopAllPlayers", Thunk(&I::StopAllPlayers)),
+        M("Procedure AddPlaylistItems( iItems : IPlaylist)", Thunk(&I::AddPlaylistItems)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallPagePlaylistItem()
+{
+    using I = ICartwallPagePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallPagePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Cartwall/CartwallPageItemIntf.h"));
+    t.Methods = {
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ICartwallModule()
+{
+    using I = ICartwallModule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICartwallModule"), QStringLiteral("IModule"), QStringLiteral("Cartwall/CartwallModuleIntf.h"));
+    t.Methods = {
+        M("Procedure RecreateDeviceConfig( iPlayerCount : integer)", Thunk(&I::RecreateDeviceConfig)),
+        M("Function CreateCartwallControl : ICartwallControl", Thunk(&I::CreateCartwallControl)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAlbumArtService()
+{
+    using I = IAlbumArtService;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAlbumArtService"), QStringLiteral("IUNKNOWN"), QStringLiteral("GUI/CoreGUIModuleIntf.h"));
+    t.Methods = {
+        M("Function ExtractArtwork( const iFilename : string; out oMIMEType : string; out oPicture : RawByteString) : boolean", Thunk(&I::ExtractArtwork)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAutoMixRule()
+{
+    using I = IAutoMixRule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoMixRule"), QStringLiteral("IConfigObject"), QStringLiteral("Playout/AutoMixRuleIntf.h"));
+    t.Methods = {
+        M("Function GetItem1Types : TPlaylistItemTypes", Thunk(&I::GetItem1Types)),
+        M("Procedure SetItem1Types( iValue : TPlaylistItemTypes)", Thunk(&I::SetItem1Types)),
+        M("Function GetItem2Types : TPlaylistItemTypes", Thunk(&I::GetItem2Types)),
+        M("Procedure SetItem2Types( iValue : TPlaylistItemTypes)", Thunk(&I::SetItem2Types)),
+        M("Function Execute( iItem1, iItem2 : IPlaylistItem) : boolean", Thunk(&I::Execute)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IAutoMixRuleList()
+{
+    using I = IAutoMixRuleList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAutoMixRuleList"), QStringLiteral("IConfigObjectList"), QStringLiteral("Classes/Config/AutoMixRuleList.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IAutoMixRule", Thunk(&I::GetItem)),
+        M("Function Execute( iItem1, iItem2 : IPlaylistItem) : boolean", Thunk(&I::Execute)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IOverlayAutoMixRule()
+{
+    using I = IOverlayAutoMixRule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IOverlayAutoMixRule"), QStringLiteral("IAutoMixRule"), QStringLiteral("Playout/AutoMixRuleIntf.h"));
+    t.Methods = {
+        M("Function GetDuckLevel : integer", Thunk(&I::GetDuckLevel)),
+        M("Procedure SetDuckLevel( iValue : integer)", Thunk(&I::SetDuckLevel)),
+        M("Function GetFadeDuration : integer", Thunk(&I::GetFadeDuration)),
+        M("Procedure SetFadeDuration( iValue : integer)", Thunk(&I::SetFadeDuration)),
+        M("Function GetMargin : integer", Thunk(&I::GetMargin)),
+        M("Procedure SetMargin( iValue : integer)", Thunk(&I::SetMargin)),
+        M("Function GetCueMargin : integer", Thunk(&I::GetCueMargin)),
+        M("Procedure SetCueMargin( iValue : integer)", Thunk(&I::SetCueMargin)),
+        M("Function GetPlacement : TAutoMixPlacement", Thunk(&I::GetPlacement)),
+        M("Procedure SetPlacement( iValue : TAutoMixPlacement)", Thunk(&I::SetPlacement)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IRampOverlayAutoMixRule()
+{
+    using I = IRampOverlayAutoMixRule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRampOverlayAutoMixRule"), QStringLiteral("IOverlayAutoMixRule"), QStringLiteral("Playout/AutoMixRuleIntf.h"));
     return t;
 }
 
@@ -279,20 +672,35 @@ TScriptInterfaceTable Table_IMultiPlaylist()
 
 void AppendKestrovaInterfaceTables6(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IMultiTrackContainerPlaylistItem());
-    ioTables.push_back(Table_INewsContainerPlaylistItem());
-    ioTables.push_back(Table_IAutoFileContainerPlaylistItem());
-    ioTables.push_back(Table_IDummyPlaylistItem());
-    ioTables.push_back(Table_IErrorPlaylistItem());
-    ioTables.push_back(Table_ICommandPlaylistItem());
-    ioTables.push_back(Table_IBreakPlaylistItem());
-    ioTables.push_back(Table_ISilencePlaylistItem());
-    ioTables.push_back(Table_IInfiniteSilencePlaylistItem());
-    ioTables.push_back(Table_IAddablePlaylistItem());
-    ioTables.push_back(Table_IPersistentPlaylistItemMetadata());
-    ioTables.push_back(Table_IPlaylistItemMetadata());
-    ioTables.push_back(Table_IPlaylistEnumerator());
-    ioTables.push_back(Table_IPlaylist());
-    ioTables.push_back(Table_IMultiPlaylistItemMetadata());
-    ioTables.push_back(Table_IMultiPlaylist());
+    ioTables.push_back(Table_ILogger());
+    ioTables.push_back(Table_IMessageDispatcher());
+    ioTables.push_back(Table_IRecycleBinPlaylist());
+    ioTables.push_back(Table_IStandardAttribute());
+    ioTables.push_back(Table_IStandardAttributeList());
+    ioTables.push_back(Table_ILogicEngine());
+    ioTables.push_back(Table_IInstanceData());
+    ioTables.push_back(Table_INotifyItemStarted());
+    ioTables.push_back(Table_IDebugObject());
+    ioTables.push_back(Table_IPeakAnalyzer());
+    ioTables.push_back(Table_IPlayoutEngine());
+    ioTables.push_back(Table_IPlayoutModule());
+    ioTables.push_back(Table_IFileEncoderSettings());
+    ioTables.push_back(Table_IFileEncoder());
+    ioTables.push_back(Table_IPlaylistImportSettings());
+    ioTables.push_back(Table_ICartwallTrigger());
+    ioTables.push_back(Table_ICartwallTriggerList());
+    ioTables.push_back(Table_ICartwallItem());
+    ioTables.push_back(Table_IAudioCartwallItem());
+    ioTables.push_back(Table_ICartwallItemList());
+    ioTables.push_back(Table_ICartPlayerControl());
+    ioTables.push_back(Table_ICartwallPageControl());
+    ioTables.push_back(Table_ICartwallPageControlList());
+    ioTables.push_back(Table_ICartwallControl());
+    ioTables.push_back(Table_ICartwallPagePlaylistItem());
+    ioTables.push_back(Table_ICartwallModule());
+    ioTables.push_back(Table_IAlbumArtService());
+    ioTables.push_back(Table_IAutoMixRule());
+    ioTables.push_back(Table_IAutoMixRuleList());
+    ioTables.push_back(Table_IOverlayAutoMixRule());
+    ioTables.push_back(Table_IRampOverlayAutoMixRule());
 }

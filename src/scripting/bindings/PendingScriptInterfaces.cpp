@@ -3,12 +3,20 @@
 const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
 {
     static const std::vector<TPendingScriptInterfaces> pending = {
-        {QStringLiteral("Object model"), {QStringLiteral("ISerializableDictionary")}},
+        {QStringLiteral("Foundation"), {QStringLiteral("IRunnable")}},
+        {QStringLiteral("Messaging"), {QStringLiteral("INotifiedMessageReceiver")}},
+        {QStringLiteral("Object model"), {QStringLiteral("ISerializableDictionary"), QStringLiteral("IHiddenModule")}},
         {QStringLiteral("File access"), {QStringLiteral("IIncompleteStream")}},
         {QStringLiteral("Database access"), {QStringLiteral("IDatabaseInlineLoader"), QStringLiteral("ISQLDatabase")}},
         {QStringLiteral("Playlist items"),
          {QStringLiteral("IMetaCueDataItem"), QStringLiteral("IInlineFilePlaylistItem"),
           QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem")}},
+        {QStringLiteral("Playout control"), {QStringLiteral("IDatabasePlaylistContentProvider")}},
+        // Declared beside their classes' code, which the scripting library
+        // does not link: they wait for headers of their own.
+        {QStringLiteral("Remotes"), {QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote")}},
+        {QStringLiteral("Audio devices"),
+         {QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList")}},
         {QStringLiteral("Mixdown engine"), {QStringLiteral("IMixdownEngine"), QStringLiteral("IMixdownEngine2")}},
     };
     return pending;

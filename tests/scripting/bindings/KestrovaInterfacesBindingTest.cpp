@@ -1,11 +1,15 @@
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Fakes/RealPlaylists.h"
 #include "Playlist/Items/FilePlaylistItem.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "scripting/KestrovaScript.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,31 @@ TEST_F(KestrovaInterfacesBindingTest, ReferencesOfTwoCallsReachOneObject)
         "begin a := iList.GetItem(0); b := iList.GetItem(0); a.SetTitle('Changed'); Result := b.GetTitle; end;\n"));
     EXPECT_EQ(result.toStdString(), "Changed");
     EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Changed"));
+}
+
+// The function table's first references lead on to the instance's objects.
+TEST_F(KestrovaInterfacesBindingTest, ScriptReachesTheConfigurationThroughTheInstance)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(dir.filePath(QStringLiteral("config")));
+    fInstance.SetConfig(config.Get());
+    TKestrovaScript script(&fInstance, nullptr);
+    QString output;
+    script.SetOutput([&](const QString& iText) { output += iText; });
+    script.SetText(QStringLiteral(
+        "var c: IConfiguration;\n"
+        "begin\n"
+        "  c := Instance.GetConfig;\n"
+        "  c.WriteString('custom', 'Script', 'Key', 'Value');\n"
+        "  Write(Config.ReadString('custom', 'Script', 'Key', ''), ' ', c.ReadInteger('custom', 'Script', 'None', 7));\n"
+        "end."));
+    script.Compile();
+    script.Execute();
+    fInstance.SetConfig(nullptr);
+    EXPECT_EQ(output.toStdString(), "Value 7");
+    EXPECT_EQ(config->ReadString(QStringLiteral("custom"), QStringLiteral("Script"), QStringLiteral("Key"), QString()),
+              QStringLiteral("Value"));
 }
 
 }  // namespace

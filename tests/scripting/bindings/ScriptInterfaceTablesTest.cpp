@@ -107,6 +107,10 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         QStringLiteral("IMetaCueDataItem"),        QStringLiteral("IMixdownEngine"),
         QStringLiteral("IMixdownEngine2"),         QStringLiteral("IInlineFilePlaylistItem"),
         QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem"),
+        QStringLiteral("IDatabasePlaylistContentProvider"), QStringLiteral("IHiddenModule"),
+        QStringLiteral("INotifiedMessageReceiver"), QStringLiteral("IRunnable"),
+        QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote"),
+        QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList"),
     };
     QSet<QString> bound;
     for (const TScriptInterfaceTable* table : AllTables())
