@@ -23,7 +23,6 @@ src = os.path.join(top, 'src')
 out_dir = os.path.join(src, 'scripting', 'bindings')
 
 # The bound interfaces, in registration order (parents first).
-INTERFACES = open(os.path.join(out_dir, 'KestrovaInterfaces.list')).read().split()
 
 # Hand-written rows: (interface, method) -> name of a TPSNativeRoutine factory
 # in KestrovaInterfacesBinding.cpp, with the header it registers.
@@ -227,132 +226,153 @@ def closure(name):
     return seen
 
 
-allowed = closure('Scripting')
 
 
-def includable(path):
+def includable(path, allowed):
     rel = os.path.relpath(path, src)
     return library_of(rel) in allowed or not os.path.exists(os.path.join(src, rel[:-2] + '.cpp'))
 
 
-tables = []
-bound = set(utility)
-class_info = {}
-unreachable = []
-for name in INTERFACES:
-    f, m = find_class(name)
-    if not f:
-        pending.append(name)
-        continue
-    if not includable(f):
-        unreachable.append(name)
-        continue
-    class_info[name] = (f, m)
-    bound.add(name)
 
-for name in INTERFACES:
-    if name not in class_info:
-        continue
-    f, m = class_info[name]
-    rel = os.path.relpath(f, src)
-    includes.add(rel)
-    bases = [b.strip().split()[-1] for b in m.group(1).split(',')]
-    # A script interface has one parent: the last C++ base bound before it.
-    bound_bases = [b for b in bases if b in utility or b in [t[0] for t in tables]]
-    if bound_bases:
-        parent = bound_bases[-1]
-    elif 'IInterface' in bases:
-        parent = 'IUNKNOWN'
-    else:
-        sys.exit('%s: none of its bases %s is bound' % (name, bases))
-    text = texts[f]
-    start = m.end()
-    end = text.index('\n};', start)
-    body = strip_comments(text[start:end])
-    methods = METHOD.findall(body)
-    # Overloaded names (inline helpers too) need the member's exact type.
-    counts = {}
-    for _, mname, _, _ in methods:
-        counts[mname] = len(re.findall(r'\b' + mname + r'\s*\(', body))
-    rows = []
-    for ret, mname, params_text, const in methods:
-        ret = ret.strip()
-        key = '%s.%s' % (name, mname)
-        if key in OVERRIDES:
-            routine, header = OVERRIDES[key]
-            rows.append('M("%s", %s())' % (header, routine))
+
+UNITS = [
+    # (unit, folder under src, library, parts)
+    ('KestrovaInterfaces', 'scripting/bindings', 'Scripting', 6),
+    ('BassInterfaces', 'modules/BassAudio', 'BassAudio', 1),
+]
+bound_before = set()
+
+
+def generate(unit, folder, library, PARTS):
+    global includes
+    includes = set()
+    pending = []
+    allowed = closure(library)
+    INTERFACES = open(os.path.join(src, folder, unit + '.list')).read().split()
+    out_dir = os.path.join(src, folder)
+    tables = []
+    bound = set(utility) | bound_before
+    class_info = {}
+    unreachable = []
+    for name in INTERFACES:
+        f, m = find_class(name)
+        if not f:
+            pending.append(name)
             continue
-        forms = []
-        ok = True
-        for i, p in enumerate(split_params(params_text)):
-            form = param_form(p, i + 1, bound)
-            if form is None:
-                ok = False
-                break
-            forms.append(form)
-        result = None
-        if ok and ret != 'void':
-            r = ret[6:].strip() if ret.startswith('const ') else ret
-            r = r[:-1].strip() if r.endswith('&') else r
-            result = script_type(r, bound)
-            ok = result is not None
-        if not ok:
-            rows.append('P("%s")' % mname)
+        if not includable(f, allowed):
+            unreachable.append(name)
             continue
-        header = header_text('Function' if result else 'Procedure', mname, forms, result)
-        if counts[mname] > 1:
-            ptypes = ', '.join(re.sub(r'\s*=.*$', '', re.sub(r'\s+\w+$', '', re.sub(r'\s*=.*$', '', p))).strip()
-                               for p in split_params(params_text))
-            member = 'static_cast<%s (I::*)(%s)%s>(&I::%s)' % (ret, ptypes, ' const' if const else '', mname)
+        class_info[name] = (f, m)
+        declared[name] = os.path.relpath(f, src)
+        bound.add(name)
+
+    for name in INTERFACES:
+        if name not in class_info:
+            continue
+        f, m = class_info[name]
+        rel = os.path.relpath(f, src)
+        includes.add(rel)
+        bases = [b.strip().split()[-1] for b in m.group(1).split(',')]
+        # A script interface has one parent: the last C++ base bound before it.
+        bound_bases = [b for b in bases if b in utility or b in bound_before or b in [t[0] for t in tables]]
+        if bound_bases:
+            parent = bound_bases[-1]
+        elif 'IInterface' in bases:
+            parent = 'IUNKNOWN'
         else:
-            member = '&I::%s' % mname
-        rows.append('M("%s", Thunk(%s))' % (header, member))
-    tables.append((name, parent, rel, rows))
+            sys.exit('%s: none of its bases %s is bound' % (name, bases))
+        text = texts[f]
+        start = m.end()
+        end = text.index('\n};', start)
+        body = strip_comments(text[start:end])
+        methods = METHOD.findall(body)
+        # Overloaded names (inline helpers too) need the member's exact type.
+        counts = {}
+        for _, mname, _, _ in methods:
+            counts[mname] = len(re.findall(r'\b' + mname + r'\s*\(', body))
+        rows = []
+        for ret, mname, params_text, const in methods:
+            ret = ret.strip()
+            key = '%s.%s' % (name, mname)
+            if key in OVERRIDES:
+                routine, header = OVERRIDES[key]
+                rows.append('M("%s", %s())' % (header, routine))
+                continue
+            forms = []
+            ok = True
+            for i, p in enumerate(split_params(params_text)):
+                form = param_form(p, i + 1, bound)
+                if form is None:
+                    ok = False
+                    break
+                forms.append(form)
+            result = None
+            if ok and ret != 'void':
+                r = ret[6:].strip() if ret.startswith('const ') else ret
+                r = r[:-1].strip() if r.endswith('&') else r
+                result = script_type(r, bound)
+                ok = result is not None
+            if not ok:
+                rows.append('P("%s")' % mname)
+                continue
+            header = header_text('Function' if result else 'Procedure', mname, forms, result)
+            if counts[mname] > 1:
+                ptypes = ', '.join(re.sub(r'\s*=.*$', '', re.sub(r'\s+\w+$', '', re.sub(r'\s*=.*$', '', p))).strip()
+                                   for p in split_params(params_text))
+                member = 'static_cast<%s (I::*)(%s)%s>(&I::%s)' % (ret, ptypes, ' const' if const else '', mname)
+            else:
+                member = '&I::%s' % mname
+            rows.append('M("%s", Thunk(%s))' % (header, member))
+        tables.append((name, parent, rel, rows))
 
-# Every parent must be bound before its child.
-seen = set(utility)
-for name, parent, rel, rows in tables:
-    if parent != 'IUNKNOWN' and parent not in seen:
-        sys.exit('%s: parent %s is not bound before it' % (name, parent))
-    seen.add(name)
+    # Every parent must be bound before its child.
+    seen = set(utility) | bound_before
+    for name, parent, rel, rows in tables:
+        if parent != 'IUNKNOWN' and parent not in seen:
+            sys.exit('%s: parent %s is not bound before it' % (name, parent))
+        seen.add(name)
 
-PARTS = 6
-chunk = (len(tables) + PARTS - 1) // PARTS
-for part in range(PARTS):
-    part_tables = tables[part * chunk:(part + 1) * chunk]
-    needed = set()
-    for name, parent, rel, rows in part_tables:
-        needed.add(rel)
-    lines = ['// Generated by scripts/gen-script-bindings.py from the C++ interface headers: do not edit.',
-             '#include "scripting/bindings/KestrovaInterfacesBinding.h"', '']
-    for inc in sorted(includes):
-        lines.append('#include "%s"' % inc)
-    lines += ['', 'namespace {', '', 'using namespace ScriptThunks;', '']
-    for name, parent, rel, rows in part_tables:
-        lines.append('TScriptInterfaceTable Table_%s()' % name)
-        lines.append('{')
-        lines.append('    using I = %s;' % name)
-        lines.append('    TScriptInterfaceTable t = Interface<I>(QStringLiteral("%s"), QStringLiteral("%s"), QStringLiteral("%s"));'
-                     % (name, parent, rel))
-        if rows:
-            lines.append('    t.Methods = {')
-            for r in rows:
-                lines.append('        %s,' % r)
-            lines.append('    };')
-        lines.append('    return t;')
-        lines.append('}')
-        lines.append('')
-    lines += ['}  // namespace', '',
-              'void AppendKestrovaInterfaceTables%d(std::vector<TScriptInterfaceTable>& ioTables)' % (part + 1), '{']
-    for name, parent, rel, rows in part_tables:
-        lines.append('    ioTables.push_back(Table_%s());' % name)
-    lines += ['}', '']
-    if part == 0:
-        lines += ['QStringList ListedKestrovaInterfaces()', '{', '    return {']
-        lines += ['        QStringLiteral("%s"),' % n for n in INTERFACES]
-        lines += ['    };', '}', '']
-    with open(os.path.join(out_dir, 'KestrovaInterfacesTables%d.cpp' % (part + 1)), 'w') as fh:
-        fh.write('\n'.join(lines))
+    chunk = (len(tables) + PARTS - 1) // PARTS
+    for part in range(PARTS):
+        part_tables = tables[part * chunk:(part + 1) * chunk]
+        needed = set()
+        for name, parent, rel, rows in part_tables:
+            needed.add(rel)
+        lines = ['// Generated by scripts/gen-script-bindings.py from the C++ interface headers: do not edit.',
+                 '#include "%s/%sBinding.h"' % (folder, unit), '']
+        for inc in sorted(includes):
+            lines.append('#include "%s"' % inc)
+        lines += ['', 'namespace {', '', 'using namespace ScriptThunks;', '']
+        for name, parent, rel, rows in part_tables:
+            lines.append('TScriptInterfaceTable Table_%s()' % name)
+            lines.append('{')
+            lines.append('    using I = %s;' % name)
+            lines.append('    TScriptInterfaceTable t = Interface<I>(QStringLiteral("%s"), QStringLiteral("%s"), QStringLiteral("%s"));'
+                         % (name, parent, rel))
+            if rows:
+                lines.append('    t.Methods = {')
+                for r in rows:
+                    lines.append('        %s,' % r)
+                lines.append('    };')
+            lines.append('    return t;')
+            lines.append('}')
+            lines.append('')
+        lines += ['}  // namespace', '',
+                  'void Append%sTables%d(std::vector<TScriptInterfaceTable>& ioTables)' % (unit, part + 1), '{']
+        for name, parent, rel, rows in part_tables:
+            lines.append('    ioTables.push_back(Table_%s());' % name)
+        lines += ['}', '']
+        if part == 0:
+            lines += ['QStringList Listed%s()' % unit, '{', '    return {']
+            lines += ['        QStringLiteral("%s"),' % n for n in INTERFACES]
+            lines += ['    };', '}', '']
+        with open(os.path.join(out_dir, '%sTables%d.cpp' % (unit, part + 1)), 'w') as fh:
+            fh.write('\n'.join(lines))
 
-print('%d interfaces bound, %d pending: %s' % (len(tables), len(pending), ' '.join(pending)))
-print('declared beside code the scripting library may not include: %s' % ' '.join(unreachable))
+    bound_before.update(t[0] for t in tables)
+    print(unit + ': %d interfaces bound, %d pending: %s' % (len(tables), len(pending), ' '.join(pending)))
+    print('declared beside code that %s may not include: %s' % (library, ' '.join(unreachable)))
+
+
+for unit in UNITS:
+    generate(*unit)

@@ -6,12 +6,12 @@ const std::vector<TScriptInterfaceTable>& TPSImport_KestrovaInterfaces::Tables()
 {
     static const std::vector<TScriptInterfaceTable> tables = [] {
         std::vector<TScriptInterfaceTable> list;
-        AppendKestrovaInterfaceTables1(list);
-        AppendKestrovaInterfaceTables2(list);
-        AppendKestrovaInterfaceTables3(list);
-        AppendKestrovaInterfaceTables4(list);
-        AppendKestrovaInterfaceTables5(list);
-        AppendKestrovaInterfaceTables6(list);
+        AppendKestrovaInterfacesTables1(list);
+        AppendKestrovaInterfacesTables2(list);
+        AppendKestrovaInterfacesTables3(list);
+        AppendKestrovaInterfacesTables4(list);
+        AppendKestrovaInterfacesTables5(list);
+        AppendKestrovaInterfacesTables6(list);
         return list;
     }();
     return tables;

@@ -22,9 +22,9 @@ public:
 QStringList ListedKestrovaInterfaces();
 
 // The generated parts of the tables, in registration order.
-void AppendKestrovaInterfaceTables1(std::vector<TScriptInterfaceTable>& ioTables);
-void AppendKestrovaInterfaceTables2(std::vector<TScriptInterfaceTable>& ioTables);
-void AppendKestrovaInterfaceTables3(std::vector<TScriptInterfaceTable>& ioTables);
-void AppendKestrovaInterfaceTables4(std::vector<TScriptInterfaceTable>& ioTables);
-void AppendKestrovaInterfaceTables5(std::vector<TScriptInterfaceTable>& ioTables);
-void AppendKestrovaInterfaceTables6(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables5(std::vector<TScriptInterfaceTable>& ioTables);
+void AppendKestrovaInterfacesTables6(std::vector<TScriptInterfaceTable>& ioTables);

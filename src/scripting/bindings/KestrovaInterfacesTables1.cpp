@@ -590,7 +590,7 @@ TScriptInterfaceTable Table_IItemSearchComponent()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables1(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_IObjectsChangeMessagePayload());
     ioTables.push_back(Table_IFactoryClass());

@@ -564,7 +564,7 @@ TScriptInterfaceTable Table_IAudioSink()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables2(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_IItemSearchTextFieldConfig());
     ioTables.push_back(Table_IItemSearchTimeValueFieldConfig());

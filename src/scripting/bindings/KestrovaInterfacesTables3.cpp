@@ -575,7 +575,7 @@ TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables3(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_IPlaybackDevice());
     ioTables.push_back(Table_IFileDataRecorder());

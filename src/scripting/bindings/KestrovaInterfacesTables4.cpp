@@ -665,7 +665,7 @@ TScriptInterfaceTable Table_IRemote()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables4(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_IAdContainerPlaylistItem());
     ioTables.push_back(Table_IAdRegionContainerPlaylistItem());

@@ -624,7 +624,7 @@ TScriptInterfaceTable Table_ISystemLog()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables5(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables5(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_INetworkClientRemote());
     ioTables.push_back(Table_ITCPRemote());

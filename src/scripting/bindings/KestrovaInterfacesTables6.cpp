@@ -670,7 +670,7 @@ TScriptInterfaceTable Table_IRampOverlayAutoMixRule()
 
 }  // namespace
 
-void AppendKestrovaInterfaceTables6(std::vector<TScriptInterfaceTable>& ioTables)
+void AppendKestrovaInterfacesTables6(std::vector<TScriptInterfaceTable>& ioTables)
 {
     ioTables.push_back(Table_ILogger());
     ioTables.push_back(Table_IMessageDispatcher());

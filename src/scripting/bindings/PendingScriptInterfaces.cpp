@@ -17,6 +17,9 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
         {QStringLiteral("Remotes"), {QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote")}},
         {QStringLiteral("Audio devices"),
          {QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList")}},
+        {QStringLiteral("Audio engine"), {QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer")}},
+        // Declared beside the streaming encoder's code, above the audio engine.
+        {QStringLiteral("Streaming encoder"), {QStringLiteral("IBassFileEncoderHandler")}},
         {QStringLiteral("Mixdown engine"), {QStringLiteral("IMixdownEngine"), QStringLiteral("IMixdownEngine2")}},
     };
     return pending;

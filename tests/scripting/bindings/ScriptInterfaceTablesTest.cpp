@@ -1,6 +1,7 @@
 #include "scripting/ScriptInterfaceTable.h"
 
 #include "Foundation/FileTools.h"
+#include "modules/BassAudio/BassInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/PendingScriptInterfaces.h"
@@ -57,7 +58,7 @@ std::vector<const TScriptInterfaceTable*> AllTables()
     std::vector<const TScriptInterfaceTable*> tables;
     for (const auto* unit : {&TPSImport_ExportInterfaces::Tables(), &TPSImport_SimpleXMLInterface::Tables(),
                              &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
-                             &TPSImport_KestrovaInterfaces::Tables()})
+                             &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -111,6 +112,7 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         QStringLiteral("INotifiedMessageReceiver"), QStringLiteral("IRunnable"),
         QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote"),
         QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList"),
+        QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer"), QStringLiteral("IBassFileEncoderHandler"),
     };
     QSet<QString> bound;
     for (const TScriptInterfaceTable* table : AllTables())
@@ -125,6 +127,6 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
             pending.insert(name);
         }
     // Every interface of the list is bound or pending.
-    for (const QString& name : ListedKestrovaInterfaces())
+    for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }
