@@ -114,6 +114,8 @@ def script_type(ctype, bound):
     m = re.fullmatch(r'TRef<\s*(I\w+)\s*>', t) or re.fullmatch(r'(I\w+)\s*\*', t) or re.fullmatch(r'(I\w+)', t)
     if m:
         name = m.group(1)
+        if name == 'IInterface':
+            return 'IInterface'
         if name in bound:
             if name in declared:
                 includes.add(declared[name])
@@ -239,13 +241,18 @@ UNITS = [
     # (unit, folder under src, library, parts)
     ('KestrovaInterfaces', 'scripting/bindings', 'Scripting', 6),
     ('BassInterfaces', 'modules/BassAudio', 'BassAudio', 1),
+    # The stream monitor's types unit comes first: its enumerations are known.
+    ('StreamMonitorInterfaces', 'modules/StreamMonitor', 'StreamMonitor', 1,
+     ['TMonitoredStreamState', 'TStreamMonitorActionList']),
+    ('TCPRemoteInterfaces', 'Remotes/Network', 'Remotes', 1),
 ]
 bound_before = set()
 
 
-def generate(unit, folder, library, PARTS):
+def generate(unit, folder, library, PARTS, unit_enums=()):
     global includes
     includes = set()
+    script_enums.update(unit_enums)
     pending = []
     allowed = closure(library)
     INTERFACES = open(os.path.join(src, folder, unit + '.list')).read().split()
@@ -370,6 +377,7 @@ def generate(unit, folder, library, PARTS):
             fh.write('\n'.join(lines))
 
     bound_before.update(t[0] for t in tables)
+    script_enums.difference_update(unit_enums)
     print(unit + ': %d interfaces bound, %d pending: %s' % (len(tables), len(pending), ' '.join(pending)))
     print('declared beside code that %s may not include: %s' % (library, ' '.join(unreachable)))
 

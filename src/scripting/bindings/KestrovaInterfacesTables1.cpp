@@ -121,7 +121,7 @@ TScriptInterfaceTable Table_IFactoryClass()
         M("Function GetClassColor : string", Thunk(&I::GetClassColor)),
         M("Function SupportsClassID( const iID : string) : boolean", Thunk(&I::SupportsClassID)),
         M("Procedure InitializeClass( iInstance : IInstanceData)", Thunk(&I::InitializeClass)),
-        P("CreateInstance"),
+        M("Function CreateInstance( iInstance : IInstanceData) : IInterface", Thunk(&I::CreateInstance)),
     };
     return t;
 }
@@ -236,8 +236,8 @@ TScriptInterfaceTable Table_IUpdateObject()
         M("Function GetUpdateState : integer", Thunk(&I::GetUpdateState)),
         P("GetMessageHandle"),
         M("Function GetTempData : IStrings", Thunk(&I::GetTempData)),
-        P("GetOwner"),
-        P("SetOwner"),
+        M("Function GetOwner : IInterface", Thunk(&I::GetOwner)),
+        M("Procedure SetOwner( iOwner : IInterface)", Thunk(&I::SetOwner)),
         M("Function GetObjectClassID : string", Thunk(&I::GetObjectClassID)),
         M("Function GetObjectClassDescription : string", Thunk(&I::GetObjectClassDescription)),
         M("Function GetObjectClassColor : string", Thunk(&I::GetObjectClassColor)),
@@ -324,7 +324,7 @@ TScriptInterfaceTable Table_IBaseListEnumerator()
     using I = IBaseListEnumerator;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBaseListEnumerator"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Lists/BaseList.h"));
     t.Methods = {
-        P("GetCurrent"),
+        M("Function GetCurrent : IInterface", Thunk(&I::GetCurrent)),
         M("Function MoveNext : boolean", Thunk(&I::MoveNext)),
     };
     return t;
@@ -337,21 +337,21 @@ TScriptInterfaceTable Table_IBaseList()
     t.Methods = {
         M("Function CreateEmpty : IBaseList", Thunk(&I::CreateEmpty)),
         M("Function GetCount : integer", Thunk(&I::GetCount)),
-        P("Add"),
-        P("AddWithMetadata"),
-        P("Insert"),
-        P("InsertWithMetadata"),
+        M("Function Add( iItem : IInterface) : integer", Thunk(&I::Add)),
+        M("Function AddWithMetadata( iItem, iMetadata : IInterface) : integer", Thunk(&I::AddWithMetadata)),
+        M("Procedure Insert( iIndex : integer; iItem : IInterface)", Thunk(&I::Insert)),
+        M("Procedure InsertWithMetadata( iIndex : integer; iItem, iMetadata : IInterface)", Thunk(&I::InsertWithMetadata)),
         M("Procedure Move( iOldIndex, iNewIndex : integer)", Thunk(&I::Move)),
         M("Function Delete( iIndex : integer) : boolean", Thunk(&I::Delete)),
         M("Procedure DeleteRange( iStartIndex, iEndIndex : integer)", Thunk(&I::DeleteRange)),
-        P("Remove"),
+        M("Procedure Remove( iItem : IInterface)", Thunk(&I::Remove)),
         M("Procedure Append( iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::Append)),
         M("Procedure InsertList( iIndex : integer; iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::InsertList)),
         M("Procedure Sync( iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::Sync)),
-        P("IndexOf"),
-        P("Contains"),
-        P("GetListItem"),
-        P("GetListItemMetadata"),
+        M("Function IndexOf( iItem : IInterface) : integer", Thunk(&I::IndexOf)),
+        M("Function Contains( iItem : IInterface) : boolean", Thunk(&I::Contains)),
+        M("Function GetListItem( iIndex : integer) : IInterface", Thunk(&I::GetListItem)),
+        M("Function GetListItemMetadata( iIndex : integer) : IInterface", Thunk(&I::GetListItemMetadata)),
         P("FindMatchingItem"),
         M("Procedure Shuffle", Thunk(&I::Shuffle)),
         M("Procedure ShuffleFrom( iStart : integer)", Thunk(&I::ShuffleFrom)),

@@ -105,7 +105,7 @@ TScriptInterfaceTable Table_IPlaybackDevice()
         M("Function GetCapabilities : TPlaybackDeviceCapabilities", Thunk(&I::GetCapabilities)),
         M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
         M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
-        P("GetLocker"),
+        M("Function GetLocker : IInterface", Thunk(&I::GetLocker)),
         M("Function Open : IAudioSink", Thunk(&I::Open)),
         M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
     };

@@ -545,7 +545,7 @@ TScriptInterfaceTable Table_IPlaybackControl()
         M("Procedure EndUpdate", Thunk(&I::EndUpdate)),
         M("Function IsPlaying : boolean", Thunk(&I::IsPlaying)),
         M("Function GetNextIndex : integer", Thunk(&I::GetNextIndex)),
-        P("Insert"),
+        M("Procedure Insert( iIndex : integer; iItem : IInterface)", Thunk(&I::Insert)),
         M("Procedure InsertList( iIndex : integer; iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::InsertList)),
         M("Procedure Append( iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::Append)),
         M("Procedure Assign( iSource : ISerializable)", Thunk(&I::Assign)),

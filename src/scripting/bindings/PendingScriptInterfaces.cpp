@@ -21,6 +21,22 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
         // Declared beside the streaming encoder's code, above the audio engine.
         {QStringLiteral("Streaming encoder"), {QStringLiteral("IBassFileEncoderHandler")}},
         {QStringLiteral("Mixdown engine"), {QStringLiteral("IMixdownEngine"), QStringLiteral("IMixdownEngine2")}},
+        {QStringLiteral("Axia/Livewire remotes"),
+         {QStringLiteral("IAxiaModule"), QStringLiteral("IAxiaRemote"), QStringLiteral("ILivewireAction"), QStringLiteral("ILivewireSetGPIAction")}},
+        {QStringLiteral("WheatNet remotes"),
+         {QStringLiteral("IWheatNetMixerRemote"), QStringLiteral("IWheatNetBladeRemote")}},
+        {QStringLiteral("Airence remote"),
+         {QStringLiteral("IAirenceRemote")}},
+        {QStringLiteral("Airlite remote"),
+         {QStringLiteral("IAirliteRemote")}},
+        {QStringLiteral("MambaNet remote"),
+         {QStringLiteral("IMambaNetModule"), QStringLiteral("IMambaNetRemote")}},
+        {QStringLiteral("Ember+ remotes"),
+         {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
+        {QStringLiteral("LWCP remotes"),
+         {QStringLiteral("IBaseLWCPRemote"), QStringLiteral("IVXLWCPRemote")}},
+        {QStringLiteral("Music scheduler"),
+         {QStringLiteral("INexusBackendSettings"), QStringLiteral("INexusBackendSettingsList"), QStringLiteral("INexusBackend"), QStringLiteral("INexusDatabase"), QStringLiteral("INexusDBConnection"), QStringLiteral("INexusExtPlaylistImporter"), QStringLiteral("INexusModule"), QStringLiteral("INexusSyncModule"), QStringLiteral("INexusDBModule"), QStringLiteral("INexusDatabaseModule")}},
     };
     return pending;
 }

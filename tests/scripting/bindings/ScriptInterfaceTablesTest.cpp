@@ -1,7 +1,9 @@
 #include "scripting/ScriptInterfaceTable.h"
 
 #include "Foundation/FileTools.h"
+#include "Remotes/Network/TCPRemoteInterfacesBinding.h"
 #include "modules/BassAudio/BassInterfacesBinding.h"
+#include "modules/StreamMonitor/StreamMonitorInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/PendingScriptInterfaces.h"
@@ -58,7 +60,8 @@ std::vector<const TScriptInterfaceTable*> AllTables()
     std::vector<const TScriptInterfaceTable*> tables;
     for (const auto* unit : {&TPSImport_ExportInterfaces::Tables(), &TPSImport_SimpleXMLInterface::Tables(),
                              &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
-                             &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables()})
+                             &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables(),
+                             &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -113,6 +116,36 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote"),
         QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList"),
         QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer"), QStringLiteral("IBassFileEncoderHandler"),
+        QStringLiteral("IAxiaModule"),
+        QStringLiteral("IAxiaRemote"),
+        QStringLiteral("ILivewireAction"),
+        QStringLiteral("ILivewireSetGPIAction"),
+        QStringLiteral("IWheatNetMixerRemote"),
+        QStringLiteral("IWheatNetBladeRemote"),
+        QStringLiteral("IAirenceRemote"),
+        QStringLiteral("IAirliteRemote"),
+        QStringLiteral("IMambaNetModule"),
+        QStringLiteral("IMambaNetRemote"),
+        QStringLiteral("IEmberPlusCommand"),
+        QStringLiteral("IEmberPlusCommandList"),
+        QStringLiteral("IBaseEmberPlusConsumerRemote"),
+        QStringLiteral("IEmberPlusConsumerRemote"),
+        QStringLiteral("ILawoEmberPlusConsumerRemote"),
+        QStringLiteral("IEmberPlusProviderRemote"),
+        QStringLiteral("IEmberPlusModule"),
+        QStringLiteral("IEmberPlusProviderModule"),
+        QStringLiteral("IBaseLWCPRemote"),
+        QStringLiteral("IVXLWCPRemote"),
+        QStringLiteral("INexusBackendSettings"),
+        QStringLiteral("INexusBackendSettingsList"),
+        QStringLiteral("INexusBackend"),
+        QStringLiteral("INexusDatabase"),
+        QStringLiteral("INexusDBConnection"),
+        QStringLiteral("INexusExtPlaylistImporter"),
+        QStringLiteral("INexusModule"),
+        QStringLiteral("INexusSyncModule"),
+        QStringLiteral("INexusDBModule"),
+        QStringLiteral("INexusDatabaseModule"),
     };
     QSet<QString> bound;
     for (const TScriptInterfaceTable* table : AllTables())
@@ -127,6 +160,7 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
             pending.insert(name);
         }
     // Every interface of the list is bound or pending.
-    for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces())
+    for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces() + ListedStreamMonitorInterfaces()
+                                   + ListedTCPRemoteInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }
