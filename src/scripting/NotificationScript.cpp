@@ -128,6 +128,24 @@ void TNotificationScript::DoTurnOn()
     fIsLoaded = true;
 }
 
+bool TNotificationScript::CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout)
+{
+    if (!BeginUpdateWithTimeout(iTimeout))
+        throw EMessage(QStringLiteral("Background script busy"));
+    struct TEnd
+    {
+        TNotificationScript* Self;
+        ~TEnd() { Self->EndUpdate(); }
+    } end{this};
+    if (!fScript || !fIsLoaded || !fScript->Runtime())
+        return false;
+    const int routine = fScript->Runtime()->FindRoutine(iName);
+    if (routine < 0)
+        return false;
+    fScript->Runtime()->Call(routine, ioArguments);
+    return true;
+}
+
 void TNotificationScript::DoTurnOff()
 {
     TConfigObject::DoTurnOff();

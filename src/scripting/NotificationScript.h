@@ -25,15 +25,34 @@
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Config/ConfigObjectList.h"
 #include "modules/Scripting/NotificationScriptIntf.h"
+#include "scripting/Engine/ScriptValue.h"
 
 #include <QDateTime>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TKestrovaNotificationScript;
 
-class TNotificationScript : public TConfigObject, public virtual INotificationScript
+// A background script's procedures called from other threads (REST
+// requests): under the script object's lock, so never beside one of its
+// event procedures or another caller, and under the engine's budget.
+class IScriptProcedureHost : public virtual IInterface
+{
+    KV_INTERFACE_ID("{4D2A7E15-9C3B-4F81-A6E0-2B5D8C1F7A34}")
+public:
+    // Calls the procedure (by name, letter case ignored) with the arguments,
+    // var parameters written back; false when no script is loaded or it
+    // declares no such procedure. Raises "Background script busy" when the
+    // lock is not free within iTimeout ms; errors of the procedure pass on.
+    virtual bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout) = 0;
+
+protected:
+    ~IScriptProcedureHost() override = default;
+};
+
+class TNotificationScript : public TConfigObject, public virtual INotificationScript, public virtual IScriptProcedureHost
 {
     KV_CLASS(TNotificationScript, TConfigObject)
 
@@ -49,6 +68,7 @@ public:
     void SetOptions(TNotificationScriptOptions iValue) override;
     bool IsLoaded() const override;
     bool HasMethod(const QString& iName) const override;
+    bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout) override;
 
 protected:
     ~TNotificationScript() override;

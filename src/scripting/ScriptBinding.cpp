@@ -1,7 +1,12 @@
 #include "scripting/ScriptBinding.h"
 
 #include "scripting/CoreScriptPlugin.h"
+#include "scripting/bindings/ExportInterfacesBinding.h"
+#include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/KestrovaTypesBinding.h"
+#include "scripting/bindings/PersistentStorageInterfaceBinding.h"
+#include "scripting/bindings/SimpleSQLInterfaceBinding.h"
+#include "scripting/bindings/SimpleXMLInterfaceBinding.h"
 
 #include <QHash>
 
@@ -25,6 +30,12 @@ TRegistry& Registry()
             r->Names << iName;
         };
         add(QStringLiteral("KestrovaTypes"), [] { return std::make_unique<TPSImport_KestrovaTypes>(); });
+        add(QStringLiteral("ExportInterfaces"), [] { return std::make_unique<TPSImport_ExportInterfaces>(); });
+        add(QStringLiteral("SimpleXMLInterface"), [] { return std::make_unique<TPSImport_SimpleXMLInterface>(); });
+        add(QStringLiteral("SimpleSQLInterface"), [] { return std::make_unique<TPSImport_SimpleSQLInterface>(); });
+        add(QStringLiteral("PersistentStorageInterface"),
+            [] { return std::make_unique<TPSImport_PersistentStorageInterface>(); });
+        add(QStringLiteral("KestrovaInterfaces"), [] { return std::make_unique<TPSImport_KestrovaInterfaces>(); });
         add(QStringLiteral("CoreScriptForwards"), [] { return std::make_unique<TPSImport_CoreScriptForwards>(); });
         return r;
     }();

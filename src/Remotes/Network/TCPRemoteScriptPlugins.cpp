@@ -7,6 +7,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
 #include "Remotes/Network/TCPRemoteScriptFunctions.h"
+#include "Remotes/Network/TCPRemoteTypesBinding.h"
 #include "logging/SystemLogIntf.h"
 
 namespace {
@@ -76,6 +77,7 @@ QStringList TTCPRemoteScriptPlugin::FunctionHeaders()
 
 void TTCPRemoteScriptPlugin::OnCreate(IScript* iScript)
 {
+    RegisterTCPRemoteScriptBindings();
     iScript->AddPSPlugin(QStringLiteral("TCPRemoteTypes"));
     iScript->AddPSPlugin(QStringLiteral("TCPRemoteInterfaces"));
 }

@@ -11,9 +11,12 @@
 #include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
 #include "modules/Scripting/RunScriptAction.h"
+#include "modules/Scripting/ScriptingRESTPlugin.h"
+#include "modules/Scripting/ScriptingRESTTypesBinding.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "scripting/KestrovaScript.h"
 #include "scripting/NotificationScript.h"
+#include "scripting/ScriptDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +29,10 @@ KV_DEFINE_CLASS(TScriptingModule, [](TClassInfoBuilder<TScriptingModule>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtThread));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRunScriptAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TNotificationScript>(), 0));
+    // A database kind: its objects are made by the database list's factory.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TScriptDatabase>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TScriptingRESTPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TScriptingRESTScriptPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptsConfigPageForm>(), 110));
 })

@@ -7,12 +7,16 @@
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/FileTools.h"
+#include "Foundation/PersistentStorage.h"
 #include "Remotes/Core/CommandPolicy.h"
+#include "Remotes/REST/RESTRemote.h"
+#include "Support/ExternalProcess.h"
 #include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptIntf.h"
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
 #include "scripting/NotificationScript.h"
 #include "modules/Scripting/RunScriptAction.h"
+#include "modules/Scripting/ScriptingRESTPlugin.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 
 #include <QDir>
@@ -21,6 +25,8 @@
 #include <QAbstractItemModel>
 #include <QTreeView>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -218,4 +224,108 @@ TEST_F(ScriptingModuleTest, TheRemotePolicyChecksTheFileThatRunScriptOpens)
     // A run-script folder outside the allowed folders refuses its scripts.
     fInstance.SetRootFolder(Path(QStringLiteral("config/")));
     EXPECT_FALSE(CheckCommandPolicy(&fInstance, policy, QStringLiteral("RUNSCRIPT inside.kvs")).isEmpty());
+}
+
+// The first background script whose procedure answers a request wins; one
+// that is off, or leaves the response empty, lets the next one answer.
+TEST_F(ScriptingModuleTest, RequestsGoToTheFirstBackgroundScriptThatAnswers)
+{
+    StartModule();
+    const auto write = [&](const QString& iName, const QString& iText) {
+        WriteFileBytes(Path(iName), iText.toUtf8());
+        return Path(iName);
+    };
+    const QString first = write(QStringLiteral("first.kvs"), QStringLiteral(
+        "procedure OnRESTRequest(const iRequest: TRESTRequest; var oResponse: IPersistentStorage);\n"
+        "begin if iRequest.Document = '/first' then oResponse := CreatePersistentObject.SetString('from', 'first'); end;\n"
+        "procedure OnRESTRequestRaw(const iRequest: TRawRESTRequest; var oResponse: TRawRESTResponse);\n"
+        "begin oResponse.ResponseNo := 201; oResponse.Data := 'first'; end;\n"));
+    const QString second = write(QStringLiteral("second.kvs"), QStringLiteral(
+        "procedure OnRESTRequest(const iRequest: TRESTRequest; var oResponse: IPersistentStorage);\n"
+        "begin oResponse := CreatePersistentObject.SetString('from', 'second ' + iRequest.Parameters.GetValue('x')); end;\n"
+        "procedure OnRESTRequestRaw(const iRequest: TRawRESTRequest; var oResponse: TRawRESTResponse);\n"
+        "begin oResponse.Data := oResponse.Data + ' second'; oResponse.ContentType := 'text/plain'; oResponse.Handled := true; end;\n"));
+    const QString off = write(QStringLiteral("off.kvs"), QStringLiteral(
+        "procedure OnRESTRequest(const iRequest: TRESTRequest; var oResponse: IPersistentStorage);\n"
+        "begin oResponse := CreatePersistentString('off'); end;\n"));
+    const TRef<INotificationScriptList> scripts = fModule->GetNotificationScripts();
+    std::vector<TRef<TNotificationScript>> made;
+    for (const QString& file : {off, first, second}) {
+        const TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+        script->SetFilename(file);
+        scripts->Add(TRef<IInterface>(static_cast<INotificationScript*>(script.Get())).Get());
+        if (file != off)
+            script->SetActive(true);
+        made.push_back(script);
+    }
+    ASSERT_TRUE(made[1]->IsLoaded()) << Messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(made[2]->IsLoaded()) << Messages().join(QLatin1Char('\n')).toStdString();
+    const TRef<TScriptingRESTPlugin> plugin = MakeInstanceObject<TScriptingRESTPlugin>(&fInstance);
+
+    TRESTRequest request;
+    request.Method = QStringLiteral("GET");
+    request.Document = QStringLiteral("/first");
+    TRef<IPersistentStorage> response;
+    plugin->HandleRequest(request, response);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->AsJSon(false, false).toStdString(), "{\"from\":\"first\"}");
+
+    request.Document = QStringLiteral("/other");
+    request.Parameters = {{QStringLiteral("x"), QStringLiteral("7")}};
+    response = nullptr;
+    plugin->HandleRequest(request, response);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->AsJSon(false, false).toStdString(), "{\"from\":\"second 7\"}");
+
+    // Nobody declares the unauthenticated form: the response stays empty.
+    response = nullptr;
+    plugin->HandleRequestUnauthenticated(request, response);
+    EXPECT_FALSE(response);
+
+    // A raw handler that does not set Handled lets the next one go on.
+    TRawRESTRequest raw;
+    raw.Method = QStringLiteral("GET");
+    raw.Document = QStringLiteral("/raw");
+    TRawRESTResponse rawResponse;
+    plugin->HandleRequestRaw(raw, rawResponse);
+    EXPECT_TRUE(rawResponse.Handled);
+    EXPECT_EQ(rawResponse.ResponseNo, 201);
+    EXPECT_EQ(rawResponse.Data, QByteArray("first second"));
+    EXPECT_EQ(rawResponse.ContentType, QStringLiteral("text/plain"));
+    for (const TRef<TNotificationScript>& script : made)
+        script->SetActive(false);
+}
+
+// A REST remote hands its requests to the background scripts: curl gets a
+// script's JSON answer and a raw answer.
+TEST_F(ScriptingModuleTest, CurlGetsTheAnswersOfABackgroundScript)
+{
+    StartModule();
+    WriteFileBytes(Path(QStringLiteral("rest.kvs")), QByteArray(
+        "procedure OnRESTRequestUnauthenticated(const iRequest: TRESTRequest; var oResponse: IPersistentStorage);\n"
+        "begin if iRequest.Document = '/hello' then oResponse := CreatePersistentObject.SetString('hello', 'world'); end;\n"
+        "procedure OnRESTRequestRawUnauthenticated(const iRequest: TRawRESTRequest; var oResponse: TRawRESTResponse);\n"
+        "begin if iRequest.Document = '/raw' then begin oResponse.ResponseNo := 200; oResponse.ContentType := 'text/plain';\n"
+        "  oResponse.Data := 'raw answer'; oResponse.Handled := true; end; end;\n"));
+    const TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+    script->SetFilename(Path(QStringLiteral("rest.kvs")));
+    fModule->GetNotificationScripts()->Add(TRef<IInterface>(static_cast<INotificationScript*>(script.Get())).Get());
+    script->SetActive(true);
+    ASSERT_TRUE(script->IsLoaded()) << Messages().join(QLatin1Char('\n')).toStdString();
+
+    const TRef<TRESTRemote> remote = MakeInstanceObject<TRESTRemote>(&fInstance);
+    remote->SetField(QStringLiteral("ServerMode"), QStringLiteral("HTTP"));
+    remote->SetField(QStringLiteral("Port"), 0);
+    remote->SetField(QStringLiteral("SSLPort"), 0);
+    remote->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << Messages().join(QLatin1Char('\n')).toStdString();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(remote->ListeningPort());
+    const TProcessResult json = RunExternal(QStringLiteral("curl"), {QStringLiteral("-s"), base + QStringLiteral("/hello")});
+    EXPECT_EQ(QJsonDocument::fromJson(json.Output).object().value(QStringLiteral("hello")).toString(), QStringLiteral("world"))
+        << json.Output.toStdString();
+    const TProcessResult raw = RunExternal(QStringLiteral("curl"), {QStringLiteral("-s"), base + QStringLiteral("/raw")});
+    EXPECT_EQ(raw.Output.toStdString(), "raw answer");
+    remote->SetActive(false);
+    script->SetActive(false);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+// TScriptingRESTPlugin ("Scripting", "Request handling through background
+// scripts"): offers each REST request to the background scripts in list
+// order; the first script whose procedure answers wins:
+//
+//   OnRESTRequestUnauthenticated, OnRESTRequest
+//     (const iRequest : TRESTRequest; var oResponse : IPersistentStorage):
+//     answered when oResponse is assigned;
+//   OnRESTRequestRawUnauthenticated, OnRESTRequestRaw
+//     (const iRequest : TRawRESTRequest; var oResponse : TRawRESTResponse):
+//     answered when Handled, Upgrade or SendFile is set.
+//
+// A script that is off or lacks the procedure is skipped; each script sees
+// the response the one before it left. The call runs on the request's
+// thread under the background script's own lock (never beside one of its
+// events; a script busy for longer than cRequestLockTimeout ms fails the
+// request) and under the engine's time budget. An error of the procedure
+// reaches the REST server, which answers with its error.
+
+#include "Classes/Objects/InstanceObject.h"
+#include "Remotes/REST/RESTPlugin.h"
+
+class TScriptingRESTPlugin : public TInstanceObject, public virtual IRESTPlugin
+{
+    KV_CLASS(TScriptingRESTPlugin, TInstanceObject)
+
+public:
+    static constexpr quint32 cRequestLockTimeout = 10000;
+
+    explicit TScriptingRESTPlugin(IInstanceData* iInstance);
+
+    QString GetObjectClassID() const override;
+    void HandleRequestUnauthenticated(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) override;
+    void HandleRequestRawUnauthenticated(const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse) override;
+    void HandleRequest(const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse) override;
+    void HandleRequestRaw(const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse) override;
+    void WSNewConnection(const TRESTWSEvent&) override {}
+    void WSConnectionClosed(const TRESTWSEvent&) override {}
+    void WSTextData(const TRESTWSEvent&) override {}
+
+protected:
+    ~TScriptingRESTPlugin() override;
+
+private:
+    void Handle(const QString& iProcedure, const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse);
+    void HandleRaw(const QString& iProcedure, const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse);
+};
