@@ -341,6 +341,9 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
         QTemporaryDir folder;
         const QStringList files = iPlan.MakeFiles(folder, rate);
         QByteArray wav;
+        // Room for the whole render at once: growing it would copy it over and over.
+        if (iPlan.WriteWav)
+            wav.reserve(qsizetype(std::ceil(iPlan.ItemCount * iPlan.ItemSeconds * rate)) * 2 * 2);
 
         const qint64 startNextFrames = qint64(std::llround(iPlan.StartNext * rate));
         std::vector<float> buffer(size_t(cBlockFrames) * 2);
