@@ -39,6 +39,7 @@ void RegisterGUIEnumerationTables()
         Register<TLayoutColumnAlignment>("lca");
         Register<TLayoutArea>("la");
         Register<TTitleDisplayMode>("tdm");
+        Register<TSkinCriterion>("sc");
         Register<TPeakmeterDesign>("pd");
         Register<TPeakmeterOrientation>("po");
         Register<TPeakmeterColor>("pc");

@@ -1,0 +1,395 @@
+#pragma once
+
+// The skinned grid of one playlist of the playout: one owner-drawn row per
+// playlist item, plus an underrun row above each item whose playlist runs
+// short before it. The view is bound for its life to one playback control
+// and follows it through the control's, its players' and its items' change
+// messages, delivered to its own GUI-thread queue (one full
+// synchronisation per delivered batch of structural changes).
+//
+// It is a QAbstractScrollArea of its own: the rows are records in a vector
+// (TPlaylistNodeData), found by item through a hash of the items' object
+// IDs, and their heights are kept in a prefix-sum tree, so the row at a
+// scroll position and the position of a row are found in log time even
+// with tens of thousands of rows of different heights.
+//
+// GUI thread only, but for the album-art worker, which shares only the
+// work list (under its mutex) and answers by posting
+// MSG_PLAYBACKTREEVIEW_ALBUMART_WORKDONE to the view's queue.
+
+#include "Classes/Config/ColorConfig.h"
+#include "Classes/Config/FontConfig.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Foundation/Interface.h"
+#include "Foundation/PlaylistItemTypes.h"
+#include "GUI/KestrovaGUITypes.h"
+#include "GUI/Peakmeter.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeViewSkin.h"
+#include "GUI/PlaybackTreeViewTypes.h"
+#include "GUI/Controls/ProgressBar.h"
+
+#include <QAbstractScrollArea>
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ICoreGUIModule;
+class IInstanceData;
+class IPlaybackControl;
+class IPlaylist;
+class IPlaylistItem;
+class IPlaylistItemMetadata;
+class IPlaylistPlayerControl;
+class ISkinManager;
+class TSimpleThread;
+class TVCLMessageQueue;
+struct TMessageRec;
+
+// The geometry of one row, relative to the row's top-left corner; a
+// rectangle whose Left is -1 is none.
+struct TNodeLayout
+{
+    int TotalHeight = 0;
+    std::array<QRect, 27> ColumnRect;
+    std::array<QRect, 3> AreaRect;
+    TLayoutAreas VisibleAreas;
+    QRect SplitTitleRect;
+    QRect SplitArtistRect;
+
+    TNodeLayout();
+    // Moves every rectangle that is one by iOrigin.
+    void Translate(const QPoint& iOrigin);
+};
+
+struct TPlaylistNodeData
+{
+    TPlaylistNodeType NodeType = ntItem;
+    bool Marked = false;
+    bool CacheValid = false;
+    TRef<IPlaylistItem> Item;
+    TRef<IPlaylistItemMetadata> Metadata;
+    TPlayerState State = psEmpty;
+    int InPlayer = -1;
+    TPeakmeterState PeakmeterState;
+    bool CanExpand = false;
+    bool Expanded = false;
+    QRect IconRect, ExpandIconRect, EditIconRect, LinkIconRect;
+    TNodeSkin SkinCache;
+    bool SkinCacheValid = false;
+    TNodeLayout LayoutCache;
+    bool LayoutCacheValid = false;
+    int LayoutCacheLastWidth = -1;
+    bool AlbumArtProcessed = false;
+    bool AlbumArtFound = false;
+    QString AlbumArtMimeType;
+    QByteArray AlbumArtData;
+    bool IconCacheValid = false;
+    QImage IconCacheImage;
+    bool IconCacheImageOK = false;
+    bool DataCacheValid = false;
+    QString DataCacheContent;
+    QString DataCacheComment;
+
+    // The view's own row state.
+    bool Selected = false;
+    // -1: not measured.
+    int Height = -1;
+};
+using PPlaylistNodeData = TPlaylistNodeData*;
+
+struct TAlbumArtInfo
+{
+    bool WorkDone = false;
+    QString Filename;
+    bool HasAlbumArt = false;
+    QString MimeType;
+    QByteArray Data;
+};
+
+// Row heights with prefix sums (a Fenwick tree over the row order).
+class TRowHeightTree
+{
+public:
+    void Reset(const std::vector<int>& iHeights);
+    int Count() const { return int(fHeights.size()); }
+    void Set(int iRow, int iHeight);
+    int Height(int iRow) const { return fHeights[size_t(iRow)]; }
+    // The top of row iRow (the sum of the heights before it).
+    qint64 Top(int iRow) const;
+    qint64 Total() const { return Top(Count()); }
+    // The row that covers iY; -1 outside all rows.
+    int RowAt(qint64 iY) const;
+
+private:
+    std::vector<int> fHeights;
+    std::vector<qint64> fTree;
+};
+
+class TPlaybackTreeView : public QAbstractScrollArea
+{
+public:
+    // The most rows a view keeps (larger playlists show their start).
+    static constexpr int cMaxRows = 1000000;
+    // At most this many album-art entries wait for the worker at once.
+    static constexpr int cMaxAlbumArtWork = 256;
+
+    TPlaybackTreeView(QWidget* iOwner, IPlaybackControl* iPlaybackControl, IInterface* iContext,
+                      IInstanceData* iInstance);
+    ~TPlaybackTreeView() override;
+
+    QString GetObjectInfo() const { return QStringLiteral("TPlaybackTreeView"); }
+    IPlaybackControl* PlaybackControl() const { return fPlaybackControl.Get(); }
+    IPlaylist* Playlist() const { return fPlaylist.Get(); }
+
+    // ---- rows ----
+    int RowCount() const { return int(fRows.size()); }
+    PPlaylistNodeData GetPlaylistNodeData(int iRow) const;
+    int RowOf(const TPlaylistNodeData* iNode) const;
+    PPlaylistNodeData NodeOfItem(const IPlaylistItem* iItem) const;
+    PPlaylistNodeData NodeOfObjectID(TObjectID iID) const;
+    PPlaylistNodeData FocusedNode() const { return fFocusedNode; }
+    void SetFocusedNode(PPlaylistNodeData iNode);
+    void SetSelected(PPlaylistNodeData iNode, bool iSelected);
+    void ClearSelection();
+    TRef<IPlaylistItem> GetFocusedItem() const;
+    TRef<IPlaylistItemMetadata> GetFocusedMetadata() const;
+    int GetFocusedIndex() const;
+    // Rectangle of a row in viewport coordinates.
+    QRect RowRect(int iRow) const;
+    int RowAt(int iViewportY) const;
+    const TRowHeightTree& Heights() const { return fHeights; }
+    void ScrollToRow(int iRow, bool iCenter);
+
+    // ---- the list protocol of the synchronisation ----
+    void BeginSync();
+    void EndSync();
+    TRef<IPlaylistItem> GetListItemOfNode(const TPlaylistNodeData* iNode) const;
+    void InitNodeWithListItem(PPlaylistNodeData iNode, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata);
+    void SetMetadata(PPlaylistNodeData iNode, IPlaylistItemMetadata* iMetadata);
+    bool IsSorted() const { return false; }
+    bool IsItemNode(const TPlaylistNodeData* iNode) const { return iNode && iNode->NodeType == ntItem; }
+
+    void InitItemNode(PPlaylistNodeData iNode, IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata);
+    // Re-runs the row's initialisation: caches invalid, texts rebuilt,
+    // height measured again.
+    void ReinitNode(PPlaylistNodeData iNode);
+    void UpdateNodeState(PPlaylistNodeData iNode);
+    void RefreshRows();
+    void RepaintNode(const TPlaylistNodeData* iNode);
+
+    // ---- synchronisation ----
+    void SyncWithPlaylist();
+    void ForceUpdate() { SyncWithPlaylist(); }
+    void RefreshUnderrunRows();
+    TRef<IPlaylist> GetSelection() const;
+    TRef<IPlaylist> GetFocusedAndPrevious() const;
+    TRef<IPlaylist> GetFocusedAndNext() const;
+    TRef<IPlaylist> GetFocusedAndPreviousAndNext() const;
+    void GetVTItems(TRef<IPlaylistItem>& oA, TRef<IPlaylistItem>& oB) const;
+    bool GetCurrentInsertionPoint(int& oIndex) const;
+    void SelectItems(const QList<TRef<IPlaylistItem>>& iItems);
+    // How many full synchronisations ran (for tests of batching).
+    int SyncCount() const { return fSyncCount; }
+    bool SyncPending() const { return fSyncPending; }
+
+    // ---- skin ----
+    void LoadSkin();
+    const TNodeSkin& GetNodeSkin(PPlaylistNodeData iNode);
+    bool GetNodeSkinValue(const TPlaylistNodeData* iNode, TSkinSelector& oSelector,
+                          TPlaylistFontCategory iFontCategory) const;
+    void ApplyNodeFont(PPlaylistNodeData iNode, TPlaylistFontCategory iCategory, bool iUseSelectionColor,
+                       QFont& ioFont, TColor& oColor);
+    const QList<TLayoutColumn>& LayoutColumnOrder() const { return fLayoutColumnOrder; }
+    TLayoutColumn AutoSizeColumn() const { return fAutoSizeColumn; }
+    struct TLayoutColumnInfo
+    {
+        int Width = 100;
+        int Padding = 4;
+        TLayoutColumnAlignment Alignment = lcaCenter;
+        int Left = 0;
+        int ActualWidth = 0;
+    };
+    struct TLayoutAreaInfo
+    {
+        int MarginLeft = 0;
+        int MarginRight = 0;
+    };
+    const TLayoutColumnInfo& ColumnInfo(TLayoutColumn iColumn) const { return fLayoutColumnInfo[size_t(iColumn)]; }
+    const TLayoutAreaInfo& AreaInfo(TLayoutArea iArea) const { return fLayoutAreaInfo[size_t(iArea)]; }
+    QString HeaderCaption(TLayoutColumn iColumn) const { return fHeaderCaptions[size_t(iColumn)]; }
+    QString CustomColumnMapping(TLayoutColumn iColumn) const { return fCustomColumnMapping[size_t(iColumn)]; }
+    int GlobalDimension(TGlobalDimensionType iType) const { return fGlobalDimensions[size_t(iType)]; }
+    bool HeaderVisible() const { return fShowHeader; }
+    int HeaderHeight() const { return fShowHeader ? fHeaderHeight : 0; }
+    const QFont& OverlayFont() const { return fOverlayFont; }
+    QString TitleSeparator() const { return fTitleSeparator; }
+    QString ContentSeparator() const { return fContentSeparator; }
+    bool SkinDebugMode() const { return fSkinDebugMode; }
+
+    // ---- layout ----
+    TNodeLayout GetNodeLayout(PPlaylistNodeData iNode, int iWidth);
+    void UpdateColumnPositions();
+    // The width rows are laid out for.
+    int RowLayoutWidth() const;
+
+    // ---- row caches and album art ----
+    void UpdateNodeData(PPlaylistNodeData iNode);
+    void UpdateArtwork();
+    // The album-art work list's size (for tests).
+    int AlbumArtWorkCount() const;
+    // Draw flags of a text: end-ellipsis and no-prefix, right-to-left reading
+    // (and right alignment when asked) for Hebrew and Arabic text while the
+    // instance's right-to-left option is on.
+    quint32 GetTextDrawFlags(const QString& iText, bool iAlignRight) const;
+    bool IsRightToLeft(const QString& iText) const;
+
+    // ---- options ----
+    TPlaylistGUIOptions Options() const { return fOptions; }
+    void SetOptions(TPlaylistGUIOptions iValue);
+    TProgressBarOptions ProgressBarOptions() const { return fProgressBarOptions; }
+    QString TimeFormatDuration() const { return fTimeFormatDuration; }
+    QString TimeFormatRamp() const { return fTimeFormatRamp; }
+    QString TimeFormatRampOverlay() const { return fTimeFormatRampOverlay; }
+    QString TimeFormatEOFWarningOverlay() const { return fTimeFormatEOFWarningOverlay; }
+    QString ClockFormat() const { return fClockFormat; }
+    QString AutoCommentFormat() const { return fAutoCommentFormat; }
+    QString RampSeparator() const { return fRampSeparator; }
+    QString AccessibilityFormat() const { return fAccessibilityFormat; }
+    TPlaylistItemTypes DeleteConfirmationItemTypes() const { return fDeleteConfirmationItemTypes; }
+    QTimer* UpdateTimer() const { return fUpdateTimer; }
+
+    std::function<void()> OnOptionsChange;
+
+protected:
+    void paintEvent(QPaintEvent* iEvent) override;
+    void resizeEvent(QResizeEvent* iEvent) override;
+    void mousePressEvent(QMouseEvent* iEvent) override;
+
+    // The view's queue's handler.
+    virtual void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast);
+    // One tick of the update timer.
+    virtual void UpdateTimerTick();
+
+private:
+    void ReadOptions();
+    void AlbumArtWorkLoop();
+    void MeasureRow(int iRow);
+    void RebuildHeights();
+    void UpdateScrollBars();
+    void InsertRows(int iRow, std::vector<std::unique_ptr<TPlaylistNodeData>> iRows);
+    void RemoveRows(int iFirst, int iLast);
+    void FreeNode(TPlaylistNodeData& iNode);
+    int FirstVisibleRow() const;
+    void RepaintVisibleRows();
+    QString ContentLines(IPlaylist* iPlaylist) const;
+    TColor EffectiveColor(const TColorConfig& iColor) const;
+    int FontHeight(const TNodeSkinFont& iFont) const;
+    // The row index of every node, rebuilt after structural edits.
+    void ReindexRows() const;
+
+    // Bindings.
+    IInstanceData* const fInstance;
+    IInterface* const fContext;
+    TRef<IPlaybackControl> fPlaybackControl;
+    TRef<IPlaylist> fPlaylist;
+    std::unique_ptr<TVCLMessageQueue> fMessageQueue;
+    QStringList fRegions;
+    TRef<IInterface> fMixdownModule;
+    TRef<IInterface> fDBAdvertisingModule;
+    TRef<ICoreGUIModule> fCoreGUIModule;
+    TRef<ISkinManager> fSkinManager;
+    QList<TRef<IPlaylistPlayerControl>> fPlayers;
+    bool fInitialized = false;
+
+    // Options.
+    TPlaylistGUIOptions fOptions;
+    TProgressBarOptions fProgressBarOptions;
+    bool fRTLTextOption = false;
+    TPlaylistItemTypes fDeleteConfirmationItemTypes;
+
+    // Formats and separators.
+    QString fTimeFormatDuration, fTimeFormatRamp, fTimeFormatRampOverlay, fTimeFormatEOFWarningOverlay;
+    QString fClockFormat, fAutoCommentFormat, fRampSeparator, fContentSeparator, fContentSectionSeparator;
+    QString fTitleSeparator, fAccessibilityFormat;
+
+    // Layout.
+    std::array<TLayoutColumnInfo, 27> fLayoutColumnInfo{};
+    QList<TLayoutColumn> fLayoutColumnOrder;
+    TSet<TLayoutColumn> fVisibleColumns;
+    TLayoutColumn fAutoSizeColumn = lcTitle;
+    std::array<TLayoutAreaInfo, 3> fLayoutAreaInfo{};
+    std::array<QString, 27> fCustomColumnMapping;
+    std::array<QString, 27> fHeaderCaptions;
+
+    // Skin.
+    TProgressBarSkin fProgressBarSkin;
+    TPeakmeterSkin fPeakmeterSkin;
+    std::array<TColorConfig, 1> fGlobalColors;
+    std::array<int, 5> fGlobalDimensions{};
+    std::array<TFontConfig, 1> fGlobalFonts;
+    std::array<std::unique_ptr<TColorSkinEntryList>, 7> fNodeSkinEntriesColors;
+    std::array<std::unique_ptr<TIntegerSkinEntryList>, 12> fNodeSkinEntriesDimensions;
+    std::unique_ptr<TStringSkinEntryList> fNodeSkinEntriesFontName;
+    std::unique_ptr<TIntegerSkinEntryList> fNodeSkinEntriesFontSize;
+    std::unique_ptr<TColorSkinEntryList> fNodeSkinEntriesFontColor;
+    std::unique_ptr<TFontStylesSkinEntryList> fNodeSkinEntriesFontStyle;
+    std::unique_ptr<TTitleDisplayModeSkinEntryList> fNodeSkinEntriesTitleDisplayMode;
+    TColor fSelectedFontColor = 0xFFFFFF;
+    TColor fBackgroundColor = 0xFFFFFF;
+    bool fSkinDebugMode = false;
+    bool fShowHeader = true;
+    int fHeaderHeight = 28;
+    bool fGridLines = true;
+    bool fGridLinesSolid = false;
+    bool fVertGridLines = false;
+    bool fHideSelection = false;
+    bool fUseBlendedSelection = true;
+    std::array<TColor, 32> fItemTypeColors{};
+
+    // Overlay.
+    QString fOverlayString;
+    QFont fOverlayFont;
+    TColor fOverlayFontColor = 0x0000FF;
+    TColor fOverlayBackgroundColor = clNone;
+    bool fOverlayBackgroundColorSet = false;
+    TColor fOverlayOutlineColor = 0xFFFFFF;
+    int fOverlayOutlineWidth = 2;
+    QString fOverlayPosition = QStringLiteral("C");
+    int fOverlayPaddingX = 0;
+    int fOverlayPaddingY = 0;
+    QString fFixedOverlayString;
+    qint64 fFixedOverlayTimeoutTS = 0;
+
+    // Rows.
+    std::vector<std::unique_ptr<TPlaylistNodeData>> fRows;
+    mutable QHash<const TPlaylistNodeData*, int> fRowIndex;
+    mutable bool fRowIndexValid = false;
+    QHash<TObjectID, PPlaylistNodeData> fItemIDNodeMap;
+    TRowHeightTree fHeights;
+    PPlaylistNodeData fFocusedNode = nullptr;
+    int fUpdateLevel = 0;
+    bool fSyncPending = false;
+    int fSyncCount = 0;
+    int fLastMouseX = 0, fLastMouseY = 0;
+
+    // Album art.
+    mutable std::mutex fAlbumArtLock;
+    std::map<QString, std::unique_ptr<TAlbumArtInfo>> fAlbumArtWorkList;
+    std::unique_ptr<TSimpleThread> fAlbumArtWorkThread;
+    TSimpleThread* fAlbumArtThread = nullptr;
+
+    QTimer* fUpdateTimer = nullptr;
+};
