@@ -745,7 +745,7 @@ QString TPlaybackTreeView::ContentLines(IPlaylist* iPlaylist) const
         if (!item)
             continue;
         lines.append(QStringLiteral("%1 (%2)").arg(
-            item->GetTitle(), FormatDuration(fTimeFormatDuration, true, item->GetDuration())));
+            item->GetTitle(), FormatDurationEx(fTimeFormatDuration, false, false, item->GetDuration())));
     }
     return lines.join(fContentSeparator);
 }
