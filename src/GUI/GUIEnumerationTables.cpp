@@ -40,6 +40,8 @@ void RegisterGUIEnumerationTables()
         Register<TLayoutArea>("la");
         Register<TTitleDisplayMode>("tdm");
         Register<TSkinCriterion>("sc");
+        Register<TPlaylistContentCommand>("pcc", {"New", "Open...", "Open Default", "Save", "Save As...",
+                                                  "Save Default", "Insert...", "Append..."});
         Register<TPeakmeterDesign>("pd");
         Register<TPeakmeterOrientation>("po");
         Register<TPeakmeterColor>("pc");

@@ -48,3 +48,7 @@ KV_ENUM(TTitleDisplayMode, quint8, tdmTitle, tdmJoinTitleArtist, tdmJoinArtistTi
 KV_ENUM(TSkinCriterion, quint8, scAlternate, scNodeType, scPlayerIndex, scPlayerState, scItemType, scItemCategory,
         scFontCategory)
 using TSkinCriteria = TSet<TSkinCriterion>;
+
+// What the host of a playlist view does with the playlist's content.
+KV_ENUM(TPlaylistContentCommand, quint8, pccNew, pccOpen, pccOpenDefault, pccSave, pccSaveAs, pccSaveDefault,
+        pccInsert, pccAppend)

@@ -297,17 +297,29 @@ void TPlaybackTreeView::ReadOptions()
 
 void TPlaybackTreeView::SetOptions(TPlaylistGUIOptions iValue)
 {
-    if (iValue == fOptions)
-        return;
+    SetOptionsEx(iValue, true);
+}
+
+void TPlaybackTreeView::SetOptionsEx(TPlaylistGUIOptions iValue, bool iReloadSkin)
+{
     const bool albumArtChanged = iValue.Contains(plgoAlbumArt) != fOptions.Contains(plgoAlbumArt);
     fOptions = iValue;
     if (albumArtChanged)
         for (auto& row : fRows)
             row->IconCacheValid = false;
+    if (iReloadSkin)
+        LoadSkin();
     RefreshRows();
+    RefreshUnderrunRows();
     UpdateArtwork();
     if (OnOptionsChange)
         OnOptionsChange();
+}
+
+void TPlaybackTreeView::SetProgressBarOptions(TProgressBarOptions iValue)
+{
+    fProgressBarOptions = iValue;
+    RefreshRows();
 }
 
 // ---- rows ----
@@ -629,25 +641,6 @@ void TPlaybackTreeView::mousePressEvent(QMouseEvent* iEvent)
     QAbstractScrollArea::mousePressEvent(iEvent);
 }
 
-void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)
-{
-    QPainter painter(viewport());
-    painter.fillRect(iEvent->rect(), QColor(QRgb(ColorToRGB(fBackgroundColor))));
-    const int first = std::max(0, RowAt(std::max(iEvent->rect().top(), HeaderHeight())));
-    for (int row = first; row < RowCount(); ++row) {
-        const QRect rect = RowRect(row);
-        if (rect.top() > iEvent->rect().bottom())
-            break;
-        PPlaylistNodeData node = fRows[size_t(row)].get();
-        const TNodeSkin& skin = GetNodeSkin(node);
-        painter.fillRect(rect, QColor(QRgb(skin.Color(ctRow))));
-    }
-}
-
-void TPlaybackTreeView::UpdateTimerTick()
-{
-}
-
 // ---- messages ----
 
 void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iRemaining*/, bool iIsLast)
@@ -720,8 +713,23 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
         case MSG_PLAYBACKTREEVIEW_ALBUMART_WORKDONE:
             UpdateArtwork();
             break;
+        case MSG_CHANGE:
+            if (fCoreGUIModule && iMessage.Sender == Query<IObservable>(fCoreGUIModule)->GetObjectID() &&
+                (iMessage.Data.value(0).toUInt() & 2) != 0) {
+                const TPlaylistItemTypeColorArray colors = fCoreGUIModule->GetItemTypeColors();
+                std::copy(colors.begin(), colors.end(), fItemTypeColors.begin());
+                for (auto& row : fRows) {
+                    row->SkinCacheValid = false;
+                    row->LayoutCacheValid = false;
+                }
+                viewport()->update();
+            }
+            break;
         case MSG_SKIN_CHANGE:
             LoadSkin();
+            break;
+        case MSG_EXECUTE:
+            ExecuteCommand(iMessage.Data.value(0).toString());
             break;
         default:
             break;

@@ -23,6 +23,8 @@
 #include "Foundation/Interface.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/MixEditorTypes.h"
+#include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "GUI/Peakmeter.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeViewSkin.h"
 #include "GUI/PlaybackTreeViewTypes.h"
@@ -117,6 +119,25 @@ struct TAlbumArtInfo
     bool HasAlbumArt = false;
     QString MimeType;
     QByteArray Data;
+};
+
+// What the painting shows of one player, copied by the update tick under
+// the playlist's read lock; painting takes no playout lock.
+struct TPlayerPaintInfo
+{
+    TPlayerState State = psEmpty;
+    TRef<IPlaylistItem> Item;
+    QString Caption;
+    QString Color;
+    bool PFL = false;
+    bool IsNext = false;
+    // Playing or fading.
+    bool Active = false;
+    bool Cueable = false;
+    bool Growing = false;
+    TProgressBarValues Progress;
+    TLevelState Levels;
+    QString Ramp;
 };
 
 // Row heights with prefix sums (a Fenwick tree over the row order).
@@ -270,8 +291,49 @@ public:
     QString AccessibilityFormat() const { return fAccessibilityFormat; }
     TPlaylistItemTypes DeleteConfirmationItemTypes() const { return fDeleteConfirmationItemTypes; }
     QTimer* UpdateTimer() const { return fUpdateTimer; }
+    const QList<TPlayerPaintInfo>& PlayerPaintInfo() const { return fPlayerInfo; }
+
+    // ---- painting ----
+    QString JoinTitleArtist(const QString& iA, const QString& iB) const;
+    QString FormatRowDuration(double iSeconds) const;
+    // The time column's text of an item row.
+    QString GetNodeStartTime(const TPlaylistNodeData* iNode) const;
+    // The player box's caption of a player's row.
+    QString PlayerCaption(int iPlayer) const;
+    // Copies what the painting needs of the players (the update tick does
+    // this every 50 ms).
+    void UpdatePlayerPaintInfo();
+
+    // ---- commands, overlay and timer ----
+    // A text command as the remote controller broadcasts it; false when it
+    // is none of this view's.
+    bool ExecuteCommand(const QString& iCommand);
+    QString OverlayString() const { return fOverlayString; }
+    QString FixedOverlayString() const { return fFixedOverlayString; }
+    void SetOptionsEx(TPlaylistGUIOptions iValue, bool iReloadSkin);
+    void SetProgressBarOptions(TProgressBarOptions iValue);
+    // The milliseconds the overlay time-out counts in (tests replace it).
+    std::function<qint64()> TickCount;
+
+    // ---- operations of the menu, keys and commands ----
+    // Deletes the selection; the deleted items with their metadata. A
+    // confirmation is asked for the configured item types unless it is a move.
+    TRef<IPlaylist> DeleteSelectedItems(bool iIsMove);
+    void CopySelection();
+    void CutSelection();
+    void PasteFromClipboard();
+    void SetSelectionState(TPlaylistItemState iState);
+    void SkipToHere();
+    void RecycleFromHere();
+    bool TryGetMixEditorItems(TMixEditorMode iMode, TRef<IPlaylist>& oItems) const;
+    void RunMixEditor(TMixEditorMode iMode);
+    // The question asked before deleting (tests replace it); true for Yes.
+    std::function<bool(const QString&)> Confirm;
 
     std::function<void()> OnOptionsChange;
+    std::function<void()> OnEditItem;
+    std::function<void(TMixEditorMode)> OnMixEditorInMode;
+    std::function<void(TPlaylistContentCommand)> OnPlaylistContentCommand;
 
 protected:
     void paintEvent(QPaintEvent* iEvent) override;
@@ -284,6 +346,16 @@ protected:
     virtual void UpdateTimerTick();
 
 private:
+    void PaintOverlay(QPainter& iPainter);
+    void PaintHeader(QPainter& iPainter);
+    void PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect);
+    void PaintRowBackground(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect);
+    void DrawCellText(QPainter& iPainter, PPlaylistNodeData iNode, const TNodeLayout& iLayout, TLayoutColumn iColumn,
+                      TPlaylistFontCategory iCategory, const QString& iText);
+    void DrawText(QPainter& iPainter, const QRect& iRect, int iAlignment, const QString& iText, bool iWrap);
+    void DrawIcon(QPainter& iPainter, const QRect& iRect, const QString& iCategory, const QString& iName,
+                  bool iGray);
+    void UpdateIconCache(PPlaylistNodeData iNode, int iSize);
     void ReadOptions();
     void AlbumArtWorkLoop();
     void MeasureRow(int iRow);
@@ -392,4 +464,6 @@ private:
     TSimpleThread* fAlbumArtThread = nullptr;
 
     QTimer* fUpdateTimer = nullptr;
+    QList<TPlayerPaintInfo> fPlayerInfo;
+    bool fAutomation = false;
 };

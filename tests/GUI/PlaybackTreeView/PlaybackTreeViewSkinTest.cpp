@@ -36,8 +36,9 @@ TEST_F(PlaybackTreeViewSkinTest, PrefixesReadInTheirFixedOrder)
     for (const TCase& row : cases) {
         TSkinEntryMask entry;
         EXPECT_EQ(entry.SetupMask(QString::fromLatin1(row.Prefix)), row.Accepted) << row.Prefix;
-        if (row.Accepted)
+        if (row.Accepted) {
             EXPECT_EQ(entry.Mask, row.Mask) << row.Prefix;
+        }
     }
     TSkinEntryMask player;
     ASSERT_TRUE(player.SetupMask(QStringLiteral("Player-1")));
@@ -110,12 +111,12 @@ TEST_F(PlaybackTreeViewSkinTest, RowColoursByPlayerAlternateAndItemColours)
     control->GetItem(3)->SetItemType(pitMusic);
     view.SetOptions(TPlaylistGUIOptions(view.Options()).Include(plgoItemColorsRow));
     control->Players[0]->Item = nullptr;
-    EXPECT_EQ(rowColor(4), 0x404040);
+    const auto rowOfD = [&] { return view.RowOf(view.NodeOfItem(control->GetItem(3).Get())); };
+    EXPECT_EQ(rowColor(rowOfD()), 0x404040);
     view.SetOptions(TPlaylistGUIOptions(view.Options()).Include(plgoFixedItemColors));
-    EXPECT_EQ(rowColor(4), 0x0000FF);
+    EXPECT_EQ(rowColor(rowOfD()), 0x0000FF);
     control->GetItem(3)->SetColor(0x00FF00);
-    view.GetPlaylistNodeData(4)->SkinCacheValid = false;
-    EXPECT_EQ(rowColor(4), 0x00FF00);
+    EXPECT_EQ(rowColor(rowOfD()), 0x00FF00);
 }
 
 TEST_F(PlaybackTreeViewSkinTest, ColumnsAttributesAndTheAutoSizeColumn)
