@@ -300,6 +300,8 @@ public:
     QString GetNodeStartTime(const TPlaylistNodeData* iNode) const;
     // The player box's caption of a player's row.
     QString PlayerCaption(int iPlayer) const;
+    // One tick of the update timer: the overlay text, the rows of playing items.
+    void UpdateTimerTick();
     // Copies what the painting needs of the players (the update tick does
     // this every 50 ms).
     void UpdatePlayerPaintInfo();
@@ -342,8 +344,6 @@ protected:
 
     // The view's queue's handler.
     virtual void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast);
-    // One tick of the update timer.
-    virtual void UpdateTimerTick();
 
 private:
     void PaintOverlay(QPainter& iPainter);

@@ -217,11 +217,16 @@ void TPlaybackTreeView::DrawCellText(QPainter& iPainter, PPlaylistNodeData iNode
 void TPlaybackTreeView::DrawIcon(QPainter& iPainter, const QRect& iRect, const QString& iCategory,
                                  const QString& iName, bool iGray)
 {
-    if (iRect.width() <= 0)
+    TSVGCache& cache = TSVGCache::Instance();
+    if (iRect.width() <= 0 || !cache.Contains(iCategory, iName))
         return;
-    const QImage image = TSVGCache::Instance().GetImage(iCategory, iName, iGray, iRect.width());
-    if (!image.isNull())
-        iPainter.drawImage(iRect, image);
+    // An icon that does not render leaves its square empty; the row is still painted.
+    try {
+        const QImage image = cache.GetImage(iCategory, iName, iGray, iRect.width());
+        if (!image.isNull())
+            iPainter.drawImage(iRect, image);
+    } catch (const Exception&) {
+    }
 }
 
 void TPlaybackTreeView::UpdateIconCache(PPlaylistNodeData iNode, int iSize)
@@ -567,6 +572,6 @@ void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
-    PaintOverlay(painter);
     PaintHeader(painter);
+    PaintOverlay(painter);
 }
