@@ -4,6 +4,7 @@
 
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 
+#include "Classes/Instance/CommandFilePath.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Objects/FactoryIntf.h"
@@ -431,8 +432,9 @@ bool TPlaybackTreeView::ExecuteCommand(const QString& iCommand)
                 OnPlaylistContentCommand(content);
         } else if (const QRegularExpressionMatch saveAs = match(QStringLiteral("SAVEAS\\s+(.+)$")); saveAs.hasMatch()) {
             // Which remotes may name a file here is the remote controller's
-            // command policy, checked before the command reaches the view.
-            fPlaybackControl->ContentSaveAsFile(saveAs.captured(1), nullptr, nullptr);
+            // command policy, checked before the command reaches the view; the
+            // name resolves as the policy resolved it.
+            fPlaybackControl->ContentSaveAsFile(CommandFilePath(fInstance, saveAs.captured(1)), nullptr, nullptr);
         } else if (command.startsWith(QStringLiteral("EXTRAPFL "))) {
             // Extra PFL needs the item editor, which this program does not have yet.
         } else if (is("LINK")) {

@@ -102,6 +102,10 @@ TEST_F(PlaybackTreeViewCommandTest, ContentCommandsPlayerLoadAndMixEditor)
     EXPECT_EQ(content, (QList<TPlaylistContentCommand>{pccOpen, pccInsert, pccAppend, pccSave}));
     view.ExecuteCommand(QStringLiteral("PLAYLIST 1 SAVEAS /tmp/x.kvp"));
     EXPECT_EQ(control->Calls.last(), QStringLiteral("ContentSaveAsFile /tmp/x.kvp"));
+    // A relative name is below the root folder, as the command policy reads it.
+    view.ExecuteCommand(QStringLiteral("PLAYLIST 1 SAVEAS shows/x.kvp"));
+    EXPECT_EQ(control->Calls.last(), QStringLiteral("ContentSaveAsFile ") + Instance().GetRootFolder() +
+                                         QStringLiteral("shows/x.kvp"));
     view.ExecuteCommand(QStringLiteral("PLAYLIST 1 MIXEDITOR NEXT"));
     EXPECT_EQ(modes, (QList<TMixEditorMode>{memThisAndNext}));
 
