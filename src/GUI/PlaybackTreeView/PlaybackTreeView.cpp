@@ -190,6 +190,8 @@ TPlaybackTreeView::TPlaybackTreeView(QWidget* iOwner, IPlaybackControl* iPlaybac
     fNodeSkinEntriesFontStyle = std::make_unique<TFontStylesSkinEntryList>(QStringLiteral("FontStyle"));
     fNodeSkinEntriesTitleDisplayMode = std::make_unique<TTitleDisplayModeSkinEntryList>(QStringLiteral("TitleDisplayMode"));
 
+    BuildPopupMenu();
+
     fUpdateTimer = new QTimer(this);
     fUpdateTimer->setInterval(50);
     connect(fUpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerTick(); });
@@ -632,13 +634,6 @@ void TPlaybackTreeView::resizeEvent(QResizeEvent* iEvent)
 {
     QAbstractScrollArea::resizeEvent(iEvent);
     RebuildHeights();
-}
-
-void TPlaybackTreeView::mousePressEvent(QMouseEvent* iEvent)
-{
-    fLastMouseX = int(iEvent->position().x());
-    fLastMouseY = int(iEvent->position().y());
-    QAbstractScrollArea::mousePressEvent(iEvent);
 }
 
 // ---- messages ----

@@ -22,6 +22,7 @@
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 #include "Foundation/PlaylistItemTypes.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
@@ -56,6 +57,9 @@ class IPlaylistItem;
 class IPlaylistItemMetadata;
 class IPlaylistPlayerControl;
 class ISkinManager;
+class IBaseList;
+class QAction;
+class QMenu;
 class TSimpleThread;
 class TVCLMessageQueue;
 struct TMessageRec;
@@ -332,6 +336,15 @@ public:
     // The question asked before deleting (tests replace it); true for Yes.
     std::function<bool(const QString&)> Confirm;
 
+    // ---- popup menu ----
+    QMenu* PopupMenu() const { return fPopupMenu; }
+    // Shows, hides, enables and checks the entries for the selection.
+    void PreparePopupMenu();
+    // The menu entry of a caption path ("Auto Mix/Mix Selection"); null when none.
+    QAction* MenuAction(const QString& iPath) const;
+    // A click on an item row's icons at iPos (viewport coordinates).
+    void ClickAt(const QPoint& iPos);
+
     std::function<void()> OnOptionsChange;
     std::function<void()> OnEditItem;
     std::function<void(TMixEditorMode)> OnMixEditorInMode;
@@ -341,11 +354,27 @@ protected:
     void paintEvent(QPaintEvent* iEvent) override;
     void resizeEvent(QResizeEvent* iEvent) override;
     void mousePressEvent(QMouseEvent* iEvent) override;
+    void mouseReleaseEvent(QMouseEvent* iEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* iEvent) override;
+    void mouseMoveEvent(QMouseEvent* iEvent) override;
+    void keyPressEvent(QKeyEvent* iEvent) override;
+    void contextMenuEvent(QContextMenuEvent* iEvent) override;
+    void focusInEvent(QFocusEvent* iEvent) override;
+    void focusOutEvent(QFocusEvent* iEvent) override;
 
     // The view's queue's handler.
     virtual void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast);
 
 private:
+    void BuildPopupMenu();
+    QAction* AddAction(QMenu* iMenu, const QString& iCaption, std::function<void()> iAction,
+                       const QKeySequence& iShortcut = {});
+    void FocusRow(int iRow, Qt::KeyboardModifiers iModifiers);
+    void SelectRange(int iFrom, int iTo);
+    bool UserCan(TUserTask iTask) const;
+    TRef<IPlaylist> SelectionOrEmpty() const;
+    void InsertAtLowestSelected(IBaseList* iItems);
+    void CreateContainerFromSelection();
     void PaintOverlay(QPainter& iPainter);
     void PaintHeader(QPainter& iPainter);
     void PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect);
@@ -464,6 +493,10 @@ private:
     TSimpleThread* fAlbumArtThread = nullptr;
 
     QTimer* fUpdateTimer = nullptr;
+    QMenu* fPopupMenu = nullptr;
+    QHash<QString, QAction*> fMenuActions;
+    int fAnchorRow = -1;
+    QPoint fPressPos;
     QList<TPlayerPaintInfo> fPlayerInfo;
     bool fAutomation = false;
 };

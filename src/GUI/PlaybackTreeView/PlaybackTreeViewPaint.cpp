@@ -382,22 +382,22 @@ void TPlaybackTreeView::PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, co
         if (shown(lcTime))
             DrawCellText(iPainter, iNode, layout, lcTime, plfcTime, GetNodeStartTime(iNode));
         if (shown(lcExpand) && iNode->CanExpand) {
-            iNode->ExpandIconRect = CenteredSquare(rect(lcExpand), skin.Dimension(dtExpandIconSize));
-            DrawIcon(iPainter, iNode->ExpandIconRect, QStringLiteral("playlist"), QStringLiteral("expand"),
-                     !iNode->Expanded);
+            const QRect expand = CenteredSquare(rect(lcExpand), skin.Dimension(dtExpandIconSize));
+            iNode->ExpandIconRect = expand.translated(-cell.topLeft());
+            DrawIcon(iPainter, expand, QStringLiteral("playlist"), QStringLiteral("expand"), !iNode->Expanded);
         }
         if (shown(lcIcon)) {
             const int size = skin.Dimension(dtIconSize);
             UpdateIconCache(iNode, size);
-            iNode->IconRect = CenteredSquare(rect(lcIcon), size);
+            const QRect icon = CenteredSquare(rect(lcIcon), size);
+            iNode->IconRect = icon.translated(-cell.topLeft());
             if (iNode->IconCacheImageOK)
-                iPainter.drawImage(iNode->IconRect, iNode->IconCacheImage);
+                iPainter.drawImage(icon, iNode->IconCacheImage);
             else
-                DrawIcon(iPainter, iNode->IconRect, QStringLiteral("itemtype"), PlaybackSkinKey(item->GetItemType()),
+                DrawIcon(iPainter, icon, QStringLiteral("itemtype"), PlaybackSkinKey(item->GetItemType()),
                          state == pisPlayed || state == pisSkipped);
-            const int badge = std::min(iNode->IconRect.width(), iNode->IconRect.height()) / 3;
-            const QRect badgeRect(iNode->IconRect.right() + 1 - badge, iNode->IconRect.bottom() + 1 - badge, badge,
-                                  badge);
+            const int badge = std::min(icon.width(), icon.height()) / 3;
+            const QRect badgeRect(icon.right() + 1 - badge, icon.bottom() + 1 - badge, badge, badge);
             QString badgeName;
             if (state == pisPlayed && flags.Contains(pisfError))
                 badgeName = QStringLiteral("error");
@@ -415,9 +415,8 @@ void TPlaybackTreeView::PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, co
             }
             if (!badgeName.isEmpty())
                 DrawIcon(iPainter, badgeRect, QStringLiteral("playlist"), badgeName, false);
-            const int mix = std::min(iNode->IconRect.width(), iNode->IconRect.height()) *
-                            skin.Dimension(dtAutoMixIconSize) / 100;
-            const QRect mixRect(iNode->IconRect.left(), iNode->IconRect.bottom() + 1 - mix, mix, mix);
+            const int mix = std::min(icon.width(), icon.height()) * skin.Dimension(dtAutoMixIconSize) / 100;
+            const QRect mixRect(icon.left(), icon.bottom() + 1 - mix, mix, mix);
             if (item->GetAutoMixLocked())
                 DrawIcon(iPainter, mixRect, QStringLiteral("playlist"), QStringLiteral("automixlocked"), false);
             else if (item->HasSnapshot())
@@ -486,11 +485,12 @@ void TPlaybackTreeView::PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, co
         if (shown(lcEndType))
             DrawCellText(iPainter, iNode, layout, lcEndType, plfcEndType, item->GetEndType());
         if (shown(lcLink)) {
-            iNode->LinkIconRect = CenteredSquare(rect(lcLink), skin.Dimension(dtLinkIconSize));
+            const QRect link = CenteredSquare(rect(lcLink), skin.Dimension(dtLinkIconSize));
+            iNode->LinkIconRect = link.translated(-cell.topLeft());
             const QString name = item->GetOptions().Contains(pioLinked)  ? QStringLiteral("linked")
                                  : flags.Contains(pisfInLinkChain) ? QStringLiteral("endofchain")
                                                                     : QStringLiteral("notlinked");
-            DrawIcon(iPainter, iNode->LinkIconRect, QStringLiteral("playlist"), name, false);
+            DrawIcon(iPainter, link, QStringLiteral("playlist"), name, false);
         }
 
         // 6. The areas.
