@@ -30,6 +30,7 @@
 #include "GUI/PlaybackTreeView/PlaybackTreeViewSkin.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/Controls/ProgressBar.h"
+#include "GUI/Tools/ListDragDrop.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -163,7 +164,7 @@ private:
     std::vector<qint64> fTree;
 };
 
-class TPlaybackTreeView : public QAbstractScrollArea
+class TPlaybackTreeView : public QAbstractScrollArea, public ISerializableListDragSource
 {
 public:
     // The most rows a view keeps (larger playlists show their start).
@@ -345,6 +346,32 @@ public:
     // A click on an item row's icons at iPos (viewport coordinates).
     void ClickAt(const QPoint& iPos);
 
+    // ---- drag and drop ----
+    // The most files one drop from outside inserts.
+    static constexpr int cMaxDroppedFiles = 1000;
+    enum TDropPosition
+    {
+        dpNowhere,
+        dpAbove,
+        dpOnNode,
+        dpBelow
+    };
+    bool HasDragData(const QUuid& iGUID) const override;
+    TRef<ISerializableList> GetDragData(const QUuid& iGUID) override;
+    int GetDragDataLevel(const ISerializableList*) const override { return 0; }
+    // Where a drop on iRow (-1: below the rows) in iMode inserts; false
+    // without a playback control.
+    bool GetInsertionIndex(int iRow, TDropPosition iMode, int& oIndex) const;
+    // The row and mode of a drop at iPos (viewport coordinates).
+    TDropPosition DropPositionAt(const QPoint& iPos, int& oRow) const;
+    // Whether a drag of iData would be taken on iRow, and how.
+    bool CanDrop(const QMimeData* iData, int iRow, Qt::KeyboardModifiers iModifiers, Qt::DropAction& oEffect) const;
+    // Carries out a drop; false when nothing was inserted.
+    bool Drop(const QMimeData* iData, int iRow, TDropPosition iMode, Qt::KeyboardModifiers iModifiers);
+    // Starts dragging the selection (the drag loop runs until the drop).
+    void StartDrag();
+    const QByteArray& DragToken() const { return fDragSource.Token(); }
+
     std::function<void()> OnOptionsChange;
     std::function<void()> OnEditItem;
     std::function<void(TMixEditorMode)> OnMixEditorInMode;
@@ -361,11 +388,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* iEvent) override;
     void focusInEvent(QFocusEvent* iEvent) override;
     void focusOutEvent(QFocusEvent* iEvent) override;
+    void dragEnterEvent(QDragEnterEvent* iEvent) override;
+    void dragMoveEvent(QDragMoveEvent* iEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* iEvent) override;
+    void dropEvent(QDropEvent* iEvent) override;
 
     // The view's queue's handler.
     virtual void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast);
 
 private:
+    void InsertClones(int iIndex, const IPlaylist* iItems, Qt::KeyboardModifiers iModifiers, bool iRecycle);
+    void PaintDropMark(QPainter& iPainter);
     void BuildPopupMenu();
     QAction* AddAction(QMenu* iMenu, const QString& iCaption, std::function<void()> iAction,
                        const QKeySequence& iShortcut = {});
@@ -497,6 +530,10 @@ private:
     QHash<QString, QAction*> fMenuActions;
     int fAnchorRow = -1;
     QPoint fPressPos;
+    bool fPressOnSelection = false;
+    int fDropRow = -1;
+    TDropPosition fDropMode = dpNowhere;
+    TDragSourceRegistration fDragSource{this, this};
     QList<TPlayerPaintInfo> fPlayerInfo;
     bool fAutomation = false;
 };

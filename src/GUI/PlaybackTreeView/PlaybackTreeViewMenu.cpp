@@ -19,6 +19,7 @@
 #include "modules/Mixdown/MixdownInterfaces.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -614,14 +615,25 @@ void TPlaybackTreeView::mousePressEvent(QMouseEvent* iEvent)
         QAbstractScrollArea::mousePressEvent(iEvent);
         return;
     }
-    if (iEvent->button() == Qt::LeftButton || !GetPlaylistNodeData(row)->Selected)
+    PPlaylistNodeData node = GetPlaylistNodeData(row);
+    // A press on the selection may start a drag of all of it; the selection
+    // changes on the release then.
+    fPressOnSelection = iEvent->button() == Qt::LeftButton && node->Selected && node->NodeType == ntItem &&
+                        iEvent->modifiers() == Qt::NoModifier;
+    if (fPressOnSelection)
+        SetFocusedNode(node);
+    else if (iEvent->button() == Qt::LeftButton || !node->Selected)
         FocusRow(row, iEvent->modifiers());
 }
 
 void TPlaybackTreeView::mouseReleaseEvent(QMouseEvent* iEvent)
 {
-    if (iEvent->button() == Qt::LeftButton && (iEvent->position().toPoint() - fPressPos).manhattanLength() < 4)
+    if (iEvent->button() == Qt::LeftButton && (iEvent->position().toPoint() - fPressPos).manhattanLength() < 4) {
+        if (fPressOnSelection)
+            FocusRow(RowAt(fPressPos.y()), Qt::NoModifier);
         Guarded(this, [&] { ClickAt(fPressPos); });
+    }
+    fPressOnSelection = false;
     QAbstractScrollArea::mouseReleaseEvent(iEvent);
 }
 
@@ -645,6 +657,16 @@ void TPlaybackTreeView::mouseDoubleClickEvent(QMouseEvent* iEvent)
 void TPlaybackTreeView::mouseMoveEvent(QMouseEvent* iEvent)
 {
     const QPoint pos = iEvent->position().toPoint();
+    if (iEvent->buttons().testFlag(Qt::LeftButton) &&
+        (pos - fPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        // Only item rows start a drag.
+        const PPlaylistNodeData pressed = GetPlaylistNodeData(RowAt(fPressPos.y()));
+        if (pressed && pressed->NodeType == ntItem && pressed->Selected) {
+            fPressOnSelection = false;
+            Guarded(this, [&] { StartDrag(); });
+            return;
+        }
+    }
     const int row = RowAt(pos.y());
     const PPlaylistNodeData node = GetPlaylistNodeData(row);
     bool hand = false;

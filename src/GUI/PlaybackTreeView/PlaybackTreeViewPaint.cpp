@@ -572,6 +572,7 @@ void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
     }
+    PaintDropMark(painter);
     PaintHeader(painter);
     PaintOverlay(painter);
 }

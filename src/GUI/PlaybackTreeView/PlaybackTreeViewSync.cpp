@@ -309,18 +309,6 @@ void TPlaybackTreeView::GetVTItems(TRef<IPlaylistItem>& oA, TRef<IPlaylistItem>&
         oB = fPlaylist->GetItem(index + 1);
 }
 
-bool TPlaybackTreeView::GetCurrentInsertionPoint(int& oIndex) const
-{
-    oIndex = -1;
-    if (!fPlaylist)
-        return false;
-    const TReadScope<IPlaylist> read(*fPlaylist);
-    const TRef<IPlaylistItem> focused = fFocusedNode ? fFocusedNode->Item : TRef<IPlaylistItem>();
-    const int index = focused ? fPlaylist->IndexOf(focused.Get()) : -1;
-    oIndex = index >= 0 ? index : fPlaylist->GetCount();
-    return true;
-}
-
 void TPlaybackTreeView::SelectItems(const QList<TRef<IPlaylistItem>>& iItems)
 {
     ClearSelection();

@@ -132,7 +132,7 @@ public:
     void BeginUpdate() override { TPlaylist::BeginUpdate(); }
     void EndUpdate() override { TPlaylist::EndUpdate(); }
     bool IsPlaying() const override { return false; }
-    int GetNextIndex() const override { return -1; }
+    int GetNextIndex() const override { return NextIndex; }
     void Insert(int iIndex, IInterface* iItem) override { TPlaylist::Insert(iIndex, iItem); }
     void InsertList(int iIndex, const IBaseList* iValue, bool iWithMetadata) override
     {
@@ -207,6 +207,7 @@ public:
     void SyncDatabasePlaylists(IDatabase*) override {}
 
     QList<TRef<TTestPlayer>> Players;
+    int NextIndex = -1;
     bool Automation = false;
     TPlaybackControlOptions Options;
     QStringList Calls;
