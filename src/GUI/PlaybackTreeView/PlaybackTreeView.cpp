@@ -18,6 +18,7 @@
 #include "Foundation/UpdateScope.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Tools/KestrovaGUITools.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
@@ -415,6 +416,7 @@ void TPlaybackTreeView::FreeNode(TPlaylistNodeData& iNode)
     iNode.Item = nullptr;
     iNode.Metadata = nullptr;
     iNode.AlbumArtData.clear();
+    iNode.AlbumArtImage = QImage();
     iNode.DataCacheContent.clear();
     iNode.DataCacheComment.clear();
 }
@@ -642,7 +644,8 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
 {
     switch (iMessage.MessageType) {
         case MSG_PLAYLIST_CHANGE: {
-            if (iMessage.Sender != (fPlaybackControl ? Query<IObservable>(fPlaybackControl)->GetObjectID() : 0))
+            const TRef<IObservable> control = Query<IObservable>(fPlaybackControl);
+            if (!control || iMessage.Sender != control->GetObjectID())
                 break;
             const quint32 changes = iMessage.Data.value(0).toUInt();
             if (changes == 8) {
@@ -709,7 +712,8 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             UpdateArtwork();
             break;
         case MSG_CHANGE:
-            if (fCoreGUIModule && iMessage.Sender == Query<IObservable>(fCoreGUIModule)->GetObjectID() &&
+            if (fCoreGUIModule && Query<IObservable>(fCoreGUIModule) &&
+                iMessage.Sender == Query<IObservable>(fCoreGUIModule)->GetObjectID() &&
                 (iMessage.Data.value(0).toUInt() & 2) != 0) {
                 const TPlaylistItemTypeColorArray colors = fCoreGUIModule->GetItemTypeColors();
                 std::copy(colors.begin(), colors.end(), fItemTypeColors.begin());
@@ -842,6 +846,7 @@ void TPlaybackTreeView::UpdateArtwork()
             if (node->AlbumArtFound) {
                 node->AlbumArtMimeType = found->second->MimeType;
                 node->AlbumArtData = found->second->Data;
+                node->AlbumArtImage = found->second->Image;
                 node->IconCacheValid = false;
                 RepaintNode(node);
             }
@@ -880,6 +885,10 @@ void TPlaybackTreeView::AlbumArtWorkLoop()
         } catch (const Exception&) {
             found = false;
         }
+        // Decoded here, off the GUI thread; a picture that does not decode is none.
+        QImage image;
+        if (found && !LoadImageFromBytes(image, data, cAlbumArtImageSize))
+            found = false;
         bool post = false;
         {
             const std::lock_guard lock(fAlbumArtLock);
@@ -889,6 +898,7 @@ void TPlaybackTreeView::AlbumArtWorkLoop()
                 entry->second->HasAlbumArt = found;
                 entry->second->MimeType = found ? mimeType : QString();
                 entry->second->Data = found ? data : QByteArray();
+                entry->second->Image = image;
                 post = true;
             }
         }

@@ -103,6 +103,8 @@ struct TPlaylistNodeData
     bool AlbumArtFound = false;
     QString AlbumArtMimeType;
     QByteArray AlbumArtData;
+    // The picture, decoded by the album-art worker.
+    QImage AlbumArtImage;
     bool IconCacheValid = false;
     QImage IconCacheImage;
     bool IconCacheImageOK = false;
@@ -124,6 +126,8 @@ struct TAlbumArtInfo
     bool HasAlbumArt = false;
     QString MimeType;
     QByteArray Data;
+    // Decoded on the worker (at most cAlbumArtImageSize square), never on the GUI thread.
+    QImage Image;
 };
 
 // What the painting shows of one player, copied by the update tick under
@@ -171,6 +175,8 @@ public:
     static constexpr int cMaxRows = 1000000;
     // At most this many album-art entries wait for the worker at once.
     static constexpr int cMaxAlbumArtWork = 256;
+    // The album-art pictures are decoded at most this large.
+    static constexpr int cAlbumArtImageSize = 256;
 
     TPlaybackTreeView(QWidget* iOwner, IPlaybackControl* iPlaybackControl, IInterface* iContext,
                       IInstanceData* iInstance);

@@ -10,7 +10,9 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/UpdateScope.h"
+#include "GUI/ItemEditingIntf.h"
 #include "GUI/Tools/ListDragDrop.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
@@ -20,6 +22,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QAction>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPainter>
@@ -435,8 +438,25 @@ bool TPlaybackTreeView::ExecuteCommand(const QString& iCommand)
             // command policy, checked before the command reaches the view; the
             // name resolves as the policy resolved it.
             fPlaybackControl->ContentSaveAsFile(CommandFilePath(fInstance, saveAs.captured(1)), nullptr, nullptr);
-        } else if (command.startsWith(QStringLiteral("EXTRAPFL "))) {
-            // Extra PFL needs the item editor, which this program does not have yet.
+        } else if (is("EXTRAPFL ON") || is("EXTRAPFL OFF") || is("EXTRAPFL ON/OFF")) {
+            // Extra PFL is the item editors'; without them the command does nothing.
+            IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
+            const TRef<IItemEditingService> editing =
+                modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
+            const TRef<IPlaylistItem> item = GetFocusedItem();
+            if (editing && item) {
+                const int player = fPlaybackControl->GetPlayerOfItem(item.Get());
+                const TRef<IPlaylistPlayerControl> control =
+                    player >= 0 ? fPlaybackControl->GetPlayer(player) : TRef<IPlaylistPlayerControl>();
+                const bool endMonitor = control && control->GetState() == psPlaying;
+                const bool allowed = !fInstance || fInstance->UserCanPerformTask(utItemProperties);
+                if (is("EXTRAPFL OFF"))
+                    editing->StopExtraPFL(item.Get());
+                else if (allowed && is("EXTRAPFL ON"))
+                    editing->StartExtraPFL(this, endMonitor, item.Get(), fContext);
+                else if (allowed)
+                    editing->ToggleExtraPFL(this, endMonitor, item.Get(), fContext);
+            }
         } else if (is("LINK")) {
             setLinked(0);
         } else if (is("UNLINK")) {
@@ -462,7 +482,8 @@ bool TPlaybackTreeView::ExecuteCommand(const QString& iCommand)
                     break;
                 }
         } else if (is("HOOKSTOCARTWALL")) {
-            // Hooks need the hook item routines, which this program does not have yet.
+            if (QAction* action = MenuAction(Translated("Add Hook to Cartwall")))
+                action->trigger();
         } else if (const QRegularExpressionMatch option = match(QStringLiteral("GUIOPTION\\s+(.*)\\s+(ON|OFF|ON/OFF)$"));
                    option.hasMatch()) {
             const QString key = option.captured(1).toUpper();

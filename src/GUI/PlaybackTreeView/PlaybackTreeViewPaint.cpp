@@ -234,12 +234,27 @@ void TPlaybackTreeView::UpdateIconCache(PPlaylistNodeData iNode, int iSize)
     if (iNode->IconCacheValid && iNode->IconCacheImage.width() == iSize)
         return;
     iNode->IconCacheImage = QImage();
+    iNode->IconCacheImageOK = false;
+    iNode->IconCacheValid = true;
+    if (!iNode->Item || iSize <= 0)
+        return;
     const TPlaylistItemState state = iNode->Metadata ? iNode->Metadata->GetState() : pisNormal;
     const bool gray = state == pisPlayed || state == pisSkipped;
-    const QByteArray picture = fOptions.Contains(plgoAlbumArt) ? iNode->AlbumArtData : QByteArray();
-    iNode->IconCacheImageOK = iNode->Item && iSize > 0 &&
-                              LoadItemIcon(fInstance, iNode->IconCacheImage, *iNode->Item, gray, iSize, picture);
-    iNode->IconCacheValid = true;
+    // The item's own icon first; album art (decoded by the worker) only
+    // stands in for an item without one.
+    const bool ownIcon = !iNode->Item->GetIconData().isEmpty() || !iNode->Item->GetIconFilename().isEmpty();
+    if (!ownIcon && fOptions.Contains(plgoAlbumArt) && !iNode->AlbumArtImage.isNull()) {
+        QImage square(iSize, iSize, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        const QImage scaled = iNode->AlbumArtImage.scaled(iSize, iSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&square);
+        painter.drawImage((iSize - scaled.width()) / 2, (iSize - scaled.height()) / 2, scaled);
+        painter.end();
+        iNode->IconCacheImage = gray ? GrayScaled(square) : square;
+        iNode->IconCacheImageOK = true;
+        return;
+    }
+    iNode->IconCacheImageOK = LoadItemIcon(fInstance, iNode->IconCacheImage, *iNode->Item, gray, iSize, QByteArray());
 }
 
 void TPlaybackTreeView::PaintHeader(QPainter& iPainter)

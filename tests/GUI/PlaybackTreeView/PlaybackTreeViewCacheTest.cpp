@@ -144,7 +144,9 @@ TEST_F(PlaybackTreeViewCacheTest, AlbumArtIsReadByTheWorkerOncePerFile)
     }));
     EXPECT_TRUE(view.GetPlaylistNodeData(0)->AlbumArtFound);
     EXPECT_EQ(view.GetPlaylistNodeData(0)->AlbumArtMimeType, QStringLiteral("image/png"));
-    EXPECT_EQ(view.GetPlaylistNodeData(0)->AlbumArtData, QByteArrayLiteral("picture"));
+    EXPECT_EQ(view.GetPlaylistNodeData(0)->AlbumArtData, TTestAlbumArtService::Picture());
+    // Decoded by the worker; the row's icon is built from that picture.
+    EXPECT_EQ(view.GetPlaylistNodeData(0)->AlbumArtImage.size(), QSize(4, 4));
     EXPECT_FALSE(view.GetPlaylistNodeData(1)->AlbumArtFound);
     EXPECT_FALSE(view.GetPlaylistNodeData(3)->AlbumArtProcessed);
     EXPECT_FALSE(view.GetPlaylistNodeData(4)->AlbumArtProcessed);

@@ -20,7 +20,7 @@ public:
     {
         Calls.append(QStringLiteral("Start ") + iItem->GetTitle());
     }
-    void StopExtraPFL(IPlaylistItem*) override {}
+    void StopExtraPFL(IPlaylistItem* iItem) override { Calls.append(QStringLiteral("Stop ") + iItem->GetTitle()); }
     void ToggleExtraPFL(QWidget*, bool, IPlaylistItem* iItem, IInterface*) override
     {
         Calls.append(QStringLiteral("Toggle ") + iItem->GetTitle());
@@ -170,6 +170,25 @@ TEST_F(PlaybackTreeViewMenuTest, PasteWithoutAFocusAppendsAndCutPutsTheDeletedIt
     view.ClearSelection();
     view.PasteFromClipboard();
     EXPECT_EQ(Titles(*control), (QStringList{"b", "c", "a"}));
+}
+
+TEST_F(PlaybackTreeViewMenuTest, ExtraPFLCommandsNeedTheItemEditorsAndAFocusedItem)
+{
+    const TRef<TTestPlaybackControl> control = MakeControl({"a"});
+    TPlaybackTreeView view(nullptr, control.Get(), nullptr, &Instance());
+    view.SetFocusedNode(view.GetPlaylistNodeData(0));
+    EXPECT_TRUE(view.ExecuteCommand(QStringLiteral("PLAYLIST 1 EXTRAPFL ON")));
+    const TRef<TTestItemEditing> editing = MakeInstanceObject<TTestItemEditing>(&Instance());
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    modules->Add(editing.Get());
+    Instance().SetModules(modules.Get());
+    view.ExecuteCommand(QStringLiteral("PLAYLIST 1 EXTRAPFL ON"));
+    view.ExecuteCommand(QStringLiteral("PLAYLIST 1 EXTRAPFL ON/OFF"));
+    view.ExecuteCommand(QStringLiteral("PLAYLIST 1 EXTRAPFL OFF"));
+    view.SetFocusedNode(nullptr);
+    view.ExecuteCommand(QStringLiteral("PLAYLIST 1 EXTRAPFL ON"));
+    EXPECT_EQ(editing->Calls, (QStringList{"Start a", "Toggle a", "Stop a"}));
+    Instance().SetModules(nullptr);
 }
 
 } // namespace

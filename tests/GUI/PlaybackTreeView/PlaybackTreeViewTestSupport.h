@@ -19,7 +19,9 @@
 #include "GUI/CoreGUIModuleIntf.h"
 #include "GUI/Skins/SkinManager.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -230,8 +232,19 @@ public:
         if (!iFilename.endsWith(QStringLiteral("-art.wav")))
             return false;
         oMIMEType = QStringLiteral("image/png");
-        oPicture = QByteArrayLiteral("picture");
+        oPicture = Picture();
         return true;
+    }
+    // A 4 x 4 red PNG.
+    static QByteArray Picture()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
     }
     std::atomic<int> Calls{0};
 
