@@ -1,5 +1,7 @@
 #include "GUI/PlaybackTreeView/PlaybackTreeViewTestSupport.h"
 
+#include "Classes/Messaging/KestrovaMessages.h"
+
 namespace {
 
 class PlaybackTreeViewSkinTest : public PlaybackTreeViewTestBase
@@ -189,6 +191,28 @@ TEST_F(PlaybackTreeViewSkinTest, FontsByCategoryWithAnEmptyStyleBeingRegular)
     PPlaylistNodeData played = view.GetPlaylistNodeData(1);
     played->CacheValid = false;
     EXPECT_EQ(view.GetNodeSkin(played).Font(plfcTitle).Color, 0x808080);
+}
+
+TEST_F(PlaybackTreeViewSkinTest, TheCoreModulesColourChangeReachesTheRows)
+{
+    fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("Playlist0"), QStringLiteral("ItemColorsRow"), true);
+    TTestCoreGUIModule& core = UseCoreModule();
+    const TRef<TTestPlaybackControl> control = MakeControl({"a"});
+    control->GetItem(0)->SetItemType(pitMusic);
+    TTestPlaybackTreeView view(nullptr, control.Get(), nullptr, &Instance());
+    PPlaylistNodeData node = view.GetPlaylistNodeData(0);
+    const TColor before = view.GetNodeSkin(node).Color(ctRow);
+    core.Colors[pitMusic] = 0x00FF00;
+    TMessageRec message;
+    message.MessageType = MSG_CHANGE;
+    message.Sender = core.GetObjectID();
+    // Other change bits leave the colours.
+    message.Data = {1};
+    view.DoProcessMessageEx(message, 0, true);
+    EXPECT_EQ(view.GetNodeSkin(node).Color(ctRow), before);
+    message.Data = {2};
+    view.DoProcessMessageEx(message, 0, true);
+    EXPECT_EQ(view.GetNodeSkin(node).Color(ctRow), 0x00FF00);
 }
 
 } // namespace

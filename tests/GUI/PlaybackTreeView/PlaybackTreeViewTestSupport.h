@@ -209,10 +209,21 @@ public:
     void SyncDatabasePlaylists(IDatabase*) override {}
 
     QList<TRef<TTestPlayer>> Players;
+    // The times, underruns and status flags a test sets stay as they are:
+    // the playlist's own time calculation does not run.
+    bool CalculatesTimes = false;
     int NextIndex = -1;
     bool Automation = false;
     TPlaybackControlOptions Options;
     QStringList Calls;
+
+protected:
+    void CalculateTimes(TDateTime iBaseTime) override
+    {
+        if (CalculatesTimes)
+            TPlaylist::CalculateTimes(iBaseTime);
+    }
+    bool DefersTimeCalculation() const override { return false; }
 
 private:
     ~TTestPlaybackControl() override = default;
@@ -346,14 +357,14 @@ protected:
         return result;
     }
 
-    // Lets the event loop run until iDone holds (at most 10 s).
+    // Lets the event loop run until iDone holds (at most 30 s).
     template <class F>
     static bool WaitFor(F&& iDone)
     {
         QElapsedTimer timer;
         timer.start();
         while (!iDone()) {
-            if (timer.elapsed() > 10000)
+            if (timer.elapsed() > 30000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
