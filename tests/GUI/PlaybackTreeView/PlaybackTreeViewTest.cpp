@@ -1,7 +1,10 @@
 #include "GUI/PlaybackTreeView/PlaybackTreeViewTestSupport.h"
 
+#include "Classes/Lists/ObservableList.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -273,6 +276,41 @@ TEST_F(PlaybackTreeViewTest, SelectItemsSelectsRowsAndFocusesTheFirst)
     view.SelectItems({NewItem(QStringLiteral("elsewhere"))});
     EXPECT_FALSE(view.GetFocusedItem());
     EXPECT_EQ(view.GetSelection()->GetCount(), 0);
+}
+
+TEST_F(PlaybackTreeViewTest, AnItemsCommentChangeRebuildsItsRowAndAStartScrollsToIt)
+{
+    QStringList titles;
+    for (int k = 0; k < 40; ++k)
+        titles.append(QString::number(k));
+    const TRef<TTestPlaybackControl> control = MakeControl(titles);
+    TTestPlaybackTreeView view(nullptr, control.Get(), nullptr, &Instance());
+    view.resize(400, 300);
+    // Only the bits of texts, colours, content, icon and type rebuild a row.
+    control->GetItem(3)->SetComment(QStringLiteral("Now with a comment"));
+    const auto itemChange = [&](quint32 iBits) {
+        TMessageRec message;
+        message.MessageType = MSG_PLAYLIST_ITEMCHANGE;
+        message.ExtData = MakeRef<TObjectsChangeMessagePayload>(
+            TObjectChangesArray{TObjectChanges{control->GetItem(3)->GetObjectID(), iBits}});
+        view.DoProcessMessageEx(message, 0, true);
+    };
+    itemChange(0x20);
+    EXPECT_TRUE(view.GetPlaylistNodeData(3)->DataCacheComment.isEmpty());
+    itemChange(0x400);
+    EXPECT_EQ(view.GetPlaylistNodeData(3)->DataCacheComment, QStringLiteral("Now with a comment"));
+    EXPECT_TRUE(view.GetPlaylistNodeData(3)->CanExpand);
+
+    // A player that starts brings its item's row into view.
+    ASSERT_EQ(view.verticalScrollBar()->value(), 0);
+    control->Players[1]->Item = control->GetItem(35);
+    TMessageRec message;
+    message.MessageType = MSG_PLAYERCONTROL_START;
+    message.Sender = control->Players[1]->GetObjectID();
+    view.DoProcessMessageEx(message, 0, true);
+    const QRect row = view.RowRect(35);
+    EXPECT_GE(row.top(), view.HeaderHeight());
+    EXPECT_LE(row.bottom(), view.viewport()->height());
 }
 
 TEST_F(PlaybackTreeViewTest, AnItemRowWithoutMetadataIsAnAssertion)
