@@ -44,6 +44,8 @@ struct TBed
     {
         const TRef<TTestPlaybackControl> control =
             MakeInstanceObject<TTestPlaybackControl>(&Environment.Instance(), 0, 4);
+        // Times are calculated as in the playout.
+        control->CalculatesTimes = true;
         const TUpdateScope<TTestPlaybackControl> update(*control);
         for (int k = 0; k < iCount; ++k) {
             const TRef<IPlaylistItem> item = Environment.NewItem(QStringLiteral("Title %1").arg(k));

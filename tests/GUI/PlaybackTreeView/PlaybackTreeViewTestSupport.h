@@ -119,6 +119,9 @@ class TTestPlaybackControl final : public TPlaylist, public virtual IPlaybackCon
 public:
     TTestPlaybackControl(IInstanceData* iInstance, int iIndex, int iPlayers) : TPlaylist(iInstance), fIndex(iIndex)
     {
+        // As the playout's own: every item once, found by an index.
+        SetUnique(true);
+        SetUseItemsIndex(true);
         for (int player = 0; player < iPlayers; ++player)
             Players.append(MakeRef<TTestPlayer>(player, TObjectID(0x7F000000 + player)));
     }
