@@ -161,4 +161,22 @@ TEST_F(PlaybackTreeViewDragTest, FilesDroppedOnAnUnderrunRowGoBeforeItsItem)
     EXPECT_FALSE(view.CanDrop(&remote, 0, Qt::NoModifier, effect));
 }
 
+TEST_F(PlaybackTreeViewDragTest, ADropInsertsAtMostTheCappedNumberOfFiles)
+{
+    fEnvironment.Factory().RegisterAudioFileExtension(QStringLiteral("wav"));
+    QTemporaryDir folder;
+    QList<QUrl> urls;
+    for (int k = 0; k < TPlaybackTreeView::cMaxDroppedFiles + 5; ++k) {
+        QFile file(folder.filePath(QStringLiteral("%1.wav").arg(k)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        urls.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    const TRef<TTestPlaybackControl> control = MakeControl({});
+    TPlaybackTreeView view(nullptr, control.Get(), nullptr, &Instance());
+    QMimeData files;
+    files.setUrls(urls);
+    ASSERT_TRUE(view.Drop(&files, -1, TPlaybackTreeView::dpNowhere, Qt::NoModifier));
+    EXPECT_EQ(control->GetCount(), TPlaybackTreeView::cMaxDroppedFiles);
+}
+
 } // namespace
