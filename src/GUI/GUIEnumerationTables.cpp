@@ -39,6 +39,9 @@ void RegisterGUIEnumerationTables()
         Register<TLayoutColumnAlignment>("lca");
         Register<TLayoutArea>("la");
         Register<TTitleDisplayMode>("tdm");
+        Register<TSkinCriterion>("sc");
+        Register<TPlaylistContentCommand>("pcc", {"New", "Open...", "Open Default", "Save", "Save As...",
+                                                  "Save Default", "Insert...", "Append..."});
         Register<TPeakmeterDesign>("pd");
         Register<TPeakmeterOrientation>("po");
         Register<TPeakmeterColor>("pc");

@@ -43,3 +43,12 @@ using TLayoutAreas = TSet<TLayoutArea>;
 
 KV_ENUM(TTitleDisplayMode, quint8, tdmTitle, tdmJoinTitleArtist, tdmJoinArtistTitle, tdmVSplitTitleArtist,
         tdmVSplitArtistTitle, tdmHSplitTitleArtist, tdmHSplitArtistTitle)
+
+// What a prefixed skin line restricts itself to.
+KV_ENUM(TSkinCriterion, quint8, scAlternate, scNodeType, scPlayerIndex, scPlayerState, scItemType, scItemCategory,
+        scFontCategory)
+using TSkinCriteria = TSet<TSkinCriterion>;
+
+// What the host of a playlist view does with the playlist's content.
+KV_ENUM(TPlaylistContentCommand, quint8, pccNew, pccOpen, pccOpenDefault, pccSave, pccSaveAs, pccSaveDefault,
+        pccInsert, pccAppend)

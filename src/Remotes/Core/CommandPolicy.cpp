@@ -31,6 +31,9 @@ enum class TFileKind
     MatrixLoad,
     // A mix point file written into the matrix mixer's folder.
     MatrixSave,
+    // A file a command writes: inside the allowed folders, whether it
+    // exists yet or not.
+    WriteTarget,
 };
 
 struct TFileCommand
@@ -39,10 +42,10 @@ struct TFileCommand
     TFileKind Kind;
 };
 
-const std::array<TFileCommand, 8>& FileCommands()
+const std::array<TFileCommand, 9>& FileCommands()
 {
     using K = TFileKind;
-    static const std::array<TFileCommand, 8> commands{{
+    static const std::array<TFileCommand, 9> commands{{
         {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), K::Script},
         {QRegularExpression(QStringLiteral("^RUNACTIONLIST\\s+(.*)")), K::Command},
         {QRegularExpression(QStringLiteral("^RPC\\s")), K::None},
@@ -51,6 +54,7 @@ const std::array<TFileCommand, 8>& FileCommands()
         {QRegularExpression(QStringLiteral("^CARTWALL (?:\\d+ LOAD|LOAD PAGE) (.*)")), K::Command},
         {QRegularExpression(QStringLiteral("^MATRIXMIXER LOAD\\s+(.*)")), K::MatrixLoad},
         {QRegularExpression(QStringLiteral("^MATRIXMIXER SAVE\\s+(.*)")), K::MatrixSave},
+        {QRegularExpression(QStringLiteral("^PLAYLIST \\d+ SAVEAS\\s+(.+)$")), K::WriteTarget},
     }};
     return commands;
 }
@@ -136,6 +140,19 @@ QString CheckMatrixFile(const IInstanceData* iInstance, const QString& iName, bo
     return !folder.isEmpty() && !canonical.isEmpty() && canonical.startsWith(folder) ? QString() : refusal;
 }
 
+// The file a command writes must lie inside the roots: an existing file (or
+// link) by its canonical path, a new one by its folder's.
+QString CheckWriteTarget(const IInstanceData* iInstance, const QString& iName, const QStringList& iRoots)
+{
+    if (iName.trimmed().isEmpty() || iName.contains(QStringLiteral("://")))
+        return NotInsideRoots(iName);
+    const QFileInfo file(CommandFilePath(iInstance, iName));
+    if (file.exists() || file.isSymLink())
+        return file.isFile() && InsideRoots(file.canonicalFilePath(), iRoots) ? QString() : NotInsideRoots(iName);
+    const QString folder = CanonicalFolder(file.absolutePath());
+    return !folder.isEmpty() && InsideRoots(folder, iRoots) ? QString() : NotInsideRoots(iName);
+}
+
 } // namespace
 
 QStringList CommandFileRoots(const IInstanceData* iInstance)
@@ -172,6 +189,8 @@ QString CheckCommandPolicy(const IInstanceData* iInstance, const TCommandPolicy&
             return CheckMatrixFile(iInstance, name, true);
         case TFileKind::MatrixSave:
             return CheckMatrixFile(iInstance, name, false);
+        case TFileKind::WriteTarget:
+            return CheckWriteTarget(iInstance, name, CommandFileRoots(iInstance));
         case TFileKind::Script:
             if (!InsideRoots(QFileInfo(RunScriptFilePath(iInstance, name)).canonicalFilePath(), CommandFileRoots(iInstance))
                 || name.contains(QStringLiteral("://")))

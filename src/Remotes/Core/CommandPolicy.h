@@ -3,9 +3,10 @@
 // The check of one command from a source outside the machine against its
 // TCommandPolicy. The commands that reach files, scripts or other hosts are
 // RUNSCRIPT, RUNACTIONLIST, RPC, "PLAYLIST n" LOAD, INSERT, APPEND, ADDFILE
-// and INSERTFILE, "CARTWALL n LOAD", "CARTWALL LOAD PAGE/PRESET" and
-// "MATRIXMIXER LOAD/SAVE". Without AllowFileCommands they are refused; with
-// it the file they name must exist inside one of the allowed folders: the
+// and INSERTFILE, "CARTWALL n LOAD", "CARTWALL LOAD PAGE/PRESET",
+// "MATRIXMIXER LOAD/SAVE" and "PLAYLIST n SAVEAS". Without AllowFileCommands
+// they are refused; with it the file they name must exist inside one of the
+// allowed folders (SAVEAS: the file, or the folder a new one goes to): the
 // configuration's "remote"/"Commands"/"FileRoots" (folders separated by
 // ";"), by default the instance's root folder. Names are resolved with the
 // handlers' own functions (CommandFilePath.h: RUNSCRIPT's file in the

@@ -302,6 +302,14 @@ TEST_F(RemoteControllerTest, FileCommandsFromOutsideFollowTheSourcesPolicy)
         {QStringLiteral("CARTWALL LOAD PRESET lists/Inside.kcpx"), true, false},
         {QStringLiteral("CARTWALL LOAD PRESET lists/Outside.kcpx"), false, false},
         {QStringLiteral("RPC other PLAYLIST 1 NEXT"), true, false},
+        // A playlist saved by name: an existing file or a new one in a folder inside.
+        {QStringLiteral("PLAYLIST 1 SAVEAS lists/New.kvp"), true, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS lists/Jingles.kva"), true, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS ") + outside.fileName(), false, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS ") + elsewhere.filePath(QStringLiteral("New.kvp")), false, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS link/New.kvp"), false, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS missing/New.kvp"), false, false},
+        {QStringLiteral("PLAYLIST 1 SAVEAS http://example.invalid/New.kvp"), false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Command.toStdString());

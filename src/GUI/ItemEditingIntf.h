@@ -1,0 +1,30 @@
+#pragma once
+
+// What the playlist windows use of the item editors: the extra PFL window of
+// an item and the mass edit of several. Offered by the module of the item
+// editors, found in the instance's module list
+// (IModuleList::Find<IItemEditingService>); without it the menu entries and
+// commands that need it are hidden or ignored.
+
+#include "Classes/Objects/Module.h"
+#include "Foundation/Interface.h"
+
+class IInstanceData;
+class IPlaylist;
+class IPlaylistItem;
+class QWidget;
+
+class IItemEditingService : public virtual IModule
+{
+    KV_INTERFACE_ID("{A3F61D05-7E2B-4C98-8D41-0B95E7C2F6A3}")
+public:
+    // The extra PFL window of iItem; iEndMonitor when the item plays on air.
+    virtual void StartExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem, IInterface* iContext) = 0;
+    virtual void StopExtraPFL(IPlaylistItem* iItem) = 0;
+    virtual void ToggleExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem, IInterface* iContext) = 0;
+    // The modal mass edit of iItems, edited in place; true after OK.
+    virtual bool MassEdit(QWidget* iOwner, IPlaylist* iItems) = 0;
+
+protected:
+    ~IItemEditingService() override = default;
+};
