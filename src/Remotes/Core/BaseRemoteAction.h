@@ -6,23 +6,13 @@
 // the concrete actions find it with FindRemote.
 
 #include "Actions/BaseAction.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QtGlobal>
-
-class IRemoteAction : public virtual IAction
-{
-    KV_INTERFACE_ID("{F4175164-BAC8-4D83-9A40-D4EB67586A25}")
-public:
-    virtual qint32 GetRemoteID() const = 0;
-    virtual void SetRemoteID(qint32 iValue) = 0;
-
-protected:
-    ~IRemoteAction() override = default;
-};
 
 class TBaseRemoteAction : public TBaseAction, public virtual IRemoteAction
 {

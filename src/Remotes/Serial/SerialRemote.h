@@ -10,22 +10,11 @@
 // runs as a text command. The bytes are Windows-1252 text.
 
 #include "Remotes/Core/BaseRemote.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 
 #include <QByteArray>
 #include <QString>
-
-class IBaseComPortRemote : public virtual IInterface
-{
-    KV_INTERFACE_ID("{1B7E4C92-5D30-4A86-9F2B-6E8D3A1C0F47}")
-public:
-    virtual QString GetPort() const = 0;
-    // A change restarts a running remote.
-    virtual void SetPort(const QString& iValue) = 0;
-
-protected:
-    ~IBaseComPortRemote() override = default;
-};
 
 class TBaseComPortRemote : public TBaseRemote, public virtual IBaseComPortRemote
 {

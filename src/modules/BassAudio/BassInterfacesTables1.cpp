@@ -9,6 +9,7 @@
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -131,8 +132,8 @@ TScriptInterfaceTable Table_IBassAudioModule()
         M("Function GetWASAPIManager : IBassWASAPIManager", Thunk(&I::GetWASAPIManager)),
         M("Function GetNativeAudioManager : IBassNativeAudioManager", Thunk(&I::GetNativeAudioManager)),
         M("Function GetASIOManager : IBassASIOManager", Thunk(&I::GetASIOManager)),
-        P("GetPlaybackDevices"),
-        P("GetRecordDevices"),
+        M("Function GetPlaybackDevices : IPlaybackDeviceList", Thunk(&I::GetPlaybackDevices)),
+        M("Function GetRecordDevices : IRecordDeviceList", Thunk(&I::GetRecordDevices)),
         M("Function GetPlaybackRouting : IPlaybackAudioRouting", Thunk(&I::GetPlaybackRouting)),
         M("Function GetRecordRouting : IRecordAudioRouting", Thunk(&I::GetRecordRouting)),
         M("Function GetLevelDistributor : ILevelDistributor", Thunk(&I::GetLevelDistributor)),

@@ -64,8 +64,10 @@
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
@@ -87,6 +89,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -588,6 +591,21 @@ TScriptInterfaceTable Table_IItemSearchComponent()
     return t;
 }
 
+TScriptInterfaceTable Table_IItemSearchTextFieldConfig()
+{
+    using I = IItemSearchTextFieldConfig;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchTextFieldConfig"), QStringLiteral("IItemSearchComponent"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
+    t.Methods = {
+        M("Function GetCondition : TItemSearchTextCondition", Thunk(&I::GetCondition)),
+        M("Procedure SetCondition( iValue : TItemSearchTextCondition)", Thunk(&I::SetCondition)),
+        M("Function GetValue : string", Thunk(&I::GetValue)),
+        M("Procedure SetValue( const iValue : string)", Thunk(&I::SetValue)),
+        M("Function Matches( const iValue : string) : boolean", Thunk(&I::Matches)),
+        M("Function ToString : string", Thunk(&I::ToString)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
@@ -623,6 +641,7 @@ void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IDatabaseTree());
     ioTables.push_back(Table_IItemLookup());
     ioTables.push_back(Table_IItemSearchComponent());
+    ioTables.push_back(Table_IItemSearchTextFieldConfig());
 }
 
 QStringList ListedKestrovaInterfaces()

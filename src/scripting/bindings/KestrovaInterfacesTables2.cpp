@@ -64,8 +64,10 @@
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
@@ -87,6 +89,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -96,21 +99,6 @@
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IItemSearchTextFieldConfig()
-{
-    using I = IItemSearchTextFieldConfig;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchTextFieldConfig"), QStringLiteral("IItemSearchComponent"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
-    t.Methods = {
-        M("Function GetCondition : TItemSearchTextCondition", Thunk(&I::GetCondition)),
-        M("Procedure SetCondition( iValue : TItemSearchTextCondition)", Thunk(&I::SetCondition)),
-        M("Function GetValue : string", Thunk(&I::GetValue)),
-        M("Procedure SetValue( const iValue : string)", Thunk(&I::SetValue)),
-        M("Function Matches( const iValue : string) : boolean", Thunk(&I::Matches)),
-        M("Function ToString : string", Thunk(&I::ToString)),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_IItemSearchTimeValueFieldConfig()
 {
@@ -545,6 +533,31 @@ TScriptInterfaceTable Table_IAudioDevice()
     return t;
 }
 
+TScriptInterfaceTable Table_IAudioDeviceList()
+{
+    using I = IAudioDeviceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioDeviceList"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceListIntf.h"));
+    t.Methods = {
+        M("Function GetCount : integer", Thunk(&I::GetCount)),
+        M("Function IndexOfID( const iID : string) : integer", Thunk(&I::IndexOfID)),
+        M("Function TryFindByID( const iID : string; out oDevice : IAudioDevice) : boolean", Thunk(&I::TryFindByID)),
+        M("Function TryFindByDisplayName( const iDisplayName : string; out oDevice : IAudioDevice) : boolean", Thunk(&I::TryFindByDisplayName)),
+        M("Function FindByID( const iID : string) : IAudioDevice", Thunk(&I::FindByID)),
+        M("Function FindByDisplayName( const iDisplayName : string) : IAudioDevice", Thunk(&I::FindByDisplayName)),
+        P("Lookup"),
+        M("Function GetAudioDevice( iIndex : integer) : IAudioDevice", Thunk(&I::GetAudioDevice)),
+        M("Function Equals( iValue : IAudioDeviceList) : boolean", Thunk(&I::Equals)),
+        M("Function Add( iDevice : IAudioDevice) : integer", Thunk(&I::Add)),
+        M("Procedure DeleteByDeviceClass( const iClass : string)", Thunk(&I::DeleteByDeviceClass)),
+        M("Function GetDefaultDevice : IAudioDevice", Thunk(&I::GetDefaultDevice)),
+        M("Function GetNoAudioDevice : IAudioDevice", Thunk(&I::GetNoAudioDevice)),
+        M("Function GetHistory : IStrings", Thunk(&I::GetHistory)),
+        M("Procedure SaveHistory", Thunk(&I::SaveHistory)),
+        P("GetGeneration"),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IAudioSink()
 {
     using I = IAudioSink;
@@ -562,11 +575,25 @@ TScriptInterfaceTable Table_IAudioSink()
     return t;
 }
 
+TScriptInterfaceTable Table_IPlaybackDevice()
+{
+    using I = IPlaybackDevice;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDevice"), QStringLiteral("IAudioDevice"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
+    t.Methods = {
+        M("Function GetCapabilities : TPlaybackDeviceCapabilities", Thunk(&I::GetCapabilities)),
+        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
+        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
+        M("Function GetLocker : IInterface", Thunk(&I::GetLocker)),
+        M("Function Open : IAudioSink", Thunk(&I::Open)),
+        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IItemSearchTextFieldConfig());
     ioTables.push_back(Table_IItemSearchTimeValueFieldConfig());
     ioTables.push_back(Table_IItemSearchPlaylistItemTypesFilter());
     ioTables.push_back(Table_IItemSearchAttributeConfig());
@@ -596,5 +623,7 @@ void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IFileDSPPlugin());
     ioTables.push_back(Table_IFileDSPPluginList());
     ioTables.push_back(Table_IAudioDevice());
+    ioTables.push_back(Table_IAudioDeviceList());
     ioTables.push_back(Table_IAudioSink());
+    ioTables.push_back(Table_IPlaybackDevice());
 }

@@ -64,8 +64,10 @@
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
@@ -87,6 +89,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -97,17 +100,13 @@ namespace {
 
 using namespace ScriptThunks;
 
-TScriptInterfaceTable Table_IPlaybackDevice()
+TScriptInterfaceTable Table_IPlaybackDeviceList()
 {
-    using I = IPlaybackDevice;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDevice"), QStringLiteral("IAudioDevice"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceIntf.h"));
+    using I = IPlaybackDeviceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceListIntf.h"));
     t.Methods = {
-        M("Function GetCapabilities : TPlaybackDeviceCapabilities", Thunk(&I::GetCapabilities)),
-        M("Function GetChannelCount : integer", Thunk(&I::GetChannelCount)),
-        M("Function GetRegionCount : integer", Thunk(&I::GetRegionCount)),
-        M("Function GetLocker : IInterface", Thunk(&I::GetLocker)),
-        M("Function Open : IAudioSink", Thunk(&I::Open)),
-        M("Function IsMuted : boolean", Thunk(&I::IsMuted)),
+        M("Function GetItem( iIndex : integer) : IPlaybackDevice", Thunk(&I::GetItem)),
+        M("Function GetNoAudioPlaybackDevice : IPlaybackDevice", Thunk(&I::GetNoAudioPlaybackDevice)),
     };
     return t;
 }
@@ -139,6 +138,13 @@ TScriptInterfaceTable Table_IRecordDevice()
         M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
         M("Function RecordToFileData( iFileData : IWritableFileData) : IFileDataRecorder", Thunk(&I::RecordToFileData)),
     };
+    return t;
+}
+
+TScriptInterfaceTable Table_IRecordDeviceList()
+{
+    using I = IRecordDeviceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceListIntf.h"));
     return t;
 }
 
@@ -203,6 +209,17 @@ TScriptInterfaceTable Table_IAction()
         M("Function GetOptions : TActionOptions", Thunk(&I::GetOptions)),
         M("Procedure SetOptions( iValue : TActionOptions)", Thunk(&I::SetOptions)),
         M("Function CloneAsAction : IAction", Thunk(&I::CloneAsAction)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IRemoteAction()
+{
+    using I = IRemoteAction;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRemoteAction"), QStringLiteral("IAction"), QStringLiteral("Remotes/Core/RemoteActionIntf.h"));
+    t.Methods = {
+        M("Function GetRemoteID : integer", Thunk(&I::GetRemoteID)),
+        M("Procedure SetRemoteID( iValue : integer)", Thunk(&I::SetRemoteID)),
     };
     return t;
 }
@@ -558,32 +575,19 @@ TScriptInterfaceTable Table_IAutoHookContainerMarkerPlaylistItem()
     return t;
 }
 
-TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
-{
-    using I = IRegionContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    t.Methods = {
-        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
-        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
-        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
-        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
-        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
-        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
-    };
-    return t;
-}
-
 }  // namespace
 
 void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IPlaybackDevice());
+    ioTables.push_back(Table_IPlaybackDeviceList());
     ioTables.push_back(Table_IFileDataRecorder());
     ioTables.push_back(Table_IRecordDevice());
+    ioTables.push_back(Table_IRecordDeviceList());
     ioTables.push_back(Table_IAudioRouting());
     ioTables.push_back(Table_IPlaybackAudioRouting());
     ioTables.push_back(Table_IRecordAudioRouting());
     ioTables.push_back(Table_IAction());
+    ioTables.push_back(Table_IRemoteAction());
     ioTables.push_back(Table_IActionList());
     ioTables.push_back(Table_IEmergencyAction());
     ioTables.push_back(Table_IDatabaseAction());
@@ -607,5 +611,4 @@ void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IHookContainerPlaylistItem());
     ioTables.push_back(Table_IAutoHookContainerPlaylistItem());
     ioTables.push_back(Table_IAutoHookContainerMarkerPlaylistItem());
-    ioTables.push_back(Table_IRegionContainerPlaylistItem());
 }

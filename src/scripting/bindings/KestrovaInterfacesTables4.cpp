@@ -64,8 +64,10 @@
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
@@ -87,6 +89,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -96,6 +99,21 @@
 namespace {
 
 using namespace ScriptThunks;
+
+TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
+{
+    using I = IRegionContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
+        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
+        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
+        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
+        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
+        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
+    };
+    return t;
+}
 
 TScriptInterfaceTable Table_IAdContainerPlaylistItem()
 {
@@ -667,6 +685,7 @@ TScriptInterfaceTable Table_IRemote()
 
 void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTables)
 {
+    ioTables.push_back(Table_IRegionContainerPlaylistItem());
     ioTables.push_back(Table_IAdContainerPlaylistItem());
     ioTables.push_back(Table_IAdRegionContainerPlaylistItem());
     ioTables.push_back(Table_IAdContainer());

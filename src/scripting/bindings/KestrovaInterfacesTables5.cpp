@@ -64,8 +64,10 @@
 #include "Playout/PlayoutEngineIntf.h"
 #include "Playout/PlayoutTypes.h"
 #include "Playout/SourceControlIntf.h"
+#include "Remotes/Core/RemoteActionIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "Remotes/Network/NetworkRemoteIntf.h"
+#include "Remotes/Serial/BaseComPortRemoteIntf.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "lib/Foundation/CartwallItemCommandTypes.h"
 #include "lib/Foundation/CuePositionTypes.h"
@@ -87,6 +89,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderTypes.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
@@ -96,6 +99,17 @@
 namespace {
 
 using namespace ScriptThunks;
+
+TScriptInterfaceTable Table_IBaseComPortRemote()
+{
+    using I = IBaseComPortRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBaseComPortRemote"), QStringLiteral("IUNKNOWN"), QStringLiteral("Remotes/Serial/BaseComPortRemoteIntf.h"));
+    t.Methods = {
+        M("Function GetPort : string", Thunk(&I::GetPort)),
+        M("Procedure SetPort( const iValue : string)", Thunk(&I::SetPort)),
+    };
+    return t;
+}
 
 TScriptInterfaceTable Table_INetworkClientRemote()
 {
@@ -626,6 +640,7 @@ TScriptInterfaceTable Table_ISystemLog()
 
 void AppendKestrovaInterfacesTables5(std::vector<TScriptInterfaceTable>& ioTables)
 {
+    ioTables.push_back(Table_IBaseComPortRemote());
     ioTables.push_back(Table_INetworkClientRemote());
     ioTables.push_back(Table_ITCPRemote());
     ioTables.push_back(Table_IWebSocketRemote());

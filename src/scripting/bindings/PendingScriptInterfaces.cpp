@@ -12,11 +12,6 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
          {QStringLiteral("IMetaCueDataItem"), QStringLiteral("IInlineFilePlaylistItem"),
           QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem")}},
         {QStringLiteral("Playout control"), {QStringLiteral("IDatabasePlaylistContentProvider")}},
-        // Declared beside their classes' code, which the scripting library
-        // does not link: they wait for headers of their own.
-        {QStringLiteral("Remotes"), {QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote")}},
-        {QStringLiteral("Audio devices"),
-         {QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList")}},
         {QStringLiteral("Audio engine"), {QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer")}},
         // Declared beside the streaming encoder's code, above the audio engine.
         {QStringLiteral("Streaming encoder"), {QStringLiteral("IBassFileEncoderHandler")}},
