@@ -277,9 +277,11 @@ void TPlaybackControl::UpdateCycle(int iCycle, double& ioTimeCorrection)
             const TDateTime fixedTime = GetNextFixedTime();
             const int index = item ? IndexOf(item.Get()) : -1;
             // Only to an item still waiting: the one that plays already jumped.
+            // A start already planned on its frame (a soft time that came
+            // before the start-next point) is the plan's: the rules confirm it.
             if (fAutomation && fOptions.Contains(plcoHandleFixedTime) && index >= 0
                 && MetadataAt(index)->GetState() == pisNormal && fixedTime.Value() > 0.0
-                && now.Value() >= fixedTime.Value()) {
+                && now.Value() >= fixedTime.Value() && !StartPlannedFor(item.Get())) {
                 Instance()->GetSystemLog()->DebugLog(
                     dlcAutomation, QStringLiteral("Fixed time reached, jump to: %1 - %2")
                                        .arg(FormatDateTimeEx(QStringLiteral("ddddd hh:nn:ss.zzz"), false, fixedTime),

@@ -293,6 +293,8 @@ private:
     // Whether the start-next plan has started iItem's source on its frame
     // already: the rules then only confirm the start.
     bool StartedOnItsFrame(IPlaylistItem* iItem) const;
+    // Whether the start-next plan holds iItem's start (planned or made).
+    bool StartPlannedFor(IPlaylistItem* iItem) const;
 
     // ---- assist mode, link chains, item states (PlaybackControlAssist.cpp) ----
     int FindNextItem(const TPlaylistItemFilter& iFilter) const;

@@ -588,10 +588,15 @@ int TPlaybackControl::PlayerBeforeStartNext() const
     return current;
 }
 
-bool TPlaybackControl::StartedOnItsFrame(IPlaylistItem* iItem) const
+bool TPlaybackControl::StartPlannedFor(IPlaylistItem* iItem) const
 {
     IAudioSource* planned = fStartNextPlan.PlannedNext();
-    return planned && planned->GetItem().Get() == iItem && planned->GetIsPlaying();
+    return planned && planned->GetItem().Get() == iItem;
+}
+
+bool TPlaybackControl::StartedOnItsFrame(IPlaylistItem* iItem) const
+{
+    return StartPlannedFor(iItem) && fStartNextPlan.PlannedNext()->GetIsPlaying();
 }
 
 bool TPlaybackControl::StartsAsPlanned(int iIndex, TDateTime iPointTime) const
