@@ -103,7 +103,7 @@ public:
     ICartwallItem* Item() const { return fItem.Get(); }
     TCartPlayerForm* Tile() const { return fTile; }
     QWidget* ResizeNode(int iIndex) const { return fResizeNodes.at(std::size_t(iIndex)); }
-    QAbstractButton* CloseButton() const { return fCloseButton; }
+    QAbstractButton* CloseButton() const;
 
     // Called by the handles and the tile in design mode (parent coordinates of the global point).
     void BeginPositioning(int iNode, const QPoint& iGlobal);
