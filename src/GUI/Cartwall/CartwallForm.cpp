@@ -120,7 +120,11 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
     fAddPageButton->setToolTip(tr("New Page"));
     tabLayout->addWidget(fAddPageButton);
     layout->addWidget(fTabPanel);
-    layout->addStretch(1);
+    fPageHost = new QWidget(this);
+    fPageHost->setObjectName(QStringLiteral("pnlPage"));
+    auto* hostLayout = new QVBoxLayout(fPageHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fPageHost, 1);
     connect(fAddPageButton, &QToolButton::clicked, this, [this] { fCartwallControl->AddPage(true); });
     connect(fTabs, &QTabBar::tabCloseRequested, this, [this](int iIndex) { ClosePage(iIndex); });
     connect(fTabs, &QTabBar::tabMoved, this, [this](int iFrom, int iTo) {
@@ -424,12 +428,9 @@ void TCartwallForm::UpdatePageForm()
     if (fPageForm && fPageForm->Page() != active.Get())
         fPageForm.reset();
     if (active && !fPageForm) {
-        fPageForm =
-            std::make_unique<TCartwallPageForm>(this, fSkin.get(), active, fCartwallControl, Context(), Instance());
-        auto* layout = static_cast<QVBoxLayout*>(this->layout());
-        // The grid takes the place of the stretch below the tabs.
-        layout->removeItem(layout->itemAt(layout->count() - 1));
-        layout->addWidget(fPageForm.get(), 1);
+        fPageForm = std::make_unique<TCartwallPageForm>(fPageHost, fSkin.get(), active, fCartwallControl, Context(),
+                                                        Instance());
+        fPageHost->layout()->addWidget(fPageForm.get());
         fPageForm->SetDesignMode(fDesignMode);
         fPageForm->OnToggleDesignMode = [this](TCartwallPageForm*) { SetDesignMode(!fDesignMode); };
         fPageForm->OnSelectionChange = [this](TCartwallPageForm*) { UpdateToolbar(); };
@@ -438,11 +439,6 @@ void TCartwallForm::UpdatePageForm()
                 OpenDroppedPage(page->GetFilename());
         };
         fPageForm->show();
-    }
-    if (!fPageForm) {
-        auto* layout = static_cast<QVBoxLayout*>(this->layout());
-        if (layout->count() == 2)
-            layout->addStretch(1);
     }
     UpdateTabs();
     UpdateToolbar();

@@ -135,6 +135,8 @@ private:
     QWidget* fTabPanel = nullptr;
     QTabBar* fTabs = nullptr;
     QToolButton* fAddPageButton = nullptr;
+    // Holds the grid of the active page below the tabs.
+    QWidget* fPageHost = nullptr;
     std::unique_ptr<TCartwallPageForm> fPageForm;
     bool fDontUpdate = false;
     QPoint fLastMouseScreenPos;

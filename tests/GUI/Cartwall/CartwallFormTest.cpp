@@ -327,6 +327,11 @@ TEST_F(CartwallFormTest, TheGridFollowsTheActivePageAndDesignMode)
     EXPECT_TRUE(form.PageForm()->GetDesignMode());
     form.Tabs()->setCurrentIndex(0);
     EXPECT_EQ(fControl->GetActivePageIndex(), 0);
+    ASSERT_TRUE(WaitForGUI([&] { return form.PageForm() && form.PageForm()->Page() == fControl->GetActivePage().Get(); }));
+    // Page after page, the grid sits below the tabs.
+    SettleGUI();
+    EXPECT_GE(form.PageForm()->mapTo(&form, QPoint(0, 0)).y(),
+              form.Tabs()->mapTo(&form, QPoint(0, form.Tabs()->height())).y());
     form.ResizeVertically();
     EXPECT_EQ(form.height(), 96 + 63 + form.Tabs()->font().pointSize());
 }
