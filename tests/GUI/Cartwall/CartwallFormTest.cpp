@@ -184,7 +184,9 @@ TEST_F(CartwallFormTest, OpeningAnOpenPageSwitchesToItsTab)
     EXPECT_EQ(fControl->GetPages()->GetCount(), 2);
     EXPECT_EQ(fControl->GetActivePageIndex(), 1);
     ASSERT_TRUE(WaitForGUI([&] { return form.Tabs()->currentIndex() == 1; }));
-    EXPECT_EQ(form.Tabs()->tabText(1), QStringLiteral("news"));
+    // The tab follows the page's messages, which may still arrive.
+    EXPECT_TRUE(WaitForGUI([&] { return form.Tabs()->tabText(1) == QStringLiteral("news"); }))
+        << form.Tabs()->tabText(1).toStdString();
 }
 
 TEST_F(CartwallFormTest, MoreFavouritesThanTheDropdownTakesOpenTheSelectionDialog)
