@@ -184,9 +184,12 @@ TEST_F(CartwallFormTest, OpeningAnOpenPageSwitchesToItsTab)
     EXPECT_EQ(fControl->GetPages()->GetCount(), 2);
     EXPECT_EQ(fControl->GetActivePageIndex(), 1);
     ASSERT_TRUE(WaitForGUI([&] { return form.Tabs()->currentIndex() == 1; }));
-    // The tab follows the page's messages, which may still arrive.
-    EXPECT_TRUE(WaitForGUI([&] { return form.Tabs()->tabText(1) == QStringLiteral("news"); }))
-        << form.Tabs()->tabText(1).toStdString();
+    // The tab follows the page's messages, which may still arrive; the
+    // star is the page's own modified flag.
+    const TRef<ICartwallPageControl> page = fControl->GetPages()->GetItem(1);
+    EXPECT_TRUE(WaitForGUI([&] {
+        return form.Tabs()->tabText(1) == (page->GetModified() ? QStringLiteral("*news") : QStringLiteral("news"));
+    })) << form.Tabs()->tabText(1).toStdString();
 }
 
 TEST_F(CartwallFormTest, MoreFavouritesThanTheDropdownTakesOpenTheSelectionDialog)
