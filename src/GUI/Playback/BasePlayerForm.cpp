@@ -274,9 +274,8 @@ void TBasePlayerForm::CreateControls()
         const QPoint point = fStatusLine->mapFrom(window(), iEvent->scenePosition().toPoint());
         PanelPressed(iEvent->modifiers(), fTimeRect.contains(point), iDouble);
     });
-    for (QWidget* widget : {static_cast<QWidget*>(this), fMainPanel, fInnerPanel, static_cast<QWidget*>(fStatusLine),
-                            static_cast<QWidget*>(fTitleLabel), static_cast<QWidget*>(fArtistLabel)})
-        widget->installEventFilter(press);
+    // Presses on the texts and panels reach the form, which none of them takes.
+    installEventFilter(press);
 
     fDropTarget = new TPlaylistDropTarget(Instance(), this);
     fDropTarget->SetOnCanDrop([this](QWidget*, const TPlaylistDropInfo& iInfo, bool& ioAccept) {
@@ -872,7 +871,7 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
         UpdateControls();
         break;
     case MSG_SKIN_CHANGE:
-        LoadSkin();
+        // The base has run LoadSkin.
         UpdateControls();
         break;
     default:

@@ -242,6 +242,7 @@ TPlaybackForm::TPlaybackForm(QWidget* iOwner, IPlaybackControl* iPlaybackControl
     connect(fTimer, &QTimer::timeout, this, &TPlaybackForm::TimerTick);
     fTimer->start();
 
+    RefreshPlaylistCounts();
     UpdateControlBar();
     UpdateCountBox();
     UpdateNextEvent();
@@ -409,6 +410,8 @@ void TPlaybackForm::UpdateControlBar()
     fControlBar->SetActive(cbbAssistAuto, automation);
     fControlBar->SetActive(cbbAssist, !automation);
     const bool playing = fPlaybackControl->GetAutomationPlaying();
+    fAutomation = automation;
+    fAutomationPlaying = playing;
     fControlBar->SetActive(cbbStop, !playing);
     fControlBar->SetActive(cbbPlay, playing);
     fControlBar->SetActive(cbbAutoFloat, fPlaybackControl->GetOptions().Contains(plcoAutoFloat));
@@ -418,24 +421,27 @@ void TPlaybackForm::UpdateControlBar()
 
 void TPlaybackForm::UpdateAutoButton()
 {
-    fControlBar->SetActive(cbbAuto, AutoButtonActive(fPlaybackControl->GetAutomation(),
-                                                     fControlBarOptions.Contains(cboAutomationFlash),
-                                                     fPlaybackControl->GetAutomationPlaying(), fTickCount()));
+    fControlBar->SetActive(cbbAuto, AutoButtonActive(fAutomation, fControlBarOptions.Contains(cboAutomationFlash),
+                                                     fAutomationPlaying, fTickCount()));
+}
+
+void TPlaybackForm::RefreshPlaylistCounts()
+{
+    if (const TRef<IPlaylist> playlist = Playlist()) {
+        fCounts.RemainingCount = playlist->GetRemainingCount();
+        fCounts.Count = playlist->GetCount();
+        fCounts.EffectiveDuration = playlist->GetEffectiveDuration();
+        fCounts.EndTime = playlist->GetEndTime();
+    }
 }
 
 void TPlaybackForm::UpdateCountBox()
 {
-    TCountBoxInput input;
+    TCountBoxInput input = fCounts;
     input.Type = fDurationButtonType;
     input.SelectedCount = int(fSelection.size());
     for (const TRef<IPlaylistItem>& item : fSelection)
         input.SelectedDuration += item->GetEffectivePlaybackDuration();
-    if (const TRef<IPlaylist> playlist = Playlist()) {
-        input.RemainingCount = playlist->GetRemainingCount();
-        input.Count = playlist->GetCount();
-        input.EffectiveDuration = playlist->GetEffectiveDuration();
-        input.EndTime = playlist->GetEndTime();
-    }
     input.Now = Instance() ? Instance()->FakeNow() : TDateTime::Now();
     const TCountBoxText text = CountBoxText(input);
     TALGraphicButtonEx* box = fControlBar->GetButton(cbbEndTime);
@@ -451,6 +457,10 @@ void TPlaybackForm::UpdateNextEvent()
 
 void TPlaybackForm::TimerTick()
 {
+    // The playlist's own values come with its change messages; once a
+    // second they are read again for the times that move while it plays.
+    if (++fTicks % 10 == 0)
+        RefreshPlaylistCounts();
     UpdateAutoButton();
     UpdateCountBox();
     UpdateNextEvent();
@@ -661,6 +671,7 @@ void TPlaybackForm::DoProcessMessage(const TMessageRec& iMessage)
     TBaseInstanceForm::DoProcessMessage(iMessage);
     switch (iMessage.MessageType) {
     case MSG_PLAYLIST_CHANGE:
+        RefreshPlaylistCounts();
         ApplyEditBarSkins();
         UpdateControlBar();
         UpdateCountBox();

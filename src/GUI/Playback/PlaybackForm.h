@@ -7,8 +7,9 @@
 // which fills the rest (GetViewHost; the view reports its selection through
 // ViewSelectionChanged). The player panels are separate forms.
 //
-// State comes from the playback control's getters and its change
-// messages; buttons hand their commands to it. The waveform strip below
+// State comes from the playback control's getters on its change messages
+// (the timer reads the playlist's counts once a second, not at its own
+// rate); buttons hand their commands to it. The waveform strip below
 // the edit bar stays hidden until the item editor's waveform display
 // exists, and the next-event box does not open the event scheduler yet.
 //
@@ -132,6 +133,8 @@ protected:
 private:
     void CreateEditBar();
     void UpdateAutoButton();
+    // The playlist's counts and times, read under its lock.
+    void RefreshPlaylistCounts();
     void UpdateSelection(bool iByView);
     void SetEditItem(IPlaylistItem* iItem, IPlaylistItemMetadata* iMetadata, IInterface* iParent);
     void LoadEditItem();
@@ -167,4 +170,8 @@ private:
     TDurationButtonType fDurationButtonType = dbtEndTime;
     std::function<qint64()> fTickCount;
     bool fLoadingEditItem = false;
+    bool fAutomation = false;
+    bool fAutomationPlaying = false;
+    TCountBoxInput fCounts;
+    int fTicks = 0;
 };

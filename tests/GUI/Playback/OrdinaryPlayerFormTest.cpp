@@ -258,3 +258,37 @@ TEST_F(OrdinaryPlayerFormTest, ALayoutOutsideTheConfigurationFolderIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrdinaryPlayerFormTest, APressRunsTheClickCommandUnlessShiftIsHeldAndTimeClicksSwitchTheMode)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& plain = MakeForm(control);
+    EXPECT_EQ(plain.GetDisplayMode(), dmRemain);
+    plain.PanelPressed(Qt::NoModifier, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmElapsed) << "without a click command a time click switches the mode";
+    plain.PanelPressed(Qt::NoModifier, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBoth);
+    plain.PanelPressed(Qt::NoModifier, true, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBacktime) << "a double click selects back-timing";
+    plain.PanelPressed(Qt::NoModifier, false);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBacktime) << "a press beside the time leaves it";
+
+    fConfig->WriteString(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ClickCommand"),
+                         QStringLiteral("Start"));
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    ASSERT_EQ(form.GetClickCommand(), pcStart);
+    IPlayerControl& player = *control.Player(0);
+    Add(control, {Tone(QStringLiteral("A"), 20.0)});
+    ASSERT_TRUE(WaitForState(player, psLoaded));
+    form.PanelPressed(Qt::ShiftModifier, false);
+    Rules(control);
+    EXPECT_EQ(player.GetState(), psLoaded) << "Shift never runs the click command";
+    form.PanelPressed(Qt::NoModifier, false);
+    ASSERT_TRUE(WaitForState(player, psPlaying));
+    player.Stop();
+    Rules(control);
+}
+
+} // namespace

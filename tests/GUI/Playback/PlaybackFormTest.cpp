@@ -272,6 +272,7 @@ TEST_F(PlaybackFormTest, TheAutoButtonFlashesOnTheInjectedTick)
         control.AutomationPlay();
     });
     ASSERT_TRUE(control.GetAutomationPlaying());
+    form.UpdateControlBar();
     QList<bool> seen;
     for (tick = 0; tick < 2000; tick += 250) {
         form.TimerTick();
