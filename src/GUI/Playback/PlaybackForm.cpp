@@ -20,6 +20,7 @@
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <QBoxLayout>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -237,6 +238,10 @@ TPlaybackForm::TPlaybackForm(QWidget* iOwner, IPlaybackControl* iPlaybackControl
         if (const TRef<IObservable> observable = Query<IObservable>(fPlaybackControl.Get()))
             queue->BeginObserve(observable.Get());
 
+    fAssistNextTimer = new QTimer(this);
+    fAssistNextTimer->setInterval(20);
+    connect(fAssistNextTimer, &QTimer::timeout, this, &TPlaybackForm::CheckAssistNext);
+
     fTimer = new QTimer(this);
     fTimer->setInterval(100);
     connect(fTimer, &QTimer::timeout, this, &TPlaybackForm::TimerTick);
@@ -253,6 +258,10 @@ TPlaybackForm::~TPlaybackForm()
 {
     if (fTimer)
         fTimer->stop();
+    if (fAssistNextTimer && fAssistNextTimer->isActive()) {
+        fAssistNextTimer->stop();
+        fPlaybackControl->SetAutomation(false);
+    }
     if (TMessageQueue* queue = MessageQueue())
         if (const TRef<IObservable> observable = Query<IObservable>(fPlaybackControl.Get()))
             queue->EndObserve(observable.Get());
@@ -496,6 +505,16 @@ void TPlaybackForm::ControlBarButtonClick(TControlBarButton2 iButton, Qt::Keyboa
         if (automation) {
             next();
         } else if (fControlBarOptions.Contains(cboAssistNextButtonAutomation)) {
+            // The rule loop starts the next item later, on the control's own
+            // thread: automation goes off again once a player started one
+            // more item, or after cAssistNextTimeoutMs, never before.
+            QList<quint64> playing;
+            for (int player = 0; player < control.GetPlayerCount(); ++player)
+                if (const TRef<IPlaylistPlayerControl> one = control.GetPlayer(player)) {
+                    const TPlayerSnapshot snapshot = one->GetSnapshot();
+                    if (snapshot.State == psPlaying)
+                        playing.append(snapshot.ItemSerial);
+                }
             control.SetAutomation(true);
             try {
                 next();
@@ -503,7 +522,9 @@ void TPlaybackForm::ControlBarButtonClick(TControlBarButton2 iButton, Qt::Keyboa
                 control.SetAutomation(false);
                 throw;
             }
-            control.SetAutomation(false);
+            fAssistNextPlaying = playing;
+            fAssistNextDeadline.setRemainingTime(cAssistNextTimeoutMs);
+            fAssistNextTimer->start();
         } else {
             control.AssistNext();
         }
@@ -536,6 +557,25 @@ void TPlaybackForm::ControlBarButtonClick(TControlBarButton2 iButton, Qt::Keyboa
     }
     UpdateControlBar();
 }
+
+void TPlaybackForm::CheckAssistNext()
+{
+    IPlaybackControl& control = *fPlaybackControl;
+    bool started = false;
+    for (int player = 0; player < control.GetPlayerCount() && !started; ++player)
+        if (const TRef<IPlaylistPlayerControl> one = control.GetPlayer(player)) {
+            const TPlayerSnapshot snapshot = one->GetSnapshot();
+            started = snapshot.State == psPlaying && !fAssistNextPlaying.contains(snapshot.ItemSerial);
+        }
+    if (!started && !fAssistNextDeadline.hasExpired())
+        return;
+    fAssistNextTimer->stop();
+    if (control.GetAutomation())
+        control.SetAutomation(false);
+    UpdateControlBar();
+}
+
+bool TPlaybackForm::IsAssistNextPending() const { return fAssistNextTimer->isActive(); }
 
 void TPlaybackForm::ToggleEditBar()
 {

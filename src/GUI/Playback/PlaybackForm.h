@@ -28,6 +28,7 @@
 #include "GUI/PlaybackEditBarButton.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -125,6 +126,9 @@ public:
     void UpdateNextEvent();
     // The timer's work: flash, count box, next event.
     void TimerTick();
+    // A NEXT through automation waits for its start before assist mode returns.
+    bool IsAssistNextPending() const;
+    static constexpr int cAssistNextTimeoutMs = 3000;
 
 protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
@@ -133,6 +137,9 @@ protected:
 private:
     void CreateEditBar();
     void UpdateAutoButton();
+    // After a NEXT through automation in assist mode: automation off again
+    // once the step started an item or its time is up.
+    void CheckAssistNext();
     // The playlist's counts and times, read under its lock.
     void RefreshPlaylistCounts();
     void UpdateSelection(bool iByView);
@@ -174,4 +181,7 @@ private:
     bool fAutomationPlaying = false;
     TCountBoxInput fCounts;
     int fTicks = 0;
+    QTimer* fAssistNextTimer = nullptr;
+    QDeadlineTimer fAssistNextDeadline;
+    QList<quint64> fAssistNextPlaying;
 };

@@ -226,8 +226,13 @@ TEST_F(PlaybackFormTest, NextInAssistThroughAutomationLeavesAssistMode)
     TPlaybackForm& form = MakeForm(control);
     ASSERT_FALSE(control.GetAutomation());
     QTest::mouseClick(form.GetControlBar().GetButton(cbbNext), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !form.IsAssistNextPending(); }));
     Rules(control);
-    EXPECT_FALSE(control.GetAutomation());
+    EXPECT_FALSE(control.GetAutomation()) << "back in assist mode";
+    EXPECT_TRUE(control.IsPlaying()) << "the automation's NEXT started the first item";
+    EXPECT_EQ(Held(control, 0), QStringLiteral("A"));
+    control.Player(0)->Stop();
+    Rules(control);
 }
 
 TEST_F(PlaybackFormTest, TheCountBoxFollowsThePlaylistAndTheSelection)
