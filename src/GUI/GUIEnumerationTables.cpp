@@ -8,6 +8,7 @@
 #include "GUI/MixEditorToolbarButton.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PeakmeterTypes.h"
+#include "GUI/Playback/PlaybackFormTypes.h"
 #include "GUI/PlaybackEditBarButton.h"
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/PlayerCountdownTypes.h"
@@ -64,6 +65,9 @@ void RegisterGUIEnumerationTables()
         Register<TMixEditorToolWindowOption>("metwo",
                                              {"Follow playlist selection", "Automatically zoom to first mix point"});
         Register<TEditBarButton>("ebb");
+        Register<TControlBarButton2>("cbb", {"ASSIST", "ASSIST", "AUTO", "STOP", "PLAY", "NEXT", "Next event",
+                                             "Count and duration", "Auto float", "Edit", "Move up", "Move down"});
+        Register<TDurationButtonType>("dbt", {"End time", "Remaining time", "Total time"});
         Register<TMixEditorToolbarButton>("tb",
                                           {"Pause", "Play", "", "", "Jump to previous mixpoint", "Jump to next mixpoint",
                                            "Zoom in", "Zoom out", "Zoom out full", "Undo", "Redo", "OK", "Cancel"});

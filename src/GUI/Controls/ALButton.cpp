@@ -51,7 +51,12 @@ void TALButton::paintEvent(QPaintEvent*)
         painter.drawPath(path);
     }
     const QColor textColor = TColorToQColor(fLook.Text);
-    painter.setPen(textColor.isValid() ? textColor : palette().color(QPalette::ButtonText));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    PaintContent(painter, textColor.isValid() ? textColor : palette().color(QPalette::ButtonText));
+}
+
+void TALButton::PaintContent(QPainter& iPainter, const QColor& iTextColor)
+{
+    iPainter.setPen(iTextColor);
+    iPainter.setFont(font());
+    iPainter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

@@ -26,6 +26,8 @@ struct TALButtonLook
     friend bool operator==(const TALButtonLook&, const TALButtonLook&) = default;
 };
 
+class QPainter;
+
 class TALButton : public QAbstractButton
 {
 public:
@@ -39,6 +41,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* iEvent) override;
+    // What is drawn over the background and border: the caption, centred.
+    virtual void PaintContent(QPainter& iPainter, const QColor& iTextColor);
 
 private:
     TALButtonLook fLook;

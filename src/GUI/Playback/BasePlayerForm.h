@@ -1,0 +1,197 @@
+#pragma once
+
+// TBasePlayerForm: the borderless panel that shows and drives one player:
+// its name, state, time display, title and artist, the skinned progress
+// bar, a level meter, a volume slider and up to eight buttons, all skinned
+// per player state; an XML layout file named by the skin can rearrange it.
+// TOrdinaryPlayerForm derives from it for the players of a playlist.
+//
+// Reading: the 100 ms timer takes the player's published snapshot (state,
+// PFL, the frame heard) and the position of the PFL source control, never
+// the player's lock; the item's details (title, artist, cue points, colour,
+// sources) are read once under the player's read lock whenever the player
+// reports a change or loads another item. Painting draws only what was
+// read. Buttons run their command inside one update of the player.
+//
+// The waveform strip stays hidden and a plain slider stands in for the
+// volume fader until the item editor's waveform display and fader exist;
+// the cue editor in PFL opens then too.
+//
+// Configuration: category "gui", the subclass's section (options, button
+// set, display mode, time formats, click command); "General"/"RampSeparator".
+// Skin: the subclass's sections merged in order.
+//
+// GUI thread only.
+
+#include "Classes/Config/FontConfig.h"
+#include "Foundation/Interface.h"
+#include "GUI/Controls/ProgressBar.h"
+#include "GUI/KestrovaGUITypes.h"
+#include "GUI/Playback/PlayerDisplay.h"
+#include "GUI/Windows/BaseInstanceForm.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class IAudioSource;
+struct TPlaylistDropInfo;
+class TPlaylistDropTarget;
+class IPlayerControl;
+class ISourceControl;
+class QSlider;
+class QTimer;
+class TALButtonSkin;
+class TALGraphicButtonEx;
+class TPeakmeter;
+
+// The defaults a subclass gives before the panel reads its configuration.
+struct TPlayerFormPresets
+{
+    QString ConfigSection;
+    QStringList SkinSections;
+    TPlayerOptions Options;
+    TPlayerButtons UsedButtons;
+    TWaveformOptions WaveformOptions;
+};
+
+class TBasePlayerForm : public TBaseInstanceForm
+{
+    KV_CLASS(TBasePlayerForm, TBaseInstanceForm)
+
+public:
+    TBasePlayerForm(QWidget* iOwner, IPlayerControl* iPlayerControl, IInterface* iContext, IInstanceData* iInstance,
+                    const TPlayerFormPresets& iPresets);
+    ~TBasePlayerForm() override;
+
+    IPlayerControl* GetPlayerControl() const { return fPlayerControl.Get(); }
+    QString GetConfigSection() const { return fConfigSection; }
+    TPlayerOptions GetOptions() const { return fSettings.Options; }
+    void SetOptions(TPlayerOptions iValue);
+    TProgressBarOptions GetProgressBarOptions() const { return fProgressBarOptions; }
+    void SetProgressBarOptions(TProgressBarOptions iValue);
+    TWaveformOptions GetWaveformOptions() const { return fWaveformOptions; }
+    void SetWaveformOptions(TWaveformOptions iValue);
+    TPlayerButtons GetUsedButtons() const { return fUsedButtons; }
+    TPlayerButtons GetActiveButtons() const { return fActiveButtons; }
+    TPlayerButtons GetEnabledButtons() const { return fEnabledButtons; }
+    TPlayerDisplayMode GetDisplayMode() const { return fSettings.DisplayMode; }
+    TPlayerCommand GetClickCommand() const { return fClickCommand; }
+    const TPlayerDisplaySettings& GetDisplaySettings() const { return fSettings; }
+    int GetOptimalHeight() const;
+    bool HasCustomLayout() const { return fCustomLayout; }
+
+    // What the panel shows now.
+    QString GetStateText() const { return fStateText; }
+    QString GetTitleText() const { return fTitleText; }
+    QString GetArtistText() const { return fArtistText; }
+    QString GetTimeText() const { return fTimeText; }
+    QString GetCaptionText() const { return fCaption; }
+    TColor GetCurrentBackgroundColor() const { return fBackgroundColor; }
+    TColor GetStateColor(TPlayerState iState) const { return fColors.at(std::size_t(iState)); }
+    TALGraphicButtonEx* GetButton(TPlayerButton iButton) const { return fButtons[iButton]; }
+    QWidget* GetNamedControl(const QString& iName) const { return fNamedControls.value(iName); }
+    QWidget* GetMainPanel() const { return fMainPanel; }
+    QWidget* GetInnerPanel() const { return fInnerPanel; }
+    QSlider* GetVolumeSlider() const { return fVolumeSlider; }
+
+    // The whole refresh: item details under the player's read lock, then
+    // the display.
+    void UpdateControls();
+    // The timer's work.
+    void TimerTick();
+    // A press of a button (what the left mouse button going down does).
+    void PressButton(TPlayerButton iButton);
+    // A left press on the texts or background; iOnTime: inside the time display.
+    void PanelPressed(Qt::KeyboardModifiers iModifiers, bool iOnTime, bool iDoubleClick = false);
+
+    std::function<void(TBasePlayerForm*)> OnAppearanceChanged;
+
+protected:
+    // The virtual operations of the subclass.
+    virtual TColor GetBackgroundColor(const TPlayerDisplayInput& iInput) const;
+    virtual QString GetStateText(const TPlayerDisplayInput& iInput) const;
+    virtual TPlayerButtons UpdateActiveButtons(const TPlayerDisplayInput& iInput) const;
+    virtual TPlayerButtons UpdateEnabledButtons(const TPlayerDisplayInput& iInput) const;
+    virtual bool CanDropItems(const TPlaylistDropInfo& iInfo) const;
+    virtual void DropItems(const TPlaylistDropInfo& iInfo);
+
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+    void LoadSkin() override;
+    void FireAppearanceChanged();
+    // The options only: the bar's visibility stays as it is.
+    void SetProgressBarOptionsDirect(TProgressBarOptions iValue);
+
+private:
+    class TStatusLine;
+    class TProgressBarBox;
+    struct TItemDetails;
+
+    void CreateControls();
+    void CreateButtons();
+    void ApplyXMLLayout(const QString& iFilename);
+    void ReadItemDetails();
+    TPlayerDisplayInput ReadDisplayInput() const;
+    void ApplyDisplay(const TPlayerDisplayInput& iInput, bool iTitleChanged);
+    void ApplyFonts(TPlayerState iState);
+    void RestackPanels();
+    void PaintStatus(QPainter& iPainter, const QRect& iRect);
+
+    TRef<IPlayerControl> fPlayerControl;
+    QString fConfigSection;
+    QStringList fSkinSections;
+    TPlayerDisplaySettings fSettings;
+    TProgressBarOptions fProgressBarOptions;
+    TWaveformOptions fWaveformOptions;
+    TPlayerButtons fUsedButtons;
+    TPlayerButtons fActiveButtons;
+    TPlayerButtons fEnabledButtons;
+    TPlayerCommand fClickCommand = pcNone;
+    TPlayerStateColors fColors{};
+    std::array<std::array<TFontConfig, 17>, 5> fFonts;
+    int fStatusHeightAdjustment = 2;
+    TProgressBarSkin fProgressBarSkin;
+    std::array<std::unique_ptr<TALButtonSkin>, 8> fButtonSkins;
+    std::array<TALGraphicButtonEx*, 8> fButtons{};
+    QWidget* fMainPanel = nullptr;
+    QWidget* fInnerPanel = nullptr;
+    QLabel* fTitleLabel = nullptr;
+    QLabel* fArtistLabel = nullptr;
+    QLabel* fNameLabel = nullptr;
+    QLabel* fStateLabel = nullptr;
+    QLabel* fTimeLabel = nullptr;
+    TStatusLine* fStatusLine = nullptr;
+    QWidget* fWaveformPanel = nullptr;
+    TProgressBarBox* fProgressBar = nullptr;
+    QWidget* fButtonPanel = nullptr;
+    QWidget* fPeakmeterPanel = nullptr;
+    QWidget* fVolumePanel = nullptr;
+    TPeakmeter* fPeakmeter = nullptr;
+    QSlider* fVolumeSlider = nullptr;
+    QTimer* fTimer = nullptr;
+    TPlaylistDropTarget* fDropTarget = nullptr;
+    QHash<QString, QWidget*> fNamedControls;
+    QString fCustomLayoutFile;
+    bool fCustomLayout = false;
+    int fCustomHeight = 0;
+    QRect fTimeRect;
+    bool fUpdatingVolume = false;
+
+    // Read under the player's lock when the item changes.
+    std::unique_ptr<TItemDetails> fItem;
+    TProgressBarValues fProgressValues;
+    TPlayerState fDisplayState = psEmpty;
+    QString fCaption;
+    QString fStateText;
+    QString fTitleText;
+    QString fArtistText;
+    QString fTimeText;
+    QString fLastDynamicTitle;
+    TColor fBackgroundColor = clNone;
+};

@@ -1,0 +1,294 @@
+#include "GUI/Playback/OrdinaryPlayerForm.h"
+
+#include "GUI/Controls/ALButtonToolbar.h"
+#include "GUI/Core/CoreGUIModule.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "GUI/GUITestSupport.h"
+#include "GUI/Tools/PlaylistDropTarget.h"
+#include "Playout/PlaybackControlTestSupport.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OrdinaryPlayerFormTest : public PlaybackControlTestBase
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackControlTestBase::SetUp();
+        RegisterGUIEnumerationTables();
+    }
+
+    void TearDown() override
+    {
+        fForm.reset();
+        if (fGUIModule) {
+            fGUIModule->Finalize();
+            fGUIModule = nullptr;
+        }
+        PlaybackControlTestBase::TearDown();
+    }
+
+    // A skin file and the core GUI module that reads it.
+    void UseSkin(const QByteArray& iText)
+    {
+        QDir().mkpath(fInstance.GetConfigFolder());
+        WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("skin.ini")), iText);
+        fGUIModule = MakeInstanceObject<TCoreGUIModule>(&fInstance);
+        fModules->Add(fGUIModule.Get());
+        fGUIModule->Initialize();
+    }
+
+    TOrdinaryPlayerForm& MakeForm(TPlaybackControl& iControl, int iPlayer = 0)
+    {
+        fForm = std::make_unique<TOrdinaryPlayerForm>(nullptr, &iControl, iControl.Player(iPlayer), nullptr,
+                                                      &fInstance);
+        fForm->resize(319, 168);
+        fForm->show();
+        return *fForm;
+    }
+
+    static bool WaitForState(IPlayerControl& iPlayer, TPlayerState iState)
+    {
+        return ProcessEventsUntil([&] { return iPlayer.GetState() == iState; });
+    }
+
+    TRef<TCoreGUIModule> fGUIModule;
+    std::unique_ptr<TOrdinaryPlayerForm> fForm;
+};
+
+TEST_F(OrdinaryPlayerFormTest, ReadsItsSectionShowsTheItemAndStartsFromItsButton)
+{
+    fConfig->WriteString(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("DisplayMode"),
+                         QStringLiteral("Elapsed"));
+    fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ShowResetButton"), false);
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control, 0);
+    EXPECT_EQ(form.GetConfigSection(), QStringLiteral("Player0_0"));
+    EXPECT_EQ(form.GetDisplayMode(), dmElapsed);
+    EXPECT_FALSE(form.GetUsedButtons().Contains(btnReset));
+    EXPECT_EQ(form.GetButton(btnReset), nullptr);
+    EXPECT_TRUE(form.GetOptions().Contains(poFlashEOFWarning)) << "the preset is the default";
+    EXPECT_EQ(form.GetStateText(), QString());
+    EXPECT_TRUE(form.GetEnabledButtons().IsEmpty());
+
+    IPlayerControl& player = *control.Player(0);
+    Add(control, {Tone(QStringLiteral("First"), 20.0)});
+    ASSERT_TRUE(WaitForState(player, psLoaded)) << "loaded by the playlist itself";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.GetTitleText() == QStringLiteral("First"); }));
+    EXPECT_TRUE(form.GetEnabledButtons().Contains(btnStart));
+    EXPECT_TRUE(form.GetButton(btnStart)->isEnabled());
+    EXPECT_EQ(form.GetTimeText(), QStringLiteral("+0:00")) << "elapsed, truncated by the preset";
+
+    form.PressButton(btnStart);
+    ASSERT_TRUE(WaitForState(player, psPlaying));
+    PlayFor(1.0);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        form.TimerTick();
+        return form.GetStateText() == QStringLiteral("ON AIR");
+    }));
+    EXPECT_TRUE(form.GetActiveButtons().Contains(btnStart));
+    EXPECT_FALSE(form.GetEnabledButtons().Contains(btnClose)) << "no close while playing";
+    player.Stop();
+    Rules(control);
+}
+
+TEST_F(OrdinaryPlayerFormTest, ButtonsAreDisabledWhileThePlaylistRunsInAutomation)
+{
+    TPlaybackControl& control = MakeControl();
+    Add(control, {Tone(QStringLiteral("A"), 20.0)});
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    ASSERT_TRUE(WaitForState(*control.Player(0), psLoaded));
+    form.UpdateControls();
+    EXPECT_FALSE(form.GetEnabledButtons().IsEmpty());
+    control.SetAutomation(true);
+    Rules(control);
+    form.UpdateControls();
+    EXPECT_TRUE(form.GetEnabledButtons().IsEmpty());
+    EXPECT_FALSE(form.GetButton(btnStart)->isEnabled());
+    EXPECT_NE(form.PreparePopupMenu(), nullptr) << "the menu still works";
+    control.SetAutomation(false);
+    Rules(control);
+}
+
+TEST_F(OrdinaryPlayerFormTest, GuiOptionAndProgressBarCommands)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    int appearance = 0;
+    form.OnAppearanceChanged = [&](TBasePlayerForm*) { ++appearance; };
+    const QString id = control.Player(0)->GetCommandID();
+    TPlayerOptions options = form.GetOptions();
+    options.Exclude(poFlashEOFWarning);
+    form.SetOptions(options);
+
+    EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" GUIOPTION flasheofwarning ON")));
+    EXPECT_TRUE(form.GetOptions().Contains(poFlashEOFWarning)) << "keys without regard to case";
+    EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" GUIOPTION Dragging ON/OFF")));
+    EXPECT_TRUE(form.GetOptions().Contains(poDragging)) << "also an option the menu lacks";
+    EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" GUIOPTION dragging OFF")));
+    EXPECT_FALSE(form.GetOptions().Contains(poDragging));
+    EXPECT_EQ(appearance, 3);
+
+    const TPlayerOptions before = form.GetOptions();
+    EXPECT_FALSE(form.ExecuteTextCommand(id + QStringLiteral(" GUIOPTION NoSuchOption ON")));
+    EXPECT_FALSE(form.ExecuteTextCommand(id + QStringLiteral(" GUIOPTION Dragging MAYBE")));
+    EXPECT_FALSE(form.ExecuteTextCommand(QStringLiteral("OTHER GUIOPTION Dragging ON")));
+    EXPECT_EQ(form.GetOptions(), before);
+
+    EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" PROGRESSBAR nearestramp ON")));
+    EXPECT_TRUE(form.GetProgressBarOptions().Contains(pboNearestRamp));
+    EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" PROGRESSBAR Ramp OFF")));
+    EXPECT_FALSE(form.GetProgressBarOptions().Contains(pboRamp));
+}
+
+TEST_F(OrdinaryPlayerFormTest, TwoDroppedItemsLoadOneContainer)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    TPlaylistDropInfo info;
+    info.Items = fFactory->CreatePlaylist();
+    for (const QString& name : {QStringLiteral("one.wav"), QStringLiteral("two.wav")})
+        info.Items->Add(fFactory->CreateFilePlaylistItem(MakeTone(name, 2.0, 440, -6), {}).Get());
+    EXPECT_TRUE(form.CanDropList(info));
+    form.DropList(info);
+    IPlayerControl& player = *control.Player(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return player.GetState() == psLoaded || player.GetState() == psError; }))
+        << int(player.GetState()) << " " << player.GetErrorMessage().toStdString() << " "
+        << (form.findChild<QMessageBox*>() ? form.findChild<QMessageBox*>()->text().toStdString() : std::string());
+    const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(player.GetItem());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->GetPlaylist()->GetCount(), 2);
+
+    TPlaylistDropInfo empty;
+    empty.Items = fFactory->CreatePlaylist();
+    EXPECT_FALSE(form.CanDropList(empty));
+    info.SourceControl = &form;
+    EXPECT_FALSE(form.CanDropList(info)) << "not from the panel itself";
+}
+
+TEST_F(OrdinaryPlayerFormTest, DropsOfItemsNoPlayerCanPlayAreRefusedWithAPlainMessage)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    TPlaylistDropInfo info;
+    info.Items = fFactory->CreatePlaylist();
+    info.Items->Add(Plain(QStringLiteral("<b>Plain</b>")).Get());
+    form.DropList(info);
+    QMessageBox* box = form.findChild<QMessageBox*>(QStringLiteral("ErrorLoadingPlayer"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Error loading player: ")));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(control.Player(0)->GetState(), psEmpty);
+    box->close();
+}
+
+TEST_F(OrdinaryPlayerFormTest, AnXMLLayoutPlacesTheNamedControls)
+{
+    QDir().mkpath(fInstance.GetConfigFolder());
+    WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("player.xml")),
+                   "<Layout Height=\"90\"><Container Align=\"Top\" Height=\"40\">"
+                   "<Object Name=\"Title\" Align=\"Client\"/></Container>"
+                   "<Object Name=\"StartButton\" Align=\"Left\" Width=\"30\"/>"
+                   "<Object Name=\"StopButton\" Align=\"Right\" Width=\"25\"/>"
+                   "<Object Name=\"Nothing\" Align=\"Left\"/><Object Name=\"ResetButton\" Align=\"Left\"/>"
+                   "</Layout>");
+    fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ShowResetButton"), false);
+    UseSkin("[Player]\nXMLLayout=player.xml\nPlayingColor=#FF0000\n");
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    ASSERT_TRUE(form.HasCustomLayout());
+    EXPECT_EQ(form.GetOptimalHeight(), 90);
+    EXPECT_TRUE(form.GetInnerPanel()->isHidden());
+    QWidget* start = form.GetNamedControl(QStringLiteral("StartButton"));
+    QWidget* stop = form.GetNamedControl(QStringLiteral("StopButton"));
+    QWidget* title = form.GetNamedControl(QStringLiteral("Title"));
+    ASSERT_TRUE(start && stop && title);
+    EXPECT_EQ(start->width(), 30);
+    EXPECT_EQ(stop->width(), 25);
+    EXPECT_EQ(start->parentWidget(), form.GetMainPanel());
+    EXPECT_NE(title->parentWidget(), form.GetMainPanel()) << "inside its container";
+    EXPECT_EQ(title->parentWidget()->height(), 40);
+    EXPECT_EQ(start->geometry().left(), 0);
+    EXPECT_EQ(stop->geometry().right(), form.GetMainPanel()->width() - 1);
+    EXPECT_TRUE(form.GetNamedControl(QStringLiteral("Status"))->isHidden()) << "objects not placed stay hidden";
+    EXPECT_EQ(form.GetStateColor(psPlaying), TColor(0x0000FF)) << "the skin's state colour";
+}
+
+TEST_F(OrdinaryPlayerFormTest, AMalformedOrOutsideLayoutGivesOneWarningAndTheDefaultArrangement)
+{
+    QDir().mkpath(fInstance.GetConfigFolder());
+    WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("broken.xml")), "<Layout><Object");
+    UseSkin("[Player]\nXMLLayout=broken.xml\n");
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    EXPECT_FALSE(form.HasCustomLayout());
+    EXPECT_FALSE(form.GetInnerPanel()->isHidden());
+    int warnings = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Message.startsWith(QStringLiteral("Error loading XML layout for Player0_0: ")))
+            ++warnings;
+    EXPECT_EQ(warnings, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrdinaryPlayerFormTest, ALayoutOutsideTheConfigurationFolderIsNotRead)
+{
+    WriteFileBytes(QDir(fRootFolder.path()).filePath(QStringLiteral("outside.xml")),
+                   "<Layout Height=\"90\"><Object Name=\"Title\" Align=\"Client\"/></Layout>");
+    WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("entity.xml")),
+                   "<!DOCTYPE Layout [<!ENTITY e \"x\">]><Layout Height=\"90\"/>");
+    UseSkin("[Player]\nXMLLayout=../outside.xml\n[PlaylistPlayer]\n[Player0_1]\nXMLLayout=entity.xml\n");
+    TPlaybackControl& control = MakeControl();
+    ASSERT_GE(control.GetPlayerCount(), 2);
+    EXPECT_FALSE(MakeForm(control, 0).HasCustomLayout());
+    EXPECT_FALSE(MakeForm(control, 1).HasCustomLayout()) << "no document type or entity";
+    int warnings = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Message.startsWith(QStringLiteral("Error loading XML layout for ")))
+            ++warnings;
+    EXPECT_EQ(warnings, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrdinaryPlayerFormTest, APressRunsTheClickCommandUnlessShiftIsHeldAndTimeClicksSwitchTheMode)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& plain = MakeForm(control);
+    EXPECT_EQ(plain.GetDisplayMode(), dmRemain);
+    plain.PanelPressed(Qt::NoModifier, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmElapsed) << "without a click command a time click switches the mode";
+    plain.PanelPressed(Qt::NoModifier, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBoth);
+    plain.PanelPressed(Qt::NoModifier, true, true);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBacktime) << "a double click selects back-timing";
+    plain.PanelPressed(Qt::NoModifier, false);
+    EXPECT_EQ(plain.GetDisplayMode(), dmBacktime) << "a press beside the time leaves it";
+
+    fConfig->WriteString(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ClickCommand"),
+                         QStringLiteral("Start"));
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    ASSERT_EQ(form.GetClickCommand(), pcStart);
+    IPlayerControl& player = *control.Player(0);
+    Add(control, {Tone(QStringLiteral("A"), 20.0)});
+    ASSERT_TRUE(WaitForState(player, psLoaded));
+    form.PanelPressed(Qt::ShiftModifier, false);
+    Rules(control);
+    EXPECT_EQ(player.GetState(), psLoaded) << "Shift never runs the click command";
+    form.PanelPressed(Qt::NoModifier, false);
+    ASSERT_TRUE(WaitForState(player, psPlaying));
+    player.Stop();
+    Rules(control);
+}
+
+} // namespace
