@@ -1,30 +1,29 @@
 #pragma once
 
 // TCartwallToolbar: the cartwall window's skinned toolbar, one button per
-// TCartwallToolbarButtons value in a row: the left-aligned buttons from
-// the left edge, the waveform panel filling the space between, ON, PFL
-// and NEXT at the right edge. The window reacts to clicks and sets each
-// button's enabled, active and visible state; the skin section
-// "CartwallToolbar" can hide buttons (K + "ButtonVisible"), change
-// captions, widths, margins and the button skins (prefixes "Button" and
-// K + "Button"). A button with a popup menu shows it instead of reporting
-// the click.
+// TCartwallToolbarButtons value, made by the skinned button toolbar
+// (ALButtonToolbar.h) from the enumeration's toolbar description: the
+// left-aligned buttons from the left edge, the waveform panel filling the
+// space between, ON, PFL and NEXT at the right edge. The window reacts to
+// clicks and sets each button's enabled, active and visible state; the skin
+// section "CartwallToolbar" can hide buttons (K + "ButtonVisible"), change
+// captions, widths, margins and the button skins. A button with a popup
+// menu shows it instead of reporting the click.
 //
 // GUI thread only.
 
 #include "Cartwall/CartwallToolbarButtons.h"
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/Interface.h"
+#include "GUI/Controls/ALButtonToolbar.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 
 class ISkinManager;
-class QHBoxLayout;
 class QMenu;
 class TALButton;
 class TALButtonSkin;
@@ -36,7 +35,7 @@ public:
     ~TCartwallToolbar();
 
     using TClickEvent = std::function<void(TCartwallToolbarButtons, Qt::KeyboardModifiers)>;
-    void SetOnButtonClick(TClickEvent iEvent) { fOnButtonClick = std::move(iEvent); }
+    void SetOnButtonClick(TClickEvent iEvent);
 
     TALButton* GetButton(TCartwallToolbarButtons iButton) const;
     QWidget* GetButtonPanel(TCartwallToolbarButtons iButton) const;
@@ -58,17 +57,5 @@ public:
     void LoadSkin(const IConfigValues& iValues);
 
 private:
-    struct TButtonInfo;
-
-    void Repaint(TButtonInfo& iInfo);
-    void ApplyVisibility(TButtonInfo& iInfo);
-    void Arrange();
-    void HandleClick(TButtonInfo& iInfo);
-
-    QWidget* const fPanel;
-    ISkinManager* const fSkinManager;
-    QHBoxLayout* fLayout = nullptr;
-    std::array<std::unique_ptr<TButtonInfo>, 12> fButtons;
-    int fDefaultHeight = 40;
-    TClickEvent fOnButtonClick;
+    std::unique_ptr<TALButtonToolbarController<TCartwallToolbarButtons>> fController;
 };

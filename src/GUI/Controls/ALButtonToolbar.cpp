@@ -363,6 +363,8 @@ void TBaseALButtonToolbarController::LoadDefaultSkin()
         info.MarginTop = info.DefaultMarginTop;
         info.MarginRight = info.DefaultMarginRight;
         info.MarginBottom = info.DefaultMarginBottom;
+        // The default skin hides nothing.
+        info.HiddenBySkin = false;
         info.Button->SetFixedCaption(info.DefaultCaption);
         info.Skin->Assign(*fDefaultSkin);
         ApplyButtonSkin(info);

@@ -4,6 +4,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "GUI/Cartwall/CartwallGUITestSupport.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
+#include "Cartwall/CartwallEnumerationTables.h"
 #include "GUI/Cartwall/CartwallToolbar.h"
 #include "Playlist/Items/CartwallPagePlaylistItem.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -345,6 +346,7 @@ TEST_F(CartwallFormTest, TheGridFollowsTheActivePageAndDesignMode)
 
 TEST(CartwallToolbarTest, TheSkinHidesButtonsTheWindowCannotShowAgain)
 {
+    RegisterCartwallEnumerationTables();
     QWidget panel;
     TCartwallToolbar toolbar(&panel, nullptr);
     EXPECT_TRUE(toolbar.IsShown(ctbNext));
@@ -362,6 +364,7 @@ TEST(CartwallToolbarTest, TheSkinHidesButtonsTheWindowCannotShowAgain)
 
 TEST(CartwallToolbarTest, AButtonWithAPopupMenuReportsNoClick)
 {
+    RegisterCartwallEnumerationTables();
     QWidget panel;
     TCartwallToolbar toolbar(&panel, nullptr);
     QList<TCartwallToolbarButtons> clicks;
