@@ -203,9 +203,11 @@ void TPlaybackControl::UpdateNextItemPrerolls()
 
 void TPlaybackControl::UpdateNextItems()
 {
-    if (fNextItemsLimit <= 0 || !fNextItems)
+    // No factory: the instance is going (its rules may still run once).
+    IFactory* factory = Instance()->GetFactory();
+    if (fNextItemsLimit <= 0 || !fNextItems || !factory)
         return;
-    const TRef<IPlaylist> next = Instance()->GetFactory()->CreateTemporaryPlaylist();
+    const TRef<IPlaylist> next = factory->CreateTemporaryPlaylist();
     {
         const TUpdateScope<IPlaylist> update(*next);
         int count = 0;

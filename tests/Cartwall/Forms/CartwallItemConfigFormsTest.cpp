@@ -38,7 +38,9 @@ TEST_F(CartwallItemConfigFormsTest, OptionsShowAsChecksAndSaveTheCheckedSet)
     MakeControl(3, 1);
     const TRef<TAudioCartwallItem> item = AddCart(QStringLiteral("a"), 0, 0);
     item->SetOptions(TCartwallItemOptions{cioExitLoop});
-    TAudioCartwallItemConfigForm form(nullptr, PageContext().Get(), &fInstance);
+    // The form keeps a plain pointer to its context: it outlives the form.
+    const TRef<TFormContext> context = PageContext();
+    TAudioCartwallItemConfigForm form(nullptr, context.Get(), &fInstance);
     form.Load(item.Get());
     QListWidget* options = form.OptionsList();
     ASSERT_EQ(options->count(), 4);
@@ -58,7 +60,9 @@ TEST_F(CartwallItemConfigFormsTest, CancelKeepsTheTriggersAndSaveHandsTheEditedC
     const TRef<TAudioCartwallItem> b = AddCart(QStringLiteral("b"), 1, 0);
     a->GetTriggers()->Add(Trigger(taStartItem, b->GetID()).Get());
     {
-        TAudioCartwallItemConfigForm form(nullptr, PageContext().Get(), &fInstance);
+        // The form keeps a plain pointer to its context: it outlives the form.
+        const TRef<TFormContext> context = PageContext();
+        TAudioCartwallItemConfigForm form(nullptr, context.Get(), &fInstance);
         form.Load(a.Get());
         ASSERT_TRUE(form.TriggersForm());
         ASSERT_EQ(form.ClonedTriggers()->GetCount(), 1);
@@ -67,7 +71,9 @@ TEST_F(CartwallItemConfigFormsTest, CancelKeepsTheTriggersAndSaveHandsTheEditedC
         form.reject();
     }
     EXPECT_EQ(a->GetTriggers()->GetCount(), 1);
-    TAudioCartwallItemConfigForm form(nullptr, PageContext().Get(), &fInstance);
+    // The form keeps a plain pointer to its context: it outlives the form.
+    const TRef<TFormContext> context = PageContext();
+    TAudioCartwallItemConfigForm form(nullptr, context.Get(), &fInstance);
     form.Load(a.Get());
     form.ClonedTriggers()->Clear();
     form.Save(a.Get());
@@ -86,7 +92,9 @@ TEST_F(CartwallItemConfigFormsTest, TheTriggerListShowsConditionActionAndTheOthe
     all->GetAdditionalActions()->Add(MakeInstanceObject<TExecuteCommandAction>(&fInstance).Get());
     triggers->Add(all.Get());
 
-    TCartwallTriggerListTreeView tree(nullptr, &fInstance, PageContext().Get());
+    // The form keeps a plain pointer to its context: it outlives the form.
+    const TRef<TFormContext> context = PageContext();
+    TCartwallTriggerListTreeView tree(nullptr, &fInstance, context.Get());
     tree.SetList(triggers.Get());
     ASSERT_EQ(tree.Model()->rowCount(), 3);
     const auto cell = [&](int iRow, int iColumn) {
