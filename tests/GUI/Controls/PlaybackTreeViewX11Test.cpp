@@ -2,6 +2,7 @@
 // programs with a playlist grid each and a third that drags files as a
 // desktop does, driven by xdotool. Skipped where Xvfb or xdotool is missing.
 
+#include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,90 +22,15 @@
 
 namespace {
 
-// Generous: the test runs beside many others.
-constexpr int cTimeout = 30000;
+using namespace X11DragTest;
 
-struct TRows
-{
-    QList<QPoint> Centres;
-    QPoint End;
-};
-
-QPoint ParsePoint(const QString& iText)
-{
-    const QStringList parts = iText.split(u',');
-    return parts.size() == 2 ? QPoint(parts[0].toInt(), parts[1].toInt()) : QPoint();
-}
-
-// One program with its grid (or its file source).
-class TGridProgram
+class TGridProgram : public TDragTestProgram
 {
 public:
     TGridProgram(const QString& iDisplay, int iX, const QString& iTitles, const QString& iFolder)
+        : TDragTestProgram(QStringLiteral(KESTROVA_TEST_BUILD_DIR "/PlaybackTreeViewDragProgram"), iDisplay, iX, iTitles, iFolder)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), iDisplay);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        fProcess.setProcessEnvironment(environment);
-        fProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fProcess.start(QStringLiteral(KESTROVA_TEST_BUILD_DIR "/PlaybackTreeViewDragProgram"),
-                       {QString::number(iX), QStringLiteral("0"), iTitles, iFolder});
     }
-    ~TGridProgram()
-    {
-        if (fProcess.state() == QProcess::NotRunning)
-            return;
-        fProcess.write("quit\n");
-        if (!fProcess.waitForFinished(5000)) {
-            fProcess.kill();
-            fProcess.waitForFinished();
-        }
-    }
-
-    bool WaitReady() { return ReadProcessLine(fProcess, cTimeout) == "READY"; }
-
-    QString Ask(const QByteArray& iCommand)
-    {
-        fProcess.write(iCommand + '\n');
-        return QString::fromUtf8(ReadProcessLine(fProcess, cTimeout));
-    }
-
-    QStringList Items()
-    {
-        const QString answer = Ask("items");
-        if (!answer.startsWith(QLatin1String("ITEMS")))
-            return {QStringLiteral("<no answer>")};
-        return answer.mid(6).split(u'|', Qt::SkipEmptyParts);
-    }
-
-    TRows Rows()
-    {
-        TRows result;
-        const QStringList words = Ask("rows").split(u' ', Qt::SkipEmptyParts);
-        if (words.size() == 4 && words[0] == QLatin1String("ROWS")) {
-            for (const QString& point : words[1].split(u';', Qt::SkipEmptyParts))
-                result.Centres.append(ParsePoint(point));
-            result.End = ParsePoint(words[3]);
-        } else if (words.size() == 3) {
-            result.End = ParsePoint(words[2]);
-        }
-        return result;
-    }
-
-    // Polls until the items are iExpected or the time is up.
-    QStringList WaitForItems(const QStringList& iExpected)
-    {
-        QDeadlineTimer deadline(cTimeout);
-        QStringList items = Items();
-        while (items != iExpected && !deadline.hasExpired()) {
-            QThread::msleep(100);
-            items = Items();
-        }
-        return items;
-    }
-
-private:
-    QProcess fProcess;
 };
 
 class PlaybackTreeViewX11Test : public testing::Test
@@ -115,13 +41,8 @@ protected:
         for (const char* program : {"Xvfb", "xdotool"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
                 GTEST_SKIP() << program << " is needed";
-        fServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1024x768x24")});
-        const QByteArray display = ReadProcessLine(fServer, cTimeout);
-        ASSERT_FALSE(display.isEmpty()) << fServer.readAllStandardError().constData();
-        fDisplay = QStringLiteral(":") + QString::fromLatin1(display);
+        fDisplay = StartXvfb(fServer);
+        ASSERT_FALSE(fDisplay.isEmpty()) << fServer.readAllStandardError().constData();
         fOldDisplay = qgetenv("DISPLAY");
         qputenv("DISPLAY", fDisplay.toLatin1());
         for (const char* name : {"one", "two", "three"}) {
