@@ -197,8 +197,17 @@ TEST_F(HookContainerPlaylistItemTest, TheAutomaticContainerCopiesOnlyAChangedHan
     EXPECT_EQ(TitlesOf(*container->GetPlaylist()), QStringList({"a", "b"}));
     EXPECT_NE(firstCopy.Get(), static_cast<IPlaylistItem*>(a.Get()));
 
-    // The same objects again: nothing changes.
-    const qint32 handedIn = container->GetUpdateState();
+    // The same objects again: nothing changes. The copies may still be
+    // taking up what their items announced on other threads: wait until
+    // the container is quiet first.
+    qint32 handedIn = container->GetUpdateState();
+    for (int round = 0; round < 50; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const qint32 now = container->GetUpdateState();
+        if (now == handedIn)
+            break;
+        handedIn = now;
+    }
     container->SetCurrentItems(upcoming.Get());
     EXPECT_EQ(container->GetPlaylist()->GetItem(0), firstCopy);
     EXPECT_EQ(container->GetUpdateState(), handedIn);
