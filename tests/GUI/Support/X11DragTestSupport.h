@@ -6,13 +6,22 @@
 
 #include "Support/ExternalProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace X11DragTest {
 
@@ -113,5 +122,93 @@ inline QString StartXvfb(QProcess& ioServer)
     const QByteArray display = ReadProcessLine(ioServer, cTimeout);
     return display.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(display);
 }
+
+// A test with an X server of its own and test programs on it: iProgram is
+// the program's path, iTools the programs the test needs (else it skips),
+// iFiles the names of empty ".wav" files made in its folder.
+class TX11DragTestBase : public testing::Test
+{
+protected:
+    TX11DragTestBase(QString iProgram, QStringList iTools, QStringList iFiles)
+        : fProgram(std::move(iProgram)), fTools(std::move(iTools)), fFiles(std::move(iFiles))
+    {
+    }
+
+    void SetUp() override
+    {
+        for (const QString& tool : fTools)
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool.toStdString() << " is needed";
+        fDisplay = StartXvfb(fServer);
+        ASSERT_FALSE(fDisplay.isEmpty()) << fServer.readAllStandardError().constData();
+        fOldDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", fDisplay.toLatin1());
+        for (const QString& name : fFiles) {
+            QFile file(fFolder.filePath(name + QStringLiteral(".wav")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    void TearDown() override
+    {
+        fPrograms.clear();
+        if (fServer.state() == QProcess::NotRunning)
+            return;
+        qputenv("DISPLAY", fOldDisplay);
+        fServer.terminate();
+        fServer.waitForFinished();
+    }
+
+    TDragTestProgram& Start(int iX, const QString& iTitles)
+    {
+        fPrograms.push_back(std::make_unique<TDragTestProgram>(fProgram, fDisplay, iX, iTitles, fFolder.path()));
+        TDragTestProgram& program = *fPrograms.back();
+        EXPECT_TRUE(program.WaitReady());
+        return program;
+    }
+
+    static void XDoTool(const QStringList& iArgs)
+    {
+        const TProcessResult result = RunExternal(QStringLiteral("xdotool"), iArgs);
+        EXPECT_EQ(result.ExitCode, 0) << result.Errors.constData();
+    }
+
+    // Presses at iFrom, moves to iTo in small steps (so the drag starts and
+    // every window sees the pointer pass), waits until iTarget reports the
+    // drag over it and releases.
+    static void Drag(const QPoint& iFrom, const QPoint& iTo, TDragTestProgram& iTarget, bool iWithControl = false)
+    {
+        XDoTool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
+        QThread::msleep(200);
+        if (iWithControl)
+            XDoTool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+        XDoTool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QThread::msleep(200);
+        const int steps = 12;
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint at = iFrom + (iTo - iFrom) * step / steps;
+            XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QThread::msleep(80);
+        }
+        // The target has answered a position before the release.
+        QDeadlineTimer deadline(cTimeout);
+        for (int nudge = 0; iTarget.Ask("hover") != QLatin1String("HOVER 1") && !deadline.hasExpired(); ++nudge) {
+            XDoTool({QStringLiteral("mousemove"), QString::number(iTo.x() + nudge % 2), QString::number(iTo.y())});
+            QThread::msleep(100);
+        }
+        XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        if (iWithControl)
+            XDoTool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        QThread::msleep(200);
+    }
+
+    const QString fProgram;
+    const QStringList fTools;
+    const QStringList fFiles;
+    QTemporaryDir fFolder;
+    QProcess fServer;
+    QString fDisplay;
+    QByteArray fOldDisplay;
+    std::vector<std::unique_ptr<TDragTestProgram>> fPrograms;
+};
 
 } // namespace X11DragTest
