@@ -75,6 +75,14 @@ namespace {
 class PlaybackControlOnAirTimingTest : public PlaybackControlTestBase
 {
 protected:
+    // A fixed time a quarter of a day away, where the test sets its real
+    // time later: left at 00:00, it would have just passed in the first
+    // hours after midnight and the item would take over at once.
+    TDateTime TimeOfDayFarFromNow()
+    {
+        return TDateTime(std::fmod(fInstance.FakeNow().TimePart().Value() + 0.25, 1.0));
+    }
+
     void TearDown() override
     {
         StopLockHolder();
@@ -384,6 +392,7 @@ TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsT
     const TRef<TLevelItem> pending = LevelItem(1, 1.0);
     const TRef<TLevelItem> fixed = LevelItem(2, 1.0);
     fixed->SetTiming(timHard);
+    fixed->SetFixTime(TimeOfDayFarFromNow());
     const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(pending.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(fixed.Get()))};
@@ -453,6 +462,7 @@ TEST_F(PlaybackControlOnAirTimingTest, ASoftFixedTimeThatHasPassedAtTheStartNext
     running->SetEffectivePlaybackDuration(cStartNext);
     const TRef<TLevelItem> soft = LevelItem(1, 1.0);
     soft->SetTiming(timSoft);
+    soft->SetFixTime(TimeOfDayFarFromNow());
     const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(soft.Get()))};
     Add(control, items);
