@@ -46,7 +46,19 @@ void TPlaylistContentInfo::SetProvider(IPlaylistContentProvider* iValue)
 
 TRef<IPlaylist> TPlaylistContentInfo::GetBaseContent() const
 {
-    return fBaseContent;
+    return RunInRead([&] {
+        // The playlist shares this lock: nobody sees it half filled.
+        if (fStoredBaseContent) {
+            fBaseContent->Load(fStoredBaseContent.Get());
+            fStoredBaseContent.Reset();
+        }
+        return fBaseContent;
+    });
+}
+
+void TPlaylistContentInfo::SetStoredBaseContent(TRef<IPersistentObject> iStored)
+{
+    RunInUpdate([&] { fStoredBaseContent = std::move(iStored); });
 }
 
 TPlaylistVersionInfo TPlaylistContentInfo::GetBaseVersionInfo() const
