@@ -12,6 +12,8 @@
 #include "Foundation/PersistentStorage.h"
 #include "Playout/PlaylistContentIntf.h"
 
+#include <atomic>
+
 class TPlaylistContentInfo : public TUpdateObject, public virtual IPlaylistContentInfo
 {
     KV_CLASS(TPlaylistContentInfo, TUpdateObject)
@@ -46,6 +48,8 @@ private:
     TRef<IPlaylist> fBaseContent;
     // What fBaseContent is to become; guarded by the lock.
     mutable TRef<IPersistentObject> fStoredBaseContent;
+    // Whether fStoredBaseContent is set, readable without the lock.
+    mutable std::atomic<bool> fHasStoredBaseContent{false};
     TPlaylistVersionInfo fBaseVersionInfo;
     TPlaylistContentStatusFlags fStatusFlags;
 };
