@@ -126,6 +126,8 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     // What the playlist's LoadFromFile does, without copying the result
     // into a playlist of its own: it is only read here.
     const TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
+    // No item lookup, as there: the file's items are taken as they are.
+    importer->SetItemLookup(nullptr);
     const TRef<IPlaylist> loaded = importer->LoadPlaylist(iFilename, nullptr);
     ContentLoadFileData(iFilename, iImporter, loaded.Get());
 }
