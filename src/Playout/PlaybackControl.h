@@ -42,6 +42,7 @@
 #include <vector>
 
 class IActionList;
+class TPlaylistContentInfo;
 struct TPlaylistTextCommand;
 
 // Change bits of a playback control, beside those of a playlist.
@@ -315,6 +316,11 @@ private:
     void CreateContentInfo();
     QString DefaultPlaylistFilename() const;
     void SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo);
+    // The same for content in its stored form, which the base content
+    // reads when it is first asked for.
+    void SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo);
+    // The common end of both.
+    void BaseChanged(const TPlaylistVersionInfo& iVersionInfo);
     TRef<IPlaylist> CopyOfContent();
     // False when the list keeps the item.
     bool DoUnpackEmbeddedPlaylist(int iIndex);
@@ -422,6 +428,8 @@ private:
     // The endless silence put in for the item in fLastUnderrunActionItem.
     TRef<IPlaylistItem> fUnderrunSilence;
     TRef<IPlaylistContentInfo> fContentInfo;
+    // The same object as fContentInfo.
+    TPlaylistContentInfo* fContentInfoObject = nullptr;
     // Of the base content (filter 0) at the last load or save.
     QString fBaseContentHash;
     bool fBaseContentHashPending = true;

@@ -10,6 +10,7 @@
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
@@ -37,7 +38,9 @@ TRef<IPlaylist> ClonePlaylist(IPlaylist* iSource)
 
 void TPlaybackControl::CreateContentInfo()
 {
-    fContentInfo = MakeInstanceObject<TPlaylistContentInfo>(Instance(), ObjectLock().Get());
+    const TRef<TPlaylistContentInfo> info = MakeInstanceObject<TPlaylistContentInfo>(Instance(), ObjectLock().Get());
+    fContentInfoObject = info.Get();
+    fContentInfo = info;
     if (MessageQueue())
         MessageQueue()->BeginObserve(fContentInfo.Get());
 }
@@ -60,12 +63,26 @@ QString TPlaybackControl::GetCurrentPlaylistFilename() const
 
 void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo)
 {
-    const TRef<IPlaylist> base = fContentInfo->GetBaseContent();
     const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    // What an earlier load handed over is no base any more.
+    fContentInfoObject->SetStoredBaseContent(nullptr);
+    const TRef<IPlaylist> base = fContentInfo->GetBaseContent();
     if (iContent)
         base->Assign(iContent);
     else
         base->Clear();
+    BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo)
+{
+    const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    fContentInfoObject->SetStoredBaseContent(std::move(iStored));
+    BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::BaseChanged(const TPlaylistVersionInfo& iVersionInfo)
+{
     fContentInfo->SetBaseVersionInfo(iVersionInfo);
     // Taken from the control itself once the rules have settled on the new
     // content: a copy in another kind of list never hashes the same.
@@ -106,8 +123,12 @@ void TPlaybackControl::ContentLoadDefault()
 
 void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter)
 {
-    const TRef<IPlaylist> loaded = Instance()->GetFactory()->CreatePlaylist();
-    loaded->LoadFromFile(iFilename);
+    // What the playlist's LoadFromFile does, without copying the result
+    // into a playlist of its own: it is only read here.
+    const TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
+    // No item lookup, as there: the file's items are taken as they are.
+    importer->SetItemLookup(nullptr);
+    const TRef<IPlaylist> loaded = importer->LoadPlaylist(iFilename, nullptr);
     ContentLoadFileData(iFilename, iImporter, loaded.Get());
 }
 
@@ -115,15 +136,15 @@ void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistIm
 {
     if (!iData)
         throw EMessage(QStringLiteral("No playlist to load"));
-    // Through the stored form, so the control holds copies of the items.
+    // Through the stored form, so the control holds copies of the items;
+    // the base content reads the same form when it is first asked for.
     const TRef<IPersistentObject> stored = iData->Save(0);
-    const TRef<IPlaylist> base = ClonePlaylist(iData);
     const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
     RunInUpdate([&] {
         Load(stored.Get());
         fContentInfo->SetProvider(
             MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
-        SetBase(base.Get(), {});
+        SetStoredBase(stored, {});
     });
 }
 

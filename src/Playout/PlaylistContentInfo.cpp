@@ -46,7 +46,27 @@ void TPlaylistContentInfo::SetProvider(IPlaylistContentProvider* iValue)
 
 TRef<IPlaylist> TPlaylistContentInfo::GetBaseContent() const
 {
-    return fBaseContent;
+    // Without the lock while nothing waits to be read, as before loads
+    // handed over their stored form.
+    if (!fHasStoredBaseContent.load(std::memory_order_acquire))
+        return fBaseContent;
+    return RunInRead([&] {
+        // The playlist shares this lock: nobody sees it half filled.
+        if (fStoredBaseContent) {
+            fBaseContent->Load(fStoredBaseContent.Get());
+            fStoredBaseContent.Reset();
+            fHasStoredBaseContent.store(false, std::memory_order_release);
+        }
+        return fBaseContent;
+    });
+}
+
+void TPlaylistContentInfo::SetStoredBaseContent(TRef<IPersistentObject> iStored)
+{
+    RunInUpdate([&] {
+        fStoredBaseContent = std::move(iStored);
+        fHasStoredBaseContent.store(bool(fStoredBaseContent), std::memory_order_release);
+    });
 }
 
 TPlaylistVersionInfo TPlaylistContentInfo::GetBaseVersionInfo() const

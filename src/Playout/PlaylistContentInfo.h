@@ -4,10 +4,15 @@
 // source: the provider, the base content (the playlist as last loaded or
 // saved) with its version, and whether the playlist was changed locally.
 // The base content always shares the content info's lock, which the
-// playback control makes its own.
+// playback control makes its own. A load may hand over the base content as
+// its stored form: the playlist is filled from it when it is first asked
+// for, so a load copies its items once (into the control), not twice.
 
 #include "Foundation/Mutex.h"
+#include "Foundation/PersistentStorage.h"
 #include "Playout/PlaylistContentIntf.h"
+
+#include <atomic>
 
 class TPlaylistContentInfo : public TUpdateObject, public virtual IPlaylistContentInfo
 {
@@ -19,7 +24,12 @@ public:
 
     TRef<IPlaylistContentProvider> GetProvider() const override;
     void SetProvider(IPlaylistContentProvider* iValue) override;
+    // Filled first from a stored form handed over and not taken yet.
     TRef<IPlaylist> GetBaseContent() const override;
+    // The base content becomes iStored (never changed afterwards), read
+    // into the playlist on the first GetBaseContent; null drops what was
+    // handed over and not taken yet.
+    void SetStoredBaseContent(TRef<IPersistentObject> iStored);
     TPlaylistVersionInfo GetBaseVersionInfo() const override;
     void SetBaseVersionInfo(const TPlaylistVersionInfo& iValue) override;
     TPlaylistContentStatusFlags GetStatusFlags() const override;
@@ -36,6 +46,10 @@ private:
     TRef<IMutex> fSharedMutex;
     TRef<IPlaylistContentProvider> fProvider;
     TRef<IPlaylist> fBaseContent;
+    // What fBaseContent is to become; guarded by the lock.
+    mutable TRef<IPersistentObject> fStoredBaseContent;
+    // Whether fStoredBaseContent is set, readable without the lock.
+    mutable std::atomic<bool> fHasStoredBaseContent{false};
     TPlaylistVersionInfo fBaseVersionInfo;
     TPlaylistContentStatusFlags fStatusFlags;
 };

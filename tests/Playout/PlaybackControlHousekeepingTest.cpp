@@ -214,11 +214,35 @@ TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAg
     EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"one", "two"}));
 
     control.ContentNew();
+    EXPECT_TRUE(Titles(*info->GetBaseContent()).isEmpty());
+    const TRef<IPlaylist> base = info->GetBaseContent();
     control.ContentLoadFile(file, nullptr);
     Rules(control);
     EXPECT_EQ(Titles(control), QStringList({"one", "two"}));
     EXPECT_EQ(control.GetCurrentPlaylistFilename(), file);
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+
+    const auto titled = [&](std::initializer_list<const char*> iTitles) {
+        const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
+        for (const char* title : iTitles)
+            playlist->Add(Plain(title).Get());
+        return playlist;
+    };
+    // The base content is what was loaded, in the same list, whatever the
+    // control holds since; a new base replaces it before it was ever read.
+    Add(control, {Plain("three")});
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    EXPECT_EQ(info->GetBaseContent(), base);
+    EXPECT_EQ(Titles(*base), QStringList({"one", "two"}));
+    EXPECT_NE(base->GetItem(0), control.GetItem(0));
+    control.ContentLoadFileData(file, nullptr, titled({"four"}).Get());
+    control.ContentNew();
+    Rules(control);
+    EXPECT_TRUE(Titles(*info->GetBaseContent()).isEmpty());
+    control.ContentLoadFileData(file, nullptr, titled({"four", "five"}).Get());
+    Rules(control);
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"four", "five"}));
+    EXPECT_EQ(Titles(control), QStringList({"four", "five"}));
 }
 
 TEST_F(PlaybackControlHousekeepingTest, AnAutomaticHookContainerTakesTheMusicAfterItsMarker)

@@ -201,3 +201,23 @@ TEST_F(PlaylistContentTest, BaseContentSharesTheLockTheContentInfoIsGiven)
     EXPECT_FALSE(infoFree);
     EXPECT_FALSE(baseFree);
 }
+
+TEST_F(PlaylistContentTest, AStoredBaseContentIsReadIntoTheSameListWhenFirstAskedFor)
+{
+    const TRef<TPlaylistContentInfo> info = MakeInstanceObject<TPlaylistContentInfo>(&fInstance, TRef<IMutex>());
+    const TRef<IPlaylist> base = info->GetBaseContent();
+    base->Assign(Titled({"old"}).Get());
+    const TRef<IPlaylist> loaded = Titled({"a", "b"});
+    info->SetStoredBaseContent(loaded->Save(0));
+    loaded->Add(fFactory->CreateDummyPlaylistItem().Get());
+    EXPECT_EQ(info->GetBaseContent(), base);
+    EXPECT_EQ(Titles(*base), QStringList({"a", "b"}));
+    // Read once: edits of the base content stay.
+    base->Delete(0);
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"b"}));
+
+    // Dropped before it was read: the list keeps what it holds.
+    info->SetStoredBaseContent(Titled({"x"})->Save(0));
+    info->SetStoredBaseContent(nullptr);
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"b"}));
+}
