@@ -198,6 +198,8 @@ TEST_F(OrdinaryPlayerFormTest, AnXMLLayoutPlacesTheNamedControls)
                    "<Object Name=\"Title\" Align=\"Client\"/></Container>"
                    "<Object Name=\"StartButton\" Align=\"Left\" Width=\"30\"/>"
                    "<Object Name=\"StopButton\" Align=\"Right\" Width=\"25\"/>"
+                   "<Object Name=\"PauseButton\" Align=\"Left\" Width=\"20\"/>"
+                   "<Object Name=\"CloseButton\" Align=\"Right\" Width=\"22\"/>"
                    "<Object Name=\"Nothing\" Align=\"Left\"/><Object Name=\"ResetButton\" Align=\"Left\"/>"
                    "</Layout>");
     fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ShowResetButton"), false);
@@ -217,7 +219,15 @@ TEST_F(OrdinaryPlayerFormTest, AnXMLLayoutPlacesTheNamedControls)
     EXPECT_NE(title->parentWidget(), form.GetMainPanel()) << "inside its container";
     EXPECT_EQ(title->parentWidget()->height(), 40);
     EXPECT_EQ(start->geometry().left(), 0);
-    EXPECT_EQ(stop->geometry().right(), form.GetMainPanel()->width() - 1);
+    QWidget* pause = form.GetNamedControl(QStringLiteral("PauseButton"));
+    QWidget* close = form.GetNamedControl(QStringLiteral("CloseButton"));
+    ASSERT_TRUE(pause && close);
+    EXPECT_GT(pause->geometry().left(), start->geometry().right()) << "the left group in document order";
+    EXPECT_EQ(pause->width(), 20);
+    EXPECT_LT(stop->geometry().right(), close->geometry().left()) << "the right group runs left to right";
+    EXPECT_EQ(close->geometry().right(), form.GetMainPanel()->width() - 1);
+    EXPECT_EQ(close->width(), 22);
+    EXPECT_LT(pause->geometry().right(), stop->geometry().left());
     EXPECT_TRUE(form.GetNamedControl(QStringLiteral("Status"))->isHidden()) << "objects not placed stay hidden";
     EXPECT_EQ(form.GetStateColor(psPlaying), TColor(0x0000FF)) << "the skin's state colour";
 }
