@@ -97,3 +97,22 @@ TEST_F(PlayerPanelX11Test, StartButtonsPlayFromTheirBlockAndTheProgressPanelFoll
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerPanelX11Test, AnItemDraggedOutOfAPanelLoadsIntoAnother)
+{
+    TDragTestProgram& program = Start(0, QStringLiteral("-"));
+    ASSERT_EQ(WaitForAnswer(program, "item 0", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+    ASSERT_EQ(WaitForAnswer(program, "item 1", QStringLiteral("ITEM Second")), QStringLiteral("ITEM Second"));
+    const QString from = program.Ask("title 0");
+    const QString to = program.Ask("title 1");
+    ASSERT_TRUE(from.startsWith(QLatin1String("AT ")) && to.startsWith(QLatin1String("AT ")));
+    Drag(ParsePoint(from.mid(3)), ParsePoint(to.mid(3)), program);
+    EXPECT_EQ(WaitForAnswer(program, "item 1", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"))
+        << "the second player holds a copy of the first one's item";
+    EXPECT_EQ(program.Ask("item 0"), QStringLiteral("ITEM First")) << "the first keeps its own";
+    EXPECT_EQ(program.Ask("state 0"), QStringLiteral("STATE Loaded")) << "a press that became a drag starts nothing";
+}
+
+} // namespace

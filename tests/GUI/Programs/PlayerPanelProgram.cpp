@@ -8,14 +8,17 @@
 // machine is.
 //
 // PlayerPanelProgram X Y TITLES FOLDER: the window's place, (ignored) and
-// the folder of the tones and the rendered file. Commands, one a line,
+// the folder of the tones and the rendered file. The first panel allows
+// dragging its item out. Commands, one a line,
 // each answered by one line:
 //   button P KEY  "AT x,y": the global centre of panel P's button KEY (Start, Stop)
 //   state P       "STATE <key>": the state of player P (Loaded, Playing ...)
+//   title P       "AT x,y": the global centre of panel P's title
+//   item P        "ITEM <title>": the title of player P's item ("-" when empty)
 //   progress      "PROGRESS <visible 0|1> <player index or -1>"
 //   audio         stops rendering: "AUDIO <file> <block frames> <press block> ..."
 //                 with the block of each Start press in order
-//   hover         "HOVER 0" (for the shared test driver)
+//   hover         "HOVER 1" while a drag is over panel 1, else "HOVER 0"
 //   quit
 
 #include "Actions/EventList.h"
@@ -93,7 +96,13 @@ public:
     }
 
     using PlaybackControlTestBase::Add;
-    using PlaybackControlTestBase::Tone;
+    TRef<IPlaylistItem> FileTone(const QString& iTitle, int iFrequency)
+    {
+        const TRef<IPlaylistItem> item =
+            fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), 60.0, iFrequency, -6), {});
+        item->SetTitle(iTitle);
+        return item;
+    }
     TBassHandle Mixer() const { return fMixerChannel; }
     QString OutputPath() const { return Path(QStringLiteral("panels.wav")); }
     TPlayoutEngine& Engine() { return *fEngine; }
@@ -122,6 +131,32 @@ private:
     std::function<void()> fOnPress;
 };
 
+// Whether a drag is over the panel.
+class THoverWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool Hovered = false;
+
+protected:
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override
+    {
+        switch (iEvent->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            Hovered = true;
+            break;
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            Hovered = false;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(iWatched, iEvent);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,8 +173,10 @@ int main(int argc, char** argv)
     bed.Configure(QStringLiteral("ProgressBar"), QStringLiteral("Enabled"), true);
     bed.Configure(QStringLiteral("ProgressBar"), QStringLiteral("AutoHide"), true);
     bed.ConfigureInteger(QStringLiteral("ProgressBar"), QStringLiteral("UpdateInterval"), 20);
+    bed.Configure(QStringLiteral("Player0_0"), QStringLiteral("Dragging"), true);
     TPlaybackControl& control = bed.StartEngine();
-    bed.Add(control, {bed.Tone(QStringLiteral("First"), 60.0, 440), bed.Tone(QStringLiteral("Second"), 60.0, 660)});
+    // File items: what a drag carries is a copy made from the item's description.
+    bed.Add(control, {bed.FileTone(QStringLiteral("First"), 440), bed.FileTone(QStringLiteral("Second"), 660)});
 
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Player panels"));
@@ -182,6 +219,8 @@ int main(int argc, char** argv)
                 holdDeadline = QDeadlineTimer(10000);
             }));
 
+    THoverWatch hover;
+    panels[1]->installEventFilter(&hover);
     window->setGeometry(arguments[1].toInt(), arguments[2].toInt(), 330, 380);
     window->show();
 
@@ -211,6 +250,13 @@ int main(int argc, char** argv)
                 Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
             } else if (command == QLatin1String("state") && panel >= 0 && panel < 2) {
                 Answer(QStringLiteral("STATE ") + TEnum<TPlayerState>::ToKey(control.Player(panel)->GetState()));
+            } else if (command == QLatin1String("title") && panel >= 0 && panel < 2) {
+                QWidget* title = panels[std::size_t(panel)]->GetNamedControl(QStringLiteral("Title"));
+                const QPoint at = title->mapToGlobal(title->rect().center());
+                Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
+            } else if (command == QLatin1String("item") && panel >= 0 && panel < 2) {
+                const TRef<IPlaylistItem> item = control.Player(panel)->GetItem();
+                Answer(QStringLiteral("ITEM ") + (item ? item->GetTitle() : QStringLiteral("-")));
             } else if (command == QLatin1String("progress")) {
                 int shown = -1;
                 if (IPlayerControl* player = progress.GetCurrentPlayer())
@@ -226,7 +272,7 @@ int main(int argc, char** argv)
                     presses.append(QString::number(block));
                 Answer(QStringLiteral("AUDIO %1 %2 %3").arg(bed.OutputPath()).arg(cBlockFrames).arg(presses.join(u' ')));
             } else if (command == QLatin1String("hover")) {
-                Answer(QStringLiteral("HOVER 0"));
+                Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
             } else {
                 Answer(QStringLiteral("ERROR"));
             }
@@ -245,6 +291,7 @@ int main(int argc, char** argv)
     render.stop();
     if (rendering)
         AlFileSinkClose(sink);
+    panels[1]->removeEventFilter(&hover);
     progressPanel.reset();
     panels.clear();
     window.reset();
