@@ -20,10 +20,15 @@
 #include "Playout/SourceControlIntf.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 #include <QSize>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -224,7 +229,37 @@ void TCartwallPageControl::SetMutex(TRef<IMutex> iMutex)
         fList->FollowLock(ObjectLock().Get());
 }
 
-void TCartwallPageControl::RecordHash() { fHashBeforeModified = GetHash(0); }
+void TCartwallPageControl::RecordHash() { fHashBeforeModified = StoredFormHash(); }
+
+QString TCartwallPageControl::StoredFormHash() const
+{
+    // A cart's load writes the measured length of its file into the item
+    // ("Duration"): what a load learns is no edit, so a page just opened is
+    // not marked modified when its carts load. Saving still writes it.
+    QJsonValue stored = QJsonDocument::fromJson(Save(0)->AsJSon(false, true).toUtf8()).object();
+    const std::function<void(QJsonValue&)> dropDurations = [&](QJsonValue& ioValue) {
+        if (ioValue.isObject()) {
+            QJsonObject object = ioValue.toObject();
+            object.remove(QStringLiteral("Duration"));
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                QJsonValue child = it.value();
+                dropDurations(child);
+                it.value() = child;
+            }
+            ioValue = object;
+        } else if (ioValue.isArray()) {
+            QJsonArray array = ioValue.toArray();
+            for (qsizetype index = 0; index < array.size(); ++index) {
+                QJsonValue child = array[index];
+                dropDurations(child);
+                array[index] = child;
+            }
+            ioValue = array;
+        }
+    };
+    dropDurations(stored);
+    return MD5HexUTF8(QString::fromUtf8(QJsonDocument(stored.toObject()).toJson(QJsonDocument::Compact)));
+}
 
 QString TCartwallPageControl::GetCaption() const { return LockedRead(fCaption); }
 void TCartwallPageControl::SetCaption(const QString& iValue) { LockedWrite(fCaption, iValue); }
@@ -575,7 +610,7 @@ void TCartwallPageControl::IncrementUpdateState()
     UpdateSequence();
     UpdateNumbering();
     // Player states alone do not change what is stored.
-    if (!fModified && (Changes() & ~ccpgPlayers) != 0 && GetHash(0) != fHashBeforeModified) {
+    if (!fModified && (Changes() & ~ccpgPlayers) != 0 && StoredFormHash() != fHashBeforeModified) {
         fModified = true;
         MarkChanged(cAllChanges);
     }

@@ -146,6 +146,8 @@ private:
     QSize GridSize() const;
     TCartwallNumbering Numbering() const;
     void RecordHash();
+    // The hash of the stored form without what loads measure (durations).
+    QString StoredFormHash() const;
 
     QString fCaption;
     TRef<IActiveCartwallItemList> fItems;

@@ -2,8 +2,11 @@
 
 #include "Actions/ActionListIntf.h"
 #include "Cartwall/CartwallTestSupport.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SXMLDocument.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -294,3 +297,45 @@ TEST_F(CartwallPageControlTest, PageFilesWithADocumentTypeOrOfAnotherKindAreRefu
     // The page is as it was.
     EXPECT_EQ(Page().GetItems()->GetCount(), 1);
 }
+
+namespace {
+
+TEST_F(CartwallPageControlTest, APageJustLoadedStaysUnmodifiedWhileItsCartsLoadButNotAfterAnEdit)
+{
+    MakeControl(3, 2);
+    const TRef<TAudioCartwallItem> a = AddCart(QStringLiteral("a"), 0, 0, 2.0);
+    const TRef<TAudioCartwallItem> b = AddCart(QStringLiteral("b"), 2, 1, 2.0);
+    ASSERT_TRUE(Loaded(a.Get()));
+    ASSERT_TRUE(Loaded(b.Get()));
+    const QString file = Path(QStringLiteral("loaded.kcp"));
+    Page().SaveToFile(file);
+    // As a page saved before its carts ever loaded: the loads learn the lengths again.
+    QString text = QString::fromUtf8(ReadFileBytes(file, 1 << 20));
+    ASSERT_TRUE(text.contains(QStringLiteral("<Duration>")));
+    text.remove(QRegularExpression(QStringLiteral("<Duration>[^<]*</Duration>")));
+    WriteFileBytes(file, text.toUtf8());
+
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "the active page" : "a page in the background");
+        const TRef<ICartwallPageControl> page = fControl->AddPage(active);
+        page->LoadFromFile(file);
+        EXPECT_FALSE(page->GetModified());
+        const TRef<IActiveCartwallItemList> items = page->GetItems();
+        ASSERT_EQ(items->GetCount(), 2);
+        ASSERT_TRUE(WaitFor([&] {
+            for (int index = 0; index < items->GetCount(); ++index)
+                if (QueryForced<IAudioCartwallItem>(items->GetItem(index))->GetPlaylistItem()->GetDuration() <= 0.0)
+                    return false;
+            return true;
+        })) << "the loads measured the files";
+        Settle();
+        Settle();
+        EXPECT_FALSE(page->GetModified()) << "what a load measures is no edit";
+        EXPECT_TRUE(page->GetXML(false).contains(QStringLiteral("<Duration>"))) << "but it is saved";
+
+        QueryForced<IAudioCartwallItem>(items->GetItem(0))->GetPlaylistItem()->SetTitle(QStringLiteral("renamed"));
+        EXPECT_TRUE(WaitFor([&] { return page->GetModified(); })) << "an edit of a cart's item still counts";
+    }
+}
+
+} // namespace

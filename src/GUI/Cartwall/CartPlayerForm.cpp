@@ -483,8 +483,12 @@ void TCartPlayerForm::UpdateTime()
         const bool triggers = fItem && fItem->GetTriggers() && fItem->GetTriggers()->GetCount() > 0;
         text.prepend(CartTileStatusWords(loop, isNext, triggers));
     }
-    fTimeCaption = text;
-    fTitle->update();
+    // The time reads in whole units: the title box repaints when its text
+    // changed (a colour change repaints the tile by its palette).
+    if (text != fTimeCaption) {
+        fTimeCaption = text;
+        fTitle->update();
+    }
     fProgressBar->update();
     UpdateColorAndCaptions();
     if (IsPlayingOrFadingState(state)) {

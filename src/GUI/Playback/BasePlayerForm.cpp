@@ -1,5 +1,7 @@
 #include "GUI/Playback/BasePlayerForm.h"
 
+#include "GUI/Playback/PlayerDragPanel.h"
+
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Config/PredefinedColor.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -14,6 +16,7 @@
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/Tools/KestrovaGUITools.h"
+#include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "GUI/Tools/SVGCache.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -24,6 +27,7 @@
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "logging/SystemLogIntf.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -33,6 +37,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 KV_DEFINE_CLASS(TBasePlayerForm, [](TClassInfoBuilder<TBasePlayerForm>&) {})
 
@@ -68,28 +73,40 @@ qint64 SteadyNs()
         .count();
 }
 
-// The widgets that report a left press to the panel.
+// What the form hears of the left mouse button on itself and on every
+// child that does not take the mouse (labels, panels, layout containers:
+// their events reach the form).
 class TPressFilter : public QObject
 {
 public:
-    TPressFilter(QObject* iParent, std::function<void(QMouseEvent*, bool)> iOnPress)
-        : QObject(iParent), fOnPress(std::move(iOnPress))
+    TPressFilter(QObject* iParent, std::function<bool(QEvent::Type, QMouseEvent*)> iOnMouse)
+        : QObject(iParent), fOnMouse(std::move(iOnMouse))
     {
     }
 
 protected:
     bool eventFilter(QObject* iWatched, QEvent* iEvent) override
     {
-        if (iEvent->type() == QEvent::MouseButtonPress || iEvent->type() == QEvent::MouseButtonDblClick) {
+        switch (iEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(iEvent);
-            if (mouse->button() == Qt::LeftButton)
-                fOnPress(mouse, iEvent->type() == QEvent::MouseButtonDblClick);
+            const bool left = iEvent->type() == QEvent::MouseMove ? mouse->buttons().testFlag(Qt::LeftButton)
+                                                                   : mouse->button() == Qt::LeftButton;
+            if (left && fOnMouse(iEvent->type(), mouse))
+                return true;
+            break;
+        }
+        default:
+            break;
         }
         return QObject::eventFilter(iWatched, iEvent);
     }
 
 private:
-    std::function<void(QMouseEvent*, bool)> fOnPress;
+    std::function<bool(QEvent::Type, QMouseEvent*)> fOnMouse;
 };
 
 } // namespace
@@ -270,12 +287,44 @@ void TBasePlayerForm::CreateControls()
                       {QStringLiteral("State"), fStateLabel},         {QStringLiteral("Time"), fTimeLabel},
                       {QStringLiteral("Status"), fStatusLine},        {QStringLiteral("Peakmeter"), fPeakmeterPanel}};
 
-    auto* press = new TPressFilter(this, [this](QMouseEvent* iEvent, bool iDouble) {
-        const QPoint point = fStatusLine->mapFrom(window(), iEvent->scenePosition().toPoint());
-        PanelPressed(iEvent->modifiers(), fTimeRect.contains(point), iDouble);
+    auto* press = new TPressFilter(this, [this](QEvent::Type iType, QMouseEvent* iEvent) {
+        const QPoint global = iEvent->globalPosition().toPoint();
+        const bool onTime = fTimeRect.contains(fStatusLine->mapFromGlobal(global));
+        switch (iType) {
+        case QEvent::MouseButtonPress:
+            // With dragging allowed a press becomes a click only on its
+            // release, so a drag never starts the click command first.
+            if (fSettings.Options.Contains(poDragging) && fDragPanel->HasDragData(IPlaylist::InterfaceID())) {
+                fDragPending = true;
+                fPressPosition = global;
+                return false;
+            }
+            PanelPressed(iEvent->modifiers(), onTime, false);
+            return false;
+        case QEvent::MouseButtonDblClick:
+            fDragPending = false;
+            PanelPressed(iEvent->modifiers(), onTime, true);
+            return false;
+        case QEvent::MouseMove:
+            if (!fDragPending
+                || (global - fPressPosition).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            fDragPending = false;
+            StartDrag();
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!std::exchange(fDragPending, false))
+                return false;
+            PanelPressed(iEvent->modifiers(), onTime, false);
+            return false;
+        default:
+            return false;
+        }
     });
-    // Presses on the texts and panels reach the form, which none of them takes.
+    // Presses on the texts, panels and layout containers reach the form,
+    // which none of them takes.
     installEventFilter(press);
+    fDragPanel = std::make_unique<TPlayerDragPanel>(this, fPlayerControl.Get(), Instance());
 
     fDropTarget = new TPlaylistDropTarget(Instance(), this);
     fDropTarget->SetOnCanDrop([this](QWidget*, const TPlaylistDropInfo& iInfo, bool& ioAccept) {
@@ -787,6 +836,20 @@ void TBasePlayerForm::PanelPressed(Qt::KeyboardModifiers iModifiers, bool iOnTim
     if (iOnTime) {
         fSettings.DisplayMode = iDoubleClick ? dmBacktime : NextDisplayMode(fSettings.DisplayMode);
         TimerTick();
+    }
+}
+
+void TBasePlayerForm::StartDrag()
+{
+    if (!fDragPanel->HasDragData(IPlaylist::InterfaceID()))
+        return;
+    try {
+        const TRef<ISerializableList> data = fDragPanel->GetDragData(IPlaylist::InterfaceID());
+        DragListFromControl(Instance(), this, fDragPanel->Token(), data.Get(), fTitleText);
+    } catch (const Exception& error) {
+        if (Instance() && Instance()->GetSystemLog())
+            Instance()->GetSystemLog()->Log(
+                lcError, QStringLiteral("Error dragging the item of %1: %2").arg(fConfigSection, error.Message()));
     }
 }
 

@@ -13,6 +13,12 @@
 // reports a change or loads another item. Painting draws only what was
 // read. Buttons run their command inside one update of the player.
 //
+// Mouse: a left press on the texts, panels or an XML layout's containers
+// runs the click command (not with Shift) or, on the time display, steps
+// the display mode. With poDragging and an item loaded the press waits:
+// its release is the click, a move of the start-drag distance drags the
+// item out (TPlayerDragPanel, a copy in a new playlist).
+//
 // The waveform strip stays hidden and a plain slider stands in for the
 // volume fader until the item editor's waveform display and fader exist;
 // the cue editor in PFL opens then too.
@@ -33,6 +39,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +57,7 @@ class QTimer;
 class TALButtonSkin;
 class TALGraphicButtonEx;
 class TPeakmeter;
+class TPlayerDragPanel;
 
 // The defaults a subclass gives before the panel reads its configuration.
 struct TPlayerFormPresets
@@ -110,6 +118,8 @@ public:
     void PressButton(TPlayerButton iButton);
     // A left press on the texts or background; iOnTime: inside the time display.
     void PanelPressed(Qt::KeyboardModifiers iModifiers, bool iOnTime, bool iDoubleClick = false);
+    // The drag source of the loaded item (option poDragging).
+    TPlayerDragPanel* GetDragPanel() const { return fDragPanel.get(); }
 
     std::function<void(TBasePlayerForm*)> OnAppearanceChanged;
 
@@ -142,6 +152,8 @@ private:
     void ApplyFonts(TPlayerState iState);
     void RestackPanels();
     void PaintStatus(QPainter& iPainter, const QRect& iRect);
+    // Drags the loaded item out of the panel (a copy in a new playlist).
+    void StartDrag();
 
     TRef<IPlayerControl> fPlayerControl;
     QString fConfigSection;
@@ -176,6 +188,10 @@ private:
     QSlider* fVolumeSlider = nullptr;
     QTimer* fTimer = nullptr;
     TPlaylistDropTarget* fDropTarget = nullptr;
+    std::unique_ptr<TPlayerDragPanel> fDragPanel;
+    // A press with dragging allowed: a click on release, a drag on a move.
+    bool fDragPending = false;
+    QPoint fPressPosition;
     QHash<QString, QWidget*> fNamedControls;
     QString fCustomLayoutFile;
     bool fCustomLayout = false;

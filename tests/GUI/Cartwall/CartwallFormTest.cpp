@@ -2,6 +2,7 @@
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Foundation/FileTools.h"
 #include "GUI/Cartwall/CartwallGUITestSupport.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
 #include "Cartwall/CartwallEnumerationTables.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -375,6 +377,32 @@ TEST(CartwallToolbarTest, AButtonWithAPopupMenuReportsNoClick)
     toolbar.Click(ctbNext);
     menu.hide();
     EXPECT_EQ(clicks, QList<TCartwallToolbarButtons>{ctbNext});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CartwallFormTest, APageJustOpenedKeepsItsTabUnmarkedWhileItsCartsLoad)
+{
+    MakeControl(3, 2);
+    TTestCartwallForm& form = MakeForm();
+    form.show();
+    const QString file = SavedPage(QStringLiteral("jingles"));
+    // As saved before its cart ever loaded: the load learns the length again.
+    QString text = QString::fromUtf8(ReadFileBytes(file, 1 << 20));
+    text.remove(QRegularExpression(QStringLiteral("<Duration>[^<]*</Duration>")));
+    WriteFileBytes(file, text.toUtf8());
+    form.OpenPage(file);
+    ASSERT_EQ(fControl->GetActivePage()->GetFilename(), file);
+    const TRef<ICartwallPageControl> page = fControl->GetActivePage();
+    ASSERT_EQ(page->GetItems()->GetCount(), 1);
+    ASSERT_TRUE(WaitForGUI([&] { return QueryForced<IAudioCartwallItem>(page->GetItems()->GetItem(0))->GetPlaylistItem()->GetDuration() > 0.0; }));
+    SettleGUI();
+    SettleGUI();
+    EXPECT_FALSE(page->GetModified());
+    const int tab = fControl->GetActivePageIndex();
+    EXPECT_EQ(form.Tabs()->tabText(tab), QStringLiteral("jingles"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 
+#include "GUI/Playback/PlayerDragPanel.h"
+
 #include "GUI/Controls/ALButtonToolbar.h"
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/GUIEnumerationTables.h"
@@ -9,6 +11,7 @@
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,8 @@ TEST_F(OrdinaryPlayerFormTest, AnXMLLayoutPlacesTheNamedControls)
                    "<Object Name=\"Title\" Align=\"Client\"/></Container>"
                    "<Object Name=\"StartButton\" Align=\"Left\" Width=\"30\"/>"
                    "<Object Name=\"StopButton\" Align=\"Right\" Width=\"25\"/>"
+                   "<Object Name=\"PauseButton\" Align=\"Left\" Width=\"20\"/>"
+                   "<Object Name=\"CloseButton\" Align=\"Right\" Width=\"22\"/>"
                    "<Object Name=\"Nothing\" Align=\"Left\"/><Object Name=\"ResetButton\" Align=\"Left\"/>"
                    "</Layout>");
     fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("Player0_0"), QStringLiteral("ShowResetButton"), false);
@@ -214,7 +219,15 @@ TEST_F(OrdinaryPlayerFormTest, AnXMLLayoutPlacesTheNamedControls)
     EXPECT_NE(title->parentWidget(), form.GetMainPanel()) << "inside its container";
     EXPECT_EQ(title->parentWidget()->height(), 40);
     EXPECT_EQ(start->geometry().left(), 0);
-    EXPECT_EQ(stop->geometry().right(), form.GetMainPanel()->width() - 1);
+    QWidget* pause = form.GetNamedControl(QStringLiteral("PauseButton"));
+    QWidget* close = form.GetNamedControl(QStringLiteral("CloseButton"));
+    ASSERT_TRUE(pause && close);
+    EXPECT_GT(pause->geometry().left(), start->geometry().right()) << "the left group in document order";
+    EXPECT_EQ(pause->width(), 20);
+    EXPECT_LT(stop->geometry().right(), close->geometry().left()) << "the right group runs left to right";
+    EXPECT_EQ(close->geometry().right(), form.GetMainPanel()->width() - 1);
+    EXPECT_EQ(close->width(), 22);
+    EXPECT_LT(pause->geometry().right(), stop->geometry().left());
     EXPECT_TRUE(form.GetNamedControl(QStringLiteral("Status"))->isHidden()) << "objects not placed stay hidden";
     EXPECT_EQ(form.GetStateColor(psPlaying), TColor(0x0000FF)) << "the skin's state colour";
 }
@@ -289,6 +302,90 @@ TEST_F(OrdinaryPlayerFormTest, APressRunsTheClickCommandUnlessShiftIsHeldAndTime
     ASSERT_TRUE(WaitForState(player, psPlaying));
     player.Stop();
     Rules(control);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrdinaryPlayerFormTest, TheDragPanelOffersACopyOfTheLoadedItemOnly)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    TPlayerDragPanel& panel = *form.GetDragPanel();
+    EXPECT_FALSE(panel.HasDragData(IPlaylist::InterfaceID())) << "nothing while the player is empty";
+    const TRef<IPlaylistItem> file = fFactory->CreateFilePlaylistItem(MakeTone(QStringLiteral("a.wav"), 20.0, 440, -6), {});
+    file->SetTitle(QStringLiteral("A"));
+    Add(control, {file});
+    IPlayerControl& player = *control.Player(0);
+    ASSERT_TRUE(WaitForState(player, psLoaded));
+
+    EXPECT_TRUE(panel.HasDragData(IPlaylist::InterfaceID()));
+    EXPECT_FALSE(panel.HasDragData(QUuid::createUuid()));
+    EXPECT_EQ(panel.GetDragDataLevel(nullptr), -1);
+    const TRef<IPlaylist> data = Query<IPlaylist>(panel.GetDragData(IPlaylist::InterfaceID()));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->GetCount(), 1);
+    EXPECT_EQ(data->GetItem(0)->GetTitle(), QStringLiteral("A"));
+    EXPECT_NE(data->GetItem(0).Get(), player.GetItem().Get()) << "a copy, the player keeps its own";
+    try {
+        panel.GetDragData(QUuid::createUuid());
+        ADD_FAILURE() << "another list type was handed out";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Invalid data type"));
+    }
+
+    // What the drag carries drops onto another panel of the same playlist, not back onto its own.
+    auto other = std::make_unique<TOrdinaryPlayerForm>(nullptr, &control, control.Player(1), nullptr, &fInstance);
+    TPlaylistDropInfo info;
+    info.Source = &panel;
+    info.SourceControl = &form;
+    info.Items = data;
+    EXPECT_FALSE(form.CanDropList(info));
+    EXPECT_TRUE(other->CanDropList(info));
+}
+
+TEST_F(OrdinaryPlayerFormTest, LayoutContainersTakeThePanelsPressesAndWithDraggingAClickComesOnRelease)
+{
+    QDir().mkpath(fInstance.GetConfigFolder());
+    WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("player.xml")),
+                   "<Layout Height=\"90\"><Container Align=\"Client\" MarginLeft=\"20\">"
+                   "<Object Name=\"Title\" Align=\"Top\" Height=\"20\"/></Container></Layout>");
+    UseSkin("[Player]\nXMLLayout=player.xml\n");
+    for (const QString& section : {QStringLiteral("Player0_0"), QStringLiteral("Player0_1")})
+        fConfig->WriteString(QStringLiteral("gui"), section, QStringLiteral("ClickCommand"), QStringLiteral("Start"));
+    TPlaybackControl& control = MakeControl();
+    ASSERT_GE(control.GetPlayerCount(), 2);
+    Add(control, {Tone(QStringLiteral("A"), 20.0), Tone(QStringLiteral("B"), 20.0)});
+    ASSERT_TRUE(WaitForState(*control.Player(0), psLoaded));
+    ASSERT_TRUE(WaitForState(*control.Player(1), psLoaded));
+
+    for (const bool dragging : {true, false}) {
+        SCOPED_TRACE(dragging ? "dragging allowed" : "no dragging");
+        const int index = dragging ? 0 : 1;
+        IPlayerControl& player = *control.Player(index);
+        TOrdinaryPlayerForm& form = MakeForm(control, index);
+        ASSERT_TRUE(form.HasCustomLayout());
+        if (dragging) {
+            TPlayerOptions options = form.GetOptions();
+            options.Include(poDragging);
+            form.SetOptions(options);
+        }
+        QWidget* container = form.GetNamedControl(QStringLiteral("Title"))->parentWidget();
+        ASSERT_NE(container, form.GetMainPanel());
+        const QPoint inside(container->width() / 2, container->height() - 5);
+        QTest::mousePress(container, Qt::LeftButton, Qt::NoModifier, inside);
+        if (dragging) {
+            Rules(control);
+            EXPECT_EQ(player.GetState(), psLoaded) << "a press that may become a drag runs nothing yet";
+        } else {
+            EXPECT_TRUE(WaitForState(player, psPlaying)) << "a press on a layout container runs the click command";
+        }
+        QTest::mouseRelease(container, Qt::LeftButton, Qt::NoModifier, inside);
+        EXPECT_TRUE(WaitForState(player, psPlaying));
+        player.Stop();
+        Rules(control);
+    }
 }
 
 } // namespace

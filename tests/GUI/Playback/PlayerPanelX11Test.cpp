@@ -1,0 +1,118 @@
+// The player panels end to end on an X server of the test's own: a
+// program with two panels of a real playlist and the progress panel,
+// clicked by xdotool; the program's rendered mixer is measured with sox.
+// Skipped where Xvfb, xdotool or sox is missing.
+
+#include "GUI/Support/X11DragTestSupport.h"
+#include "Support/ExternalProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+using namespace X11DragTest;
+
+// The peak of frames [iStart, iStart + iLength) of a WAV file, by sox.
+double PeakOf(const QString& iFile, qint64 iStart, qint64 iLength)
+{
+    const TProcessResult result =
+        RunExternal(QStringLiteral("sox"), {iFile, QStringLiteral("-n"), QStringLiteral("trim"),
+                                            QStringLiteral("%1s").arg(iStart), QStringLiteral("%1s").arg(iLength),
+                                            QStringLiteral("stat")});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Maximum amplitude:\\s*(-?[0-9.]+)")).match(QString::fromLocal8Bit(result.Errors));
+    return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
+class PlayerPanelX11Test : public TX11DragTestBase
+{
+protected:
+    PlayerPanelX11Test()
+        : TX11DragTestBase(QStringLiteral(KESTROVA_TEST_BUILD_DIR "/PlayerPanelProgram"),
+                           {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("sox")}, {})
+    {
+    }
+
+    static void Click(TDragTestProgram& iProgram, int iPanel, const char* iButton)
+    {
+        const QString answer = iProgram.Ask(QByteArray("button ") + QByteArray::number(iPanel) + ' ' + iButton);
+        ASSERT_TRUE(answer.startsWith(QLatin1String("AT "))) << answer.toStdString();
+        const QPoint at = ParsePoint(answer.mid(3));
+        XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Polls iCommand until it answers iExpected or the time is up.
+    static QString WaitForAnswer(TDragTestProgram& iProgram, const QByteArray& iCommand, const QString& iExpected)
+    {
+        QDeadlineTimer deadline(cTimeout);
+        QString answer = iProgram.Ask(iCommand);
+        while (answer != iExpected && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            answer = iProgram.Ask(iCommand);
+        }
+        return answer;
+    }
+};
+
+TEST_F(PlayerPanelX11Test, StartButtonsPlayFromTheirBlockAndTheProgressPanelFollowsTheLastStart)
+{
+    TDragTestProgram& program = Start(0, QStringLiteral("-"));
+    ASSERT_EQ(WaitForAnswer(program, "state 0", QStringLiteral("STATE Loaded")), QStringLiteral("STATE Loaded"));
+    ASSERT_EQ(WaitForAnswer(program, "state 1", QStringLiteral("STATE Loaded")), QStringLiteral("STATE Loaded"));
+    EXPECT_EQ(WaitForAnswer(program, "progress", QStringLiteral("PROGRESS 0 -1")), QStringLiteral("PROGRESS 0 -1"))
+        << "hidden while nothing plays";
+
+    Click(program, 0, "Start");
+    ASSERT_EQ(WaitForAnswer(program, "state 0", QStringLiteral("STATE Playing")), QStringLiteral("STATE Playing"));
+    EXPECT_EQ(WaitForAnswer(program, "progress", QStringLiteral("PROGRESS 1 0")), QStringLiteral("PROGRESS 1 0"));
+
+    Click(program, 1, "Start");
+    ASSERT_EQ(WaitForAnswer(program, "state 1", QStringLiteral("STATE Playing")), QStringLiteral("STATE Playing"));
+    EXPECT_EQ(WaitForAnswer(program, "progress", QStringLiteral("PROGRESS 1 1")), QStringLiteral("PROGRESS 1 1"))
+        << "the most recently started player";
+
+    Click(program, 1, "Stop");
+    EXPECT_EQ(WaitForAnswer(program, "progress", QStringLiteral("PROGRESS 1 0")), QStringLiteral("PROGRESS 1 0"))
+        << "back to the one that still plays";
+    Click(program, 0, "Stop");
+    EXPECT_EQ(WaitForAnswer(program, "progress", QStringLiteral("PROGRESS 0 -1")), QStringLiteral("PROGRESS 0 -1"))
+        << "AutoHide: hidden once none plays";
+
+    const QStringList audio = program.Ask("audio").split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(audio.size(), 4) << audio.join(u' ').toStdString();
+    const QString file = audio[1];
+    const qint64 block = audio[2].toLongLong();
+    const qint64 press = audio[3].toLongLong();
+    ASSERT_GT(press, 0);
+    EXPECT_LT(PeakOf(file, 0, press * block), 0.001) << "silence before the press";
+    EXPECT_GT(PeakOf(file, press * block, block), 0.2) << "the tone in the block the press took effect in";
+    EXPECT_GT(PeakOf(file, (press + 1) * block, 8 * block), 0.2) << "and on";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerPanelX11Test, AnItemDraggedOutOfAPanelLoadsIntoAnother)
+{
+    TDragTestProgram& program = Start(0, QStringLiteral("-"));
+    ASSERT_EQ(WaitForAnswer(program, "item 0", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+    ASSERT_EQ(WaitForAnswer(program, "item 1", QStringLiteral("ITEM Second")), QStringLiteral("ITEM Second"));
+    const QString from = program.Ask("title 0");
+    const QString to = program.Ask("title 1");
+    ASSERT_TRUE(from.startsWith(QLatin1String("AT ")) && to.startsWith(QLatin1String("AT ")));
+    Drag(ParsePoint(from.mid(3)), ParsePoint(to.mid(3)), program);
+    EXPECT_EQ(WaitForAnswer(program, "item 1", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"))
+        << "the second player holds a copy of the first one's item";
+    EXPECT_EQ(program.Ask("item 0"), QStringLiteral("ITEM First")) << "the first keeps its own";
+    EXPECT_EQ(program.Ask("state 0"), QStringLiteral("STATE Loaded")) << "a press that became a drag starts nothing";
+}
+
+} // namespace
