@@ -3,6 +3,7 @@
 #include "AudioLayer/AlRuntime.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -413,10 +414,28 @@ void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t
     block.TimeNs = iStartNs;
     block.Rate = fRate;
     block.Channels = std::min(fChannels, kAlRenderedPeaks);
-    for (uint32_t f = 0; f < iFrames; ++f) {
-        const float* frame = iBuffer + size_t(f) * fChannels;
-        for (uint32_t c = 0; c < block.Channels; ++c)
-            block.Peaks[c] = std::max(block.Peaks[c], std::fabs(frame[c]));
+    if (fChannels > 0 && kAlRenderedPeaks % fChannels == 0) {
+        // Every block of every channel passes here: the magnitudes' bit
+        // patterns (sign cleared) order as the magnitudes do, and their
+        // maximum over lanes of kAlRenderedPeaks samples (whole frames) is
+        // integer work the compiler does several lanes at a time.
+        uint32_t lanes[kAlRenderedPeaks] = {};
+        const size_t samples = size_t(iFrames) * fChannels;
+        const size_t whole = samples / kAlRenderedPeaks * kAlRenderedPeaks;
+        for (size_t i = 0; i < whole; i += kAlRenderedPeaks)
+            for (uint32_t k = 0; k < kAlRenderedPeaks; ++k)
+                lanes[k] = std::max(lanes[k], std::bit_cast<uint32_t>(iBuffer[i + k]) & 0x7FFFFFFFu);
+        for (size_t i = whole; i < samples; ++i)
+            lanes[i % kAlRenderedPeaks] =
+                std::max(lanes[i % kAlRenderedPeaks], std::bit_cast<uint32_t>(iBuffer[i]) & 0x7FFFFFFFu);
+        for (uint32_t k = 0; k < kAlRenderedPeaks; ++k)
+            block.Peaks[k % fChannels] = std::max(block.Peaks[k % fChannels], std::bit_cast<float>(lanes[k]));
+    } else {
+        for (uint32_t f = 0; f < iFrames; ++f) {
+            const float* frame = iBuffer + size_t(f) * fChannels;
+            for (uint32_t c = 0; c < block.Channels; ++c)
+                block.Peaks[c] = std::max(block.Peaks[c], std::fabs(frame[c]));
+        }
     }
     fRenderClock->Publish(block);
 }
