@@ -384,6 +384,9 @@ TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsT
     const TRef<TLevelItem> pending = LevelItem(1, 1.0);
     const TRef<TLevelItem> fixed = LevelItem(2, 1.0);
     fixed->SetTiming(timHard);
+    // Until its time is set below: half a day away (the default, midnight,
+    // may just have passed).
+    fixed->SetFixTime(TDateTime(std::fmod(fInstance.FakeNow().TimePart().Value() + 0.5, 1.0)));
     const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(pending.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(fixed.Get()))};
@@ -453,6 +456,9 @@ TEST_F(PlaybackControlOnAirTimingTest, ASoftFixedTimeThatHasPassedAtTheStartNext
     running->SetEffectivePlaybackDuration(cStartNext);
     const TRef<TLevelItem> soft = LevelItem(1, 1.0);
     soft->SetTiming(timSoft);
+    // Until its time is set below: half a day away (the default, midnight,
+    // may just have passed).
+    soft->SetFixTime(TDateTime(std::fmod(fInstance.FakeNow().TimePart().Value() + 0.5, 1.0)));
     const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(running.Get())),
                                            TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(soft.Get()))};
     Add(control, items);
