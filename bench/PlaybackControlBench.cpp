@@ -240,7 +240,7 @@ struct TDayPlan
     uint32_t SampleRate = 0; // 0: the layer's own
     // Makes the files in iFolder at iRate; the items take turns.
     std::function<QStringList(const QTemporaryDir& iFolder, int iRate)> MakeFiles;
-    // Where the render goes as a 16-bit WAV; empty: nowhere.
+    // The render goes into a 16-bit WAV file (else nowhere).
     bool WriteWav = false;
 };
 
@@ -273,33 +273,6 @@ QStringList PeerTones(const QTemporaryDir& iFolder, int)
                            files.last()});
     }
     return files;
-}
-
-// A canonical 16-bit PCM header for iDataBytes of audio.
-QByteArray WavHeader(int iRate, int iChannels, qint64 iDataBytes)
-{
-    QByteArray header;
-    const auto put32 = [&](quint32 iValue) {
-        for (int shift = 0; shift < 32; shift += 8)
-            header.append(char((iValue >> shift) & 0xFF));
-    };
-    const auto put16 = [&](quint16 iValue) {
-        header.append(char(iValue & 0xFF));
-        header.append(char(iValue >> 8));
-    };
-    header.append("RIFF");
-    put32(quint32(36 + iDataBytes));
-    header.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(quint16(iChannels));
-    put32(quint32(iRate));
-    put32(quint32(iRate * iChannels * 2));
-    put16(quint16(iChannels * 2));
-    put16(16);
-    header.append("data");
-    put32(quint32(iDataBytes));
-    return header;
 }
 
 static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
@@ -340,10 +313,6 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
 
         QTemporaryDir folder;
         const QStringList files = iPlan.MakeFiles(folder, rate);
-        QByteArray wav;
-        // Room for the whole render at once: growing it would copy it over and over.
-        if (iPlan.WriteWav)
-            wav.reserve(qsizetype(std::ceil(iPlan.ItemCount * iPlan.ItemSeconds * rate)) * 2 * 2);
 
         const qint64 startNextFrames = qint64(std::llround(iPlan.StartNext * rate));
         std::vector<float> buffer(size_t(cBlockFrames) * 2);
@@ -387,17 +356,24 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             for (int tries = 0; tries < 10000 && !control->GetSourceControl(1); ++tries)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             qint64 frames = 0;
+            // The engine's own WAV output (16-bit, written as it renders),
+            // as the peer's output.file.
+            const QString wavPath = folder.filePath(QStringLiteral("out.wav"));
+            TAlHandle wav = 0;
+            if (iPlan.WriteWav) {
+                TAlFileSinkOptions wavOptions;
+                wavOptions.Format = alsfPcm16;
+                wav = AlFileSinkCreate(mixer, wavPath.toStdString(), wavOptions);
+                if (wav == 0)
+                    state.SkipWithError("The WAV output could not be made");
+            }
             const auto render = [&](qint64 iFrames) {
                 while (iFrames > 0) {
                     const int count = int(std::min<qint64>(iFrames, cBlockFrames));
-                    AlChannelGetData(mixer, buffer.data(), uint32_t(count * 2 * sizeof(float)));
-                    if (iPlan.WriteWav) {
-                        const qsizetype at = wav.size();
-                        wav.resize(at + qsizetype(count) * 2 * 2);
-                        auto* out = reinterpret_cast<qint16*>(wav.data() + at);
-                        for (int k = 0; k < count * 2; ++k)
-                            out[k] = qint16(std::lrint(std::clamp(buffer[size_t(k)], -1.0f, 1.0f) * 32767.0f));
-                    }
+                    if (wav != 0)
+                        AlFileSinkRender(wav, count);
+                    else
+                        AlChannelGetData(mixer, buffer.data(), uint32_t(count * 2 * sizeof(float)));
                     frames += count;
                     iFrames -= count;
                     instance.SetNow(TDateTime(cStart + double(frames) / rate / cSecondsPerDay));
@@ -467,10 +443,9 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             }
             if (!failed)
                 render(qint64(std::llround(iPlan.ItemSeconds * rate)) - (frames - itemStart));
-            if (iPlan.WriteWav && !failed) {
-                const QString path = folder.filePath(QStringLiteral("out.wav"));
-                WriteFileBytes(path, WavHeader(rate, 2, wav.size()) + wav);
-                wav.clear();
+            if (wav != 0 && !AlFileSinkClose(wav) && !failed) {
+                state.SkipWithError("The WAV output could not be written");
+                failed = true;
             }
             const auto ended = std::chrono::steady_clock::now();
 

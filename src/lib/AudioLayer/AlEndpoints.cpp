@@ -1,6 +1,7 @@
 #include "AudioLayer/AlEndpoints.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -157,6 +158,20 @@ void TAlNoSoundDriver::Run()
 
 // ---------------------------------------------------------------- file sink
 
+namespace {
+
+// A sample as 16-bit PCM, rounded to nearest even as lrint does, without
+// its library call: adding 1.5 * 2^23 leaves the rounded integer in the
+// low bits of the mantissa (exact for anything below 2^22). The loop over a
+// block vectorises.
+inline int16_t Pcm16(float iSample) noexcept
+{
+    const float scaled = std::clamp(iSample, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<int16_t>(std::bit_cast<int32_t>(scaled + 12582912.0f) - 0x4B400000);
+}
+
+} // namespace
+
 TAlFileSink::TAlFileSink(TAlRef<TAlChannel> iChannel, std::string iPath, TAlSampleFormat iFormat)
     : fChannel(std::move(iChannel)), fPath(std::move(iPath)), fPartPath(fPath + ".part"), fFormat(iFormat),
       fBuffer(size_t(kAlBlockFrames) * fChannel->Channels())
@@ -228,7 +243,7 @@ int64_t TAlFileSink::Render(int64_t iFrames)
         } else {
             fPcm.resize(samples);
             for (size_t i = 0; i < samples; ++i)
-                fPcm[i] = static_cast<int16_t>(std::lrint(std::clamp(fBuffer[i], -1.0f, 1.0f) * 32767.0f));
+                fPcm[i] = Pcm16(fBuffer[i]);
             written = std::fwrite(fPcm.data(), sizeof(int16_t), samples, fFile);
         }
         if (written != samples)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -446,9 +447,34 @@ TAlSplitSource::TAlSplitSource(TAlRef<TAlChannel> iSource, uint32_t iCapacityFra
 {
 }
 
+bool TAlSplitSource::AttachMatched(TAlSplitter* iSplitter) noexcept
+{
+    for (std::atomic<TAlSplitter*>& slot : fMatched) {
+        TAlSplitter* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, iSplitter, std::memory_order_seq_cst))
+            return true;
+    }
+    return false;
+}
+
+void TAlSplitSource::DetachMatched(TAlSplitter* iSplitter) noexcept
+{
+    bool found = false;
+    for (std::atomic<TAlSplitter*>& slot : fMatched) {
+        TAlSplitter* expected = iSplitter;
+        found = slot.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst) || found;
+    }
+    if (!found)
+        return;
+    // A pull that took the splitter from its slot before it was cleared is
+    // still running while the flag is up; one that starts later sees none.
+    while (fPulling.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
+}
+
 void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
 {
-    if (fPulling.exchange(true, std::memory_order_acquire))
+    if (fPulling.exchange(true, std::memory_order_seq_cst))
         return;
     int64_t head = WriteHead.load(std::memory_order_relaxed);
     while (head < iUntil) {
@@ -462,6 +488,9 @@ void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
             for (uint32_t c = 0; c < fChannels; ++c)
                 std::atomic_ref<float>(slot[c]).store(fScratch[size_t(f) * fChannels + c], std::memory_order_relaxed);
         }
+        for (std::atomic<TAlSplitter*>& slot : fMatched)
+            if (TAlSplitter* matched = slot.load(std::memory_order_seq_cst))
+                matched->Feed(fScratch.get(), result.Frames, head);
         head += result.Frames;
         WriteHead.store(head, std::memory_order_release);
         SourceEnded.store(result.Ended, std::memory_order_release);
@@ -483,16 +512,58 @@ int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<
     return std::max(iFrom, fWriteEnd.load(std::memory_order_relaxed) - int64_t(fCapacity));
 }
 
-TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags)
+TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags,
+                         uint32_t iMatchTargetFrames)
     : TAlChannel(alkSplit, iSource->Source->Rate(), static_cast<uint32_t>(iMap.size()), iFlags),
       fSource(std::move(iSource)), fMap(std::move(iMap)), fReadPos(fSource->WriteHead.load())
 {
+    if (!(iFlags & kAlSplitRateMatch))
+        return;
+    const uint32_t channels = static_cast<uint32_t>(fMap.size());
+    const uint32_t rate = std::max<uint32_t>(1, Rate());
+    // A second of feed, and never less than the backlog the matcher skips.
+    const size_t frames = std::max<size_t>({size_t(rate), size_t(8) * iMatchTargetFrames, size_t(8) * kAlBlockFrames});
+    fFeed = std::make_unique<TAlFloatRing>(frames * channels);
+    fMatcher = std::make_unique<TAlRateMatcher>(*fFeed, rate, channels, 4 * kAlBlockFrames, iMatchTargetFrames);
+    fFeedScratch.reset(new float[size_t(kAlBlockFrames) * channels]);
+}
+
+void TAlSplitter::Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom) noexcept
+{
+    const size_t channels = fMap.size();
+    const uint32_t sourceChannels = fSource->fChannels;
+    uint32_t done = 0;
+    while (done < iFrameCount) {
+        const uint32_t chunk = std::min(iFrameCount - done, kAlBlockFrames);
+        for (uint32_t f = 0; f < chunk; ++f)
+            for (size_t c = 0; c < channels; ++c)
+                fFeedScratch[f * channels + c] = iFrames[size_t(done + f) * sourceChannels + size_t(fMap[c])];
+        // Whole frames only, so the reader never loses the channel order.
+        const size_t room = fFeed->Writable() / channels * channels;
+        const size_t written = fFeed->Write(fFeedScratch.get(), std::min(size_t(chunk) * channels, room));
+        if (written < size_t(chunk) * channels)
+            fFeedDropped.fetch_add(chunk - written / channels, std::memory_order_relaxed);
+        done += chunk;
+    }
+    fReadPos.store(iFrom + iFrameCount, std::memory_order_release);
 }
 
 TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
     TAlSplitSource& source = *fSource;
+    if (fMatcher) {
+        // On a clock of its own: what the puller fed, matched to this pace;
+        // silence while the feed is short (the other clock stopped).
+        if (fFeed->Readable() == 0 && source.SourceEnded.load(std::memory_order_acquire)) {
+            result.Ended = true;
+            return result;
+        }
+        fMatcher->Read(oBuffer, iFrames);
+        AdvancePosition(fProduced, iFrames);
+        result.Frames = iFrames;
+        return result;
+    }
     int64_t read = fReadPos.load(std::memory_order_acquire);
     int64_t head = source.WriteHead.load(std::memory_order_acquire);
     if (!(Flags() & kAlSplitSlave) && head < read + iFrames) {

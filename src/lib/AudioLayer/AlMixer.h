@@ -3,8 +3,11 @@
 // Mixers and splitters: channels made of other channels.
 
 #include "AudioLayer/AlChannel.h"
+#include "AudioLayer/AlRateMatcher.h"
 #include "AudioLayer/AlResampler.h"
+#include "AudioLayer/AlRing.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -123,6 +126,9 @@ private:
 // needs newer data pulls the source (never two at once). Splitters may run
 // on other threads than the puller: the history is read like a sequence
 // lock, so frames overwritten during a copy are noticed and not used.
+// A splitter on another clock (kAlSplitRateMatch) does not read the
+// history: whoever pulls the source also feeds it, and it reads that feed
+// through a rate matcher, steered to the pace of the clock it is on.
 class TAlSplitter;
 
 class TAlSplitSource : public TAlObject {
@@ -144,6 +150,14 @@ public:
     std::atomic<bool> SourceEnded{false};
     std::vector<TAlSplitter*> Splitters; // control side
 
+    // Control side: a rate-matched splitter joins the feed (false: the
+    // feed is full) and leaves it; leaving waits out a pull in progress,
+    // so no feed reaches the splitter afterwards.
+    bool AttachMatched(TAlSplitter* iSplitter) noexcept;
+    void DetachMatched(TAlSplitter* iSplitter) noexcept;
+
+    static constexpr size_t cMaxMatched = 8;
+
 private:
     float* Slot(int64_t iFrame) const noexcept { return fHistory.get() + size_t(iFrame % int64_t(fCapacity)) * fChannels; }
 
@@ -153,17 +167,30 @@ private:
     std::unique_ptr<float[]> fHistory;
     std::unique_ptr<float[]> fScratch;
     std::atomic<bool> fPulling{false};
+    std::array<std::atomic<TAlSplitter*>, cMaxMatched> fMatched{};
 };
 
 class TAlSplitter : public TAlChannel {
 public:
-    TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags);
+    // iMatchTargetFrames: the feed's fill a rate-matched splitter holds
+    // (0: the matcher's least).
+    TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags, uint32_t iMatchTargetFrames = 0);
 
     int64_t PositionFrames() const noexcept override { return fProduced.load(std::memory_order_acquire); }
     TAlActive Activity() const override;
     TAlSplitSource* SplitSourceObject() const noexcept { return fSource.Get(); }
     int64_t ReadPosition() const noexcept { return fReadPos.load(std::memory_order_acquire); }
     void SetReadPosition(int64_t iFrame) noexcept { fReadPos.store(iFrame, std::memory_order_release); }
+
+    // On another clock (kAlSplitRateMatch); the matcher's state is read
+    // without a lock.
+    bool RateMatched() const noexcept { return fMatcher != nullptr; }
+    const TAlRateMatcher* Matcher() const noexcept { return fMatcher.get(); }
+    // Frames the feed could not take (the splitter was not read meanwhile).
+    uint64_t FeedDropped() const noexcept { return fFeedDropped.load(std::memory_order_relaxed); }
+    // Render path of the puller: iFrames frames of the source's channels,
+    // the history's frames from iFrom on.
+    void Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom) noexcept;
 
 protected:
     TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept override;
@@ -173,4 +200,9 @@ private:
     const std::vector<int> fMap;
     std::atomic<int64_t> fReadPos;
     std::atomic<int64_t> fProduced{0};
+    // Rate-matched only: the feed, mapped to the splitter's channels.
+    std::unique_ptr<TAlFloatRing> fFeed;
+    std::unique_ptr<TAlRateMatcher> fMatcher;
+    std::unique_ptr<float[]> fFeedScratch;
+    std::atomic<uint64_t> fFeedDropped{0};
 };

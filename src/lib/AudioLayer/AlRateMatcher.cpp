@@ -16,15 +16,19 @@ constexpr double cKi = 0.09;
 // The fill is smoothed over this long: it swings by a device period and a
 // read block at every read.
 constexpr double cAverageSeconds = 0.5;
+// A fill of this many targets is a backlog, not drift: no clock is this far
+// off, so the reader was not pulled for a while.
+constexpr uint32_t cBacklogTargets = 4;
 
 } // namespace
 
-TAlRateMatcher::TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iChannels, uint32_t iMaxReadFrames)
+TAlRateMatcher::TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iChannels, uint32_t iMaxReadFrames,
+                               uint32_t iTargetFrames)
     : fRing(iRing), fRate(std::max<uint32_t>(1, iRate)), fChannels(std::max<uint32_t>(1, iChannels)),
       fMaxReadFrames(std::max<uint32_t>(1, iMaxReadFrames)),
-      // Two read blocks, so a device that delivers in periods of its own
-      // never leaves a read short.
-      fTarget(std::max<uint32_t>(2 * kAlBlockFrames, fRate / 50)),
+      // At least two read blocks, so a device that delivers in periods of
+      // its own never leaves a read short.
+      fTarget(std::max({iTargetFrames, 2 * kAlBlockFrames, fRate / 50})),
       fResampler(fRate, fRate, fChannels, 2 * fMaxReadFrames),
       fScratch(new float[size_t(2) * fMaxReadFrames * fChannels])
 {
@@ -55,6 +59,19 @@ void TAlRateMatcher::Read(float* oFrames, uint32_t iFrames) noexcept
         const uint32_t chunk = std::min(iFrames - done, fMaxReadFrames);
         float* out = oFrames + size_t(done) * fChannels;
         done += chunk;
+        const uint32_t buffered = BufferedFrames();
+        if (buffered > cBacklogTargets * fTarget) {
+            // A backlog: skip to the target's latency (the ring holds
+            // nothing else to keep). What the loop learnt stays.
+            uint32_t skip = buffered - fTarget;
+            fSkippedFrames.fetch_add(skip, std::memory_order_relaxed);
+            while (skip > 0) {
+                const uint32_t step = std::min(skip, 2 * fMaxReadFrames);
+                fRing.Read(fScratch.get(), size_t(step) * fChannels);
+                skip -= step;
+            }
+            fAverageFill = double(fTarget);
+        }
         if (fFilling) {
             if (BufferedFrames() < fTarget) {
                 std::fill_n(out, size_t(chunk) * fChannels, 0.0f);
@@ -77,4 +94,5 @@ void TAlRateMatcher::Read(float* oFrames, uint32_t iFrames) noexcept
             fFilling = true;
         }
     }
+    fFill.store(BufferedFrames(), std::memory_order_relaxed);
 }

@@ -25,8 +25,11 @@ constexpr double kAlRateMatchMaxCorrection = 0.005;
 class TAlRateMatcher {
 public:
     // iRing holds interleaved frames of iChannels; iMaxReadFrames: the
-    // most one Read asks for.
-    TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iChannels, uint32_t iMaxReadFrames);
+    // most one Read asks for; iTargetFrames: the fill to hold (0: two read
+    // blocks). A writer that delivers in large bursts needs a target above
+    // its burst.
+    TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iChannels, uint32_t iMaxReadFrames,
+                   uint32_t iTargetFrames = 0);
 
     // Fills oFrames with iFrames frames: what the ring holds, matched to the
     // reader's clock, and silence while the ring is filling to its target
@@ -35,6 +38,12 @@ public:
 
     // Frames played as silence because the ring had too little.
     uint64_t SilentFrames() const noexcept { return fSilentFrames.load(std::memory_order_relaxed); }
+    // Frames skipped because the ring had far too much: the reader was
+    // away (nothing pulled it) while the writer went on, and it goes on at
+    // the target's latency instead of that of the whole backlog.
+    uint64_t SkippedFrames() const noexcept { return fSkippedFrames.load(std::memory_order_relaxed); }
+    // The ring's fill after the last read, in frames.
+    uint32_t FillFrames() const noexcept { return fFill.load(std::memory_order_relaxed); }
     // The ratio's correction now, in parts per million (positive: the
     // device runs fast).
     double CorrectionPpm() const noexcept { return fCorrectionPpm.load(std::memory_order_relaxed); }
@@ -56,5 +65,7 @@ private:
     double fAverageFill = 0.0;
     double fIntegral = 0.0;
     std::atomic<uint64_t> fSilentFrames{0};
+    std::atomic<uint64_t> fSkippedFrames{0};
+    std::atomic<uint32_t> fFill{0};
     std::atomic<double> fCorrectionPpm{0.0};
 };

@@ -194,3 +194,23 @@ struct TAlOutputClock {
     TAlFrame LatencyFrames = 0;
 };
 [[nodiscard]] TAlValueResult<TAlOutputClock> AlMixerOutputClock(TAlMixerId iMixer);
+
+// The endpoint (an output's handle) whose renders pull a mixer, directly or
+// through the mixers it is in: two mixers with different ones play on two
+// clocks. aleNotAvailable when no output pulls it (a sink pulled by hand,
+// an offline render).
+[[nodiscard]] TAlValueResult<TAlHandle> AlMixerOutputOf(TAlMixerId iMixer);
+
+// A rate-matched splitter (kAlSplitRateMatch) now: the correction of the
+// puller's clock against its own (positive: the puller's runs fast), its buffer's fill and target, and what it
+// played as silence, skipped and could not take, in frames.
+// aleNotAvailable for a splitter that is not rate matched.
+struct TAlRateMatchState {
+    double CorrectionPpm = 0.0;
+    uint32_t FillFrames = 0;
+    uint32_t TargetFrames = 0;
+    uint64_t SilentFrames = 0;
+    uint64_t SkippedFrames = 0;
+    uint64_t DroppedFrames = 0;
+};
+[[nodiscard]] TAlValueResult<TAlRateMatchState> AlSplitRateMatchState(TAlChannelId iSplit);

@@ -285,6 +285,8 @@ void FreeChannel(TAlRuntime* iRuntime, TAlChannel* iChannel, TFreedCallbacks& oF
     }
     if (auto* splitter = dynamic_cast<TAlSplitter*>(iChannel)) {
         TAlSplitSource* source = splitter->SplitSourceObject();
+        if (splitter->RateMatched())
+            source->DetachMatched(splitter);
         auto& list = source->Splitters;
         list.erase(std::remove(list.begin(), list.end(), splitter), list.end());
         if (list.empty())
@@ -1141,7 +1143,17 @@ TAlHandle AlSplitCreate(TAlHandle iSource, uint32_t iFlags, const int* iChannelM
             const uint32_t capacity = static_cast<uint32_t>(uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000);
             shared = AlMake<TAlSplitSource>(source, capacity);
         }
-        auto splitter = AlMake<TAlSplitter>(shared, std::move(map), iFlags & (kAlSplitSlave | kAlStreamAutoFree));
+        const uint32_t flags = iFlags & (kAlSplitSlave | kAlStreamAutoFree | kAlSplitRateMatch);
+        // The puller's output delivers up to a device buffer at once.
+        const uint32_t matchTarget = static_cast<uint32_t>(
+            std::clamp<int64_t>(runtime->DeviceBufferMs.load(), 0, 2000) * source->Rate() / 1000 + 2 * kAlBlockFrames);
+        auto splitter = AlMake<TAlSplitter>(shared, std::move(map), flags, matchTarget);
+        if (splitter->RateMatched() && !shared->AttachMatched(splitter.Get())) {
+            if (shared->Splitters.empty())
+                source->SplitSource = nullptr;
+            AlSetError(aleNoChannel);
+            return 0;
+        }
         shared->Splitters.push_back(splitter.Get());
         source->SplitSource = shared.Get();
         return Adopt(runtime, splitter);
@@ -1696,4 +1708,37 @@ TAlValueResult<TAlMixerClock> AlMixerChannelClock(TAlChannelId iSource)
         return Succeed();
     });
     return {clock, AlGetLastError()};
+}
+
+TAlValueResult<TAlRateMatchState> AlSplitRateMatchState(TAlChannelId iSplit)
+{
+    TAlRateMatchState state;
+    WithObject<TAlSplitter>(iSplit.Handle(), false, [&](auto& splitter) {
+        const TAlRateMatcher* matcher = splitter->Matcher();
+        if (!matcher)
+            return Fail(aleNotAvailable);
+        state.CorrectionPpm = matcher->CorrectionPpm();
+        state.FillFrames = matcher->FillFrames();
+        state.TargetFrames = matcher->TargetFrames();
+        state.SilentFrames = matcher->SilentFrames();
+        state.SkippedFrames = matcher->SkippedFrames();
+        state.DroppedFrames = splitter->FeedDropped();
+        return Succeed();
+    });
+    return {state, AlGetLastError()};
+}
+
+TAlValueResult<TAlHandle> AlMixerOutputOf(TAlMixerId iMixer)
+{
+    TAlHandle output = 0;
+    WithObject<TAlMixer>(iMixer.Handle(), false, [&](auto& mixer) {
+        TAlChannel* channel = mixer.Get();
+        for (int depth = 0; channel && !channel->Endpoint && depth < 8; ++depth)
+            channel = channel->ParentMixer;
+        if (!channel || !channel->Endpoint)
+            return Fail(aleNotAvailable);
+        output = channel->Endpoint->Handle();
+        return Succeed();
+    });
+    return {output, AlGetLastError()};
 }

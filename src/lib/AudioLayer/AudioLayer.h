@@ -135,6 +135,10 @@ constexpr uint32_t kAlMixerChanDownmix = 1u << 18; // standard mapping to the mi
 
 // Splitter (AlSplitCreate, AlChannelSetFlags).
 constexpr uint32_t kAlSplitSlave = 1u << 7; // only reads what other splitters pulled
+// On another clock than the splitter that pulls the source (a second sound
+// card): reads what the others pull through an adaptive resampler steered
+// by its buffer's fill, so it neither drops nor runs dry. At creation only.
+constexpr uint32_t kAlSplitRateMatch = 1u << 10;
 
 // Sync types; kAlSyncOnetime may be added.
 enum TAlSyncType : uint32_t {

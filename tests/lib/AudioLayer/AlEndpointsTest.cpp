@@ -7,6 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -66,6 +69,79 @@ TEST_F(TAlEndpointsTest, Pcm16SinkWritesReadableWav)
     EXPECT_NEAR(StatValue(stat, "Length \\(seconds\\)"), 0.1, 1e-4) << stat;
     EXPECT_NEAR(StatValue(stat, "Maximum amplitude"), 0.5, 1e-3) << stat;
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(TAlEndpointsTest, Pcm16SinkRoundsAndClipsEachSampleAsLrintDoes)
+{
+    // Halves round to even, the ends clip, everything in between rounds to nearest.
+    struct TTable {
+        static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+        {
+            auto* self = static_cast<TTable*>(iUser);
+            for (uint32_t f = 0; f < iFrames; ++f)
+                oBuffer[f] = self->Samples[self->Next++ % self->Samples.size()];
+            return iFrames;
+        }
+        std::vector<float> Samples;
+        size_t Next = 0;
+    } table;
+    for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -7.0f, 0.25f, -0.25f, 1e-6f, -1e-6f})
+        table.Samples.push_back(value);
+    for (const int step : {0, 1, 2, 3, 100, 16383, 32766})
+        for (const float half : {0.5f, -0.5f})
+            table.Samples.push_back((float(step) + half) / 32767.0f * (half > 0 ? 1.0f : -1.0f));
+    for (int k = 0; k < 200; ++k)
+        table.Samples.push_back(float(std::sin(0.37 * k)) * 0.999f);
+    const uint32_t frames = uint32_t(table.Samples.size());
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TTable::Proc, &table);
+    const std::string path = Path("rounding.wav");
+    TAlFileSinkOptions options;
+    options.Format = alsfPcm16;
+    const TAlHandle sink = AlFileSinkCreate(stream, path, options);
+    ASSERT_NE(sink, 0u);
+    EXPECT_EQ(AlFileSinkRender(sink, frames), frames);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44 + size_t(frames) * 2);
+    for (uint32_t f = 0; f < frames; ++f) {
+        int16_t written = 0;
+        std::memcpy(&written, bytes.data() + 44 + size_t(f) * 2, 2);
+        const float sample = table.Samples[f];
+        EXPECT_EQ(written, int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f))) << f << ": " << sample;
+    }
+}
+
+TEST_F(TAlEndpointsTest, TheRenderClockHoldsEachChannelsPeakOfTheBlock)
+{
+    // Channel c peaks at -(c + 1) / 10 on frame 7 * c + 3 of a block of odd
+    // length; the rest is quieter. Counts the scan takes lanes of and not.
+    struct TPeaks {
+        static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+        {
+            const uint32_t channels = *static_cast<const uint32_t*>(iUser);
+            for (uint32_t f = 0; f < iFrames; ++f)
+                for (uint32_t c = 0; c < channels; ++c)
+                    oBuffer[f * channels + c] = f == 7 * c + 3 ? -float(c + 1) / 10.0f : float(c + 1) / 40.0f;
+            return iFrames;
+        }
+    };
+    for (uint32_t channels : {1u, 2u, 3u, 4u, 6u, 8u}) {
+        SCOPED_TRACE(channels);
+        const TAlHandle stream = AlStreamCreate(cRate, channels, 0, TPeaks::Proc, &channels);
+        std::vector<float> buffer(size_t(333) * channels);
+        ASSERT_EQ(AlChannelGetData(stream, buffer.data(), uint32_t(buffer.size() * sizeof(float))),
+                  int64_t(buffer.size() * sizeof(float)));
+        const std::shared_ptr<const TAlRenderClock> clock = AlChannelGetRenderClock(TAlChannelId(stream));
+        ASSERT_TRUE(clock);
+        TAlRenderedBlock block;
+        ASSERT_TRUE(clock->Read(block));
+        EXPECT_EQ(block.Frames, 333u);
+        ASSERT_EQ(block.Channels, channels);
+        for (uint32_t c = 0; c < channels; ++c)
+            EXPECT_FLOAT_EQ(block.Peaks[c], float(c + 1) / 10.0f) << c;
+        AlStreamFree(stream);
+    }
 }
 
 struct TManualClock {

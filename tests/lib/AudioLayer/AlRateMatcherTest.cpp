@@ -126,3 +126,184 @@ TEST(TAlRateMatcherTest, AStalledDeviceGivesSilenceAndTheStreamFillsAgainWhenItC
 }
 
 } // namespace
+
+// ------------------------------------------------- splitters on another clock
+
+#include "AudioLayer/AlTyped.h"
+#include "lib/AudioLayer/AudioLayerTestSupport.h"
+
+namespace {
+
+constexpr double cRightFrequency = 750.0;
+
+// A stereo source: left a 1 kHz sine, right a 750 Hz one, frame-counted.
+struct TSineSource
+{
+    static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+    {
+        auto* self = static_cast<TSineSource*>(iUser);
+        for (uint32_t f = 0; f < iFrames; ++f, ++self->Next) {
+            oBuffer[2 * f] = float(cAmplitude * std::sin(2.0 * cPi * cFrequency * double(self->Next) / cRate));
+            oBuffer[2 * f + 1] = float(cAmplitude * std::sin(2.0 * cPi * cRightFrequency * double(self->Next) / cRate));
+        }
+        return iFrames;
+    }
+    int64_t Next = 0;
+};
+
+class TAlRateMatchedSplitterTest : public TAudioLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        TAudioLayerTest::SetUp();
+        fStream = AlStreamCreate(cRate, 2, 0, TSineSource::Proc, &fSource);
+        ASSERT_NE(fStream, 0u);
+        // The first card's region takes both channels and pulls the source;
+        // the second card's takes the right one, on a clock of its own.
+        fMain = AlSplitCreate(fStream, 0, nullptr);
+        const int rightOnly[] = {1, -1};
+        fSecond = AlSplitCreate(fStream, kAlSplitRateMatch, rightOnly);
+        ASSERT_NE(fMain, 0u);
+        ASSERT_NE(fSecond, 0u);
+    }
+
+    // iSeconds of the first card's time, pulled in blocks; the second card,
+    // iDrift faster, reads in periods of its own. Counted in frames: no
+    // wall clock. Keeps what the second card played while iKeep.
+    void Run(double iDrift, double iSeconds, bool iKeep, bool iSecondReads = true)
+    {
+        std::vector<float> block(size_t(kAlBlockFrames) * 2);
+        std::vector<float> period(cSecondPeriod);
+        const uint64_t blocks = uint64_t(iSeconds * cRate / kAlBlockFrames);
+        for (uint64_t b = 0; b < blocks; ++b) {
+            ASSERT_EQ(AlChannelGetData(fMain, block.data(), uint32_t(block.size() * sizeof(float))),
+                      int64_t(block.size() * sizeof(float)));
+            if (!iSecondReads)
+                continue;
+            fOwed += double(kAlBlockFrames) * (1.0 + iDrift);
+            while (fOwed >= cSecondPeriod) {
+                ASSERT_EQ(AlChannelGetData(fSecond, period.data(), cSecondPeriod * sizeof(float)),
+                          int64_t(cSecondPeriod * sizeof(float)));
+                fOwed -= cSecondPeriod;
+                if (!iKeep)
+                    continue;
+                Kept.insert(Kept.end(), period.begin(), period.end());
+                const TAlValueResult<TAlRateMatchState> state = AlSplitRateMatchState(TAlChannelId(fSecond));
+                ASSERT_TRUE(state);
+                FillSum += state.Value.FillFrames;
+                CorrectionSum += state.Value.CorrectionPpm;
+                HighestFill = std::max<double>(HighestFill, state.Value.FillFrames);
+                ++Samples;
+            }
+        }
+    }
+
+    TAlRateMatchState State() const
+    {
+        const TAlValueResult<TAlRateMatchState> state = AlSplitRateMatchState(TAlChannelId(fSecond));
+        EXPECT_TRUE(state);
+        return state.Value;
+    }
+
+    // The largest step between two kept frames, and their RMS.
+    void Measure(double& oLargestStep, double& oRms) const
+    {
+        oLargestStep = 0.0;
+        double energy = 0.0;
+        for (size_t k = 1; k < Kept.size(); ++k) {
+            oLargestStep = std::max(oLargestStep, double(std::fabs(Kept[k] - Kept[k - 1])));
+            energy += double(Kept[k]) * Kept[k];
+        }
+        oRms = std::sqrt(energy / double(std::max<size_t>(1, Kept.size() - 1)));
+    }
+
+    static constexpr uint32_t cSecondPeriod = 480;
+    TSineSource fSource;
+    TAlHandle fStream = 0;
+    TAlHandle fMain = 0;
+    TAlHandle fSecond = 0;
+    double fOwed = 0.0;
+    std::vector<float> Kept;
+    double FillSum = 0.0;
+    double CorrectionSum = 0.0;
+    double HighestFill = 0.0;
+    uint64_t Samples = 0;
+};
+
+class TAlRateMatchedSplitterDriftTest : public TAlRateMatchedSplitterTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(TAlRateMatchedSplitterDriftTest, ASecondCardOnAnotherClockPlaysWithoutGapsAtItsLatency)
+{
+    const double drift = GetParam();
+    Run(drift, 25.0, false);
+    const TAlRateMatchState settled = State();
+    Run(drift, 20.0, true);
+    const TAlRateMatchState after = State();
+    // Settled: nothing silenced, skipped or dropped, and the fill at its
+    // target (the first card delivers up to a device buffer at once): read
+    // just after a period, the target less that period.
+    EXPECT_EQ(after.SilentFrames, settled.SilentFrames);
+    EXPECT_EQ(after.SkippedFrames, 0u);
+    EXPECT_EQ(after.DroppedFrames, 0u);
+    EXPECT_NEAR(FillSum / double(Samples), double(after.TargetFrames) - cSecondPeriod, 0.1 * after.TargetFrames);
+    EXPECT_LT(HighestFill, 2.0 * after.TargetFrames);
+    // The second card runs fast by the drift: the first's clock, seen from
+    // it, is slow by as much.
+    EXPECT_NEAR(CorrectionSum / double(Samples), -drift * 1e6, 10.0 + 0.01 * std::fabs(drift) * 1e6);
+    // Its channel (the right one) goes through whole.
+    double largestStep = 0.0;
+    double rms = 0.0;
+    Measure(largestStep, rms);
+    const double slope = cAmplitude * 2.0 * cPi * cRightFrequency / cRate * (1.0 + std::fabs(drift)) * 1.02;
+    EXPECT_LT(largestStep, slope);
+    EXPECT_NEAR(rms, cAmplitude / std::sqrt(2.0), 0.005);
+}
+
+// Sound cards differ by tens of ppm; a card behind a resampling server by more.
+INSTANTIATE_TEST_SUITE_P(Drifts, TAlRateMatchedSplitterDriftTest, ::testing::Values(0.0001, -0.001, 0.004));
+
+TEST_F(TAlRateMatchedSplitterTest, ASecondCardThatWasNotPulledForAWhileComesBackAtItsLatency)
+{
+    Run(0.0005, 10.0, false);
+    // Its output stalls for three seconds (until the watchdog moves it);
+    // the first card goes on.
+    Run(0.0005, 3.0, false, false);
+    Run(0.0005, 0.1, false);
+    const TAlRateMatchState back = State();
+    EXPECT_GT(back.SkippedFrames + back.DroppedFrames, 0u);
+    // Not a second behind: at the target's latency at once, and flowing.
+    EXPECT_LT(back.FillFrames, 2 * back.TargetFrames);
+    Run(0.0005, 5.0, false);
+    const uint64_t silent = State().SilentFrames;
+    Run(0.0005, 5.0, true);
+    EXPECT_EQ(State().SilentFrames, silent);
+}
+
+TEST_F(TAlRateMatchedSplitterTest, FreedWhileTheFirstCardPullsOnAnotherThread)
+{
+    std::atomic<bool> stop{false};
+    std::thread puller([&] {
+        std::vector<float> block(size_t(kAlBlockFrames) * 2);
+        while (!stop)
+            AlChannelGetData(fMain, block.data(), uint32_t(block.size() * sizeof(float)));
+    });
+    // Each made, read and freed while the puller feeds it.
+    std::vector<float> period(cSecondPeriod);
+    const int rightOnly[] = {1, -1};
+    for (int round = 0; round < 200; ++round) {
+        const TAlHandle second = AlSplitCreate(fStream, kAlSplitRateMatch, rightOnly);
+        ASSERT_NE(second, 0u);
+        EXPECT_EQ(AlChannelGetData(second, period.data(), cSecondPeriod * sizeof(float)),
+                  int64_t(cSecondPeriod * sizeof(float)));
+        ASSERT_TRUE(AlStreamFree(second));
+    }
+    stop = true;
+    puller.join();
+    // A plain splitter is not rate matched.
+    EXPECT_EQ(AlSplitRateMatchState(TAlChannelId(fMain)).Error, aleNotAvailable);
+}
+
+} // namespace

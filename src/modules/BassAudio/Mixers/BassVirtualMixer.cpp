@@ -11,6 +11,8 @@
 #include "modules/BassAudio/BassErrors.h"
 #include "modules/BassAudio/Mixers/BassMatrix.h"
 
+#include "AudioLayer/AlTyped.h"
+
 #include <array>
 #include <utility>
 
@@ -137,6 +139,7 @@ void TBassVirtualMixer::UpdateDevices()
             UnbindRegion(region);
         }
         FreeSplitter(fNoAudioSplitter);
+        fMainOutput = 0;
         bool connected = false;
         for (int i = 0; i < devices.size(); ++i) {
             try {
@@ -179,11 +182,21 @@ void TBassVirtualMixer::BindRegion(int iRegion, const TRef<IPlaybackDevice>& iDe
         BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
                   AlMixerAddChannel(region.Sink->GetHandle(), region.Splitter, 0));
         region.Sink->IncActiveSourceCount(ActiveSourceCount());
+        fMainOutput = kNoOutput;
         oWholeMixer = true;
         return;
     }
     const std::array<int, 3> channelMap{fChannelsPerRegion * iRegion, fChannelsPerRegion * iRegion + 1, -1};
-    region.Splitter = AlSplitCreate(GetHandle(), kAlStreamDecode, channelMap.data());
+    // The first region bound pulls the mixer on its output's clock; a
+    // region on another output (a second sound card) follows that clock
+    // through an adaptive resampler, so it neither drops nor runs dry.
+    const TAlValueResult<TAlHandle> output = AlMixerOutputOf(TAlMixerId(region.Sink->GetHandle()));
+    uint32_t flags = kAlStreamDecode;
+    if (fMainOutput == 0)
+        fMainOutput = output ? output.Value : kNoOutput;
+    else if (output && fMainOutput != kNoOutput && output.Value != fMainOutput)
+        flags |= kAlSplitRateMatch;
+    region.Splitter = AlSplitCreate(GetHandle(), flags, channelMap.data());
     BassCheck(QStringLiteral("BASS_Split_StreamCreate"), region.Splitter != 0);
     BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"),
               AlMixerAddChannel(region.Sink->GetHandle(), region.Splitter, kAlMixerChanMatrix | kAlMixerChanPause));

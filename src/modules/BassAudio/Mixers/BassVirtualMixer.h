@@ -4,7 +4,9 @@
 // decoding mixer with one stereo pair per region and splits each region to
 // the playback device the routing assigns to that region; on every routing
 // change it rebinds, keeping devices that stay assigned open throughout.
-// Regions no device takes stay silent; when no region is bound at all, the
+// A region whose device plays on another output than the first bound one
+// (a second sound card, another clock) is resampled to the first one's
+// clock, steered by its buffer's fill. Regions no device takes stay silent; when no region is bound at all, the
 // mixer runs silently through the engine's no-audio sink, so its sources
 // keep their time.
 //
@@ -66,4 +68,8 @@ private:
     QList<TRegionInfo> fCurrentDevices;
     TRef<IAudioSink> fNoAudioSink;
     TBassHandle fNoAudioSplitter = 0;
+    // The output that pulls the first bound region (kNoOutput: none, or
+    // one no output pulls; 0: no region bound yet).
+    static constexpr TBassHandle kNoOutput = ~TBassHandle(0);
+    TBassHandle fMainOutput = 0;
 };

@@ -1,6 +1,7 @@
 #include "LevelMeter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 static_assert(std::atomic<float>::is_always_lock_free, "peaks are read while the mixer writes them");
@@ -17,24 +18,74 @@ void TBassLevelData::Setup(int iChannelCount, int iSampleRate)
         fLevels[c].store(0.0f, std::memory_order_relaxed);
 }
 
+namespace {
+
+// A sample's magnitude as bits that order as the magnitudes do; a NaN
+// counts as silence (as std::max against it keeps the peak).
+inline uint32_t MagnitudeBits(float iSample) noexcept
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(iSample) & 0x7FFFFFFFu;
+    return bits > 0x7F800000u ? 0u : bits;
+}
+
+constexpr int cLanes = 8;
+
+} // namespace
+
+void TBassLevelData::Step(float iSample) noexcept
+{
+    float& peak = fTempLevels[static_cast<size_t>(fNextChannel)];
+    peak = std::max(peak, std::fabs(iSample));
+    if (++fNextChannel < fChannelCount)
+        return;
+    fNextChannel = 0;
+    if (++fCurSample >= fWindowSize)
+        EndWindow();
+}
+
+void TBassLevelData::EndWindow() noexcept
+{
+    fCurSample = 0;
+    for (int c = 0; c < fChannelCount; ++c) {
+        fLevels[c].store(fTempLevels[static_cast<size_t>(c)], std::memory_order_relaxed);
+        fTempLevels[static_cast<size_t>(c)] = 0.0f;
+    }
+}
+
 void TBassLevelData::Process(const float* iSamples, qsizetype iSampleCount) noexcept
 {
     if (fChannelCount == 0)
         return;
-    for (qsizetype s = 0; s < iSampleCount; ++s) {
-        float& peak = fTempLevels[static_cast<size_t>(fNextChannel)];
-        peak = std::max(peak, std::fabs(iSamples[s]));
-        if (++fNextChannel < fChannelCount)
-            continue;
-        fNextChannel = 0;
-        if (++fCurSample < fWindowSize)
-            continue;
-        fCurSample = 0;
-        for (int c = 0; c < fChannelCount; ++c) {
-            fLevels[c].store(fTempLevels[static_cast<size_t>(c)], std::memory_order_relaxed);
-            fTempLevels[static_cast<size_t>(c)] = 0.0f;
+    qsizetype s = 0;
+    // A frame an earlier call began.
+    while (s < iSampleCount && fNextChannel != 0)
+        Step(iSamples[s++]);
+    if (cLanes % fChannelCount == 0) {
+        // Whole frames up to the end of the window at once, over lanes of
+        // whole frames (integer work the compiler does several at a time).
+        while ((iSampleCount - s) / fChannelCount > 0) {
+            const qsizetype frames = std::min<qsizetype>((iSampleCount - s) / fChannelCount, fWindowSize - fCurSample);
+            const qsizetype samples = frames * fChannelCount;
+            const float* block = iSamples + s;
+            uint32_t lanes[cLanes] = {};
+            const qsizetype whole = samples / cLanes * cLanes;
+            for (qsizetype i = 0; i < whole; i += cLanes)
+                for (int k = 0; k < cLanes; ++k)
+                    lanes[k] = std::max(lanes[k], MagnitudeBits(block[i + k]));
+            for (qsizetype i = whole; i < samples; ++i)
+                lanes[i % cLanes] = std::max(lanes[i % cLanes], MagnitudeBits(block[i]));
+            for (int k = 0; k < cLanes; ++k) {
+                float& peak = fTempLevels[static_cast<size_t>(k % fChannelCount)];
+                peak = std::max(peak, std::bit_cast<float>(lanes[k]));
+            }
+            s += samples;
+            fCurSample += int(frames);
+            if (fCurSample >= fWindowSize)
+                EndWindow();
         }
     }
+    while (s < iSampleCount)
+        Step(iSamples[s++]);
 }
 
 TLevelState TBassLevelData::Levels() const

@@ -36,6 +36,10 @@ public:
     TLevelState Levels() const;
 
 private:
+    // One sample of the frame under way; the window's end.
+    void Step(float iSample) noexcept;
+    void EndWindow() noexcept;
+
     int fChannelCount = 0;
     int fWindowSize = 0;
     int fCurSample = 0;

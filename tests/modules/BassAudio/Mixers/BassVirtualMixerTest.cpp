@@ -1,5 +1,7 @@
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 
+#include "AudioLayer/AudioEndpoint.h"
+
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
@@ -56,6 +58,20 @@ private:
     std::atomic<int>& fUsers;
 };
 
+// An output whose renders the test makes, on a clock it counts itself.
+class TManualOutputDriver final : public TAlOutputDriver
+{
+public:
+    bool Start(TAlRenderer& iRenderer) override
+    {
+        Renderer = &iRenderer;
+        return true;
+    }
+    void Stop() override { Renderer = nullptr; }
+
+    TAlRenderer* Renderer = nullptr;
+};
+
 // A device over a real layer mixer that the test pulls.
 class TFakePlaybackDevice final : public TRefCounted, public IPlaybackDevice
 {
@@ -95,6 +111,27 @@ public:
         return frame;
     }
     int ActiveSources() const { return fSink->GetActiveSourceCount(); }
+    // The device as a sound card of its own: an output pulls its mixer
+    // (Render, iFrames at a time).
+    void AttachOutput()
+    {
+        auto driver = std::make_unique<TManualOutputDriver>();
+        fDriver = driver.get();
+        fEndpoint = AlEndpointCreate(fMixer.Get(), std::move(driver));
+        ASSERT_NE(fEndpoint, 0u);
+    }
+    std::vector<float> Render(uint32_t iFrames)
+    {
+        std::vector<float> frames(size_t(iFrames) * size_t(GetChannelCount()));
+        fDriver->Renderer->Render(frames.data(), iFrames);
+        return frames;
+    }
+    void DetachOutput()
+    {
+        if (fEndpoint != 0)
+            AlEndpointFree(fEndpoint);
+        fEndpoint = 0;
+    }
 
     std::atomic<int> Opens{0};
     std::atomic<int> Users{0};
@@ -106,6 +143,8 @@ private:
 
     QString fID;
     TBassStreamOwner fMixer;
+    TManualOutputDriver* fDriver = nullptr;
+    TAlHandle fEndpoint = 0;
     TRef<TBassMixer> fSink;
     IInstanceData* fInstance;
 };
@@ -271,4 +310,56 @@ TEST_F(BassVirtualMixerTest, FailedRegionsAreLoggedAndTheMixerRunsSilently)
     EXPECT_TRUE(entries[1].Message.startsWith(QStringLiteral("Error setting device for Player1, region 1, to : ")));
     // The no-audio output pulls it in real time.
     EXPECT_TRUE(WaitFor([&] { return AlChannelGetPosition(mixer.GetHandle()) > 0; }));
+}
+
+TEST_F(BassVirtualMixerTest, ARegionOnAnotherSoundCardFollowsTheFirstCardsClock)
+{
+    const TRef<TFakePlaybackDevice> a = Device(QStringLiteral("A"));
+    const TRef<TFakePlaybackDevice> b = Device(QStringLiteral("B"));
+    a->AttachOutput();
+    b->AttachOutput();
+    MakeMixer({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(b)});
+    // Card B runs 0.1 % fast and in periods of its own; counted in frames.
+    double owed = 0.0;
+    int silentAfterSettling = 0;
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (int block = 0; block < 600; ++block) {
+        const std::vector<float> first = a->Render(1024);
+        ASSERT_EQ(first[0], 1.0f);
+        ASSERT_EQ(first.back(), 2.0f);
+        for (owed += 1024 * 1.001; owed >= 480; owed -= 480) {
+            const std::vector<float> second = b->Render(480);
+            if (block < 100)
+                continue;
+            for (size_t k = 0; k < second.size(); k += 2) {
+                silentAfterSettling += second[k] == 0.0f ? 1 : 0;
+                lowest = std::min({lowest, second[k] - 3.0f, second[k + 1] - 4.0f});
+                highest = std::max({highest, second[k] - 3.0f, second[k + 1] - 4.0f});
+            }
+        }
+    }
+    // The first card's clock alone drives the mixer: it is exactly as far
+    // as that card rendered (the faster second card pulls nothing ahead).
+    EXPECT_EQ(AlChannelGetPosition(fMixer->GetHandle()), int64_t(600) * 1024 * 4 * int64_t(sizeof(float)));
+    // After its buffer filled: region 1's channels, never a gap.
+    EXPECT_EQ(silentAfterSettling, 0);
+    EXPECT_GT(lowest, -0.001f);
+    EXPECT_LT(highest, 0.001f);
+    fMixer = nullptr;
+    a->DetachOutput();
+    b->DetachOutput();
+}
+
+TEST_F(BassVirtualMixerTest, RegionsOnOneOutputStaySampleExact)
+{
+    // Two regions of one card: one clock, nothing resampled, no latency.
+    const TRef<TFakePlaybackDevice> a = Device(QStringLiteral("A"));
+    a->AttachOutput();
+    MakeMixer({TRef<IPlaybackDevice>(a), TRef<IPlaybackDevice>(a)});
+    const std::vector<float> frames = a->Render(4);
+    // Both regions' pairs mix into the card's first region.
+    EXPECT_EQ(frames, (std::vector<float>{4, 6, 4, 6, 4, 6, 4, 6}));
+    fMixer = nullptr;
+    a->DetachOutput();
 }
