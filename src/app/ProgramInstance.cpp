@@ -7,6 +7,7 @@
 #include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallModule.h"
 #include "GUI/Core/CoreGUIModule.h"
+#include "GUI/Core/LayoutSkinModule.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
@@ -138,6 +139,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMixdownModule>());
