@@ -230,11 +230,14 @@ TLayoutDesignerForm::TLayoutDesignerForm(QWidget* iOwner, QWidget* iMainForm, II
     layout->addWidget(fObjects, 1);
 
     auto* numbers = new QGridLayout();
-    const char* const captions[5] = {"Left:", "Top:", "Width:", "Height:", "Z-Order:"};
+    // Mnemonics let the keyboard reach every edit and button.
+    const char* const captions[5] = {"Le&ft:", "&Top:", "&Width:", "&Height:", "&Z-Order:"};
     const char* const names[5] = {"edLeft", "edTop", "edWidth", "edHeight", "edZOrder"};
     for (int i = 0; i < 5; ++i) {
-        numbers->addWidget(new QLabel(Translated(captions[i]), this), i, 0);
+        auto* label = new QLabel(Translated(captions[i]), this);
+        numbers->addWidget(label, i, 0);
         auto* edit = new QLineEdit(this);
+        label->setBuddy(edit);
         edit->setObjectName(QString::fromLatin1(names[i]));
         fEdits[size_t(i)] = edit;
         numbers->addWidget(edit, i, 1);
@@ -262,10 +265,13 @@ TLayoutDesignerForm::TLayoutDesignerForm(QWidget* iOwner, QWidget* iMainForm, II
         const char* Caption;
         void (TLayoutDesignerForm::*Action)();
     } buttons[] = {
-        {"Automatic layout", &TLayoutDesignerForm::AutomaticLayout}, {"Discard layout", &TLayoutDesignerForm::DiscardLayout},
-        {"Save layout", &TLayoutDesignerForm::SaveLayout},           {"Export...", &TLayoutDesignerForm::ExportLayout},
-        {"Import...", &TLayoutDesignerForm::ImportLayout},           {"Save Preset...", &TLayoutDesignerForm::SavePreset},
-        {"Load Preset...", &TLayoutDesignerForm::ChoosePreset},
+        {"&Automatic layout", &TLayoutDesignerForm::AutomaticLayout},
+        {"&Discard layout", &TLayoutDesignerForm::DiscardLayout},
+        {"&Save layout", &TLayoutDesignerForm::SaveLayout},
+        {"&Export...", &TLayoutDesignerForm::ExportLayout},
+        {"&Import...", &TLayoutDesignerForm::ImportLayout},
+        {"Save P&reset...", &TLayoutDesignerForm::SavePreset},
+        {"&Load Preset...", &TLayoutDesignerForm::ChoosePreset},
     };
     auto* buttonGrid = new QGridLayout();
     int n = 0;
@@ -313,7 +319,7 @@ TLayoutDesignerForm::~TLayoutDesignerForm()
 QPushButton* TLayoutDesignerForm::Button(const QString& iCaption) const
 {
     for (QPushButton* button : fButtons)
-        if (button->text() == iCaption)
+        if (QString(button->text()).remove(u'&') == iCaption)
             return button;
     return nullptr;
 }

@@ -165,6 +165,7 @@ public:
     QListWidget* ObjectList() const { return fObjects; }
     QCheckBox* DetachBox() const { return fDetach; }
     QCheckBox* ResizingBox() const { return fResizing; }
+    // By caption without its mnemonic ("Save layout").
     QPushButton* Button(const QString& iCaption) const;
 
 protected:

@@ -241,3 +241,14 @@ TEST_F(LayoutDesignerFormTest, TheDesignersStackingPutsHandlesAboveTheirControl)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutDesignerFormTest, EveryButtonIsThere)
+{
+    for (const char* caption : {"Automatic layout", "Discard layout", "Save layout", "Export...", "Import...",
+                                "Save Preset...", "Load Preset..."})
+        EXPECT_NE(fDesigner->Button(QString::fromLatin1(caption)), nullptr) << caption;
+}
+
+} // namespace
