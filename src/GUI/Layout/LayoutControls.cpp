@@ -4,12 +4,63 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/AutoSaveMemIniFile.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
 #include "GUI/Layout/DetachedScreenObjectContainerForm.h"
 #include "GUI/Layout/LayoutDesignerForm.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+// Paints the picture at the top left and follows the host's size.
+class TLayoutBackground : public QWidget
+{
+public:
+    TLayoutBackground(QWidget* iHost, QImage iImage) : QWidget(iHost), fImage(std::move(iImage))
+    {
+        setObjectName(QStringLiteral("Background"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        iHost->installEventFilter(this);
+        setGeometry(iHost->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* iObject, QEvent* iEvent) override
+    {
+        if (iObject == parentWidget() && iEvent->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent* /*iEvent*/) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, fImage);
+    }
+
+private:
+    QImage fImage;
+};
+
+} // namespace
+
+QWidget* CreateLayoutBackground(QWidget* iHost, const QString& iFileName, const QString& iFolder)
+{
+    const QString path = QDir(iFolder).absoluteFilePath(iFileName);
+    const QByteArray data = ReadFileBytes(path, cMaxImageBytes);
+    QImage image;
+    if (!LoadImageFromBytes(image, data, 0))
+        throw EMessage(QStringLiteral("%1 is no picture or is too large").arg(path));
+    auto* background = new TLayoutBackground(iHost, std::move(image));
+    background->show();
+    background->lower();
+    return background;
+}
 
 TLayoutControls::TLayoutControls(QWidget* iHost, IInstanceData* iInstance)
     : fHost(iHost), fInstance(iInstance)

@@ -30,6 +30,13 @@ class IInstanceData;
 class QWidget;
 class TLayoutDesignerForm;
 
+// The host's background picture: a widget filling the host, lowest of its
+// children. iFileName (relative names resolve in iFolder) is read with the
+// picture caps of the GUI tools, checked before decoding; raises
+// EInOutError when it cannot be read and EMessage when it is no picture or
+// too large. The host owns the widget.
+QWidget* CreateLayoutBackground(QWidget* iHost, const QString& iFileName, const QString& iFolder);
+
 class TLayoutControls
 {
 public:

@@ -161,3 +161,49 @@ TEST_F(LayoutControlsTest, ADetachedControlMovesIntoAContainerWindow)
 }
 
 } // namespace
+
+#include "Foundation/Exceptions.h"
+#include "Foundation/FileTools.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+
+QByteArray PngOf(int iWidth, int iHeight)
+{
+    QImage image(iWidth, iHeight, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(LayoutControlsTest, TheBackgroundPictureIsReadWithinTheCapsAndStaysLowest)
+{
+    fHost.show();
+    const QString folder = fTest.RootFolder() + QStringLiteral("config");
+    fTest.WriteConfigFile(QStringLiteral("back.png"), PngOf(40, 30));
+    QWidget* control = NewControl();
+    QWidget* background = CreateLayoutBackground(&fHost, QStringLiteral("back.png"), folder);
+    EXPECT_EQ(fHost.children().indexOf(background), 0);
+    EXPECT_EQ(background->geometry(), fHost.rect());
+    fHost.resize(700, 600);
+    EXPECT_EQ(background->size(), QSize(700, 600));
+    EXPECT_NE(fHost.children().indexOf(control), 0);
+
+    // A header that claims more pixels than the cap is not decoded.
+    QByteArray huge = PngOf(1, 1);
+    qToBigEndian<quint32>(20000, huge.data() + 16);
+    qToBigEndian<quint32>(20000, huge.data() + 20);
+    fTest.WriteConfigFile(QStringLiteral("huge.png"), huge);
+    EXPECT_THROW(CreateLayoutBackground(&fHost, QStringLiteral("huge.png"), folder), Exception);
+    fTest.WriteConfigFile(QStringLiteral("text.png"), "[Toolbar]\r\nLeft=1\r\n");
+    EXPECT_THROW(CreateLayoutBackground(&fHost, QStringLiteral("text.png"), folder), Exception);
+    EXPECT_THROW(CreateLayoutBackground(&fHost, QStringLiteral("missing.png"), folder), Exception);
+}
+
+} // namespace
