@@ -75,6 +75,7 @@ void RegisterGUIEnumerationTables()
         Register<TToolWindowPlacement>(
             "twc", {"Above Browser", "Below Browser", "Tools window - top", "Tools window - bottom", "Tools window - left",
                     "Tools window - right", "Tools window - middle", "Separate window", "Separate window - always on top"});
+        Register<TToolWindowCapability>("twc");
         Register<TCueEditorOption>("ceo", {"Use \"stutter\" mode while cueing"});
         Register<TSkinMode>("sm", {"Light", "Dark"});
         Register<TShowItemColors>("sic");

@@ -16,7 +16,9 @@
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Windows/BaseToolWindowConfigForm.h"
 #include "GUI/Windows/RemoteControlConsoleForm.h"
+#include "GUI/Windows/TalkTimerToolWindowForm.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
@@ -104,7 +106,11 @@ KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Core GUI")));
     for (const TClass formClass : ItemEditorFormClasses())
         b.Attribute(ProvidesFormAttribute(formClass, 0));
+    // The dialogs of form configuration objects and screen objects.
+    b.Attribute(ProvidesFormAttribute(ClassOf<TFormConfigObjectConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseToolWindowConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRemoteControlConsoleForm>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTalkTimerToolWindowConfigObject>(), 0));
 })
 
 TCoreGUIModule::TCoreGUIModule(IInstanceData* iInstance) : TModule(iInstance)
