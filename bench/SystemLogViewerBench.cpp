@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -85,8 +86,10 @@ void BM_SystemLogViewer_LiveFeed200PerSecond(benchmark::State& ioState)
             probe.start(10);
             // The purge runs as often as the test's seconds allow.
             viewer.PurgeTimer()->setInterval(std::min(10000, seconds * 1000 / 3));
-            while (clock.elapsed() < seconds * 1000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // The event loop waits for events, as the program's does.
+            QEventLoop loop;
+            QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+            loop.exec();
             stop = true;
             feeder.join();
             probe.stop();
