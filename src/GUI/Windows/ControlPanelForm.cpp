@@ -284,8 +284,11 @@ void TControlPanelForm::SaveClicked()
     }
 }
 
-void TControlPanelForm::CancelClicked()
+void TControlPanelForm::CancelClicked() { reject(); }
+
+void TControlPanelForm::reject()
 {
+    // Escape and closing the window ask as Cancel does.
     if (Confirm(Translated("Discard all changes and close?"), false))
-        reject();
+        TBaseInstanceForm::reject();
 }

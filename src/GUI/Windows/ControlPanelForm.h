@@ -78,6 +78,8 @@ public:
     void OkClicked();
     void SaveClicked();
     void CancelClicked();
+    // Asks "Discard all changes and close?" first; changes already applied stay.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* iEvent) override;
