@@ -25,8 +25,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QTime>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -88,10 +93,6 @@ QList<TClass> ActionFormClasses()
 
 KV_DEFINE_CLASS(TBaseActionConfigForm, [](TClassInfoBuilder<TBaseActionConfigForm>& b) {
     b.Attribute(SupportsObjectAttribute(IAction::InterfaceID()));
-    b.Field("fTimeOffsetEdit", &TBaseActionConfigForm::fTimeOffsetEdit,
-            LinkToAttribute(QStringLiteral("TimeOffset"), QString(), 0));
-    b.Field("fPlaylistEdit", &TBaseActionConfigForm::fPlaylistEdit,
-            LinkToAttribute(QStringLiteral("Playlist"), QString(), 0));
     b.Field("fTitleEdit", &TBaseActionConfigForm::fTitleEdit, LinkToAttribute(QStringLiteral("Title"), QString(), 0));
     b.Field("fRetryCountEdit", &TBaseActionConfigForm::fRetryCountEdit,
             LinkToAttribute(QStringLiteral("RetryCount"), QString(), 0));
@@ -114,18 +115,27 @@ TBaseActionConfigForm::TBaseActionConfigForm(QWidget* iOwner, IInterface* iConte
         item->setCheckState(Qt::Unchecked);
     }
     options->addWidget(fOptionList);
+    auto* timeGroup = new QGroupBox(Translated("Time Adjustment"), fOptionsPage);
+    auto* timeLayout = new QHBoxLayout(timeGroup);
+    timeLayout->addWidget(new QLabel(Translated("While executing the action, adjust the internal clock by"), timeGroup));
+    fTimeOffsetEdit = new QTimeEdit(timeGroup);
+    fTimeOffsetEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    timeLayout->addWidget(fTimeOffsetEdit);
+    fForwardButton = new QRadioButton(Translated("forward"), timeGroup);
+    fBackwardButton = new QRadioButton(Translated("backward"), timeGroup);
+    fForwardButton->setChecked(true);
+    timeLayout->addWidget(fForwardButton);
+    timeLayout->addWidget(fBackwardButton);
+    options->addWidget(timeGroup);
     auto* form = new QFormLayout;
-    fTimeOffsetEdit = SpinBox(-86400, 86400, fOptionsPage);
-    form->addRow(Translated("Time adjustment (s):"), fTimeOffsetEdit);
-    fPlaylistEdit = SpinBox(-1, 31, fOptionsPage);
-    fPlaylistEdit->setSpecialValueText(Translated("(default)"));
-    form->addRow(Translated("Affected playlist:"), fPlaylistEdit);
+    fPlaylistCombo = new QComboBox(fOptionsPage);
+    form->addRow(Translated("Affected Playlist"), fPlaylistCombo);
     fTitleEdit = new QLineEdit(fOptionsPage);
-    form->addRow(Translated("Custom title:"), fTitleEdit);
+    form->addRow(Translated("Custom Title"), fTitleEdit);
     fRetryCountEdit = SpinBox(0, 100, fOptionsPage);
-    form->addRow(Translated("Retry count:"), fRetryCountEdit);
+    form->addRow(Translated("Number of attempts:"), fRetryCountEdit);
     fRetryDelayEdit = SpinBox(0, 3600, fOptionsPage);
-    form->addRow(Translated("Retry delay (s):"), fRetryDelayEdit);
+    form->addRow(Translated("Delay between attempts:"), fRetryDelayEdit);
     options->addLayout(form);
     fTabs->addTab(fOptionsPage, Translated("Options"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -145,10 +155,35 @@ void TBaseActionConfigForm::AddPage(QWidget* iPage, const QString& iCaption)
 void TBaseActionConfigForm::DoLoad(IInterface* iObject)
 {
     TBaseConfigForm::DoLoad(iObject);
-    const TActionOptions options = QueryForced<IAction>(iObject)->GetOptions();
+    const TRef<IAction> action = QueryForced<IAction>(iObject);
+    const TActionOptions options = action->GetOptions();
     for (int row = 0; row < fOptionList->count(); ++row)
         fOptionList->item(row)->setCheckState(options.Contains(static_cast<TActionOption>(row)) ? Qt::Checked
                                                                                                : Qt::Unchecked);
+    setWindowTitle(Translated("Configure Action - %1").arg(action->GetCaption()));
+
+    // |offset| as a time of day; a day or more cannot be shown and is capped.
+    const qint32 offset = action->GetTimeOffset();
+    const qint64 magnitude = std::min<qint64>(std::abs(qint64(offset)), 86399);
+    fBackwardButton->setChecked(offset < 0);
+    fForwardButton->setChecked(offset >= 0);
+    fTimeOffsetEdit->setTime(QTime(0, 0).addSecs(int(magnitude)));
+
+    fPlaylistCombo->clear();
+    fPlaylistCombo->addItem(Translated("Default playlist"), -1);
+    const int count = std::clamp(Instance() ? Instance()->GetPlayoutConfig().PlaybackControlCount : 0, 0,
+                                 cMaxPlaylistCount);
+    for (int p = 1; p <= count; ++p)
+        fPlaylistCombo->addItem(Translated("Playlist %1").arg(p), p - 1);
+    // A playlist beyond the configured ones gets an entry of its own, so
+    // saving keeps it rather than storing "no selection".
+    const qint32 playlist = action->GetPlaylist();
+    int index = fPlaylistCombo->findData(playlist);
+    if (index < 0 && playlist >= 0) {
+        fPlaylistCombo->addItem(Translated("Playlist %1").arg(qint64(playlist) + 1), playlist);
+        index = fPlaylistCombo->count() - 1;
+    }
+    fPlaylistCombo->setCurrentIndex(std::max(index, 0));
 }
 
 void TBaseActionConfigForm::DoSave(IInterface* iObject)
@@ -159,7 +194,12 @@ void TBaseActionConfigForm::DoSave(IInterface* iObject)
         if (fOptionList->item(row)->checkState() == Qt::Checked)
             options.Include(static_cast<TActionOption>(row));
     }
-    QueryForced<IAction>(iObject)->SetOptions(options);
+    const TRef<IAction> action = QueryForced<IAction>(iObject);
+    action->SetOptions(options);
+    // Whole seconds of the picker (it shows no fractions, so no rounding is left).
+    const qint32 seconds = qint32(QTime(0, 0).secsTo(fTimeOffsetEdit->time()));
+    action->SetTimeOffset(fBackwardButton->isChecked() ? -seconds : seconds);
+    action->SetPlaylist(fPlaylistCombo->currentIndex() < 0 ? -1 : fPlaylistCombo->currentData().toInt());
 }
 
 // ---- TBaseFileActionConfigForm ----

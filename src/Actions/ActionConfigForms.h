@@ -2,9 +2,10 @@
 
 // The configuration forms of actions:
 // - TBaseActionConfigForm: the tab "Options" every action has: the
-//   options, the time adjustment, the affected playlist (-1 the default
-//   one), a custom title, and the retry count and delay. Action forms add
-//   their tabs in front of it.
+//   options, the time adjustment (a time of day with "forward" or
+//   "backward"), the affected playlist ("Default playlist" is -1, then
+//   "Playlist 1" ...), a custom title, and the retry count and delay.
+//   Action forms add their tabs in front of it.
 // - TExecuteCommandActionConfigForm, TDownloadFileActionConfigForm,
 //   TURLActionConfigForm and TStreamActionConfigForm: the forms of the
 //   command, download, URL and stream actions.
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 
 class TBaseActionConfigForm : public TBaseConfigForm
 {
@@ -31,6 +33,10 @@ public:
     QWidget* OptionsPage() const { return fOptionsPage; }
     QListWidget* OptionList() const { return fOptionList; }
     QLineEdit* TitleEdit() const { return fTitleEdit; }
+    QTimeEdit* TimeOffsetEdit() const { return fTimeOffsetEdit; }
+    QRadioButton* ForwardButton() const { return fForwardButton; }
+    QRadioButton* BackwardButton() const { return fBackwardButton; }
+    QComboBox* PlaylistCombo() const { return fPlaylistCombo; }
 
 protected:
     void DoLoad(IInterface* iObject) override;
@@ -42,8 +48,10 @@ private:
     QTabWidget* fTabs = nullptr;
     QWidget* fOptionsPage = nullptr;
     QListWidget* fOptionList = nullptr;
-    QSpinBox* fTimeOffsetEdit = nullptr;
-    QSpinBox* fPlaylistEdit = nullptr;
+    QTimeEdit* fTimeOffsetEdit = nullptr;
+    QRadioButton* fForwardButton = nullptr;
+    QRadioButton* fBackwardButton = nullptr;
+    QComboBox* fPlaylistCombo = nullptr;
     QLineEdit* fTitleEdit = nullptr;
     QSpinBox* fRetryCountEdit = nullptr;
     QSpinBox* fRetryDelayEdit = nullptr;

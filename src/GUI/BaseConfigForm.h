@@ -54,6 +54,14 @@ public:
     using TSingleAttribute::TSingleAttribute;
 };
 
+// Marks a page class that the running instance's Control Panel can show;
+// other pages only exist in the configuration program.
+class RuntimeConfigPageAttribute : public TCustomAttribute
+{
+public:
+    RuntimeConfigPageAttribute() = default;
+};
+
 class TBaseConfigForm : public TBaseInstanceForm
 {
     KV_CLASS(TBaseConfigForm, TBaseInstanceForm)
@@ -156,6 +164,8 @@ class TBaseConfigPageForm : public QWidget
     KV_ROOT_CLASS(TBaseConfigPageForm)
 
 public:
+    using TVirtualConstructor = TBaseConfigPageForm*(QWidget* iParent, IInstanceData* iInstance);
+
     TBaseConfigPageForm(QWidget* iParent, IInstanceData* iInstance);
     ~TBaseConfigPageForm() override;
 

@@ -16,6 +16,9 @@ KV_ENUM(TToolWindowPlacement, quint8, twcBrowserTop, twcBrowserBottom, twcToolsW
         twcToolsWindowLeft, twcToolsWindowRight, twcToolsWindowFill, twcSeparateWindow, twcSeparateWindowTop)
 using TToolWindowPositions = TSet<TToolWindowPlacement>;
 
+KV_ENUM(TToolWindowCapability, quint8, twcAutoHide, twcExecuteCommand)
+using TToolWindowCapabilities = TSet<TToolWindowCapability>;
+
 KV_ENUM(TCueEditorOption, quint8, ceoStutter)
 using TCueEditorOptions = TSet<TCueEditorOption>;
 

@@ -6,6 +6,7 @@
 
 KV_DEFINE_CLASS(TLogInterfacesConfigPageForm, [](TClassInfoBuilder<TLogInterfacesConfigPageForm>& b) {
     b.Attribute(ConfigPathAttribute(QStringLiteral("Logging")));
+    b.Attribute(RuntimeConfigPageAttribute());
 })
 
 TLogInterfacesConfigPageForm::TLogInterfacesConfigPageForm(QWidget* iParent, IInstanceData* iInstance)

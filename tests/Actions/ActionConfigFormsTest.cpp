@@ -38,6 +38,40 @@ TEST_F(ActionConfigFormsTest, TheCommandFormLoadsAndSavesTheCommandAndTheOptions
     EXPECT_EQ(action->GetPlaylist(), 2);
 }
 
+TEST_F(ActionConfigFormsTest, TheTimeAdjustmentAndThePlaylistLoadAndSaveBack)
+{
+    TPlayoutConfig playout = fInstance.GetPlayoutConfig();
+    playout.PlaybackControlCount = 2;
+    fInstance.SetPlayoutConfig(playout);
+    const TRef<TExecuteCommandAction> action = MakeInstanceObject<TExecuteCommandAction>(&fInstance);
+    action->SetTimeOffset(-90);
+    action->SetPlaylist(1);
+    TExecuteCommandActionConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(action.Get());
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Configure Action - ")));
+    EXPECT_EQ(form.TimeOffsetEdit()->time(), QTime(0, 1, 30));
+    EXPECT_TRUE(form.BackwardButton()->isChecked());
+    ASSERT_EQ(form.PlaylistCombo()->count(), 3);
+    EXPECT_EQ(form.PlaylistCombo()->itemText(0), QStringLiteral("Default playlist"));
+    EXPECT_EQ(form.PlaylistCombo()->currentText(), QStringLiteral("Playlist 2"));
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetTimeOffset(), -90);
+    EXPECT_EQ(action->GetPlaylist(), 1);
+
+    form.ForwardButton()->setChecked(true);
+    form.PlaylistCombo()->setCurrentIndex(0);
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetTimeOffset(), 90);
+    EXPECT_EQ(action->GetPlaylist(), -1);
+
+    // A playlist beyond the configured ones is shown and kept, never lost.
+    action->SetPlaylist(7);
+    form.Load(action.Get());
+    EXPECT_EQ(form.PlaylistCombo()->currentText(), QStringLiteral("Playlist 8"));
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetPlaylist(), 7);
+}
+
 TEST_F(ActionConfigFormsTest, AStreamDurationIsTypedAsATime)
 {
     const TRef<TPlayStreamAction> action = MakeInstanceObject<TPlayStreamAction>(&fInstance);

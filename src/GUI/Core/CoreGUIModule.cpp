@@ -8,6 +8,7 @@
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/Browsers/BrowserTypes.h"
+#include "GUI/MainWindow/GUIMainWindows.h"
 #include "GUI/Caches/AlbumArtService.h"
 #include "GUI/Caches/PeakDataService.h"
 #include "GUI/CueDataItemConfigForms.h"
@@ -16,6 +17,9 @@
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Windows/BaseToolWindowConfigForm.h"
+#include "GUI/Windows/RemoteControlConsoleForm.h"
+#include "GUI/Windows/TalkTimerToolWindowForm.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
@@ -103,6 +107,13 @@ KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Core GUI")));
     for (const TClass formClass : ItemEditorFormClasses())
         b.Attribute(ProvidesFormAttribute(formClass, 0));
+    // The dialogs of form configuration objects and screen objects.
+    b.Attribute(ProvidesFormAttribute(ClassOf<TFormConfigObjectConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseToolWindowConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRemoteControlConsoleForm>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TTalkTimerToolWindowConfigObject>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("config"), ClassOf<TConfigMainWindow>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("tag"), ClassOf<TTagMainWindow>(), 0));
 })
 
 TCoreGUIModule::TCoreGUIModule(IInstanceData* iInstance) : TModule(iInstance)

@@ -1,5 +1,7 @@
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 
+#include "GUI/PlaybackTreeView/PlaybackTreeViewAccessibility.h"
+
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/ExpandVariables.h"
@@ -142,6 +144,7 @@ TPlaybackTreeView::TPlaybackTreeView(QWidget* iOwner, IPlaybackControl* iPlaybac
       fPlaybackControl(iPlaybackControl), fPlaylist(Query<IPlaylist>(iPlaybackControl))
 {
     setObjectName(QStringLiteral("TPlaybackTreeView"));
+    InstallPlaybackTreeViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -368,6 +371,7 @@ void TPlaybackTreeView::SetFocusedNode(PPlaylistNodeData iNode)
     RepaintNode(fFocusedNode);
     fFocusedNode = iNode;
     RepaintNode(fFocusedNode);
+    NotifyAccessibleFocus(this);
 }
 
 void TPlaybackTreeView::SetSelected(PPlaylistNodeData iNode, bool iSelected)

@@ -300,6 +300,10 @@ public:
     QString AutoCommentFormat() const { return fAutoCommentFormat; }
     QString RampSeparator() const { return fRampSeparator; }
     QString AccessibilityFormat() const { return fAccessibilityFormat; }
+    // What a screen reader says for a row: an item row's text expanded from
+    // AccessibilityFormat, "Underrun" for an underrun row, empty for none
+    // (PlaybackTreeViewAccessibility.cpp).
+    QString GetAccessibilityText(const TPlaylistNodeData* iNode) const;
     TPlaylistItemTypes DeleteConfirmationItemTypes() const { return fDeleteConfirmationItemTypes; }
     QTimer* UpdateTimer() const { return fUpdateTimer; }
     const QList<TPlayerPaintInfo>& PlayerPaintInfo() const { return fPlayerInfo; }

@@ -1,8 +1,11 @@
 #pragma once
 
 // TBaseHelperWindowForm: the base of the program's small helper windows (a
-// tool bar above a main panel). UserTaskAttribute names the user task a
-// window needs, when it needs one.
+// tool bar above a main panel): top-level windows with a task-bar button of
+// their own and no owner window, which keep their position under their
+// class ID (ClassIDAttribute, else the class name) unless a
+// PreferencesSectionAttribute names another section. UserTaskAttribute
+// names the user task a window needs, when it needs one.
 //
 // GUI thread only.
 
@@ -25,6 +28,14 @@ class TBaseHelperWindowForm : public TBaseInstanceForm
 public:
     TBaseHelperWindowForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
     ~TBaseHelperWindowForm() override;
+
+    // The class's user task; utNone without one.
+    static TUserTask GetUserTask(TClass iClass);
+    TUserTask GetUserTask() const { return GetUserTask(&ClassInfo()); }
+    // Whether the window may be offered for the instance: the class's user
+    // task is allowed (always without one).
+    static bool IsAvailable(TClass iClass, IInstanceData* iInstance);
+    QString GetPreferencesSection() const override;
 
     QToolBar* ToolBar() const { return fToolBar; }
     QWidget* MainPanel() const { return fMainPanel; }

@@ -8,6 +8,7 @@
 
 KV_DEFINE_CLASS(TNotificationScriptsConfigPageForm, [](TClassInfoBuilder<TNotificationScriptsConfigPageForm>& b) {
     b.Attribute(ConfigPathAttribute(QStringLiteral("Background Scripts")));
+    b.Attribute(RuntimeConfigPageAttribute());
 })
 
 TNotificationScriptsConfigPageForm::TNotificationScriptsConfigPageForm(QWidget* iParent, IInstanceData* iInstance)

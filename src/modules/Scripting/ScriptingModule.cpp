@@ -14,6 +14,7 @@
 #include "modules/Scripting/ScriptingRESTPlugin.h"
 #include "modules/Scripting/ScriptingRESTTypesBinding.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
+#include "scripting/CoreGUINotificationScriptPlugin.h"
 #include "scripting/KestrovaScript.h"
 #include "scripting/NotificationScript.h"
 #include "scripting/ScriptDatabase.h"
@@ -29,6 +30,7 @@ KV_DEFINE_CLASS(TScriptingModule, [](TClassInfoBuilder<TScriptingModule>& b) {
     b.Attribute(MessageQueueTypeAttribute(mqtThread));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRunScriptAction>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TNotificationScript>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TCoreGUINotificationScriptPlugin>(), 0));
     // A database kind: its objects are made by the database list's factory.
     b.Attribute(ProvidesClassAttribute(ClassOf<TScriptDatabase>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TScriptingRESTPlugin>(), 0));

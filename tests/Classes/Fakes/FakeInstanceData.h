@@ -53,7 +53,7 @@ public:
     {
         return fDispatcherOverride ? fDispatcherOverride : &fDispatcher;
     }
-    ISystemLog* GetSystemLog() const override { return &fSystemLog; }
+    ISystemLog* GetSystemLog() const override { return fSystemLogOverride ? fSystemLogOverride : &fSystemLog; }
     ILogger* GetLogger() const override { return fLogger; }
     IRecycleBinPlaylist* GetRecycleBin() const override { return fRecycleBin; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
@@ -125,6 +125,8 @@ public:
 
     TMessageDispatcher& Dispatcher() const { return fDispatcher; }
     TFakeSystemLog& SystemLog() const { return fSystemLog; }
+    // Another system log in place of the recording one (null: the recording one again).
+    void SetSystemLog(ISystemLog* iValue) { fSystemLogOverride = iValue; }
     // Not owned: the test keeps them alive while the instance uses them.
     void SetConfig(IConfiguration* iConfig) { fConfig = iConfig; }
     // With a trailing path delimiter.
@@ -209,6 +211,7 @@ private:
     bool fTasksAllowed = true;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;
+    ISystemLog* fSystemLogOverride = nullptr;
     // Declared last: its delay thread stops before the log goes.
     mutable TMessageDispatcher fDispatcher;
 };

@@ -12,6 +12,8 @@
 //   select i .. selects those rows, the first one focused ("OK")
 //   underrun i  gives item i an underrun, so a row stands above it ("OK")
 //   hover       "HOVER 1" while a drag the grid takes is over it, else "HOVER 0"
+//   artist i A  sets item i's artist ("OK")
+//   focus       activates the window and focuses the grid ("OK" once it has the focus)
 //   quit
 
 #include "Classes/Config/EnumerationTables.h"
@@ -180,6 +182,26 @@ int main(int argc, char** argv)
                 control->GetMetadata(words.value(1).toInt())->SetCalculatedDuration(cdtUnderrun, 30);
                 grid->RefreshUnderrunRows();
                 Answer(QStringLiteral("OK"));
+            } else if (command == QLatin1String("artist")) {
+                control->GetItem(words.value(1).toInt())->SetArtist(words.mid(2).join(u' '));
+                grid->RefreshRows();
+                Answer(QStringLiteral("OK"));
+            } else if (command == QLatin1String("focus")) {
+                window->activateWindow();
+                grid->setFocus();
+                QTimer::singleShot(0, grid, [grid] {
+                    auto* poll = new QTimer(grid);
+                    QObject::connect(poll, &QTimer::timeout, grid, [grid, poll] {
+                        if (!grid->hasFocus()) {
+                            grid->window()->activateWindow();
+                            grid->setFocus();
+                            return;
+                        }
+                        poll->deleteLater();
+                        Answer(QStringLiteral("OK"));
+                    });
+                    poll->start(50);
+                });
             } else if (command == QLatin1String("hover")) {
                 Answer(QStringLiteral("HOVER %1").arg(grid->Hovered ? 1 : 0));
             }

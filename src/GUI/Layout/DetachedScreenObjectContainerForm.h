@@ -1,0 +1,27 @@
+#pragma once
+
+// TDetachedScreenObjectContainerForm: the top-level window that holds a
+// control of the free-layout main window that its layout detaches. It has
+// its own task-bar entry, the caption "Kestrova", and the user cannot close
+// it (the close request and Alt+F4 are ignored); it goes with the window
+// that made it.
+//
+// GUI thread only.
+
+#include "GUI/Windows/BaseInstanceForm.h"
+
+class QCloseEvent;
+class QKeyEvent;
+
+class TDetachedScreenObjectContainerForm : public TBaseInstanceForm
+{
+    KV_CLASS(TDetachedScreenObjectContainerForm, TBaseInstanceForm)
+
+public:
+    TDetachedScreenObjectContainerForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TDetachedScreenObjectContainerForm() override;
+
+protected:
+    void closeEvent(QCloseEvent* iEvent) override;
+    void keyPressEvent(QKeyEvent* iEvent) override;
+};
