@@ -230,7 +230,9 @@ protected:
         TRef<IPersistentStorage> Reply;
 
         QString Parameter(const QString& iName) const { return Parameters->GetValue(iName); }
-        // A line "name=..." or "name" is there.
+        // A line "name=..." is there.
+        bool HasLine(const QString& iName) const;
+        // A line "name=..." or a flag "name" is there.
         bool HasParameter(const QString& iName) const;
     };
 
@@ -304,8 +306,11 @@ private:
     void ServeItemFile(TRouteContext& ioContext, const QString& iFilename);
     void ServeNameList(TRouteContext& ioContext, bool iArtists);
 
-    // The statement time-out of a remote request, and its row cap.
-    void CheckRemoteRowLimit(const TRouteContext& ioContext, const QString& iTable);
+    // A remote request's list may hold at most RemoteRowLimit items.
+    void CheckRemoteRowLimit(const QString& iTable);
+    // The search query of a smart folder's configuration text; null for
+    // a text that cannot be read.
+    TRef<IItemSearchQuery> SmartFolderQuery(const QString& iConfig);
 
     // The request being answered (DoProcessRequest); null between requests.
     const TDBRequest* fCurrentRequest = nullptr;
