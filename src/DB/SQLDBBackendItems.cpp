@@ -628,14 +628,16 @@ void TSQLDBBackend::SaveItem(qint32 iID, const IPersistentObject* iDocument)
     update->SetStringByName(QStringLiteral("artist"), item->GetArtist());
     SetOptionalString(*update, QStringLiteral("type"), TEnum<TPlaylistItemType>::ToKey(item->GetItemType()),
                       item->GetItemType() == pitUnknown);
-    SetOptionalFloat(*update, QStringLiteral("fadeduration"), item->GetFadeDuration(),
-                     !playable || item->GetFadeDuration() <= 0);
+    const double fade = playable ? item->GetFadeDuration() : 0;
+    SetOptionalFloat(*update, QStringLiteral("fadeduration"), fade, fade <= 0);
     update->SetStringByName(QStringLiteral("endtype"), item->GetEndType());
     SetOptionalString(*update, QStringLiteral("color"), ColorToHTML(item->GetColor()), item->GetColor() == clNone);
-    SetOptionalFloat(*update, QStringLiteral("amplification"), item->GetAmplification(),
-                     !playable || item->GetAmplification() == 0);
-    SetOptionalFloat(*update, QStringLiteral("pitch"), item->GetPitch(), !cueable || item->GetPitch() == 0);
-    SetOptionalFloat(*update, QStringLiteral("tempo"), item->GetTempo(), !cueable || item->GetTempo() == 0);
+    const double amplification = playable ? item->GetAmplification() : 0;
+    SetOptionalFloat(*update, QStringLiteral("amplification"), amplification, amplification == 0);
+    const double pitch = cueable ? item->GetPitch() : 0;
+    SetOptionalFloat(*update, QStringLiteral("pitch"), pitch, pitch == 0);
+    const double tempo = cueable ? item->GetTempo() : 0;
+    SetOptionalFloat(*update, QStringLiteral("tempo"), tempo, tempo == 0);
     SetOptionalString(*update, QStringLiteral("externalid"), item->GetExternalID(), item->GetExternalID().isEmpty());
     if (location.HasStorage)
         update->SetIntByName(QStringLiteral("storage"), location.Storage);

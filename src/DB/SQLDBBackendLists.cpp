@@ -532,6 +532,16 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     const QStringList words = SplitSearchWords(term);
     if (words.isEmpty())
         return;
+    // SQLite's trigram index narrows the candidates of runs it can serve
+    // (three characters or more, no LIKE wildcards); the LIKE decides.
+    bool trigramIndex = false;
+    if (fSettings.ServerType == stSQLite) {
+        const TRef<ISQLResultSet> rows =
+            fConnection
+                ->PrepareStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='items_fts'"))
+                ->ExecuteQueryPrepared();
+        trigramIndex = rows->Next();
+    }
     // One group: the run compared with artist, title and external ID, or the ID.
     QList<QPair<QString, QString>> bindings; // name, value
     QList<QPair<QString, qint64>> idBindings;
@@ -545,8 +555,14 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
         bindings.append({QStringLiteral("term") + k, iContains ? u'%' + iText + u'%' : iText + u'%'});
         idBindings.append({QStringLiteral("id") + k, id});
         const QString param = QStringLiteral(":term") + k;
-        return QStringLiteral("(i.artist") + comparison + param + QStringLiteral(" OR i.title") + comparison + param
-               + QStringLiteral(" OR i.externalid") + comparison + param + QStringLiteral(" OR i.idx=:id") + k + u')';
+        const QString fields = QStringLiteral("i.artist") + comparison + param + QStringLiteral(" OR i.title")
+                               + comparison + param + QStringLiteral(" OR i.externalid") + comparison + param;
+        if (trigramIndex && iText.size() >= 3 && !iText.contains(u'%') && !iText.contains(u'_')) {
+            bindings.append({QStringLiteral("fts") + k, u'"' + iText + u'"'});
+            return QStringLiteral("((i.idx IN (SELECT rowid FROM items_fts WHERE items_fts MATCH :fts") + k
+                   + QStringLiteral(") AND (") + fields + QStringLiteral(")) OR i.idx=:id") + k + u')';
+        }
+        return u'(' + fields + QStringLiteral(" OR i.idx=:id") + k + u')';
     };
     const auto bind = [&](ISQLPreparedStatement& ioStatement) {
         for (const auto& binding : std::as_const(bindings))

@@ -16,6 +16,7 @@
 #include "Classes/Objects/Factory.h"
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Playlists/ItemSearchQuery.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,11 @@ public:
         BuildEnumerationTables();
         RegisterPlaylistItemEnumerations();
         InitializeSharedMessageDispatchers();
-        fFactory = std::make_unique<TFactory>(&fInstance, FakeItemFactoryConstructors());
+        TFactoryConstructors constructors = FakeItemFactoryConstructors();
+        constructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
+            return MakeInstanceObject<TItemSearchQuery>(iInstance);
+        };
+        fFactory = std::make_unique<TFactory>(&fInstance, constructors);
         fInstance.SetFactory(fFactory.get());
         RegisterPlaylistItemClasses(*fFactory);
     }
