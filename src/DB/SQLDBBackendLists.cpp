@@ -10,6 +10,8 @@
 #include "DB/DBExceptions.h"
 #include "DB/DBItemLocation.h"
 #include "DB/DBItemSearchSQL.h"
+#include "DB/DBSmartFolderConfig.h"
+#include "Foundation/SXMLDocument.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Foundation/DateTimeTools.h"
@@ -648,19 +650,23 @@ bool TSQLDBBackend::IsSmartFolder(qint32 iFolder, qint32 iStation)
 
 TRef<IItemSearchQuery> TSQLDBBackend::SmartFolderQuery(const QString& iConfig)
 {
-    if (iConfig.trimmed().isEmpty())
+    const QString text = iConfig.trimmed();
+    if (text.isEmpty())
         return {};
     try {
-        const TRef<IPersistentStorage> document = JSONToPersistentStorage(iConfig);
-        if (!document || document->GetType() != ptObject)
-            return {};
-        TRef<IPersistentObject> search;
-        if (!document->AsObject()->FindObject(QStringLiteral("SearchQuery"), search))
-            return {};
-        const TRef<IItemSearchQuery> query = FactoryOf(Instance()).CreateItemSearchQuery(QString());
-        query->Load(search.Get());
-        return query;
-    } catch (const Exception&) {
+        const TRef<TDBSmartFolderConfig> config = MakeInstanceObject<TDBSmartFolderConfig>(Instance());
+        if (text.startsWith(u'{')) {
+            config->Load(JSONToPersistentStorage(text).Get());
+        } else {
+            const TRef<ISXMLDocument> document = CreateXMLDoc();
+            document->SetXML(text);
+            const TRef<ISXMLNode> root = document->GetDocumentElement();
+            if (!root)
+                return {};
+            config->LoadFromXML(root.Get());
+        }
+        return config->GetSearchQuery();
+    } catch (const std::exception&) {
         // An unreadable configuration makes an ordinary folder.
         return {};
     }

@@ -3,6 +3,7 @@
 // including the same results with and without the search indices.
 
 #include "DB/DBItemSearchSQL.h"
+#include "DB/DBSmartFolderConfig.h"
 #include "DB/SQLDBBackend.h"
 #include "DB/SQLStatementDialect.h"
 #include "DB/Support/TestItemLibrary.h"
@@ -375,15 +376,13 @@ TEST_P(SQLDBBackendListsTest, RecursiveFoldersTakeSmartSubfoldersBySearch)
     fLibrary.Link(inChild, child);
     // The smart folder's own links do not count.
     fLibrary.Link(inTop, smart);
-    const TRef<IItemSearchQuery> query = MakeInstanceObject<TItemSearchQuery>(&fLibrary.Environment().Instance());
-    query->SetTerm(QStringLiteral("smartly"));
-    const TRef<IPersistentObject> config = CreatePersistentObject();
-    config->SetObject(QStringLiteral("SearchQuery"), query->Save(0));
+    const TRef<TDBSmartFolderConfig> config = MakeInstanceObject<TDBSmartFolderConfig>(&fLibrary.Environment().Instance());
+    config->GetSearchQuery()->SetTerm(QStringLiteral("smartly"));
     const TRef<ISQLPreparedStatement> insert = fLibrary.Database().Raw().PrepareStatement(
         QStringLiteral("INSERT INTO folder_config (station, folder, name, value) VALUES (1, :folder, "
                        "'SmartFolderConfig', :value)"));
     insert->SetIntByName(QStringLiteral("folder"), smart);
-    insert->SetStringByName(QStringLiteral("value"), config->AsJSon(false, false));
+    insert->SetStringByName(QStringLiteral("value"), config->GetXML(false));
     insert->ExecuteUpdatePrepared();
 
     const auto list = [&](const QStringList& iParameters) {
