@@ -616,21 +616,23 @@ void TSQLDBBackend::SaveItem(qint32 iID, const IPersistentObject* iDocument)
         "endtype=:endtype, color=:color, amplification=:amplification, pitch=:pitch, tempo=:tempo, "
         "externalid=:externalid, storage=:storage, filename=:filename, options=:options, level_peak=:level_peak, "
         "level_truepeak=:level_truepeak, level_loudness=:level_loudness, updated=:updated WHERE idx=:idx"));
-    update->SetStringByName(QStringLiteral("title"), item->GetTitle());
+    // Empty texts are stored as empty, not NULL.
+    const auto text = [](const QString& iValue) { return iValue.isNull() ? QStringLiteral("") : iValue; };
+    update->SetStringByName(QStringLiteral("title"), text(item->GetTitle()));
     update->SetFloatByName(QStringLiteral("duration"), item->GetEffectivePlaybackDuration());
     update->SetFloatByName(QStringLiteral("totalduration"), item->GetDuration());
-    update->SetMemoByName(QStringLiteral("comment"), item->GetComment());
+    update->SetMemoByName(QStringLiteral("comment"), text(item->GetComment()));
     update->SetStringByName(QStringLiteral("xmltype"), item->GetObjectClassID());
     if (emptyXML)
         update->SetNullByName(QStringLiteral("xmldata"), SQLConnection::ftMemo);
     else
         update->SetMemoByName(QStringLiteral("xmldata"), document->GetXML(false));
-    update->SetStringByName(QStringLiteral("artist"), item->GetArtist());
+    update->SetStringByName(QStringLiteral("artist"), text(item->GetArtist()));
     SetOptionalString(*update, QStringLiteral("type"), TEnum<TPlaylistItemType>::ToKey(item->GetItemType()),
                       item->GetItemType() == pitUnknown);
     const double fade = playable ? item->GetFadeDuration() : 0;
     SetOptionalFloat(*update, QStringLiteral("fadeduration"), fade, fade <= 0);
-    update->SetStringByName(QStringLiteral("endtype"), item->GetEndType());
+    update->SetStringByName(QStringLiteral("endtype"), text(item->GetEndType()));
     SetOptionalString(*update, QStringLiteral("color"), ColorToHTML(item->GetColor()), item->GetColor() == clNone);
     const double amplification = playable ? item->GetAmplification() : 0;
     SetOptionalFloat(*update, QStringLiteral("amplification"), amplification, amplification == 0);

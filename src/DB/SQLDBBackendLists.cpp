@@ -89,10 +89,22 @@ double ParseTimeValue(const QString& iText)
     return isNumber && std::isfinite(value) ? value : 0;
 }
 
+// The facade sends condition keys in lower case ("startswith"): keys are
+// compared without letter case.
 template <class E>
 E ConditionParameter(const IStrings* iParameters, const QString& iName, E iDefault)
 {
-    return TEnum<E>::FromKeyDef(iParameters->GetValue(iName), iDefault);
+    const QString key = iParameters->GetValue(iName);
+    if (key.isEmpty())
+        return iDefault;
+    for (int ordinal = 0; ordinal < 64; ++ordinal) {
+        E value{};
+        if (!TEnum<E>::TryFromOrd(ordinal, value))
+            break;
+        if (TEnum<E>::ToKey(value).compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return iDefault;
 }
 
 // Inserts the IDs into iTable, cBatch per statement.

@@ -715,7 +715,8 @@ void TSQLDBBackend::ServeItems(TRouteContext& ioContext)
                               ioContext.StationNumber);
         } else if (ioContext.HasLine(QStringLiteral("artist"))) {
             run(QStringLiteral("SELECT DISTINCT idx FROM items WHERE artist=:artist"), [&](ISQLPreparedStatement& s) {
-                s.SetStringByName(QStringLiteral("artist"), ioContext.Parameter(QStringLiteral("artist")));
+                // An empty value is the empty text, never NULL.
+                s.SetStringByName(QStringLiteral("artist"), QStringLiteral("") + ioContext.Parameter(QStringLiteral("artist")));
             });
         } else if (!attribute.isEmpty()) {
             const QString value = ioContext.Parameter(QStringLiteral("value"));
@@ -736,7 +737,8 @@ void TSQLDBBackend::ServeItems(TRouteContext& ioContext)
                 [&](ISQLPreparedStatement& s) { s.SetIntByName(QStringLiteral("storage"), PathNumber(storage.trimmed())); });
         } else if (ioContext.HasLine(QStringLiteral("externalid"))) {
             run(QStringLiteral("SELECT DISTINCT idx FROM items WHERE externalid=:externalid"), [&](ISQLPreparedStatement& s) {
-                s.SetStringByName(QStringLiteral("externalid"), ioContext.Parameter(QStringLiteral("externalid")));
+                s.SetStringByName(QStringLiteral("externalid"),
+                                  QStringLiteral("") + ioContext.Parameter(QStringLiteral("externalid")));
             });
         } else if (const QString type = ioContext.Parameter(QStringLiteral("type")); !type.isEmpty()) {
             TPlaylistItemType itemType = pitUnknown;

@@ -152,6 +152,15 @@ public:
         fDatabase.Execute(QStringLiteral("INSERT INTO item_folders (item, folder) VALUES (%1, %2)").arg(iItem).arg(iFolder));
     }
 
+    // Alternative artist names in the attribute "Alias" of a new item.
+    void SetAlternativeArtists()
+    {
+        fDatabase.SetConfigValue(QStringLiteral("AlternativeArtistsAttribute"), QStringLiteral("AKA"));
+        const TRef<IPlaylistItem> item = FileItem(QStringLiteral("Main"), QStringLiteral("Aliased"));
+        item->GetAttributes()->AddValue(QStringLiteral("AKA"), QStringLiteral("Alias; Second Alias"));
+        Add(item.Get());
+    }
+
     int Count(const QString& iSQL)
     {
         const TRef<ISQLResultSet> rows = fDatabase.Raw().PrepareStatement(iSQL)->ExecuteQueryPrepared();
