@@ -571,13 +571,32 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
         const QString param = QStringLiteral(":term") + k;
         const QString fields = QStringLiteral("i.artist") + comparison + param + QStringLiteral(" OR i.title")
                                + comparison + param + QStringLiteral(" OR i.externalid") + comparison + param;
-        if (trigramIndex && iText.size() >= 3 && !iText.contains(u'%') && !iText.contains(u'_')) {
-            bindings.append({QStringLiteral("fts") + k, u'"' + iText + u'"'});
-            return QStringLiteral("((i.idx IN (SELECT rowid FROM items_fts WHERE items_fts MATCH :fts") + k
-                   + QStringLiteral(") AND (") + fields + QStringLiteral(")) OR i.idx=:id") + k + u')';
-        }
         return u'(' + fields + QStringLiteral(" OR i.idx=:id") + k + u')';
     };
+    // Every word of a match lies in the artist, title or external ID, or is
+    // the item's ID: the trigram table finds the rows holding all words it
+    // can look up (three characters or more, no LIKE wildcards), and the
+    // statement's own conditions decide among them.
+    QString candidates;
+    if (trigramIndex) {
+        QStringList phrases;
+        QStringList numbers;
+        for (const QString& word : words) {
+            bool isNumber = false;
+            const qint64 number = word.toLongLong(&isNumber);
+            if (word.size() < 3 || word.contains(u'%') || word.contains(u'_'))
+                continue;
+            phrases.append(u'"' + word + u'"');
+            if (isNumber)
+                numbers.append(QString::number(number));
+        }
+        if (!phrases.isEmpty()) {
+            bindings.append({QStringLiteral("fts"), phrases.join(QStringLiteral(" AND "))});
+            candidates = QStringLiteral("(i.idx IN (SELECT rowid FROM items_fts WHERE items_fts MATCH :fts)")
+                         + (numbers.isEmpty() ? QString() : QStringLiteral(" OR i.idx IN (") + numbers.join(u',') + u')')
+                         + QStringLiteral(") AND ");
+        }
+    }
     const auto bind = [&](ISQLPreparedStatement& ioStatement) {
         for (const auto& binding : std::as_const(bindings))
             ioStatement.SetStringByName(binding.first, binding.second);
@@ -592,7 +611,7 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
         for (const QString& word : words)
             groups.append(group(word, true));
         const TRef<ISQLPreparedStatement> statement = fConnection->PrepareStatement(
-            insert + QStringLiteral(" SELECT i.idx FROM items i WHERE ") + groups.join(QStringLiteral(" AND "))
+            insert + QStringLiteral(" SELECT i.idx FROM items i WHERE ") + candidates + groups.join(QStringLiteral(" AND "))
             + withCondition);
         bind(*statement);
         statement->ExecuteUpdatePrepared();
@@ -617,7 +636,8 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
             alternatives.append(u'(' + groups.join(QStringLiteral(" AND ")) + u')');
         }
         const TRef<ISQLPreparedStatement> statement = fConnection->PrepareStatement(
-            insert + QStringLiteral(" SELECT i.idx FROM items i WHERE (") + alternatives.join(QStringLiteral(" OR "))
+            insert + QStringLiteral(" SELECT i.idx FROM items i WHERE ") + candidates + u'('
+            + alternatives.join(QStringLiteral(" OR "))
             + u')' + withCondition);
         bind(*statement);
         statement->ExecuteUpdatePrepared();
@@ -629,7 +649,7 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     for (const QString& word : words)
         groups.append(group(word, true));
     const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
-        QStringLiteral("SELECT i.idx, i.artist, i.title, i.externalid FROM items i WHERE ")
+        QStringLiteral("SELECT i.idx, i.artist, i.title, i.externalid FROM items i WHERE ") + candidates
         + groups.join(QStringLiteral(" AND ")) + withCondition);
     bind(*select);
     const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
