@@ -6,6 +6,7 @@
 // sub-playlist. Found on the databases of the instance's database list.
 
 #include "DB/DBOptionTypes.h"
+#include "DB/DBTypes.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
@@ -14,12 +15,17 @@
 
 #include <QString>
 
+class IAutoMixRuleList;
+class IConfigValues;
+class IDBBackend;
+class IDBPermissions;
 class IPersistentArray;
 class IPersistentObject;
 class IPersistentStorage;
 class IPlaylist;
 class IPlaylistItem;
 class IProgressIndicator;
+class IStandardAttributeList;
 class IStrings;
 
 
@@ -59,6 +65,49 @@ public:
     // The library item of the ID (an external ID with iExternal). Raises
     // when there is none.
     virtual TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) = 0;
+
+    // The back end requests go to: with a persistent back end always the
+    // same one, otherwise a new one per call.
+    virtual TRef<IDBBackend> GetBackend() = 0;
+    // ProcessRequestForStation for the default station.
+    virtual TRef<IPersistentStorage> ProcessRequest(const QString& iMethod, const QString& iURL,
+                                                    IStrings* iParameters, IPersistentStorage* iUploadDocument,
+                                                    IProgressIndicator* iProgressIndicator) = 0;
+    virtual QString GetDatabaseCaption() = 0;
+    // The database's own ID (its "dbid" row).
+    virtual QString GetDatabaseID() = 0;
+    virtual QString GetDefaultStation() = 0;
+    virtual QString GetInboxFolder() = 0;
+    // Asked once of the back end and kept.
+    virtual TDBCapabilities GetCapabilities() = 0;
+    // A copy of the rights of the database user, kept after the first call.
+    virtual TRef<IDBPermissions> GetPermissions() = 0;
+    // 1 (Monday) to 7.
+    virtual int GetFirstDayOfWeek() = 0;
+
+    // The lists below are fetched once and kept until InvalidateConfigCache;
+    // callers always get copies.
+    virtual TDBStationInfoArray GetStations() = 0;
+    // Sorted by ID in natural order.
+    virtual TDBStorageInfoArray GetStorages() = 0;
+    // Empty for an unknown storage.
+    virtual QString GetStorageLocation(const QString& iID) = 0;
+    virtual TDBSubPlaylistInfoArray GetSubPlaylists() = 0;
+    virtual TDBFolderInfoArray GetFolders() = 0;
+    // A folder's configuration for a station; empty when it cannot be read.
+    virtual TRef<IConfigValues> GetFolderConfig(const QString& iFolder, const QString& iStation) = 0;
+    virtual TRef<IStandardAttributeList> GetStandardAttributes() = 0;
+    virtual TRef<IStandardAttributeList> GetPlaylistStandardAttributes() = 0;
+    virtual TRef<IAutoMixRuleList> GetAutoMixRules() = 0;
+    // The station's own rules followed by the database-wide ones.
+    virtual TRef<IAutoMixRuleList> GetAutoMixRulesForStation(const QString& iStation) = 0;
+    virtual TRef<IConfigValues> GetAllConfigValues() = 0;
+    // An empty value removes the row.
+    virtual void SetConfigValue(const QString& iName, const QString& iValue) = 0;
+    virtual TRef<IConfigValues> GetAllStationConfigValues(const QString& iStation) = 0;
+    virtual void SetStationConfigValue(const QString& iStation, const QString& iName, const QString& iValue) = 0;
+    // Drops the kept parts; they are fetched again when next asked for.
+    virtual void InvalidateConfigCache(TDBAccessCachedConfigParts iParts) = 0;
 
 protected:
     ~IDBAccess() override = default;

@@ -31,6 +31,9 @@ struct TDBRequest
     TRef<IStrings> Parameters;
     // The body; may be null.
     TRef<IPersistentStorage> UploadDocument;
+    // Set by the database server for requests from the network: the back
+    // end then caps lists and statement times (TSQLDBBackendSettings).
+    bool Remote = false;
 };
 
 class IDBBackend : public virtual IInterface

@@ -25,3 +25,8 @@ ESQLDatabaseError::ESQLDatabaseError(QString iMessage, TSQLErrorKind iKind, QVec
     , fErrors(std::move(iErrors))
 {
 }
+
+EDBRemoteLimitExceeded::EDBRemoteLimitExceeded(int iCode, QString iMessage)
+    : EDBBackendException(iCode, iMessage, iMessage)
+{
+}

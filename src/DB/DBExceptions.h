@@ -33,6 +33,14 @@ public:
     explicit EDBBackendException404(QString iContent);
 };
 
+// A remote request went past the back end's row cap or statement
+// time-out (code 413 or 408); nothing of it is kept.
+class EDBRemoteLimitExceeded : public EDBBackendException
+{
+public:
+    EDBRemoteLimitExceeded(int iCode, QString iMessage);
+};
+
 // Credentials were refused ("Access denied") or an operation the user may
 // not perform.
 KV_DECLARE_EXCEPTION(EAccessDenied, Exception)

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <cmath>
 #include <deque>
@@ -643,6 +645,31 @@ public:
         });
     }
 
+    void SetStatementTimeout(int iMilliseconds) override
+    {
+        const int timeout = qMax(0, iMilliseconds);
+        Run([&](QSqlDatabase&) {
+            if (timeout == fStatementTimeout)
+                return;
+            switch (fSettings.Engine) {
+            case seSQLite:
+                if (sqlite3* handle = SQLiteHandle(fDatabase))
+                    sqlite3_progress_handler(handle, timeout > 0 ? 1000 : 0, timeout > 0 ? &StatementProgress : nullptr,
+                                             this);
+                break;
+            case sePostgreSQL:
+                ExecuteDirect(QStringLiteral("SET statement_timeout = %1").arg(timeout));
+                break;
+            case seMySQL:
+                ExecuteDirect(QStringLiteral("SET SESSION max_statement_time = %1").arg(timeout / 1000.0, 0, 'f', 3));
+                break;
+            case seMSSQL:
+                break;
+            }
+            fStatementTimeout = timeout;
+        });
+    }
+
     void SetIsolationLevel(TSQLIsolationLevel iLevel) override
     {
         if (iLevel < ilUnspecified || iLevel > ilSerializable)
@@ -669,7 +696,10 @@ public:
     // Runs iWork with the handle on the connection's own thread.
     void Run(const std::function<void(QSqlDatabase&)>& iWork)
     {
-        fWorker.Run([this, &iWork] { iWork(fDatabase); });
+        fWorker.Run([this, &iWork] {
+            fStatementClock.start();
+            iWork(fDatabase);
+        });
     }
 
     // On the connection's thread: statements switch lock wait on again.
@@ -850,6 +880,16 @@ private:
         return {};
     }
 
+    // SQLite's progress handler: a statement past the time-out is interrupted.
+    static int StatementProgress(void* iConnection)
+    {
+        const auto* connection = static_cast<const TSQLConnection*>(iConnection);
+        return connection->fStatementTimeout > 0 && connection->fStatementClock.isValid()
+                       && connection->fStatementClock.elapsed() > connection->fStatementTimeout
+                   ? 1
+                   : 0;
+    }
+
     void ExecuteDirect(const QString& iSQL)
     {
         QSqlQuery query(fDatabase);
@@ -873,6 +913,8 @@ private:
     TSQLIsolationLevel fIsolationLevel = ilSerializable;
     bool fLockWait = true;
     std::optional<bool> fLockWaitApplied;
+    int fStatementTimeout = 0;
+    QElapsedTimer fStatementClock;
     TSQLWorker fWorker;
 };
 
@@ -1234,4 +1276,17 @@ TSQLErrorKind ClassifySQLError(TSQLEngine iEngine, const QString& iNativeCode)
                    : sekOther;
     }
     return sekOther;
+}
+
+bool IsStatementTimeout(const ESQLDatabaseError& iError)
+{
+    for (const TSQLErrorEntry& entry : iError.Errors()) {
+        if (entry.SQLState == QLatin1String("57014"))
+            return true;
+        // SQLITE_INTERRUPT; MariaDB's and MySQL's statement time-outs.
+        if (entry.SQLState.isEmpty() && (entry.NativeCode == SQLITE_INTERRUPT || entry.NativeCode == 1969
+                                         || entry.NativeCode == 3024))
+            return true;
+    }
+    return false;
 }

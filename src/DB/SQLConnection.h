@@ -248,6 +248,11 @@ public:
     // Whether statements wait (up to 10 s) for locks of other connections
     // or fail at once.
     virtual void SetLockWait(bool iWait) = 0;
+    // Every statement from now on fails after iMilliseconds (0: no limit):
+    // statement_timeout on PostgreSQL, max_statement_time on MySQL and
+    // MariaDB, a progress handler on SQLite; not on SQL Server. The
+    // failure is an ESQLDatabaseError that IsStatementTimeout recognises.
+    virtual void SetStatementTimeout(int iMilliseconds) = 0;
     // Of the following transactions; serializable until set. A value
     // outside the enumeration changes nothing.
     virtual void SetIsolationLevel(TSQLIsolationLevel iLevel) = 0;
@@ -288,6 +293,10 @@ struct TSQLInsertForm
     QString IDQuery;
 };
 TSQLInsertForm SQLInsertForm(const QString& iDriverID, const QString& iFieldName, const QString& iSQL);
+
+// Whether iError is an engine's refusal of a statement past the time-out
+// of SetStatementTimeout.
+bool IsStatementTimeout(const ESQLDatabaseError& iError);
 
 // The classification of an engine's error code: iNativeCode is Qt's
 // nativeErrorCode() text (SQLSTATE on PostgreSQL, the error number on

@@ -259,6 +259,28 @@ TRef<IPersistentStorage> TSQLDBBackend::DoProcessRequest(const TDBRequest& iRequ
         station = 0;
     const TRef<IStrings> parameters = request.Parameters ? request.Parameters : MakeRef<TStringsAdapter>();
 
+    // Remote requests run under the statement time-out.
+    struct TCurrentRequest
+    {
+        TSQLDBBackend& Backend;
+        bool Limited;
+        ~TCurrentRequest()
+        {
+            Backend.fCurrentRequest = nullptr;
+            if (Limited) {
+                try {
+                    Backend.fConnection->SetStatementTimeout(0);
+                } catch (const std::exception&) {
+                    // The next remote request sets it again; local ones
+                    // then run under it until a connection reset.
+                }
+            }
+        }
+    } current{*this, request.Remote && fSettings.RemoteStatementTimeout > 0};
+    fCurrentRequest = &request;
+    if (current.Limited)
+        fConnection->SetStatementTimeout(fSettings.RemoteStatementTimeout);
+
     for (int attempt = 1;; ++attempt) {
         TRouteContext context{request, station, parameters, progress, {}, MakeRef<TPersistentNull>()};
         try {
@@ -280,6 +302,11 @@ TRef<IPersistentStorage> TSQLDBBackend::DoProcessRequest(const TDBRequest& iRequ
             }
             RollbackTempTables();
             fConnection->SetIsolationLevel(ilSerializable);
+            if (const auto* engine = dynamic_cast<const ESQLDatabaseError*>(&e);
+                engine && current.Limited && IsStatementTimeout(*engine))
+                throw EDBRemoteLimitExceeded(408, QStringLiteral("A statement of the remote request took longer than "
+                                                                 "%1 ms")
+                                                      .arg(fSettings.RemoteStatementTimeout));
             if (!IsRetryableError(e) || attempt >= cMaxAttempts)
                 throw;
             fRetryWait(NextRetryPause());
@@ -302,28 +329,28 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
         add(cGet, "^/config/(.+)$", &TSQLDBBackend::ServeConfigValue);
         add(cPost, "^/config$", &TSQLDBBackend::StoreConfigValue);
         // Stations, storages and sub-playlists.
-        add(cGet, "^/stations$");
-        add(cPost, "^/stations$");
-        add(cPut, "^/stations/(\\d+)$");
-        add(cDelete, "^/stations/(\\d+)$");
-        add(cGet, "^/stations/(\\d+)/config$");
-        add(cGet, "^/stations/(\\d+)/config/(.+)$");
-        add(cPut, "^/stations/(\\d+)/config/(.+)$");
-        add(cGet, "^/storages$");
-        add(cPost, "^/storages$");
-        add(cGet, "^/storages/(\\d+)$");
-        add(cPut, "^/storages/(\\d+)$");
-        add(cDelete, "^/storages/(\\S+)$");
-        add(cGet, "^/subplaylists$");
-        add(cPut, "^/subplaylists$");
+        add(cGet, "^/stations$", &TSQLDBBackend::ServeStations);
+        add(cPost, "^/stations$", &TSQLDBBackend::AddStation);
+        add(cPut, "^/stations/(\\d+)$", &TSQLDBBackend::UpdateStation);
+        add(cDelete, "^/stations/(\\d+)$", &TSQLDBBackend::DeleteStation);
+        add(cGet, "^/stations/(\\d+)/config$", &TSQLDBBackend::ServeStationConfig);
+        add(cGet, "^/stations/(\\d+)/config/(.+)$", &TSQLDBBackend::ServeStationConfigValue);
+        add(cPut, "^/stations/(\\d+)/config/(.+)$", &TSQLDBBackend::StoreStationConfigValue);
+        add(cGet, "^/storages$", &TSQLDBBackend::ServeStorages);
+        add(cPost, "^/storages$", &TSQLDBBackend::AddStorage);
+        add(cGet, "^/storages/(\\d+)$", &TSQLDBBackend::ServeStorage);
+        add(cPut, "^/storages/(\\d+)$", &TSQLDBBackend::UpdateStorage);
+        add(cDelete, "^/storages/(\\S+)$", &TSQLDBBackend::DeleteStorage);
+        add(cGet, "^/subplaylists$", &TSQLDBBackend::ServeSubPlaylists);
+        add(cPut, "^/subplaylists$", &TSQLDBBackend::StoreSubPlaylists);
         // Folders.
-        add(cGet, "^/folders$");
-        add(cPost, "^/folders$");
-        add(cPut, "^/folders/(\\d+)$");
-        add(cDelete, "^/folders/(\\d+)$");
-        add(cGet, "^/folders/(\\S+)/config$");
-        add(cPut, "^/folders/(\\d+)/config$");
-        add(cPost, "^/folders/(\\d+)/items$");
+        add(cGet, "^/folders$", &TSQLDBBackend::ServeFolders);
+        add(cPost, "^/folders$", &TSQLDBBackend::AddFolder);
+        add(cPut, "^/folders/(\\d+)$", &TSQLDBBackend::UpdateFolder);
+        add(cDelete, "^/folders/(\\d+)$", &TSQLDBBackend::DeleteFolder);
+        add(cGet, "^/folders/(\\S+)/config$", &TSQLDBBackend::ServeFolderConfig);
+        add(cPut, "^/folders/(\\d+)/config$", &TSQLDBBackend::StoreFolderConfig);
+        add(cPost, "^/folders/(\\d+)/items$", &TSQLDBBackend::ChangeFolderItems);
         // Hour, music and transition templates.
         for (const char* kind : {"hour", "music", "transitions"}) {
             const QString items = QStringLiteral("^/templates/%1/items$").arg(QLatin1String(kind));
@@ -338,8 +365,8 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
             table.append(TRoute{cPut, QRegularExpression(assignment), nullptr});
         }
         // Items.
-        add(cGet, "^/search$");
-        add(cGet, "^/items$");
+        add(cGet, "^/search$", &TSQLDBBackend::ServeSearch);
+        add(cGet, "^/items$", &TSQLDBBackend::ServeItems);
         add(cPost, "^/items$");
         add(cGet, "^/items/(\\d+)?$");
         add(cPut, "^/items/(\\d+)$");

@@ -28,6 +28,8 @@
 
 #include "DB/BaseDBBackend.h"
 #include "DB/DBBackendIntf.h"
+#include "DB/DBItemListFormat.h"
+#include "DB/PlaylistVersionInfo.h"
 #include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
 #include "DB/SimpleAuthManager.h"
@@ -36,6 +38,7 @@
 #include "Foundation/SystemLogEntry.h"
 
 #include <QList>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -44,13 +47,32 @@
 #include <functional>
 #include <random>
 
+class IItemSearchQuery;
+class IPlaylist;
+class IPlaylistItem;
+
 // What a back end is created with.
 struct TSQLDBBackendSettings
 {
     TDBSQLServerType ServerType = stSQLite;
     TDBAuthData AuthData;
     TDBFTSMode FTSMode = ftsmFast;
+    // Requests marked Remote (those of the database server) get at most
+    // this many items in a list and this long per statement; past them
+    // they fail with EDBRemoteLimitExceeded. Local requests are unbounded.
+    qint32 RemoteRowLimit = 10000;
+    qint32 RemoteStatementTimeout = 30000;
 };
+
+// One loaded item: the object and its document (the item's own JSON with
+// "EffectiveDuration", "Created" and "Updated"), or for summaries only the
+// document.
+struct TPlaylistItemDictEntry
+{
+    TRef<IPlaylistItem> Item;
+    TRef<IPersistentObject> Obj;
+};
+using TPlaylistItemDict = QMap<qint32, TPlaylistItemDictEntry>;
 
 class TSQLDBBackend : public TBaseDBBackend, public virtual ISQLDBBackend
 {
@@ -142,6 +164,53 @@ public:
     void SetRetryWait(TRetryWait iWait);
     void SetRetrySeed(quint32 iSeed);
 
+    // ---- items (inside a request's transaction) ----
+
+    // The items whose IDs stand in the column idx of iTable, with the items
+    // their containers refer to loaded as content (not in the result).
+    // iProgress may be null.
+    TPlaylistItemDict LoadItemDict(const QString& iTable, bool iWithIcons, IProgressIndicator* iProgress);
+    // EDBBackendException404 for a text that is no ID or an ID without row.
+    TRef<IPlaylistItem> LoadItemByID(const QString& iID);
+    // Rewrites row iID (which must exist) and all its child rows from the
+    // item document. Raises EInvalidRequest for a file item without a
+    // storage path or URL, Exception "Cannot save item: Recursion in
+    // container content" for a container that contains itself.
+    void SaveItem(qint32 iID, const IPersistentObject* iDocument);
+    // The child rows of an item whose old child rows are gone.
+    void SaveItemData(qint32 iID, IPlaylistItem* iItem);
+    void SaveContainerContent(qint32 iID, IPlaylist* iContent, qint32 iPositionBase);
+
+    // The option set as stored: "-" for none, "All" for all, else keys joined by ",".
+    static QString ItemOptionsToText(TPlaylistItemOptions iOptions);
+    static TPlaylistItemOptions ItemOptionsFromText(const QString& iText);
+
+    // ---- item lists (inside a request's transaction) ----
+
+    // Replaces oReply by the list of the IDs in iTable in the given format.
+    void ServeItemList(const QString& iTable, const QString& iFilterID, TRef<IPersistentStorage>& oReply,
+                       IProgressIndicator* iProgress, TDBItemListFormat iFormat, bool iSorted, qint32 iLimit,
+                       bool iWithIcons, TDateTime iTime, qint32 iStation);
+    TRef<IPersistentArray> ServeItemIDs(const QString& iTable, bool iSorted);
+    static QString ItemIDsSQL(const QString& iTable, bool iSorted);
+    TPlaylistItemDict LoadItemSummaries(const QString& iTable);
+    // A query from request parameters: "term" only, or with iAdvanced the
+    // field, type, range and attribute parameters too.
+    TRef<IItemSearchQuery> ParseSearchParameters(const IStrings* iParameters, bool iAdvanced);
+    // Appends the IDs of the items iQuery finds to iTable.
+    void SearchItemsInto(const IItemSearchQuery* iQuery, const QString& iTable);
+    void GatherFolderItems(qint32 iFolder, bool iRecursive, const QString& iTable, qint32 iStation);
+    bool IsSmartFolder(qint32 iFolder, qint32 iStation);
+    static bool IsAllStationsFolderKey(const QString& iKey);
+    void DeleteFolderTree(qint32 iFolder);
+    // iMode 0 all campaigns, 1 those of iItem, 2 those active at iDate for iStation.
+    void LoadCampaigns(int iMode, qint32 iItem, TRef<IPersistentStorage>& oReply, qint32 iStation, TDateTime iDate);
+    TPlaylistVersionInfo ReadPlaylistVersionInfo(qint32 iStation, TDateTime iSlot, qint32 iSubPlaylist);
+
+    // Splits a search term into words at blanks; double quotes group words
+    // and are removed; empty parts are dropped.
+    static QStringList SplitSearchWords(const QString& iTerm);
+
 protected:
     ~TSQLDBBackend() override = default;
 
@@ -159,6 +228,12 @@ protected:
         QStringList Groups;
         // Null (a TPersistentNull) until the route sets it.
         TRef<IPersistentStorage> Reply;
+
+        QString Parameter(const QString& iName) const { return Parameters->GetValue(iName); }
+        // A line "name=..." is there.
+        bool HasLine(const QString& iName) const;
+        // A line "name=..." or a flag "name" is there.
+        bool HasParameter(const QString& iName) const;
     };
 
     using TRouteHandler = void (TSQLDBBackend::*)(TRouteContext& ioContext);
@@ -199,6 +274,46 @@ private:
     void ServeConfig(TRouteContext& ioContext);
     void ServeConfigValue(TRouteContext& ioContext);
     void StoreConfigValue(TRouteContext& ioContext);
+
+    // Stations, storages and sub-playlists.
+    void ServeStations(TRouteContext& ioContext);
+    void AddStation(TRouteContext& ioContext);
+    void UpdateStation(TRouteContext& ioContext);
+    void DeleteStation(TRouteContext& ioContext);
+    void ServeStationConfig(TRouteContext& ioContext);
+    void ServeStationConfigValue(TRouteContext& ioContext);
+    void StoreStationConfigValue(TRouteContext& ioContext);
+    void ServeStorages(TRouteContext& ioContext);
+    void AddStorage(TRouteContext& ioContext);
+    void ServeStorage(TRouteContext& ioContext);
+    void UpdateStorage(TRouteContext& ioContext);
+    void DeleteStorage(TRouteContext& ioContext);
+    void ServeSubPlaylists(TRouteContext& ioContext);
+    void StoreSubPlaylists(TRouteContext& ioContext);
+
+    // Folders.
+    void ServeFolders(TRouteContext& ioContext);
+    void AddFolder(TRouteContext& ioContext);
+    void UpdateFolder(TRouteContext& ioContext);
+    void DeleteFolder(TRouteContext& ioContext);
+    void ServeFolderConfig(TRouteContext& ioContext);
+    void StoreFolderConfig(TRouteContext& ioContext);
+    void ChangeFolderItems(TRouteContext& ioContext);
+
+    // Item lists and searches.
+    void ServeSearch(TRouteContext& ioContext);
+    void ServeItems(TRouteContext& ioContext);
+    void ServeItemFile(TRouteContext& ioContext, const QString& iFilename);
+    void ServeNameList(TRouteContext& ioContext, bool iArtists);
+
+    // A remote request's list may hold at most RemoteRowLimit items.
+    void CheckRemoteRowLimit(const QString& iTable);
+    // The search query of a smart folder's configuration text; null for
+    // a text that cannot be read.
+    TRef<IItemSearchQuery> SmartFolderQuery(const QString& iConfig);
+
+    // The request being answered (DoProcessRequest); null between requests.
+    const TDBRequest* fCurrentRequest = nullptr;
 
     QList<TTempTableInfo> fTempTables;
     TRetryWait fRetryWait;

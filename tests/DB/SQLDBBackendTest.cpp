@@ -355,7 +355,7 @@ TEST_P(SQLDBBackendTest, TheFrameAndTheConfigurationRoutes)
     EXPECT_EQ(fPauses, 0);
 
     // Later route families are in the table already.
-    EXPECT_THROW(request("GET", "/stations"), EDBNotSupported);
+    EXPECT_THROW(request("GET", "/templates/hour/items"), EDBNotSupported);
 }
 
 TEST_P(SQLDBBackendTest, TemporaryTablesArePooledAndAFailedRequestForgetsItsNewOne)

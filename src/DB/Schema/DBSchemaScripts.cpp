@@ -65,6 +65,22 @@ qsizetype StartBehindComments(const QString& iText)
     }
 }
 
+// A trigger's statements end with ";" between BEGIN and END: the trigger
+// itself ends at the ";" after END.
+bool InsideTriggerBody(const QString& iStatement)
+{
+    qsizetype start = StartBehindComments(iStatement);
+    if (QStringView(iStatement).mid(start).startsWith(cFailsafePrefix))
+        start += cFailsafePrefix.size();
+    if (!QStringView(iStatement).mid(start).startsWith(u"CREATE TRIGGER", Qt::CaseInsensitive))
+        return false;
+    const QString text = iStatement.trimmed();
+    if (!text.endsWith(QLatin1String("END"), Qt::CaseInsensitive))
+        return true;
+    const qsizetype before = text.size() - 4;
+    return before >= 0 && (text.at(before).isLetterOrNumber() || text.at(before) == u'_');
+}
+
 } // namespace
 
 QString DBSQLServerTypeScriptSuffix(TDBSQLServerType iType)
@@ -207,6 +223,9 @@ QStringList SplitSQLStatements(const QString& iText)
             current += tag;
             pos += length;
             state = TState::DollarQuote;
+        } else if (c == u';' && InsideTriggerBody(current)) {
+            current += c;
+            ++pos;
         } else if (c == u';') {
             finish();
             ++pos;

@@ -38,7 +38,8 @@ QString LoadDBSchemaScript(const QString& iName);
 // is outside single and double quotes, line comments ("--" to the end of
 // its line), block comments (nested) and dollar-quoted bodies ($$...$$,
 // $tag$...$tag$). Comments stay in the statement that holds them, line
-// breaks too: the text is never joined into one line.
+// breaks too: the text is never joined into one line. A "CREATE TRIGGER"
+// statement runs to the ";" after its END.
 QStringList SplitSQLStatements(const QString& iText);
 
 // Runs the script resource iName on iConnection, statement by statement,

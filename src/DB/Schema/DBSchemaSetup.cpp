@@ -199,6 +199,13 @@ bool TDBSchemaSetup::Upgrade()
     while (version < cCurrentDBSchemaVersion) {
         ++version;
         try {
+            // The search index of the index script names the current
+            // columns: it leaves before a step changes the table and the
+            // index script after the step makes it again.
+            if (fServerType == stSQLite)
+                for (const char* statement : {"DROP TRIGGER IF EXISTS items_fts_insert", "DROP TRIGGER IF EXISTS items_fts_delete",
+                                              "DROP TRIGGER IF EXISTS items_fts_update", "DROP TABLE IF EXISTS items_fts"})
+                    connection->PrepareStatement(QString::fromLatin1(statement))->ExecuteUpdatePrepared();
             UpgradeStep(*connection, version);
         } catch (const Exception& e) {
             throw EMessage(Tr("Error upgrading to version %1: %2").arg(version).arg(e.Message()));

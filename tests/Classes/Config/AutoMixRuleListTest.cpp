@@ -112,6 +112,8 @@ TEST_F(AutoMixRuleListTest, TheFirstEnabledRuleThatAppliesDecides)
     gJournal.clear();
     EXPECT_FALSE(NewList({NewRule("no", false)})->Execute(nullptr, nullptr));
     EXPECT_FALSE(NewList({})->Execute(nullptr, nullptr));
+    EXPECT_FALSE(NewList({NewRule("off", true, false), NewRule("off too", true, false)})->Execute(nullptr, nullptr));
+    EXPECT_EQ(gJournal, QStringList{"no"});
 }
 
 TEST_F(AutoMixRuleListTest, OnlyAutoMixRulesJoinTheList)

@@ -48,6 +48,12 @@ TEST(DBSchemaScriptsTest, SplitterKeepsQuotedCommentedAndDollarQuotedSemicolons)
           QStringLiteral("CREATE FUNCTION g() AS $Body$ a; $$ b; $body$"), QStringLiteral("SELECT 3")}},
         {"a dollar without a tag", QStringLiteral("SELECT $1; SELECT 2"),
          {QStringLiteral("SELECT $1"), QStringLiteral("SELECT 2")}},
+        {"a trigger runs to the semicolon after its END",
+         QStringLiteral("#FAILSAFE# CREATE TRIGGER t AFTER INSERT ON x BEGIN\n  INSERT INTO y VALUES (1);\n  "
+                        "DELETE FROM z;\nEND; SELECT 2; CREATE TRIGGER u AFTER DELETE ON x BEGIN SELECT backend; END"),
+         {QStringLiteral("#FAILSAFE# CREATE TRIGGER t AFTER INSERT ON x BEGIN\n  INSERT INTO y VALUES (1);\n  "
+                         "DELETE FROM z;\nEND"),
+          QStringLiteral("SELECT 2"), QStringLiteral("CREATE TRIGGER u AFTER DELETE ON x BEGIN SELECT backend; END")}},
         {"quote inside a comment", QStringLiteral("-- it's\nSELECT 1; SELECT 2"),
          {QStringLiteral("-- it's\nSELECT 1"), QStringLiteral("SELECT 2")}},
     };

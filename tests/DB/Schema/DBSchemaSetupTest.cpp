@@ -337,7 +337,9 @@ TSchema ReadSchema(ISQLConnection& iConnection)
     case seSQLite: {
         QStringList tables;
         const TRef<ISQLResultSet> rows = Query(
-            iConnection, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
+            iConnection, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                                        // The search index of the index script, not of the schema.
+                                        "AND name NOT LIKE 'items_fts%'"));
         while (rows->Next())
             tables.append(rows->GetString(1));
         for (const QString& table : tables) {

@@ -39,3 +39,20 @@ CREATE INDEX auth_tokens_scope_refreshtoken_idx ON auth_tokens (scope_id, refres
 CREATE INDEX auth_sessions_userid_scopeid_idx ON auth_sessions (user_id, scope_id);
 CREATE INDEX auth_sessions_sid_idx ON auth_sessions (sid);
 CREATE INDEX items_storagefilename_nocase ON items (storage, filename COLLATE NOCASE)
+;
+-- The trigram index of the quick search: artist, title and external ID,
+-- kept by triggers. It only narrows the candidates; the LIKE conditions of
+-- the search decide, so results are the same without it.
+#FAILSAFE# CREATE VIRTUAL TABLE items_fts USING fts5(artist, title, externalid, content='items', content_rowid='idx', tokenize='trigram');
+#FAILSAFE# CREATE TRIGGER items_fts_insert AFTER INSERT ON items BEGIN
+  INSERT INTO items_fts (rowid, artist, title, externalid) VALUES (new.idx, new.artist, new.title, new.externalid);
+END;
+#FAILSAFE# CREATE TRIGGER items_fts_delete AFTER DELETE ON items BEGIN
+  INSERT INTO items_fts (items_fts, rowid, artist, title, externalid) VALUES ('delete', old.idx, old.artist, old.title, old.externalid);
+END;
+#FAILSAFE# CREATE TRIGGER items_fts_update AFTER UPDATE OF artist, title, externalid ON items BEGIN
+  INSERT INTO items_fts (items_fts, rowid, artist, title, externalid) VALUES ('delete', old.idx, old.artist, old.title, old.externalid);
+  INSERT INTO items_fts (rowid, artist, title, externalid) VALUES (new.idx, new.artist, new.title, new.externalid);
+END;
+-- Made from the rows when the table is new (or was emptied).
+#FAILSAFE# INSERT INTO items_fts (items_fts) SELECT 'rebuild' WHERE EXISTS (SELECT 1 FROM items) AND NOT EXISTS (SELECT 1 FROM items_fts_docsize)

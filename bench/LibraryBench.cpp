@@ -1,0 +1,346 @@
+// A generated library (1,000,000 items unless KESTROVA_LIBRARY_BENCH_ITEMS
+// says otherwise: 50,000 artists, 5 attributes, 3 cue markers and one
+// folder each) on SQLite, PostgreSQL and MariaDB, filled once per engine,
+// then 200 searches per mode through the SQL back end's GET /search
+// (summary format, limit 100) with terms that match 1 to 1,000 items.
+// Counters: fill rate (items/s), p50/p95/max in ms and the mean number of
+// matches. The servers are those of scripts/db-servers.sh, named by the
+// file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
+
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "DB/DBSimpleAuthManager.h"
+#include "DB/DatabaseEnumerationTables.h"
+#include "DB/SQLDBBackend.h"
+#include "DB/Schema/DBSchemaScripts.h"
+#include "DB/Schema/DBSchemaSetup.h"
+#include "Foundation/StringsAdapter.h"
+#include "Playlist/Fakes/FakeActionList.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Playlists/ItemSearchQuery.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int cArtists = 50000;
+constexpr int cCommonWords = 1000;
+constexpr int cFolders = 100;
+constexpr int cSearches = 200;
+
+int ItemCount()
+{
+    bool isNumber = false;
+    const int count = qEnvironmentVariable("KESTROVA_LIBRARY_BENCH_ITEMS").toInt(&isNumber);
+    return isNumber && count >= 1000 ? count : 1000000;
+}
+
+// A lower-case pseudo-word of iLength letters for a number: distinct
+// numbers give distinct words.
+QString Word(qint64 iNumber, int iLength, char iFirst)
+{
+    QString word(iLength, u'a');
+    word[0] = QLatin1Char(iFirst);
+    for (int i = iLength - 1; i > 0; --i) {
+        word[i] = QLatin1Char(static_cast<char>('a' + iNumber % 26));
+        iNumber /= 26;
+    }
+    return word;
+}
+QString ArtistWord(int iArtist) { return Word(iArtist, 6, 'q'); }
+QString CommonWord(int iWord) { return Word(iWord, 5, 'k'); }
+QString UniqueWord(int iItem) { return Word(iItem, 7, 'z'); }
+
+QHash<QString, QString> ServerSettings()
+{
+    QHash<QString, QString> settings;
+    QFile file(qEnvironmentVariable("KESTROVA_DB_SERVERS_FILE"));
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            settings.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)).trimmed());
+    }
+    return settings;
+}
+
+class TEnvironment
+{
+public:
+    TEnvironment()
+    {
+        BuildEnumerationTables();
+        RegisterPlaylistItemEnumerations();
+        RegisterDatabaseEnumerationTables();
+        InitializeSharedMessageDispatchers();
+        TFactoryConstructors constructors = FakeItemFactoryConstructors();
+        constructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
+            return MakeInstanceObject<TItemSearchQuery>(iInstance);
+        };
+        fFactory = std::make_unique<TFactory>(&fInstance, constructors);
+        fInstance.SetFactory(fFactory.get());
+        RegisterPlaylistItemClasses(*fFactory);
+    }
+    TFakeInstanceData& Instance() { return fInstance; }
+
+private:
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+};
+
+TEnvironment& Environment()
+{
+    static TEnvironment environment;
+    return environment;
+}
+
+struct TLibrary
+{
+    QString Name;
+    QString ConnectionString;
+    TDBSQLServerType ServerType = stSQLite;
+    double FillSeconds = 0;
+    QString Error;
+};
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+void Execute(ISQLConnection& iConnection, const QString& iSQL)
+{
+    iConnection.PrepareStatement(iSQL)->ExecuteUpdatePrepared();
+}
+
+// Multi-row inserts of generated values (letters and digits only).
+void Fill(ISQLConnection& iConnection, TDBSQLServerType iType, int iItems)
+{
+    const bool mysql = iType == stMySQL;
+    Execute(iConnection, QStringLiteral("INSERT INTO storages (idx, name, description, defaultLocation) VALUES (1, "
+                                        "'Music', '', '')"));
+    for (int folder = 1; folder <= cFolders; ++folder)
+        Execute(iConnection, QStringLiteral("INSERT INTO folders (idx, name) VALUES (%1, 'Folder %1')").arg(folder));
+    const int batch = 500;
+    for (int start = 0; start < iItems; start += batch * 20) {
+        iConnection.BeginTransaction();
+        for (int first = start; first < qMin(iItems, start + batch * 20); first += batch) {
+            QStringList items, attributes, markers, folders;
+            for (int i = first; i < qMin(iItems, first + batch); ++i) {
+                const int id = i + 1;
+                const int artist = i % cArtists;
+                const QString title = CommonWord(i % cCommonWords) + u' ' + UniqueWord(i);
+                items.append(QStringLiteral("(%1, '%2 %3', '%4', 'EXT%1', 'Music', %5, %5, 1, 'Music/%1.mp3', 'File', "
+                                            "'2026-01-01 00:00:00', '2026-01-01 00:00:00')")
+                                 .arg(id)
+                                 .arg(ArtistWord(artist), Word(artist, 6, 'm'), title)
+                                 .arg(180 + i % 120));
+                for (int a = 0; a < 5; ++a)
+                    attributes.append(QStringLiteral("(%1, 'Attr%2', 'Value%3')").arg(id).arg(a).arg(i % (10 + a * 10)));
+                markers.append(QStringLiteral("(%1, 'CueIn', 0.5), (%1, 'Ramp1', 8.25), (%1, 'FadeOut', 170)").arg(id));
+                folders.append(QStringLiteral("(%1, %2)").arg(id).arg(1 + i % cFolders));
+            }
+            Execute(iConnection, QStringLiteral("INSERT INTO items (idx, artist, title, externalid, type, duration, "
+                                                "totalduration, storage, filename, xmltype, created, updated) VALUES ")
+                                     + items.join(u','));
+            Execute(iConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES ") + attributes.join(u','));
+            Execute(iConnection, QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES ") + markers.join(u','));
+            Execute(iConnection, QStringLiteral("INSERT INTO item_folders (item, folder) VALUES ") + folders.join(u','));
+        }
+        iConnection.CommitTransaction();
+    }
+    if (iType == stPG) {
+        Execute(iConnection, QStringLiteral("SELECT setval('items_idx_seq', %1)").arg(iItems));
+        Execute(iConnection, QStringLiteral("ANALYZE"));
+    } else if (mysql) {
+        Execute(iConnection, QStringLiteral("ANALYZE TABLE items, item_attributes, item_cuemarkers"));
+    } else {
+        Execute(iConnection, QStringLiteral("ANALYZE"));
+    }
+}
+
+TLibrary& Library(TSQLEngine iEngine)
+{
+    static QHash<int, std::shared_ptr<TLibrary>> libraries;
+    auto& entry = libraries[iEngine];
+    if (entry)
+        return *entry;
+    entry = std::make_shared<TLibrary>();
+    TLibrary& library = *entry;
+    library.ServerType = DBSQLServerTypeOfEngine(iEngine);
+    const int items = ItemCount();
+    try {
+        if (iEngine == seSQLite) {
+            library.Name = QStringLiteral("SQLite");
+            library.ConnectionString =
+                QStringLiteral("DriverID=SQLite;Database=%1;OpenMode=CreateUTF8;LockingMode=Normal;Synchronous=Off")
+                    .arg(Folder().filePath(QStringLiteral("library.kvdb")));
+        } else {
+            const QHash<QString, QString> settings = ServerSettings();
+            const QString prefix = iEngine == sePostgreSQL ? QStringLiteral("PG_") : QStringLiteral("MARIADB_");
+            library.Name = iEngine == sePostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB");
+            if (settings.value(prefix + QStringLiteral("PORT")).isEmpty())
+                throw EMessage(QStringLiteral("no server: run scripts/library-bench.sh"));
+            const auto server = [&](const QString& iDatabase) {
+                return QStringLiteral("DriverID=%1;Server=127.0.0.1;Port=%2;Database=%3;User_Name=%4;Password=%5")
+                    .arg(iEngine == sePostgreSQL ? QStringLiteral("PG") : QStringLiteral("MySQL"),
+                         settings.value(prefix + QStringLiteral("PORT")), iDatabase,
+                         settings.value(prefix + QStringLiteral("USER")), settings.value(prefix + QStringLiteral("PASSWORD")));
+            };
+            const TRef<ISQLConnection> admin = CreateSQLConnection(
+                server(iEngine == sePostgreSQL ? QStringLiteral("postgres") : QStringLiteral("mysql")));
+            Execute(*admin, QStringLiteral("DROP DATABASE IF EXISTS kvbench"));
+            Execute(*admin, QStringLiteral("CREATE DATABASE kvbench{IF MySQL} CHARACTER SET utf8mb4 COLLATE "
+                                           "utf8mb4_unicode_ci{FI}{IF PG} ENCODING 'UTF8'{FI}"));
+            library.ConnectionString = server(QStringLiteral("kvbench"));
+        }
+        const QString connectionString = library.ConnectionString;
+        TDBSchemaSetup setup(library.ServerType, [connectionString] { return CreateSQLConnection(connectionString); }, {});
+        setup.PerformInitialSetup();
+        const TRef<ISQLConnection> connection = CreateSQLConnection(connectionString);
+        Execute(*connection, QStringLiteral("INSERT INTO config (name, value) VALUES ('adminpassword', '%1')")
+                                 .arg(TDBSimpleAuthManager::HashAdminPassword(QStringLiteral("bench"))));
+        QElapsedTimer timer;
+        timer.start();
+        Fill(*connection, library.ServerType, items);
+        library.FillSeconds = timer.elapsed() / 1000.0;
+        if (iEngine == sePostgreSQL)
+            RunSQLScript(*connection, QStringLiteral("sql_fts_pg"), false);
+        std::fprintf(stderr, "%s: %d items in %.1f s\n", qPrintable(library.Name), items, library.FillSeconds);
+    } catch (const std::exception& e) {
+        library.Error = QString::fromUtf8(e.what()).left(400);
+    }
+    return library;
+}
+
+void Fill(benchmark::State& ioState, TSQLEngine iEngine)
+{
+    TLibrary& library = Library(iEngine);
+    for (auto _ : ioState) {
+    }
+    if (!library.Error.isEmpty()) {
+        ioState.SkipWithError(library.Error.toStdString().c_str());
+        return;
+    }
+    ioState.counters["items"] = ItemCount();
+    ioState.counters["fill_s"] = library.FillSeconds;
+    ioState.counters["items_per_s"] = ItemCount() / qMax(0.001, library.FillSeconds);
+}
+
+// 200 terms: a third match about 1,000 items (a common title word), a
+// third 20 (an artist's first word), a third 1 (a title's two words).
+QStringList Terms(int iItems)
+{
+    QStringList terms;
+    for (int k = 0; k < cSearches; ++k) {
+        const int item = static_cast<int>((static_cast<qint64>(k) * 7919) % iItems);
+        switch (k % 3) {
+        case 0:
+            terms.append(CommonWord(item % cCommonWords));
+            break;
+        case 1:
+            terms.append(ArtistWord(item % cArtists));
+            break;
+        default:
+            terms.append(CommonWord(item % cCommonWords) + u' ' + UniqueWord(item));
+            break;
+        }
+    }
+    return terms;
+}
+
+void Search(benchmark::State& ioState, TSQLEngine iEngine, TDBFTSMode iMode)
+{
+    TLibrary& library = Library(iEngine);
+    if (!library.Error.isEmpty()) {
+        for (auto _ : ioState) {
+        }
+        ioState.SkipWithError(library.Error.toStdString().c_str());
+        return;
+    }
+    TSQLDBBackendSettings settings;
+    settings.ServerType = library.ServerType;
+    settings.FTSMode = iMode;
+    settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("bench"));
+    const TRef<TSQLDBBackend> backend =
+        TSQLDBBackend::Create(&Environment().Instance(), settings, CreateSQLConnection(library.ConnectionString));
+    const QStringList terms = Terms(ItemCount());
+    std::vector<double> times;
+    double matches = 0;
+    for (auto _ : ioState) {
+        times.clear();
+        matches = 0;
+        for (const QString& term : terms) {
+            TDBRequest request;
+            request.Method = QStringLiteral("GET");
+            request.Document = QStringLiteral("/search");
+            request.Station = QStringLiteral("1");
+            request.Parameters = MakeRef<TStringsAdapter>();
+            request.Parameters->Add(QStringLiteral("term=") + term);
+            request.Parameters->Add(QStringLiteral("return=summary"));
+            request.Parameters->Add(QStringLiteral("limit=100"));
+            QElapsedTimer timer;
+            timer.start();
+            const TRef<IPersistentStorage> reply = backend->ProcessRequest(request, nullptr);
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            matches += reply->AsArray()->GetCount();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    ioState.counters["p50_ms"] = times[times.size() / 2];
+    ioState.counters["p95_ms"] = times[static_cast<size_t>(times.size() * 0.95)];
+    ioState.counters["max_ms"] = times.back();
+    ioState.counters["replied"] = matches / static_cast<double>(times.size());
+}
+
+void Register()
+{
+    const struct
+    {
+        TSQLEngine Engine;
+        const char* Name;
+    } engines[] = {{seSQLite, "SQLite"}, {sePostgreSQL, "PostgreSQL"}, {seMySQL, "MariaDB"}};
+    for (const auto& engine : engines)
+        benchmark::RegisterBenchmark((std::string("LibraryFill/") + engine.Name).c_str(),
+                                     [e = engine.Engine](benchmark::State& s) { Fill(s, e); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    for (const auto& [mode, modeName] : {std::pair{ftsmFast, "fast"}, std::pair{ftsmFull, "full"},
+                                         std::pair{ftsmSQLNative, "native"}})
+        for (const auto& engine : engines) {
+            if (mode == ftsmSQLNative && engine.Engine != sePostgreSQL)
+                continue;
+            benchmark::RegisterBenchmark((std::string("LibrarySearch/") + modeName + "/" + engine.Name).c_str(),
+                                         [e = engine.Engine, m = mode](benchmark::State& s) { Search(s, e, m); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    Environment();
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+// TDBAccess: the facade through which the program works with one library
+// database. Every operation becomes a TDBRequest for a back end; slowly
+// changing parts (configuration, stations, storages, sub-playlists,
+// folders, folder and station configuration, attribute lists, automix
+// rules) are fetched once and kept until InvalidateConfigCache drops them.
+// Derived classes say where back ends come from (CreateBackend) and how
+// files reach a storage (UploadFileFromStream).
+//
+// Creation (Open, called by the derived class's Create): one back end is
+// made and dropped at once, so a database that cannot serve requests fails
+// here; then the configuration is read: "dbid" is the database ID, the
+// unique ID is "KestrovaDB:" + that ID, "FirstDayOfWeek" (default 1) is
+// clamped to 1..7.
+//
+// Locking: all kept parts are read and filled under the object's one
+// recursive lock, and callers only ever get copies. Requests run under the
+// back end's lock; without a persistent back end each call gets its own.
+// Connection strings, passwords and access settings are never written to
+// a log or a message: the database is named by its caption.
+
+#include "Classes/Objects/UpdateObject.h"
+#include "DB/DBAccessIntf.h"
+#include "DB/DBTypes.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+class IAutoMixRuleList;
+class IConfigValues;
+class IFilePlaylistItem;
+class IStandardAttributeList;
+class QIODevice;
+
+struct TDBAccessConfig
+{
+    QString DatabaseCaption;
+    // The station requests are made for unless one is given.
+    QString DefaultStation;
+    QString InboxFolder;
+    // ID=path lines per storage; null for none.
+    TRef<IStrings> OverrideLocations;
+    TRef<IStrings> BackupLocations;
+    TRef<IStrings> CacheLocations;
+    // Storages are addressed as "dbserver:<database>:<storage>:".
+    bool UseDBServerURLs = false;
+    TDBOptions Options;
+};
+
+// An item ID with a file name relative to its storage (back slashes).
+using TDBStorageFileArray = QVector<QPair<QString, QString>>;
+
+class TDBAccess : public TUpdateObject, public virtual IDBAccess
+{
+    KV_CLASS(TDBAccess, TUpdateObject)
+
+public:
+    TDBAccess(IInstanceData* iInstance, const TDBAccessConfig& iConfig, bool iPersistentBackend);
+
+    // IDBAccess
+    TRef<IDBBackend> GetBackend() override;
+    TRef<IPersistentStorage> ProcessRequest(const QString& iMethod, const QString& iURL, IStrings* iParameters,
+                                            IPersistentStorage* iUploadDocument,
+                                            IProgressIndicator* iProgressIndicator) override;
+    TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
+                                                      const QString& iStation, IStrings* iParameters,
+                                                      IPersistentStorage* iUploadDocument,
+                                                      IProgressIndicator* iProgressIndicator) override;
+    QString GetDatabaseCaption() override;
+    QString GetDatabaseID() override;
+    QString GetDatabaseUniqueID() override;
+    QString GetDefaultStation() override;
+    QString GetInboxFolder() override;
+    TDBOptions GetOptions() override;
+    TDBCapabilities GetCapabilities() override;
+    TRef<IDBPermissions> GetPermissions() override;
+    int GetFirstDayOfWeek() override;
+    TDBStationInfoArray GetStations() override;
+    TDBStorageInfoArray GetStorages() override;
+    QString GetStorageLocation(const QString& iID) override;
+    TDBSubPlaylistInfoArray GetSubPlaylists() override;
+    TDBFolderInfoArray GetFolders() override;
+    TRef<IConfigValues> GetFolderConfig(const QString& iFolder, const QString& iStation) override;
+    TRef<IStandardAttributeList> GetStandardAttributes() override;
+    TRef<IStandardAttributeList> GetPlaylistStandardAttributes() override;
+    TRef<IAutoMixRuleList> GetAutoMixRules() override;
+    TRef<IAutoMixRuleList> GetAutoMixRulesForStation(const QString& iStation) override;
+    TRef<IConfigValues> GetAllConfigValues() override;
+    QString GetConfigValue(const QString& iName, const QString& iDefault) override;
+    void SetConfigValue(const QString& iName, const QString& iValue) override;
+    TRef<IConfigValues> GetAllStationConfigValues(const QString& iStation) override;
+    QString GetStationConfigValue(const QString& iStation, const QString& iName, const QString& iDefault) override;
+    void SetStationConfigValue(const QString& iStation, const QString& iName, const QString& iValue) override;
+    void InvalidateConfigCache(TDBAccessCachedConfigParts iParts) override;
+
+    // The item and playlist operations of the library are answered by the
+    // item and playlist layer; here they raise EDBNotSupported.
+    QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) override;
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString& iStation, TDateTime iSlot, int iSubPlaylist) override;
+    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
+                                TPlaylistVersionInfo& oVersionInfo) override;
+    void SavePlaylist(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist) override;
+    TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool iWithIcons,
+                                                    IProgressIndicator* iProgressIndicator) override;
+    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override;
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) override;
+
+    // The item IDs and relative file names of a storage's items.
+    virtual TDBStorageFileArray GetStorageFiles(const QString& iStorageID);
+    // A new back end; each derived class makes its own kind.
+    virtual TRef<IDBBackend> CreateBackend() = 0;
+    // Stores the stream's bytes (iLength of them, or all for 0) as the file
+    // iFilename of the storage and adds or updates the library item.
+    virtual TRef<IFilePlaylistItem> UploadFileFromStream(QIODevice& iStream, qint64 iLength, IPlaylistItem* iItem,
+                                                         const QString& iStorageID, const QString& iFilename,
+                                                         const QString& iFolder, const QString& iReplaceID,
+                                                         TDBOverwritePolicy iPolicy,
+                                                         IProgressIndicator* iProgressIndicator);
+
+protected:
+    ~TDBAccess() override;
+
+    // The creation steps that need the derived class: the trial back end
+    // and the configuration. Raises what they raise.
+    void Open();
+
+    const TDBAccessConfig& Config() const { return fConfig; }
+
+private:
+    void LoadCachedConfig();
+    void LoadCachedStorages();
+    void LoadCachedStations();
+    void LoadCachedSubPlaylists();
+    void LoadCachedFolders();
+    TRef<IConfigValues> LoadedStationConfig(const QString& iStation);
+    TRef<IStandardAttributeList> LoadedAttributes(const QString& iKey, TDBAccessCachedConfigPart iPart,
+                                                  const TRef<IStandardAttributeList>& iList);
+    TRef<IAutoMixRuleList> NewRuleList() const;
+    TRef<IAutoMixRuleList> ParseRules(const QString& iJSON) const;
+    TRef<IAutoMixRuleList> CloneRules(const IAutoMixRuleList* iRules) const;
+    TRef<IStandardAttributeList> NewAttributeList() const;
+    TRef<IConfigValues> CloneValues(const IConfigValues* iValues) const;
+
+    TDBAccessConfig fConfig;
+    QString fDatabaseID;
+    QString fDatabaseUniqueID;
+    int fFirstDayOfWeek = 1;
+    bool fPersistentBackend = false;
+    bool fCapabilitiesLoaded = false;
+    TDBCapabilities fCapabilities;
+    TRef<IDBBackend> fCachedBackend;
+    TRef<IDBPermissions> fCachedPermissions;
+    TDBAccessCachedConfigParts fConfigCacheValid;
+    TRef<IConfigValues> fCachedConfig;
+    TDBStationInfoArray fCachedStations;
+    TRef<IAutoMixRuleList> fCachedAutoMixRules;
+    QHash<QString, TRef<IAutoMixRuleList>> fCachedStationAutoMixRules;
+    TDBStorageInfoArray fCachedStorages;
+    QHash<QString, TDBStorageInfo> fCachedStoragesDict;
+    TRef<IStandardAttributeList> fCachedStandardAttributes;
+    TRef<IStandardAttributeList> fCachedPlaylistStandardAttributes;
+    TDBSubPlaylistInfoArray fCachedSubPlaylists;
+    QHash<QString, TRef<IConfigValues>> fCachedStationConfig;
+    TDBFolderInfoArray fCachedFolders;
+    // Folder ID to station ID to values.
+    QHash<QString, QHash<QString, TRef<IConfigValues>>> fCachedFolderConfig;
+};

@@ -1,0 +1,21 @@
+#include "DB/Support/TestDBEnvironment.h"
+
+#include "Classes/Config/AutoMixRuleList.h"
+
+KV_DEFINE_CLASS(TTestDBAutoMixRule, [](TClassInfoBuilder<TTestDBAutoMixRule>& b) {
+    b.Implements<IAutoMixRule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestRule")));
+    b.Field("fName", &TTestDBAutoMixRule::fName, PersistentStringAttribute(QStringLiteral("Name"), QString()));
+    b.Field("fApplies", &TTestDBAutoMixRule::fApplies, PersistentBooleanAttribute(QStringLiteral("Applies"), false));
+})
+
+QStringList RuleNames(const IAutoMixRuleList* iRules)
+{
+    QStringList names;
+    for (int index = 0; index < iRules->GetCount(); ++index) {
+        const TRef<IAutoMixRule> rule = iRules->GetItem(index);
+        const auto* test = dynamic_cast<const TTestDBAutoMixRule*>(rule.Get());
+        names.append(test ? test->GetName() : QStringLiteral("?"));
+    }
+    return names;
+}

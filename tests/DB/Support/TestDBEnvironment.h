@@ -1,0 +1,80 @@
+#pragma once
+
+// What the facade, the import settings and the smart folders need of a
+// running program: the shared message dispatchers, an instance with a
+// factory that makes playlists, item search queries and the test's automix
+// rule class, and the enumeration tables.
+
+#include "Classes/Config/ConfigObject.h"
+#include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "DB/DatabaseEnumerationTables.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Playlist/PlaylistEnumerationTables.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "Playout/AutoMixRuleIntf.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// A rule that applies or not as its stored fields say; class "TestRule".
+class TTestDBAutoMixRule final : public TConfigObject, public virtual IAutoMixRule
+{
+    KV_CLASS(TTestDBAutoMixRule, TConfigObject)
+
+public:
+    using TConfigObject::TConfigObject;
+
+    TPlaylistItemTypes GetItem1Types() const override { return {}; }
+    void SetItem1Types(TPlaylistItemTypes) override {}
+    TPlaylistItemTypes GetItem2Types() const override { return {}; }
+    void SetItem2Types(TPlaylistItemTypes) override {}
+    bool Execute(IPlaylistItem*, IPlaylistItem*) override { return LockedRead(fApplies); }
+    QString GetName() const { return LockedRead(fName); }
+
+private:
+    ~TTestDBAutoMixRule() override = default;
+    QString fName;
+    bool fApplies = false;
+};
+
+class IAutoMixRuleList;
+// The names of a rule list's test rules, in order.
+QStringList RuleNames(const IAutoMixRuleList* iRules);
+
+class TTestDBEnvironment
+{
+public:
+    TTestDBEnvironment()
+    {
+        BuildEnumerationTables();
+        RegisterPlaylistEnumerationTables();
+        RegisterDatabaseEnumerationTables();
+        InitializeSharedMessageDispatchers();
+        TFactoryConstructors constructors;
+        AddPlaylistConstructors(constructors);
+        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
+        fInstance.SetFactory(fFactory.get());
+        fFactory->RegisterClass(IAutoMixRule::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TTestDBAutoMixRule>()), 0);
+    }
+    ~TTestDBEnvironment()
+    {
+        fInstance.SetFactory(nullptr);
+        fFactory.reset();
+        FinalizeSharedMessageDispatchers();
+    }
+    TTestDBEnvironment(const TTestDBEnvironment&) = delete;
+    TTestDBEnvironment& operator=(const TTestDBEnvironment&) = delete;
+
+    TFakeInstanceData& Instance() { return fInstance; }
+    TFactory& Factory() { return *fFactory; }
+
+private:
+    TFakeInstanceData fInstance;
+    std::unique_ptr<TFactory> fFactory;
+};
