@@ -1,5 +1,5 @@
 // The on-air window as a user meets it: the program itself on a test X
-// server, found and answered with xdotool.
+// server, found and answered with xdotool, closed as a window manager does.
 
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
@@ -19,6 +19,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -117,6 +118,36 @@ protected:
                 QThread::msleep(100);
         return true;
     }
+    // Asks iWindow to close, as a window manager does, until iDone (a click
+    // that went unseen is repeated, as a user would; a window that asks or
+    // closes already ignores the repeats).
+    bool CloseUntil(const QString& iWindow, const std::function<bool()>& iDone) const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!deadline.hasExpired()) {
+            EXPECT_EQ(RunTool({QStringLiteral("close"), iWindow}), 0);
+            QDeadlineTimer step(2000);
+            while (!step.hasExpired())
+                if (iDone())
+                    return true;
+                else
+                    QThread::msleep(100);
+        }
+        return false;
+    }
+    // The playing playlist changed: its save question gets No, until the password prompt shows.
+    void AnswerSaveQuestions() const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!deadline.hasExpired() && !Shown(QStringLiteral("^Enter Password$"))) {
+            const QStringList question = FindWindows(QStringLiteral("^Kestrova$"), 0);
+            if (!question.isEmpty())
+                TypeInto(question.front(), {}, QStringLiteral("n"));
+            QThread::msleep(200);
+        }
+    }
+    bool Exited(QProcess& ioProcess) const { return ioProcess.state() == QProcess::NotRunning || ioProcess.waitForFinished(10); }
+    bool Shown(const QString& iPattern) const { return !FindWindows(iPattern, 0).isEmpty(); }
     int RunTool(const QStringList& iArgs) const
     {
         QProcess tool;
@@ -235,7 +266,71 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
     TypeInto(boxes.front(), {});
     EXPECT_TRUE(WaitUntilGone(QStringLiteral("^hi$")));
 
-    Command("QUIT");
+    // Nothing plays and no shutdown password: the window closes without a question.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Exited(fPlayout); })) << "closed without questions";
+    EXPECT_EQ(fPlayout.exitCode(), 0);
+}
+
+TEST_F(PlayoutWindowX11Test, ClosingWhileAPlayerPlaysAsksAndTheShutdownPasswordIsChecked)
+{
+    const QString tone = fRoot.filePath(QStringLiteral("tone.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                        QStringLiteral("-c"), QStringLiteral("2"), tone,
+                                                        QStringLiteral("synth"), QStringLiteral("60"),
+                                                        QStringLiteral("sine"), QStringLiteral("440")}),
+              0);
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/default0.kvp")),
+                   QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist><PlaylistItem Class=\"File\"><Title>Tone</Title>"
+                                  "<Filename>%1</Filename><Duration>60</Duration></PlaylistItem></Playlist>")
+                       .arg(tone)
+                       .toUtf8());
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/passwords.ini")), "[Passwords]\r\nShutdown=open sesame\r\n");
+    const QString window = StartWindow();
+    ASSERT_FALSE(window.isEmpty());
+    Command("AUTOMATION 1 ON");
+    Command("AUTOMATION 1 PLAY");
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Start: ") + tone)) << LogText().toStdString();
+
+    // The question; closing it answers No and the window stays.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    QStringList question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    ASSERT_TRUE(CloseUntil(question.front(), [&] { return !Shown(QStringLiteral("^Kestrova$")); }));
+    EXPECT_EQ(fPlayout.state(), QProcess::Running);
+
+    // Yes, then the password: two wrong entries give two errors, Cancel keeps the window.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    TypeInto(question.front(), {}, QStringLiteral("y"));
+    AnswerSaveQuestions();
+    int errors = 0;
+    for (const QString& wrong : {QStringLiteral("wrong"), QStringLiteral("Open sesame")}) {
+        const QStringList prompt = FindWindows(QStringLiteral("^Enter Password$"));
+        ASSERT_EQ(prompt.size(), 1);
+        TypeInto(prompt.front(), wrong);
+        const QStringList error = FindWindows(QStringLiteral("^Invalid Password$"));
+        ASSERT_EQ(error.size(), 1) << "one error box per wrong entry";
+        ++errors;
+        TypeInto(error.front(), {});
+        ASSERT_TRUE(WaitUntilGone(QStringLiteral("^Invalid Password$")));
+    }
+    EXPECT_EQ(errors, 2);
+    QStringList prompt = FindWindows(QStringLiteral("^Enter Password$"));
+    ASSERT_EQ(prompt.size(), 1);
+    ASSERT_TRUE(CloseUntil(prompt.front(), [&] { return !Shown(QStringLiteral("^Enter Password$")); }));
+    EXPECT_EQ(fPlayout.state(), QProcess::Running) << "Cancel keeps the window";
+    EXPECT_FALSE(LogText().contains(QStringLiteral("sesame"))) << "passwords are never logged";
+
+    // The right one closes it.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    TypeInto(question.front(), {}, QStringLiteral("y"));
+    AnswerSaveQuestions();
+    prompt = FindWindows(QStringLiteral("^Enter Password$"));
+    ASSERT_EQ(prompt.size(), 1);
+    TypeInto(prompt.front(), QStringLiteral("open sesame"));
     ASSERT_TRUE(fPlayout.waitForFinished(cTimeout));
     EXPECT_EQ(fPlayout.exitCode(), 0);
 }
