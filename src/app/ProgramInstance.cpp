@@ -146,36 +146,38 @@ void FillProgramInstanceServices()
 
 void RegisterProgramModules()
 {
+    // The order of creation, initialisation and finalisation.
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMixdownModule>());
     RegisterMixdownScriptBindings();
-    ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderActionsModule>());
-    // After the voice-tracking cartwall's module, before the consoles.
-    ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TStreamDeckModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    // After the voice-tracking cartwall's module, before the consoles.
+    ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
-    ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamDeckModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
+    // The hot keys, joysticks and boards, which the list above does not name.
+    ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

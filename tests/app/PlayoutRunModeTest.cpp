@@ -2,10 +2,13 @@
 // temporary root folder, stopped by a signal or a text command.
 
 #include "Foundation/FileTools.h"
+#include "Playout/PlayoutMainWindow.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -318,6 +321,48 @@ TEST_F(PlayoutRunModeTest, ACrashLeavesABugReportWithABacktrace)
     EXPECT_TRUE(QFile(fRoot.filePath(QStringLiteral("bugreport.txt"))).permissions().testFlag(QFileDevice::ReadOwner));
     EXPECT_FALSE(QFile(fRoot.filePath(QStringLiteral("bugreport.txt"))).permissions().testFlag(QFileDevice::ReadOther))
         << "the report is the user's only";
+}
+
+TEST_F(PlayoutRunModeTest, TheSingleInstanceSocketIsTheUsersAndTakesOnlyTheRaiseRequest)
+{
+    ConfigureCommandServer();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString socketPath = PlayoutSingleInstanceSocket(fRoot.path() + QStringLiteral("/"));
+    TPlayoutProcess playout(fRoot.path());
+    ASSERT_TRUE(playout.Start());
+    ASSERT_TRUE(playout.WaitForOutput(cRunning)) << playout.Output().toStdString();
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+    EXPECT_TRUE(socketPath.startsWith(runtime.path() + QStringLiteral("/"))) << socketPath.toStdString();
+    const QFileInfo socket(socketPath);
+    ASSERT_TRUE(socket.exists()) << socketPath.toStdString();
+    EXPECT_FALSE(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                         QFileDevice::WriteOther))
+        << "user-only";
+
+    const auto send = [&](const QByteArray& iRequest) {
+        QLocalSocket client;
+        client.connectToServer(socketPath);
+        ASSERT_TRUE(client.waitForConnected(10000));
+        client.write(iRequest);
+        ASSERT_TRUE(client.waitForBytesWritten(10000));
+        // The server ends the connection after one request.
+        EXPECT_TRUE(client.state() == QLocalSocket::UnconnectedState || client.waitForDisconnected(10000));
+    };
+    send("QUIT\n");
+    send("PLAYLIST 1 LOAD /etc/passwd\n");
+    send("RESTORE\n");
+    send("raise\n");
+    EXPECT_TRUE(WaitForLog(QStringLiteral("Another playout process on this root folder was refused")));
+    EXPECT_EQ(LogText().count(QStringLiteral("Another playout process on this root folder was refused")), 1)
+        << "only the raise request is taken";
+    playout.Signal(SIGTERM);
+    ASSERT_TRUE(playout.WaitForExit());
+    EXPECT_EQ(playout.ExitCode(), 0) << "no request ended the playout";
 }
 
 } // namespace

@@ -1,0 +1,347 @@
+// The on-air window as a user meets it: the program itself on a test X
+// server, found and answered with xdotool, closed as a window manager does.
+
+#include "Foundation/FileTools.h"
+#include "GUI/Support/X11DragTestSupport.h"
+#include "Support/ExternalProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+#ifdef KESTROVA_X11_WINDOW_TOOL
+
+constexpr int cTimeout = 30000;
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class PlayoutWindowX11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "sox"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is needed";
+        fDisplay = X11DragTest::StartXvfb(fServer, QStringLiteral("1280x1024x24"));
+        ASSERT_FALSE(fDisplay.isEmpty()) << fServer.readAllStandardError().constData();
+        ASSERT_TRUE(fRoot.isValid());
+        ASSERT_TRUE(QDir().mkpath(fRoot.filePath(QStringLiteral("config"))));
+        fPort = FreePort();
+        WriteFileBytes(fRoot.filePath(QStringLiteral("config/remote.ini")),
+                       QStringLiteral("[Remote0]\r\nType=TCPServer\r\nBindIP=127.0.0.1\r\nPort=%1\r\n").arg(fPort).toUtf8());
+        WriteFileBytes(fRoot.filePath(QStringLiteral("config/Kestrova.ini")), "[General]\r\nPlaylistCount=4\r\n");
+    }
+    void TearDown() override
+    {
+        for (QProcess* process : {&fSecond, &fPlayout})
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        if (fServer.state() != QProcess::NotRunning) {
+            fServer.terminate();
+            fServer.waitForFinished();
+        }
+    }
+
+    void StartProgram(QProcess& ioProcess)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        ioProcess.setProcessEnvironment(environment);
+        ioProcess.setProcessChannelMode(QProcess::MergedChannels);
+        ioProcess.start(QStringLiteral(KESTROVA_EXECUTABLE),
+                        {QStringLiteral("-mode"), QStringLiteral("playout"), QStringLiteral("-rootfolder"), fRoot.path()});
+        ASSERT_TRUE(ioProcess.waitForStarted(cTimeout));
+    }
+    bool WaitForOutput(QProcess& ioProcess, QString& ioOutput, const QString& iText)
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!ioOutput.contains(iText)) {
+            if (deadline.hasExpired() || ioProcess.state() == QProcess::NotRunning)
+                return false;
+            ioProcess.waitForReadyRead(100);
+            ioOutput += QString::fromUtf8(ioProcess.readAll());
+        }
+        return true;
+    }
+    TProcessResult XDoTool(const QStringList& iArgs) const
+    {
+        const QByteArray old = qgetenv("DISPLAY");
+        qputenv("DISPLAY", fDisplay.toLatin1());
+        const TProcessResult result = RunExternal(QStringLiteral("xdotool"), iArgs);
+        qputenv("DISPLAY", old);
+        return result;
+    }
+    // The windows whose title matches iPattern, polled until there are some.
+    QStringList FindWindows(const QString& iPattern, int iTimeout = cTimeout) const
+    {
+        QDeadlineTimer deadline(iTimeout);
+        for (;;) {
+            const TProcessResult result =
+                XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), iPattern});
+            const QStringList windows = QString::fromUtf8(result.Output).split(u'\n', Qt::SkipEmptyParts);
+            if (!windows.isEmpty() || deadline.hasExpired())
+                return windows;
+            QThread::msleep(100);
+        }
+    }
+    bool WaitUntilGone(const QString& iPattern) const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!FindWindows(iPattern, 0).isEmpty())
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::msleep(100);
+        return true;
+    }
+    // Asks iWindow to close, as a window manager does, until iDone (a click
+    // that went unseen is repeated, as a user would; a window that asks or
+    // closes already ignores the repeats).
+    bool CloseUntil(const QString& iWindow, const std::function<bool()>& iDone) const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!deadline.hasExpired()) {
+            EXPECT_EQ(RunTool({QStringLiteral("close"), iWindow}), 0);
+            QDeadlineTimer step(2000);
+            while (!step.hasExpired())
+                if (iDone())
+                    return true;
+                else
+                    QThread::msleep(100);
+        }
+        return false;
+    }
+    // The playing playlist changed: its save question gets No, until the password prompt shows.
+    void AnswerSaveQuestions() const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!deadline.hasExpired() && !Shown(QStringLiteral("^Enter Password$"))) {
+            const QStringList question = FindWindows(QStringLiteral("^Kestrova$"), 0);
+            if (!question.isEmpty())
+                TypeInto(question.front(), {}, QStringLiteral("n"));
+            QThread::msleep(200);
+        }
+    }
+    bool Shown(const QString& iPattern) const { return !FindWindows(iPattern, 0).isEmpty(); }
+    int RunTool(const QStringList& iArgs) const
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), iArgs);
+        tool.waitForFinished(cTimeout);
+        return tool.exitCode();
+    }
+    void Command(const QByteArray& iCommand) const
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, fPort);
+        ASSERT_TRUE(client.waitForConnected(cTimeout));
+        client.write(iCommand + "\r\n");
+        ASSERT_TRUE(client.waitForBytesWritten(cTimeout));
+        client.disconnectFromHost();
+    }
+    // Types iText into the window and presses iKey.
+    void TypeInto(const QString& iWindow, const QString& iText, const QString& iKey = QStringLiteral("Return")) const
+    {
+        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), iWindow});
+        if (!iText.isEmpty())
+            XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), iText});
+        XDoTool({QStringLiteral("key"), iKey});
+    }
+    QString LogText() const
+    {
+        QString text;
+        const QDir folder(fRoot.filePath(QStringLiteral("Log")));
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    bool WaitForLog(const QString& iText) const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        while (!LogText().contains(iText))
+            if (deadline.hasExpired())
+                return false;
+            else
+                QThread::msleep(50);
+        return true;
+    }
+    // The main window, once the program says it is up.
+    QString StartWindow()
+    {
+        StartProgram(fPlayout);
+        EXPECT_TRUE(WaitForOutput(fPlayout, fOutput, QStringLiteral("(on-air window, 4 playlists)"))) << fOutput.toStdString();
+        const QStringList windows = FindWindows(QStringLiteral("Kestrova [0-9]"));
+        EXPECT_EQ(windows.size(), 1) << fOutput.toStdString();
+        return windows.value(0);
+    }
+
+    QProcess fServer;
+    QString fDisplay;
+    QTemporaryDir fRoot;
+    quint16 fPort = 0;
+    QProcess fPlayout;
+    QProcess fSecond;
+    QString fOutput;
+};
+
+TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages)
+{
+    // A few items in the first two playlists, for the picture.
+    for (int playlist = 0; playlist < 2; ++playlist) {
+        QString items;
+        for (int item = 1; item <= 4; ++item) {
+            const QString file = fRoot.filePath(QStringLiteral("tone%1%2.wav").arg(playlist).arg(item));
+            ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                         QStringLiteral("-c"), QStringLiteral("2"), file, QStringLiteral("synth"),
+                                         QString::number(20 + 7 * item), QStringLiteral("sine"),
+                                         QString::number(220 * item)}),
+                      0);
+            items += QStringLiteral("<PlaylistItem Class=\"File\"><Title>Tone %1</Title><Artist>Test Signal</Artist>"
+                                    "<Filename>%2</Filename><Duration>%3</Duration></PlaylistItem>")
+                         .arg(220 * item)
+                         .arg(file)
+                         .arg(20 + 7 * item);
+        }
+        WriteFileBytes(fRoot.filePath(QStringLiteral("config/default%1.kvp").arg(playlist)),
+                       (QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist>") + items + QStringLiteral("</Playlist>"))
+                           .toUtf8());
+    }
+    const QString window = StartWindow();
+    ASSERT_FALSE(window.isEmpty());
+    // The picture of the README.
+    const QString screenshot = QStringLiteral(KESTROVA_SCREENSHOT);
+    QFile::remove(screenshot);
+    QThread::msleep(500);
+    ASSERT_EQ(RunTool({QStringLiteral("grab"), screenshot}), 0);
+    QFile picture(screenshot);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(8).startsWith("\x89PNG"));
+
+    // A second start on the same root asks the first for its window and ends.
+    StartProgram(fSecond);
+    ASSERT_TRUE(fSecond.waitForFinished(cTimeout));
+    const QString second = QString::fromUtf8(fSecond.readAll());
+    EXPECT_EQ(fSecond.exitCode(), 0);
+    EXPECT_TRUE(second.contains(QStringLiteral("Kestrova playout is already running on "))) << second.toStdString();
+    EXPECT_TRUE(WaitForLog(QStringLiteral("Another playout process on this root folder asked for the window")));
+    EXPECT_EQ(FindWindows(QStringLiteral("Kestrova [0-9]")).size(), 1) << "no second window";
+
+    Command("SHOWMESSAGE hi");
+    const QStringList boxes = FindWindows(QStringLiteral("^hi$"));
+    ASSERT_EQ(boxes.size(), 1);
+    // Its OK button by the keyboard.
+    TypeInto(boxes.front(), {});
+    EXPECT_TRUE(WaitUntilGone(QStringLiteral("^hi$")));
+
+    Command("QUIT");
+    ASSERT_TRUE(fPlayout.waitForFinished(cTimeout));
+    EXPECT_EQ(fPlayout.exitCode(), 0);
+}
+
+// On a test X server without a window manager, a WM_DELETE_WINDOW sent by
+// the test sometimes does not reach the window while the machine is busy, so
+// this test runs only when asked for (KESTROVA_X11_CLOSE_TESTS=1); the same
+// close question and password loop run offscreen in MainWindowTests.
+TEST_F(PlayoutWindowX11Test, ClosingWhileAPlayerPlaysAsksAndTheShutdownPasswordIsChecked)
+{
+    if (qEnvironmentVariableIsEmpty("KESTROVA_X11_CLOSE_TESTS"))
+        GTEST_SKIP() << "set KESTROVA_X11_CLOSE_TESTS=1 to run it";
+    const QString tone = fRoot.filePath(QStringLiteral("tone.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                        QStringLiteral("-c"), QStringLiteral("2"), tone,
+                                                        QStringLiteral("synth"), QStringLiteral("60"),
+                                                        QStringLiteral("sine"), QStringLiteral("440")}),
+              0);
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/default0.kvp")),
+                   QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist><PlaylistItem Class=\"File\"><Title>Tone</Title>"
+                                  "<Filename>%1</Filename><Duration>60</Duration></PlaylistItem></Playlist>")
+                       .arg(tone)
+                       .toUtf8());
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/passwords.ini")), "[Passwords]\r\nShutdown=open sesame\r\n");
+    const QString window = StartWindow();
+    ASSERT_FALSE(window.isEmpty());
+    Command("AUTOMATION 1 ON");
+    Command("AUTOMATION 1 PLAY");
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Start: ") + tone)) << LogText().toStdString();
+
+    // The question; No keeps the window.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    QStringList question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    TypeInto(question.front(), {}, QStringLiteral("n"));
+    ASSERT_TRUE(WaitUntilGone(QStringLiteral("^Kestrova$")));
+    EXPECT_EQ(fPlayout.state(), QProcess::Running);
+
+    // Yes, then the password: two wrong entries give two errors, Cancel keeps the window.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    TypeInto(question.front(), {}, QStringLiteral("y"));
+    AnswerSaveQuestions();
+    int errors = 0;
+    for (const QString& wrong : {QStringLiteral("wrong"), QStringLiteral("Open sesame")}) {
+        const QStringList prompt = FindWindows(QStringLiteral("^Enter Password$"));
+        ASSERT_EQ(prompt.size(), 1);
+        TypeInto(prompt.front(), wrong);
+        const QStringList error = FindWindows(QStringLiteral("^Invalid Password$"));
+        ASSERT_EQ(error.size(), 1) << "one error box per wrong entry";
+        ++errors;
+        TypeInto(error.front(), {});
+        ASSERT_TRUE(WaitUntilGone(QStringLiteral("^Invalid Password$")));
+    }
+    EXPECT_EQ(errors, 2);
+    QStringList prompt = FindWindows(QStringLiteral("^Enter Password$"));
+    ASSERT_EQ(prompt.size(), 1);
+    TypeInto(prompt.front(), {}, QStringLiteral("Escape"));
+    ASSERT_TRUE(WaitUntilGone(QStringLiteral("^Enter Password$")));
+    EXPECT_EQ(fPlayout.state(), QProcess::Running) << "Cancel keeps the window";
+    EXPECT_FALSE(LogText().contains(QStringLiteral("sesame"))) << "passwords are never logged";
+
+    // The right one closes it.
+    ASSERT_TRUE(CloseUntil(window, [&] { return Shown(QStringLiteral("^Kestrova$")); }));
+    question = FindWindows(QStringLiteral("^Kestrova$"));
+    ASSERT_EQ(question.size(), 1);
+    TypeInto(question.front(), {}, QStringLiteral("y"));
+    AnswerSaveQuestions();
+    prompt = FindWindows(QStringLiteral("^Enter Password$"));
+    ASSERT_EQ(prompt.size(), 1);
+    TypeInto(prompt.front(), QStringLiteral("open sesame"));
+    ASSERT_TRUE(fPlayout.waitForFinished(cTimeout));
+    EXPECT_EQ(fPlayout.exitCode(), 0);
+}
+
+#endif
+
+} // namespace
