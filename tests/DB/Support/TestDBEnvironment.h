@@ -7,6 +7,7 @@
 
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Config/EnumerationTables.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
@@ -61,6 +62,8 @@ public:
         fInstance.SetFactory(fFactory.get());
         fFactory->RegisterClass(IAutoMixRule::InterfaceID(),
                                 TInstanceObject::CreateAdapter(ClassOf<TTestDBAutoMixRule>()), 0);
+        fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
     }
     ~TTestDBEnvironment()
     {
