@@ -19,11 +19,14 @@
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
+#include "Playlist/Items/FilePlaylistItem.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -577,6 +580,184 @@ TEST(DBAccessConnectionTest, OneConnectionStringOpensAtATimeWhileTwoOpenInParall
     run({one, SQLiteConnectionString(folder, QStringLiteral("two.kvdb"))}, two);
     EXPECT_EQ(two.MostInsideAll, 2);
     EXPECT_EQ(two.MostInsideOneString, 1);
+}
+
+// Uploads into storage folders on this computer: the checks before any
+// byte is read or written, and the write itself.
+class DBAccessUploadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fRoot.isValid());
+        fStorage = fRoot.filePath(QStringLiteral("storage"));
+        fOutside = fRoot.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(QDir().mkpath(fStorage));
+        ASSERT_TRUE(QDir().mkpath(fOutside));
+        fDatabase.SetConfigValue(DB_ADMIN_PASSWORD_CONFIGKEY,
+                                 TDBSimpleAuthManager::HashAdminPassword(cAdminPassword));
+        fDatabase.SetConfigValue(QStringLiteral("dbid"), QStringLiteral("abc"));
+        fRoutes.Set(QStringLiteral("GET /storages"),
+                    QStringLiteral(R"([{"ID":"1","DefaultLocation":"%1"},)"
+                                   R"({"ID":"2","DefaultLocation":"http://example.com/audio/"}])")
+                        .arg(fStorage));
+    }
+
+    TRef<TTestSQLDBAccess> Access(bool iDBServerURLs = false)
+    {
+        TDBAccessConfig config;
+        config.DefaultStation = QStringLiteral("5");
+        config.UseDBServerURLs = iDBServerURLs;
+        const TRef<TTestSQLDBAccess> access =
+            MakeInstanceObject<TTestSQLDBAccess>(&fEnvironment.Instance(), false, AdminSettings(stSQLite),
+                                                 fDatabase.ConnectionString(), config, &fRoutes);
+        access->Open();
+        return access;
+    }
+
+    TRef<IFilePlaylistItem> Item(const QString& iTitle)
+    {
+        const TRef<TFilePlaylistItem> item = MakeInstanceObject<TFilePlaylistItem>(&fEnvironment.Instance());
+        item->SetTitle(iTitle);
+        return TRef<IFilePlaylistItem>(item.Get());
+    }
+
+    // Every file and folder below the temporary root, links included.
+    QStringList Listing() const
+    {
+        QStringList entries;
+        QDirIterator it(fRoot.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next());
+        entries.sort();
+        return entries;
+    }
+
+    static QByteArray Read(const QString& iPath)
+    {
+        QFile file(iPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TTestDBEnvironment fEnvironment;
+    TTestLibraryDatabase fDatabase{seSQLite};
+    TCannedRoutes fRoutes;
+    QTemporaryDir fRoot;
+    QString fStorage;
+    QString fOutside;
+};
+
+TEST_F(DBAccessUploadTest, NothingIsReadOrWrittenUnlessEveryCheckPasses)
+{
+    ASSERT_TRUE(QFile::link(fOutside, fStorage + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile(fOutside + QStringLiteral("/victim.mp3")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(fOutside + QStringLiteral("/victim.mp3"), fStorage + QStringLiteral("/victim.mp3")));
+    ASSERT_TRUE(QFile::link(fRoot.filePath(QStringLiteral("nothing")), fStorage + QStringLiteral("/dangling.mp3")));
+    const QString outside = QStringLiteral("Destination filename %1 is outside storage location %2/");
+    struct TCase
+    {
+        QString Filename;
+        QString Storage;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {QString(), QStringLiteral("1"), QStringLiteral("Filename was not specified")},
+        {QStringLiteral("a.mp3"), QString(), QStringLiteral("Storage was not specified")},
+        {QStringLiteral("a.mp3"), QStringLiteral("7"), QStringLiteral("Unknown storage: 7")},
+        {QStringLiteral("a.mp3"), QStringLiteral("2"),
+         QStringLiteral("Invalid location for storage 2: http://example.com/audio/")},
+        {QStringLiteral("../escape.mp3"), QStringLiteral("1"), outside.arg(fRoot.filePath("escape.mp3"), fStorage)},
+        {QStringLiteral("sub/../../escape.mp3"), QStringLiteral("1"),
+         outside.arg(fRoot.filePath("escape.mp3"), fStorage)},
+        {QStringLiteral("..\\outside\\escape.mp3"), QStringLiteral("1"),
+         outside.arg(fOutside + QStringLiteral("/escape.mp3"), fStorage)},
+        {QStringLiteral("."), QStringLiteral("1"), outside.arg(fStorage, fStorage)},
+        // Inside as written, outside once the links are followed.
+        {QStringLiteral("elsewhere/new/x.mp3"), QStringLiteral("1"),
+         outside.arg(fStorage + QStringLiteral("/elsewhere/new/x.mp3"), fStorage)},
+        {QStringLiteral("victim.mp3"), QStringLiteral("1"),
+         outside.arg(fStorage + QStringLiteral("/victim.mp3"), fStorage)},
+        {QStringLiteral("dangling.mp3"), QStringLiteral("1"),
+         outside.arg(fStorage + QStringLiteral("/dangling.mp3"), fStorage)},
+    };
+    const TRef<TTestSQLDBAccess> access = Access();
+    const QStringList before = Listing();
+    for (const TCase& upload : cases) {
+        QBuffer stream;
+        stream.setData(QByteArray("audio"));
+        ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+        try {
+            access->UploadFileFromStream(stream, 0, Item(QStringLiteral("x")).Get(), upload.Storage,
+                                         upload.Filename, QString(), QString(), opRename, nullptr);
+            ADD_FAILURE() << "accepted " << upload.Filename.toStdString();
+        } catch (const EMessage& e) {
+            EXPECT_EQ(e.Message(), upload.Message) << upload.Filename.toStdString();
+        }
+        EXPECT_EQ(stream.pos(), 0) << upload.Filename.toStdString();
+    }
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(access->Journal.isEmpty());
+
+    QBuffer stream;
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    try {
+        Access(true)->UploadFileFromStream(stream, 0, Item(QStringLiteral("x")).Get(), QStringLiteral("1"),
+                                           QStringLiteral("a.mp3"), QString(), QString(), opRename, nullptr);
+        ADD_FAILURE() << "a database server name was taken for a folder";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid location for storage 1: dbserver:abc:1:"));
+    }
+}
+
+TEST_F(DBAccessUploadTest, NewFilesGetAFreeNumberedNameAndJoinTheLibrary)
+{
+    const TRef<TTestSQLDBAccess> access = Access();
+    const QString taken = fStorage + QStringLiteral("/rock/song.mp3");
+    const TRef<IFilePlaylistItem> existing = Item(QStringLiteral("old"));
+    existing->SetDatabaseID(QStringLiteral("17"));
+    access->ItemsByFile.insert(taken, TRef<IPlaylistItem>(existing.Get()));
+    ASSERT_TRUE(QDir().mkpath(fStorage + QStringLiteral("/rock")));
+    ASSERT_TRUE(QFile(fStorage + QStringLiteral("/rock/song (1).mp3")).open(QIODevice::WriteOnly));
+
+    QBuffer stream;
+    stream.setData(QByteArray(3 * 1048576 + 5, 'a'));
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    const TRef<IFilePlaylistItem> stored =
+        access->UploadFileFromStream(stream, 0, Item(QStringLiteral("new")).Get(), QStringLiteral("1"),
+                                     QStringLiteral("rock\\song.mp3"), QStringLiteral("F"), QString(), opRename,
+                                     nullptr);
+    EXPECT_EQ(stored->GetFilename(), fStorage + QStringLiteral("/rock/song (2).mp3"));
+    EXPECT_EQ(Read(stored->GetFilename()).size(), 3 * 1048576 + 5);
+    EXPECT_EQ(stored->GetTitle(), QStringLiteral("new"));
+    EXPECT_EQ(stored->GetDatabase(), QStringLiteral("KestrovaDB:abc"));
+    EXPECT_EQ(stored->GetDatabaseID(), QStringLiteral("42"));
+    EXPECT_EQ(access->Journal, QStringList{"add to F"});
+    EXPECT_FALSE(QFileInfo::exists(taken));
+
+    // Skipping an existing file writes nothing.
+    QBuffer again;
+    again.setData(QByteArray("x"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_THROW(access->UploadFileFromStream(again, 0, Item(QStringLiteral("new")).Get(), QStringLiteral("1"),
+                                              QStringLiteral("rock/song.mp3"), QString(), QString(), opSkip, nullptr),
+                 EFileExists);
+    EXPECT_EQ(again.pos(), 0);
+}
+
+TEST_F(DBAccessUploadTest, ACutCopyLeavesNoFileAndNoItem)
+{
+    const TRef<TTestSQLDBAccess> access = Access();
+    QBuffer stream;
+    stream.setData(QByteArray(1000, 'b'));
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    EXPECT_THROW(access->UploadFileFromStream(stream, 5000, Item(QStringLiteral("cut")).Get(), QStringLiteral("1"),
+                                              QStringLiteral("cut/file.mp3"), QString(), QString(), opRename,
+                                              nullptr),
+                 EInOutError);
+    EXPECT_EQ(QDir(fStorage + QStringLiteral("/cut")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(access->Journal.isEmpty());
 }
 
 } // namespace
