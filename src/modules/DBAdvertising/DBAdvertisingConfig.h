@@ -5,6 +5,7 @@
 // external import sources. Stored as the station configuration value
 // "AdvertisingConfig", a JSON document.
 
+#include "DB/DBTypes.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
@@ -20,8 +21,8 @@
 class IInstanceData;
 class IPersistentObject;
 
-// Block numbers that campaigns and containers use run from 1 to this.
-inline constexpr int MAX_DB_AD_BLOCK = 128;
+// Block numbers that campaigns and containers use run from 1 to
+// MAX_DB_AD_BLOCK (DB/DBTypes.h).
 inline constexpr int cAdImportSourceCount = 8;
 
 struct TAdBlockInfo
