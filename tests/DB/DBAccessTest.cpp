@@ -117,6 +117,10 @@ public:
     QStringList Journal;
 
     TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) override { return ItemsByFile.value(iFilename); }
+    void UpdatePlaylistItem(IPlaylistItem* iItem) override
+    {
+        Journal.append(QStringLiteral("update ") + iItem->GetDatabaseID());
+    }
     QString AddPlaylistItem(IPlaylistItem*, const QString& iFolder) override
     {
         Journal.append(QStringLiteral("add to ") + iFolder);
@@ -758,6 +762,40 @@ TEST_F(DBAccessUploadTest, ACutCopyLeavesNoFileAndNoItem)
     EXPECT_EQ(QDir(fStorage + QStringLiteral("/cut")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
     EXPECT_TRUE(access->Journal.isEmpty());
+
+    // A file that is replaced stays as it was when the new copy fails, and
+    // the item is changed only once the new file is in place.
+    const QString old = fStorage + QStringLiteral("/cut/old.mp3");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    const TRef<IFilePlaylistItem> existing = Item(QStringLiteral("old"));
+    existing->SetDatabaseID(QStringLiteral("17"));
+    access->ItemsByFile.insert(old, TRef<IPlaylistItem>(existing.Get()));
+    QBuffer shortStream;
+    shortStream.setData(QByteArray("new"));
+    ASSERT_TRUE(shortStream.open(QIODevice::ReadOnly));
+    EXPECT_THROW(access->UploadFileFromStream(shortStream, 100, Item(QStringLiteral("new")).Get(), QStringLiteral("1"),
+                                              QStringLiteral("cut/old.mp3"), QString(), QString(), opReplaceMetadata,
+                                              nullptr),
+                 EInOutError);
+    EXPECT_EQ(Read(old), QByteArray("old"));
+    EXPECT_TRUE(access->Journal.isEmpty());
+
+    QBuffer whole;
+    whole.setData(QByteArray("new"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const TRef<IFilePlaylistItem> stored =
+        access->UploadFileFromStream(whole, 0, Item(QStringLiteral("new")).Get(), QStringLiteral("1"),
+                                     QStringLiteral("cut/old.mp3"), QString(), QString(), opReplaceMetadata, nullptr);
+    EXPECT_EQ(Read(old), QByteArray("new"));
+    EXPECT_EQ(stored->GetDatabaseID(), QStringLiteral("17"));
+    EXPECT_EQ(stored->GetTitle(), QStringLiteral("new"));
+    EXPECT_EQ(access->Journal, QStringList{"update 17"});
+    EXPECT_EQ(QDir(fStorage + QStringLiteral("/cut")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"old.mp3"});
 }
 
 } // namespace
