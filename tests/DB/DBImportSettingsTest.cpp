@@ -109,7 +109,10 @@ TEST_F(DBImportSettingsTest, DefaultsOfNewSettings)
     EXPECT_EQ(settings->GetOverwritePolicy(), opRename);
     EXPECT_EQ(settings->GetTranscodeCondition(), tcNever);
     EXPECT_EQ(settings->GetImportTasks(), TEnumSet<TFileImportTasks>::AllValues());
-    EXPECT_FALSE(settings->GetTranscodeSettings());
+    // The factory's encoder settings, the same object every time.
+    ASSERT_TRUE(settings->GetTranscodeSettings());
+    EXPECT_EQ(settings->GetTranscodeSettings().Get(), settings->GetTranscodeSettings().Get());
+    EXPECT_EQ(settings->GetTranscodeSettings()->GetBitrate(), 128);
 }
 
 TEST_F(DBImportSettingsTest, NearestAncestorWithTheOverrideWinsOverTheStation)
@@ -139,8 +142,10 @@ TEST_F(DBImportSettingsTest, StationThenDatabaseWithoutAnyOverride)
 
     fAccess->Configs[QStringLiteral("/stations/5/config")] = Override(false, QStringLiteral("station"));
     fAccess->Global.insert(QStringLiteral("ImportSettingsOverride"), QStringLiteral("off"));
+    fAccess->Global.insert(QStringLiteral("ImportTranscodeSettingsBitrate"), QStringLiteral("192"));
     const TRef<TDBImportSettings> settings = Load(QStringLiteral("99"));
     EXPECT_EQ(settings->GetStorage(), QStringLiteral("db"));
+    EXPECT_EQ(settings->GetTranscodeSettings()->GetBitrate(), 192);
     EXPECT_EQ(settings->GetItemType(), pitJingle);
     EXPECT_EQ(settings->GetOverwritePolicy(), opRename);
 }
