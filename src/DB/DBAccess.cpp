@@ -614,6 +614,21 @@ TRef<IPlaylistItem> TDBAccess::CreatePlaylistItem(const QString&, bool)
     RaiseNotSupported("CreatePlaylistItem");
 }
 
+TRef<IPlaylistItem> TDBAccess::ReverseLookup(const QString&)
+{
+    RaiseNotSupported("ReverseLookup");
+}
+
+void TDBAccess::UpdatePlaylistItem(IPlaylistItem*)
+{
+    RaiseNotSupported("UpdatePlaylistItem");
+}
+
+void TDBAccess::MoveItemToFolder(const QString&, const QString&)
+{
+    RaiseNotSupported("MoveItemToFolder");
+}
+
 TDBStorageFileArray TDBAccess::GetStorageFiles(const QString&)
 {
     RaiseNotSupported("GetStorageFiles");

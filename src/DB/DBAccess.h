@@ -107,6 +107,12 @@ public:
                                                     IProgressIndicator* iProgressIndicator) override;
     TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override;
     TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) override;
+    // The library item of a local file, or none.
+    virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename);
+    // Stores the item under its database ID.
+    virtual void UpdatePlaylistItem(IPlaylistItem* iItem);
+    // The item leaves its other folders and is filed into iFolder.
+    virtual void MoveItemToFolder(const QString& iItemID, const QString& iFolder);
 
     // The item IDs and relative file names of a storage's items.
     virtual TDBStorageFileArray GetStorageFiles(const QString& iStorageID);

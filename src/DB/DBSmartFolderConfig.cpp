@@ -2,6 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 
@@ -12,9 +13,21 @@ KV_DEFINE_CLASS(TDBSmartFolderConfig, [](TClassInfoBuilder<TDBSmartFolderConfig>
             PersistentSerializableAttribute(QStringLiteral("SearchQuery")));
 })
 
+namespace {
+
+TRef<IItemSearchQuery> NewQuery(IInstanceData* iInstance)
+{
+    IFactory* factory = iInstance ? iInstance->GetFactory() : nullptr;
+    if (!factory)
+        throw EAssertionFailed(QStringLiteral("A smart folder definition needs the instance's factory"));
+    return factory->CreateItemSearchQuery(QString());
+}
+
+} // namespace
+
 TDBSmartFolderConfig::TDBSmartFolderConfig(IInstanceData* iInstance)
     : TSerializableObject(iInstance)
-    , fSearchQuery(iInstance->GetFactory()->CreateItemSearchQuery(QString()))
+    , fSearchQuery(NewQuery(iInstance))
 {
     fSearchQuery->SetSharedLock(ObjectLock().Get());
 }

@@ -3,6 +3,8 @@
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionConfigForms.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "DB/DatabaseClasses.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "logging/SystemLogInterfaceConfigForms.h"
@@ -28,6 +30,11 @@ KV_DEFINE_CLASS(TCoreModule, [](TClassInfoBuilder<TCoreModule>& b) {
         b.Attribute(ProvidesClassAttribute(storageClass, 0));
     for (const TClass actionClass : ActionClasses())
         b.Attribute(ProvidesClassAttribute(actionClass, 0));
+    for (const TClass databaseClass : DatabaseClasses())
+        b.Attribute(ProvidesClassAttribute(databaseClass, 0));
+    // The entries of the standard attribute lists (the instance's and each
+    // library's), made by class when a list is read.
+    b.Attribute(ProvidesClassAttribute(ClassOf<TStandardAttribute>(), 0));
     for (const TClass formClass : ActionFormClasses() + SystemLogOutputFormClasses())
         b.Attribute(ProvidesFormAttribute(formClass, 0));
     // The system log outputs, in every run mode whose system log is persistent.

@@ -3,11 +3,14 @@
 
 #include "DB/DBImportSettings.h"
 #include "DB/DBSmartFolderConfig.h"
+#include "DB/DBTools.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
 #include "DB/Support/TestDBEnvironment.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/PersistentStorage.h"
+#include "Playlist/Items/FilePlaylistItem.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Foundation/SXMLDocument.h"
@@ -49,6 +52,16 @@ public:
         return TRef<IConfigValues>(values.Get());
     }
 
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool) override
+    {
+        if (!Item || iID != Item->GetDatabaseID())
+            throw EMessage(QStringLiteral("Not found"));
+        return Item;
+    }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return Attributes; }
+
+    TRef<IPlaylistItem> Item;
+    TRef<IStandardAttributeList> Attributes;
     QHash<QString, QHash<QString, QString>> Configs;
     QHash<QString, QString> Global;
     TDBFolderInfoArray Folders;
@@ -96,7 +109,10 @@ TEST_F(DBImportSettingsTest, DefaultsOfNewSettings)
     EXPECT_EQ(settings->GetOverwritePolicy(), opRename);
     EXPECT_EQ(settings->GetTranscodeCondition(), tcNever);
     EXPECT_EQ(settings->GetImportTasks(), TEnumSet<TFileImportTasks>::AllValues());
-    EXPECT_FALSE(settings->GetTranscodeSettings());
+    // The factory's encoder settings, the same object every time.
+    ASSERT_TRUE(settings->GetTranscodeSettings());
+    EXPECT_EQ(settings->GetTranscodeSettings().Get(), settings->GetTranscodeSettings().Get());
+    EXPECT_EQ(settings->GetTranscodeSettings()->GetBitrate(), 128);
 }
 
 TEST_F(DBImportSettingsTest, NearestAncestorWithTheOverrideWinsOverTheStation)
@@ -126,8 +142,10 @@ TEST_F(DBImportSettingsTest, StationThenDatabaseWithoutAnyOverride)
 
     fAccess->Configs[QStringLiteral("/stations/5/config")] = Override(false, QStringLiteral("station"));
     fAccess->Global.insert(QStringLiteral("ImportSettingsOverride"), QStringLiteral("off"));
+    fAccess->Global.insert(QStringLiteral("ImportTranscodeSettingsBitrate"), QStringLiteral("192"));
     const TRef<TDBImportSettings> settings = Load(QStringLiteral("99"));
     EXPECT_EQ(settings->GetStorage(), QStringLiteral("db"));
+    EXPECT_EQ(settings->GetTranscodeSettings()->GetBitrate(), 192);
     EXPECT_EQ(settings->GetItemType(), pitJingle);
     EXPECT_EQ(settings->GetOverwritePolicy(), opRename);
 }
@@ -148,6 +166,38 @@ TEST_F(DBImportSettingsTest, SmartFolderKeepsItsQueryThroughXML)
     EXPECT_EQ(copy->GetSearchQuery()->GetTerm(), QStringLiteral("summer <hits> & \"more\""));
     EXPECT_EQ(copy->GetSearchQuery()->GetLimit(), 25);
     EXPECT_EQ(copy->GetSearchQuery()->GetAdvancedFilters()->GetArtist()->GetValue(), QStringLiteral("Band"));
+}
+
+TRef<IStandardAttributeList> AttributeList(IInstanceData* iInstance, const QStringList& iNames)
+{
+    const TRef<TStandardAttributeList> list = MakeInstanceObject<TStandardAttributeList>(iInstance, true);
+    for (const QString& name : iNames) {
+        const TRef<TStandardAttribute> attribute = MakeInstanceObject<TStandardAttribute>(iInstance);
+        attribute->SetName(name);
+        list->Add(attribute.Get());
+    }
+    return TRef<IStandardAttributeList>(list.Get());
+}
+
+TEST_F(DBImportSettingsTest, ItemTitlesAndCombinedAttributesThroughTheAccess)
+{
+    const TRef<TFilePlaylistItem> item = MakeInstanceObject<TFilePlaylistItem>(&fEnvironment.Instance());
+    item->SetTitle(QStringLiteral("Song"));
+    item->SetDatabaseID(QStringLiteral("5"));
+    fAccess->Item = TRef<IPlaylistItem>(item.Get());
+    EXPECT_EQ(FormatItemIDAndTitle(fAccess.Get(), QStringLiteral("5")), QStringLiteral("5: Song"));
+    EXPECT_EQ(FormatItemIDAndTitle(fAccess.Get(), QStringLiteral("7")), QStringLiteral("7: ?"));
+    EXPECT_EQ(FormatItemIDAndTitle(fAccess.Get(), QString()), QString());
+
+    IInstanceData* instance = &fEnvironment.Instance();
+    const TRef<IStandardAttributeList> own = AttributeList(instance, {"Genre", "Year"});
+    fEnvironment.Instance().SetStandardAttributes(own.Get());
+    fAccess->Attributes = AttributeList(instance, {"year", "Mood"});
+    const TRef<IStandardAttributeList> combined = GetCombinedStandardAttributes(instance, fAccess.Get());
+    EXPECT_EQ(combined->GetNames()->ToStringArray(), (QStringList{"Genre", "Year", "Mood"}));
+    EXPECT_EQ(own->GetCount(), 2);
+    EXPECT_EQ(GetCombinedStandardAttributes(instance, nullptr)->GetCount(), 2);
+    fEnvironment.Instance().SetStandardAttributes(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,16 @@
 #include "CoreModule.h"
 
+#include "KestrovaUnits.h"
+
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "DB/DBImportSettings.h"
+#include "DB/DBSmartFolderConfig.h"
+#include "Playlist/Playlists/ItemSearchQueryIntf.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
 #include "modules/BassAudio/Routing/AudioRouting.h"
 
@@ -50,6 +59,26 @@ TEST_F(CoreModuleTest, WithoutARecordRoutingInitializeAddsNothing)
     const TRef<TCoreModule> module = MakeInstanceObject<TCoreModule>(&instance);
     EXPECT_NO_THROW(module->Initialize());
     module->Finalize();
+}
+
+TEST_F(CoreModuleTest, TheFactoryMakesTheLibrarysConfigurationObjects)
+{
+    RegisterAllEnumerationTables();
+    TFakeInstanceData instance;
+    TFactoryConstructors constructors;
+    AddPlaylistConstructors(constructors);
+    TFactory factory(&instance, std::move(constructors));
+    instance.SetFactory(&factory);
+    const TRef<TCoreModule> module = MakeInstanceObject<TCoreModule>(&instance);
+    module->InitializeClasses();
+
+    EXPECT_TRUE(Query<IDBImportSettings>(factory.TryCreateObject(IDBImportSettings::InterfaceID(), 0).Get()));
+    const TRef<IDBSmartFolderConfig> smartFolder =
+        Query<IDBSmartFolderConfig>(factory.TryCreateObject(IDBSmartFolderConfig::InterfaceID(), 0).Get());
+    ASSERT_TRUE(smartFolder);
+    EXPECT_TRUE(smartFolder->GetSearchQuery());
+    EXPECT_TRUE(Query<IStandardAttribute>(factory.TryCreateObject(IStandardAttribute::InterfaceID(), 0).Get()));
+    instance.SetFactory(nullptr);
 }
 
 } // namespace

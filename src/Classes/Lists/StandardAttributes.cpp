@@ -41,6 +41,7 @@ TRef<IStandardAttribute> AttributeFromLegacyLine(IInstanceData* iInstance, const
 } // namespace
 
 KV_DEFINE_CLASS(TStandardAttribute, [](TClassInfoBuilder<TStandardAttribute>& b) {
+    b.Implements<IStandardAttribute>();
     b.Attribute(ClassIDAttribute(QStringLiteral("StandardAttribute")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Standard Attribute")));
     b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Standard attribute")));

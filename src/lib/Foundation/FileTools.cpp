@@ -153,6 +153,38 @@ void WriteFileBytes(const QString& iPath, const QByteArray& iBytes, std::optiona
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
 }
 
+void WriteFileFromStream(const QString& iPath, QIODevice& iSource, qint64 iLength, qint64 iChunkSize)
+{
+    if (iLength < 0 || iChunkSize <= 0)
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". Invalid length").arg(iPath));
+    QSaveFile file(iPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iPath, file.errorString()));
+    QByteArray buffer;
+    qint64 remaining = iLength;
+    while (iLength == 0 || remaining > 0) {
+        const qint64 wanted = iLength == 0 ? iChunkSize : std::min(iChunkSize, remaining);
+        buffer.resize(static_cast<qsizetype>(wanted));
+        const qint64 read = iSource.read(buffer.data(), wanted);
+        if (read < 0)
+            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, iSource.errorString()));
+        if (read == 0) {
+            // A sequential source may have more once it waits.
+            if (!iSource.isSequential() || !iSource.waitForReadyRead(30000)) {
+                if (iLength == 0)
+                    break;
+                throw EInOutError(QStringLiteral("Cannot write file \"%1\". The source ended early").arg(iPath));
+            }
+            continue;
+        }
+        if (file.write(buffer.constData(), read) != read)
+            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
+        remaining -= read;
+    }
+    if (!FlushAndCommit(file))
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
+}
+
 void AppendFileBytes(const QString& iPath, const QByteArray& iBytes)
 {
     QFile file(iPath);

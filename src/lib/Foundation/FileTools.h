@@ -44,6 +44,14 @@ QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize = cMaxWholeFileSi
 // EInOutError naming the file.
 void WriteFileBytes(const QString& iPath, const QByteArray& iBytes,
                     std::optional<QFileDevice::Permissions> iPermissions = std::nullopt);
+// Replaces the file with iLength bytes of iSource (everything up to its
+// end for 0), copied in pieces of iChunkSize, atomically like
+// WriteFileBytes: the bytes go to a temporary file beside the target that
+// takes the target's name only once all of them are written and flushed,
+// so a failed or cut copy never leaves a partial file under that name.
+// Raises EFCreateError or EInOutError naming the file, EInOutError also
+// when iSource ends before iLength bytes.
+void WriteFileFromStream(const QString& iPath, QIODevice& iSource, qint64 iLength, qint64 iChunkSize = 1048576);
 // Appends iBytes to the file (made when missing) in one write and checks
 // the flush. Appending cannot be atomic without rewriting the whole file:
 // for logs, whose earlier lines stay. Raises EFCreateError or EInOutError

@@ -9,6 +9,12 @@ KV_DEFINE_CLASS(TTestDBAutoMixRule, [](TClassInfoBuilder<TTestDBAutoMixRule>& b)
     b.Field("fApplies", &TTestDBAutoMixRule::fApplies, PersistentBooleanAttribute(QStringLiteral("Applies"), false));
 })
 
+KV_DEFINE_CLASS(TTestFileEncoderSettings, [](TClassInfoBuilder<TTestFileEncoderSettings>& b) {
+    b.Implements<IFileEncoderSettings>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestEncoderSettings")));
+    b.Field("fBitrate", &TTestFileEncoderSettings::fBitrate, PersistentIntegerAttribute(QStringLiteral("Bitrate"), 128));
+})
+
 QStringList RuleNames(const IAutoMixRuleList* iRules)
 {
     QStringList names;

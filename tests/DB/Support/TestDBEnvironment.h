@@ -7,6 +7,7 @@
 
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Config/EnumerationTables.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
@@ -16,6 +17,7 @@
 #include "Playlist/PlaylistEnumerationTables.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 
 #include <QStringList>
 
@@ -42,6 +44,37 @@ private:
     bool fApplies = false;
 };
 
+// The encoder settings the import settings hold; only the bit rate is kept.
+class TTestFileEncoderSettings final : public TBaseConfigObject, public virtual IFileEncoderSettings
+{
+    KV_CLASS(TTestFileEncoderSettings, TBaseConfigObject)
+
+public:
+    using TBaseConfigObject::TBaseConfigObject;
+
+    TEncoderFileFormat GetAudioFormat() const override { return effMP3; }
+    void SetAudioFormat(TEncoderFileFormat) override {}
+    qint32 GetBitrate() const override { return LockedRead(fBitrate); }
+    void SetBitrate(qint32 iValue) override { LockedWrite(fBitrate, iValue); }
+    TEncoderStereoMode GetMode() const override { return esmStereo; }
+    void SetMode(TEncoderStereoMode) override {}
+    QString GetEncoderOptions() const override { return {}; }
+    void SetEncoderOptions(const QString&) override {}
+    QString GetFileExtension() const override { return {}; }
+    void SetFileExtension(const QString&) override {}
+    QString GetMimeType() const override { return {}; }
+    void SetMimeType(const QString&) override {}
+    QString GetEffectiveExtension() const override { return QStringLiteral("mp3"); }
+    QString GetEffectiveMimeType() const override { return QStringLiteral("audio/mpeg"); }
+    QString GetSummary() const override { return {}; }
+    void PreferLinear() override {}
+    TRef<IConfigValues> GetEmbeddedConfig() const override { return GetConfig(); }
+
+private:
+    ~TTestFileEncoderSettings() override = default;
+    qint32 fBitrate = 128;
+};
+
 class IAutoMixRuleList;
 // The names of a rule list's test rules, in order.
 QStringList RuleNames(const IAutoMixRuleList* iRules);
@@ -54,6 +87,9 @@ public:
         BuildEnumerationTables();
         RegisterPlaylistEnumerationTables();
         RegisterDatabaseEnumerationTables();
+        // The audio engine's, which the import settings store.
+        if (!FindEnumTable(EnumTypeInfo<TTranscodeCondition>()))
+            RegisterEnum<TTranscodeCondition>(QStringLiteral("tc"));
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors;
         AddPlaylistConstructors(constructors);
@@ -61,6 +97,10 @@ public:
         fInstance.SetFactory(fFactory.get());
         fFactory->RegisterClass(IAutoMixRule::InterfaceID(),
                                 TInstanceObject::CreateAdapter(ClassOf<TTestDBAutoMixRule>()), 0);
+        fFactory->RegisterClass(IFileEncoderSettings::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TTestFileEncoderSettings>()), 0);
+        fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
     }
     ~TTestDBEnvironment()
     {
