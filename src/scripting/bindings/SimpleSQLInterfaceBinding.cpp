@@ -120,6 +120,8 @@ TScriptInterfaceTable ConnectionTable()
         M("Function PingServer : boolean", Thunk(&I::PingServer)),
         M("Function Clone : ISQLConnection", Thunk(&I::Clone)),
         M("Procedure SetLockWait( iValue : boolean)", Thunk(&I::SetLockWait)),
+        // The library's own limit on remote requests; not for scripts.
+        P("SetStatementTimeout"),
         M("Procedure SetIsolationLevel( iLevel : TSQLIsolationLevel)", Thunk(&I::SetIsolationLevel)),
         M("Procedure BeginTransaction", Thunk(&I::BeginTransaction)),
         M("Procedure CommitTransaction", Thunk(&I::CommitTransaction)),
