@@ -252,3 +252,25 @@ TEST_F(LayoutDesignerFormTest, EveryButtonIsThere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutDesignerFormTest, AControlDetachedAtStartHasNoHandlesButTakesNumbers)
+{
+    QWidget window;
+    window.setGeometry(50, 60, 200, 100);
+    fDesigner->AddControl(QStringLiteral("Clock0"), &window, true, 4);
+    TControlPosition& position = fDesigner->Position(0);
+    EXPECT_FALSE(position.HasNodes());
+    EXPECT_TRUE(position.Detached());
+    fDesigner->Select(0);
+    EXPECT_TRUE(fDesigner->DetachBox()->isChecked());
+    fDesigner->NumberEdit(0)->setText(QStringLiteral("70"));
+    emit fDesigner->NumberEdit(0)->returnPressed();
+    EXPECT_EQ(window.x(), 70);
+    fDesigner->DetachBox()->setChecked(false);
+    EXPECT_FALSE(position.Detached());
+    EXPECT_TRUE(fDesigner->HasChanges());
+}
+
+} // namespace
