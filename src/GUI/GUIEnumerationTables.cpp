@@ -4,6 +4,7 @@
 #include "GUI/AudioRoutingTreeViewTypes.h"
 #include "GUI/ButtonSkinTypes.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/MainWindow/MainFormTypes.h"
 #include "GUI/MixEditorToolWindowTypes.h"
 #include "GUI/MixEditorToolbarButton.h"
 #include "GUI/MixEditorTypes.h"
@@ -104,6 +105,8 @@ void RegisterGUIEnumerationTables()
                                             "Alwayse use automation for NEXT button", "AUTO button flashes while playing",
                                             "Show next event time box", "Show item count and duration boxes",
                                             "Show Edit button", "Always show move up/down buttons"});
+        Register<TMainToolbarButton>("mtb");
+        Register<TMainFormWindow>("mfw");
         Register<TMainFormOption>("mfo", {"Remember window size and position", "Show status bar",
                                           "Show close confirmation if there are active players", "Minimize to tray",
                                           "Use small icons", "Use separate tabs for playlists",

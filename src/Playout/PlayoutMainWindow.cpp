@@ -20,6 +20,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <sys/socket.h>
@@ -29,8 +30,15 @@
 
 namespace {
 
-const QByteArray cRestoreRequest = QByteArrayLiteral("RESTORE\n");
 const QString cQuitCommand = QStringLiteral("QUIT");
+// A request is one short line; a client that sends more is dropped.
+constexpr qint64 cMaxRequestSize = 64;
+
+TPlayoutFormFactory& FormFactory()
+{
+    static TPlayoutFormFactory factory;
+    return factory;
+}
 
 void QuitEventLoop()
 {
@@ -123,16 +131,11 @@ public:
         : fInstance(iInstance)
     {
         LoadDefaultPlaylists();
-        fQuitListener = MakeInstanceObject<TQuitCommandListener>(iInstance);
         fInstance->Startup();
         Log(lcStatus, QStringLiteral("Playout running on %1").arg(fInstance->GetRootFolder()));
         QTextStream(stdout) << "Kestrova playout running on " << fInstance->GetRootFolder() << Qt::endl;
     }
-    ~THeadlessPlayoutForm() override
-    {
-        fQuitListener.Reset();
-        fInstance->Shutdown();
-    }
+    ~THeadlessPlayoutForm() override { fInstance->Shutdown(); }
 
     void Restore() override { Log(lcInfo, QStringLiteral("Another playout process on this root folder was refused")); }
 
@@ -160,7 +163,6 @@ private:
     }
 
     IInstanceData* const fInstance;
-    TRef<TQuitCommandListener> fQuitListener;
 };
 
 TRef<IPlayoutModule> FindPlayoutModule(IInstanceData* iInstance)
@@ -207,6 +209,16 @@ KV_DEFINE_CLASS(TBasePlayoutMainWindow, [](TClassInfoBuilder<TBasePlayoutMainWin
 
 KV_DEFINE_CLASS(TPlayoutMainWindow, [](TClassInfoBuilder<TPlayoutMainWindow>&) {})
 
+void SetPlayoutFormFactory(TPlayoutFormFactory iFactory) { FormFactory() = std::move(iFactory); }
+
+QString PlayoutSingleInstanceSocket(const QString& iRootFolder)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + u'/' + PlayoutSingleInstanceName(iRootFolder).replace(u' ', u'-');
+}
+
 QString PlayoutSingleInstanceName(const QString& iRootFolder)
 {
     QString folder = QDir::cleanPath(iRootFolder);
@@ -220,7 +232,7 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
 {
     IInstanceData* instance = Instance();
     ApplyRemoteSessionBuffering();
-    const QString name = PlayoutSingleInstanceName(instance->GetRootFolder());
+    const QString name = PlayoutSingleInstanceSocket(instance->GetRootFolder());
     // The lock decides; the local server only carries the request to come
     // to the front. A lock left by a process that died is taken over.
     QLockFile lock(instance->GetRootFolder() + QStringLiteral("playout.lock"));
@@ -228,7 +240,7 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(1000)) {
-            socket.write(cRestoreRequest);
+            socket.write(cPlayoutRaiseRequest);
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
         }
@@ -237,6 +249,8 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
     }
     QLocalServer::removeServer(name);
     QLocalServer server;
+    // Only this user may connect (the runtime folder is the user's too).
+    server.setSocketOptions(QLocalServer::UserAccessOption);
     server.listen(name);
 
     const TTerminationSignals terminationSignals;
@@ -256,11 +270,15 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
     } finalize{instance};
 
     const std::unique_ptr<TPlayoutForm> form = DoCreateForm();
+    const TRef<TQuitCommandListener> quitListener = MakeInstanceObject<TQuitCommandListener>(instance);
     QObject::connect(&server, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* client = server.nextPendingConnection()) {
             QObject::connect(client, &QLocalSocket::readyRead, [client, &form] {
-                if (client->readAll().contains(cRestoreRequest.trimmed()) && form)
+                // The one request there is; anything else ends the connection.
+                const QByteArray request = client->read(cMaxRequestSize);
+                if (request == QByteArray(cPlayoutRaiseRequest) && form)
                     form->Restore();
+                client->disconnectFromServer();
             });
             QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
@@ -270,5 +288,11 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
 
 std::unique_ptr<TPlayoutForm> TPlayoutMainWindow::DoCreateForm()
 {
+    if (const TPlayoutFormFactory& factory = FormFactory()) {
+        IInstanceData* instance = Instance();
+        const TRef<IPlayoutEngine> engine = FindPlayoutModule(instance)->GetEngine();
+        if (std::unique_ptr<TPlayoutForm> form = factory(instance, engine.Get()))
+            return form;
+    }
     return std::make_unique<THeadlessPlayoutForm>(Instance());
 }

@@ -8,16 +8,26 @@
 // event loop runs, which ends on SIGINT, SIGTERM or the text command
 // "QUIT". A second process on the same root folder asks the first to come
 // to the front (the headless form logs the request) and ends at once.
+//
+// Where the program body installed a form factory (the on-air window, when
+// a display is there), the run's form comes from it.
 
 #include "Classes/Instance/BaseMainWindow.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // "Kestrova %d %s": the installation number and the lower-case MD5 of the
 // upper-case root folder path without its trailing delimiter.
 QString PlayoutSingleInstanceName(const QString& iRootFolder);
+// The local socket a running playout listens on for "raise": the single-
+// instance name in the user's runtime folder ($XDG_RUNTIME_DIR), so only
+// this user reaches it.
+QString PlayoutSingleInstanceSocket(const QString& iRootFolder);
+// The only request the socket takes.
+inline constexpr char cPlayoutRaiseRequest[] = "raise\n";
 
 // A root folder without remote settings gets the TCP command server and the
 // REST server, both on this machine only: their settings are written to the
@@ -33,6 +43,12 @@ public:
     // A second process asked this one to come to the front.
     virtual void Restore() = 0;
 };
+
+class IPlayoutEngine;
+// Makes the run's form once the playout is initialised; a null result
+// keeps the headless form.
+using TPlayoutFormFactory = std::function<std::unique_ptr<TPlayoutForm>(IInstanceData* iInstance, IPlayoutEngine* iEngine)>;
+void SetPlayoutFormFactory(TPlayoutFormFactory iFactory);
 
 class TBasePlayoutMainWindow : public TBaseMainWindow
 {
@@ -57,6 +73,6 @@ public:
     using TBasePlayoutMainWindow::TBasePlayoutMainWindow;
 
 protected:
-    // The headless form.
+    // The factory's form, else the headless form.
     std::unique_ptr<TPlayoutForm> DoCreateForm() override;
 };

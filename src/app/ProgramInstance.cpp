@@ -10,6 +10,13 @@
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
+#include "CrashHandler.h"
+#include "PlayoutWindow.h"
+#include "StartupProcedure.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
@@ -52,7 +59,11 @@
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QThread>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -191,29 +202,121 @@ TClass SelectMainWindowClass(const QString& iMode)
     return result;
 }
 
+namespace {
+
+QString ReadOptionString(IInstanceData* iInstance, const QString& iKey, const QString& iDefault)
+{
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    return config ? config->ReadString(QStringLiteral("Kestrova"), QStringLiteral("Options"), iKey, iDefault) : iDefault;
+}
+
+// The crash reporter's settings of the instance; the handler and the watchdog.
+void ConfigureCrashReporting(IInstanceData* iInstance, std::unique_ptr<TFreezeWatchdog>& oWatchdog)
+{
+    IConfiguration* config = iInstance->GetConfig();
+    const QString file = ReadOptionString(iInstance, QStringLiteral("BugReportFile"),
+                                          iInstance->GetRootFolder() + QStringLiteral("bugreport.txt"));
+    const bool autoSave =
+        !config || config->ReadOnOff(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("AutoSaveBugReport"), true);
+    int freezeTimeout =
+        config ? config->ReadInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("FreezeTimeout"), 60) : 60;
+    if (freezeTimeout < 0)
+        throw EArgumentOutOfRangeException(QStringLiteral("Range check error"));
+    if (!autoSave)
+        return;
+    const QByteArray header = (QStringLiteral("ProgramVersion: v") + GetProgramVersion().ToString(true, true) +
+                               QStringLiteral("\nRoot folder: ") + iInstance->GetRootFolder() + u'\n')
+                                  .toUtf8();
+    const QByteArray sections = (QStringLiteral("\n[audio]\n") + BuildAudioDeviceReport(iInstance) +
+                                 QStringLiteral("\n[filemanager]\n") + BuildFileManagerReport(iInstance) + u'\n')
+                                    .toUtf8();
+    if (!InstallCrashHandler(file, header, sections)) {
+        if (ISystemLog* log = iInstance->GetSystemLog())
+            log->Log(lcWarning, QStringLiteral("Cannot open the bug report file %1").arg(file));
+        return;
+    }
+    // The watchdog needs the event loop of a window; headless runs have none to freeze.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        oWatchdog = std::make_unique<TFreezeWatchdog>(file, freezeTimeout);
+}
+
+} // namespace
+
+QString BuildAudioDeviceReport(IInstanceData* iInstance)
+{
+    QString report;
+    const auto line = [&report](const QString& iText = QString()) { report += iText + QStringLiteral("\r\n"); };
+    const TRef<IBassAudioModule> audio = iInstance ? GetBassAudioModule(iInstance) : TRef<IBassAudioModule>();
+    const TRef<IPlaybackDevice> noAudio = audio ? audio->GetNoPlaybackDevice() : TRef<IPlaybackDevice>();
+    line(QStringLiteral("Playback Assignment:"));
+    line();
+    line(QStringLiteral("default=") + (noAudio ? noAudio->GetDisplayName() : QString()));
+    line();
+    line();
+    line(QStringLiteral("Playback Devices:"));
+    line();
+    if (noAudio)
+        line(QStringLiteral("%1: %2").arg(noAudio->GetDisplayName(), noAudio->GetSummary()));
+    line();
+    line();
+    line(QStringLiteral("Record Assignment:"));
+    line();
+    line(QStringLiteral("default="));
+    line();
+    line();
+    line(QStringLiteral("Record Devices:"));
+    line();
+    return report;
+}
+
+QString BuildFileManagerReport(IInstanceData* iInstance)
+{
+    return iInstance ? QStringLiteral("Root folder: %1\r\n").arg(iInstance->GetRootFolder()) : QString();
+}
+
 int RunProgram()
 {
-    const QString rootFolder = ResolveRootFolder();
+    // Translation: the catalogue of the interface language, from "LocaleFolder".
+    static QTranslator translator;
+    const QString localeFolder = GetLocalSettingPath(QStringLiteral("LocaleFolder"));
+    // "-mode" overrides the "RunMode" setting.
+    const TStartupOptions options =
+        ParseCommandLine(QCoreApplication::arguments().mid(1), GetLocalSetting(QStringLiteral("RunMode")));
+    if (options.SleepSeconds > 0)
+        QThread::msleep(static_cast<unsigned long>(SleepMilliseconds(options.SleepSeconds)));
+    const QString rootFolder = StartupRootFolder(
+        options.RootFolder, GetLocalSettingPath(QStringLiteral("RootFolder")), QCoreApplication::applicationDirPath(),
+        GetSpecialFolder(QStandardPaths::GenericDataLocation), GetProgramVersion().Major);
     CreateRootFolder(rootFolder);
+    const QString locale =
+        StartupLocale(ReadGUIIniLocale(rootFolder), GetLocalSetting(QStringLiteral("Locale")));
+    if (LoadTranslation(translator, localeFolder, locale))
+        QCoreApplication::installTranslator(&translator);
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     FillProgramInstanceServices();
     RegisterProgramModules();
-    // "-mode" overrides the "RunMode" setting.
-    const QString mode =
-        CmdLineParser().GetFlagValue(QStringLiteral("mode"), QStringLiteral("mode"), GetLocalSetting(QStringLiteral("RunMode")));
+    const QString& mode = options.RunMode;
     TClass windowClass = SelectMainWindowClass(mode);
     if (!windowClass && !mode.isEmpty()) {
-        QTextStream(stderr) << QStringLiteral("Mode \"%1\" is not available in this version or edition.").arg(mode)
-                            << Qt::endl;
+        const QString message = QStringLiteral("Mode \"%1\" is not available in this version or edition.").arg(mode);
+        QTextStream(stderr) << message << Qt::endl;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QMessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
         return 1;
     }
     if (!windowClass)
         windowClass = ClassOf<TVersionMainWindow>();
-    const std::unique_ptr<TBaseMainWindow> window = TBaseMainWindow::Create(
-        windowClass, IncludeTrailingPathDelimiterOrEmpty(rootFolder), mode,
-        CmdLineParser().GetFlagValue(QStringLiteral("icontext"), QStringLiteral("icontext")),
-        CmdLineParser().GetFlagValue(QStringLiteral("instancename"), QStringLiteral("instancename")));
-    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(CmdLineParser().PlainArguments());
+    // The on-air window where there is a display; the headless playout elsewhere.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        InstallPlayoutWindow();
+    const std::unique_ptr<TBaseMainWindow> window =
+        TBaseMainWindow::Create(windowClass, rootFolder, mode, options.IconText, options.InstanceName);
+    std::unique_ptr<TFreezeWatchdog> watchdog;
+    ConfigureCrashReporting(window->Instance(), watchdog);
+    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(options.Arguments);
     window->Run(parameters.Get());
+    watchdog.reset();
+    UninstallCrashHandler();
     // Scripts still running on their threads end at their next step.
     TKestrovaScript::StopAllScripts();
     // Cart loads still running hold the instance's objects: let them end

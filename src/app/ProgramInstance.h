@@ -45,6 +45,12 @@ public:
 // Null when none fits.
 TClass SelectMainWindowClass(const QString& iMode);
 
+// The crash report's "audio" section: the playback and record assignments
+// and devices, lines ended by CR LF.
+QString BuildAudioDeviceReport(IInstanceData* iInstance);
+// The crash report's "filemanager" section.
+QString BuildFileManagerReport(IInstanceData* iInstance);
+
 // The program body after the unit start-up: the root folder, the instance
 // through the main window, its run. The exit code.
 int RunProgram();

@@ -1,14 +1,22 @@
 #include "KestrovaUnits.h"
 #include "ProgramInstance.h"
+#include "StartupProcedure.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Windows where a display is there; the headless playout elsewhere.
+    std::unique_ptr<QCoreApplication> app;
+    if (DisplayAvailable())
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
 
     TUnitTable units(KestrovaUnits(QCoreApplication::arguments()));

@@ -28,6 +28,15 @@ quint16 FreePort()
     return probe.serverPort();
 }
 
+// Without a display the run stays headless.
+QProcessEnvironment HeadlessEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
 class TPlayoutProcess
 {
 public:
@@ -40,6 +49,7 @@ public:
             arguments = QStringList{QStringLiteral("-mode"), QStringLiteral("playout")} + arguments;
         fProcess.setArguments(arguments);
         fProcess.setProcessChannelMode(QProcess::MergedChannels);
+        fProcess.setProcessEnvironment(HeadlessEnvironment());
     }
     ~TPlayoutProcess()
     {
@@ -279,11 +289,35 @@ TEST_F(PlayoutRunModeTest, AnUnknownModeEndsWithTheModeMessage)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(HeadlessEnvironment());
     process.start(QStringLiteral(KESTROVA_EXECUTABLE),
                   {QStringLiteral("-mode"), QStringLiteral("Playout"), QStringLiteral("-rootfolder"), fRoot.path()});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(process.readAll().contains("Mode \"Playout\" is not available in this version or edition."));
+}
+
+TEST_F(PlayoutRunModeTest, ACrashLeavesABugReportWithABacktrace)
+{
+    ConfigureCommandServer();
+    TPlayoutProcess playout(fRoot.path());
+    ASSERT_TRUE(playout.Start());
+    ASSERT_TRUE(playout.WaitForOutput(cRunning)) << playout.Output().toStdString();
+    playout.Signal(SIGSEGV);
+    ASSERT_TRUE(playout.WaitForExit());
+    EXPECT_EQ(playout.ExitStatus(), QProcess::CrashExit);
+    const QString report = QString::fromUtf8(ReadFileBytes(fRoot.filePath(QStringLiteral("bugreport.txt"))));
+    EXPECT_TRUE(report.contains(QStringLiteral("Exception: SIGSEGV"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("ProgramVersion: v"))) << report.toStdString();
+    const qsizetype backtrace = report.indexOf(QStringLiteral("Backtrace:\n"));
+    ASSERT_GE(backtrace, 0) << report.toStdString();
+    const QStringList frames = report.mid(backtrace).section(QStringLiteral("\n[audio]"), 0, 0).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(frames.size(), 4) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("[audio]\nPlayback Assignment:"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("[filemanager]"))) << report.toStdString();
+    EXPECT_TRUE(QFile(fRoot.filePath(QStringLiteral("bugreport.txt"))).permissions().testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(QFile(fRoot.filePath(QStringLiteral("bugreport.txt"))).permissions().testFlag(QFileDevice::ReadOther))
+        << "the report is the user's only";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/Browsers/BrowserTypes.h"
+#include "GUI/MainWindow/GUIMainWindows.h"
 #include "GUI/Caches/AlbumArtService.h"
 #include "GUI/Caches/PeakDataService.h"
 #include "GUI/CueDataItemConfigForms.h"
@@ -107,6 +108,8 @@ KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
     // The dialogs of form configuration objects and screen objects.
     b.Attribute(ProvidesFormAttribute(ClassOf<TFormConfigObjectConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseToolWindowConfigForm>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("config"), ClassOf<TConfigMainWindow>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("tag"), ClassOf<TTagMainWindow>(), 0));
 })
 
 TCoreGUIModule::TCoreGUIModule(IInstanceData* iInstance) : TModule(iInstance)

@@ -1,0 +1,1010 @@
+#include "GUI/MainWindow/MainForm.h"
+
+#include "Actions/ActionListIntf.h"
+#include "Cartwall/CartwallControlIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/BugReport.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/ProgramIdentity.h"
+#include "GUI/Cartwall/CartwallForm.h"
+#include "GUI/MainWindow/MainToolsForm.h"
+#include "GUI/MainWindow/PasswordCheckForm.h"
+#include "GUI/Playback/OrdinaryPlayerForm.h"
+#include "GUI/Playback/PlaybackForm.h"
+#include "GUI/Playback/ProgressPanel.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Tools/KestrovaGUITools.h"
+#include "GUI/Tools/PlaylistDialogs.h"
+#include "GUI/Tools/SignInForm.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlaylistContentIntf.h"
+#include "Playout/PlayoutEngineIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString cGUICategory = QStringLiteral("gui");
+const QString cPreferencesCategory = QStringLiteral("preferences");
+
+QString Tr(const char* iText) { return QCoreApplication::translate("TMainForm", iText); }
+
+std::map<TMainFormWindow, TMainFormWindowOpener>& WindowOpeners()
+{
+    static std::map<TMainFormWindow, TMainFormWindowOpener> openers;
+    return openers;
+}
+
+template <class E>
+TSet<E> ReadSet(IConfiguration* iConfig, const QString& iCategory, const QString& iSection, TSet<E> iDefaults)
+{
+    TSet<E> result;
+    for (int value = 0; value < EnumTypeInfo<E>().Count(); ++value) {
+        const auto member = static_cast<E>(value);
+        if (iConfig->ReadOnOff(iCategory, iSection, TEnum<E>::ToKey(member), iDefaults.Contains(member)))
+            result.Include(member);
+    }
+    return result;
+}
+
+template <class E>
+TSet<E> SetOf(std::initializer_list<E> iMembers)
+{
+    TSet<E> result;
+    for (const E member : iMembers)
+        result.Include(member);
+    return result;
+}
+
+} // namespace
+
+void RegisterMainFormWindow(TMainFormWindow iWindow, TMainFormWindowOpener iOpener)
+{
+    if (iOpener)
+        WindowOpeners()[iWindow] = std::move(iOpener);
+    else
+        WindowOpeners().erase(iWindow);
+}
+
+TMainFormWindowOpener MainFormWindowOpener(TMainFormWindow iWindow)
+{
+    const auto found = WindowOpeners().find(iWindow);
+    return found == WindowOpeners().end() ? TMainFormWindowOpener() : found->second;
+}
+
+TMainFormOptions DefaultMainFormOptions()
+{
+    return SetOf({mfoRememberPosition, mfoStatusBar, mfoCloseConfirmation, mfoReduceRDPFlicker});
+}
+
+TMainFormSettings ReadMainFormSettings(IInstanceData* iInstance)
+{
+    TMainFormSettings settings;
+    settings.Options = DefaultMainFormOptions();
+    settings.LogCategories = SetOf({lcInfo, lcError, lcWarning});
+    settings.CartwallWindowOptions = SetOf({cwwoRememberPosition, cwwoAlwaysShowButton});
+    settings.ProgressBarOptions = SetOf({pboRamp, pboSplit});
+    settings.BrowserOptions =
+        SetOf({boVisibleAtStartup, boFileDuration, boDirectoryAutoUpdate, boSearchHistory, boSearchAutoComplete});
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    if (!config)
+        return settings;
+    settings.DarkMode = config->ReadOnOff(cPreferencesCategory, QStringLiteral("General"), QStringLiteral("DarkMode"), false);
+    settings.Options = ReadSet(config, cGUICategory, QStringLiteral("MainWindow"), settings.Options);
+    settings.ClockFormat =
+        config->ReadString(cGUICategory, QStringLiteral("General"), QStringLiteral("ClockFormat"), settings.ClockFormat);
+    settings.BrowserInsertTarget =
+        std::max(0, config->ReadInteger(cGUICategory, QStringLiteral("General"), QStringLiteral("BrowserInsertTarget"), 0));
+    const QString mode = config->ReadString(cPreferencesCategory, QStringLiteral("MainForm"),
+                                            QStringLiteral("MixEditorMode"), TEnum<TMixEditorMode>::ToKey(memSelection));
+    for (int value = 0; value < EnumTypeInfo<TMixEditorMode>().Count(); ++value)
+        if (TEnum<TMixEditorMode>::ToKey(static_cast<TMixEditorMode>(value)) == mode)
+            settings.MixEditorMode = static_cast<TMixEditorMode>(value);
+    settings.LogCategories = ReadSet(config, cGUICategory, QStringLiteral("LogStatusbar"), settings.LogCategories);
+    settings.CartwallOwnWindow = config->ReadOnOff(cGUICategory, QStringLiteral("Cartwall"), QStringLiteral("OwnWindow"), false);
+    settings.CartwallWindowOptions =
+        ReadSet(config, cGUICategory, QStringLiteral("Cartwall"), settings.CartwallWindowOptions);
+    settings.ProgressBarOptions = ReadSet(config, cGUICategory, QStringLiteral("ProgressBar"), settings.ProgressBarOptions);
+    settings.BrowserOptions = ReadSet(config, cGUICategory, QStringLiteral("Browser"), settings.BrowserOptions);
+    settings.FullCaption = config->ReadString(cGUICategory, QStringLiteral("MainWindow"), QStringLiteral("FullCaption"), {});
+    settings.Monitor = std::max(0, config->ReadInteger(cGUICategory, QStringLiteral("MainWindow"), QStringLiteral("Monitor"), 0));
+    settings.CartwallMonitor =
+        std::max(0, config->ReadInteger(cGUICategory, QStringLiteral("Cartwall"), QStringLiteral("Monitor"), 0));
+    return settings;
+}
+
+TPlaylistMenuCaptions PlaylistMenuCaptions(int iPlaylistCount, int iIndex)
+{
+    if (iPlaylistCount == 1)
+        return {Tr("Clear Playlist"), Tr("Open Playlist..."), Tr("Open Default Playlist"),
+                Tr("Save Playlist"),  Tr("Save Playlist as..."), Tr("Save Default Playlist")};
+    const int number = iIndex + 1;
+    return {Tr("Clear Playlist %1...").arg(number),         Tr("Open Playlist %1...").arg(number),
+            Tr("Open Default Playlist %1...").arg(number), Tr("Save Playlist %1").arg(number),
+            Tr("Save Playlist %1 as...").arg(number),      Tr("Save Default Playlist %1").arg(number)};
+}
+
+QString MainFormCaption(const QString& iFullCaption, const QString& iInstanceName, const QString& iVersion,
+                        const QString& iProviderCaption, bool iModified)
+{
+    if (!iFullCaption.isEmpty())
+        return iFullCaption;
+    QString caption = QStringLiteral("Kestrova ") + iVersion;
+    if (!iProviderCaption.isEmpty())
+        caption += QStringLiteral(" - ") + iProviderCaption;
+    if (iModified)
+        caption += QStringLiteral(" ") + Tr("(modified)");
+    if (!iInstanceName.isEmpty())
+        caption = iInstanceName + QStringLiteral(" - ") + caption;
+    return caption;
+}
+
+TMainFormCommand ParseMainFormCommand(const QString& iCommand, QString& oArgument)
+{
+    oArgument.clear();
+    static const QRegularExpression showMessage(QStringLiteral("^SHOWMESSAGE (.*)$"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    if (iCommand == QLatin1String("BROWSER SHOW"))
+        return mfcBrowserShow;
+    if (iCommand == QLatin1String("BROWSER HIDE"))
+        return mfcBrowserHide;
+    if (iCommand == QLatin1String("BROWSER SHOW/HIDE"))
+        return mfcBrowserToggle;
+    if (iCommand == QLatin1String("EVENTSCHEDULER SHOW"))
+        return mfcEventScheduler;
+    if (iCommand == QLatin1String("VT OPEN"))
+        return mfcVTOpen;
+    const QRegularExpressionMatch match = showMessage.match(iCommand);
+    if (match.hasMatch()) {
+        oArgument = match.captured(1);
+        return mfcShowMessage;
+    }
+    if (iCommand == QLatin1String("DEBUG IMAGES"))
+        return mfcDebugImages;
+    return mfcNone;
+}
+
+TMainForm::TMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget* iParent)
+    : QMainWindow(iParent)
+    , fInstance(iInstance)
+    , fEngine(iEngine)
+    , fSkinManager(GetInstanceSkinManager(iInstance))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    AskYesNo = [this](const QString& iText) {
+        return QMessageBox::question(this, QStringLiteral("Kestrova"), iText, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    AskYesNoCancel = [this](const QString& iText) {
+        return int(QMessageBox::question(this, QStringLiteral("Kestrova"), iText,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
+    };
+    ShowMessage = [this](const QString& iTitle, const QString& iText) {
+        // Not modal for the caller: a command must not hold the queue.
+        auto* box = new QMessageBox(QMessageBox::Information, iTitle, iText, QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    };
+    CheckPassword = [this](const QString& iPassword) { return TPasswordCheckForm::CheckPassword(iPassword, this); };
+
+    fSettings = ReadMainFormSettings(iInstance);
+    if (fInstance && fInstance->GetMessageDispatcher()) {
+        fMessageQueue = std::make_unique<TVCLMessageQueue>(
+            fInstance, QStringLiteral("TMainForm"), false, false,
+            [this](const TMessageRec& iMessage) { DoProcessMessage(iMessage); }, TMessageExEvent());
+    }
+    fClientArea = new QWidget(this);
+    fClientArea->setObjectName(QStringLiteral("pnlClient"));
+    setCentralWidget(fClientArea);
+}
+
+TMainForm::~TMainForm()
+{
+    if (fMessageQueue)
+        fMessageQueue.reset();
+    if (fClockTimer)
+        fClockTimer->stop();
+    if (fActionTimer)
+        fActionTimer->stop();
+    // The shutdown actions are the playout's; the positions are the window's.
+    if (fInstance && fSettings.Options.Contains(mfoRememberPosition) && fBuilt)
+        SaveFormPosition(fInstance, QStringLiteral("MainWindow"), *this);
+    // Players and panels go before the engine reference does.
+    for (auto& players : fPlayers)
+        for (TOrdinaryPlayerForm* player : players)
+            delete player;
+    fPlayers.clear();
+    delete fProgressPanel;
+    fProgressPanel = nullptr;
+    delete fCartwallForm;
+    fCartwallForm = nullptr;
+    for (TPlaybackForm* form : fPlaybackForms)
+        delete form;
+    fPlaybackForms.clear();
+    delete fToolsForm;
+    fToolsForm = nullptr;
+}
+
+void TMainForm::Build()
+{
+    if (fBuilt)
+        return;
+    fBuilt = true;
+    if (fSkinManager)
+        fSkinManager->SetMode(fSettings.DarkMode ? smDark : smLight);
+    const int playlistCount = fEngine ? fEngine->GetPlaybackControlCount() : 0;
+    fTotalPlayerCount = 0;
+    for (int index = 0; index < playlistCount; ++index)
+        if (const TRef<IPlaybackControl> control = fEngine->GetPlaybackControl(index))
+            fTotalPlayerCount += control->GetPlayerCount();
+
+    CreateToolbar();
+    PrepareLayout();
+
+    for (int index = 0; index < playlistCount; ++index) {
+        const TRef<IPlaybackControl> control = fEngine->GetPlaybackControl(index);
+        auto* form = new TPlaybackForm(nullptr, control.Get(), nullptr, fInstance);
+        form->setWindowFlags(Qt::Widget);
+        form->setObjectName(QStringLiteral("PlaybackForm%1").arg(index));
+        form->SetEngine(fEngine.Get());
+        fPlaybackForms.push_back(form);
+        PlacePlaybackForm(index, form);
+        auto* view = new TPlaybackTreeView(form->GetViewHost(), control.Get(), nullptr, fInstance);
+        view->setObjectName(QStringLiteral("PlaylistView%1").arg(index));
+        if (!form->GetViewHost()->layout()) {
+            auto* hostLayout = new QVBoxLayout(form->GetViewHost());
+            hostLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        form->GetViewHost()->layout()->addWidget(view);
+        view->OnPlaylistContentCommand = [this, index](TPlaylistContentCommand iKind) { PlaylistOperation(index, iKind); };
+        fViews.push_back(view);
+        form->show();
+        if (index == 0)
+            fLastFocusedTreeView = view;
+
+        std::vector<TOrdinaryPlayerForm*> players;
+        for (int player = 0; player < control->GetPlayerCount(); ++player) {
+            const TRef<IPlaylistPlayerControl> playerControl = control->GetPlayer(player);
+            if (!playerControl)
+                continue;
+            auto* playerForm = new TOrdinaryPlayerForm(nullptr, control.Get(), playerControl.Get(), nullptr, fInstance);
+            playerForm->setWindowFlags(Qt::Widget);
+            playerForm->setObjectName(QStringLiteral("PlayerForm%1_%2").arg(index).arg(player));
+            players.push_back(playerForm);
+            PlacePlayerForm(index, player, playerForm);
+            playerForm->show();
+        }
+        fPlayers.push_back(std::move(players));
+    }
+    fPlayersInitialized = true;
+    // The last playlist view that had the focus is where edits and inserts go.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, [this](QWidget*, QWidget* iNow) {
+            for (TPlaybackTreeView* view : fViews)
+                if (iNow && (iNow == view || view->isAncestorOf(iNow)))
+                    fLastFocusedTreeView = view;
+        });
+
+    CreateCartwall();
+    if (fSettings.ProgressBarOptions.Contains(pboEnabled) && fEngine) {
+        fProgressPanel = new TProgressPanel(nullptr, fInstance, fEngine.Get());
+        fProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+        PlaceProgressPanel(fProgressPanel);
+    }
+    // Not built yet: the browser host, the mix editor and the screen
+    // objects; the tools window stays empty, so its button is hidden.
+    fToolsForm = new TMainToolsForm(this, nullptr, fInstance);
+
+    CreatePlaylistMenus();
+    CreateStatusBar();
+    ApplySkin();
+    if (fSettings.Options.Contains(mfoMinimizeToTray) && QSystemTrayIcon::isSystemTrayAvailable()) {
+        fTrayIcon = new QSystemTrayIcon(this);
+        fTrayIcon->setToolTip(QStringLiteral("Kestrova"));
+        connect(fTrayIcon, &QSystemTrayIcon::activated, this, [this] { RaiseWindow(); });
+        fTrayIcon->show();
+    }
+
+    if (fMessageQueue) {
+        if (IRemoteController* controller = fInstance->GetRemoteController())
+            fMessageQueue->BeginObserve(controller);
+        if (IObservable* log = dynamic_cast<IObservable*>(fInstance->GetSystemLog()))
+            fMessageQueue->BeginObserve(log);
+        if (fSkinManager)
+            fMessageQueue->BeginObserve(fSkinManager.Get());
+        if (!fPlaybackForms.empty())
+            if (const TRef<IPlaylistContentInfo> info = fPlaybackForms.front()->GetPlaybackControl()->GetContentInfo())
+                fMessageQueue->BeginObserve(info.Get());
+        fMessageQueue->SubscribeToMessage(MSG_INSTANCE_ONAIRCHANGE);
+    }
+    UpdateOnAir();
+    UpdateCaption();
+
+    fActionTimer = new QTimer(this);
+    fActionTimer->setInterval(250);
+    connect(fActionTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
+    fActionTimer->start();
+    fClockTimer = new QTimer(this);
+    fClockTimer->setInterval(1000);
+    connect(fClockTimer, &QTimer::timeout, this, [this] {
+        if (fStatusPanels.size() > 2 && fInstance)
+            fStatusPanels[2]->setText(fInstance->FakeNow().ToQDateTime().toString(
+                fSettings.ClockFormat == QLatin1String("tt") ? QStringLiteral("HH:mm:ss") : fSettings.ClockFormat));
+    });
+    fClockTimer->start();
+    UpdateActions();
+    AfterBuild();
+}
+
+TPlaybackForm* TMainForm::PlaybackForm(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < int(fPlaybackForms.size()) ? fPlaybackForms[std::size_t(iIndex)] : nullptr;
+}
+
+TPlaybackTreeView* TMainForm::PlaylistView(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < int(fViews.size()) ? fViews[std::size_t(iIndex)] : nullptr;
+}
+
+int TMainForm::PlayerFormCount(int iPlaylist) const
+{
+    return iPlaylist >= 0 && iPlaylist < int(fPlayers.size()) ? int(fPlayers[std::size_t(iPlaylist)].size()) : 0;
+}
+
+TOrdinaryPlayerForm* TMainForm::PlayerForm(int iPlaylist, int iPlayer) const
+{
+    if (iPlayer < 0 || iPlayer >= PlayerFormCount(iPlaylist))
+        return nullptr;
+    return fPlayers[std::size_t(iPlaylist)][std::size_t(iPlayer)];
+}
+
+QAction* TMainForm::ToolbarAction(TMainToolbarButton iButton) const
+{
+    const auto found = fToolbarActions.find(iButton);
+    return found == fToolbarActions.end() ? nullptr : found->second;
+}
+
+QAction* TMainForm::WindowAction(TMainFormWindow iWindow) const
+{
+    const auto found = fWindowActions.find(iWindow);
+    return found == fWindowActions.end() ? nullptr : found->second;
+}
+
+QLabel* TMainForm::StatusPanel(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < int(fStatusPanels.size()) ? fStatusPanels[std::size_t(iIndex)] : nullptr;
+}
+
+void TMainForm::CreateToolbar()
+{
+    fToolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    fToolbar->setObjectName(QStringLiteral("tbMain"));
+    fToolbar->setMovable(false);
+    fToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, fToolbar);
+    const auto add = [this](TMainToolbarButton iButton, const QString& iCaption, QMenu* iMenu = nullptr) {
+        QAction* action = nullptr;
+        if (TEnum<TMainToolbarButton>::ToKey(iButton).startsWith(QLatin1String("Separator")))
+            action = fToolbar->addSeparator();
+        else {
+            action = fToolbar->addAction(iCaption);
+            if (iMenu) {
+                action->setMenu(iMenu);
+                if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(action)))
+                    button->setPopupMode(QToolButton::InstantPopup);
+            }
+        }
+        action->setObjectName(QStringLiteral("tb") + TEnum<TMainToolbarButton>::ToKey(iButton));
+        fToolbarActions[iButton] = action;
+        return action;
+    };
+    fNewMenu = new QMenu(this);
+    fOpenMenu = new QMenu(this);
+    fSaveMenu = new QMenu(this);
+    fActionsMenu = new QMenu(this);
+    fToolsMenu = new QMenu(this);
+    fAboutMenu = new QMenu(this);
+    fMixEditorModeMenu = new QMenu(this);
+    add(mtbNew, Tr("New"), fNewMenu);
+    add(mtbOpen, Tr("Open"), fOpenMenu);
+    add(mtbSave, Tr("Save"), fSaveMenu);
+    add(mtbSeparator0, {});
+    add(mtbInsert, Tr("Insert"));
+    connect(add(mtbProperties, Tr("Edit")), &QAction::triggered, this, [this] {
+        if (fLastFocusedTreeView)
+            if (QAction* edit = fLastFocusedTreeView->MenuAction(QStringLiteral("Edit")))
+                edit->trigger();
+    });
+    connect(add(mtbDelete, Tr("Delete")), &QAction::triggered, this, [this] { DeleteSelection(); });
+    add(mtbSeparator1, {});
+    add(mtbActions, Tr("Actions"), fActionsMenu);
+    connect(add(mtbEvents, Tr("Events")), &QAction::triggered, this, [this] { OpenWindow(mfwEventScheduler); });
+    QAction* cartwall = add(mtbCartwall, Tr("Cartwall"));
+    cartwall->setCheckable(true);
+    connect(cartwall, &QAction::triggered, this, [this] { ToggleCartwall(); });
+    add(mtbSeparator2, {});
+    connect(add(mtbMixEditor, Tr("Mix Editor")), &QAction::triggered, this, [this] { OpenWindow(mfwMixEditor); });
+    connect(add(mtbVoiceTracking, Tr("VT")), &QAction::triggered, this, [this] { OpenWindow(mfwVoiceTracking); });
+    connect(add(mtbBrowser, Tr("Browser")), &QAction::triggered, this, [this] { OpenWindow(mfwBrowser); });
+    add(mtbTools, Tr("Tools"), fToolsMenu);
+    add(mtbSeparator3, {});
+    add(mtbAbout, QStringLiteral("Kestrova"), fAboutMenu);
+
+    // The About menu: the windows of other parts show once their opener is
+    // registered.
+    AddWindowEntry(fAboutMenu, mfwControlPanel, Tr("Control Panel"));
+    fDarkModeAction = fAboutMenu->addAction(Tr("Dark Mode"));
+    fDarkModeAction->setCheckable(true);
+    connect(fDarkModeAction, &QAction::triggered, this, [this](bool iOn) {
+        if (fSkinManager)
+            fSkinManager->SetMode(iOn ? smDark : smLight);
+        if (IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr)
+            config->WriteOnOff(cPreferencesCategory, QStringLiteral("General"), QStringLiteral("DarkMode"), iOn);
+    });
+    fLoginAction = fAboutMenu->addAction(Tr("Login..."));
+    connect(fLoginAction, &QAction::triggered, this, [this] {
+        try {
+            SignInInteractive(fInstance, utConfig, this);
+        } catch (const EAbort&) {
+        } catch (const Exception& e) {
+            ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        }
+    });
+    fLogoutAction = fAboutMenu->addAction(Tr("Logout"));
+    connect(fLogoutAction, &QAction::triggered, this, [this] {
+        if (fInstance)
+            fInstance->UserLogout();
+    });
+    AddWindowEntry(fAboutMenu, mfwSystemLog, Tr("System Log"));
+    AddWindowEntry(fAboutMenu, mfwRunScript, Tr("Run Script..."));
+    AddWindowEntry(fAboutMenu, mfwUpdateCheck, Tr("Check for Update"));
+    fBugReportAction = fAboutMenu->addAction(Tr("Generate Bug Report"));
+    connect(fBugReportAction, &QAction::triggered, this, [this] {
+        // Written as the report of a failure is (the system log names the file).
+        SaveBugReport(fInstance, true);
+        ShowMessage(QStringLiteral("Kestrova"),
+                    Tr("A bug report containing details about the current system state has been generated. Use this "
+                       "function only if instructed by the support team."));
+    });
+    AddWindowEntry(fAboutMenu, mfwAbout, Tr("About %1...").arg(QStringLiteral("Kestrova")));
+
+    for (int value = 0; value < EnumTypeInfo<TMixEditorMode>().Count(); ++value) {
+        QAction* mode = fMixEditorModeMenu->addAction(TEnum<TMixEditorMode>::ToCaption(static_cast<TMixEditorMode>(value)));
+        mode->setCheckable(true);
+        mode->setChecked(value == int(fSettings.MixEditorMode));
+    }
+    if (fSettings.Options.Contains(mfoSmallIcons))
+        fToolbar->setIconSize(QSize(16, 16));
+}
+
+void TMainForm::AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QString& iCaption)
+{
+    QAction* action = iMenu->addAction(iCaption);
+    action->setObjectName(QStringLiteral("ac") + TEnum<TMainFormWindow>::ToKey(iWindow));
+    action->setVisible(bool(MainFormWindowOpener(iWindow)));
+    connect(action, &QAction::triggered, this, [this, iWindow] { OpenWindow(iWindow); });
+    fWindowActions[iWindow] = action;
+}
+
+void TMainForm::OpenWindow(TMainFormWindow iWindow)
+{
+    const TMainFormWindowOpener opener = MainFormWindowOpener(iWindow);
+    if (!opener)
+        return;
+    try {
+        opener(*this);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+    }
+}
+
+void TMainForm::CreatePlaylistMenus()
+{
+    const int count = PlaybackFormCount();
+    for (int index = 0; index < count; ++index) {
+        const TPlaylistMenuCaptions captions = PlaylistMenuCaptions(count, index);
+        const auto add = [this, index](QMenu* iMenu, const QString& iCaption, TPlaylistContentCommand iKind) {
+            QAction* action = iMenu->addAction(iCaption);
+            connect(action, &QAction::triggered, this, [this, index, iKind] { PlaylistOperation(index, iKind); });
+        };
+        add(fNewMenu, captions.Clear, pccNew);
+        add(fOpenMenu, captions.Open, pccOpen);
+        add(fOpenMenu, captions.OpenDefault, pccOpenDefault);
+        add(fSaveMenu, captions.Save, pccSave);
+        add(fSaveMenu, captions.SaveAs, pccSaveAs);
+        add(fSaveMenu, captions.SaveDefault, pccSaveDefault);
+        if (index + 1 < count) {
+            fOpenMenu->addSeparator();
+            fSaveMenu->addSeparator();
+        }
+    }
+    QAction* newAction = ToolbarAction(mtbNew);
+    if (count == 1) {
+        // One playlist: a plain button that clears at once.
+        newAction->setMenu(nullptr);
+        connect(newAction, &QAction::triggered, this, [this] { PlaylistOperation(0, pccNew); });
+    }
+    newAction->setVisible(count > 0);
+    ToolbarAction(mtbOpen)->setVisible(count > 0);
+    ToolbarAction(mtbSave)->setVisible(count > 0);
+
+    // The Actions menu: the menu action list of the instance.
+    // (Shown once the list has entries; the list lives in the actions module.)
+    ToolbarAction(mtbActions)->setVisible(!fActionsMenu->isEmpty());
+}
+
+void TMainForm::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    for (int index = 0; index < 3; ++index) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
+        label->setFrameShape(QFrame::StyledPanel);
+        if (index == 0)
+            bar->addWidget(label, 1);
+        else
+            bar->addPermanentWidget(label);
+        fStatusPanels.push_back(label);
+    }
+    bar->setVisible(fSettings.Options.Contains(mfoStatusBar));
+    ResizeStatusPanels();
+}
+
+void TMainForm::ResizeStatusPanels()
+{
+    if (fStatusPanels.size() < 3)
+        return;
+    fStatusPanels[0]->setMinimumWidth(std::max(0, width() - 170));
+    fStatusPanels[0]->setMaximumWidth(std::max(0, width() - 170));
+    fStatusPanels[1]->setFixedWidth(70);
+    fStatusPanels[2]->setFixedWidth(80);
+}
+
+void TMainForm::CreateCartwall()
+{
+    const TRef<ICartwallControl> control = fEngine ? fEngine->GetCartwallControl() : TRef<ICartwallControl>();
+    if (!control)
+        return;
+    fCartwallForm = new TCartwallForm(fSettings.CartwallOwnWindow ? this : nullptr, fSettings.CartwallOwnWindow,
+                                      control, nullptr, fInstance);
+    fCartwallForm->setObjectName(QStringLiteral("CartwallForm"));
+    if (fSettings.CartwallOwnWindow) {
+        Qt::WindowFlags flags = Qt::Window;
+        if (fSettings.CartwallWindowOptions.Contains(cwwoAlwaysOnTop))
+            flags |= Qt::WindowStaysOnTopHint;
+        fCartwallForm->setWindowFlags(flags);
+    } else {
+        fCartwallForm->setWindowFlags(Qt::Widget);
+        PlaceCartwall(fCartwallForm);
+    }
+}
+
+void TMainForm::ApplySkin()
+{
+    if (!fSkinManager)
+        return;
+    const TRef<IConfigValues> toolbar = fSkinManager->GetSectionValues(QStringLiteral("Toolbar"));
+    if (!toolbar)
+        return;
+    for (int value = 0; value < EnumTypeInfo<TMainToolbarButton>().Count(); ++value) {
+        const auto button = static_cast<TMainToolbarButton>(value);
+        QAction* action = ToolbarAction(button);
+        if (!action)
+            continue;
+        const bool shown = toolbar->ReadOnOff(QStringLiteral("Show") + TEnum<TMainToolbarButton>::ToKey(button), true);
+        // A hidden button stays hidden; the About button takes the value as it is.
+        if (button == mtbAbout)
+            action->setVisible(shown);
+        else if (!shown)
+            action->setVisible(false);
+        if (shown)
+            fSkinHiddenButtons.Exclude(button);
+        else
+            fSkinHiddenButtons.Include(button);
+    }
+    fToolbar->setVisible(toolbar->ReadOnOff(QStringLiteral("Visible"), true));
+    fToolbar->setToolButtonStyle(toolbar->ReadOnOff(QStringLiteral("Captions"), true) ? Qt::ToolButtonTextOnly
+                                                                                     : Qt::ToolButtonIconOnly);
+}
+
+void TMainForm::UpdateActions()
+{
+    const bool loggedIn = fInstance && !fInstance->GetUserName().isEmpty();
+    if (fLoginAction)
+        fLoginAction->setVisible(!loggedIn);
+    if (fLogoutAction) {
+        fLogoutAction->setVisible(loggedIn);
+        if (loggedIn)
+            fLogoutAction->setText(QStringLiteral("%1 (%2)").arg(Tr("Logout"), fInstance->GetUserName()));
+    }
+    if (fDarkModeAction && fSkinManager)
+        fDarkModeAction->setChecked(fSkinManager->GetMode() == smDark);
+    QAction* cartwall = ToolbarAction(mtbCartwall);
+    const bool cartwallButton = fCartwallForm && fSettings.CartwallWindowOptions.Contains(cwwoAlwaysShowButton);
+    cartwall->setEnabled(cartwallButton);
+    cartwall->setVisible(cartwallButton);
+    cartwall->setChecked(fCartwallForm && fCartwallForm->isVisible());
+    const bool hasFocusedItem = fLastFocusedTreeView && fLastFocusedTreeView->GetFocusedItem();
+    ToolbarAction(mtbDelete)->setEnabled(hasFocusedItem);
+    QAction* edit = ToolbarAction(mtbProperties);
+    const bool mayEdit = fInstance && fInstance->UserCanPerformTask(utItemProperties);
+    edit->setVisible(mayEdit);
+    edit->setEnabled(mayEdit && hasFocusedItem);
+    // Not built yet: the insert dialogs, the event scheduler, the mix
+    // editor, voice tracking, the browser and the tools window's objects.
+    ToolbarAction(mtbInsert)->setVisible(false);
+    ToolbarAction(mtbEvents)->setVisible(bool(MainFormWindowOpener(mfwEventScheduler)) && fEngine && fEngine->GetEventList());
+    ToolbarAction(mtbMixEditor)->setVisible(bool(MainFormWindowOpener(mfwMixEditor)));
+    ToolbarAction(mtbVoiceTracking)->setVisible(bool(MainFormWindowOpener(mfwVoiceTracking)));
+    ToolbarAction(mtbBrowser)->setVisible(bool(MainFormWindowOpener(mfwBrowser)) &&
+                                          fSettings.BrowserOptions.Contains(boToolbarButton));
+    ToolbarAction(mtbTools)->setVisible(!fToolsMenu->isEmpty());
+    ToolbarAction(mtbSeparator3)->setVisible(!fToolsMenu->isEmpty());
+    ToolbarAction(mtbSeparator2)->setVisible(ToolbarAction(mtbActions)->isVisible() || cartwall->isVisible() ||
+                                             ToolbarAction(mtbEvents)->isVisible());
+    for (auto& [window, action] : fWindowActions)
+        action->setVisible(bool(MainFormWindowOpener(window)));
+    // What the skin hides stays hidden (the About button takes its value as it is).
+    for (int value = 0; value < EnumTypeInfo<TMainToolbarButton>().Count(); ++value) {
+        const auto button = static_cast<TMainToolbarButton>(value);
+        if (fSkinHiddenButtons.Contains(button))
+            if (QAction* action = ToolbarAction(button))
+                action->setVisible(false);
+    }
+}
+
+void TMainForm::ToggleCartwall()
+{
+    if (!fCartwallForm)
+        return;
+    if (fSettings.CartwallOwnWindow) {
+        fCartwallForm->show();
+        fCartwallForm->setWindowState(fCartwallForm->windowState() & ~Qt::WindowMinimized);
+        fCartwallForm->raise();
+        fCartwallForm->activateWindow();
+    } else {
+        fCartwallForm->setVisible(!fCartwallForm->isVisible());
+        LayoutChanged();
+    }
+    UpdateActions();
+}
+
+void TMainForm::DeleteSelection()
+{
+    if (!fLastFocusedTreeView)
+        return;
+    if (QAction* remove = fLastFocusedTreeView->MenuAction(QStringLiteral("Delete")))
+        remove->trigger();
+}
+
+void TMainForm::RaiseWindow()
+{
+    show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::AnyPlayerActive() const
+{
+    for (const auto& players : fPlayers)
+        for (const TOrdinaryPlayerForm* player : players) {
+            const TPlayerState state = player->GetPlayerControl()->GetState();
+            if (state == psPlaying || state == psFading)
+                return true;
+        }
+    const TRef<ICartwallControl> cartwall = fEngine ? fEngine->GetCartwallControl() : TRef<ICartwallControl>();
+    return cartwall && cartwall->GetActiveItemCount() > 0;
+}
+
+bool TMainForm::SavePlaylistQuestion(int iIndex)
+{
+    TPlaybackTreeView* view = PlaylistView(iIndex);
+    TPlaybackForm* form = PlaybackForm(iIndex);
+    if (!view || !form || !view->Options().Contains(plgoSaveConfirmation))
+        return true;
+    const TRef<IPlaylistContentInfo> info = form->GetPlaybackControl()->GetContentInfo();
+    if (!info || !info->GetStatusFlags().Contains(pcsfModifiedLocally))
+        return true;
+    QString question;
+    if (const TRef<IFilePlaylistContentProvider> file = Query<IFilePlaylistContentProvider>(info->GetProvider().Get());
+        file && !file->GetFilename().isEmpty())
+        question = Tr("Save changes to %1?").arg(file->GetFilename());
+    else if (PlaybackFormCount() == 1)
+        question = Tr("Save changed playlist?");
+    else
+        question = Tr("Save changed playlist %1?").arg(iIndex + 1);
+    switch (AskYesNoCancel(question)) {
+    case QMessageBox::Cancel: return false;
+    case QMessageBox::No: return true;
+    default: break;
+    }
+    try {
+        form->GetPlaybackControl()->ContentSave();
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        return false;
+    }
+    return true;
+}
+
+QString TMainForm::ShutdownPassword() const
+{
+    IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr;
+    return config ? config->ReadString(QStringLiteral("passwords"), QStringLiteral("Passwords"), QStringLiteral("Shutdown"), {})
+                  : QString();
+}
+
+bool TMainForm::CloseQuery()
+{
+    if (fWindowsShuttingDown)
+        return true;
+    if (fInstance && !fInstance->UserCanPerformTask(utShutdown)) {
+        try {
+            SignInInteractive(fInstance, utShutdown, this);
+        } catch (const EAbort&) {
+            return false;
+        }
+    }
+    if (fSettings.Options.Contains(mfoCloseConfirmation) && AnyPlayerActive() &&
+        !AskYesNo(Tr("At least one player is playing. Exit anyway?")))
+        return false;
+    for (int index = 0; index < PlaybackFormCount(); ++index)
+        if (!SavePlaylistQuestion(index))
+            return false;
+    if (fCartwallForm && !fCartwallForm->SaveConfirmation())
+        return false;
+    return CheckPassword(ShutdownPassword());
+}
+
+void TMainForm::PlaylistOperation(int iIndex, TPlaylistContentCommand iKind)
+{
+    TPlaybackForm* form = PlaybackForm(iIndex);
+    if (!form)
+        throw EArgumentOutOfRangeException(QStringLiteral("Playlist index out of range: %1").arg(iIndex));
+    IPlaybackControl* control = form->GetPlaybackControl();
+    if ((iKind == pccNew || iKind == pccOpen || iKind == pccOpenDefault) && !SavePlaylistQuestion(iIndex))
+        return;
+    try {
+        switch (iKind) {
+        case pccNew: control->ContentNew(); break;
+        case pccOpen: {
+            TImportedPlaylistInfo info;
+            if (OpenPlaylistInteractive(fInstance, Tr("Open Playlist"), false, nullptr, nullptr, info,
+                                        StandardFileDialog(this)) &&
+                info.Playlist)
+                control->ContentLoadFileData(info.Filename, info.Importer.Get(), info.Playlist.Get());
+            break;
+        }
+        case pccOpenDefault: control->ContentLoadDefault(); break;
+        case pccSave:
+            if (!control->GetCurrentPlaylistFilename().isEmpty()) {
+                control->ContentSave();
+                break;
+            }
+            [[fallthrough]];
+        case pccSaveAs: {
+            QString filename;
+            TRef<IPlaylistExporter> exporter;
+            if (SelectPlaylistSaveFile(fInstance, Tr("Save playlist"), nullptr, filename, exporter,
+                                       control->GetCurrentPlaylistFilename(), StandardFileDialog(this)))
+                control->ContentSaveAsFile(filename, exporter.Get(), nullptr);
+            break;
+        }
+        case pccSaveDefault:
+            if (AskYesNo(Tr("Save current playlist content as default?")))
+                control->ContentSaveDefault();
+            break;
+        case pccInsert:
+        case pccAppend: {
+            TImportedPlaylistInfo info;
+            if (OpenPlaylistInteractive(fInstance, iKind == pccInsert ? Tr("Insert playlist") : Tr("Append playlist"),
+                                        true, nullptr, nullptr, info, StandardFileDialog(this)) &&
+                info.Playlist) {
+                if (iKind == pccAppend)
+                    control->Append(static_cast<const IBaseList*>(info.Playlist.Get()), false);
+                else
+                    control->InsertList(0, static_cast<const IBaseList*>(info.Playlist.Get()), false);
+            }
+            break;
+        }
+        }
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+    }
+    UpdateCaption();
+}
+
+bool TMainForm::ExecuteTextCommand(const QString& iCommand)
+{
+    QString argument;
+    switch (ParseMainFormCommand(iCommand, argument)) {
+    case mfcNone: return false;
+    case mfcShowMessage:
+        // The box is named by its text, so it can be told apart from others.
+        ShowMessage(argument.left(80), argument);
+        return true;
+    case mfcBrowserShow:
+    case mfcBrowserHide:
+    case mfcBrowserToggle: OpenWindow(mfwBrowser); return true;
+    case mfcEventScheduler: OpenWindow(mfwEventScheduler); return true;
+    case mfcVTOpen:
+        if (isActiveWindow())
+            OpenWindow(mfwVoiceTracking);
+        return true;
+    case mfcDebugImages:
+        if (ISystemLog* log = fInstance ? fInstance->GetSystemLog() : nullptr)
+            log->Log(lcDebug, QStringLiteral("Images: built-in icons only"));
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::LogStatus(const TMessageRec& iMessage)
+{
+    const TRef<IDataWrapper<TSystemLogEntry>> wrapper = Query<IDataWrapper<TSystemLogEntry>>(iMessage.ExtData.Get());
+    if (!wrapper || fStatusPanels.empty())
+        return;
+    const TSystemLogEntry entry = wrapper->GetData();
+    if (!fSettings.LogCategories.Contains(entry.LogLevel))
+        return;
+    const QString format = fSettings.ClockFormat == QLatin1String("tt") ? QStringLiteral("HH:mm:ss") : fSettings.ClockFormat;
+    fStatusPanels[0]->setText(entry.Timestamp.ToQDateTime().toString(format) + QStringLiteral(": ") + entry.LogMessage);
+}
+
+void TMainForm::DoProcessMessage(const TMessageRec& iMessage)
+{
+    switch (iMessage.MessageType) {
+    case MSG_SYSTEMLOG_LOG: LogStatus(iMessage); break;
+    case MSG_EXECUTE:
+        try {
+            ExecuteTextCommand(iMessage.Data.value(0).toString());
+        } catch (const Exception& e) {
+            ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        }
+        break;
+    case MSG_CONTENTINFO_CHANGE: UpdateCaption(); break;
+    case MSG_INSTANCE_ONAIRCHANGE: UpdateOnAir(); break;
+    case MSG_SKIN_CHANGE:
+        if (fProgressPanel)
+            fProgressPanel->LoadSkin();
+        ApplySkin();
+        break;
+    default: break;
+    }
+}
+
+void TMainForm::UpdateCaption()
+{
+    QString provider;
+    bool modified = false;
+    if (TPlaybackForm* form = PlaybackForm(0))
+        if (const TRef<IPlaylistContentInfo> info = form->GetPlaybackControl()->GetContentInfo()) {
+            const TRef<IPlaylistContentProvider> source = info->GetProvider();
+            if (source)
+                provider = source->GetLongCaption();
+            modified = info->GetStatusFlags().Contains(pcsfModifiedLocally) && source && source->CanSaveContent();
+        }
+    setWindowTitle(MainFormCaption(fSettings.FullCaption, fInstance ? fInstance->GetInstanceName() : QString(),
+                                   GetProgramVersion().ToString(true, false), provider, modified));
+}
+
+void TMainForm::UpdateOnAir()
+{
+    if (fStatusPanels.size() > 1)
+        fStatusPanels[1]->setText(fInstance && fInstance->GetOnAir() ? Tr("ON AIR") : Tr("OFF AIR"));
+}
+
+void TMainForm::FirstShow()
+{
+    for (int index = 0; index < PlaybackFormCount(); ++index) {
+        try {
+            PlaybackForm(index)->GetPlaybackControl()->ContentLoadDefault();
+        } catch (const Exception& e) {
+            ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        }
+    }
+    if (fCartwallForm) {
+        try {
+            fCartwallForm->LoadDefaultPreset();
+        } catch (const Exception& e) {
+            ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        }
+        if (fSettings.CartwallOwnWindow)
+            fCartwallForm->show();
+    }
+    // Monitor 1 or more: maximised on that monitor (limited to the ones
+    // there are); 0: the saved position.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (fSettings.Monitor > 0 && !screens.isEmpty()) {
+        QScreen* screen = screens.at(std::min(fSettings.Monitor, int(screens.size())) - 1);
+        move(screen->geometry().topLeft());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (fInstance) {
+        RestoreFormPosition(fInstance, QStringLiteral("MainWindow"), *this, false);
+    }
+    UpdateCaption();
+    if (fInstance)
+        fInstance->Startup();
+    if (OnFirstShown)
+        OnFirstShown();
+}
+
+void TMainForm::showEvent(QShowEvent* iEvent)
+{
+    QMainWindow::showEvent(iEvent);
+    if (fFirstShow && fBuilt) {
+        fFirstShow = false;
+        FirstShow();
+    }
+    ResizeStatusPanels();
+}
+
+void TMainForm::paintEvent(QPaintEvent* iEvent)
+{
+    QMainWindow::paintEvent(iEvent);
+}
+
+void TMainForm::closeEvent(QCloseEvent* iEvent)
+{
+    if (fClosing) {
+        iEvent->ignore();
+        return;
+    }
+    fClosing = true;
+    bool allowed = false;
+    try {
+        allowed = CloseQuery();
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+    }
+    fClosing = false;
+    if (!allowed) {
+        iEvent->ignore();
+        return;
+    }
+    if (ISystemLog* log = fInstance ? fInstance->GetSystemLog() : nullptr)
+        log->Log(lcInfo, QStringLiteral("Playout application closing"));
+    iEvent->accept();
+    QCoreApplication::quit();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* iEvent)
+{
+    QMainWindow::resizeEvent(iEvent);
+    ResizeStatusPanels();
+    if (fPlayersInitialized)
+        LayoutChanged();
+}

@@ -1,0 +1,274 @@
+#pragma once
+
+// TMainForm: the on-air window of the playout run. It builds one playback
+// panel per playlist of the playout engine with its grid and player panels,
+// the cartwall window, the progress panel and the tools window, and offers
+// the toolbar, the menus, the status bar and a few text commands. It does
+// not arrange its children: it calls the placement operations, which the
+// automatic window (TAutoMainForm) and the free layout window implement.
+//
+// Construction is two-step: the constructor makes the bare window, Build()
+// (what MakeMainForm calls) creates the children through the placement
+// operations of the most derived class.
+//
+// The window has its own GUI-thread message queue; messages go to
+// DoProcessMessage. GUI thread only.
+
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Foundation/Interface.h"
+#include "GUI/KestrovaGUITypes.h"
+#include "GUI/MixEditorTypes.h"
+#include "GUI/PlaybackTreeViewTypes.h"
+#include "Foundation/SystemLogEntry.h"
+#include "Foundation/Set.h"
+#include "GUI/MainWindow/MainFormTypes.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class ICartwallControl;
+class IInstanceData;
+class IPlaybackControl;
+class IPlayoutEngine;
+class ISkinManager;
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TCartwallForm;
+class TMainToolsForm;
+class TMessageQueue;
+class TOrdinaryPlayerForm;
+class TPlaybackForm;
+class TPlaybackTreeView;
+class TProgressPanel;
+
+class TMainForm;
+using TMainFormWindowOpener = std::function<void(TMainForm& iForm)>;
+// Registers (or with an empty opener removes) the opener of iWindow for all
+// main windows made afterwards.
+void RegisterMainFormWindow(TMainFormWindow iWindow, TMainFormWindowOpener iOpener);
+TMainFormWindowOpener MainFormWindowOpener(TMainFormWindow iWindow);
+
+// The main window's settings (table of the configuration, read at creation).
+struct TMainFormSettings
+{
+    TMainFormOptions Options;
+    QString ClockFormat = QStringLiteral("tt");
+    int BrowserInsertTarget = 0;
+    TMixEditorMode MixEditorMode = memSelection;
+    TSet<TLogCategory> LogCategories;
+    bool CartwallOwnWindow = false;
+    TCartwallWindowOptions CartwallWindowOptions;
+    TProgressBarOptions ProgressBarOptions;
+    TBrowserOptions BrowserOptions;
+    QString FullCaption;
+    int Monitor = 0;
+    int CartwallMonitor = 0;
+    bool DarkMode = false;
+};
+TMainFormOptions DefaultMainFormOptions();
+TMainFormSettings ReadMainFormSettings(IInstanceData* iInstance);
+
+// The captions of the per-playlist menus for iPlaylistCount playlists:
+// without numbers for one playlist, "... %d ..." with the number from 1 else.
+struct TPlaylistMenuCaptions
+{
+    QString Clear;
+    QString Open;
+    QString OpenDefault;
+    QString Save;
+    QString SaveAs;
+    QString SaveDefault;
+};
+TPlaylistMenuCaptions PlaylistMenuCaptions(int iPlaylistCount, int iIndex);
+
+// The window caption: iFullCaption when set; else "Kestrova " + iVersion +
+// " - " + iProviderCaption (" (modified)" when iModified), with
+// iInstanceName + " - " in front when set.
+QString MainFormCaption(const QString& iFullCaption, const QString& iInstanceName, const QString& iVersion,
+                        const QString& iProviderCaption, bool iModified);
+
+// The text command of the window, or mfcNone: "SHOWMESSAGE " + text (the
+// text in oArgument), "BROWSER SHOW", "BROWSER HIDE", "BROWSER SHOW/HIDE",
+// "EVENTSCHEDULER SHOW", "VT OPEN", "DEBUG IMAGES".
+enum TMainFormCommand
+{
+    mfcNone,
+    mfcShowMessage,
+    mfcBrowserShow,
+    mfcBrowserHide,
+    mfcBrowserToggle,
+    mfcEventScheduler,
+    mfcVTOpen,
+    mfcDebugImages
+};
+TMainFormCommand ParseMainFormCommand(const QString& iCommand, QString& oArgument);
+
+class TMainForm : public QMainWindow
+{
+public:
+    TMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget* iParent = nullptr);
+    ~TMainForm() override;
+
+    // Creates the children through the placement operations; once, right
+    // after construction.
+    void Build();
+
+    IInstanceData* Instance() const { return fInstance; }
+    IPlayoutEngine* Engine() const { return fEngine.Get(); }
+    const TMainFormSettings& Settings() const { return fSettings; }
+    TMainFormOptions Options() const { return fSettings.Options; }
+
+    int PlaybackFormCount() const { return int(fPlaybackForms.size()); }
+    TPlaybackForm* PlaybackForm(int iIndex) const;
+    TPlaybackTreeView* PlaylistView(int iIndex) const;
+    int PlayerFormCount(int iPlaylist) const;
+    TOrdinaryPlayerForm* PlayerForm(int iPlaylist, int iPlayer) const;
+    int TotalPlayerCount() const { return fTotalPlayerCount; }
+    TCartwallForm* CartwallForm() const { return fCartwallForm; }
+    TProgressPanel* ProgressPanel() const { return fProgressPanel; }
+    TMainToolsForm* ToolsForm() const { return fToolsForm; }
+    QToolBar* Toolbar() const { return fToolbar; }
+    QAction* ToolbarAction(TMainToolbarButton iButton) const;
+    QMenu* NewMenu() const { return fNewMenu; }
+    QMenu* OpenMenu() const { return fOpenMenu; }
+    QMenu* SaveMenu() const { return fSaveMenu; }
+    QMenu* AboutMenu() const { return fAboutMenu; }
+    QAction* WindowAction(TMainFormWindow iWindow) const;
+    QLabel* StatusPanel(int iIndex) const;
+    // The widget the placement operations put their children into.
+    QWidget* ClientArea() const { return fClientArea; }
+
+    // Brings the window to the front (a second start asked for it).
+    void RaiseWindow();
+    // The close question: users' rights, players playing, unsaved
+    // playlists, the shutdown password. True when the window may close.
+    bool CloseQuery();
+    // Session end: closes without questions.
+    void SetShuttingDown() { fWindowsShuttingDown = true; }
+    // The playlist operation of the per-playlist menus on playlist iIndex.
+    void PlaylistOperation(int iIndex, TPlaylistContentCommand iKind);
+    // Handles a text command; true when it was the window's.
+    bool ExecuteTextCommand(const QString& iCommand);
+    void UpdateCaption();
+    void UpdateOnAir();
+
+    // Questions and boxes (tests replace them): Yes/No with No as default,
+    // Yes/No/Cancel (QMessageBox buttons), a message.
+    std::function<bool(const QString& iText)> AskYesNo;
+    std::function<int(const QString& iText)> AskYesNoCancel;
+    std::function<void(const QString& iTitle, const QString& iText)> ShowMessage;
+    // The password prompt for the shutdown password.
+    std::function<bool(const QString& iPassword)> CheckPassword;
+    // Runs after the first show has loaded the defaults (tests, benchmark).
+    std::function<void()> OnFirstShown;
+
+protected:
+    // ---- placement operations, in slot order ----
+    // 1. Before any panel exists.
+    virtual void PrepareLayout() = 0;
+    // 2. Playback panel iIndex.
+    virtual void PlacePlaybackForm(int iIndex, TPlaybackForm* iForm) = 0;
+    // 3. Player iPlayer of playlist iPlaylist.
+    virtual void PlacePlayerForm(int iPlaylist, int iPlayer, TOrdinaryPlayerForm* iForm) = 0;
+    // 4. The cartwall, only when it has no window of its own.
+    virtual void PlaceCartwall(TCartwallForm* iForm) = 0;
+    // 5. The progress panel.
+    virtual void PlaceProgressPanel(TProgressPanel* iPanel) = 0;
+    // 6. The browser host.
+    virtual void PlaceBrowser(QWidget* iBrowser) = 0;
+    // 7. Screen object iIndex on the browser side (twcBrowserTop, twcBrowserBottom).
+    virtual void PlaceToolWindowForm(int iIndex, QWidget* iForm, TToolWindowPlacement iPlacement) = 0;
+    // After Build's own work; empty in the base.
+    virtual void AfterBuild() {}
+    // The message handler of the window's queue.
+    virtual void DoProcessMessage(const TMessageRec& iMessage);
+    // On every resize after the children exist; empty in the base.
+    virtual void LayoutChanged() {}
+
+    TMessageQueue* MessageQueue() const { return fMessageQueue.get(); }
+    ISkinManager* SkinManager() const { return fSkinManager.Get(); }
+
+    void showEvent(QShowEvent* iEvent) override;
+    void closeEvent(QCloseEvent* iEvent) override;
+    void resizeEvent(QResizeEvent* iEvent) override;
+    void paintEvent(QPaintEvent* iEvent) override;
+
+private:
+    void CreateToolbar();
+    void CreatePlaylistMenus();
+    void CreateStatusBar();
+    void CreateCartwall();
+    void ApplySkin();
+    void FirstShow();
+    void UpdateActions();
+    void ResizeStatusPanels();
+    void AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QString& iCaption);
+    void OpenWindow(TMainFormWindow iWindow);
+    void ToggleCartwall();
+    void DeleteSelection();
+    void LogStatus(const TMessageRec& iMessage);
+    bool AnyPlayerActive() const;
+    bool SavePlaylistQuestion(int iIndex);
+    QString ShutdownPassword() const;
+
+    IInstanceData* const fInstance;
+    TRef<IPlayoutEngine> fEngine;
+    TRef<ISkinManager> fSkinManager;
+    std::unique_ptr<TMessageQueue> fMessageQueue;
+    TMainFormSettings fSettings;
+    QWidget* fClientArea = nullptr;
+    QToolBar* fToolbar = nullptr;
+    std::map<TMainToolbarButton, QAction*> fToolbarActions;
+    std::map<TMainFormWindow, QAction*> fWindowActions;
+    QMenu* fNewMenu = nullptr;
+    QMenu* fOpenMenu = nullptr;
+    QMenu* fSaveMenu = nullptr;
+    QMenu* fActionsMenu = nullptr;
+    QMenu* fToolsMenu = nullptr;
+    QMenu* fAboutMenu = nullptr;
+    QMenu* fMixEditorModeMenu = nullptr;
+    QAction* fLoginAction = nullptr;
+    QAction* fLogoutAction = nullptr;
+    QAction* fDarkModeAction = nullptr;
+    QAction* fBugReportAction = nullptr;
+    TSet<TMainToolbarButton> fSkinHiddenButtons;
+    std::vector<QLabel*> fStatusPanels;
+    std::vector<TPlaybackForm*> fPlaybackForms;
+    std::vector<TPlaybackTreeView*> fViews;
+    std::vector<std::vector<TOrdinaryPlayerForm*>> fPlayers;
+    int fTotalPlayerCount = 0;
+    bool fPlayersInitialized = false;
+    QPointer<TPlaybackTreeView> fLastFocusedTreeView;
+    TCartwallForm* fCartwallForm = nullptr;
+    TProgressPanel* fProgressPanel = nullptr;
+    TMainToolsForm* fToolsForm = nullptr;
+    QSystemTrayIcon* fTrayIcon = nullptr;
+    QTimer* fClockTimer = nullptr;
+    QTimer* fActionTimer = nullptr;
+    bool fBuilt = false;
+    bool fFirstShow = true;
+    bool fFirstPaintDone = false;
+    bool fWindowsShuttingDown = false;
+    bool fClosing = false;
+};
+
+// Makes a main window of class T and builds it.
+template <class T, class... TArgs>
+std::unique_ptr<T> MakeMainForm(TArgs&&... iArgs)
+{
+    auto form = std::make_unique<T>(std::forward<TArgs>(iArgs)...);
+    form->Build();
+    return form;
+}

@@ -1,0 +1,84 @@
+#include "GUI/MainWindow/TagFilesForm.h"
+
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "GUI/Tools/KestrovaGUITools.h"
+#include "GUI/Tools/PlaylistDropTarget.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Tr(const char* iText) { return QCoreApplication::translate("TTagFilesForm", iText); }
+
+constexpr int cDefaultBrowserWidth = 320;
+
+} // namespace
+
+TTagFilesForm::TTagFilesForm(IInstanceData* iInstance, QWidget* iParent)
+    : QMainWindow(iParent)
+    , fInstance(iInstance)
+{
+    setObjectName(QStringLiteral("TagFilesForm"));
+    setWindowTitle(QStringLiteral("Kestrova ") + Tr("File Tagger"));
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    fBrowserPanel = new QWidget(splitter);
+    fBrowserPanel->setObjectName(QStringLiteral("pnlBrowser"));
+    fRightPanel = new QWidget(splitter);
+    fRightPanel->setObjectName(QStringLiteral("pnlRight"));
+    auto* rightLayout = new QVBoxLayout(fRightPanel);
+    fRightLabel = new QLabel(Tr("Double click an audio file to start tagging."), fRightPanel);
+    fRightLabel->setAlignment(Qt::AlignCenter);
+    fRightLabel->setTextFormat(Qt::PlainText);
+    rightLayout->addWidget(fRightLabel);
+    setCentralWidget(splitter);
+    // Every drop is taken; its items are edited as if inserted at the top.
+    fDropTarget = std::make_unique<TPlaylistDropTarget>(iInstance, fRightPanel);
+    fDropTarget->SetOnCanDrop([](QWidget*, const TPlaylistDropInfo&, bool& ioAccept) { ioAccept = true; });
+    fDropTarget->SetOnDrop([this](QWidget*, const TPlaylistDropInfo& iInfo) { InsertItems(iInfo.Items.Get()); });
+}
+
+TTagFilesForm::~TTagFilesForm()
+{
+    fDropTarget.reset();
+    if (!fInstance)
+        return;
+    SaveFormPosition(fInstance, QStringLiteral("TagMain"), *this);
+    if (IConfiguration* config = fInstance->GetConfig())
+        config->WriteInteger(QStringLiteral("preferences"), QStringLiteral("TagMain"), QStringLiteral("BrowserWidth"),
+                             fBrowserPanel->width());
+}
+
+QString TTagFilesForm::RightPanelText() const { return fRightLabel->text(); }
+
+void TTagFilesForm::InsertItems(IPlaylist* iItems)
+{
+    if (!iItems || iItems->GetCount() == 0)
+        return;
+    const TRef<IPlaylistItem> item = iItems->GetItem(0);
+    // The item editor embeds here once it exists; meanwhile the file shows.
+    fRightLabel->setText(item ? item->GetTitle() : QString());
+}
+
+void TTagFilesForm::showEvent(QShowEvent* iEvent)
+{
+    QMainWindow::showEvent(iEvent);
+    if (!fFirstShow)
+        return;
+    fFirstShow = false;
+    if (!fInstance)
+        return;
+    RestoreFormPosition(fInstance, QStringLiteral("TagMain"), *this, false);
+    IConfiguration* config = fInstance->GetConfig();
+    const int width = config ? config->ReadInteger(QStringLiteral("preferences"), QStringLiteral("TagMain"),
+                                                   QStringLiteral("BrowserWidth"), cDefaultBrowserWidth)
+                             : cDefaultBrowserWidth;
+    if (auto* splitter = qobject_cast<QSplitter*>(centralWidget()))
+        splitter->setSizes({std::clamp(width, 50, 4000), std::max(200, this->width() - width)});
+}

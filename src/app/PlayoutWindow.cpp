@@ -1,0 +1,62 @@
+#include "PlayoutWindow.h"
+
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "GUI/MainWindow/AutoMainForm.h"
+#include "logging/SystemLogIntf.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextStream>
+
+namespace {
+
+class TWindowPlayoutForm final : public TPlayoutForm
+{
+public:
+    TWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+        : fInstance(iInstance)
+        , fForm(CreatePlayoutMainForm(iInstance, iEngine))
+    {
+        // A first start fills most of the screen; later ones restore the saved position.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            fForm->resize(screen->availableGeometry().size() * 9 / 10);
+        else
+            fForm->resize(1024, 720);
+        // The first show loads the default playlists and starts the instance.
+        fForm->show();
+        QTextStream(stdout) << "Kestrova playout running on " << fInstance->GetRootFolder() << " (on-air window, "
+                            << fForm->PlaybackFormCount() << " playlists)" << Qt::endl;
+    }
+    ~TWindowPlayoutForm() override
+    {
+        fForm.reset();
+        fInstance->Shutdown();
+    }
+
+    void Restore() override
+    {
+        if (ISystemLog* log = fInstance->GetSystemLog())
+            log->Log(lcInfo, QStringLiteral("Another playout process on this root folder asked for the window"));
+        fForm->RaiseWindow();
+    }
+
+private:
+    IInstanceData* const fInstance;
+    std::unique_ptr<TMainForm> fForm;
+};
+
+} // namespace
+
+std::unique_ptr<TMainForm> CreatePlayoutMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+{
+    return MakeMainForm<TAutoMainForm>(iInstance, iEngine);
+}
+
+std::unique_ptr<TPlayoutForm> CreateWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<TWindowPlayoutForm>(iInstance, iEngine);
+}
+
+void InstallPlayoutWindow() { SetPlayoutFormFactory(&CreateWindowPlayoutForm); }

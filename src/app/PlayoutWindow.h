@@ -1,0 +1,17 @@
+#pragma once
+
+// The on-air window as the playout run's form: made where a display is
+// there (a QApplication runs), so the same run command opens the window on
+// a desktop and stays headless on a server.
+
+#include "Playout/PlayoutMainWindow.h"
+
+class IPlayoutEngine;
+class TMainForm;
+
+// The main window the playout run shows (the automatic arrangement).
+std::unique_ptr<TMainForm> CreatePlayoutMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine);
+// The run's form with the main window shown; null without a QApplication.
+std::unique_ptr<TPlayoutForm> CreateWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine);
+// Installs CreateWindowPlayoutForm as the playout run's form factory.
+void InstallPlayoutWindow();
