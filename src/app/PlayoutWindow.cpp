@@ -1,7 +1,12 @@
 #include "PlayoutWindow.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "GUI/MainWindow/AutoMainForm.h"
+#include "GUI/MainWindow/LayoutMainForm.h"
+#include "Playout/DesignerMainWindow.h"
+#include "modules/LayoutSkin/LayoutSkinModuleIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QApplication>
@@ -13,9 +18,10 @@ namespace {
 class TWindowPlayoutForm final : public TPlayoutForm
 {
 public:
-    TWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+    TWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, bool iDesigner = false)
         : fInstance(iInstance)
-        , fForm(CreatePlayoutMainForm(iInstance, iEngine))
+        , fForm(iDesigner ? MakeMainForm<TLayoutMainForm>(iInstance, iEngine, true)
+                          : CreatePlayoutMainForm(iInstance, iEngine))
     {
         // A first start fills most of the screen; later ones restore the saved position.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -49,6 +55,11 @@ private:
 
 std::unique_ptr<TMainForm> CreatePlayoutMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
 {
+    // A layout file (and the layout support) makes the window free-layout.
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
+    if (config && config->ConfigExists(QStringLiteral("layout")) && modules && modules->Contains<ILayoutSkinModule>())
+        return MakeMainForm<TLayoutMainForm>(iInstance, iEngine, false);
     return MakeMainForm<TAutoMainForm>(iInstance, iEngine);
 }
 
@@ -59,4 +70,15 @@ std::unique_ptr<TPlayoutForm> CreateWindowPlayoutForm(IInstanceData* iInstance, 
     return std::make_unique<TWindowPlayoutForm>(iInstance, iEngine);
 }
 
-void InstallPlayoutWindow() { SetPlayoutFormFactory(&CreateWindowPlayoutForm); }
+std::unique_ptr<TPlayoutForm> CreateDesignerPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<TWindowPlayoutForm>(iInstance, iEngine, true);
+}
+
+void InstallPlayoutWindow()
+{
+    SetPlayoutFormFactory(&CreateWindowPlayoutForm);
+    SetDesignerFormFactory(&CreateDesignerPlayoutForm);
+}

@@ -15,6 +15,7 @@
 #include "StartupProcedure.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/LayoutSkin/LayoutSkinModule.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "Foundation/Exceptions.h"
@@ -148,6 +149,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());

@@ -55,6 +55,7 @@ QList<TScreenObjectForm> CreateScreenObjectForms(TToolWindowList& iList, QWidget
             const QString classID = described ? described->GetObjectClassID() : QStringLiteral("ScreenObject");
             form->SetAlternativeID(classID + QString::number(counters[classID]++));
             form->setProperty("kestrovaScreenObjectIndex", i);
+            form->setProperty("kestrovaAlternativeID", form->GetAlternativeID());
             form->setWindowTitle(form->GetCaption());
             form->SetActive(true);
             result.append(TScreenObjectForm{i, object, form});

@@ -6,7 +6,7 @@
 //
 // CreateScreenObjectForms makes the windows of the enabled ones: each gets
 // the list index as its tag (property "kestrovaScreenObjectIndex") and its
-// alternative ID, the class ID followed by a counter per class ID from 0
+// alternative ID (also property "kestrovaAlternativeID"), the class ID followed by a counter per class ID from 0
 // ("Clock0", "Clock1", "Countdown0"), under which a separate window keeps
 // its position and the free layout keeps its section.
 //
