@@ -30,8 +30,10 @@ public:
             fForm->resize(1024, 720);
         // The first show loads the default playlists and starts the instance.
         fForm->show();
+        const auto* layout = dynamic_cast<const TLayoutMainForm*>(fForm.get());
+        const char* arrangement = !layout ? "automatic layout" : layout->Designer() ? "layout designer" : "free layout";
         QTextStream(stdout) << "Kestrova playout running on " << fInstance->GetRootFolder() << " (on-air window, "
-                            << fForm->PlaybackFormCount() << " playlists)" << Qt::endl;
+                            << arrangement << ", " << fForm->PlaybackFormCount() << " playlists)" << Qt::endl;
     }
     ~TWindowPlayoutForm() override
     {

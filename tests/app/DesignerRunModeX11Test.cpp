@@ -1,6 +1,9 @@
 // The "designer" run mode as a user starts it, on a test X server: the
 // program itself (kestrova -mode designer), driven with xdotool and nc; the
-// saved layout.ini is read by Python's configparser.
+// saved layout.ini is read by Python's configparser. (The close question
+// with Cancel is driven on the designer's own test window,
+// tests/GUI/Layout/LayoutDesignerX11Test.cpp, and on the window itself in
+// tests/GUI/MainWindow/LayoutMainFormTest.cpp.)
 
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
@@ -89,7 +92,7 @@ protected:
         if (!fProgram.waitForStarted(10000))
             return false;
         QDeadlineTimer deadline(cTimeout);
-        while (!fOutput.contains(QStringLiteral("Kestrova playout running on"))) {
+        while (!fOutput.contains(QStringLiteral("playlists)"))) {
             if (deadline.hasExpired() || fProgram.state() == QProcess::NotRunning)
                 return false;
             fProgram.waitForReadyRead(100);
@@ -122,6 +125,26 @@ protected:
                 origin.setY(line.mid(2).toInt());
         }
         return origin;
+    }
+    // The program's question or message box, focused, gets the key.
+    static bool AnswerQuestion(const QString& iKey)
+    {
+        QString box;
+        QDeadlineTimer deadline(cTimeout);
+        while (box.isEmpty() && !deadline.hasExpired()) {
+            box = XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QStringLiteral("^Kestrova$")})
+                      .section(u'\n', 0, 0);
+            if (box.isEmpty())
+                QThread::msleep(100);
+        }
+        if (box.isEmpty())
+            return false;
+        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        if (!WaitForFocus(QStringLiteral("Kestrova")))
+            return false;
+        XDoTool({QStringLiteral("key"), iKey});
+        return true;
     }
     static bool WaitForFocus(const QString& iName)
     {
@@ -158,8 +181,7 @@ protected:
     {
         FocusDesigner();
         XDoTool({QStringLiteral("key"), QStringLiteral("alt+s")});
-        ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-        XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(AnswerQuestion(QStringLiteral("Return")));
         QDeadlineTimer deadline(cTimeout);
         while (!FindWindow(QStringLiteral("^Kestrova$"), 0).isEmpty() && !deadline.hasExpired())
             QThread::msleep(100);
@@ -196,7 +218,7 @@ protected:
     QString fDesigner;
 };
 
-TEST_F(DesignerRunModeX11Test, TheDesignerMovesSavesAsksAndDropsTheLayout)
+TEST_F(DesignerRunModeX11Test, TheDesignerMovesSavesAndDropsTheLayout)
 {
     WriteFileBytes(ConfigFile(QStringLiteral("layout.ini")),
                    "[Playlist0]\r\nLeft=0\r\nTop=40\r\nWidth=500\r\nHeight=250\r\n"
@@ -232,30 +254,26 @@ TEST_F(DesignerRunModeX11Test, TheDesignerMovesSavesAsksAndDropsTheLayout)
     EXPECT_EQ(ReadWithConfigParser(QStringLiteral("Playlist0")), QStringLiteral("10 20 500 250"));
     EXPECT_EQ(ReadWithConfigParser(QStringLiteral("Player0_0")), QStringLiteral("100 300 300 170"));
 
-    // Closing with changes asks; Cancel keeps the window.
-    const QPoint corner = origin + QPoint(400, 470);
-    Drag(corner, corner + QPoint(10, 10));
-    ASSERT_EQ(RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("close"), main}).ExitCode, 0);
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QDeadlineTimer answered(cTimeout);
-    while (!FindWindow(QStringLiteral("^Kestrova$"), 0).isEmpty() && !answered.hasExpired())
-        QThread::msleep(100);
-    EXPECT_EQ(FindWindow(QStringLiteral("Kestrova .* - ")), main);
-    EXPECT_EQ(fProgram.state(), QProcess::Running);
-    EXPECT_EQ(ReadWithConfigParser(QStringLiteral("Player0_0")), QStringLiteral("100 300 300 170"));
-
     // "Automatic layout": Yes, then the message; layout.ini is gone.
     FocusDesigner();
     XDoTool({QStringLiteral("key"), QStringLiteral("alt+a")});
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("alt+y")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("alt+y")));
     QDeadlineTimer deleted(cTimeout);
     while (QFileInfo::exists(ConfigFile(QStringLiteral("layout.ini"))) && !deleted.hasExpired())
         QThread::msleep(100);
     EXPECT_FALSE(QFileInfo::exists(ConfigFile(QStringLiteral("layout.ini"))));
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("Return")));
+    QDeadlineTimer dismissed(cTimeout);
+    while (!FindWindow(QStringLiteral("^Kestrova$"), 0).isEmpty() && !dismissed.hasExpired())
+        QThread::msleep(100);
+    EXPECT_NE(fOutput.indexOf(QStringLiteral("(on-air window, layout designer, 1 playlists)")), -1) << fOutput.toStdString();
+
+    // The next start is automatic.
+    ::kill(static_cast<pid_t>(fProgram.processId()), SIGTERM);
+    ASSERT_TRUE(fProgram.waitForFinished(60000));
+    fOutput.clear();
+    ASSERT_TRUE(StartProgram(QStringLiteral("playout"))) << fOutput.toStdString();
+    EXPECT_NE(fOutput.indexOf(QStringLiteral("(on-air window, automatic layout, ")), -1) << fOutput.toStdString();
 }
 
 } // namespace

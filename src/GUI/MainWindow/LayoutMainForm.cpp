@@ -169,9 +169,12 @@ bool TLayoutMainForm::CloseQuery()
 {
     if (!TMainForm::CloseQuery())
         return false;
-    if (fDesigner && !ShuttingDown())
-        return fDesigner->SaveConfirmation();
-    return true;
+    const bool allowed = !fDesigner || ShuttingDown() || fDesigner->SaveConfirmation();
+    // Hidden, the designer (which refuses every close) does not stop the
+    // application's quit that follows.
+    if (allowed && fDesigner)
+        fDesigner->hide();
+    return allowed;
 }
 
 void TLayoutMainForm::DoProcessMessage(const TMessageRec& iMessage)

@@ -218,11 +218,9 @@ TEST_F(LayoutDesignerFormTest, AFileThatIsNoLayoutChangesNothing)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 200, 100));
 }
 
-TEST_F(LayoutDesignerFormTest, TheDesignerCannotBeClosedAndMouseResizingHidesTheHandles)
+TEST_F(LayoutDesignerFormTest, MouseResizingHidesTheHandles)
 {
     Register(QStringLiteral("A"));
-    fDesigner->show();
-    EXPECT_FALSE(fDesigner->close());
     fDesigner->ResizingBox()->setChecked(false);
     EXPECT_TRUE(fDesigner->Position(0).Node(4)->isHidden());
     fDesigner->ResizingBox()->setChecked(true);
