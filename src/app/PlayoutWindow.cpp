@@ -1,8 +1,13 @@
 #include "PlayoutWindow.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "GUI/MainWindow/AutoMainForm.h"
+#include "GUI/MainWindow/LayoutMainForm.h"
 #include "GUI/MainWindow/MainFormWindows.h"
+#include "Playout/DesignerMainWindow.h"
+#include "modules/LayoutSkin/LayoutSkinModuleIntf.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QApplication>
@@ -14,9 +19,10 @@ namespace {
 class TWindowPlayoutForm final : public TPlayoutForm
 {
 public:
-    TWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+    TWindowPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, bool iDesigner = false)
         : fInstance(iInstance)
-        , fForm(CreatePlayoutMainForm(iInstance, iEngine))
+        , fForm(iDesigner ? MakeMainForm<TLayoutMainForm>(iInstance, iEngine, true)
+                          : CreatePlayoutMainForm(iInstance, iEngine))
     {
         // A first start fills most of the screen; later ones restore the saved position.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -25,8 +31,10 @@ public:
             fForm->resize(1024, 720);
         // The first show loads the default playlists and starts the instance.
         fForm->show();
+        const auto* layout = dynamic_cast<const TLayoutMainForm*>(fForm.get());
+        const char* arrangement = !layout ? "automatic layout" : layout->Designer() ? "layout designer" : "free layout";
         QTextStream(stdout) << "Kestrova playout running on " << fInstance->GetRootFolder() << " (on-air window, "
-                            << fForm->PlaybackFormCount() << " playlists)" << Qt::endl;
+                            << arrangement << ", " << fForm->PlaybackFormCount() << " playlists)" << Qt::endl;
     }
     ~TWindowPlayoutForm() override
     {
@@ -52,6 +60,11 @@ std::unique_ptr<TMainForm> CreatePlayoutMainForm(IInstanceData* iInstance, IPlay
 {
     // The Control Panel, System Log and About entries of its menu.
     RegisterMainFormWindows();
+    // A layout file (and the layout support) makes the window free-layout.
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
+    if (config && config->ConfigExists(QStringLiteral("layout")) && modules && modules->Contains<ILayoutSkinModule>())
+        return MakeMainForm<TLayoutMainForm>(iInstance, iEngine, false);
     return MakeMainForm<TAutoMainForm>(iInstance, iEngine);
 }
 
@@ -62,4 +75,15 @@ std::unique_ptr<TPlayoutForm> CreateWindowPlayoutForm(IInstanceData* iInstance, 
     return std::make_unique<TWindowPlayoutForm>(iInstance, iEngine);
 }
 
-void InstallPlayoutWindow() { SetPlayoutFormFactory(&CreateWindowPlayoutForm); }
+std::unique_ptr<TPlayoutForm> CreateDesignerPlayoutForm(IInstanceData* iInstance, IPlayoutEngine* iEngine)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<TWindowPlayoutForm>(iInstance, iEngine, true);
+}
+
+void InstallPlayoutWindow()
+{
+    SetPlayoutFormFactory(&CreateWindowPlayoutForm);
+    SetDesignerFormFactory(&CreateDesignerPlayoutForm);
+}

@@ -17,7 +17,14 @@ TDetachedScreenObjectContainerForm::TDetachedScreenObjectContainerForm(QWidget* 
 
 TDetachedScreenObjectContainerForm::~TDetachedScreenObjectContainerForm() = default;
 
-void TDetachedScreenObjectContainerForm::closeEvent(QCloseEvent* iEvent) { iEvent->ignore(); }
+void TDetachedScreenObjectContainerForm::closeEvent(QCloseEvent* iEvent)
+{
+    // Only the user's close is refused; the application quitting closes it.
+    if (iEvent->spontaneous())
+        iEvent->ignore();
+    else
+        TBaseInstanceForm::closeEvent(iEvent);
+}
 
 void TDetachedScreenObjectContainerForm::keyPressEvent(QKeyEvent* iEvent)
 {

@@ -3,7 +3,8 @@
 // TDetachedScreenObjectContainerForm: the top-level window that holds a
 // control of the free-layout main window that its layout detaches. It has
 // its own task-bar entry, the caption "Kestrova", and the user cannot close
-// it (the close request and Alt+F4 are ignored); it goes with the window
+// it (the window manager's close request, Escape and Alt+F4 are ignored;
+// the application's own close on quitting is not); it goes with the window
 // that made it.
 //
 // GUI thread only.

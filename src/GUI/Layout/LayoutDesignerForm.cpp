@@ -673,6 +673,11 @@ void TLayoutDesignerForm::LoadPreset(const QString& iName)
 
 void TLayoutDesignerForm::closeEvent(QCloseEvent* iEvent)
 {
-    // The designer lives as long as the main window.
-    iEvent->ignore();
+    // The designer lives as long as the main window: the user's close (a
+    // spontaneous one) is refused, the application's own close on quitting
+    // is not, whichever window the quit reaches first.
+    if (iEvent->spontaneous())
+        iEvent->ignore();
+    else
+        TBaseInstanceForm::closeEvent(iEvent);
 }

@@ -169,6 +169,7 @@ public:
     QPushButton* Button(const QString& iCaption) const;
 
 protected:
+    // Refuses the user's close (a spontaneous one), not the application's.
     void closeEvent(QCloseEvent* iEvent) override;
 
 private:

@@ -14,6 +14,8 @@
 #include "Foundation/ProgramIdentity.h"
 #include "GUI/Cartwall/CartwallForm.h"
 #include "GUI/MainWindow/MainToolsForm.h"
+#include "GUI/Windows/BaseToolWindowForm.h"
+#include "GUI/Windows/ToolWindowList.h"
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
@@ -321,9 +323,10 @@ void TMainForm::Build()
         fProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
         PlaceProgressPanel(fProgressPanel);
     }
-    // Not built yet: the browser host, the mix editor and the screen
-    // objects; the tools window stays empty, so its button is hidden.
+    // Not built yet: the browser host and the mix editor; screen objects
+    // for the tools window wait for it, so its button stays hidden.
     fToolsForm = new TMainToolsForm(this, nullptr, fInstance);
+    CreateScreenObjects();
 
     CreatePlaylistMenus();
     CreateStatusBar();
@@ -928,6 +931,24 @@ void TMainForm::UpdateOnAir()
 {
     if (fStatusPanels.size() > 1)
         fStatusPanels[1]->setText(fInstance && fInstance->GetOnAir() ? Tr("ON AIR") : Tr("OFF AIR"));
+}
+
+void TMainForm::CreateScreenObjects()
+{
+    const TRef<TToolWindowList> list = LoadToolWindowList(fInstance);
+    for (const TScreenObjectForm& entry : CreateScreenObjectForms(*list, this, nullptr)) {
+        TBaseToolWindowForm* form = entry.Form;
+        const TToolWindowPlacement placement = form->GetPlacement();
+        if (placement == twcBrowserTop || placement == twcBrowserBottom) {
+            PlaceToolWindowForm(entry.Index, form, placement);
+        } else if (placement == twcSeparateWindow || placement == twcSeparateWindowTop) {
+            form->setWindowFlags(Qt::Tool | (placement == twcSeparateWindowTop ? Qt::WindowStaysOnTopHint : Qt::Widget));
+            form->show();
+        } else {
+            // The tools window does not take screen objects yet.
+            delete form;
+        }
+    }
 }
 
 void TMainForm::FirstShow()

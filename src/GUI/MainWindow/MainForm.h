@@ -154,9 +154,10 @@ public:
     void RaiseWindow();
     // The close question: users' rights, players playing, unsaved
     // playlists, the shutdown password. True when the window may close.
-    bool CloseQuery();
+    virtual bool CloseQuery();
     // Session end: closes without questions.
     void SetShuttingDown() { fWindowsShuttingDown = true; }
+    bool ShuttingDown() const { return fWindowsShuttingDown; }
     // The playlist operation of the per-playlist menus on playlist iIndex.
     void PlaylistOperation(int iIndex, TPlaylistContentCommand iKind);
     // Handles a text command; true when it was the window's.
@@ -210,6 +211,8 @@ private:
     void CreatePlaylistMenus();
     void CreateStatusBar();
     void CreateCartwall();
+    // The screen objects beside the browser and in windows of their own.
+    void CreateScreenObjects();
     void ApplySkin();
     void FirstShow();
     void UpdateActions();

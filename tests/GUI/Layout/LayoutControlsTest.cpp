@@ -156,7 +156,6 @@ TEST_F(LayoutControlsTest, ADetachedControlMovesIntoAContainerWindow)
     EXPECT_EQ(clock->parentWidget(), placed);
     EXPECT_TRUE(placed->isWindow());
     EXPECT_EQ(placed->size(), QSize(120, 130));
-    EXPECT_FALSE(placed->close());
     EXPECT_TRUE(placed->isVisible());
 }
 

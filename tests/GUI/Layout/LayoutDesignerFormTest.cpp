@@ -218,11 +218,9 @@ TEST_F(LayoutDesignerFormTest, AFileThatIsNoLayoutChangesNothing)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 200, 100));
 }
 
-TEST_F(LayoutDesignerFormTest, TheDesignerCannotBeClosedAndMouseResizingHidesTheHandles)
+TEST_F(LayoutDesignerFormTest, MouseResizingHidesTheHandles)
 {
     Register(QStringLiteral("A"));
-    fDesigner->show();
-    EXPECT_FALSE(fDesigner->close());
     fDesigner->ResizingBox()->setChecked(false);
     EXPECT_TRUE(fDesigner->Position(0).Node(4)->isHidden());
     fDesigner->ResizingBox()->setChecked(true);
@@ -249,6 +247,28 @@ TEST_F(LayoutDesignerFormTest, EveryButtonIsThere)
     for (const char* caption : {"Automatic layout", "Discard layout", "Save layout", "Export...", "Import...",
                                 "Save Preset...", "Load Preset..."})
         EXPECT_NE(fDesigner->Button(QString::fromLatin1(caption)), nullptr) << caption;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutDesignerFormTest, AControlDetachedAtStartHasNoHandlesButTakesNumbers)
+{
+    QWidget window;
+    window.setGeometry(50, 60, 200, 100);
+    fDesigner->AddControl(QStringLiteral("Clock0"), &window, true, 4);
+    TControlPosition& position = fDesigner->Position(0);
+    EXPECT_FALSE(position.HasNodes());
+    EXPECT_TRUE(position.Detached());
+    fDesigner->Select(0);
+    EXPECT_TRUE(fDesigner->DetachBox()->isChecked());
+    fDesigner->NumberEdit(0)->setText(QStringLiteral("70"));
+    emit fDesigner->NumberEdit(0)->returnPressed();
+    EXPECT_EQ(window.x(), 70);
+    fDesigner->DetachBox()->setChecked(false);
+    EXPECT_FALSE(position.Detached());
+    EXPECT_TRUE(fDesigner->HasChanges());
 }
 
 } // namespace

@@ -54,6 +54,26 @@ protected:
         return origin;
     }
     // Until the window of that name has the keyboard focus.
+    // The program's question or message box, focused, gets the key.
+    static bool AnswerQuestion(const QString& iKey)
+    {
+        QString box;
+        QDeadlineTimer deadline(cTimeout);
+        while (box.isEmpty() && !deadline.hasExpired()) {
+            box = XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QStringLiteral("^Kestrova$")})
+                      .section(u'\n', 0, 0);
+            if (box.isEmpty())
+                QThread::msleep(100);
+        }
+        if (box.isEmpty())
+            return false;
+        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        if (!WaitForFocus(QStringLiteral("Kestrova")))
+            return false;
+        XDoTool({QStringLiteral("key"), iKey});
+        return true;
+    }
     static bool WaitForFocus(const QString& iName)
     {
         QDeadlineTimer deadline(cTimeout);
@@ -129,8 +149,7 @@ TEST_F(LayoutDesignerX11Test, DragTypeSaveCloseAndDropTheLayout)
 
     // "Save layout", and Yes to its question.
     XDoTool({QStringLiteral("key"), QStringLiteral("alt+s")});
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("Return")));
     QDeadlineTimer saved(cTimeout);
     while (ReadWithConfigParser(QStringLiteral("Player0_0")) != QLatin1String("250 150 off") && !saved.hasExpired())
         QThread::msleep(100);
@@ -141,21 +160,23 @@ TEST_F(LayoutDesignerX11Test, DragTypeSaveCloseAndDropTheLayout)
     const QPoint moved = origin + QPoint(350, 350);
     Press(moved, moved + QPoint(10, 10));
     ASSERT_TRUE(SendDeleteWindow(fDisplay.toLatin1(), host.toULong()));
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("Escape")));
     QThread::msleep(500);
     EXPECT_EQ(FindWindow(QStringLiteral("Layout Host")), host);
     EXPECT_EQ(ReadWithConfigParser(QStringLiteral("Player0_0")), QStringLiteral("250 150 off"));
+
+    // The user cannot close the designer.
+    ASSERT_TRUE(SendDeleteWindow(fDisplay.toLatin1(), designer.toULong()));
+    QThread::msleep(500);
+    EXPECT_EQ(FindWindow(QStringLiteral("Layout Designer")), designer);
 
     // "Automatic layout", Yes, and the message: layout.ini is gone.
     XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), designer});
     ASSERT_TRUE(WaitForFocus(QStringLiteral("Layout Designer")));
     XDoTool({QStringLiteral("key"), QStringLiteral("alt+a")});
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("alt+y")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("alt+y")));
     EXPECT_TRUE(WaitForFile(ConfigFile(QStringLiteral("layout.ini")), false));
-    ASSERT_TRUE(WaitForFocus(QStringLiteral("Kestrova")));
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(AnswerQuestion(QStringLiteral("Return")));
 }
 
 } // namespace

@@ -266,3 +266,37 @@ TEST_F(BaseToolWindowFormTest, TheScreenObjectDialogIsChosenForScreenObjects)
 }
 
 } // namespace
+
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/Module.h"
+#include "GUI/Windows/ToolWindowList.h"
+
+namespace {
+
+TEST_F(BaseToolWindowFormTest, ScreenObjectsAreMadeFromTheirSectionsWithAlternativeIDsPerClass)
+{
+    const auto factory = std::make_unique<TFactory>(&fTest.Instance(), TFactoryConstructors());
+    ProvideClass(factory.get(), ClassOf<TPlainScreenObject>(), 0);
+    ProvideClass(factory.get(), ClassOf<TCommandScreenObject>(), 0);
+    fTest.Instance().SetFactory(factory.get());
+    fTest.WriteConfigFile(QStringLiteral("screenobjects.ini"),
+                          "[ScreenObject0]\r\nType=PlainScreenObject\r\n"
+                          "[ScreenObject1]\r\nType=CommandScreenObject\r\nRemoteID=C1\r\n"
+                          "[ScreenObject2]\r\nType=PlainScreenObject\r\nEnabled=off\r\n"
+                          "[ScreenObject3]\r\nType=PlainScreenObject\r\nPosition=BrowserBottom\r\n");
+    const TRef<TToolWindowList> list = LoadToolWindowList(&fTest.Instance());
+    ASSERT_EQ(list->GetCount(), 4);
+    QWidget owner;
+    const QList<TScreenObjectForm> forms = CreateScreenObjectForms(*list, &owner, nullptr);
+    ASSERT_EQ(forms.size(), 3);
+    EXPECT_EQ(forms[0].Form->GetAlternativeID(), QStringLiteral("PlainScreenObject0"));
+    EXPECT_EQ(forms[1].Form->GetAlternativeID(), QStringLiteral("CommandScreenObject0"));
+    EXPECT_EQ(forms[1].Form->GetRemoteID(), QStringLiteral("C1"));
+    EXPECT_EQ(forms[2].Form->GetAlternativeID(), QStringLiteral("PlainScreenObject1"));
+    EXPECT_EQ(forms[2].Index, 3);
+    EXPECT_EQ(forms[2].Form->GetPlacement(), twcBrowserBottom);
+    EXPECT_TRUE(forms[2].Form->GetActive());
+    fTest.Instance().SetFactory(nullptr);
+}
+
+} // namespace

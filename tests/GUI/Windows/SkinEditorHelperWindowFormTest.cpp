@@ -4,7 +4,6 @@
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "GUI/Core/CoreGUIModule.h"
-#include "GUI/Core/LayoutSkinModule.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Windows/RemoteControlConsoleForm.h"
@@ -140,11 +139,6 @@ TEST_F(SkinEditorHelperWindowFormTest, HelperWindowsKeepTheirPositionUnderTheirC
     EXPECT_NE(fConfig->ReadString(QStringLiteral("position"), QStringLiteral("RemoteControlConsole"),
                                   QStringLiteral("Left"), QString()),
               QString());
-    // The layout-skin module provides the skin editor.
-    bool provided = false;
-    for (const auto* attribute : ClassOf<TLayoutSkinModule>()->Attributes<ProvidesFormAttribute>())
-        provided = provided || attribute->FormClassType() == ClassOf<TSkinEditorHelperWindowForm>();
-    EXPECT_TRUE(provided);
 }
 
 } // namespace
