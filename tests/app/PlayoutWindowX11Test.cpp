@@ -200,7 +200,7 @@ protected:
     QString StartWindow()
     {
         StartProgram(fPlayout);
-        EXPECT_TRUE(WaitForOutput(fPlayout, fOutput, QStringLiteral("(on-air window, 4 playlists)"))) << fOutput.toStdString();
+        EXPECT_TRUE(WaitForOutput(fPlayout, fOutput, QStringLiteral("(on-air window, automatic layout, 4 playlists)"))) << fOutput.toStdString();
         const QStringList windows = FindWindows(QStringLiteral("Kestrova [0-9]"));
         EXPECT_EQ(windows.size(), 1) << fOutput.toStdString();
         return windows.value(0);
