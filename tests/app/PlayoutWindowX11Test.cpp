@@ -267,7 +267,8 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
 
     Command("QUIT");
     ASSERT_TRUE(fPlayout.waitForFinished(cTimeout));
-    EXPECT_EQ(fPlayout.exitCode(), 0);
+    fOutput += QString::fromUtf8(fPlayout.readAll());
+    EXPECT_EQ(fPlayout.exitCode(), 0) << fOutput.toStdString();
 }
 
 // On a test X server without a window manager, a WM_DELETE_WINDOW sent by

@@ -232,6 +232,9 @@ TMainForm::TMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget*
 
 TMainForm::~TMainForm()
 {
+    // The focus moves once more while the window closes in QWidget's own
+    // destructor, after the views below are gone.
+    QObject::disconnect(fFocusConnection);
     if (fMessageQueue)
         fMessageQueue.reset();
     if (fClockTimer)
@@ -311,7 +314,7 @@ void TMainForm::Build()
     fPlayersInitialized = true;
     // The last playlist view that had the focus is where edits and inserts go.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(application, &QApplication::focusChanged, this, [this](QWidget*, QWidget* iNow) {
+        fFocusConnection = connect(application, &QApplication::focusChanged, this, [this](QWidget*, QWidget* iNow) {
             for (TPlaybackTreeView* view : fViews)
                 if (iNow && (iNow == view || view->isAncestorOf(iNow)))
                     fLastFocusedTreeView = view;

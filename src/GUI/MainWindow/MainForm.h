@@ -254,6 +254,7 @@ private:
     int fTotalPlayerCount = 0;
     bool fPlayersInitialized = false;
     QPointer<TPlaybackTreeView> fLastFocusedTreeView;
+    QMetaObject::Connection fFocusConnection;
     TCartwallForm* fCartwallForm = nullptr;
     TProgressPanel* fProgressPanel = nullptr;
     TMainToolsForm* fToolsForm = nullptr;
