@@ -941,6 +941,12 @@ void TMainForm::CreateScreenObjects()
     const TRef<TToolWindowList> list = LoadToolWindowList(fInstance);
     for (const TScreenObjectForm& entry : CreateScreenObjectForms(*list, this, nullptr)) {
         TBaseToolWindowForm* form = entry.Form;
+        // A screen object's request opens the Control Panel at its page.
+        form->SetOnRunControlPanel([this](QWidget*, const QString& iPage) {
+            fRequestedControlPanelPage = iPage;
+            OpenWindow(mfwControlPanel);
+            fRequestedControlPanelPage.clear();
+        });
         const TToolWindowPlacement placement = form->GetPlacement();
         if (placement == twcBrowserTop || placement == twcBrowserBottom) {
             PlaceToolWindowForm(entry.Index, form, placement);

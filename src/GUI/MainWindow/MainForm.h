@@ -126,6 +126,9 @@ public:
     void Build();
 
     IInstanceData* Instance() const { return fInstance; }
+    // The page a screen object asked the Control Panel to open at, while
+    // its opener runs; empty otherwise.
+    const QString& RequestedControlPanelPage() const { return fRequestedControlPanelPage; }
     IPlayoutEngine* Engine() const { return fEngine.Get(); }
     const TMainFormSettings& Settings() const { return fSettings; }
     TMainFormOptions Options() const { return fSettings.Options; }
@@ -255,6 +258,7 @@ private:
     bool fPlayersInitialized = false;
     QPointer<TPlaybackTreeView> fLastFocusedTreeView;
     QMetaObject::Connection fFocusConnection;
+    QString fRequestedControlPanelPage;
     TCartwallForm* fCartwallForm = nullptr;
     TProgressPanel* fProgressPanel = nullptr;
     TMainToolsForm* fToolsForm = nullptr;

@@ -54,7 +54,8 @@ void RegisterMainFormWindows()
             IInstanceData* instance = iForm.Instance();
             if (instance && !instance->UserCanPerformTask(utConfig))
                 return;
-            TControlPanelForm panel(&iForm, nullptr, nullptr, instance);
+            TControlPanelForm panel(&iForm, FindConfigPageClass(iForm.RequestedControlPanelPage()), nullptr,
+                                    instance);
             panel.exec();
         });
         RegisterMainFormWindow(mfwSystemLog, [](TMainForm& iForm) {

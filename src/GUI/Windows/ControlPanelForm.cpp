@@ -157,6 +157,21 @@ TControlPanelForm::~TControlPanelForm()
     }
 }
 
+TClass FindConfigPageClass(const QString& iPage)
+{
+    if (iPage.isEmpty())
+        return nullptr;
+    const TClass base = ClassOf<TBaseConfigPageForm>();
+    for (const TClass cls : TBaseInstanceForm::GetRegisteredClasses(base)) {
+        if (cls == base)
+            continue;
+        const auto* path = InheritedAttribute<ConfigPathAttribute>(cls);
+        if (cls->ClassName() == iPage || (path && path->Value() == iPage))
+            return cls;
+    }
+    return nullptr;
+}
+
 void TControlPanelForm::CreatePages()
 {
     IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;

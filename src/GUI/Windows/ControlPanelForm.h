@@ -51,6 +51,10 @@ private:
 // without a page hold -1.
 QTreeWidgetItem* InsertConfigPagePath(QTreeWidget& ioTree, const QStringList& iParts, int iPageIndex);
 
+// The page class a screen object's Control Panel request names: by class
+// name or by its path ("Audio\\Devices"); null when none is registered.
+TClass FindConfigPageClass(const QString& iPage);
+
 class TControlPanelForm : public TBaseInstanceForm
 {
     KV_CLASS(TControlPanelForm, TBaseInstanceForm)

@@ -28,6 +28,7 @@ class TLayoutTestScreenObjectForm : public TBaseToolWindowForm
 
 public:
     using TBaseToolWindowForm::TBaseToolWindowForm;
+    using TBaseToolWindowForm::RunControlPanel;
 };
 
 KV_DEFINE_CLASS(TLayoutTestScreenObjectForm, [](TClassInfoBuilder<TLayoutTestScreenObjectForm>&) {})
@@ -174,6 +175,25 @@ TEST_F(LayoutMainFormTest, AScreenObjectTakesItsAlternativeIDsSectionOverTheNumb
     QWidget* clock = form.Controls().Find(QStringLiteral("TestClock0"));
     EXPECT_EQ(clock->geometry(), QRect(50, 60, 70, 80));
     EXPECT_EQ(clock->parentWidget(), form.ClientArea());
+}
+
+TEST_F(LayoutMainFormTest, AScreenObjectsControlPanelRequestOpensThePanelAtItsPage)
+{
+    ProvideClass(fInstance.GetFactory(), ClassOf<TLayoutTestScreenObject>(), 0);
+    WriteFileBytes(fRootFolder.filePath(QStringLiteral("screenobjects.ini")),
+                   "[ScreenObject0]\r\nType=TestClock\r\nPosition=BrowserTop\r\n");
+    fConfig->ReleaseAllFiles();
+    const TMainFormWindowOpener previous = MainFormWindowOpener(mfwControlPanel);
+    QStringList pages;
+    RegisterMainFormWindow(mfwControlPanel,
+                           [&](TMainForm& iForm) { pages.append(iForm.RequestedControlPanelPage()); });
+    TLayoutMainForm& form = MakeForm({1});
+    auto* clock = dynamic_cast<TLayoutTestScreenObjectForm*>(form.Controls().Find(QStringLiteral("TestClock0")));
+    ASSERT_NE(clock, nullptr);
+    clock->RunControlPanel(QStringLiteral("Audio\\Devices"));
+    RegisterMainFormWindow(mfwControlPanel, previous);
+    EXPECT_EQ(pages, QStringList{QStringLiteral("Audio\\Devices")});
+    EXPECT_TRUE(form.RequestedControlPanelPage().isEmpty()) << "only while the opener runs";
 }
 
 TEST_F(LayoutMainFormTest, WithTheDesignerClosingWithChangesAsksAndCancelKeepsTheWindow)

@@ -137,6 +137,17 @@ TEST_F(ControlPanelFormTest, TheStoredPageOpensFirstUnlessADefaultClassIsGiven)
     }
 }
 
+TEST_F(ControlPanelFormTest, AScreenObjectsPageIsFoundByClassNameOrPath)
+{
+    EXPECT_EQ(FindConfigPageClass(QStringLiteral("TPageAudioMixer")), ClassOf<TPageAudioMixer>());
+    EXPECT_EQ(FindConfigPageClass(QStringLiteral("General\\Audio")), ClassOf<TPageGeneralAudio>());
+    EXPECT_EQ(FindConfigPageClass(QStringLiteral("No\\Such")), nullptr);
+    EXPECT_EQ(FindConfigPageClass(QString()), nullptr);
+    // Found, it is the page the dialog opens with.
+    const auto form = Open(FindConfigPageClass(QStringLiteral("TPageAudioMixer")));
+    EXPECT_EQ(PageClass(*form, form->DefaultPageIndex()), QStringLiteral("TPageAudioMixer"));
+}
+
 TEST_F(ControlPanelFormTest, PathsShareTopLevelNodesFromTheRootAndEqualPathsGetTwoNodes)
 {
     const auto form = Open();
