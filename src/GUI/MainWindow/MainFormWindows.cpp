@@ -5,6 +5,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/MessageDialogEx.h"
 #include "GUI/MainWindow/MainForm.h"
+#include "GUI/Tools/SignInForm.h"
 #include "GUI/Windows/AboutForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/ControlPanelForm.h"
@@ -52,8 +53,9 @@ void RegisterMainFormWindows()
     static const bool registered = [] {
         RegisterMainFormWindow(mfwControlPanel, [](TMainForm& iForm) {
             IInstanceData* instance = iForm.Instance();
+            // Cancelling the sign-in (EAbort) opens nothing.
             if (instance && !instance->UserCanPerformTask(utConfig))
-                return;
+                SignInInteractive(instance, utConfig, &iForm);
             TControlPanelForm panel(&iForm, FindConfigPageClass(iForm.RequestedControlPanelPage()), nullptr,
                                     instance);
             panel.exec();

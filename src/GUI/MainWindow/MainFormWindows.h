@@ -1,9 +1,9 @@
 #pragma once
 
 // The windows of the GUI framework that the on-air window offers:
-// - RegisterMainFormWindows: the openers of its Control Panel (modal; needs
-//   the user task utConfig), System Log (one live viewer per main window,
-//   raised when it is open) and About entries;
+// - RegisterMainFormWindows: the openers of its Control Panel (modal; asks
+//   for a sign-in when the user may not perform utConfig), System Log (one
+//   live viewer per main window, raised when it is open) and About entries;
 // - AttachHelperWindowsMenu: a "Windows" menu listing the registered helper
 //   windows (the remote control console, the skin editor ...) that the user
 //   may open; each is made once and shown again;
