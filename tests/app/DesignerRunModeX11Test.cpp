@@ -30,11 +30,6 @@ quint16 FreePort()
     return probe.serverPort();
 }
 
-QString XDoToolOutput(const QStringList& iArgs)
-{
-    return QString::fromUtf8(RunExternal(QStringLiteral("xdotool"), iArgs).Output).trimmed();
-}
-
 void XDoTool(const QStringList& iArgs)
 {
     const TProcessResult result = RunExternal(QStringLiteral("xdotool"), iArgs);
@@ -114,63 +109,6 @@ protected:
             QThread::msleep(100);
         }
     }
-    static QPoint WindowOrigin(const QString& iWindow)
-    {
-        QPoint origin;
-        for (const QString& line :
-             XDoToolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), iWindow}).split(u'\n')) {
-            if (line.startsWith(QLatin1String("X=")))
-                origin.setX(line.mid(2).toInt());
-            if (line.startsWith(QLatin1String("Y=")))
-                origin.setY(line.mid(2).toInt());
-        }
-        return origin;
-    }
-    // The program's question or message box, focused, gets the key.
-    static bool AnswerQuestion(const QString& iKey)
-    {
-        QString box;
-        QDeadlineTimer deadline(cTimeout);
-        while (box.isEmpty() && !deadline.hasExpired()) {
-            box = XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral("^Kestrova$")})
-                      .section(u'\n', 0, 0);
-            if (box.isEmpty())
-                QThread::msleep(100);
-        }
-        if (box.isEmpty())
-            return false;
-        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        if (!WaitForFocus(QStringLiteral("Kestrova")))
-            return false;
-        XDoTool({QStringLiteral("key"), iKey});
-        return true;
-    }
-    static bool WaitForFocus(const QString& iName)
-    {
-        QDeadlineTimer deadline(cTimeout);
-        while (!deadline.hasExpired()) {
-            const QString focused = XDoToolOutput({QStringLiteral("getwindowfocus")});
-            if (!focused.isEmpty() && XDoToolOutput({QStringLiteral("getwindowname"), focused}) == iName)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    static void Drag(const QPoint& iFrom, const QPoint& iTo)
-    {
-        XDoTool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
-        QThread::msleep(150);
-        XDoTool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        QThread::msleep(150);
-        for (int step = 1; step <= 10; ++step) {
-            const QPoint at = iFrom + (iTo - iFrom) * step / 10;
-            XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-            QThread::msleep(50);
-        }
-        XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QThread::msleep(150);
-    }
     void FocusDesigner()
     {
         XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), fDesigner});
@@ -238,7 +176,7 @@ TEST_F(DesignerRunModeX11Test, TheDesignerMovesSavesAndDropsTheLayout)
 
     // Node 4 of the first player panel, 50 pixels down and right.
     const QPoint node4 = origin + QPoint(350, 420);
-    Drag(node4, node4 + QPoint(50, 50));
+    DragWithMouse(node4, node4 + QPoint(50, 50));
 
     // A width that is no integer changes nothing.
     FocusDesigner();

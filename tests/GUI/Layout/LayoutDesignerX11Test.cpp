@@ -30,74 +30,12 @@ protected:
 
     QString ConfigFile(const QString& iName) const { return fFolder.path() + QStringLiteral("/config/") + iName; }
 
-    static QString XDoToolOutput(const QStringList& iArgs)
-    {
-        return QString::fromUtf8(RunExternal(QStringLiteral("xdotool"), iArgs).Output).trimmed();
-    }
     // The first visible window of exactly that name; empty when none.
     static QString FindWindow(const QString& iName)
     {
         return XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                               QStringLiteral("^%1$").arg(iName)})
             .section(u'\n', 0, 0);
-    }
-    static QPoint WindowOrigin(const QString& iWindow)
-    {
-        QPoint origin;
-        for (const QString& line : XDoToolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), iWindow})
-                                       .split(u'\n')) {
-            if (line.startsWith(QLatin1String("X=")))
-                origin.setX(line.mid(2).toInt());
-            if (line.startsWith(QLatin1String("Y=")))
-                origin.setY(line.mid(2).toInt());
-        }
-        return origin;
-    }
-    // Until the window of that name has the keyboard focus.
-    // The program's question or message box, focused, gets the key.
-    static bool AnswerQuestion(const QString& iKey)
-    {
-        QString box;
-        QDeadlineTimer deadline(cTimeout);
-        while (box.isEmpty() && !deadline.hasExpired()) {
-            box = XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral("^Kestrova$")})
-                      .section(u'\n', 0, 0);
-            if (box.isEmpty())
-                QThread::msleep(100);
-        }
-        if (box.isEmpty())
-            return false;
-        XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        if (!WaitForFocus(QStringLiteral("Kestrova")))
-            return false;
-        XDoTool({QStringLiteral("key"), iKey});
-        return true;
-    }
-    static bool WaitForFocus(const QString& iName)
-    {
-        QDeadlineTimer deadline(cTimeout);
-        while (!deadline.hasExpired()) {
-            const QString focused = XDoToolOutput({QStringLiteral("getwindowfocus")});
-            if (!focused.isEmpty() && XDoToolOutput({QStringLiteral("getwindowname"), focused}) == iName)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    static void Press(const QPoint& iFrom, const QPoint& iTo)
-    {
-        XDoTool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
-        QThread::msleep(150);
-        XDoTool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        QThread::msleep(150);
-        for (int step = 1; step <= 10; ++step) {
-            const QPoint at = iFrom + (iTo - iFrom) * step / 10;
-            XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-            QThread::msleep(50);
-        }
-        XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QThread::msleep(150);
     }
     // Width and height of the section as configparser reads them; empty
     // when it cannot.
@@ -138,7 +76,7 @@ TEST_F(LayoutDesignerX11Test, DragTypeSaveCloseAndDropTheLayout)
 
     // Node 4, the bottom right corner of the player panel, 50 pixels down and right.
     const QPoint node4 = origin + QPoint(300, 300);
-    Press(node4, node4 + QPoint(50, 50));
+    DragWithMouse(node4, node4 + QPoint(50, 50));
 
     // A width that is no integer changes nothing.
     XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), designer});
@@ -158,7 +96,7 @@ TEST_F(LayoutDesignerX11Test, DragTypeSaveCloseAndDropTheLayout)
 
     // Closing with changes asks; Cancel keeps the window.
     const QPoint moved = origin + QPoint(350, 350);
-    Press(moved, moved + QPoint(10, 10));
+    DragWithMouse(moved, moved + QPoint(10, 10));
     ASSERT_TRUE(SendDeleteWindow(fDisplay.toLatin1(), host.toULong()));
     ASSERT_TRUE(AnswerQuestion(QStringLiteral("Escape")));
     QThread::msleep(500);

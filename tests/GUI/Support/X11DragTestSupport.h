@@ -123,6 +123,78 @@ inline QString StartXvfb(QProcess& ioServer, const QString& iScreen = QStringLit
     return display.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(display);
 }
 
+// What xdotool prints, trimmed.
+inline QString XDoToolOutput(const QStringList& iArgs)
+{
+    return QString::fromUtf8(RunExternal(QStringLiteral("xdotool"), iArgs).Output).trimmed();
+}
+
+// Where the window's top left corner lies on the screen.
+inline QPoint WindowOrigin(const QString& iWindow)
+{
+    QPoint origin;
+    for (const QString& line :
+         XDoToolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), iWindow}).split(u'\n')) {
+        if (line.startsWith(QLatin1String("X=")))
+            origin.setX(line.mid(2).toInt());
+        if (line.startsWith(QLatin1String("Y=")))
+            origin.setY(line.mid(2).toInt());
+    }
+    return origin;
+}
+
+// Until the window of that name has the keyboard focus.
+inline bool WaitForFocus(const QString& iName)
+{
+    QDeadlineTimer deadline(cTimeout);
+    while (!deadline.hasExpired()) {
+        const QString focused = XDoToolOutput({QStringLiteral("getwindowfocus")});
+        if (!focused.isEmpty() && XDoToolOutput({QStringLiteral("getwindowname"), focused}) == iName)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The program's question or message box ("Kestrova"), focused, gets the key.
+inline bool AnswerQuestion(const QString& iKey)
+{
+    QString box;
+    QDeadlineTimer deadline(cTimeout);
+    while (box.isEmpty() && !deadline.hasExpired()) {
+        box = XDoToolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^Kestrova$")})
+                  .section(u'\n', 0, 0);
+        if (box.isEmpty())
+            QThread::msleep(100);
+    }
+    if (box.isEmpty())
+        return false;
+    RunExternal(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    if (!WaitForFocus(QStringLiteral("Kestrova")))
+        return false;
+    RunExternal(QStringLiteral("xdotool"), {QStringLiteral("key"), iKey});
+    return true;
+}
+
+// Presses at iFrom, moves to iTo in ten steps and releases (a drag within
+// one window, which needs no drop target's answer).
+inline void DragWithMouse(const QPoint& iFrom, const QPoint& iTo)
+{
+    const auto tool = [](const QStringList& iArgs) { RunExternal(QStringLiteral("xdotool"), iArgs); };
+    tool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
+    QThread::msleep(150);
+    tool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(150);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = iFrom + (iTo - iFrom) * step / 10;
+        tool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QThread::msleep(50);
+    }
+    tool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QThread::msleep(150);
+}
+
 // A test with an X server of its own and test programs on it: iProgram is
 // the program's path, iTools the programs the test needs (else it skips),
 // iFiles the names of empty ".wav" files made in its folder.
