@@ -23,6 +23,7 @@
 //   hover       "HOVER 1" while a drag is over the page, else "HOVER 0"
 //   quit
 
+#include "GUI/Programs/StdinCommandReader.h"
 #include "Cartwall/CartwallCommands.h"
 #include "Cartwall/CartwallTestSupport.h"
 #include "Classes/Config/EnumerationTables.h"
@@ -36,7 +37,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -203,83 +203,68 @@ int main(int argc, char** argv)
         return panel->mapToGlobal(local);
     };
 
-    QString buffer;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[1024];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
+    const TStdinCommandReader reader(application, [&](const QStringList& words) {
+        const QString& command = words.first();
+        const int index = words.value(1).toInt();
+        const TRef<IActiveCartwallItemList> items = bed.Page().GetItems();
+        if (command == QLatin1String("quit")) {
             application.quit();
-            return;
-        }
-        buffer += QString::fromUtf8(chunk, int(count));
-        for (qsizetype end = buffer.indexOf(u'\n'); end >= 0; end = buffer.indexOf(u'\n')) {
-            const QStringList words = buffer.left(end).trimmed().split(u' ', Qt::SkipEmptyParts);
-            buffer.remove(0, end + 1);
-            if (words.isEmpty())
-                continue;
-            const QString& command = words.first();
-            const int index = words.value(1).toInt();
-            const TRef<IActiveCartwallItemList> items = bed.Page().GetItems();
-            if (command == QLatin1String("quit")) {
-                application.quit();
-            } else if (command == QLatin1String("tile")) {
-                QPoint at(-1, -1);
-                if (TCartwallPageForm* page = cartwall.PageForm())
-                    for (int info = 0; info < page->GetItemInfoCount(); ++info)
-                        if (index >= 0 && index < items->GetCount()
-                            && page->GetItemInfo(info)->Item() == items->GetItem(index).Get()) {
-                            QWidget* tile = page->GetItemInfo(info)->Tile();
-                            at = tile->mapToGlobal(tile->rect().center());
-                        }
-                Answer(QStringLiteral("AT ") + PointText(at));
-            } else if (command == QLatin1String("cell")) {
-                Answer(QStringLiteral("AT ") + PointText(cellCentre(index, words.value(2).toInt())));
-            } else if (command == QLatin1String("rows")) {
-                const QPoint row = grid.RowCount() > 0 ? grid.viewport()->mapToGlobal(grid.RowRect(0).center())
-                                                       : QPoint(-1, -1);
-                Answer(QStringLiteral("ROWS %1 END %2").arg(PointText(row), PointText(cellCentre(2, 1))));
-            } else if (command == QLatin1String("mode")) {
-                bed.Control().SetOnAirMode(TEnum<TCartwallOnAirMode>::FromKeyDef(words.value(1), oamOnAir));
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("design")) {
-                cartwall.SetDesignMode(index != 0);
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("state") && index >= 0 && index < items->GetCount()) {
-                Answer(QStringLiteral("STATE ") + TEnum<TPlayerState>::ToKey(bed.Page().GetPlayerControl(index)->GetState()));
-            } else if (command == QLatin1String("carts")) {
-                QStringList carts;
-                for (int item = 0; item < items->GetCount(); ++item) {
-                    const TRef<ICartwallItem> cart = items->GetItem(item);
-                    carts.append(QStringLiteral("%1@%2,%3").arg(cart->GetCaption()).arg(cart->GetLeft()).arg(cart->GetTop()));
-                }
-                Answer(QStringLiteral("CARTS ") + carts.join(u'|'));
-            } else if (command == QLatin1String("save")) {
-                const QString file = bed.FilePath(QStringLiteral("saved.kcp"));
-                try {
-                    bed.Page().SaveToFile(file);
-                    Answer(QStringLiteral("SAVED ") + file);
-                } catch (const Exception& error) {
-                    Answer(QStringLiteral("ERROR ") + error.Message());
-                }
-            } else if (command == QLatin1String("audio")) {
-                if (rendering) {
-                    rendering = false;
-                    AlFileSinkClose(onAirSink);
-                    AlFileSinkClose(pflSink);
-                }
-                QStringList presses;
-                for (qint64 block : std::as_const(pressBlocks))
-                    presses.append(QString::number(block));
-                Answer(QStringLiteral("AUDIO %1 %2 %3 %4")
-                           .arg(bed.FilePath(QStringLiteral("onair.wav")), bed.FilePath(QStringLiteral("pfl.wav")))
-                           .arg(cBlockFrames)
-                           .arg(presses.join(u' ')));
-            } else if (command == QLatin1String("hover")) {
-                Answer(QStringLiteral("HOVER %1").arg(watch.Hovered ? 1 : 0));
-            } else {
-                Answer(QStringLiteral("ERROR"));
+        } else if (command == QLatin1String("tile")) {
+            QPoint at(-1, -1);
+            if (TCartwallPageForm* page = cartwall.PageForm())
+                for (int info = 0; info < page->GetItemInfoCount(); ++info)
+                    if (index >= 0 && index < items->GetCount()
+                        && page->GetItemInfo(info)->Item() == items->GetItem(index).Get()) {
+                        QWidget* tile = page->GetItemInfo(info)->Tile();
+                        at = tile->mapToGlobal(tile->rect().center());
+                    }
+            Answer(QStringLiteral("AT ") + PointText(at));
+        } else if (command == QLatin1String("cell")) {
+            Answer(QStringLiteral("AT ") + PointText(cellCentre(index, words.value(2).toInt())));
+        } else if (command == QLatin1String("rows")) {
+            const QPoint row = grid.RowCount() > 0 ? grid.viewport()->mapToGlobal(grid.RowRect(0).center())
+                                                   : QPoint(-1, -1);
+            Answer(QStringLiteral("ROWS %1 END %2").arg(PointText(row), PointText(cellCentre(2, 1))));
+        } else if (command == QLatin1String("mode")) {
+            bed.Control().SetOnAirMode(TEnum<TCartwallOnAirMode>::FromKeyDef(words.value(1), oamOnAir));
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("design")) {
+            cartwall.SetDesignMode(index != 0);
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("state") && index >= 0 && index < items->GetCount()) {
+            Answer(QStringLiteral("STATE ") + TEnum<TPlayerState>::ToKey(bed.Page().GetPlayerControl(index)->GetState()));
+        } else if (command == QLatin1String("carts")) {
+            QStringList carts;
+            for (int item = 0; item < items->GetCount(); ++item) {
+                const TRef<ICartwallItem> cart = items->GetItem(item);
+                carts.append(QStringLiteral("%1@%2,%3").arg(cart->GetCaption()).arg(cart->GetLeft()).arg(cart->GetTop()));
             }
+            Answer(QStringLiteral("CARTS ") + carts.join(u'|'));
+        } else if (command == QLatin1String("save")) {
+            const QString file = bed.FilePath(QStringLiteral("saved.kcp"));
+            try {
+                bed.Page().SaveToFile(file);
+                Answer(QStringLiteral("SAVED ") + file);
+            } catch (const Exception& error) {
+                Answer(QStringLiteral("ERROR ") + error.Message());
+            }
+        } else if (command == QLatin1String("audio")) {
+            if (rendering) {
+                rendering = false;
+                AlFileSinkClose(onAirSink);
+                AlFileSinkClose(pflSink);
+            }
+            QStringList presses;
+            for (qint64 block : std::as_const(pressBlocks))
+                presses.append(QString::number(block));
+            Answer(QStringLiteral("AUDIO %1 %2 %3 %4")
+                       .arg(bed.FilePath(QStringLiteral("onair.wav")), bed.FilePath(QStringLiteral("pfl.wav")))
+                       .arg(cBlockFrames)
+                       .arg(presses.join(u' ')));
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(watch.Hovered ? 1 : 0));
+        } else {
+            Answer(QStringLiteral("ERROR"));
         }
     });
     QTimer ready;

@@ -13,13 +13,13 @@
 //   hover   "HOVER 1" while a drag the view takes is over it, else "HOVER 0"
 //   quit
 
+#include "GUI/Programs/StdinCommandReader.h"
 #include "GUI/Controls/ListViewTestSupport.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "Classes/Config/EnumerationTables.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -60,50 +60,35 @@ int main(int argc, char** argv)
     view.setGeometry(arguments[1].toInt(), arguments[2].toInt(), 300, 300);
     view.show();
 
-    QString buffer;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[1024];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
-            application.quit();
-            return;
-        }
-        buffer += QString::fromUtf8(chunk, int(count));
-        for (qsizetype end = buffer.indexOf(u'\n'); end >= 0; end = buffer.indexOf(u'\n')) {
-            const QStringList words = buffer.left(end).trimmed().split(u' ', Qt::SkipEmptyParts);
-            buffer.remove(0, end + 1);
-            if (words.isEmpty())
-                continue;
-            const QString& command = words.first();
-            if (command == QLatin1String("rows")) {
-                QStringList points;
-                QRect last;
-                for (int row = 0; row < view.Model()->rowCount(); ++row) {
-                    last = view.visualRect(view.Model()->index(row, 0));
-                    points.append(PointText(view.viewport()->mapToGlobal(last.center())));
-                }
-                const QPoint below = last.isValid() ? QPoint(40, last.bottom() + 30) : QPoint(40, 30);
-                Answer(QStringLiteral("ROWS %1 END %2").arg(points.join(u';'), PointText(view.viewport()->mapToGlobal(below))));
-            } else if (command == QLatin1String("items")) {
-                Answer(QStringLiteral("ITEMS ") + TListTestEnvironment::TitlesOf(playlist.Get()).join(u'|'));
-            } else if (command == QLatin1String("select")) {
-                view.selectionModel()->clearSelection();
-                for (qsizetype k = 1; k < words.size(); ++k) {
-                    const QModelIndex index = view.Model()->index(words[k].toInt(), 0);
-                    view.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    if (k == 1)
-                        view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-                }
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("hover")) {
-                Answer(QStringLiteral("HOVER %1").arg(view.Hovered() ? 1 : 0));
-            } else if (command == QLatin1String("copy")) {
-                view.CopySelection();
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("quit")) {
-                application.quit();
+    const TStdinCommandReader reader(application, [&](const QStringList& words) {
+        const QString& command = words.first();
+        if (command == QLatin1String("rows")) {
+            QStringList points;
+            QRect last;
+            for (int row = 0; row < view.Model()->rowCount(); ++row) {
+                last = view.visualRect(view.Model()->index(row, 0));
+                points.append(PointText(view.viewport()->mapToGlobal(last.center())));
             }
+            const QPoint below = last.isValid() ? QPoint(40, last.bottom() + 30) : QPoint(40, 30);
+            Answer(QStringLiteral("ROWS %1 END %2").arg(points.join(u';'), PointText(view.viewport()->mapToGlobal(below))));
+        } else if (command == QLatin1String("items")) {
+            Answer(QStringLiteral("ITEMS ") + TListTestEnvironment::TitlesOf(playlist.Get()).join(u'|'));
+        } else if (command == QLatin1String("select")) {
+            view.selectionModel()->clearSelection();
+            for (qsizetype k = 1; k < words.size(); ++k) {
+                const QModelIndex index = view.Model()->index(words[k].toInt(), 0);
+                view.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                if (k == 1)
+                    view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            }
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(view.Hovered() ? 1 : 0));
+        } else if (command == QLatin1String("copy")) {
+            view.CopySelection();
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("quit")) {
+            application.quit();
         }
     });
     // Ready once the window is on the screen.

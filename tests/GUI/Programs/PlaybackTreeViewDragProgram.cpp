@@ -16,6 +16,7 @@
 //   focus       activates the window and focuses the grid ("OK" once it has the focus)
 //   quit
 
+#include "GUI/Programs/StdinCommandReader.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeViewTestSupport.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -132,79 +132,64 @@ int main(int argc, char** argv)
     window->setGeometry(x, y, 360, 400);
     window->show();
 
-    QString buffer;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[1024];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
+    const TStdinCommandReader reader(application, [&](const QStringList& words) {
+        const QString& command = words.first();
+        if (command == QLatin1String("quit")) {
             application.quit();
-            return;
-        }
-        buffer += QString::fromUtf8(chunk, int(count));
-        for (qsizetype end = buffer.indexOf(u'\n'); end >= 0; end = buffer.indexOf(u'\n')) {
-            const QStringList words = buffer.left(end).trimmed().split(u' ', Qt::SkipEmptyParts);
-            buffer.remove(0, end + 1);
-            if (words.isEmpty())
-                continue;
-            const QString& command = words.first();
-            if (command == QLatin1String("quit")) {
-                application.quit();
-            } else if (!grid) {
-                Answer(command == QLatin1String("rows")
-                           ? QStringLiteral("ROWS %1 END %1").arg(PointText(window->mapToGlobal(window->rect().center())))
-                           : QStringLiteral("OK"));
-            } else if (command == QLatin1String("rows")) {
-                QStringList points;
-                QRect last;
-                for (int row = 0; row < grid->RowCount(); ++row) {
-                    last = grid->RowRect(row);
-                    points.append(PointText(grid->viewport()->mapToGlobal(last.center())));
-                }
-                const QPoint below = last.isValid() ? QPoint(40, last.bottom() + 30) : QPoint(40, grid->HeaderHeight() + 30);
-                Answer(QStringLiteral("ROWS %1 END %2").arg(points.join(u';'), PointText(grid->viewport()->mapToGlobal(below))));
-            } else if (command == QLatin1String("items")) {
-                QStringList items;
-                for (int index = 0; index < control->GetCount(); ++index) {
-                    const TRef<IPlaylistItem> item = control->GetItem(index);
-                    items.append(item->IsFile() ? QStringLiteral("file") : item->GetTitle());
-                }
-                Answer(QStringLiteral("ITEMS ") + items.join(u'|'));
-            } else if (command == QLatin1String("select")) {
-                grid->ClearSelection();
-                QList<TRef<IPlaylistItem>> items;
-                for (qsizetype k = 1; k < words.size(); ++k)
-                    if (const TPlaylistNodeData* node = grid->GetPlaylistNodeData(words[k].toInt()))
-                        items.append(node->Item);
-                grid->SelectItems(items);
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("underrun")) {
-                control->GetMetadata(words.value(1).toInt())->SetCalculatedDuration(cdtUnderrun, 30);
-                grid->RefreshUnderrunRows();
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("artist")) {
-                control->GetItem(words.value(1).toInt())->SetArtist(words.mid(2).join(u' '));
-                grid->RefreshRows();
-                Answer(QStringLiteral("OK"));
-            } else if (command == QLatin1String("focus")) {
-                window->activateWindow();
-                grid->setFocus();
-                QTimer::singleShot(0, grid, [grid] {
-                    auto* poll = new QTimer(grid);
-                    QObject::connect(poll, &QTimer::timeout, grid, [grid, poll] {
-                        if (!grid->hasFocus()) {
-                            grid->window()->activateWindow();
-                            grid->setFocus();
-                            return;
-                        }
-                        poll->deleteLater();
-                        Answer(QStringLiteral("OK"));
-                    });
-                    poll->start(50);
-                });
-            } else if (command == QLatin1String("hover")) {
-                Answer(QStringLiteral("HOVER %1").arg(grid->Hovered ? 1 : 0));
+        } else if (!grid) {
+            Answer(command == QLatin1String("rows")
+                       ? QStringLiteral("ROWS %1 END %1").arg(PointText(window->mapToGlobal(window->rect().center())))
+                       : QStringLiteral("OK"));
+        } else if (command == QLatin1String("rows")) {
+            QStringList points;
+            QRect last;
+            for (int row = 0; row < grid->RowCount(); ++row) {
+                last = grid->RowRect(row);
+                points.append(PointText(grid->viewport()->mapToGlobal(last.center())));
             }
+            const QPoint below = last.isValid() ? QPoint(40, last.bottom() + 30) : QPoint(40, grid->HeaderHeight() + 30);
+            Answer(QStringLiteral("ROWS %1 END %2").arg(points.join(u';'), PointText(grid->viewport()->mapToGlobal(below))));
+        } else if (command == QLatin1String("items")) {
+            QStringList items;
+            for (int index = 0; index < control->GetCount(); ++index) {
+                const TRef<IPlaylistItem> item = control->GetItem(index);
+                items.append(item->IsFile() ? QStringLiteral("file") : item->GetTitle());
+            }
+            Answer(QStringLiteral("ITEMS ") + items.join(u'|'));
+        } else if (command == QLatin1String("select")) {
+            grid->ClearSelection();
+            QList<TRef<IPlaylistItem>> items;
+            for (qsizetype k = 1; k < words.size(); ++k)
+                if (const TPlaylistNodeData* node = grid->GetPlaylistNodeData(words[k].toInt()))
+                    items.append(node->Item);
+            grid->SelectItems(items);
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("underrun")) {
+            control->GetMetadata(words.value(1).toInt())->SetCalculatedDuration(cdtUnderrun, 30);
+            grid->RefreshUnderrunRows();
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("artist")) {
+            control->GetItem(words.value(1).toInt())->SetArtist(words.mid(2).join(u' '));
+            grid->RefreshRows();
+            Answer(QStringLiteral("OK"));
+        } else if (command == QLatin1String("focus")) {
+            window->activateWindow();
+            grid->setFocus();
+            QTimer::singleShot(0, grid, [grid] {
+                auto* poll = new QTimer(grid);
+                QObject::connect(poll, &QTimer::timeout, grid, [grid, poll] {
+                    if (!grid->hasFocus()) {
+                        grid->window()->activateWindow();
+                        grid->setFocus();
+                        return;
+                    }
+                    poll->deleteLater();
+                    Answer(QStringLiteral("OK"));
+                });
+                poll->start(50);
+            });
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(grid->Hovered ? 1 : 0));
         }
     });
     QTimer ready;

@@ -21,6 +21,7 @@
 //   hover         "HOVER 1" while a drag is over panel 1, else "HOVER 0"
 //   quit
 
+#include "GUI/Programs/StdinCommandReader.h"
 #include "Actions/EventList.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -224,58 +224,43 @@ int main(int argc, char** argv)
     window->setGeometry(arguments[1].toInt(), arguments[2].toInt(), 330, 380);
     window->show();
 
-    QString buffer;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[1024];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
+    const TStdinCommandReader reader(application, [&](const QStringList& words) {
+        const QString& command = words.first();
+        const int panel = words.value(1).toInt();
+        if (command == QLatin1String("quit")) {
             application.quit();
-            return;
-        }
-        buffer += QString::fromUtf8(chunk, int(count));
-        for (qsizetype end = buffer.indexOf(u'\n'); end >= 0; end = buffer.indexOf(u'\n')) {
-            const QStringList words = buffer.left(end).trimmed().split(u' ', Qt::SkipEmptyParts);
-            buffer.remove(0, end + 1);
-            if (words.isEmpty())
-                continue;
-            const QString& command = words.first();
-            const int panel = words.value(1).toInt();
-            if (command == QLatin1String("quit")) {
-                application.quit();
-            } else if (command == QLatin1String("button") && panel >= 0 && panel < 2) {
-                const TPlayerButton button = TEnum<TPlayerButton>::FromKeyDef(words.value(2), btnStart);
-                QWidget* widget = panels[std::size_t(panel)]->GetButton(button);
-                const QPoint at = widget ? widget->mapToGlobal(widget->rect().center()) : QPoint(-1, -1);
-                Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
-            } else if (command == QLatin1String("state") && panel >= 0 && panel < 2) {
-                Answer(QStringLiteral("STATE ") + TEnum<TPlayerState>::ToKey(control.Player(panel)->GetState()));
-            } else if (command == QLatin1String("title") && panel >= 0 && panel < 2) {
-                QWidget* title = panels[std::size_t(panel)]->GetNamedControl(QStringLiteral("Title"));
-                const QPoint at = title->mapToGlobal(title->rect().center());
-                Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
-            } else if (command == QLatin1String("item") && panel >= 0 && panel < 2) {
-                const TRef<IPlaylistItem> item = control.Player(panel)->GetItem();
-                Answer(QStringLiteral("ITEM ") + (item ? item->GetTitle() : QStringLiteral("-")));
-            } else if (command == QLatin1String("progress")) {
-                int shown = -1;
-                if (IPlayerControl* player = progress.GetCurrentPlayer())
-                    shown = player->GetIndex();
-                Answer(QStringLiteral("PROGRESS %1 %2").arg(progress.isVisible() ? 1 : 0).arg(shown));
-            } else if (command == QLatin1String("audio")) {
-                if (rendering) {
-                    rendering = false;
-                    AlFileSinkClose(sink);
-                }
-                QStringList presses;
-                for (qint64 block : std::as_const(pressBlocks))
-                    presses.append(QString::number(block));
-                Answer(QStringLiteral("AUDIO %1 %2 %3").arg(bed.OutputPath()).arg(cBlockFrames).arg(presses.join(u' ')));
-            } else if (command == QLatin1String("hover")) {
-                Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
-            } else {
-                Answer(QStringLiteral("ERROR"));
+        } else if (command == QLatin1String("button") && panel >= 0 && panel < 2) {
+            const TPlayerButton button = TEnum<TPlayerButton>::FromKeyDef(words.value(2), btnStart);
+            QWidget* widget = panels[std::size_t(panel)]->GetButton(button);
+            const QPoint at = widget ? widget->mapToGlobal(widget->rect().center()) : QPoint(-1, -1);
+            Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
+        } else if (command == QLatin1String("state") && panel >= 0 && panel < 2) {
+            Answer(QStringLiteral("STATE ") + TEnum<TPlayerState>::ToKey(control.Player(panel)->GetState()));
+        } else if (command == QLatin1String("title") && panel >= 0 && panel < 2) {
+            QWidget* title = panels[std::size_t(panel)]->GetNamedControl(QStringLiteral("Title"));
+            const QPoint at = title->mapToGlobal(title->rect().center());
+            Answer(QStringLiteral("AT %1,%2").arg(at.x()).arg(at.y()));
+        } else if (command == QLatin1String("item") && panel >= 0 && panel < 2) {
+            const TRef<IPlaylistItem> item = control.Player(panel)->GetItem();
+            Answer(QStringLiteral("ITEM ") + (item ? item->GetTitle() : QStringLiteral("-")));
+        } else if (command == QLatin1String("progress")) {
+            int shown = -1;
+            if (IPlayerControl* player = progress.GetCurrentPlayer())
+                shown = player->GetIndex();
+            Answer(QStringLiteral("PROGRESS %1 %2").arg(progress.isVisible() ? 1 : 0).arg(shown));
+        } else if (command == QLatin1String("audio")) {
+            if (rendering) {
+                rendering = false;
+                AlFileSinkClose(sink);
             }
+            QStringList presses;
+            for (qint64 block : std::as_const(pressBlocks))
+                presses.append(QString::number(block));
+            Answer(QStringLiteral("AUDIO %1 %2 %3").arg(bed.OutputPath()).arg(cBlockFrames).arg(presses.join(u' ')));
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
+        } else {
+            Answer(QStringLiteral("ERROR"));
         }
     });
     QTimer ready;
