@@ -313,11 +313,13 @@ bool TItemSearchSQLBuilder::MatchSearchTerms(const QStringList& iWords, qint64 i
     const auto matches = [&](const QString& iPhrase) {
         if (artist.startsWith(iPhrase) || title.startsWith(iPhrase) || externalID.startsWith(iPhrase))
             return true;
+        // The ID is the run's own text: toLongLong would skip blanks around
+        // it, and a run that is no number matches no ID (not even 0).
+        if (iPhrase.isEmpty() || iPhrase.front().isSpace() || iPhrase.back().isSpace())
+            return false;
         bool isNumber = false;
-        qint64 number = iPhrase.toLongLong(&isNumber);
-        if (!isNumber)
-            number = 0;
-        return number == iItemID;
+        const qint64 number = iPhrase.toLongLong(&isNumber);
+        return isNumber && number == iItemID;
     };
     QVector<bool> reachable(n + 1, false);
     reachable[0] = true;

@@ -60,7 +60,7 @@ struct TItemClassFacts
 };
 
 // Seconds from "[h:]m:s[.f]", ticks of 100 ns (an integer above 10000) or
-// plain seconds; 0 for anything else.
+// plain seconds; 0 for anything else, a value that is not finite included.
 double ParseTimeValue(const QString& iText)
 {
     const QString text = iText.trimmed();
@@ -78,7 +78,8 @@ double ParseTimeValue(const QString& iText)
                 return 0;
             seconds = seconds * 60 + value;
         }
-        return seconds;
+        // "inf", "nan" and huge parts are numbers to toDouble, not times.
+        return std::isfinite(seconds) ? seconds : 0;
     }
     bool isInteger = false;
     const qint64 integer = text.toLongLong(&isInteger);

@@ -168,6 +168,22 @@ TEST(MatchSearchTermsTest, WordsCutIntoFieldPrefixes)
     EXPECT_FALSE(match("help beatles", 1, "The Beatles", "Help!"));
 }
 
+TEST(MatchSearchTermsTest, OnlyTheIDsOwnTextMatchesTheID)
+{
+    const auto match = [](const QStringList& iWords, qint64 iID) {
+        return TItemSearchSQLBuilder::MatchSearchTerms(iWords, iID, QStringLiteral("Abba"), QString(), QString());
+    };
+    EXPECT_TRUE(match({QStringLiteral("7")}, 7));
+    EXPECT_TRUE(match({QStringLiteral("abba"), QStringLiteral("7")}, 7));
+    // A word that is no number is no ID, not even 0.
+    EXPECT_FALSE(match({QStringLiteral("zzz")}, 0));
+    // Blanks around a quoted number make it no ID, so every cut of the words
+    // gives the same answer.
+    EXPECT_FALSE(match({QStringLiteral(" 7")}, 7));
+    EXPECT_FALSE(match({QStringLiteral("abba"), QStringLiteral("\n"), QStringLiteral("7")}, 7));
+    EXPECT_FALSE(match({QStringLiteral("abba"), QStringLiteral("\n 7")}, 7));
+}
+
 class SQLDBBackendListsTest : public ::testing::TestWithParam<TTestEngine>
 {
 protected:
@@ -230,6 +246,24 @@ TEST_P(SQLDBBackendListsTest, FastFullAndNativeSearches)
     EXPECT_EQ(Search(QStringLiteral("hello"), ftsmFast, {QStringLiteral("artist=X")}), QList<qint32>{title});
     EXPECT_EQ(Search(QStringLiteral("'; DROP TABLE items; --")), QList<qint32>{});
     EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM items")), 6);
+}
+
+TEST_P(SQLDBBackendListsTest, SearchTimesReadOnlyFiniteValues)
+{
+    const struct
+    {
+        const char* Text;
+        double Seconds;
+    } rows[] = {{"1:30", 90},   {"1:02:03.5", 3723.5}, {"95000000", 9.5},   {"12.25", 12.25},
+                {"inf:0", 0},   {"0:nan", 0},          {"1e308:0:0", 0},    {"inf", 0},
+                {"1:2:3:4", 0}, {"1.5:0", 0},          {"x", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
+        parameters->SetValue(QStringLiteral("duration_min"), QString::fromLatin1(row.Text));
+        const TRef<IItemSearchQuery> query = fLibrary.Backend().ParseSearchParameters(parameters.Get(), true);
+        EXPECT_DOUBLE_EQ(query->GetAdvancedFilters()->GetDuration()->GetMinValue(), row.Seconds);
+    }
 }
 
 TEST_P(SQLDBBackendListsTest, TheSameIDsWithAndWithoutTheSearchIndex)

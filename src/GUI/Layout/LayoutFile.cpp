@@ -39,6 +39,17 @@ bool ReadOnOff(const TAutoSaveMemIniFile& iFile, const QString& iSection, const 
     return iDefault;
 }
 
+// A rectangle from stored values; a coordinate or size beyond the largest
+// widget size keeps its default, so left + width never overflows.
+QRect BoundedRect(int iLeft, int iTop, int iWidth, int iHeight, const QRect& iDefault)
+{
+    const auto bounded = [](int iValue, int iDefaultValue) {
+        return iValue >= -cLayoutMaxValue && iValue <= cLayoutMaxValue ? iValue : iDefaultValue;
+    };
+    return QRect(bounded(iLeft, iDefault.left()), bounded(iTop, iDefault.top()), bounded(iWidth, iDefault.width()),
+                 bounded(iHeight, iDefault.height()));
+}
+
 } // namespace
 
 void ReadLayoutEntry(const TAutoSaveMemIniFile& iFile, const QString& iSection, TLayoutEntry& ioEntry,
@@ -48,7 +59,7 @@ void ReadLayoutEntry(const TAutoSaveMemIniFile& iFile, const QString& iSection, 
     const int top = ReadInt(iFile, iSection, cTop, ioEntry.Rect.top());
     const int width = ReadInt(iFile, iSection, cWidth, ioEntry.Rect.width());
     const int height = ReadInt(iFile, iSection, cHeight, ioEntry.Rect.height());
-    ioEntry.Rect = QRect(left, top, width, height);
+    ioEntry.Rect = BoundedRect(left, top, width, height, ioEntry.Rect);
     ioEntry.ZOrder = ReadInt(iFile, iSection, cZOrder, ioEntry.ZOrder);
     if (iReadDetached)
         ioEntry.Detached = ReadOnOff(iFile, iSection, cDetached, ioEntry.Detached);
@@ -61,7 +72,7 @@ void ReadLayoutEntry(IConfiguration& iConfig, const QString& iSection, TLayoutEn
     const int top = iConfig.ReadInteger(category, iSection, cTop, ioEntry.Rect.top());
     const int width = iConfig.ReadInteger(category, iSection, cWidth, ioEntry.Rect.width());
     const int height = iConfig.ReadInteger(category, iSection, cHeight, ioEntry.Rect.height());
-    ioEntry.Rect = QRect(left, top, width, height);
+    ioEntry.Rect = BoundedRect(left, top, width, height, ioEntry.Rect);
     ioEntry.ZOrder = iConfig.ReadInteger(category, iSection, cZOrder, ioEntry.ZOrder);
     ioEntry.Detached = iConfig.ReadOnOff(category, iSection, cDetached, ioEntry.Detached);
 }
@@ -153,7 +164,7 @@ std::optional<TLayoutCommand> ParseLayoutCommand(const QString& iText)
             bool ok = false;
             const QString digits = match.captured(i + 2);
             const int value = digits.toInt(&ok, 10);
-            if (!ok || value < 0)
+            if (!ok || value < 0 || value > cLayoutMaxValue)
                 return std::nullopt;
             command.Values[i] = value;
         }

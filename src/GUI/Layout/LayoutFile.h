@@ -19,7 +19,11 @@
 //   LAYOUT RESIZE <name> <width> <height>
 //   LAYOUT HIDE | SHOW | BRINGTOFRONT | SENDTOBACK <name>
 //   LAYOUT PRESET <preset name>
-// Names are case-sensitive; numbers are decimal and not negative.
+// Names are case-sensitive; numbers are decimal, not negative and at most
+// cLayoutMaxValue.
+//
+// Stored coordinates and sizes beyond +-cLayoutMaxValue read as missing
+// (the entry keeps its value), so a position plus a size always fits.
 
 #include <QRect>
 #include <QString>
@@ -46,6 +50,8 @@ void WriteLayoutEntry(TAutoSaveMemIniFile& ioFile, const QString& iSection, cons
 void WriteLayoutEntry(IConfiguration& ioConfig, const QString& iSection, const TLayoutEntry& iEntry);
 
 inline constexpr const char* cLayoutCategory = "layout";
+// The largest widget size (QWIDGETSIZE_MAX); the bound of every layout value.
+inline constexpr int cLayoutMaxValue = (1 << 24) - 1;
 
 // Whether iName may name a preset file (see above).
 bool IsValidPresetName(const QString& iName);

@@ -1,5 +1,6 @@
 #include "GUI/Layout/LayoutFile.h"
 
+#include "Foundation/AutoSaveMemIniFile.h"
 #include "Foundation/FileTools.h"
 
 #include <QDir>
@@ -61,6 +62,11 @@ TEST(LayoutFileTest, CommandsParseByTheirPatterns)
         {"LAYOUT MOVE Playlist0 10", false, lckSet, "", {}},
         {"LAYOUT MOVE Playlist0 10 20 ", false, lckSet, "", {}},
         {"LAYOUT MOVE Playlist0 99999999999 20", false, lckSet, "", {}},
+        // A position plus a size must fit: values stop at the largest widget size.
+        {"LAYOUT MOVE Playlist0 2147483600 5", false, lckSet, "", {}},
+        {"LAYOUT SET Playlist0 0 0 16777216 1", false, lckSet, "", {}},
+        {"LAYOUT SET Playlist0 16777215 16777215 16777215 16777215", true, lckSet, "Playlist0",
+         {16777215, 16777215, 16777215, 16777215}},
         {"layout move Playlist0 10 20", false, lckSet, "", {}},
         {"LAYOUT JUMP Playlist0", false, lckSet, "", {}},
         {"LAYOUT PRESET", false, lckSet, "", {}},
@@ -76,6 +82,22 @@ TEST(LayoutFileTest, CommandsParseByTheirPatterns)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(command->Values[i], row.Values[i]);
     }
+}
+
+TEST(LayoutFileTest, StoredValuesOutOfRangeKeepTheirDefaults)
+{
+    QTemporaryDir folder;
+    const QString name = QDir(folder.path()).filePath(QStringLiteral("layout.ini"));
+    WriteFileBytes(name, "[Huge]\r\nLeft=2147483647\r\nTop=-2147483648\r\nWidth=10\r\nHeight=16777216\r\n"
+                         "[Edge]\r\nLeft=-16777215\r\nTop=16777215\r\nWidth=16777215\r\nHeight=-5\r\n");
+    const TAutoSaveMemIniFile file(name);
+    TLayoutEntry huge{QRect(1, 2, 3, 4), 0, false};
+    ReadLayoutEntry(file, QStringLiteral("Huge"), huge, true);
+    EXPECT_EQ(huge.Rect, QRect(1, 2, 10, 4));
+    TLayoutEntry edge;
+    ReadLayoutEntry(file, QStringLiteral("Edge"), edge, true);
+    EXPECT_EQ(edge.Rect, QRect(-16777215, 16777215, 16777215, -5));
+    EXPECT_EQ(edge.Rect.width(), 16777215);
 }
 
 } // namespace
