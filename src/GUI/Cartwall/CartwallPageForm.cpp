@@ -11,6 +11,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/UpdateScope.h"
 #include "GUI/Cartwall/CartPlayerForm.h"
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Controls/ALButton.h"
@@ -42,27 +43,6 @@ const char* const cCloseSVG =
 
 // A half goes to the even number.
 int RoundEven(double iValue) { return int(std::nearbyint(iValue)); }
-
-class TReadGuard
-{
-public:
-    explicit TReadGuard(IInterface* iObject)
-        : fObject(Query<IUpdateObject>(iObject))
-    {
-        if (fObject)
-            fObject->BeginRead();
-    }
-    ~TReadGuard()
-    {
-        if (fObject)
-            fObject->EndRead();
-    }
-    TReadGuard(const TReadGuard&) = delete;
-    TReadGuard& operator=(const TReadGuard&) = delete;
-
-private:
-    TRef<IUpdateObject> fObject;
-};
 
 void SetWidgetColor(QWidget* iWidget, TColor iColor)
 {
@@ -445,7 +425,8 @@ TCartwallPageForm::~TCartwallPageForm()
 
 void TCartwallPageForm::SyncItems()
 {
-    TReadGuard guard(fPage.Get());
+    const TRef<IUpdateObject> lockable = Query<IUpdateObject>(fPage.Get());
+    const TOptionalReadScope<IUpdateObject> read(lockable.Get());
     const TRef<IActiveCartwallItemList> items = fPage->GetItems();
     QList<ICartwallItem*> current;
     for (const auto& info : fItemInfos)

@@ -2,6 +2,7 @@
 
 #include "Cartwall/CartwallPageControlIntf.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,27 +18,6 @@ KV_DEFINE_CLASS(TEditCartwallPageForm, [](TClassInfoBuilder<TEditCartwallPageFor
 namespace {
 
 constexpr int cMapIndexRole = Qt::UserRole + 1;
-
-class TReadGuard
-{
-public:
-    explicit TReadGuard(IInterface* iObject)
-        : fObject(Query<IUpdateObject>(iObject))
-    {
-        if (fObject)
-            fObject->BeginRead();
-    }
-    ~TReadGuard()
-    {
-        if (fObject)
-            fObject->EndRead();
-    }
-    TReadGuard(const TReadGuard&) = delete;
-    TReadGuard& operator=(const TReadGuard&) = delete;
-
-private:
-    TRef<IUpdateObject> fObject;
-};
 
 } // namespace
 
@@ -141,7 +121,8 @@ TEditCartwallPageForm::TEditCartwallPageForm(QWidget* iOwner, TRef<ICartwallPage
     connect(fCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fApply, &QPushButton::clicked, this, [this] { Apply(); });
 
-    TReadGuard guard(fPage.Get());
+    const TRef<IUpdateObject> lockable = Query<IUpdateObject>(fPage.Get());
+    const TOptionalReadScope<IUpdateObject> read(lockable.Get());
     const TRef<IActiveCartwallItemList> items = fPage->GetItems();
     for (int i = 0; i < items->GetCount(); ++i) {
         const TRef<ICartwallItem> item = items->GetItem(i);

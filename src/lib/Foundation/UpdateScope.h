@@ -55,3 +55,25 @@ public:
 private:
     T& fObject;
 };
+
+// The same for an object that may be missing (null: no bracket).
+template <class T>
+class [[nodiscard]] TOptionalReadScope
+{
+public:
+    explicit TOptionalReadScope(T* iObject) : fObject(iObject)
+    {
+        if (fObject)
+            fObject->BeginRead();
+    }
+    ~TOptionalReadScope()
+    {
+        if (fObject)
+            fObject->EndRead();
+    }
+    TOptionalReadScope(const TOptionalReadScope&) = delete;
+    TOptionalReadScope& operator=(const TOptionalReadScope&) = delete;
+
+private:
+    T* fObject;
+};
