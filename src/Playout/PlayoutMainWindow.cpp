@@ -22,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ namespace {
 const QString cQuitCommand = QStringLiteral("QUIT");
 // A request is one short line; a client that sends more is dropped.
 constexpr qint64 cMaxRequestSize = 64;
+// A second start sends its request at once; a client that sends nothing
+// is let go, so idle connections cannot pile up.
+constexpr int cRequestTimeoutMs = 5000;
 
 TPlayoutFormFactory& FormFactory()
 {
@@ -281,6 +285,7 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
                 client->disconnectFromServer();
             });
             QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            QTimer::singleShot(cRequestTimeoutMs, client, [client] { client->abort(); });
         }
     });
     QCoreApplication::exec();
