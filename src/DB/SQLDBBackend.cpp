@@ -389,10 +389,10 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
         add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/versioninfo$");
         // Play log, reports and campaigns; the stop route alone matches
         // anywhere in the path.
-        add(cGet, "^/playlistlog$");
-        add(cPost, "^/playlistlog/start$");
-        add(cPost, "/playlistlog/stop");
-        add(cGet, "^/campaigns$");
+        add(cGet, "^/playlistlog$", &TSQLDBBackend::ServePlayLog);
+        add(cPost, "^/playlistlog/start$", &TSQLDBBackend::StartPlayLogRow);
+        add(cPost, "/playlistlog/stop", &TSQLDBBackend::StopPlayLogRow);
+        add(cGet, "^/campaigns$", &TSQLDBBackend::ServeCampaignList);
         return table;
     }();
     return routes;

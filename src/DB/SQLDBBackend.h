@@ -308,6 +308,16 @@ private:
 
     // A remote request's list may hold at most RemoteRowLimit items.
     void CheckRemoteRowLimit(const QString& iTable);
+
+    // The play log and the campaign list. A remote request's play log or
+    // history reply may hold at most RemoteRowLimit rows:
+    // CheckRemoteReplyRows raises EDBRemoteLimitExceeded (413) once the
+    // count of rows read passes it.
+    void ServePlayLog(TRouteContext& ioContext);
+    void StartPlayLogRow(TRouteContext& ioContext);
+    void StopPlayLogRow(TRouteContext& ioContext);
+    void ServeCampaignList(TRouteContext& ioContext);
+    void CheckRemoteReplyRows(qint64 iRows) const;
     // The search query of a smart folder's configuration text; null for
     // a text that cannot be read.
     TRef<IItemSearchQuery> SmartFolderQuery(const QString& iConfig);
