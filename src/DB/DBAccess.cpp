@@ -629,11 +629,6 @@ void TDBAccess::MoveItemToFolder(const QString&, const QString&)
     RaiseNotSupported("MoveItemToFolder");
 }
 
-TDBStorageFileArray TDBAccess::GetStorageFiles(const QString&)
-{
-    RaiseNotSupported("GetStorageFiles");
-}
-
 TRef<IFilePlaylistItem> TDBAccess::UploadFileFromStream(QIODevice&, qint64, IPlaylistItem*, const QString&,
                                                         const QString&, const QString&, const QString&,
                                                         TDBOverwritePolicy, IProgressIndicator*)

@@ -114,8 +114,55 @@ public:
     // The item leaves its other folders and is filed into iFolder.
     virtual void MoveItemToFolder(const QString& iItemID, const QString& iFolder);
 
-    // The item IDs and relative file names of a storage's items.
+    // ---- storages, files and storage synchronisation (DBAccessStorages.cpp) ----
+    //
+    // A storage is walked from its local location down: a folder holding
+    // "Kestrova-exclude.txt" is skipped with everything below it, one holding
+    // "Kestrova-exclude-this.txt" gives no files of its own, and the lines of
+    // "Kestrova-include.txt" (read up to cMaxMarkerFileSize bytes) are the
+    // name masks (* and ?, case ignored; "*.*" takes all) that the folder's
+    // entries must match. Folders ".appledouble" and "$recycle.bin" and files
+    // beginning with "._" are ignored; only audio files (the factory's test)
+    // count. Symbolic links are followed only to targets inside the storage,
+    // and a folder reached twice is walked once.
+
+    static constexpr qint64 cMaxMarkerFileSize = 64 * 1024;
+
+    // The item IDs and relative file names (back slashes) of a storage's
+    // items: GET "/items" with "storage", in reply order.
     virtual TDBStorageFileArray GetStorageFiles(const QString& iStorageID);
+    // Opens the local file for reading and hands it to UploadFileFromStream.
+    TRef<IFilePlaylistItem> UploadFile(const QString& iLocalFilename, IPlaylistItem* iItem,
+                                       const QString& iStorageID, const QString& iFilename, const QString& iFolder,
+                                       const QString& iReplaceID, TDBOverwritePolicy iPolicy,
+                                       IProgressIndicator* iProgressIndicator);
+    // Deletes a local file that lies in one of the storages; raises
+    // "Cannot access %s from here" for a name that is no local path.
+    void DeleteFile(const QString& iFilename);
+    // The local file's modification time; false when it does not exist.
+    bool GetFileDate(const QString& iFilename, TDateTime& oDate);
+    // The storage's audio files no item names (oNewFiles) and the items
+    // whose file was not found (oMissingFiles), each in natural order of
+    // the file names; names are matched with case ignored.
+    void ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFiles, TDBSyncItemArray& oMissingFiles,
+                     IProgressIndicator* iProgressIndicator);
+    // Adds the files as items (the new IDs land in ioItems); a file that
+    // fails keeps its message in ErrorMessage and the next one is added; a
+    // user's abort (EAbort) ends the run. iCallback (may be empty) is called
+    // for every file; what it raises is swallowed.
+    void AddStorageItemsWithCallback(const QString& iStorageID, TDBSyncItemArray& ioItems,
+                                     IProgressIndicator* iProgressIndicator, const TDBSyncItemCallback& iCallback,
+                                     const TDBSyncSettings& iSettings);
+    void AddStorageItems(const QString& iStorageID, TDBSyncItemArray& ioItems, IProgressIndicator* iProgressIndicator,
+                         const TDBSyncSettings& iSettings);
+    // Scan, then add the new files (iAdd) and delete the items of missing
+    // files (iDelete), each step written to the system log.
+    void AutoSyncStorage(const QString& iStorageID, const TDBSyncSettings& iSettings, bool iAdd, bool iDelete);
+    // What the synchronisation deletes and creates with: DELETE
+    // "/items/<ID>" and POST "/folders" (the new folder's ID).
+    virtual void DeleteStorageSyncItem(const QString& iID);
+    virtual QString CreateStorageSyncFolder(const QString& iParentID, const QString& iName);
+
     // A new back end; each derived class makes its own kind.
     virtual TRef<IDBBackend> CreateBackend() = 0;
     // Stores the stream's bytes (iLength of them, or all for 0) as the file
