@@ -31,6 +31,7 @@
 
 class IAutoMixRuleList;
 class IConfigValues;
+class IDBImportSettings;
 class IFilePlaylistItem;
 class IStandardAttributeList;
 class QIODevice;
@@ -136,6 +137,14 @@ public:
                                        const QString& iStorageID, const QString& iFilename, const QString& iFolder,
                                        const QString& iReplaceID, TDBOverwritePolicy iPolicy,
                                        IProgressIndicator* iProgressIndicator);
+    // Puts a local file into a storage as a new item (or as the replacement
+    // of iReplaceID) filed into iFolder, under iImportSettings (null: those
+    // of iFolder for iStation): the item type, the transcoding (into a
+    // temporary folder that is removed afterwards), the storage, its
+    // subfolder (variables expanded) and the overwrite policy.
+    TRef<IFilePlaylistItem> ImportFile(const QString& iLocalFilename, IPlaylistItem* iItem, const QString& iStation,
+                                       const QString& iFolder, const QString& iReplaceID,
+                                       IDBImportSettings* iImportSettings, IProgressIndicator* iProgressIndicator);
     // Deletes a local file that lies in one of the storages; raises
     // "Cannot access %s from here" for a name that is no local path.
     void DeleteFile(const QString& iFilename);

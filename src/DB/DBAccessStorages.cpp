@@ -7,8 +7,12 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "DB/DBImportSettings.h"
 #include "DB/DBTools.h"
+#include "Classes/Instance/ExpandVariables.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/PathTools.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
@@ -23,6 +27,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <deque>
@@ -38,12 +43,11 @@ const QString cExcludeMarker = QStringLiteral("Kestrova-exclude.txt");
 const QString cExcludeThisMarker = QStringLiteral("Kestrova-exclude-this.txt");
 const QString cIncludeMarker = QStringLiteral("Kestrova-include.txt");
 
-// A path of this computer's file system: absolute, no URL, no database
-// server name.
+// A name of this computer's file system: no URL, no database server or
+// in-memory name.
 bool IsLocalPath(const QString& iPath)
 {
-    return !iPath.isEmpty() && QDir::isAbsolutePath(iPath) && !iPath.contains(QStringLiteral("://"))
-           && !iPath.startsWith(QStringLiteral("dbserver:"), Qt::CaseInsensitive);
+    return ClassifyFileName(iPath) == fnkLocal && !iPath.contains(QStringLiteral("://"));
 }
 
 QString ErrorText(const std::exception& iError)
@@ -153,6 +157,84 @@ TRef<IFilePlaylistItem> TDBAccess::UploadFile(const QString& iLocalFilename, IPl
     // The file closes when it goes out of scope, also on failure.
     return UploadFileFromStream(file, 0, iItem, iStorageID, iFilename, iFolder, iReplaceID, iPolicy,
                                 iProgressIndicator);
+}
+
+TRef<IFilePlaylistItem> TDBAccess::ImportFile(const QString& iLocalFilename, IPlaylistItem* iItem,
+                                              const QString& iStation, const QString& iFolder,
+                                              const QString& iReplaceID, IDBImportSettings* iImportSettings,
+                                              IProgressIndicator* iProgressIndicator)
+{
+    const TRef<IProgressIndicator> progress =
+        iProgressIndicator ? TRef<IProgressIndicator>(iProgressIndicator) : MakeRef<TDummyProgressIndicator>();
+    const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        throw EMessage(QStringLiteral("No factory to create items with"));
+
+    TRef<IDBImportSettings> settings(iImportSettings);
+    if (!settings) {
+        settings = MakeInstanceObject<TDBImportSettings>(Instance());
+        if (!iFolder.isEmpty())
+            settings->LoadForFolder(this, iStation, iFolder);
+    }
+    TRef<IPlaylistItem> item(iItem);
+    if (!item) {
+        TFileImportTasks tasks = factory->GetDefaultImportTasks();
+        tasks.Exclude(fitUnpackPlaylists);
+        tasks.Exclude(fitAutoSaveKMD);
+        item = factory->CreateFilePlaylistItem(iLocalFilename, tasks);
+    }
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get());
+    if (!file)
+        throw EMessage(Tr("%1 is not a file").arg(iLocalFilename));
+    if (settings->GetItemType() != pitUnknown)
+        item->SetItemType(settings->GetItemType());
+
+    // The temporary folder of a transcoded file goes, also on failure.
+    QString temporaryFolder;
+    struct TCleanUp
+    {
+        QString& Folder;
+        ~TCleanUp()
+        {
+            if (!Folder.isEmpty())
+                QDir(Folder).removeRecursively();
+        }
+    } cleanUp{temporaryFolder};
+
+    if (settings->GetTranscodeCondition() != tcNever) {
+        const TRef<IFileEncoder> encoder =
+            Query<IFileEncoder>(factory->TryCreateObject(IFileEncoder::InterfaceID(), 0).Get());
+        const TRef<IFileEncoderSettings> transcode = settings->GetTranscodeSettings();
+        if (encoder && transcode) {
+            const TRef<IFileData> data = file->CreateFileData(apImport);
+            if (encoder->MustTranscode(transcode.Get(), data.Get(), settings->GetTranscodeCondition())) {
+                const QString folder =
+                    QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+                if (!QDir().mkpath(folder))
+                    throw EMessage(Tr("Unable to create temporary directory %1").arg(folder));
+                temporaryFolder = folder;
+                QString target = folder + u'/' + QFileInfo(file->GetFilename()).completeBaseName();
+                const TRef<IProgressIndicator> sub =
+                    access ? access->CreateProgressIndicator(Tr("Transcode audio"), false, acAlways)
+                           : TRef<IProgressIndicator>();
+                encoder->EncodeFileData(transcode.Get(), data.Get(), target, sub.Get());
+                file->SetFilename(target);
+            }
+        }
+    }
+
+    QString name = ExpandVariables(Instance(), settings->GetStorageSubfolder());
+    if (!name.isEmpty() && !name.endsWith(u'/') && !name.endsWith(u'\\'))
+        name += u'/';
+    name += QFileInfo(file->GetFilename()).fileName();
+    const TRef<IProgressIndicator> upload =
+        access ? access->CreateProgressIndicator(Tr("Upload file"), false, acAlways) : TRef<IProgressIndicator>();
+    const TRef<IFilePlaylistItem> result = UploadFile(file->GetFilename(), item.Get(), settings->GetStorage(), name,
+                                                      iFolder, iReplaceID, settings->GetOverwritePolicy(), upload.Get());
+    if (access && result)
+        access->SetResult(Tr("Imported, ID: %1").arg(result->GetDatabaseID()));
+    return result;
 }
 
 void TDBAccess::DeleteFile(const QString& iFilename)

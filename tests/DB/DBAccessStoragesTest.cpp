@@ -4,6 +4,7 @@
 
 #include "DB/DBAccess.h"
 
+#include "DB/DBImportSettings.h"
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
@@ -56,8 +57,24 @@ public:
         return QStringLiteral("f%1").arg(Created.size());
     }
 
+    TRef<IFilePlaylistItem> UploadFileFromStream(QIODevice& iStream, qint64 iLength, IPlaylistItem* iItem,
+                                                 const QString& iStorageID, const QString& iFilename,
+                                                 const QString& iFolder, const QString& iReplaceID,
+                                                 TDBOverwritePolicy iPolicy, IProgressIndicator*) override
+    {
+        EXPECT_EQ(iLength, 0);
+        Uploads.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                           .arg(iStorageID, iFilename, iFolder, iReplaceID, TEnum<TDBOverwritePolicy>::ToKey(iPolicy),
+                                QString::fromLatin1(iStream.readAll()),
+                                TEnum<TPlaylistItemType>::ToKey(iItem->GetItemType())));
+        const TRef<IFilePlaylistItem> result = QueryForced<IFilePlaylistItem>(iItem->Clone().Get());
+        result->SetDatabaseID(QStringLiteral("77"));
+        return result;
+    }
+
     TDBStorageInfoArray Storages;
     TDBStorageFileArray Files;
+    QStringList Uploads;
     TDBFolderInfoArray Folders;
     QStringList Added;
     QStringList Deleted;
@@ -73,6 +90,7 @@ class DBAccessStoragesTest : public ::testing::Test
 protected:
     DBAccessStoragesTest()
     {
+        RegisterDatabaseEnumerationTables();
         fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("mp3"));
         fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("wav"));
         fAccess = MakeInstanceObject<TSyncTestAccess>(&fEnvironment.Instance());
@@ -309,6 +327,33 @@ TEST_F(DBAccessStoragesTest, FilesAreDeletedOnlyInsideAStorage)
     fAccess->DeleteFile(fRoot + QStringLiteral("/a.mp3"));
     EXPECT_FALSE(QFile::exists(fRoot + QStringLiteral("/a.mp3")));
     EXPECT_THROW(fAccess->DeleteFile(fRoot + QStringLiteral("/a.mp3")), EMessage);
+}
+
+TEST_F(DBAccessStoragesTest, ImportUploadsUnderTheImportSettings)
+{
+    const QString local = QDir(fFolder.path()).filePath(QStringLiteral("incoming/Song.mp3"));
+    QDir().mkpath(QFileInfo(local).path());
+    WriteFileBytes(local, "audio");
+    const TRef<TDBImportSettings> settings = MakeInstanceObject<TDBImportSettings>(&fEnvironment.Instance());
+    settings->SetStorage(QStringLiteral("1"));
+    settings->SetStorageSubfolder(QStringLiteral("Inbox"));
+    settings->SetItemType(pitJingle);
+    settings->SetOverwritePolicy(opReplace);
+    const TRef<IFilePlaylistItem> imported =
+        fAccess->ImportFile(local, nullptr, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("9"), settings.Get(),
+                            nullptr);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->GetDatabaseID(), QStringLiteral("77"));
+    settings->SetStorageSubfolder(QString());
+    settings->SetItemType(pitUnknown);
+    fAccess->ImportFile(local, nullptr, QStringLiteral("1"), QString(), QString(), settings.Get(), nullptr);
+    EXPECT_EQ(fAccess->Uploads, (QStringList{"1|Inbox/Song.mp3|5|9|Replace|audio|Jingle",
+                                             "1|Song.mp3|||Replace|audio|Unknown"}));
+    // A file that cannot be read is not uploaded.
+    EXPECT_THROW(fAccess->UploadFile(local + QStringLiteral(".missing"), imported.Get(), QStringLiteral("1"),
+                                     QStringLiteral("x.mp3"), QString(), QString(), opRename, nullptr),
+                 EFOpenError);
+    EXPECT_EQ(fAccess->Uploads.size(), 2);
 }
 
 } // namespace
