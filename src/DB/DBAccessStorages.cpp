@@ -242,12 +242,18 @@ void TDBAccess::DeleteFile(const QString& iFilename)
     if (!IsLocalPath(iFilename))
         throw EMessage(QStringLiteral("Cannot access %1 from here").arg(iFilename));
     const QString full = QDir::cleanPath(QFileInfo(iFilename).absoluteFilePath());
+    // Inside a storage as written and once the links of its folders are
+    // resolved, so a linked folder cannot lead the deletion elsewhere (a
+    // link itself is removed, not its target).
+    const QString realFolder = QFileInfo(QFileInfo(full).path()).canonicalFilePath();
     bool inStorage = false;
     for (const TDBStorageInfo& storage : GetStorages()) {
         if (!IsLocalPath(storage.Location))
             continue;
         const QString root = QDir::cleanPath(QFileInfo(storage.Location).absoluteFilePath());
-        if (full.startsWith(root + u'/')) {
+        const QString realRoot = QFileInfo(root).canonicalFilePath();
+        if (full.startsWith(root + u'/') && !realFolder.isEmpty() && !realRoot.isEmpty()
+            && IsInside(realFolder, realRoot)) {
             inStorage = true;
             break;
         }

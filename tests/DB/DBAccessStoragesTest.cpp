@@ -324,6 +324,10 @@ TEST_F(DBAccessStoragesTest, FilesAreDeletedOnlyInsideAStorage)
     // ".." does not lead out of the storage.
     EXPECT_THROW(fAccess->DeleteFile(fRoot + QStringLiteral("/../outside.mp3")), EMessage);
     EXPECT_TRUE(QFile::exists(outside));
+    // Nor does a linked folder.
+    ASSERT_TRUE(QFile::link(fFolder.path(), fRoot + QStringLiteral("/Up")));
+    EXPECT_THROW(fAccess->DeleteFile(fRoot + QStringLiteral("/Up/outside.mp3")), EMessage);
+    EXPECT_TRUE(QFile::exists(outside));
     fAccess->DeleteFile(fRoot + QStringLiteral("/a.mp3"));
     EXPECT_FALSE(QFile::exists(fRoot + QStringLiteral("/a.mp3")));
     EXPECT_THROW(fAccess->DeleteFile(fRoot + QStringLiteral("/a.mp3")), EMessage);
