@@ -21,6 +21,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Formats/KVPPlaylistImporter.h"
 #include "Playlist/Items/FilePlaylistItem.h"
+#include "logging/LoggingTicketListIntf.h"
 #include "modules/Encoder/EncoderModuleIntf.h"
 
 #include <QDeadlineTimer>
@@ -66,6 +67,22 @@ private:
     ~TFakeEncoderModule() override = default;
     TRef<IEncoder> fEncoder;
 };
+
+// The instance's logger as the connections observe it.
+class TObservableLogger final : public TUpdateObject, public virtual ILogger
+{
+    KV_CLASS(TObservableLogger, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+    TRef<ILoggingTicket> StartLog(IPlaylistItem*, quint8, bool) override { return {}; }
+    void Send(const TMessageRec& iMessage) { NotifyObservers(iMessage.MessageType, iMessage.Data, {}); }
+
+private:
+    ~TObservableLogger() override = default;
+};
+
+KV_DEFINE_CLASS(TObservableLogger, [](TClassInfoBuilder<TObservableLogger>&) {})
 
 TDateTime At(int iYear, int iMonth, int iDay, int iHour, int iMinute)
 {
@@ -239,6 +256,26 @@ TEST_P(DBConnectionTest, PlayLogOfOwnItemsWithTheListenerCount)
     DeliverToConnection(*connection, Start(own, true, 5));
     DeliverToConnection(*connection, Stop(own, true, 5, 1));
     EXPECT_TRUE(fJournal.TakeLines().isEmpty());
+}
+
+TEST_P(DBConnectionTest, TheLoggersItemMessagesReachThePlayLog)
+{
+    const TRef<TObservableLogger> logger = MakeInstanceObject<TObservableLogger>(&Instance());
+    Instance().SetLogger(logger.Get());
+    {
+        const TRef<TBaseSQLDBConnection> connection = NewConnection();
+        connection->SetActiveSync();
+        logger->Send(Start(Item(connection->GetUniqueID(), QStringLiteral("9")), true, 77));
+        QStringList lines;
+        EXPECT_TRUE(WaitFor([&] {
+            lines += fJournal.TakeLines();
+            return !lines.isEmpty();
+        }));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.at(0).contains(QStringLiteral(R"("PlaybackID":"77")"))) << lines.at(0).toStdString();
+        connection->SetActive(false);
+    }
+    Instance().SetLogger(nullptr);
 }
 
 TEST_P(DBConnectionTest, AFailedLoginIsRetriedAndItsPasswordNeverLogged)
