@@ -77,6 +77,26 @@ TEST(SQLDBConnectionStrings, QuotesInValuesCannotAddSettings)
     EXPECT_EQ(ParseSQLConnectionString(local).Synchronous, QStringLiteral("NORMAL"));
 }
 
+// SQL Server is reached through ODBC; no server runs in the tests, so only
+// what the connection layer makes of the strings is checked.
+TEST(SQLDBConnectionStrings, SQLServerStringsReadBackForTheODBCLayer)
+{
+    const TSQLConnectionSettings withUser = ParseSQLConnectionString(TNetworkSQLDBConnection::GetConnectionString(
+        stMSSQL, QStringLiteral("sql.local"), QStringLiteral(" 1434 "), QStringLiteral("lib"), QStringLiteral("u"),
+        QStringLiteral("p;w"), QString()));
+    EXPECT_EQ(withUser.Engine, seMSSQL);
+    EXPECT_EQ(withUser.Server, QStringLiteral("sql.local,1434"));
+    EXPECT_EQ(withUser.Password, QStringLiteral("p;w"));
+    EXPECT_FALSE(withUser.OSAuthent);
+    const TSQLConnectionSettings osLogin = ParseSQLConnectionString(TNetworkSQLDBConnection::GetConnectionString(
+        stMSSQL, QStringLiteral("sql.local"), QString(), QStringLiteral("lib"), QString(), QStringLiteral("x"),
+        QString()));
+    EXPECT_TRUE(osLogin.OSAuthent);
+    EXPECT_TRUE(osLogin.UserName.isEmpty());
+    EXPECT_TRUE(osLogin.Password.isEmpty());
+    EXPECT_TRUE(MSSQLODBCConnectionString(withUser, QStringLiteral("FreeTDS")).contains(QStringLiteral("{p;w}")));
+}
+
 class SQLDBConnectionTest : public ::testing::Test
 {
 protected:
