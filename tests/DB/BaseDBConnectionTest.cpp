@@ -369,9 +369,16 @@ TEST_F(DBConnectionLocalTest, PlaylistCacheKeepsTheComingHoursInThePlayoutOnly)
     Instance().SetNow(At(2027, 1, 2, 14, 24));
     connection->PlaylistCachePass();
     EXPECT_TRUE(fJournal.TakeSlots().isEmpty());
+    // An hour that cannot be read is logged; the others are written.
+    fJournal.FailingHour = 20;
+    QFile::remove(CacheFile(QStringLiteral("2027-01-02-20")));
+    QFile::remove(CacheFile(QStringLiteral("2027-01-02-21")));
     Instance().SetNow(At(2027, 1, 2, 14, 26));
     connection->PlaylistCachePass();
     EXPECT_EQ(fJournal.TakeSlots().size(), 24);
+    EXPECT_FALSE(QFileInfo::exists(CacheFile(QStringLiteral("2027-01-02-20"))));
+    EXPECT_TRUE(QFileInfo::exists(CacheFile(QStringLiteral("2027-01-02-21"))));
+    EXPECT_EQ(Logged().filter(QStringLiteral("Error creating playlist cache file ")).size(), 1);
     connection->SetActive(false);
 }
 

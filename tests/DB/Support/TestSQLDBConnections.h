@@ -16,6 +16,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 // What the connections sent and asked for.
@@ -44,6 +45,8 @@ struct TConnectionJournal
     std::mutex Lock;
     QStringList Lines;
     QList<TDateTime> Slots;
+    // The hour of day whose playlist cannot be read; -1: none.
+    std::atomic<int> FailingHour{-1};
 };
 
 class TRecordingBackend final : public TSQLDBBackend
@@ -93,6 +96,8 @@ public:
     TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString&, int, TPlaylistVersionInfo&) override
     {
         fJournal->AddSlot(iSlot);
+        if (TDateTime(iSlot.Value() + 1e-6).Decode().Hour == fJournal->FailingHour)
+            throw EDBBackendException(QStringLiteral("Not found"));
         return Instance()->GetFactory()->CreatePlaylist();
     }
 
