@@ -85,8 +85,18 @@ void TBaseDatabase::ConnectThreadExecute(TSimpleThread& iThread)
 {
     while (!iThread.IsTerminated() && !fDestroying.load(std::memory_order_acquire)) {
         ConnectPass();
-        iThread.WaitForEvent(cConnectInterval);
+        WaitForNextPass(iThread, cConnectInterval);
     }
+}
+
+void TBaseDatabase::WaitForNextPass(TSimpleThread& iThread, quint32 iTimeout)
+{
+    iThread.WaitForEvent(iTimeout);
+}
+
+void TBaseDatabase::SetErrorMessage(const QString& iValue)
+{
+    LockedWrite(fErrorMessage, iValue, 0);
 }
 
 void TBaseDatabase::ConnectPass()

@@ -96,6 +96,10 @@ protected:
     void ConnectPass();
     // Stores the state and marks cdDatabaseState; inside an update.
     void SetState(TDatabaseState iValue);
+    // What GetErrorMessage answers.
+    void SetErrorMessage(const QString& iValue);
+    // The connect thread's pause after a pass: iTimeout ms or until woken.
+    virtual void WaitForNextPass(TSimpleThread& iThread, quint32 iTimeout);
 
 private:
     void ConnectThreadExecute(TSimpleThread& iThread);

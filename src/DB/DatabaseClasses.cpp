@@ -2,8 +2,11 @@
 
 #include "DB/DBImportSettings.h"
 #include "DB/DBSmartFolderConfig.h"
+#include "DB/SQLDBConnection.h"
 
 QList<TClass> DatabaseClasses()
 {
-    return {ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>()};
+    // The library connections, made by their "Type" in the database list.
+    return {ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>(), ClassOf<TLocalSQLDBConnection>(),
+            ClassOf<TNetworkSQLDBConnection>()};
 }

@@ -49,6 +49,7 @@ void RegisterDatabaseEnumerationTables()
              "Refuse advertising update when new block has errors", "Use as default database for Update Advertising",
              "Keep SQL connections open", "Compatibility mode (allow connections to older databases)"});
         Register<TDBFTSMode>("ftsm", {"Fast", "Full", "SQL native"});
+        Register<TDBAuthenticationMethod>("am", {"User name and password", "Token"});
         Register<TDBTemplateOption>("to", {"Perform auto float after scheduling", "Perform Auto Mix after scheduling"});
         Register<TDBMusicSource>("ms", {"Internal scheduler (use Folder Selection)",
                                         "External scheduler (import from file or external source)",

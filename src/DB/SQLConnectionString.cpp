@@ -61,8 +61,9 @@ QHash<QString, QString> SplitPairs(const QString& iConnectionString)
         if (equals < 0)
             throw EDBBackendException(QStringLiteral("Invalid connection string: a setting has no \"=\""));
         QString value = pair.mid(equals + 1).trimmed();
+        // A quote inside a quoted value is doubled.
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         values.insert(pair.left(equals).trimmed().toLower(), value);
         pair.clear();
     };

@@ -1,7 +1,8 @@
 #pragma once
 
 // Connection strings of the SQL layer: pairs key "=" value separated by
-// ";", a value optionally in double quotes (which may then hold ";").
+// ";", a value optionally in double quotes (which may then hold ";", and
+// a quote written twice).
 // Keys and the values of the program's own keys ignore case. DriverID
 // "SQLite", "PG", "MySQL" or "MSSQL" selects the engine; keys an engine
 // does not know are ignored (users append free options).

@@ -16,7 +16,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -129,6 +131,114 @@ TEST_F(BaseDatabaseTest, ConnectPassesRetryFailuresAndReconnectALostConnectionIn
     database->SetActive(false);
     EXPECT_EQ(database->GetState(), dsDisconnected);
     EXPECT_EQ(database->Closes, 1);
+}
+
+// The connect thread's pauses on the instance's clock: each pause moves the
+// clock on by what the thread asked for and notes the log lines so far.
+class TClockedDatabase final : public TBaseAutoLockingDatabase
+{
+    KV_CLASS(TClockedDatabase, TBaseAutoLockingDatabase)
+
+public:
+    TClockedDatabase(IInstanceData* iInstance, TFakeInstanceData* iClock)
+        : TBaseAutoLockingDatabase(iInstance)
+        , fClock(iClock)
+    {
+    }
+    QString GetUniqueID() const override { return QStringLiteral("clocked"); }
+
+    struct TPause
+    {
+        quint32 Timeout;
+        qsizetype Errors;
+    };
+    QList<TPause> Pauses() const
+    {
+        const std::lock_guard guard(fLock);
+        return fPauses;
+    }
+    std::atomic<bool> Fails{true};
+    std::atomic<bool> Alive{true};
+    std::atomic<int> Connects{0};
+
+protected:
+    ~TClockedDatabase() override = default;
+
+    void DoConnect() override
+    {
+        ++Connects;
+        if (Fails)
+            throw EDBBackendException(QStringLiteral("refused"));
+    }
+    void DoCloseConnection() override {}
+    bool DoCheckConnectionAlive() override { return Alive.exchange(true); }
+    void WaitForNextPass(TSimpleThread& iThread, quint32 iTimeout) override
+    {
+        {
+            const std::lock_guard guard(fLock);
+            qsizetype errors = 0;
+            for (const TFakeLogEntry& entry : fClock->SystemLog().Entries())
+                errors += entry.Message.startsWith(QStringLiteral("Error connecting to")) ? 1 : 0;
+            fPauses.append({iTimeout, errors});
+        }
+        fClock->SetNow(TDateTime(fClock->FakeNow().Value() + iTimeout / 86400000.0));
+        // A short real pause, so the test's own thread gets its turn.
+        iThread.WaitForEvent(2);
+    }
+
+private:
+    TFakeInstanceData* fClock;
+    mutable std::mutex fLock;
+    QList<TPause> fPauses;
+};
+
+KV_DEFINE_CLASS(TClockedDatabase, [](TClassInfoBuilder<TClockedDatabase>& b) {
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Clocked source")));
+})
+
+TEST_F(BaseDatabaseTest, AFailingDatabaseIsRetriedEveryFiveSecondsWithOneLineEach)
+{
+    fInstance.SetNow(At(2027, 1, 2, 10, 0));
+    const TRef<TClockedDatabase> database = MakeInstanceObject<TClockedDatabase>(&fInstance, &fInstance);
+    database->SetActive(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (database->Pauses().size() < 8 && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    const QList<TClockedDatabase::TPause> pauses = database->Pauses();
+    ASSERT_GE(pauses.size(), 8);
+    EXPECT_EQ(database->GetState(), dsConnecting);
+    // Pauses before the switch-on saw no connect; after it one new line per pass.
+    qsizetype first = 0;
+    while (first < pauses.size() && pauses.at(first).Errors == 0)
+        ++first;
+    ASSERT_LT(first + 4, pauses.size());
+    for (qsizetype index = first; index < pauses.size(); ++index) {
+        EXPECT_EQ(pauses.at(index).Timeout, 5000u);
+        EXPECT_EQ(pauses.at(index).Errors, pauses.at(first).Errors + (index - first)) << index;
+    }
+    // The thread goes on meanwhile: the log only grows.
+    EXPECT_GE(Logged().count(QStringLiteral("Error connecting to Clocked source: refused")), pauses.back().Errors);
+
+    // Connected, then lost: the same pass connects again, before its pause.
+    database->Fails = false;
+    timer.restart();
+    while (database->GetState() != dsConnected && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_EQ(database->GetState(), dsConnected);
+    const int connects = database->Connects.load();
+    const qsizetype pausesBefore = database->Pauses().size();
+    database->Alive = false;
+    timer.restart();
+    while (Logged().count(QStringLiteral("Connected to Clocked source")) < 2 && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    EXPECT_EQ(database->Connects.load(), connects + 1);
+    const QStringList logged = Logged();
+    const qsizetype lost = logged.indexOf(QStringLiteral("Lost connection to Clocked source: connection lost"));
+    ASSERT_GE(lost, 0);
+    EXPECT_EQ(logged.value(lost + 1), QStringLiteral("Connected to Clocked source"));
+    EXPECT_GE(database->Pauses().size(), pausesBefore);
+    database->SetActive(false);
 }
 
 TEST_F(BaseDatabaseTest, TheConnectThreadConnectsATurnedOnDatabaseAndKeepsItsFirstName)
