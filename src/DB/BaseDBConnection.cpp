@@ -11,6 +11,7 @@
 #include "Classes/Objects/ObservableIntf.h"
 #include "DB/DBExceptions.h"
 #include "DB/DBTools.h"
+#include "DB/LibraryBrowseTree.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
@@ -19,6 +20,7 @@
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "logging/LoggerIntf.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/DBAdvertising/DBAdvertisingModuleIntf.h"
 #include "modules/Encoder/EncoderModuleIntf.h"
 
 #include <QCoreApplication>
@@ -144,8 +146,10 @@ TBaseDBConnection::~TBaseDBConnection() = default;
 void TBaseDBConnection::AfterConstruction()
 {
     TBaseDatabase::AfterConstruction();
-    if (IModuleList* modules = Instance()->GetModules())
+    if (IModuleList* modules = Instance()->GetModules()) {
         fEncoderModule = modules->Find<IEncoderModule>(false);
+        fAdvertisingModuleAvailable = static_cast<bool>(modules->Find<IDBAdvertisingModule>(false));
+    }
     fPlaylistCacheThread = std::make_unique<TSimpleThread>(
         true, [this] { PlaylistCacheThreadExecute(*fPlaylistCacheThread); }, QStringLiteral("PlaylistCacheThread"));
     fPlaylistCacheThread->Start();
@@ -431,10 +435,12 @@ void TBaseDBConnection::SavePlaylistItem(IPlaylistItem* iItem)
         throw EDBNotSupported(QStringLiteral("not implemented"));
 }
 
-void TBaseDBConnection::FillDatabaseTree(IDatabaseTree* /*iTree*/, quint32 /*iParent*/,
-                                         const TDatabaseNodeData& /*iParentData*/)
+void TBaseDBConnection::FillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, const TDatabaseNodeData& iParentData)
 {
-    // The library's browse tree is filled by the browse tree of the library.
+    const TRef<IDBAccess> access = GetCurrentAccess();
+    TLibraryBrowseTree tree(this, access.Get(), GetDefaultStation(), fAdvertisingModuleAvailable,
+                            Instance()->GetStandardAttributes());
+    tree.Fill(iTree, iParent, iParentData);
 }
 
 TDatabaseCapabilities TBaseDBConnection::GetCapabilities() const

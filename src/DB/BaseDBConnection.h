@@ -178,6 +178,9 @@ private:
     TRef<IDBAccess> fCurrentAccess;
     bool fUseDBUrls = false;
     TRef<IEncoderModule> fEncoderModule;
+    // True when the instance has the advertising module: the browse tree
+    // then offers its advertising branch.
+    bool fAdvertisingModuleAvailable = false;
     bool fStandardAttributesFetched = false;
 
     std::unique_ptr<TSimpleThread> fPlaylistCacheThread;

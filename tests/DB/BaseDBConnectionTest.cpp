@@ -16,7 +16,9 @@
 #include "Classes/Objects/ModuleList.h"
 #include "DB/DBExceptions.h"
 #include "DB/Schema/DBSchemaSetup.h"
+#include "DB/LibraryBrowseTree.h"
 #include "DB/Support/TestDBEnvironment.h"
+#include "DB/Support/TestDatabaseTree.h"
 #include "DB/Support/TestSQLDBConnections.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Formats/KVPPlaylistImporter.h"
@@ -183,9 +185,19 @@ TEST_P(DBConnectionTest, ConnectsOnlyToTheDatabaseOfItsID)
     EXPECT_EQ(connection->GetSubPlaylists()->GetItem(64), QStringLiteral("Category 64"));
     EXPECT_THROW(connection->CreatePlaylistItem(QStringLiteral("1")), ENotConnected);
 
+    const TRef<TFakeTree> tree(new TFakeTree);
+    EXPECT_THROW(connection->FillDatabaseTree(tree.Get(), 0, TDatabaseNodeData{}), ENotConnected);
+
     connection->SetActiveSync();
     EXPECT_EQ(connection->GetState(), dsConnected);
     EXPECT_TRUE(connection->GetCurrentAccess());
+
+    // The browse tree: the database node opens to its categories, and
+    // without the advertising module there is no advertising branch.
+    connection->FillDatabaseTree(tree.Get(), 0, TDatabaseNodeData{});
+    EXPECT_EQ(tree->Children(0), (QStringList{QStringLiteral("5:Folders|||0"), QStringLiteral("6:Artists|||0"),
+                                              QStringLiteral("12:Types|||0"), QStringLiteral("8:Attributes|||0")}));
+    EXPECT_EQ(tree->Nodes.front().Data.Database.Get(), static_cast<IDatabase*>(connection.Get()));
     EXPECT_EQ(connection->CreateOrReuseAccess(false), connection->GetCurrentAccess());
     EXPECT_EQ(connection->GetCapabilities(), (TDatabaseCapabilities{dcUpdateItem, dcReverseLookup}));
 

@@ -6,13 +6,7 @@
 
 #include "Classes/Objects/Module.h"
 #include "modules/DBAdvertising/AdvertisingUpdate.h"
-
-class IDBAdvertisingModule : public virtual IModule
-{
-    KV_INTERFACE_ID("{A7C21E94-5B3F-4D06-8E71-2F9D4B6C0A35}")
-protected:
-    ~IDBAdvertisingModule() override = default;
-};
+#include "modules/DBAdvertising/DBAdvertisingModuleIntf.h"
 
 class TDBAdvertisingModule : public TModule, public virtual IDBAdvertisingModule, public virtual IAdvertisingUpdater
 {
