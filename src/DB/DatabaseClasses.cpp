@@ -2,8 +2,9 @@
 
 #include "DB/DBImportSettings.h"
 #include "DB/DBSmartFolderConfig.h"
+#include "DB/Templates/DBTemplate.h"
 
 QList<TClass> DatabaseClasses()
 {
-    return {ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>()};
+    return QList<TClass>{ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>()} + DBTemplateClasses();
 }

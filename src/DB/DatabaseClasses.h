@@ -1,8 +1,8 @@
 #pragma once
 
 // The database layer's classes that the factory makes by interface: the
-// import settings and the smart folder definition. The core module
-// provides them.
+// import settings, the smart folder definition, the hour templates and
+// their item kinds. The core module provides them.
 
 #include "Foundation/ClassInfo.h"
 
