@@ -6,6 +6,9 @@
 #include "Foundation/Exceptions.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -154,20 +157,41 @@ TEST_F(DBTemplateTest, APassAnnouncesAMetadataChangeOnlyWhenItChangedSomething)
     hour->EndUpdate();
     EXPECT_EQ(hour->GetMetadata(1)->GetCalculatedDuration(tidtOffset), 300.0);
 
-    std::atomic<int> changes{0};
-    hour->GetMetadata(1)->SetOnSyncChange([&](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) {
+    // Shared: the list's own pass after the item's change message may run
+    // on the dispatch thread at any time.
+    const auto changes = std::make_shared<std::atomic<int>>(0);
+    hour->GetMetadata(1)->SetOnSyncChange([changes](TInstanceObject*, TObjectID, TMessageType, quint32 iChanges) {
         if ((iChanges & 64) != 0)
-            ++changes;
+            ++*changes;
     });
     // The same layout again: nothing to announce.
     hour->Invalidate();
-    EXPECT_EQ(changes.load(), 0);
-    // The first entry grows: the second starts later, announced once.
+    EXPECT_EQ(changes->load(), 0);
+    // The first entry grows: the second starts later, announced once (the
+    // pass the forwarded item change brings changes nothing more).
     first->SetDuration(500);
     hour->Invalidate();
     EXPECT_EQ(hour->GetMetadata(1)->GetCalculatedDuration(tidtOffset), 500.0);
-    EXPECT_EQ(changes.load(), 1);
+    EXPECT_EQ(changes->load(), 1);
     hour->GetMetadata(1)->SetOnSyncChange(nullptr);
+}
+
+TEST_F(DBTemplateTest, AnEntrysChangeReachesTheTimingThroughTheList)
+{
+    const TRef<TDBTemplate> hour = NewTemplate();
+    const TRef<IDBTemplateItem> first = fEnvironment.CreateItem(QStringLiteral("Dummy"));
+    first->SetDuration(300);
+    hour->BeginUpdate();
+    hour->Add(first.Get());
+    hour->Add(fEnvironment.CreateItem(QStringLiteral("Dummy")).Get());
+    hour->EndUpdate();
+    first->SetDuration(450);
+    // The list hears of the change on its queue and lays the hour out again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hour->GetMetadata(1)->GetCalculatedDuration(tidtOffset) != 450.0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(hour->GetMetadata(1)->GetCalculatedDuration(tidtOffset), 450.0);
 }
 
 TEST_F(DBTemplateTest, OptionsAreAlwaysWritten)
@@ -225,6 +249,12 @@ TEST_F(DBTemplateTest, DocumentIsWellFormedAndLoadsBackEqual)
     EXPECT_EQ(fromXML->GetItem(1)->GetObjectClassID(), QStringLiteral("MusicBlock"));
     // The load ran the timing pass.
     EXPECT_EQ(fromXML->GetMetadata(1)->GetCalculatedDuration(tidtOffset), 600.0);
+
+    // A copy is a template of its own with copies of the entries.
+    const TRef<IDBTemplate> copy = QueryForced<IDBTemplate>(hour->CloneList());
+    EXPECT_TRUE(copy->Equals(hour.Get(), 0));
+    EXPECT_NE(copy->GetItem(0).Get(), hour->GetItem(0).Get());
+    EXPECT_EQ(copy->GetMetadata(1)->GetCalculatedDuration(tidtOffset), 600.0);
 
     const TRef<IPersistentObject> json = hour->Save(0);
     QStringList keys = json->GetNamesArray();
