@@ -3,10 +3,12 @@
 #include "DB/DBImportSettings.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/SQLDBConnection.h"
+#include "DB/Templates/DBTemplate.h"
 
 QList<TClass> DatabaseClasses()
 {
-    // The library connections, made by their "Type" in the database list.
-    return {ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>(), ClassOf<TLocalSQLDBConnection>(),
-            ClassOf<TNetworkSQLDBConnection>()};
+    // The library connections are made by their "Type" in the database list.
+    return QList<TClass>{ClassOf<TDBImportSettings>(), ClassOf<TDBSmartFolderConfig>(),
+                         ClassOf<TLocalSQLDBConnection>(), ClassOf<TNetworkSQLDBConnection>()} +
+           DBTemplateClasses();
 }

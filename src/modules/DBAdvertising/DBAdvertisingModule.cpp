@@ -1,6 +1,7 @@
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
+#include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 
 KV_DEFINE_CLASS(TDBAdvertisingModule, [](TClassInfoBuilder<TDBAdvertisingModule>& b) {
@@ -8,6 +9,8 @@ KV_DEFINE_CLASS(TDBAdvertisingModule, [](TClassInfoBuilder<TDBAdvertisingModule>
     b.Implements<IAdvertisingUpdater>();
     b.Attribute(ClassIDAttribute(QStringLiteral("DBAdvertising")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Advertising Scheduler")));
+    for (const TClass templateClass : AdvertisingTemplateItemClasses())
+        b.Attribute(ProvidesClassAttribute(templateClass, 0));
 })
 
 TDBAdvertisingModule::TDBAdvertisingModule(IInstanceData* iInstance)
