@@ -9,7 +9,8 @@
 // key or fail the engine's serialisation; each of these fails the attempt
 // as a lock failure, so the frame runs the request again and the second
 // attempt compares against what the other writer stored. Two saves of one
-// slot never both succeed, and none overwrites the other unseen.
+// slot never both succeed, and none overwrites the other unseen. On SQLite
+// a save takes the file's write lock before it reads the version.
 
 #include "DB/SQLDBBackend.h"
 
@@ -186,6 +187,12 @@ TSQLDBBackend::TPlaylistSave TSQLDBBackend::BeginPlaylistSave(TRouteContext& ioC
     save.Upload = ioContext.Request.UploadDocument->AsObject();
     save.Expected = PlaylistVersionInfoFromObject(save.Upload->FindObjectOrEmpty(QStringLiteral("VersionInfo")).Get());
 
+    // SQLite locks the whole file: taking its write lock before the read
+    // makes a second writer wait for the first one's commit (and then see
+    // its version) instead of failing on a read that went stale.
+    if (fSettings.ServerType == stSQLite)
+        fConnection->PrepareStatement(QStringLiteral("UPDATE playlist_info SET version=version WHERE 1=0"))
+            ->ExecuteUpdatePrepared();
     save.Exists = ReadPlaylistVersionRecord(ioContext.StationNumber, save.Slot, save.SubPlaylist, save.Current);
     if (!SameVersion(save.Current.Version, save.Expected.Version) && !ioContext.HasParameter(QStringLiteral("force")))
         throw EDBBackendException(409, PlaylistVersionInfoToObject(save.Current)->AsJSon(false, false),
