@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -378,8 +379,10 @@ TEST_P(SQLDBBackendPlaylistsTest, ASaveWaitingForItsCommitStopsTheOther)
     std::atomic<bool> otherStarted{false};
     QString otherResult;
     std::thread otherThread;
+    bool paused = false;
     holder->BeforeCommit = [&] {
-        holder->BeforeCommit = nullptr;
+        if (std::exchange(paused, true))
+            return;
         otherThread = std::thread([&] {
             otherStarted = true;
             try {
