@@ -584,21 +584,6 @@ QString TDBAccess::AddPlaylistItem(IPlaylistItem*, const QString&)
     RaiseNotSupported("AddPlaylistItem");
 }
 
-TPlaylistVersionInfo TDBAccess::GetPlaylistVersionInfo(const QString&, TDateTime, int)
-{
-    RaiseNotSupported("GetPlaylistVersionInfo");
-}
-
-TRef<IPlaylist> TDBAccess::GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&)
-{
-    RaiseNotSupported("GetPlaylist");
-}
-
-void TDBAccess::SavePlaylist(const QString&, TDateTime, int, IPlaylist*)
-{
-    RaiseNotSupported("SavePlaylist");
-}
-
 TRef<IPersistentArray> TDBAccess::GetPlaylistItemDataMulti(IStrings*, bool, IProgressIndicator*)
 {
     RaiseNotSupported("GetPlaylistItemDataMulti");
@@ -622,11 +607,6 @@ TRef<IPlaylistItem> TDBAccess::ReverseLookup(const QString&)
 void TDBAccess::UpdatePlaylistItem(IPlaylistItem*)
 {
     RaiseNotSupported("UpdatePlaylistItem");
-}
-
-void TDBAccess::MoveItemToFolder(const QString&, const QString&)
-{
-    RaiseNotSupported("MoveItemToFolder");
 }
 
 TRef<IFilePlaylistItem> TDBAccess::UploadFileFromStream(QIODevice&, qint64, IPlaylistItem*, const QString&,

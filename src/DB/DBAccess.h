@@ -22,7 +22,9 @@
 
 #include "Classes/Objects/UpdateObject.h"
 #include "DB/DBAccessIntf.h"
+#include "DB/DBPlaylistGeneratorIntf.h"
 #include "DB/DBTypes.h"
+#include "modules/DBAdvertising/AdvertisingUpdate.h"
 
 #include <QHash>
 #include <QPair>
@@ -100,10 +102,6 @@ public:
     // The item and playlist operations of the library are answered by the
     // item and playlist layer; here they raise EDBNotSupported.
     QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) override;
-    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString& iStation, TDateTime iSlot, int iSubPlaylist) override;
-    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
-                                TPlaylistVersionInfo& oVersionInfo) override;
-    void SavePlaylist(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist) override;
     TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool iWithIcons,
                                                     IProgressIndicator* iProgressIndicator) override;
     TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override;
@@ -112,8 +110,49 @@ public:
     virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename);
     // Stores the item under its database ID.
     virtual void UpdatePlaylistItem(IPlaylistItem* iItem);
+
+    // ---- hour playlists and folders (DBAccessPlaylists.cpp) ----
+    // Slots name the hour of their date-time; iStation empty is the default
+    // station. Back-end failures pass to the caller.
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString& iStation, TDateTime iSlot, int iSubPlaylist) override;
+    // Items with a database ID carry this database's unique ID; the main
+    // playlist (sub-playlist 0) starts at the full hour.
+    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
+                                TPlaylistVersionInfo& oVersionInfo) override;
+    // SavePlaylistEx with an empty version info, forced.
+    void SavePlaylist(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist) override;
+    // Stores a copy of iPlaylist (references into other databases dropped,
+    // file names in storage form) when the stored version is ioVersionInfo's
+    // or iForce; ioVersionInfo becomes the new version, and the network
+    // message "DB_PLAYLIST_CHANGE" goes to the other instances. A refused
+    // save (409) raises and sends nothing.
+    virtual void SavePlaylistEx(const QString& iStation, TDateTime iSlot, int iSubPlaylist, IPlaylist* iPlaylist,
+                                TPlaylistVersionInfo& ioVersionInfo, bool iForce);
+    // Name=value lines of the hour's attributes (shared by its sub-playlists).
+    virtual TRef<IStrings> GetPlaylistAttributes(const QString& iStation, TDateTime iSlot);
+    virtual void SavePlaylistAttributes(const QString& iStation, TDateTime iSlot, IStrings* iAttributes);
+    // The new folder's ID; the folder lists are fetched again afterwards.
+    virtual QString CreateFolder(const QString& iName, const QString& iParent);
+    virtual TRef<IPlaylist> GetFolderContent(const QString& iID);
+    // The item is filed into iFolder as well.
+    virtual void AddItemToFolder(const QString& iItemID, const QString& iFolder);
     // The item leaves its other folders and is filed into iFolder.
     virtual void MoveItemToFolder(const QString& iItemID, const QString& iFolder);
+    virtual void DeleteAllItemsFromFolder(const QString& iFolder);
+    // The "StandardAttributes" of the folder's top folder, then of every
+    // folder down to it, merged in that order; a value that does not read
+    // is skipped. Empty for a folder that is not in the list.
+    virtual TRef<IStandardAttributeList> GetFolderStandardAttributes(const QString& iFolder);
+    // One playlist from the hour template with the station's seasons, no
+    // slot and no progress.
+    virtual TRef<IPlaylist> GeneratePlaylist(const QString& iStation, const QString& iTemplateID,
+                                             const QString& iMusicTemplateID, const QString& iTransitionTemplateID,
+                                             double iTargetDuration);
+    // For iNumHours hours from iFirstHour: the advertising of each stored
+    // hour is refreshed, logged, and saved (forced) when a container
+    // changed. Stops at the first failing hour.
+    virtual void AutoUpdateAdvertising(const QString& iStation, int iSubPlaylist, TDateTime iFirstHour,
+                                       int iNumHours);
 
     // ---- storages, files and storage synchronisation (DBAccessStorages.cpp) ----
     //
@@ -190,6 +229,17 @@ protected:
     void Open();
 
     const TDBAccessConfig& Config() const { return fConfig; }
+
+    // A generator for the station with its season definitions; this
+    // facade's own has none yet and raises EDBNotSupported.
+    virtual TRef<IDBPlaylistGenerator> CreatePlaylistGenerator(const QString& iStation,
+                                                               const TDBSeasonConfigArray& iSeasons);
+    // Storage-form names of a playlist's file items to local ones
+    // (iForward) and back. The item layer maps them; here they stay.
+    virtual void TranslatePlaylistItemFilenames(IPlaylistItem* iItem, bool iForward);
+    // Advertising refresh of one hour; the instance's advertising module
+    // does it.
+    virtual TAdvertisingUpdateResult UpdatePlaylistAdvertising(IPlaylist* iPlaylist);
 
 private:
     void LoadCachedConfig();

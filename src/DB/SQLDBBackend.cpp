@@ -379,14 +379,17 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
         add(cPut, "^/items/(\\S+)/campaigns$");
         add(cGet, "^/items/(\\d+)/history$");
         // Hour playlists.
-        add(cGet, "^/playlists$");
-        add(cPost, "^/playlists$");
-        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$");
-        add(cPut, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$");
-        add(cPost, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$");
-        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/attributes$");
-        add(cPut, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/attributes$");
-        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/versioninfo$");
+        add(cGet, "^/playlists$", &TSQLDBBackend::ServePlaylistSummaries);
+        add(cPost, "^/playlists$", &TSQLDBBackend::DeletePlaylists);
+        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$", &TSQLDBBackend::ServePlaylist);
+        add(cPut, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$", &TSQLDBBackend::StorePlaylist);
+        add(cPost, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)(/(\\d+))?$", &TSQLDBBackend::UpdatePlaylist);
+        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/attributes$",
+            &TSQLDBBackend::ServePlaylistAttributes);
+        add(cPut, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/attributes$",
+            &TSQLDBBackend::StorePlaylistAttributes);
+        add(cGet, "^/playlists/(\\d+)/(\\d+)/(\\d+)/(\\d+)/(\\d+)/versioninfo$",
+            &TSQLDBBackend::ServePlaylistVersionInfo);
         // Play log, reports and campaigns; the stop route alone matches
         // anywhere in the path.
         add(cGet, "^/playlistlog$", &TSQLDBBackend::ServePlayLog);

@@ -306,6 +306,38 @@ private:
     void ServeItemFile(TRouteContext& ioContext, const QString& iFilename);
     void ServeNameList(TRouteContext& ioContext, bool iArtists);
 
+    // Hour playlists (SQLDBBackendPlaylists.cpp).
+    struct TPlaylistSave
+    {
+        TDateTime Slot;
+        qint32 SubPlaylist = 0;
+        TRef<IPersistentObject> Upload;
+        // The upload's "VersionInfo": the version the client loaded and
+        // the editor, computer and time to store.
+        TPlaylistVersionInfo Expected;
+        // The stored record, and whether there is one.
+        TPlaylistVersionInfo Current;
+        bool Exists = false;
+        qint64 NewVersion = 1;
+    };
+    void ServePlaylistSummaries(TRouteContext& ioContext);
+    void DeletePlaylists(TRouteContext& ioContext);
+    void ServePlaylist(TRouteContext& ioContext);
+    void StorePlaylist(TRouteContext& ioContext);
+    void UpdatePlaylist(TRouteContext& ioContext);
+    void ServePlaylistAttributes(TRouteContext& ioContext);
+    void StorePlaylistAttributes(TRouteContext& ioContext);
+    void ServePlaylistVersionInfo(TRouteContext& ioContext);
+    bool ReadPlaylistVersionRecord(qint32 iStation, TDateTime iSlot, qint32 iSubPlaylist, TPlaylistVersionInfo& oInfo);
+    // Slot, rights, upload and version check of a save: 409 "Conflict"
+    // with the stored record as content unless "force".
+    TPlaylistSave BeginPlaylistSave(TRouteContext& ioContext);
+    // Writes the new version only over the record that was read (or a new
+    // one where there was none and iCreate); a writer in between fails the
+    // attempt as a lock failure.
+    void ClaimPlaylistVersion(qint32 iStation, const TPlaylistSave& iSave, bool iCreate);
+    static TRef<IPersistentObject> NewVersionReply(const TPlaylistSave& iSave);
+
     // A remote request's list may hold at most RemoteRowLimit items.
     void CheckRemoteRowLimit(const QString& iTable);
 

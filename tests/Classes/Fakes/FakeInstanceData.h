@@ -8,6 +8,7 @@
 
 #include "Classes/Instance/InstanceData.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/NetworkMessageSenderIntf.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
 #include "Foundation/StringsAdapter.h"
@@ -19,12 +20,22 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
-class TFakeInstanceData final : public IInstanceData
+class TFakeInstanceData final : public IInstanceData, public INetworkMessageSender
 {
 public:
+    // Network messages go to the handler a test sets (none: dropped).
+    using TNetworkMessageHandler = std::function<void(const QString& iName, IPersistentObject* iData)>;
+    void SetNetworkMessageHandler(TNetworkMessageHandler iHandler) { fNetworkMessageHandler = std::move(iHandler); }
+    void SendNetworkMessage(const QString& iName, IPersistentObject* iData) override
+    {
+        if (fNetworkMessageHandler)
+            fNetworkMessageHandler(iName, iData);
+    }
+
     // Owned by the test, not counted.
     void AddRef() const noexcept override {}
     void Release() const noexcept override {}
@@ -170,6 +181,7 @@ public:
     void SetTasksAllowed(bool iValue) { fTasksAllowed = iValue; }
 
 private:
+    TNetworkMessageHandler fNetworkMessageHandler;
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
     TInstanceRunMode fRunMode = rmOther;
     QString fName = QStringLiteral("Test");
