@@ -15,7 +15,10 @@
 
 #include <algorithm>
 
-KV_DEFINE_CLASS(TDBAccess, [](TClassInfoBuilder<TDBAccess>& b) { b.Implements<IDBAccess>(); })
+KV_DEFINE_CLASS(TDBAccess, [](TClassInfoBuilder<TDBAccess>& b) {
+    b.Implements<IDBAccess>();
+    b.Implements<IItemLookup>();
+})
 
 namespace {
 
@@ -579,11 +582,6 @@ void TDBAccess::InvalidateConfigCache(TDBAccessCachedConfigParts iParts)
 
 // ---- the item and playlist layer ----
 
-QString TDBAccess::AddPlaylistItem(IPlaylistItem*, const QString&)
-{
-    RaiseNotSupported("AddPlaylistItem");
-}
-
 TPlaylistVersionInfo TDBAccess::GetPlaylistVersionInfo(const QString&, TDateTime, int)
 {
     RaiseNotSupported("GetPlaylistVersionInfo");
@@ -597,36 +595,6 @@ TRef<IPlaylist> TDBAccess::GetPlaylist(TDateTime, const QString&, int, TPlaylist
 void TDBAccess::SavePlaylist(const QString&, TDateTime, int, IPlaylist*)
 {
     RaiseNotSupported("SavePlaylist");
-}
-
-TRef<IPersistentArray> TDBAccess::GetPlaylistItemDataMulti(IStrings*, bool, IProgressIndicator*)
-{
-    RaiseNotSupported("GetPlaylistItemDataMulti");
-}
-
-TRef<IPlaylistItem> TDBAccess::DeserializePlaylistItem(IPersistentObject*)
-{
-    RaiseNotSupported("DeserializePlaylistItem");
-}
-
-TRef<IPlaylistItem> TDBAccess::CreatePlaylistItem(const QString&, bool)
-{
-    RaiseNotSupported("CreatePlaylistItem");
-}
-
-TRef<IPlaylistItem> TDBAccess::ReverseLookup(const QString&)
-{
-    RaiseNotSupported("ReverseLookup");
-}
-
-void TDBAccess::UpdatePlaylistItem(IPlaylistItem*)
-{
-    RaiseNotSupported("UpdatePlaylistItem");
-}
-
-void TDBAccess::MoveItemToFolder(const QString&, const QString&)
-{
-    RaiseNotSupported("MoveItemToFolder");
 }
 
 TDBStorageFileArray TDBAccess::GetStorageFiles(const QString&)
