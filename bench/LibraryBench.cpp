@@ -10,7 +10,8 @@
 // into an empty library through POST /items, one request (and so one
 // transaction) each, as an importer sends them, with the engines' default
 // durability (SQLite as local libraries are opened: WAL, synchronous
-// unset). Counters: items/s over the requests alone and p50/p99 in ms.
+// unset, and beside it with synchronous NORMAL). Counters: items/s over
+// the requests alone and p50/p99 in ms.
 // A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
 
@@ -325,16 +326,19 @@ int ImportItemCount()
 }
 
 // An empty library of its own per engine; the connection string.
-QString EmptyLibrary(TSQLEngine iEngine, TDBSQLServerType iType)
+// iSynchronous: the local connection's synchronous mode (empty: SQLite's
+// own default, as a new local library has it).
+QString EmptyLibrary(TSQLEngine iEngine, TDBSQLServerType iType, const QString& iSynchronous)
 {
     QString connectionString;
     if (iEngine == seSQLite) {
         const QString file = Folder().filePath(QStringLiteral("import.kvdb"));
-        QFile::remove(file);
-        connectionString = QStringLiteral("DriverID=SQLite;Database=\"%1\";OpenMode=CreateUTF8;SharedCache=False;"
-                                          "LockingMode=Normal;JournalMode=WAL;StringFormat=Unicode;"
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        connectionString = QStringLiteral("DriverID=SQLite;Database=\"%1\";Synchronous=%2;OpenMode=CreateUTF8;"
+                                          "SharedCache=False;LockingMode=Normal;JournalMode=WAL;StringFormat=Unicode;"
                                           "DateTimeFormat=String;")
-                               .arg(file);
+                               .arg(file, iSynchronous);
     } else {
         const QHash<QString, QString> settings = ServerSettings();
         const QString prefix = iEngine == sePostgreSQL ? QStringLiteral("PG_") : QStringLiteral("MARIADB_");
@@ -388,7 +392,7 @@ TRef<IPersistentObject> ImportDocument(int iNumber)
     return item->Save(0);
 }
 
-void Import(benchmark::State& ioState, TSQLEngine iEngine)
+void Import(benchmark::State& ioState, TSQLEngine iEngine, const QString& iSynchronous)
 {
     const TDBSQLServerType type = DBSQLServerTypeOfEngine(iEngine);
     TRef<TSQLDBBackend> backend;
@@ -397,7 +401,7 @@ void Import(benchmark::State& ioState, TSQLEngine iEngine)
         settings.ServerType = type;
         settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("bench"));
         backend = TSQLDBBackend::Create(&Environment().Instance(), settings,
-                                        CreateSQLConnection(EmptyLibrary(iEngine, type)));
+                                        CreateSQLConnection(EmptyLibrary(iEngine, type, iSynchronous)));
     } catch (const std::exception& e) {
         for (auto _ : ioState) {
         }
@@ -440,11 +444,25 @@ void Register()
         TSQLEngine Engine;
         const char* Name;
     } engines[] = {{seSQLite, "SQLite"}, {sePostgreSQL, "PostgreSQL"}, {seMySQL, "MariaDB"}};
-    for (const auto& engine : engines)
+    // SQLite as a new local library opens it, and with the synchronous
+    // mode NORMAL of its settings (in WAL mode a power failure may lose the
+    // last commits, never the file).
+    benchmark::RegisterBenchmark("LibraryImport/SQLite",
+                                 [](benchmark::State& s) { Import(s, seSQLite, QString()); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("LibraryImport/SQLite-NORMAL",
+                                 [](benchmark::State& s) { Import(s, seSQLite, QStringLiteral("NORMAL")); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    for (const auto& engine : engines) {
+        if (engine.Engine == seSQLite)
+            continue;
         benchmark::RegisterBenchmark((std::string("LibraryImport/") + engine.Name).c_str(),
-                                     [e = engine.Engine](benchmark::State& s) { Import(s, e); })
+                                     [e = engine.Engine](benchmark::State& s) { Import(s, e, QString()); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    }
     for (const auto& engine : engines)
         benchmark::RegisterBenchmark((std::string("LibraryFill/") + engine.Name).c_str(),
                                      [e = engine.Engine](benchmark::State& s) { Fill(s, e); })

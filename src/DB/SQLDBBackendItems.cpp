@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 
@@ -83,6 +84,25 @@ TRef<IPlaylistItem> ItemFromStoredXML(IFactory& iFactory, const QString& iXML)
     if (HasDocumentType(iXML))
         throw Exception(QStringLiteral("Document type declarations are not accepted in item XML"));
     return iFactory.CreatePlaylistItemFromXMLString(iXML);
+}
+
+// Rows (item, a, b) of one item, up to cRowsPerInsert in one statement:
+// iBind binds row iRow's values to :a<key> and :b<key>.
+void InsertItemRows(ISQLConnection& iConnection, const QString& iHead, qint32 iID, int iCount,
+                    const std::function<void(ISQLPreparedStatement&, int iRow, const QString& iKey)>& iBind)
+{
+    constexpr int cRowsPerInsert = 100;
+    for (int first = 0; first < iCount; first += cRowsPerInsert) {
+        const int count = qMin(cRowsPerInsert, iCount - first);
+        QString sql = iHead;
+        for (int i = 0; i < count; ++i)
+            sql += (i > 0 ? QStringLiteral(", ") : QString()) + QStringLiteral("(:item, :a%1, :b%1)").arg(i);
+        const TRef<ISQLPreparedStatement> insert = iConnection.PrepareStatement(sql);
+        insert->SetIntByName(QStringLiteral("item"), iID);
+        for (int i = 0; i < count; ++i)
+            iBind(*insert, first + i, QString::number(i));
+        insert->ExecuteUpdatePrepared();
+    }
 }
 
 struct TItemWorkInfo
@@ -741,9 +761,7 @@ void TSQLDBBackend::SaveItemData(qint32 iID, IPlaylistItem* iItem)
         insert->ExecuteUpdatePrepared();
     }
     if (const TRef<IStrings> attributes = iItem->GetAttributes(); attributes && attributes->GetCount() > 0) {
-        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
-            QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES (:item, :name, :value)"));
-        insert->SetIntByName(QStringLiteral("item"), iID);
+        QList<QPair<QString, QString>> rows;
         QSet<QString> written;
         for (int i = 0; i < attributes->GetCount(); ++i) {
             const QString name = attributes->GetName(i);
@@ -751,24 +769,29 @@ void TSQLDBBackend::SaveItemData(qint32 iID, IPlaylistItem* iItem)
             if (name.isEmpty() || written.contains(name))
                 continue;
             written.insert(name);
-            insert->SetStringByName(QStringLiteral("name"), name);
-            insert->SetStringByName(QStringLiteral("value"), attributes->GetValueFromIndex(i));
-            insert->ExecuteUpdatePrepared();
+            rows.append({name, attributes->GetValueFromIndex(i)});
         }
+        InsertItemRows(*fConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES "), iID,
+                       static_cast<int>(rows.size()), [&](ISQLPreparedStatement& ioInsert, int iRow, const QString& iKey) {
+                           ioInsert.SetStringByName(QStringLiteral("a") + iKey, rows[iRow].first);
+                           ioInsert.SetStringByName(QStringLiteral("b") + iKey, rows[iRow].second);
+                       });
     }
     if (iItem->IsCueable()) {
-        const TRef<ISQLPreparedStatement> marker = fConnection->PrepareStatement(
-            QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES (:item, :type, :value)"));
-        marker->SetIntByName(QStringLiteral("item"), iID);
+        QList<QPair<TCuePositionType, double>> markers;
         for (int type = 0; type < cCuePositionCount; ++type) {
             const auto position = static_cast<TCuePositionType>(type);
             const double value = iItem->GetCuePosition(position);
-            if (value == 0)
-                continue;
-            marker->SetStringByName(QStringLiteral("type"), TEnum<TCuePositionType>::ToKey(position));
-            marker->SetFloatByName(QStringLiteral("value"), value);
-            marker->ExecuteUpdatePrepared();
+            if (value != 0)
+                markers.append({position, value});
         }
+        InsertItemRows(*fConnection, QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES "), iID,
+                       static_cast<int>(markers.size()),
+                       [&](ISQLPreparedStatement& ioInsert, int iRow, const QString& iKey) {
+                           ioInsert.SetStringByName(QStringLiteral("a") + iKey,
+                                                    TEnum<TCuePositionType>::ToKey(markers[iRow].first));
+                           ioInsert.SetFloatByName(QStringLiteral("b") + iKey, markers[iRow].second);
+                       });
         if (const TRef<ICueData> cueData = iItem->GetCueData(); cueData && cueData->GetCount() > 0) {
             const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
                 QStringLiteral("INSERT INTO item_cuedata (item, class, xmldata) VALUES (:item, :class, :xmldata)"));
