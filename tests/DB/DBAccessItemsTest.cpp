@@ -9,6 +9,8 @@
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -238,6 +240,23 @@ TEST_F(DBAccessItemsTest, ItemsAreAddedReadChangedAndDeletedWithLocalNames)
     EXPECT_EQ(access->LookupByID(QStringLiteral("3"))->GetTitle(), QStringLiteral("Three"));
     EXPECT_EQ(Access(TDBOptions{dboUseExternalIDs})->LookupByID(QStringLiteral("EXT3"))->GetTitle(),
               QStringLiteral("Three"));
+
+    // Temporary playlists of items, and many items changed at once.
+    const TRef<IPlaylist> playlist = access->CreatePlaylistItemMulti(wanted.Get(), false, nullptr);
+    ASSERT_EQ(playlist->GetCount(), 3);
+    EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Item 5"));
+    EXPECT_EQ(playlist->GetItem(1)->AsFile()->GetFilename(), fStorage + QStringLiteral("/Rock/3.mp3"));
+    {
+        const TUpdateScope update(*playlist);
+        playlist->GetItem(0)->SetTitle(QStringLiteral("Five"));
+        playlist->GetItem(1)->SetTitle(QStringLiteral("Three again"));
+    }
+    access->UpdatePlaylistItems(playlist.Get(), nullptr);
+    EXPECT_EQ(Text(QStringLiteral("SELECT title FROM items WHERE idx=5")), QStringLiteral("Five"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT filename FROM items WHERE idx=5")), QStringLiteral("Rock/5.mp3"));
+    EXPECT_EQ(access->CreatePlaylistItemAll(false, nullptr)->GetCount(), 6);
+    three->SetTitle(QStringLiteral("Three"));
+    access->UpdatePlaylistItem(three.Get());
 
     // Deleting gives the local name of the file, also to a new access.
     EXPECT_EQ(Access()->DeletePlaylistItem(QStringLiteral("4")), fStorage + QStringLiteral("/Rock/4.mp3"));

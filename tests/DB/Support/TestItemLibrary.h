@@ -17,6 +17,7 @@
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@
 #include <memory>
 #include <utility>
 
-// An instance whose factory knows the real item classes.
+// An instance whose factory knows the real item classes and playlists.
 class TItemTestEnvironment
 {
 public:
@@ -35,6 +36,7 @@ public:
         RegisterPlaylistItemEnumerations();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors = FakeItemFactoryConstructors();
+        AddPlaylistConstructors(constructors);
         constructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
             return MakeInstanceObject<TItemSearchQuery>(iInstance);
         };
