@@ -4,7 +4,15 @@
 // then 200 searches per mode through the SQL back end's GET /search
 // (summary format, limit 100) with terms that match 1 to 1,000 items.
 // Counters: fill rate (items/s), p50/p95/max in ms and the mean number of
-// matches. The servers are those of scripts/db-servers.sh, named by the
+// matches.
+//
+// LibraryImport: 100,000 file items (KESTROVA_LIBRARY_BENCH_IMPORT_ITEMS)
+// into an empty library through POST /items, one request (and so one
+// transaction) each, as an importer sends them, with the engines' default
+// durability (SQLite as local libraries are opened: WAL, synchronous
+// unset, and beside it with synchronous NORMAL). Counters: items/s over
+// the requests alone and p50/p99 in ms.
+// A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
 
 #include "Classes/Config/EnumerationTables.h"
@@ -17,6 +25,8 @@
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "Foundation/StringsAdapter.h"
+#include "Foundation/UpdateScope.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
@@ -308,6 +318,125 @@ void Search(benchmark::State& ioState, TSQLEngine iEngine, TDBFTSMode iMode)
     ioState.counters["replied"] = matches / static_cast<double>(times.size());
 }
 
+int ImportItemCount()
+{
+    bool isNumber = false;
+    const int count = qEnvironmentVariable("KESTROVA_LIBRARY_BENCH_IMPORT_ITEMS").toInt(&isNumber);
+    return isNumber && count >= 100 ? count : 100000;
+}
+
+// An empty library of its own per engine; the connection string.
+// iSynchronous: the local connection's synchronous mode (empty: SQLite's
+// own default, as a new local library has it).
+QString EmptyLibrary(TSQLEngine iEngine, TDBSQLServerType iType, const QString& iSynchronous)
+{
+    QString connectionString;
+    if (iEngine == seSQLite) {
+        const QString file = Folder().filePath(QStringLiteral("import.kvdb"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        connectionString = QStringLiteral("DriverID=SQLite;Database=\"%1\";Synchronous=%2;OpenMode=CreateUTF8;"
+                                          "SharedCache=False;LockingMode=Normal;JournalMode=WAL;StringFormat=Unicode;"
+                                          "DateTimeFormat=String;")
+                               .arg(file, iSynchronous);
+    } else {
+        const QHash<QString, QString> settings = ServerSettings();
+        const QString prefix = iEngine == sePostgreSQL ? QStringLiteral("PG_") : QStringLiteral("MARIADB_");
+        if (settings.value(prefix + QStringLiteral("PORT")).isEmpty())
+            throw EMessage(QStringLiteral("no server reachable (no %1PORT in KESTROVA_DB_SERVERS_FILE): run "
+                                          "scripts/library-bench.sh")
+                               .arg(prefix));
+        const auto server = [&](const QString& iDatabase) {
+            return QStringLiteral("DriverID=%1;Server=127.0.0.1;Port=%2;Database=%3;User_Name=%4;Password=%5")
+                .arg(iEngine == sePostgreSQL ? QStringLiteral("PG") : QStringLiteral("MySQL"),
+                     settings.value(prefix + QStringLiteral("PORT")), iDatabase,
+                     settings.value(prefix + QStringLiteral("USER")), settings.value(prefix + QStringLiteral("PASSWORD")));
+        };
+        const TRef<ISQLConnection> admin =
+            CreateSQLConnection(server(iEngine == sePostgreSQL ? QStringLiteral("postgres") : QStringLiteral("mysql")));
+        Execute(*admin, QStringLiteral("DROP DATABASE IF EXISTS kvbench_import"));
+        Execute(*admin, QStringLiteral("CREATE DATABASE kvbench_import{IF MySQL} CHARACTER SET utf8mb4 COLLATE "
+                                       "utf8mb4_unicode_ci{FI}{IF PG} ENCODING 'UTF8'{FI}"));
+        connectionString = server(QStringLiteral("kvbench_import"));
+    }
+    TDBSchemaSetup setup(iType, [connectionString] { return CreateSQLConnection(connectionString); }, {});
+    setup.PerformInitialSetup();
+    const TRef<ISQLConnection> connection = CreateSQLConnection(connectionString);
+    Execute(*connection, QStringLiteral("INSERT INTO config (name, value) VALUES ('adminpassword', '%1')")
+                             .arg(TDBSimpleAuthManager::HashAdminPassword(QStringLiteral("bench"))));
+    Execute(*connection, QStringLiteral("INSERT INTO storages (idx, name, description, defaultLocation) VALUES (1, "
+                                        "'Music', '', '')"));
+    return connectionString;
+}
+
+// The document an importer sends for item iNumber.
+TRef<IPersistentObject> ImportDocument(int iNumber)
+{
+    IFactory* factory = Environment().Instance().GetFactory();
+    const TRef<IPlaylistItem> item =
+        QueryForced<IPlaylistItem>(factory->CreateObjectByClassID(IPlaylistItem::InterfaceID(), QStringLiteral("File")));
+    {
+        const TUpdateScope update(*item);
+        item->SetArtist(ArtistWord(iNumber % cArtists));
+        item->SetTitle(CommonWord(iNumber % cCommonWords) + u' ' + UniqueWord(iNumber));
+        item->SetDuration(180 + iNumber % 120);
+        item->SetExternalID(QStringLiteral("IMP%1").arg(iNumber));
+        item->AsFile()->SetFilename(QStringLiteral("/storages/1/files/Import/%1/%2.mp3").arg(iNumber % 100).arg(iNumber));
+        item->SetCuePosition(ptCueIn, 0.5);
+        item->SetCuePosition(ptFadeOut, 170);
+        const TRef<IStrings> attributes = item->GetAttributes();
+        attributes->AddValue(QStringLiteral("Genre"), QStringLiteral("Genre%1").arg(iNumber % 20));
+        attributes->AddValue(QStringLiteral("Year"), QString::number(1960 + iNumber % 60));
+        attributes->AddValue(QStringLiteral("Label"), QStringLiteral("Label%1").arg(iNumber % 50));
+    }
+    return item->Save(0);
+}
+
+void Import(benchmark::State& ioState, TSQLEngine iEngine, const QString& iSynchronous)
+{
+    const TDBSQLServerType type = DBSQLServerTypeOfEngine(iEngine);
+    TRef<TSQLDBBackend> backend;
+    try {
+        TSQLDBBackendSettings settings;
+        settings.ServerType = type;
+        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("bench"));
+        backend = TSQLDBBackend::Create(&Environment().Instance(), settings,
+                                        CreateSQLConnection(EmptyLibrary(iEngine, type, iSynchronous)));
+    } catch (const std::exception& e) {
+        for (auto _ : ioState) {
+        }
+        const std::string reason = "skipped: " + QString::fromUtf8(e.what()).left(300).toStdString();
+        std::fprintf(stderr, "LibraryImport: %s\n", reason.c_str());
+        ioState.SkipWithError(reason.c_str());
+        return;
+    }
+    const int count = ImportItemCount();
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(count));
+    double seconds = 0;
+    for (auto _ : ioState) {
+        for (int i = 0; i < count; ++i) {
+            TDBRequest request;
+            request.Method = QStringLiteral("POST");
+            request.Document = QStringLiteral("/items");
+            request.Station = QStringLiteral("1");
+            request.Parameters = MakeRef<TStringsAdapter>();
+            request.UploadDocument = ImportDocument(i);
+            QElapsedTimer timer;
+            timer.start();
+            backend->ProcessRequest(request, nullptr);
+            const double elapsed = timer.nsecsElapsed() / 1e9;
+            seconds += elapsed;
+            times.push_back(elapsed * 1000);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    ioState.counters["items"] = count;
+    ioState.counters["items_per_s"] = count / qMax(1e-9, seconds);
+    ioState.counters["p50_ms"] = times[times.size() / 2];
+    ioState.counters["p99_ms"] = times[static_cast<size_t>(times.size() * 0.99)];
+}
+
 void Register()
 {
     const struct
@@ -315,6 +444,25 @@ void Register()
         TSQLEngine Engine;
         const char* Name;
     } engines[] = {{seSQLite, "SQLite"}, {sePostgreSQL, "PostgreSQL"}, {seMySQL, "MariaDB"}};
+    // SQLite as a new local library opens it, and with the synchronous
+    // mode NORMAL of its settings (in WAL mode a power failure may lose the
+    // last commits, never the file).
+    benchmark::RegisterBenchmark("LibraryImport/SQLite",
+                                 [](benchmark::State& s) { Import(s, seSQLite, QString()); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("LibraryImport/SQLite-NORMAL",
+                                 [](benchmark::State& s) { Import(s, seSQLite, QStringLiteral("NORMAL")); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    for (const auto& engine : engines) {
+        if (engine.Engine == seSQLite)
+            continue;
+        benchmark::RegisterBenchmark((std::string("LibraryImport/") + engine.Name).c_str(),
+                                     [e = engine.Engine](benchmark::State& s) { Import(s, e, QString()); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
     for (const auto& engine : engines)
         benchmark::RegisterBenchmark((std::string("LibraryFill/") + engine.Name).c_str(),
                                      [e = engine.Engine](benchmark::State& s) { Fill(s, e); })

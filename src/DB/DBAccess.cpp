@@ -15,7 +15,10 @@
 
 #include <algorithm>
 
-KV_DEFINE_CLASS(TDBAccess, [](TClassInfoBuilder<TDBAccess>& b) { b.Implements<IDBAccess>(); })
+KV_DEFINE_CLASS(TDBAccess, [](TClassInfoBuilder<TDBAccess>& b) {
+    b.Implements<IDBAccess>();
+    b.Implements<IItemLookup>();
+})
 
 namespace {
 
@@ -578,36 +581,6 @@ void TDBAccess::InvalidateConfigCache(TDBAccessCachedConfigParts iParts)
 }
 
 // ---- the item and playlist layer ----
-
-QString TDBAccess::AddPlaylistItem(IPlaylistItem*, const QString&)
-{
-    RaiseNotSupported("AddPlaylistItem");
-}
-
-TRef<IPersistentArray> TDBAccess::GetPlaylistItemDataMulti(IStrings*, bool, IProgressIndicator*)
-{
-    RaiseNotSupported("GetPlaylistItemDataMulti");
-}
-
-TRef<IPlaylistItem> TDBAccess::DeserializePlaylistItem(IPersistentObject*)
-{
-    RaiseNotSupported("DeserializePlaylistItem");
-}
-
-TRef<IPlaylistItem> TDBAccess::CreatePlaylistItem(const QString&, bool)
-{
-    RaiseNotSupported("CreatePlaylistItem");
-}
-
-TRef<IPlaylistItem> TDBAccess::ReverseLookup(const QString&)
-{
-    RaiseNotSupported("ReverseLookup");
-}
-
-void TDBAccess::UpdatePlaylistItem(IPlaylistItem*)
-{
-    RaiseNotSupported("UpdatePlaylistItem");
-}
 
 TRef<IFilePlaylistItem> TDBAccess::UploadFileFromStream(QIODevice&, qint64, IPlaylistItem*, const QString&,
                                                         const QString&, const QString&, const QString&,

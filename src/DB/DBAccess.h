@@ -25,6 +25,7 @@
 #include "DB/DBPlaylistGeneratorIntf.h"
 #include "DB/DBTypes.h"
 #include "modules/DBAdvertising/AdvertisingUpdate.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QHash>
 #include <QPair>
@@ -56,7 +57,7 @@ struct TDBAccessConfig
 // An item ID with a file name relative to its storage (back slashes).
 using TDBStorageFileArray = QVector<QPair<QString, QString>>;
 
-class TDBAccess : public TUpdateObject, public virtual IDBAccess
+class TDBAccess : public TUpdateObject, public virtual IDBAccess, public virtual IItemLookup
 {
     KV_CLASS(TDBAccess, TUpdateObject)
 
@@ -99,17 +100,47 @@ public:
     void SetStationConfigValue(const QString& iStation, const QString& iName, const QString& iValue) override;
     void InvalidateConfigCache(TDBAccessCachedConfigParts iParts) override;
 
-    // The item and playlist operations of the library are answered by the
-    // item and playlist layer; here they raise EDBNotSupported.
-    QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) override;
+    // ---- items (DBAccessItems.cpp); requests for the default station ----
+
+    // A storage-form name of a loaded storage as this computer names the
+    // file (the location's own separator between its parts); empty for an
+    // unknown storage or a path that would lead out of its storage; any
+    // other name unchanged. Loads nothing.
+    QString AdjustSingleFilenameForward(const QString& iFilename);
+    // A name under the location of a storage (the first in storage order,
+    // letter case ignored) in storage form, the rest of the name keeping its
+    // case with "/" between its parts; a name under no storage (or leading
+    // out of it) unchanged. Loads the storages.
+    QString AdjustSingleFilenameBackward(const QString& iFilename);
+    // The file names of the item and its content in storage form become
+    // local names, with backup and cache names from those locations (empty
+    // when a storage has none); names that cannot be mapped stay.
+    void TranslateFilenamesForward(IPlaylistItem* iItem);
+    // The file names of the item and its content in storage form; backup
+    // and cache names are cleared.
+    void TranslateFilenamesBackwards(IPlaylistItem* iItem);
+
     TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool iWithIcons,
                                                     IProgressIndicator* iProgressIndicator) override;
+    // The reply to GET /items as it is.
+    TRef<IPersistentArray> GetPlaylistItemDataAll(bool iWithIcons, IProgressIndicator* iProgressIndicator);
+    // Temporary playlists of the items.
+    TRef<IPlaylist> CreatePlaylistItemMulti(IStrings* iIDs, bool iWithIcons, IProgressIndicator* iProgressIndicator);
+    TRef<IPlaylist> CreatePlaylistItemAll(bool iWithIcons, IProgressIndicator* iProgressIndicator);
+    // Stamped with this database, file names made local.
     TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override;
+    // 404 without such an item; "External ID must not be empty".
     TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) override;
-    // The library item of a local file, or none.
+    // The library item of a local file, or none; never raises.
     virtual TRef<IPlaylistItem> ReverseLookup(const QString& iFilename);
+    // A copy of the item with its names in storage form becomes a new item,
+    // filed into iFolder unless that is empty or "unsorted"; the new ID.
+    QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) override;
     // Stores the item under its database ID.
     virtual void UpdatePlaylistItem(IPlaylistItem* iItem);
+    void UpdatePlaylistItems(IPlaylist* iItems, IProgressIndicator* iProgressIndicator);
+    // Deletes the item; the local name of its file, for the caller to delete.
+    QString DeletePlaylistItem(const QString& iID);
 
     // ---- hour playlists and folders (DBAccessPlaylists.cpp) ----
     // Slots name the hour of their date-time; iStation empty is the default
@@ -153,6 +184,15 @@ public:
     // changed. Stops at the first failing hour.
     virtual void AutoUpdateAdvertising(const QString& iStation, int iSubPlaylist, TDateTime iFirstHour,
                                        int iNumHours);
+
+    // IItemLookup: by database ID (external with the option
+    // dboUseExternalIDs), internal ID, external ID, file name.
+    TRef<IPlaylistItem> LookupByID(const QString& iID) override;
+    TRef<IPlaylistItem> LookupByInternalID(const QString& iID) override;
+    TRef<IPlaylistItem> LookupByExternalID(const QString& iID) override;
+    TRef<IPlaylistItem> LookupByFilename(const QString& iFilename) override;
+
+    // The item IDs and relative file names of a storage's items.
 
     // ---- storages, files and storage synchronisation (DBAccessStorages.cpp) ----
     //
@@ -242,6 +282,10 @@ protected:
     virtual TAdvertisingUpdateResult UpdatePlaylistAdvertising(IPlaylist* iPlaylist);
 
 private:
+    // A copy with its file names in storage form.
+    TRef<IPlaylistItem> CloneForDatabase(IPlaylistItem* iItem);
+    TRef<IPlaylist> PlaylistOf(IPersistentArray* iObjects);
+
     void LoadCachedConfig();
     void LoadCachedStorages();
     void LoadCachedStations();

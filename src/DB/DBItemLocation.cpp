@@ -21,12 +21,26 @@ TDBItemLocation ParseDBItemLocation(const QString& iFilename)
     const QRegularExpressionMatch match = storagePath.match(iFilename);
     bool isNumber = false;
     const qint32 storage = match.hasMatch() ? match.captured(1).toInt(&isNumber) : 0;
-    if (!isNumber)
+    if (!isNumber || !IsDBStorageRelativePath(match.captured(2)))
         throw EInvalidRequest(QStringLiteral("Invalid filename: %1").arg(iFilename));
     location.Storage = storage;
     location.HasStorage = true;
     location.Filename = match.captured(2);
     return location;
+}
+
+bool IsDBStorageRelativePath(const QString& iPath)
+{
+    if (iPath.isEmpty() || iPath.startsWith(u'/') || iPath.startsWith(u'\\'))
+        return false;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(iPath).hasMatch())
+        return false;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString& part : iPath.split(separators))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 QString DBItemLocationFilename(bool iHasStorage, qint32 iStorage, const QString& iFilename)

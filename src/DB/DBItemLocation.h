@@ -19,9 +19,15 @@ struct TDBItemLocation
 // "/storages/<n>/files/<path>" gives storage n and the path; an "http:",
 // "https:" or "ftp:" URL gives no storage and the URL. The empty name and
 // names of the database server ("dbserver:") or of memory ("ram:") raise
-// EInvalidRequest "Invalid location type"; any other name (a local path)
-// raises EInvalidRequest "Invalid filename: <name>".
+// EInvalidRequest "Invalid location type"; any other name (a local path,
+// or a storage path that IsDBStorageRelativePath refuses) raises
+// EInvalidRequest "Invalid filename: <name>".
 TDBItemLocation ParseDBItemLocation(const QString& iFilename);
+
+// Whether a path inside a storage stays inside it wherever the storage
+// lies: not empty, not absolute ("/", "\" or a drive such as "C:"), and
+// no ".." among its parts ("/" and "\" both separate them).
+bool IsDBStorageRelativePath(const QString& iPath);
 
 // The file name of a stored location: the URL when there is no storage,
 // else "/storages/<n>/files/" and the path with every "\" made "/".

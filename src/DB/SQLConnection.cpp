@@ -475,6 +475,19 @@ public:
         done.get();
     }
 
+    // Queues iWork without waiting for it and without waking the thread:
+    // it runs just before the next job that Run hands over (at the latest
+    // the connection's own end). For clean-up that nobody waits for.
+    void Post(std::function<void()> iWork)
+    {
+        if (fThread.CurrentThreadIsThis()) {
+            iWork();
+            return;
+        }
+        std::lock_guard lock(fJobsLock);
+        fJobs.emplace_back(std::move(iWork));
+    }
+
 private:
     void ProcessJobs()
     {
@@ -674,7 +687,9 @@ public:
     {
         if (iLevel < ilUnspecified || iLevel > ilSerializable)
             return;
-        Run([&](QSqlDatabase&) { fIsolationLevel = iLevel; });
+        // Read by the next BeginTransaction on the connection's thread; the
+        // hand-over of that job orders the two.
+        fIsolationLevel.store(iLevel, std::memory_order_relaxed);
     }
 
     void BeginTransaction() override
@@ -701,6 +716,10 @@ public:
             iWork(fDatabase);
         });
     }
+
+    // Queues iWork for the connection's thread without waiting (see
+    // TSQLWorker::Post); iWork must not need the connection.
+    void Post(std::function<void()> iWork) { fWorker.Post(std::move(iWork)); }
 
     // On the connection's thread: statements switch lock wait on again.
     void LockWaitForStatement()
@@ -836,7 +855,7 @@ private:
     QStringList BeginStatements() const
     {
         QString level;
-        switch (fIsolationLevel) {
+        switch (fIsolationLevel.load(std::memory_order_relaxed)) {
         case ilUnspecified:
             break;
         case ilDirtyRead:
@@ -908,9 +927,9 @@ private:
     const QString fConnectionString;
     const TSQLConnectionSettings fSettings;
     const QString fConnectionName;
+    std::atomic<TSQLIsolationLevel> fIsolationLevel{ilSerializable};
     // The members below are used on fWorker's thread only.
     QSqlDatabase fDatabase;
-    TSQLIsolationLevel fIsolationLevel = ilSerializable;
     bool fLockWait = true;
     std::optional<bool> fLockWaitApplied;
     int fStatementTimeout = 0;
@@ -991,8 +1010,10 @@ public:
 protected:
     ~TSQLPreparedStatement() override
     {
+        // Freed on the connection's thread before its next job, without a
+        // wait here; the connection's own end comes after it in the queue.
         if (fQuery)
-            fConnection->Run([this](QSqlDatabase&) { fQuery.reset(); });
+            fConnection->Post([query = std::shared_ptr<QSqlQuery>(std::move(fQuery))] { query->finish(); });
     }
 
     TSQLConnection& Connection() const { return *fConnection; }
@@ -1043,6 +1064,10 @@ protected:
     // occurrence of each parameter, runs and hands the query to iRead.
     void Execute(QSqlDatabase& iDatabase, const std::function<void(QSqlQuery&)>& iRead)
     {
+        if (fLockWaitPending) {
+            fConnection->LockWaitForStatement();
+            fLockWaitPending = false;
+        }
         const TSQLEngine engine = fConnection->GetEngine();
         // PostgreSQL prepares data statements only; one without values (a
         // CREATE TABLE) runs as it stands. The others prepare everything,
@@ -1133,6 +1158,8 @@ private:
     QVector<TFieldType> fTypes;
     // Made at the first execution, used and freed on the connection's thread.
     std::unique_ptr<QSqlQuery> fQuery;
+    // Until the first execution (on the connection's thread).
+    bool fLockWaitPending = true;
 };
 
 class TBaseSQLInsertStatement final : public TSQLPreparedStatement, public ISQLPreparedInsertStatement
@@ -1178,9 +1205,10 @@ private:
     const QString fFieldName;
 };
 
+// Lock wait is switched on again when the statement first runs, in the
+// same job on the connection's thread (no hand-over of its own).
 TRef<ISQLPreparedStatement> TSQLConnection::PrepareStatement(const QString& iSQL)
 {
-    Run([this](QSqlDatabase&) { LockWaitForStatement(); });
     return MakeRef<TSQLPreparedStatement>(TRef<TSQLConnection>(this), iSQL);
 }
 
@@ -1188,7 +1216,6 @@ TRef<ISQLPreparedInsertStatement> TSQLConnection::PrepareInsertStatement(const Q
                                                                          const QString& iSQL)
 {
     TSQLInsertForm form = SQLInsertForm(GetDriverID().toLower(), iFieldName, iSQL);
-    Run([this](QSqlDatabase&) { LockWaitForStatement(); });
     return MakeRef<TBaseSQLInsertStatement>(TRef<TSQLConnection>(this), std::move(form), iFieldName);
 }
 

@@ -367,17 +367,17 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
         // Items.
         add(cGet, "^/search$", &TSQLDBBackend::ServeSearch);
         add(cGet, "^/items$", &TSQLDBBackend::ServeItems);
-        add(cPost, "^/items$");
-        add(cGet, "^/items/(\\d+)?$");
-        add(cPut, "^/items/(\\d+)$");
-        add(cDelete, "^/items/(\\d+)$");
-        add(cGet, "^/items/(\\S+)/folders$");
-        add(cPut, "^/items/(\\S+)/folders$");
-        add(cGet, "^/items/(\\S+)/restrictions$");
-        add(cPut, "^/items/(\\S+)/restrictions$");
-        add(cGet, "^/items/(\\S+)/campaigns$");
-        add(cPut, "^/items/(\\S+)/campaigns$");
-        add(cGet, "^/items/(\\d+)/history$");
+        add(cPost, "^/items$", &TSQLDBBackend::ChangeItems);
+        add(cGet, "^/items/(\\d+)?$", &TSQLDBBackend::ServeItem);
+        add(cPut, "^/items/(\\d+)$", &TSQLDBBackend::UpdateItem);
+        add(cDelete, "^/items/(\\d+)$", &TSQLDBBackend::DeleteItem);
+        add(cGet, "^/items/(\\S+)/folders$", &TSQLDBBackend::ServeItemFolders);
+        add(cPut, "^/items/(\\S+)/folders$", &TSQLDBBackend::StoreItemFolders);
+        add(cGet, "^/items/(\\S+)/restrictions$", &TSQLDBBackend::ServeItemRestrictions);
+        add(cPut, "^/items/(\\S+)/restrictions$", &TSQLDBBackend::StoreItemRestrictions);
+        add(cGet, "^/items/(\\S+)/campaigns$", &TSQLDBBackend::ServeItemCampaigns);
+        add(cPut, "^/items/(\\S+)/campaigns$", &TSQLDBBackend::StoreItemCampaigns);
+        add(cGet, "^/items/(\\d+)/history$", &TSQLDBBackend::ServeItemHistory);
         // Hour playlists.
         add(cGet, "^/playlists$", &TSQLDBBackend::ServePlaylistSummaries);
         add(cPost, "^/playlists$", &TSQLDBBackend::DeletePlaylists);

@@ -177,6 +177,10 @@ public:
     // storage path or URL, Exception "Cannot save item: Recursion in
     // container content" for a container that contains itself.
     void SaveItem(qint32 iID, const IPersistentObject* iDocument);
+    // Binds the item's row columns (all but idx, created and updated) to
+    // the named parameters of an INSERT or UPDATE of "items"; raises what
+    // ParseDBItemLocation raises before binding anything.
+    void BindItemColumns(ISQLPreparedStatement& ioStatement, IPlaylistItem& iItem);
     // The child rows of an item whose old child rows are gone.
     void SaveItemData(qint32 iID, IPlaylistItem* iItem);
     void SaveContainerContent(qint32 iID, IPlaylist* iContent, qint32 iPositionBase);
@@ -337,6 +341,22 @@ private:
     // attempt as a lock failure.
     void ClaimPlaylistVersion(qint32 iStation, const TPlaylistSave& iSave, bool iCreate);
     static TRef<IPersistentObject> NewVersionReply(const TPlaylistSave& iSave);
+    // Item writes and item details (SQLDBBackendItemRoutes.cpp).
+    void ChangeItems(TRouteContext& ioContext);
+    void ServeItem(TRouteContext& ioContext);
+    void UpdateItem(TRouteContext& ioContext);
+    void DeleteItem(TRouteContext& ioContext);
+    void ServeItemFolders(TRouteContext& ioContext);
+    void StoreItemFolders(TRouteContext& ioContext);
+    void ServeItemRestrictions(TRouteContext& ioContext);
+    void StoreItemRestrictions(TRouteContext& ioContext);
+    void ServeItemCampaigns(TRouteContext& ioContext);
+    void StoreItemCampaigns(TRouteContext& ioContext);
+    void ServeItemHistory(TRouteContext& ioContext);
+    // POST /items with an object: a new row and its child rows; the new ID.
+    qint32 InsertItem(IPersistentObject* iDocument);
+    // The item's document as item lists give it; 404 without such a row.
+    TRef<IPersistentObject> LoadItemDocument(const QString& iID);
 
     // A remote request's list may hold at most RemoteRowLimit items.
     void CheckRemoteRowLimit(const QString& iTable);

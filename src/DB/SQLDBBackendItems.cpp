@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 
@@ -47,6 +48,61 @@ bool IsMySQL(TDBSQLServerType iType)
 bool HasJSONAggregates(TDBSQLServerType iType)
 {
     return iType == stPG || iType == stMySQL || iType == stSQLite;
+}
+
+// Whether item XML declares a document type (and so maybe entities) in
+// its prolog. The back end writes none; such text did not come from it
+// and is not parsed.
+bool HasDocumentType(const QString& iXML)
+{
+    qsizetype at = 0;
+    const auto skipBlanks = [&] {
+        while (at < iXML.size() && iXML.at(at).isSpace())
+            ++at;
+    };
+    for (;;) {
+        skipBlanks();
+        if (QStringView(iXML).mid(at).startsWith(u"<?")) {
+            const qsizetype end = iXML.indexOf(QLatin1String("?>"), at + 2);
+            if (end < 0)
+                return false;
+            at = end + 2;
+        } else if (QStringView(iXML).mid(at).startsWith(u"<!--")) {
+            const qsizetype end = iXML.indexOf(QLatin1String("-->"), at + 4);
+            if (end < 0)
+                return false;
+            at = end + 3;
+        } else {
+            return QStringView(iXML).mid(at).startsWith(u"<!DOCTYPE", Qt::CaseInsensitive);
+        }
+    }
+}
+
+// An item of stored item XML; raises for a document type declaration.
+TRef<IPlaylistItem> ItemFromStoredXML(IFactory& iFactory, const QString& iXML)
+{
+    if (HasDocumentType(iXML))
+        throw Exception(QStringLiteral("Document type declarations are not accepted in item XML"));
+    return iFactory.CreatePlaylistItemFromXMLString(iXML);
+}
+
+// Rows (item, a, b) of one item, up to cRowsPerInsert in one statement:
+// iBind binds row iRow's values to :a<key> and :b<key>.
+void InsertItemRows(ISQLConnection& iConnection, const QString& iHead, qint32 iID, int iCount,
+                    const std::function<void(ISQLPreparedStatement&, int iRow, const QString& iKey)>& iBind)
+{
+    constexpr int cRowsPerInsert = 100;
+    for (int first = 0; first < iCount; first += cRowsPerInsert) {
+        const int count = qMin(cRowsPerInsert, iCount - first);
+        QString sql = iHead;
+        for (int i = 0; i < count; ++i)
+            sql += (i > 0 ? QStringLiteral(", ") : QString()) + QStringLiteral("(:item, :a%1, :b%1)").arg(i);
+        const TRef<ISQLPreparedStatement> insert = iConnection.PrepareStatement(sql);
+        insert->SetIntByName(QStringLiteral("item"), iID);
+        for (int i = 0; i < count; ++i)
+            iBind(*insert, first + i, QString::number(i));
+        insert->ExecuteUpdatePrepared();
+    }
 }
 
 struct TItemWorkInfo
@@ -320,7 +376,7 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
                     factory.CreateObjectByClassID(IPlaylistItem::InterfaceID(), rows->GetString(3)));
             } else {
                 try {
-                    item = factory.CreatePlaylistItemFromXMLString(rows->GetMemo(4));
+                    item = ItemFromStoredXML(factory, rows->GetMemo(4));
                 } catch (const Exception& e) {
                     throw Exception(QStringLiteral("Unable to restore item %1: %2").arg(id).arg(e.Message()));
                 }
@@ -499,8 +555,17 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
                 rows->Seek(ioInfo.FirstContentRow + i);
                 const qint32 pos = rows->GetInt(2);
                 TRef<IPlaylistItem> entry;
+                const auto contentItem = [&factory](const QString& iXML) -> TRef<IPlaylistItem> {
+                    try {
+                        return ItemFromStoredXML(factory, iXML);
+                    } catch (const Exception&) {
+                        // An entry that cannot be read is left out, as
+                        // the factory leaves out what it cannot make.
+                        return nullptr;
+                    }
+                };
                 if (rows->IsNull(3)) {
-                    entry = factory.CreatePlaylistItemFromXMLString(rows->GetMemo(4));
+                    entry = contentItem(rows->GetMemo(4));
                 } else {
                     const qint32 subitem = rows->GetInt(3);
                     const auto referenced = work.find(subitem);
@@ -510,7 +575,7 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
                         loadContent(*referenced);
                         entry = QueryForced<IPlaylistItem>(referenced->Item->Clone());
                     } else {
-                        entry = factory.CreatePlaylistItemFromXMLString(rows->GetMemo(4));
+                        entry = contentItem(rows->GetMemo(4));
                         if (!entry)
                             continue;
                         const TUpdateScope entryUpdate(*entry);
@@ -592,72 +657,13 @@ void TSQLDBBackend::SaveItem(qint32 iID, const IPersistentObject* iDocument)
         CheckContentRecursion(item.Get(), path, QString::number(iID));
     }
 
-    // Where its file lies, checked before anything is written.
-    TDBItemLocation location;
-    bool hasLocation = false;
-    if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item)) {
-        location = ParseDBItemLocation(file->GetFilename());
-        hasLocation = true;
-    } else if (const TRef<IStreamPlaylistItem> stream = Query<IStreamPlaylistItem>(item)) {
-        location.Filename = stream->GetURL();
-        hasLocation = true;
-    }
-
-    const TRef<ISXMLDocument> document = CreateXMLDoc();
-    const TRef<ISXMLNode> root = item->SaveAsXML(document.Get(), cItemXMLFilter);
-    document->SetDocumentElement(root.Get());
-    const bool emptyXML = root->GetChildNodes()->GetCount() == 0;
-
-    const bool playable = item->IsPlayable();
-    const bool cueable = item->IsCueable();
     const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(QStringLiteral(
         "UPDATE items SET title=:title, duration=:duration, totalduration=:totalduration, comment=:comment, "
         "xmltype=:xmltype, xmldata=:xmldata, artist=:artist, type=:type, fadeduration=:fadeduration, "
         "endtype=:endtype, color=:color, amplification=:amplification, pitch=:pitch, tempo=:tempo, "
         "externalid=:externalid, storage=:storage, filename=:filename, options=:options, level_peak=:level_peak, "
         "level_truepeak=:level_truepeak, level_loudness=:level_loudness, updated=:updated WHERE idx=:idx"));
-    // Empty texts are stored as empty, not NULL.
-    const auto text = [](const QString& iValue) { return iValue.isNull() ? QStringLiteral("") : iValue; };
-    update->SetStringByName(QStringLiteral("title"), text(item->GetTitle()));
-    update->SetFloatByName(QStringLiteral("duration"), item->GetEffectivePlaybackDuration());
-    update->SetFloatByName(QStringLiteral("totalduration"), item->GetDuration());
-    update->SetMemoByName(QStringLiteral("comment"), text(item->GetComment()));
-    update->SetStringByName(QStringLiteral("xmltype"), item->GetObjectClassID());
-    if (emptyXML)
-        update->SetNullByName(QStringLiteral("xmldata"), SQLConnection::ftMemo);
-    else
-        update->SetMemoByName(QStringLiteral("xmldata"), document->GetXML(false));
-    update->SetStringByName(QStringLiteral("artist"), text(item->GetArtist()));
-    SetOptionalString(*update, QStringLiteral("type"), TEnum<TPlaylistItemType>::ToKey(item->GetItemType()),
-                      item->GetItemType() == pitUnknown);
-    const double fade = playable ? item->GetFadeDuration() : 0;
-    SetOptionalFloat(*update, QStringLiteral("fadeduration"), fade, fade <= 0);
-    update->SetStringByName(QStringLiteral("endtype"), text(item->GetEndType()));
-    SetOptionalString(*update, QStringLiteral("color"), ColorToHTML(item->GetColor()), item->GetColor() == clNone);
-    const double amplification = playable ? item->GetAmplification() : 0;
-    SetOptionalFloat(*update, QStringLiteral("amplification"), amplification, amplification == 0);
-    const double pitch = cueable ? item->GetPitch() : 0;
-    SetOptionalFloat(*update, QStringLiteral("pitch"), pitch, pitch == 0);
-    const double tempo = cueable ? item->GetTempo() : 0;
-    SetOptionalFloat(*update, QStringLiteral("tempo"), tempo, tempo == 0);
-    SetOptionalString(*update, QStringLiteral("externalid"), item->GetExternalID(), item->GetExternalID().isEmpty());
-    if (location.HasStorage)
-        update->SetIntByName(QStringLiteral("storage"), location.Storage);
-    else
-        update->SetNullByName(QStringLiteral("storage"), SQLConnection::ftInteger);
-    SetOptionalString(*update, QStringLiteral("filename"), location.Filename, !hasLocation);
-    SetOptionalString(*update, QStringLiteral("options"), ItemOptionsToText(item->GetOptions()),
-                      item->GetOptions().IsEmpty());
-    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item);
-    const struct
-    {
-        const char* Name;
-        TLevelType Type;
-    } levels[] = {{"level_peak", ltPeak}, {"level_truepeak", ltTruePeak}, {"level_loudness", ltLoudness}};
-    for (const auto& level : levels) {
-        const double value = file ? file->GetLevel(level.Type) : cUnknownLevel;
-        SetOptionalFloat(*update, QString::fromLatin1(level.Name), value, !file || value == cUnknownLevel);
-    }
+    BindItemColumns(*update, *item);
     update->SetTimestampByName(QStringLiteral("updated"), TDateTime::Now());
     update->SetIntByName(QStringLiteral("idx"), iID);
     update->ExecuteUpdatePrepared();
@@ -670,6 +676,70 @@ void TSQLDBBackend::SaveItem(qint32 iID, const IPersistentObject* iDocument)
         remove->ExecuteUpdatePrepared();
     }
     SaveItemData(iID, item.Get());
+}
+
+void TSQLDBBackend::BindItemColumns(ISQLPreparedStatement& ioStatement, IPlaylistItem& iItem)
+{
+    // Where its file lies, checked before anything is written.
+    TDBItemLocation location;
+    bool hasLocation = false;
+    if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(&iItem)) {
+        location = ParseDBItemLocation(file->GetFilename());
+        hasLocation = true;
+    } else if (const TRef<IStreamPlaylistItem> stream = Query<IStreamPlaylistItem>(&iItem)) {
+        location.Filename = stream->GetURL();
+        hasLocation = true;
+    }
+
+    const TRef<ISXMLDocument> document = CreateXMLDoc();
+    const TRef<ISXMLNode> root = iItem.SaveAsXML(document.Get(), cItemXMLFilter);
+    document->SetDocumentElement(root.Get());
+    const bool emptyXML = root->GetChildNodes()->GetCount() == 0;
+
+    const bool playable = iItem.IsPlayable();
+    const bool cueable = iItem.IsCueable();
+    // Empty texts are stored as empty, not NULL.
+    const auto text = [](const QString& iValue) { return iValue.isNull() ? QStringLiteral("") : iValue; };
+    ioStatement.SetStringByName(QStringLiteral("title"), text(iItem.GetTitle()));
+    ioStatement.SetFloatByName(QStringLiteral("duration"), iItem.GetEffectivePlaybackDuration());
+    ioStatement.SetFloatByName(QStringLiteral("totalduration"), iItem.GetDuration());
+    ioStatement.SetMemoByName(QStringLiteral("comment"), text(iItem.GetComment()));
+    ioStatement.SetStringByName(QStringLiteral("xmltype"), iItem.GetObjectClassID());
+    if (emptyXML)
+        ioStatement.SetNullByName(QStringLiteral("xmldata"), SQLConnection::ftMemo);
+    else
+        ioStatement.SetMemoByName(QStringLiteral("xmldata"), document->GetXML(false));
+    ioStatement.SetStringByName(QStringLiteral("artist"), text(iItem.GetArtist()));
+    SetOptionalString(ioStatement, QStringLiteral("type"), TEnum<TPlaylistItemType>::ToKey(iItem.GetItemType()),
+                      iItem.GetItemType() == pitUnknown);
+    const double fade = playable ? iItem.GetFadeDuration() : 0;
+    SetOptionalFloat(ioStatement, QStringLiteral("fadeduration"), fade, fade <= 0);
+    ioStatement.SetStringByName(QStringLiteral("endtype"), text(iItem.GetEndType()));
+    SetOptionalString(ioStatement, QStringLiteral("color"), ColorToHTML(iItem.GetColor()), iItem.GetColor() == clNone);
+    const double amplification = playable ? iItem.GetAmplification() : 0;
+    SetOptionalFloat(ioStatement, QStringLiteral("amplification"), amplification, amplification == 0);
+    const double pitch = cueable ? iItem.GetPitch() : 0;
+    SetOptionalFloat(ioStatement, QStringLiteral("pitch"), pitch, pitch == 0);
+    const double tempo = cueable ? iItem.GetTempo() : 0;
+    SetOptionalFloat(ioStatement, QStringLiteral("tempo"), tempo, tempo == 0);
+    SetOptionalString(ioStatement, QStringLiteral("externalid"), iItem.GetExternalID(), iItem.GetExternalID().isEmpty());
+    if (location.HasStorage)
+        ioStatement.SetIntByName(QStringLiteral("storage"), location.Storage);
+    else
+        ioStatement.SetNullByName(QStringLiteral("storage"), SQLConnection::ftInteger);
+    SetOptionalString(ioStatement, QStringLiteral("filename"), location.Filename, !hasLocation);
+    SetOptionalString(ioStatement, QStringLiteral("options"), ItemOptionsToText(iItem.GetOptions()),
+                      iItem.GetOptions().IsEmpty());
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(&iItem);
+    const struct
+    {
+        const char* Name;
+        TLevelType Type;
+    } levels[] = {{"level_peak", ltPeak}, {"level_truepeak", ltTruePeak}, {"level_loudness", ltLoudness}};
+    for (const auto& level : levels) {
+        const double value = file ? file->GetLevel(level.Type) : cUnknownLevel;
+        SetOptionalFloat(ioStatement, QString::fromLatin1(level.Name), value, !file || value == cUnknownLevel);
+    }
 }
 
 void TSQLDBBackend::SaveItemData(qint32 iID, IPlaylistItem* iItem)
@@ -691,9 +761,7 @@ void TSQLDBBackend::SaveItemData(qint32 iID, IPlaylistItem* iItem)
         insert->ExecuteUpdatePrepared();
     }
     if (const TRef<IStrings> attributes = iItem->GetAttributes(); attributes && attributes->GetCount() > 0) {
-        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
-            QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES (:item, :name, :value)"));
-        insert->SetIntByName(QStringLiteral("item"), iID);
+        QList<QPair<QString, QString>> rows;
         QSet<QString> written;
         for (int i = 0; i < attributes->GetCount(); ++i) {
             const QString name = attributes->GetName(i);
@@ -701,24 +769,29 @@ void TSQLDBBackend::SaveItemData(qint32 iID, IPlaylistItem* iItem)
             if (name.isEmpty() || written.contains(name))
                 continue;
             written.insert(name);
-            insert->SetStringByName(QStringLiteral("name"), name);
-            insert->SetStringByName(QStringLiteral("value"), attributes->GetValueFromIndex(i));
-            insert->ExecuteUpdatePrepared();
+            rows.append({name, attributes->GetValueFromIndex(i)});
         }
+        InsertItemRows(*fConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES "), iID,
+                       static_cast<int>(rows.size()), [&](ISQLPreparedStatement& ioInsert, int iRow, const QString& iKey) {
+                           ioInsert.SetStringByName(QStringLiteral("a") + iKey, rows[iRow].first);
+                           ioInsert.SetStringByName(QStringLiteral("b") + iKey, rows[iRow].second);
+                       });
     }
     if (iItem->IsCueable()) {
-        const TRef<ISQLPreparedStatement> marker = fConnection->PrepareStatement(
-            QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES (:item, :type, :value)"));
-        marker->SetIntByName(QStringLiteral("item"), iID);
+        QList<QPair<TCuePositionType, double>> markers;
         for (int type = 0; type < cCuePositionCount; ++type) {
             const auto position = static_cast<TCuePositionType>(type);
             const double value = iItem->GetCuePosition(position);
-            if (value == 0)
-                continue;
-            marker->SetStringByName(QStringLiteral("type"), TEnum<TCuePositionType>::ToKey(position));
-            marker->SetFloatByName(QStringLiteral("value"), value);
-            marker->ExecuteUpdatePrepared();
+            if (value != 0)
+                markers.append({position, value});
         }
+        InsertItemRows(*fConnection, QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES "), iID,
+                       static_cast<int>(markers.size()),
+                       [&](ISQLPreparedStatement& ioInsert, int iRow, const QString& iKey) {
+                           ioInsert.SetStringByName(QStringLiteral("a") + iKey,
+                                                    TEnum<TCuePositionType>::ToKey(markers[iRow].first));
+                           ioInsert.SetFloatByName(QStringLiteral("b") + iKey, markers[iRow].second);
+                       });
         if (const TRef<ICueData> cueData = iItem->GetCueData(); cueData && cueData->GetCount() > 0) {
             const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
                 QStringLiteral("INSERT INTO item_cuedata (item, class, xmldata) VALUES (:item, :class, :xmldata)"));

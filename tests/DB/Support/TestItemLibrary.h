@@ -26,7 +26,7 @@
 #include <memory>
 #include <utility>
 
-// An instance whose factory knows the real item classes.
+// An instance whose factory knows the real item classes and playlists.
 class TItemTestEnvironment
 {
 public:
