@@ -246,8 +246,8 @@ public:
     // Scan, then add the new files (iAdd) and delete the items of missing
     // files (iDelete), each step written to the system log.
     void AutoSyncStorage(const QString& iStorageID, const TDBSyncSettings& iSettings, bool iAdd, bool iDelete);
-    // What the synchronisation deletes and creates with: DELETE
-    // "/items/<ID>" and POST "/folders" (the new folder's ID).
+    // What the synchronisation deletes and creates with: DeletePlaylistItem
+    // and CreateFolder (the new folder's ID).
     virtual void DeleteStorageSyncItem(const QString& iID);
     virtual QString CreateStorageSyncFolder(const QString& iParentID, const QString& iName);
 
@@ -275,7 +275,7 @@ protected:
     virtual TRef<IDBPlaylistGenerator> CreatePlaylistGenerator(const QString& iStation,
                                                                const TDBSeasonConfigArray& iSeasons);
     // Storage-form names of a playlist's file items to local ones
-    // (iForward) and back. The item layer maps them; here they stay.
+    // (iForward) and back (TranslateFilenamesForward/Backwards).
     virtual void TranslatePlaylistItemFilenames(IPlaylistItem* iItem, bool iForward);
     // Advertising refresh of one hour; the instance's advertising module
     // does it.

@@ -337,14 +337,6 @@ QString TDBAccess::DeletePlaylistItem(const QString& iID)
     return AdjustSingleFilenameForward(filename);
 }
 
-void TDBAccess::MoveItemToFolder(const QString& iItemID, const QString& iFolder)
-{
-    const TRef<IPersistentArray> ids = CreatePersistentArray();
-    ids->AddString(iItemID);
-    ProcessRequest(QStringLiteral("POST"), QStringLiteral("/folders/%1/items").arg(iFolder),
-                   Lines({QStringLiteral("move")}).Get(), ids.Get(), nullptr);
-}
-
 // ---- IItemLookup ----
 
 TRef<IPlaylistItem> TDBAccess::LookupByID(const QString& iID)

@@ -120,7 +120,7 @@ TRef<IPlaylist> TDBAccess::GetPlaylist(TDateTime iSlot, const QString& iStation,
         if (!iItem->GetDatabaseID().isEmpty())
             iItem->SetDatabase(uniqueID);
     });
-    RunInRead([&] { playlist->Traverse([&](IPlaylistItem* iItem) { TranslatePlaylistItemFilenames(iItem, true); }); });
+    playlist->Traverse([&](IPlaylistItem* iItem) { TranslatePlaylistItemFilenames(iItem, true); });
 
     TRef<IPersistentObject> version;
     oVersionInfo = reply->FindObject(QStringLiteral("VersionInfo"), version) ? PlaylistVersionInfoFromObject(version.Get())
@@ -152,7 +152,7 @@ void TDBAccess::SavePlaylistEx(const QString& iStation, TDateTime iSlot, int iSu
             iItem->SetDatabaseID(QString());
         }
     });
-    RunInRead([&] { copy->Traverse([&](IPlaylistItem* iItem) { TranslatePlaylistItemFilenames(iItem, false); }); });
+    copy->Traverse([&](IPlaylistItem* iItem) { TranslatePlaylistItemFilenames(iItem, false); });
 
     const TRef<IPersistentObject> body = copy->Save(0);
     body->SetObject(QStringLiteral("VersionInfo"), PlaylistVersionInfoToObject(ioVersionInfo));
@@ -325,7 +325,13 @@ TRef<IDBPlaylistGenerator> TDBAccess::CreatePlaylistGenerator(const QString&, co
     throw EDBNotSupported(QStringLiteral("The playlist generator is not available"));
 }
 
-void TDBAccess::TranslatePlaylistItemFilenames(IPlaylistItem*, bool) {}
+void TDBAccess::TranslatePlaylistItemFilenames(IPlaylistItem* iItem, bool iForward)
+{
+    if (iForward)
+        TranslateFilenamesForward(iItem);
+    else
+        TranslateFilenamesBackwards(iItem);
+}
 
 TAdvertisingUpdateResult TDBAccess::UpdatePlaylistAdvertising(IPlaylist* iPlaylist)
 {

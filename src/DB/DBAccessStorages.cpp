@@ -515,20 +515,14 @@ void TDBAccess::AutoSyncStorage(const QString& iStorageID, const TDBSyncSettings
 
 void TDBAccess::DeleteStorageSyncItem(const QString& iID)
 {
-    ProcessRequest(QStringLiteral("DELETE"), QStringLiteral("/items/") + iID, nullptr, nullptr, nullptr);
+    // The file is already gone: the returned name is not needed.
+    DeletePlaylistItem(iID);
 }
 
 QString TDBAccess::CreateStorageSyncFolder(const QString& iParentID, const QString& iName)
 {
-    const TRef<IPersistentObject> folder = CreatePersistentObject();
-    folder->SetString(QStringLiteral("Parent"), iParentID);
-    folder->SetString(QStringLiteral("Name"), iName);
-    const TRef<IPersistentStorage> reply =
-        ProcessRequest(QStringLiteral("POST"), QStringLiteral("/folders"), nullptr, folder.Get(), nullptr);
-    const QString id = reply && reply->GetType() == ptObject ? reply->AsObject()->FindString(QStringLiteral("ID"), {})
-                                                               : QString();
+    const QString id = CreateFolder(iName, iParentID);
     if (id.isEmpty())
         throw EMessage(Tr("Cannot create the folder %1").arg(iName));
-    InvalidateConfigCache(TDBAccessCachedConfigParts{ccpFolders});
     return id;
 }

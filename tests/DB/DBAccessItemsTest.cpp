@@ -338,3 +338,25 @@ TEST_F(DBAccessItemsTest, UploadPoliciesWithTheLibrary)
 }
 
 } // namespace
+
+TEST_F(DBAccessItemsTest, HourPlaylistsStoreStorageNamesAndReadBackLocalOnes)
+{
+    const TRef<TCountingAccess> access = Access();
+    const TRef<IPlaylist> playlist = fLibrary.Environment().Instance().GetFactory()->CreatePlaylist();
+    playlist->Add(LocalFile(QStringLiteral("Inside"), QStringLiteral("Hour/a.mp3")).Get());
+    playlist->Add(fLibrary.FileItem(QStringLiteral("Artist"), QStringLiteral("Outside"), QStringLiteral("/elsewhere/b.mp3")).Get());
+    const TDateTime slot = TDateTime::Encode(TDateTimeParts{2024, 3, 5, 14, 0, 0, 0});
+    access->SavePlaylist(QStringLiteral("1"), slot, 0, playlist.Get());
+
+    const QString stored = Text(QStringLiteral("SELECT xmldata FROM playlist WHERE pos=0"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("/storages/1/files/Hour/a.mp3"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(fStorage)) << stored.toStdString();
+    EXPECT_EQ(playlist->GetItem(0)->AsFile()->GetFilename(), fStorage + QStringLiteral("/Hour/a.mp3"))
+        << "the caller's playlist keeps its names";
+
+    TPlaylistVersionInfo version;
+    const TRef<IPlaylist> loaded = access->GetPlaylist(slot, QStringLiteral("1"), 0, version);
+    ASSERT_EQ(loaded->GetCount(), 2);
+    EXPECT_EQ(loaded->GetItem(0)->AsFile()->GetFilename(), fStorage + QStringLiteral("/Hour/a.mp3"));
+    EXPECT_EQ(loaded->GetItem(1)->AsFile()->GetFilename(), QStringLiteral("/elsewhere/b.mp3"));
+}
