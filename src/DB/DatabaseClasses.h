@@ -1,7 +1,9 @@
 #pragma once
 
 // The database layer's classes that the factory makes by interface: the
-// import settings and the smart folder definition. The core module
+// import settings, the smart folder definition, the music and transition
+// templates and their entries (the template routes make templates by class
+// ID under IDBSchedulingTemplate). The core module
 // provides them.
 
 #include "Foundation/ClassInfo.h"
