@@ -220,6 +220,12 @@ TEST_F(DBMusicTemplateTest, OnlyBlocksOneToSixteenAreRead)
     ASSERT_EQ(music->GetBlockConfig(3)->GetCount(), 1);
     EXPECT_EQ(music->GetBlockConfig(3)->GetItem(0)->GetFolder(), QStringLiteral("b"));
     EXPECT_EQ(music->GetBlockConfig(3)->GetSource(), msExternal);
+    // An entry of a class the factory does not know is skipped, the rest loads.
+    music->LoadFromXML(Root(QStringLiteral("<TDBMusicTemplate><BlockConfig Block=\"1\"><BlockConfigItem Class=\"Bogus\" "
+                                           "Folder=\"x\"/><BlockConfigItem Folder=\"y\"/></BlockConfig></TDBMusicTemplate>"))
+                           .Get());
+    ASSERT_EQ(music->GetBlockConfig(1)->GetCount(), 1);
+    EXPECT_EQ(music->GetBlockConfig(1)->GetItem(0)->GetFolder(), QStringLiteral("y"));
 
     // JSON: the first 16 of 20 blocks; with 3, blocks 4 to 16 stay empty.
     const auto json = [](int iCount) {

@@ -243,6 +243,10 @@ TEST_P(SQLDBBackendTemplatesTest, AssignmentsBySubPlaylistDayAndHour)
             Send("PUT", Path(kind, QStringLiteral("assignment/1")),
                  upload({Assignment("Default", 5, 5, one), Assignment("Default", 6, 6, QStringLiteral("x"))}));
         }, 0, QStringLiteral("'x' is not a valid integer value"));
+        const TRef<IPersistentObject> farDay = Assignment("Default", 0, 5, one);
+        farDay->SetNumber(QStringLiteral("Day"), 4294967296.0);
+        ExpectFailure([&] { Send("PUT", Path(kind, QStringLiteral("assignment/1")), upload({farDay})); }, 0,
+                      QStringLiteral("Day is out of range"));
         EXPECT_EQ(Entries(Send("GET", Path(kind, QStringLiteral("assignment/1")))).size(), 4);
 
         // An empty array empties the station's sub-playlist, nothing else.
