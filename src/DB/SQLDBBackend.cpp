@@ -356,13 +356,13 @@ const QList<TSQLDBBackend::TRoute>& TSQLDBBackend::Routes()
             const QString items = QStringLiteral("^/templates/%1/items$").arg(QLatin1String(kind));
             const QString item = QStringLiteral("^/templates/%1/items/(\\d+)$").arg(QLatin1String(kind));
             const QString assignment = QStringLiteral("^/templates/%1/assignment/(\\d+)$").arg(QLatin1String(kind));
-            table.append(TRoute{cGet, QRegularExpression(items), nullptr});
-            table.append(TRoute{cPost, QRegularExpression(items), nullptr});
-            table.append(TRoute{cGet, QRegularExpression(item), nullptr});
-            table.append(TRoute{cPut, QRegularExpression(item), nullptr});
-            table.append(TRoute{cDelete, QRegularExpression(item), nullptr});
-            table.append(TRoute{cGet, QRegularExpression(assignment), nullptr});
-            table.append(TRoute{cPut, QRegularExpression(assignment), nullptr});
+            table.append(TRoute{cGet, QRegularExpression(items), &TSQLDBBackend::ServeTemplates});
+            table.append(TRoute{cPost, QRegularExpression(items), &TSQLDBBackend::AddTemplate});
+            table.append(TRoute{cGet, QRegularExpression(item), &TSQLDBBackend::ServeTemplate});
+            table.append(TRoute{cPut, QRegularExpression(item), &TSQLDBBackend::UpdateTemplate});
+            table.append(TRoute{cDelete, QRegularExpression(item), &TSQLDBBackend::DeleteTemplate});
+            table.append(TRoute{cGet, QRegularExpression(assignment), &TSQLDBBackend::ServeTemplateAssignment});
+            table.append(TRoute{cPut, QRegularExpression(assignment), &TSQLDBBackend::StoreTemplateAssignment});
         }
         // Items.
         add(cGet, "^/search$", &TSQLDBBackend::ServeSearch);

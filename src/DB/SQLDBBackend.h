@@ -47,6 +47,7 @@
 #include <functional>
 #include <random>
 
+class IDBSchedulingTemplate;
 class IItemSearchQuery;
 class IPlaylist;
 class IPlaylistItem;
@@ -303,6 +304,19 @@ private:
     void ServeFolderConfig(TRouteContext& ioContext);
     void StoreFolderConfig(TRouteContext& ioContext);
     void ChangeFolderItems(TRouteContext& ioContext);
+
+    // Hour, music and transition templates and their assignment; the path
+    // word names the kind (SQLDBBackendTemplates.cpp).
+    void ServeTemplates(TRouteContext& ioContext);
+    void AddTemplate(TRouteContext& ioContext);
+    void ServeTemplate(TRouteContext& ioContext);
+    void UpdateTemplate(TRouteContext& ioContext);
+    void DeleteTemplate(TRouteContext& ioContext);
+    void ServeTemplateAssignment(TRouteContext& ioContext);
+    void StoreTemplateAssignment(TRouteContext& ioContext);
+    // A new template of the path's kind from the instance's factory; a kind
+    // whose class is not registered raises EDBNotSupported.
+    TRef<IDBSchedulingTemplate> NewTemplate(const TRouteContext& iContext);
 
     // Item lists and searches.
     void ServeSearch(TRouteContext& ioContext);

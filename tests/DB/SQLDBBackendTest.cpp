@@ -355,7 +355,7 @@ TEST_P(SQLDBBackendTest, TheFrameAndTheConfigurationRoutes)
     EXPECT_EQ(fPauses, 0);
 
     // Later route families are in the table already.
-    EXPECT_THROW(request("GET", "/templates/hour/items"), EDBNotSupported);
+    EXPECT_THROW(request("GET", "/playlistlog"), EDBNotSupported);
 }
 
 TEST_P(SQLDBBackendTest, TemporaryTablesArePooledAndAFailedRequestForgetsItsNewOne)

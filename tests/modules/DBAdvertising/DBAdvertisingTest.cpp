@@ -28,6 +28,9 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -500,6 +503,94 @@ TEST_F(DBAdvertisingTest, UnresolvableSpotsAndFailingSourcesBecomeErrorItems)
     const TRef<IPlaylist> block1 = scheduler.GetAdBlock(1, fSlot);
     ASSERT_EQ(block1->GetCount(), 1);
     EXPECT_TRUE(Supports<IErrorPlaylistItem>(block1->GetItem(0).Get()));
+}
+
+// Equal spots of one slot come in the order of the MD5 of the slot's number
+// text and the item ID, as Python's hashlib orders them: the same each time
+// the slot is built, on every computer (here under a German locale, whose
+// decimal separator is a comma), and another order in another slot.
+TEST_F(DBAdvertisingTest, EqualSpotsFollowTheSlotKeyWhateverTheLocale)
+{
+    const QStringList ids = {"101", "102", "103", "104", "105", "106", "107", "108"};
+    std::vector<std::unique_ptr<TDBCampaign>> campaigns;
+    std::vector<const TDBCampaign*> booked;
+    for (const QString& id : ids) {
+        auto campaign = std::make_unique<TDBCampaign>();
+        campaign->Item = id;
+        campaign->Stations->Add(QStringLiteral("S1"));
+        campaign->SetEntry(3, 8, 2, true);
+        campaign->SetEntry(3, 0, 2, true);
+        booked.push_back(campaign.get());
+        campaigns.push_back(std::move(campaign));
+    }
+    const auto pythonOrder = [&](const QString& iSlotText) {
+        QStringList arguments = {QStringLiteral("-c"),
+                                 QStringLiteral("import hashlib,sys\n"
+                                                "slot=sys.argv[1]\n"
+                                                "ids=sys.argv[2:]\n"
+                                                "ids.sort(key=lambda i: hashlib.md5((slot+' '+i).encode()).hexdigest())\n"
+                                                "print(' '.join(ids))"),
+                                 iSlotText};
+        arguments += ids;
+        QProcess python;
+        python.start(QStringLiteral("python3"), arguments);
+        EXPECT_TRUE(python.waitForFinished(30000));
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    };
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto order = [&](TDateTime iSlot) {
+        TAdScheduleResult result;
+        TDBAdvertisingScheduler::ScheduleBlock(TAdBlockInfo(), QStringLiteral("S1"), booked, iSlot, 2, result);
+        QStringList spots;
+        for (const TAdScheduleResultItem& item : result.Items[0])
+            spots.append(item.ID);
+        return spots.join(u' ');
+    };
+    const QString first = order(fSlot);
+    const QString again = order(fSlot);
+    const QString nextWeek = order(Slot(2025, 1, 8, 8));
+    const QString midnight = order(Slot(2025, 1, 1, 0));
+    QLocale::setDefault(locale);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first, pythonOrder(QStringLiteral("45658.3333333333")));
+    EXPECT_EQ(nextWeek, pythonOrder(QStringLiteral("45665.3333333333")));
+    EXPECT_EQ(midnight, pythonOrder(QStringLiteral("45658"))) << "a whole number has no decimal point";
+    EXPECT_NE(first, nextWeek);
+}
+
+TEST_F(DBAdvertisingTest, ContainersTakeTheBlocksTitleTypeAndFiller)
+{
+    fDB->Campaigns = {Campaign("s1"), Campaign("s2")};
+    fDB->Campaigns[1]->CreateArray(QStringLiteral("Regions"))->AddNumber(2);
+    fDB->Titles.insert(QStringLiteral("F"), QStringLiteral("Filler"));
+    // A plain block in a container of its own title and type.
+    ConfigureBlock2(QStringLiteral("\"ContainerTitle\":\"Ad break\",\"ContainerItemType\":\"Sponsorship\""));
+    {
+        TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+        const TRef<IPlaylist> playlist = scheduler.GetAdBlock(2, fSlot);
+        ASSERT_EQ(playlist->GetCount(), 1);
+        EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Ad break"));
+        EXPECT_EQ(playlist->GetItem(0)->GetItemType(), pitSponsorship);
+        const TRef<IAdContainerPlaylistItem> container = Query<IAdContainerPlaylistItem>(playlist->GetItem(0).Get());
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->GetPlaylist()->GetCount(), 2) << "both air without regions";
+    }
+    // Regions that differ: the region container is the block's one item,
+    // never wrapped again, with the filler of the configuration.
+    ConfigureBlock2(QStringLiteral("\"RegionCount\":2,\"ContainerFiller\":\"F\",\"ContainerTitle\":\"Regional\""));
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    const TRef<IPlaylist> playlist = scheduler.GetAdBlock(2, fSlot);
+    ASSERT_EQ(playlist->GetCount(), 1);
+    const TRef<IAdRegionContainerPlaylistItem> regional =
+        Query<IAdRegionContainerPlaylistItem>(playlist->GetItem(0).Get());
+    ASSERT_TRUE(regional);
+    EXPECT_FALSE(Supports<IAdContainerPlaylistItem>(playlist->GetItem(0).Get()));
+    EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Regional"));
+    EXPECT_TRUE(Titles(*regional->GetContent(1)).isEmpty()) << "s1 has no regions, s2 airs in region 2 only";
+    EXPECT_EQ(Titles(*regional->GetContent(2)), QStringList{"s2"});
+    ASSERT_TRUE(regional->GetFiller());
+    EXPECT_EQ(regional->GetFiller()->GetTitle(), QStringLiteral("Filler"));
 }
 
 namespace {
