@@ -2,7 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
-#include "DB/DBSchedulingTemplateIntf.h"
+#include "DB/Templates/DBSchedulingTemplateIntf.h"
 #include "DB/SQLConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"

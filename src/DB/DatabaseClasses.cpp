@@ -1,9 +1,9 @@
 #include "DB/DatabaseClasses.h"
 
 #include "DB/DBImportSettings.h"
-#include "DB/DBMusicTemplate.h"
+#include "DB/Templates/DBMusicTemplate.h"
 #include "DB/DBSmartFolderConfig.h"
-#include "DB/DBTransitionTemplate.h"
+#include "DB/Templates/DBTransitionTemplate.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Templates/DBTemplate.h"
 

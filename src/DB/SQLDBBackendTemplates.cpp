@@ -11,7 +11,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBExceptions.h"
 #include "DB/DBPermissionsIntf.h"
-#include "DB/DBSchedulingTemplateIntf.h"
+#include "DB/Templates/DBSchedulingTemplateIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"

@@ -1,8 +1,8 @@
 // Music templates, their blocks and entries, transition rules and
 // transition templates in their XML and JSON forms.
 
-#include "DB/DBMusicTemplate.h"
-#include "DB/DBTransitionTemplate.h"
+#include "DB/Templates/DBMusicTemplate.h"
+#include "DB/Templates/DBTransitionTemplate.h"
 
 #include "Classes/Objects/Module.h"
 #include "DB/DatabaseClasses.h"

@@ -1,4 +1,4 @@
-// The template routes of music and transition templates on SQLite,
+// The template routes of hour, music and transition templates on SQLite,
 // PostgreSQL and MariaDB: listing, storing and reading templates, their
 // assignment to sub-playlists, and a kind whose class is not registered.
 
@@ -6,8 +6,10 @@
 
 #include "Classes/Objects/Module.h"
 #include "DB/DBExceptions.h"
-#include "DB/DBMusicTemplate.h"
-#include "DB/DBTransitionTemplate.h"
+#include "DB/Templates/DBMusicTemplate.h"
+#include "DB/Templates/DBTemplate.h"
+#include "DB/Templates/DBTemplateItems.h"
+#include "DB/Templates/DBTransitionTemplate.h"
 #include "DB/DatabaseClasses.h"
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/PersistentStorage.h"
@@ -27,16 +29,18 @@ struct TKind
     const char* Root;
 };
 
-const TKind cKinds[] = {{"music", "musictemplates", "musictemplate_assignment", "TDBMusicTemplate"},
+const TKind cKinds[] = {{"hour", "templates", "template_assignment", "DBTemplate"},
+                        {"music", "musictemplates", "musictemplate_assignment", "TDBMusicTemplate"},
                         {"transitions", "transitiontemplates", "transitiontemplate_assignment", "TDBTransitionTemplate"}};
 
 class SQLDBBackendTemplatesTest : public ::testing::TestWithParam<TTestEngine>
 {
 protected:
-    SQLDBBackendTemplatesTest()
+    explicit SQLDBBackendTemplatesTest(bool iWithHourTemplates = true)
     {
         for (const TClass templateClass : DatabaseClasses())
-            ProvideClass(fLibrary.Environment().Instance().GetFactory(), templateClass, 0);
+            if (iWithHourTemplates || templateClass != ClassOf<TDBTemplate>())
+                ProvideClass(fLibrary.Environment().Instance().GetFactory(), templateClass, 0);
     }
 
     static QString Path(const TKind& iKind, const QString& iRest)
@@ -67,6 +71,16 @@ protected:
     TRef<IPersistentObject> TemplateDocument(const TKind& iKind, const QString& iName)
     {
         IInstanceData* instance = &fLibrary.Environment().Instance();
+        if (QLatin1String(iKind.Word) == QLatin1String("hour")) {
+            const TRef<TDBTemplate> hour = MakeInstanceObject<TDBTemplate>(instance);
+            hour->SetName(iName);
+            hour->SetDescription(QStringLiteral("about ") + iName);
+            hour->SetPostprocessingScript(QStringLiteral("after.kvs"));
+            const TRef<TRandomDBTemplateItem> random = MakeInstanceObject<TRandomDBTemplateItem>(instance);
+            random->SetFolder(QStringLiteral("9"));
+            hour->Add(random.Get());
+            return hour->Save(0);
+        }
         if (QLatin1String(iKind.Word) == QLatin1String("music")) {
             const TRef<TDBMusicTemplate> music = MakeInstanceObject<TDBMusicTemplate>(instance);
             music->SetName(iName);
@@ -92,7 +106,9 @@ protected:
     {
         IInstanceData* instance = &fLibrary.Environment().Instance();
         TRef<ISerializable> object;
-        if (QLatin1String(iKind.Word) == QLatin1String("music"))
+        if (QLatin1String(iKind.Word) == QLatin1String("hour"))
+            object = TRef<ISerializable>(MakeInstanceObject<TDBTemplate>(instance).Get());
+        else if (QLatin1String(iKind.Word) == QLatin1String("music"))
             object = TRef<ISerializable>(MakeInstanceObject<TDBMusicTemplate>(instance).Get());
         else
             object = TRef<ISerializable>(MakeInstanceObject<TDBTransitionTemplate>(instance).Get());
@@ -270,7 +286,14 @@ TEST_P(SQLDBBackendTemplatesTest, AssignmentsBySubPlaylistDayAndHour)
 
 // The hour templates' class comes from its own module: without it the
 // routes that need a template object fail, and nothing is stored.
-TEST_P(SQLDBBackendTemplatesTest, AKindWithoutItsClassFailsCleanly)
+// The factory without the hour template class.
+class SQLDBBackendTemplatesWithoutHourClassTest : public SQLDBBackendTemplatesTest
+{
+protected:
+    SQLDBBackendTemplatesWithoutHourClassTest() : SQLDBBackendTemplatesTest(false) {}
+};
+
+TEST_P(SQLDBBackendTemplatesWithoutHourClassTest, AKindWithoutItsClassFailsCleanly)
 {
     EXPECT_EQ(Send("GET", QStringLiteral("/templates/hour/items"))->AsArray()->GetCount(), 0);
     const TRef<IPersistentObject> document = CreatePersistentObject();
@@ -286,6 +309,8 @@ TEST_P(SQLDBBackendTemplatesTest, AKindWithoutItsClassFailsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SQLDBBackendTemplatesTest, ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB),
+                         TTestEngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, SQLDBBackendTemplatesWithoutHourClassTest, ::testing::Values(cTestSQLite),
                          TTestEngineName());
 
 } // namespace

@@ -66,7 +66,7 @@ void TDBTemplateItemMetadata::DoEndUpdate()
 // ---- TDBTemplate ----
 
 KV_DEFINE_CLASS(TDBTemplate, [](TClassInfoBuilder<TDBTemplate>& b) {
-    b.Implements<IDBTemplate, ISerializableList>();
+    b.Implements<IDBTemplate, ISerializableList, IDBSchedulingTemplate>();
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("DBTemplate")));
     b.Attribute(ListGUIDAttribute(IDBTemplate::InterfaceID()));
     b.Attribute(ItemGUIDAttribute(IDBTemplateItem::InterfaceID()));

@@ -16,6 +16,7 @@
 #include "Classes/Lists/SerializableList.h"
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DBTypes.h"
+#include "DB/Templates/DBSchedulingTemplateIntf.h"
 #include "Foundation/ColorTools.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
@@ -341,17 +342,12 @@ protected:
     ~IDBTemplateItemMetadata() override = default;
 };
 
-class IDBTemplate : public virtual ISerializableList
+// ID (the database row's, never stored in the document), name and
+// description come from IDBSchedulingTemplate.
+class IDBTemplate : public virtual ISerializableList, public virtual IDBSchedulingTemplate
 {
     KV_INTERFACE_ID("{F4E9B3A7-1C62-4D8E-9B05-6A3D2C7E1F98}")
 public:
-    // The database row's ID; never stored in the document.
-    virtual QString GetID() const = 0;
-    virtual void SetID(const QString& iValue) = 0;
-    virtual QString GetName() const = 0;
-    virtual void SetName(const QString& iValue) = 0;
-    virtual QString GetDescription() const = 0;
-    virtual void SetDescription(const QString& iValue) = 0;
     // Run by the generator over the finished playlist when not empty.
     virtual QString GetPostprocessingScript() const = 0;
     virtual void SetPostprocessingScript(const QString& iValue) = 0;

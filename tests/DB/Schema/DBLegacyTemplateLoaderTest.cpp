@@ -1,13 +1,11 @@
 // The conversion of the hour templates of schemas before 17 while the
 // upgrade passes step 17: each old template becomes the hour template
-// class's XML, made by the instance's factory. A small hour template class
-// of the same stored form stands in for the scheduler's here.
+// class's XML, made by the instance's factory.
 
 #include "DB/DBLegacyTemplateLoader.h"
 
-#include "Classes/Lists/SerializableList.h"
-#include "Classes/Persistence/SerializableObject.h"
-#include "DB/DBSchedulingTemplateIntf.h"
+#include "DB/Templates/DBSchedulingTemplateIntf.h"
+#include "DB/Templates/DBTemplate.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "DB/DBSchemaVersion.h"
@@ -15,79 +13,9 @@
 #include "DB/Support/TestDBEnvironment.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/Exceptions.h"
-#include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 
 #include <gtest/gtest.h>
-
-class IStandInHourTemplateItem : public virtual ISerializable
-{
-    KV_INTERFACE_ID("{6ED91CB5-DA0B-4FBA-8592-2717633A5922}")
-protected:
-    ~IStandInHourTemplateItem() override = default;
-};
-
-// A random pick: class "Random", element "DBTemplateItem".
-class TStandInRandomTemplateItem final : public TSerializableObject, public virtual IStandInHourTemplateItem
-{
-    KV_CLASS(TStandInRandomTemplateItem, TSerializableObject)
-
-public:
-    explicit TStandInRandomTemplateItem(IInstanceData* iInstance)
-        : TSerializableObject(iInstance), fAttributes(MakeRef<TStringsAdapter>())
-    {
-    }
-
-private:
-    ~TStandInRandomTemplateItem() override = default;
-    QString fFolder;
-    TPlaylistItemType fItemType = pitUnknown;
-    TRef<IStrings> fAttributes;
-};
-
-KV_DEFINE_CLASS(TStandInRandomTemplateItem, [](TClassInfoBuilder<TStandInRandomTemplateItem>& b) {
-    b.Implements<IStandInHourTemplateItem>();
-    b.Attribute(ClassIDAttribute(QStringLiteral("Random")));
-    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("DBTemplateItem")));
-    using C = TStandInRandomTemplateItem;
-    b.Field("fFolder", &C::fFolder, PersistentStringAttribute(QStringLiteral("Folder"), QString(), true));
-    b.Field("fItemType", &C::fItemType, PersistentEnumAttribute(QStringLiteral("ItemType"), QStringLiteral("Unknown"), true));
-    b.Field("fAttributes", &C::fAttributes,
-            PersistentStringsMapAttribute(QStringLiteral("Attributes"), QStringLiteral("Item"), QStringLiteral("Name"),
-                                          QStringLiteral("Value"), false));
-})
-
-// The hour template: class ID "TDBTemplate", element "DBTemplate".
-class TStandInHourTemplate final : public TSerializableList, public virtual IDBSchedulingTemplate
-{
-    KV_CLASS(TStandInHourTemplate, TSerializableList)
-
-public:
-    explicit TStandInHourTemplate(IInstanceData* iInstance) : TSerializableList(iInstance, true) {}
-
-    QString GetID() const override { return LockedRead(fID); }
-    void SetID(const QString& iValue) override { LockedWrite(fID, iValue); }
-    QString GetName() const override { return LockedRead(fName); }
-    void SetName(const QString& iValue) override { LockedWrite(fName, iValue); }
-    QString GetDescription() const override { return LockedRead(fDescription); }
-    void SetDescription(const QString& iValue) override { LockedWrite(fDescription, iValue); }
-
-private:
-    ~TStandInHourTemplate() override = default;
-    QString fID;
-    QString fName;
-    QString fDescription;
-};
-
-KV_DEFINE_CLASS(TStandInHourTemplate, [](TClassInfoBuilder<TStandInHourTemplate>& b) {
-    b.Implements<IDBSchedulingTemplate>();
-    b.Attribute(ClassIDAttribute(QStringLiteral("TDBTemplate")));
-    b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("DBTemplate")));
-    b.Attribute(ItemGUIDAttribute(IStandInHourTemplateItem::InterfaceID()));
-    using C = TStandInHourTemplate;
-    b.Field("fName", &C::fName, PersistentStringAttribute(QStringLiteral("Name"), QString(), true));
-    b.Field("fDescription", &C::fDescription, PersistentStringAttribute(QStringLiteral("Description"), QString(), true));
-})
 
 namespace {
 
@@ -143,10 +71,7 @@ protected:
 
 TEST_P(DBLegacyTemplateLoaderTest, OldTemplatesBecomeRandomPicksOfTheHourTemplateClass)
 {
-    fEnvironment.Factory().RegisterClass(IStandInHourTemplateItem::InterfaceID(),
-                                         TInstanceObject::CreateAdapter(ClassOf<TStandInRandomTemplateItem>()), 0);
-    fEnvironment.Factory().RegisterClass(IDBSchedulingTemplate::InterfaceID(),
-                                         TInstanceObject::CreateAdapter(ClassOf<TStandInHourTemplate>()), 0);
+    RegisterDBTemplateClasses(fEnvironment.Factory());
     const TRef<TDBLegacyTemplateLoader> loader = MakeRef<TDBLegacyTemplateLoader>(&fEnvironment.Instance());
     try {
         loader->LoadLegacyTemplateXML(*fConnection, 77);
@@ -158,14 +83,14 @@ TEST_P(DBLegacyTemplateLoaderTest, OldTemplatesBecomeRandomPicksOfTheHourTemplat
     ASSERT_TRUE(Upgrade(TRef<IDBLegacyTemplateLoader>(loader.Get())));
     EXPECT_EQ(GetSchemaVersion(*fConnection), 25);
     // "File" is no item type: any type.
-    EXPECT_EQ(XMLOf(1), QStringLiteral("<DBTemplate Name=\"Morning\" Description=\"Weekdays\">"
+    EXPECT_EQ(XMLOf(1), QStringLiteral("<DBTemplate Name=\"Morning\" Description=\"Weekdays\" Options=\"-\">"
                                        "<DBTemplateItem Class=\"Random\" Folder=\"1\"/></DBTemplate>"));
-    EXPECT_EQ(XMLOf(2), QStringLiteral("<DBTemplate Name=\"Evening\" Description=\"With &lt;rules&gt; &amp; more\">"
+    EXPECT_EQ(XMLOf(2), QStringLiteral("<DBTemplate Name=\"Evening\" Description=\"With &lt;rules&gt; &amp; more\" Options=\"-\">"
                                        "<DBTemplateItem Class=\"Random\" Folder=\"7\" ItemType=\"Music\"><Attributes>"
                                        "<Item><Name>Genre</Name><Value>Pop</Value></Item>"
                                        "<Item><Name>Mood</Name><Value>happy</Value></Item></Attributes></DBTemplateItem>"
                                        "<DBTemplateItem Class=\"Random\"/></DBTemplate>"));
-    EXPECT_EQ(XMLOf(3), QStringLiteral("<DBTemplate Name=\"Empty\"/>"));
+    EXPECT_EQ(XMLOf(3), QStringLiteral("<DBTemplate Name=\"Empty\" Options=\"-\"/>"));
 }
 
 TEST_P(DBLegacyTemplateLoaderTest, WithoutTheHourTemplateClassStep17ChangesNothing)

@@ -9,7 +9,7 @@
 // configurations, rule list and their entries share the template's lock.
 
 #include "Classes/Lists/SerializableList.h"
-#include "DB/DBSchedulingTemplateIntf.h"
+#include "DB/Templates/DBSchedulingTemplateIntf.h"
 #include "DB/DBTypes.h"
 #include "Foundation/PlaylistItemTypes.h"
 

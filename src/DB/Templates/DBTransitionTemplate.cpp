@@ -1,4 +1,4 @@
-#include "DB/DBTransitionTemplate.h"
+#include "DB/Templates/DBTransitionTemplate.h"
 
 #include "Foundation/KestrovaAttributes.h"
 

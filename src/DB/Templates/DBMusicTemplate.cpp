@@ -1,7 +1,7 @@
-#include "DB/DBMusicTemplate.h"
+#include "DB/Templates/DBMusicTemplate.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "DB/DBTransitionTemplate.h"
+#include "DB/Templates/DBTransitionTemplate.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"

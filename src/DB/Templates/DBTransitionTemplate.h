@@ -10,7 +10,7 @@
 
 #include "Classes/Lists/SerializableList.h"
 #include "Classes/Persistence/SerializableObject.h"
-#include "DB/DBMusicTemplateIntf.h"
+#include "DB/Templates/DBMusicTemplateIntf.h"
 
 class TDBTransitionRule : public TSerializableObject, public virtual IDBTransitionRule
 {

@@ -17,7 +17,7 @@
 
 #include "Classes/Lists/SerializableList.h"
 #include "Classes/Persistence/SerializableObject.h"
-#include "DB/DBMusicTemplateIntf.h"
+#include "DB/Templates/DBMusicTemplateIntf.h"
 
 #include <array>
 
