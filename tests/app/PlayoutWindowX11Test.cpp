@@ -120,8 +120,9 @@ protected:
     }
     // Asks iWindow to close, as a window manager does, until iDone (a click
     // that went unseen is repeated, as a user would; a window that asks or
-    // closes already ignores the repeats).
-    bool CloseUntil(const QString& iWindow, const std::function<bool()>& iDone) const
+    // closes already ignores the repeats). When nothing comes of it, the
+    // failure says what the X server and the program show.
+    bool CloseUntil(const QString& iWindow, const std::function<bool()>& iDone)
     {
         QDeadlineTimer deadline(cTimeout);
         while (!deadline.hasExpired()) {
@@ -133,16 +134,47 @@ protected:
                 else
                     QThread::msleep(100);
         }
+        ADD_FAILURE() << "closing window " << iWindow.toStdString() << " showed nothing\n" << Diagnosis().toStdString();
         return false;
     }
-    // The playing playlist changed: its save question gets No, until the password prompt shows.
-    void AnswerSaveQuestions() const
+    // The windows of the test server (with "visible" for mapped ones), the
+    // program's state and output, the end of its log and, where gdb is
+    // there, its threads' stacks.
+    QString Diagnosis()
+    {
+        QString text = QStringLiteral("windows:\n");
+        const QStringList visible = FindWindows(QStringLiteral("."), 0);
+        const QStringList all = QString::fromUtf8(XDoTool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")}).Output)
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& id : all)
+            text += QStringLiteral("  %1 \"%2\"%3\n")
+                        .arg(id, QString::fromUtf8(XDoTool({QStringLiteral("getwindowname"), id}).Output).trimmed(),
+                             visible.contains(id) ? QStringLiteral(" visible") : QString());
+        text += fPlayout.state() == QProcess::Running ? QStringLiteral("program running\n") : QStringLiteral("program ended\n");
+        while (fPlayout.waitForReadyRead(500))
+            fOutput += QString::fromUtf8(fPlayout.readAll());
+        text += QStringLiteral("output:\n") + fOutput + QStringLiteral("log (end):\n") + LogText().right(4000);
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (!gdb.isEmpty() && fPlayout.state() == QProcess::Running) {
+            const TProcessResult stacks =
+                RunExternal(gdb, {QStringLiteral("-p"), QString::number(fPlayout.processId()), QStringLiteral("-batch"),
+                                  QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")},
+                            {}, 120000);
+            text += QStringLiteral("\nstacks:\n") + QString::fromUtf8(stacks.Output);
+        }
+        return text;
+    }
+    // The playing playlist changed: its save question gets No, until the
+    // password prompt shows. iAnswered, the close question just answered,
+    // may still be on the screen for a moment and gets no second key.
+    void AnswerSaveQuestions(const QString& iAnswered) const
     {
         QDeadlineTimer deadline(cTimeout);
         while (!deadline.hasExpired() && !Shown(QStringLiteral("^Enter Password$"))) {
-            const QStringList question = FindWindows(QStringLiteral("^Kestrova$"), 0);
-            if (!question.isEmpty())
-                TypeInto(question.front(), {}, QStringLiteral("n"));
+            QStringList questions = FindWindows(QStringLiteral("^Kestrova$"), 0);
+            questions.removeAll(iAnswered);
+            if (!questions.isEmpty())
+                TypeInto(questions.front(), {}, QStringLiteral("n"));
             QThread::msleep(200);
         }
     }
@@ -271,14 +303,10 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
     EXPECT_EQ(fPlayout.exitCode(), 0) << fOutput.toStdString();
 }
 
-// On a test X server without a window manager, a WM_DELETE_WINDOW sent by
-// the test sometimes does not reach the window while the machine is busy, so
-// this test runs only when asked for (KESTROVA_X11_CLOSE_TESTS=1); the same
-// close question and password loop run offscreen in MainWindowTests.
+// The same close question and password loop run offscreen in MainWindowTests;
+// here the program itself is closed as a window manager does it.
 TEST_F(PlayoutWindowX11Test, ClosingWhileAPlayerPlaysAsksAndTheShutdownPasswordIsChecked)
 {
-    if (qEnvironmentVariableIsEmpty("KESTROVA_X11_CLOSE_TESTS"))
-        GTEST_SKIP() << "set KESTROVA_X11_CLOSE_TESTS=1 to run it";
     const QString tone = fRoot.filePath(QStringLiteral("tone.wav"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
                                                         QStringLiteral("-c"), QStringLiteral("2"), tone,
@@ -310,7 +338,7 @@ TEST_F(PlayoutWindowX11Test, ClosingWhileAPlayerPlaysAsksAndTheShutdownPasswordI
     question = FindWindows(QStringLiteral("^Kestrova$"));
     ASSERT_EQ(question.size(), 1);
     TypeInto(question.front(), {}, QStringLiteral("y"));
-    AnswerSaveQuestions();
+    AnswerSaveQuestions(question.front());
     int errors = 0;
     for (const QString& wrong : {QStringLiteral("wrong"), QStringLiteral("Open sesame")}) {
         const QStringList prompt = FindWindows(QStringLiteral("^Enter Password$"));
@@ -335,7 +363,7 @@ TEST_F(PlayoutWindowX11Test, ClosingWhileAPlayerPlaysAsksAndTheShutdownPasswordI
     question = FindWindows(QStringLiteral("^Kestrova$"));
     ASSERT_EQ(question.size(), 1);
     TypeInto(question.front(), {}, QStringLiteral("y"));
-    AnswerSaveQuestions();
+    AnswerSaveQuestions(question.front());
     prompt = FindWindows(QStringLiteral("^Enter Password$"));
     ASSERT_EQ(prompt.size(), 1);
     TypeInto(prompt.front(), QStringLiteral("open sesame"));

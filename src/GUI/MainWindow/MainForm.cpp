@@ -256,6 +256,8 @@ TMainForm::~TMainForm()
     for (TPlaybackForm* form : fPlaybackForms)
         delete form;
     fPlaybackForms.clear();
+    // The screen objects in it go with it; the separate ones are children.
+    fToolWindowForms.clear();
     delete fToolsForm;
     fToolsForm = nullptr;
 }
@@ -326,8 +328,7 @@ void TMainForm::Build()
         fProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
         PlaceProgressPanel(fProgressPanel);
     }
-    // Not built yet: the browser host and the mix editor; screen objects
-    // for the tools window wait for it, so its button stays hidden.
+    // Not built yet: the browser host and the mix editor.
     fToolsForm = new TMainToolsForm(this, nullptr, fInstance);
     CreateScreenObjects();
 
@@ -671,15 +672,16 @@ void TMainForm::UpdateActions()
     edit->setVisible(mayEdit);
     edit->setEnabled(mayEdit && hasFocusedItem);
     // Not built yet: the insert dialogs, the event scheduler, the mix
-    // editor, voice tracking, the browser and the tools window's objects.
+    // editor, voice tracking and the browser.
     ToolbarAction(mtbInsert)->setVisible(false);
     ToolbarAction(mtbEvents)->setVisible(bool(MainFormWindowOpener(mfwEventScheduler)) && fEngine && fEngine->GetEventList());
     ToolbarAction(mtbMixEditor)->setVisible(bool(MainFormWindowOpener(mfwMixEditor)));
     ToolbarAction(mtbVoiceTracking)->setVisible(bool(MainFormWindowOpener(mfwVoiceTracking)));
     ToolbarAction(mtbBrowser)->setVisible(bool(MainFormWindowOpener(mfwBrowser)) &&
                                           fSettings.BrowserOptions.Contains(boToolbarButton));
-    ToolbarAction(mtbTools)->setVisible(!fToolsMenu->isEmpty());
-    ToolbarAction(mtbSeparator3)->setVisible(!fToolsMenu->isEmpty());
+    const bool tools = fItemsInToolsForm > 0 || !fToolsMenu->isEmpty();
+    ToolbarAction(mtbTools)->setVisible(tools);
+    ToolbarAction(mtbSeparator3)->setVisible(tools);
     ToolbarAction(mtbSeparator2)->setVisible(ToolbarAction(mtbActions)->isVisible() || cartwall->isVisible() ||
                                              ToolbarAction(mtbEvents)->isVisible());
     for (auto& [window, action] : fWindowActions)
@@ -941,6 +943,7 @@ void TMainForm::CreateScreenObjects()
     const TRef<TToolWindowList> list = LoadToolWindowList(fInstance);
     for (const TScreenObjectForm& entry : CreateScreenObjectForms(*list, this, nullptr)) {
         TBaseToolWindowForm* form = entry.Form;
+        fToolWindowForms.push_back(form);
         // A screen object's request opens the Control Panel at its page.
         form->SetOnRunControlPanel([this](QWidget*, const QString& iPage) {
             fRequestedControlPanelPage = iPage;
@@ -950,14 +953,55 @@ void TMainForm::CreateScreenObjects()
         const TToolWindowPlacement placement = form->GetPlacement();
         if (placement == twcBrowserTop || placement == twcBrowserBottom) {
             PlaceToolWindowForm(entry.Index, form, placement);
-        } else if (placement == twcSeparateWindow || placement == twcSeparateWindowTop) {
-            form->setWindowFlags(Qt::Tool | (placement == twcSeparateWindowTop ? Qt::WindowStaysOnTopHint : Qt::Widget));
-            form->show();
+        } else if (TMainToolsForm::IsToolsWindowPlacement(placement)) {
+            fToolsForm->AddToolWindowForm(form);
+            ++fItemsInToolsForm;
         } else {
-            // The tools window does not take screen objects yet.
-            delete form;
+            form->setWindowFlags(Qt::Tool | (placement == twcSeparateWindowTop ? Qt::WindowStaysOnTopHint : Qt::Widget));
+            QAction* show = fToolsMenu->addAction(form->GetCaption().replace(u'&', QStringLiteral("&&")));
+            show->setObjectName(QStringLiteral("acShow") + form->GetAlternativeID());
+            const QPointer<TBaseToolWindowForm> target(form);
+            connect(show, &QAction::triggered, this, [target] {
+                if (!target)
+                    return;
+                target->show();
+                target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
+                target->raise();
+                target->activateWindow();
+            });
+            // The captions follow the screen objects' own when the menu opens.
+            connect(fToolsMenu, &QMenu::aboutToShow, show, [show, target] {
+                if (target)
+                    show->setText(target->GetCaption().replace(u'&', QStringLiteral("&&")));
+            });
         }
+        form->show();
     }
+    // The Tools button shows the tools window when it holds screen objects
+    // (its arrow drops the menu down when there are separate ones too);
+    // with separate ones only it drops the menu down; with neither it is
+    // hidden (UpdateActions).
+    if (fItemsInToolsForm > 0)
+        fToolsForm->resize(fToolsForm->width(), fToolsForm->ItemsHeight());
+    QAction* tools = ToolbarAction(mtbTools);
+    auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(tools));
+    if (fItemsInToolsForm > 0) {
+        connect(tools, &QAction::triggered, this, [this] { ShowToolsWindow(); });
+        if (fToolsMenu->isEmpty())
+            tools->setMenu(nullptr);
+        else if (button)
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void TMainForm::ShowToolsWindow()
+{
+    if (!fToolsForm || fToolsForm->ItemCount() == 0)
+        return;
+    fToolsForm->show();
+    fToolsForm->setWindowState(fToolsForm->windowState() & ~Qt::WindowMinimized);
+    fToolsForm->raise();
+    fToolsForm->activateWindow();
 }
 
 void TMainForm::FirstShow()

@@ -52,6 +52,7 @@ class TOrdinaryPlayerForm;
 class TPlaybackForm;
 class TPlaybackTreeView;
 class TProgressPanel;
+class TBaseToolWindowForm;
 
 class TMainForm;
 using TMainFormWindowOpener = std::function<void(TMainForm& iForm)>;
@@ -142,6 +143,13 @@ public:
     TCartwallForm* CartwallForm() const { return fCartwallForm; }
     TProgressPanel* ProgressPanel() const { return fProgressPanel; }
     TMainToolsForm* ToolsForm() const { return fToolsForm; }
+    // The screen objects' windows, in list order (those that could be made).
+    const std::vector<TBaseToolWindowForm*>& ToolWindowForms() const { return fToolWindowForms; }
+    // The Tools button's drop-down: one entry per separate screen object.
+    QMenu* ToolsMenu() const { return fToolsMenu; }
+    // The tools window restored and in front (what the Tools button does
+    // when the window holds screen objects).
+    void ShowToolsWindow();
     QToolBar* Toolbar() const { return fToolbar; }
     QAction* ToolbarAction(TMainToolbarButton iButton) const;
     QMenu* NewMenu() const { return fNewMenu; }
@@ -214,7 +222,8 @@ private:
     void CreatePlaylistMenus();
     void CreateStatusBar();
     void CreateCartwall();
-    // The screen objects beside the browser and in windows of their own.
+    // The screen objects beside the browser, in the tools window and in
+    // windows of their own; then the Tools button.
     void CreateScreenObjects();
     void ApplySkin();
     void FirstShow();
@@ -262,6 +271,8 @@ private:
     TCartwallForm* fCartwallForm = nullptr;
     TProgressPanel* fProgressPanel = nullptr;
     TMainToolsForm* fToolsForm = nullptr;
+    std::vector<TBaseToolWindowForm*> fToolWindowForms;
+    int fItemsInToolsForm = 0;
     QSystemTrayIcon* fTrayIcon = nullptr;
     QTimer* fClockTimer = nullptr;
     QTimer* fActionTimer = nullptr;

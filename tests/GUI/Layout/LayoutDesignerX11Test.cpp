@@ -134,7 +134,9 @@ bool SendDeleteWindow(const QByteArray& iDisplay, unsigned long iWindow)
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display, iWindow, False, NoEventMask, &event) != 0;
-    XFlush(display);
+    // A round trip, not a flush: a send only flushed before the display is
+    // closed does not always reach the window.
+    XSync(display, False);
     XCloseDisplay(display);
     return sent;
 }

@@ -1,11 +1,16 @@
 #include "GUI/MainWindow/AutoMainForm.h"
 
 #include "Classes/Fakes/FakePlayout.h"
+#include "Classes/Objects/Module.h"
+#include "Foundation/FileTools.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/GUITestSupport.h"
+#include "GUI/MainWindow/MainToolsForm.h"
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
+#include "GUI/Windows/BaseToolWindowConfigObject.h"
+#include "GUI/Windows/BaseToolWindowForm.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include <QAction>
@@ -15,8 +20,37 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+// A screen object 40 pixels high.
+class TToolsTestScreenObjectForm : public TBaseToolWindowForm
+{
+    KV_CLASS(TToolsTestScreenObjectForm, TBaseToolWindowForm)
+
+public:
+    using TBaseToolWindowForm::TBaseToolWindowForm;
+    int GetPreferredHeight() const override { return 40; }
+};
+
+KV_DEFINE_CLASS(TToolsTestScreenObjectForm, [](TClassInfoBuilder<TToolsTestScreenObjectForm>& b) {
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Test meter")));
+})
+
+class TToolsTestScreenObject : public TBaseToolWindowConfigObject
+{
+    KV_CLASS(TToolsTestScreenObject, TBaseToolWindowConfigObject)
+
+public:
+    using TBaseToolWindowConfigObject::TBaseToolWindowConfigObject;
+};
+
+KV_DEFINE_CLASS(TToolsTestScreenObject, [](TClassInfoBuilder<TToolsTestScreenObject>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestMeter")));
+    b.Attribute(FormClassAttribute(ClassOf<TToolsTestScreenObjectForm>()));
+})
 
 namespace {
 
@@ -206,6 +240,24 @@ protected:
         return *fForm;
     }
 
+    // Screen objects of the test class, each a placement key and further key lines.
+    void WriteScreenObjects(const QList<QPair<QString, QString>>& iObjects)
+    {
+        ProvideClass(fInstance.GetFactory(), ClassOf<TToolsTestScreenObject>(), 0);
+        QString text;
+        for (int index = 0; index < iObjects.size(); ++index) {
+            text += QStringLiteral("[ScreenObject%1]\r\nType=TestMeter\r\nPosition=%2\r\n").arg(index).arg(iObjects[index].first);
+            if (!iObjects[index].second.isEmpty())
+                text += iObjects[index].second + QStringLiteral("\r\n");
+        }
+        WriteFileBytes(fRootFolder.filePath(QStringLiteral("screenobjects.ini")), text.toUtf8());
+        fConfig->ReleaseAllFiles();
+    }
+    QToolButton* ToolsButton() const
+    {
+        return qobject_cast<QToolButton*>(fForm->Toolbar()->widgetForAction(fForm->ToolbarAction(mtbTools)));
+    }
+
     // A tone in the playlist, loaded into player 1 by the playlist and started.
     bool StartPlaying(TPlaybackControl& iControl)
     {
@@ -294,6 +346,126 @@ TEST_F(MainFormTest, MenusFollowTheNumberOfPlaylists)
     // The windows of other parts stay hidden until their opener is registered.
     EXPECT_FALSE(one.WindowAction(mfwControlPanel)->isVisible());
     EXPECT_FALSE(one.WindowAction(mfwAbout)->isVisible());
+}
+
+TEST_F(MainFormTest, ToolsWindowPlacementsAreArrangedInTheToolsWindowAndSizeIt)
+{
+    WriteScreenObjects({{QStringLiteral("ToolsWindowTop"), {}},
+                        {QStringLiteral("ToolsWindowBottom"), {}},
+                        {QStringLiteral("ToolsWindowLeft"), {}},
+                        {QStringLiteral("ToolsWindowRight"), {}},
+                        {QStringLiteral("ToolsWindowFill"), {}},
+                        {QStringLiteral("ToolsWindowTop"), {}},
+                        {QStringLiteral("SeparateWindow"), {}},
+                        {QStringLiteral("BrowserTop"), {}}});
+    TAutoMainForm& form = MakeForm({1});
+    TMainToolsForm* tools = form.ToolsForm();
+    const std::vector<TBaseToolWindowForm*>& objects = form.ToolWindowForms();
+    ASSERT_EQ(objects.size(), 8u) << "every screen object is made, none is thrown away";
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ(objects[std::size_t(index)]->parentWidget(), tools) << index;
+    EXPECT_EQ(tools->ItemCount(), 6);
+    EXPECT_TRUE(objects[6]->isWindow());
+    EXPECT_EQ(objects[7]->parentWidget(), form.RightPanel());
+    // Each item: its preferred height and 3 pixels above and below; + 4.
+    EXPECT_EQ(tools->height(), 6 * (40 + 2 * TMainToolsForm::cItemMargin) + TMainToolsForm::cExtraHeight);
+    EXPECT_FALSE(tools->isVisible()) << "until the Tools button";
+
+    // Tools shows the window; its arrow drops down the separate object's entry.
+    QAction* button = form.ToolbarAction(mtbTools);
+    EXPECT_TRUE(button->isVisible());
+    ASSERT_NE(ToolsButton(), nullptr);
+    EXPECT_EQ(ToolsButton()->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(Captions(form.ToolsMenu()), QStringList{QStringLiteral("Test meter")});
+    button->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(tools->isVisible());
+    for (int index = 0; index < 6; ++index)
+        EXPECT_TRUE(objects[std::size_t(index)]->isVisible()) << index;
+
+    const QRect top = objects[0]->geometry();
+    const QRect bottom = objects[1]->geometry();
+    const QRect left = objects[2]->geometry();
+    const QRect right = objects[3]->geometry();
+    const QRect fill = objects[4]->geometry();
+    const QRect secondTop = objects[5]->geometry();
+    const int margin = TMainToolsForm::cItemMargin;
+    EXPECT_EQ(top.topLeft(), QPoint(margin, margin));
+    EXPECT_EQ(top.height(), 40);
+    EXPECT_EQ(top.width(), tools->width() - 2 * margin);
+    EXPECT_EQ(secondTop.top(), top.bottom() + 1 + 2 * margin) << "top ones stack in list order";
+    EXPECT_EQ(bottom.bottom(), tools->height() - 1 - margin);
+    EXPECT_EQ(bottom.height(), 40);
+    EXPECT_EQ(left.left(), margin);
+    EXPECT_EQ(right.right(), tools->width() - 1 - margin);
+    EXPECT_EQ(left.top(), secondTop.bottom() + 1 + 2 * margin);
+    EXPECT_EQ(left.bottom(), bottom.top() - 1 - 2 * margin);
+    EXPECT_EQ(fill.left(), left.right() + 1 + 2 * margin) << "the middle one fills between left and right";
+    EXPECT_EQ(fill.right(), right.left() - 1 - 2 * margin);
+    EXPECT_EQ(fill.top(), left.top());
+    EXPECT_EQ(fill.bottom(), left.bottom());
+
+    // Closing only hides it; Tools brings it back.
+    tools->close();
+    EXPECT_FALSE(tools->isVisible());
+    button->trigger();
+    EXPECT_TRUE(tools->isVisible());
+}
+
+TEST_F(MainFormTest, SeparateScreenObjectsGetToolsMenuEntriesThatShowThem)
+{
+    WriteScreenObjects({{QStringLiteral("SeparateWindow"), QStringLiteral("CustomCaption=Studio & Talk")},
+                        {QStringLiteral("SeparateWindowTop"), {}},
+                        {QStringLiteral("ToolsWindowTop"), QStringLiteral("Enabled=off")}});
+    TAutoMainForm& form = MakeForm({1});
+    ASSERT_EQ(form.ToolWindowForms().size(), 2u) << "a disabled one is not made";
+    TBaseToolWindowForm* plain = form.ToolWindowForms()[0];
+    TBaseToolWindowForm* onTop = form.ToolWindowForms()[1];
+    EXPECT_TRUE(plain->isWindow());
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_EQ(plain->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(plain->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(onTop->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form.ToolsForm()->ItemCount(), 0);
+
+    // Only separate ones: the Tools button just drops the menu down.
+    EXPECT_TRUE(form.ToolbarAction(mtbTools)->isVisible());
+    ASSERT_NE(ToolsButton(), nullptr);
+    EXPECT_EQ(ToolsButton()->popupMode(), QToolButton::InstantPopup);
+    QMenu* menu = form.ToolsMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Studio && Talk")) << "an ampersand is no accelerator";
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Test meter"));
+
+    plain->close();
+    EXPECT_FALSE(plain->isVisible()) << "closing hides it";
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(plain->isVisible());
+
+    // The entries take the objects' captions again when the menu opens.
+    ASSERT_NE(onTop->ToolWindowObject(), nullptr);
+    onTop->ToolWindowObject()->SetCustomCaption(QStringLiteral("Clock"));
+    onTop->ApplyConfig();
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Clock"));
+}
+
+TEST_F(MainFormTest, ToolsWindowObjectsAloneMakeToolsAPlainButtonAndNoneHideIt)
+{
+    WriteScreenObjects({{QStringLiteral("ToolsWindowFill"), {}}});
+    TAutoMainForm& form = MakeForm({1});
+    EXPECT_TRUE(form.ToolbarAction(mtbTools)->isVisible());
+    EXPECT_EQ(form.ToolbarAction(mtbTools)->menu(), nullptr);
+    form.ToolbarAction(mtbTools)->trigger();
+    EXPECT_TRUE(form.ToolsForm()->isVisible());
+
+    fForm.reset();
+    WriteScreenObjects({});
+    TAutoMainForm& bare = MakeForm({1});
+    EXPECT_FALSE(bare.ToolbarAction(mtbTools)->isVisible());
+    EXPECT_FALSE(bare.ToolbarAction(mtbSeparator3)->isVisible());
+    bare.ToolbarAction(mtbTools)->trigger();
+    EXPECT_FALSE(bare.ToolsForm()->isVisible()) << "an empty tools window is not shown";
 }
 
 TEST_F(MainFormTest, ThreePlaylistsGetNumberedMenus)

@@ -1,7 +1,8 @@
 // What the on-air window's tests on a test X server need beside xdotool:
 //   X11WindowTool grab <file.png>   the whole screen as a PNG
 //   X11WindowTool close <window>    asks the window to close, as a window
-//                                   manager does (WM_DELETE_WINDOW)
+//                                   manager does (WM_DELETE_WINDOW); returns
+//                                   once the server has passed it on
 
 #include <QGuiApplication>
 #include <QImage>
@@ -37,10 +38,19 @@ int Close(const char* iWindow)
     event.type = Atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
+    // Checked: the check is a round trip, so the server has handed the event
+    // on before the connection goes. A send that was only flushed before the
+    // disconnect did not reach the window in about every second close, and
+    // on a busy machine in many closes in a row.
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char*>(&event)));
+    const int result = error ? 1 : 0;
+    if (error)
+        std::fprintf(stderr, "X11WindowTool: the close of window %s failed (X error %d)\n", iWindow, int(error->error_code));
+    std::free(error);
     xcb_disconnect(connection);
-    return 0;
+    return result;
 }
 
 } // namespace
