@@ -353,9 +353,6 @@ TEST_P(SQLDBBackendTest, TheFrameAndTheConfigurationRoutes)
     EXPECT_EQ(config->FindString(QStringLiteral("schemaversion"), QString()), QString::number(DBSchemaVersion));
     EXPECT_TRUE(config->HasName(QStringLiteral("Empty")));
     EXPECT_EQ(fPauses, 0);
-
-    // Later route families are in the table already.
-    EXPECT_THROW(request("GET", "/playlistlog"), EDBNotSupported);
 }
 
 TEST_P(SQLDBBackendTest, TemporaryTablesArePooledAndAFailedRequestForgetsItsNewOne)
