@@ -330,6 +330,35 @@ protected:
     QTemporaryDir fRoot;
 };
 
+TEST_F(DBConnectionLocalTest, PlayedItemsBecomeRowsOfThePlayLog)
+{
+    fJournal.ServePlayLog = true;
+    const TRef<TBaseSQLDBConnection> connection = NewConnection();
+    connection->SetDefaultStation(QStringLiteral("1"));
+    connection->SetActiveSync();
+    const TRef<IPlaylistItem> own = Item(connection->GetUniqueID(), QStringLiteral("42"));
+    fEncoder->Listeners = 12;
+    Instance().SetNow(At(2027, 1, 2, 14, 5));
+    DeliverToConnection(*connection, Start(own, true, 7));
+    fEncoder->Listeners = 13;
+    DeliverToConnection(*connection, Stop(own, true, 7, 187.5));
+    DeliverToConnection(*connection, Start(Item(QStringLiteral("KestrovaDB:elsewhere"), QStringLiteral("43")), true, 8));
+
+    const TRef<ISQLResultSet> rows = fLibrary.Raw()
+                                         .PrepareStatement(QStringLiteral(
+                                             "SELECT item, station, uniqueid, duration, listeners_start, listeners_stop "
+                                             "FROM playlistlog"))
+                                         ->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetInt(1), 42);
+    EXPECT_EQ(rows->GetInt(2), 1);
+    EXPECT_EQ(rows->GetString(3), QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(rows->GetFloat(4), 187.5);
+    EXPECT_EQ(rows->GetInt(5), 12);
+    EXPECT_EQ(rows->GetInt(6), 13);
+    EXPECT_FALSE(rows->Next()) << "the other database's item is not logged";
+}
+
 TEST_F(DBConnectionLocalTest, PlaylistCacheKeepsTheComingHoursInThePlayoutOnly)
 {
     const TRef<TBaseSQLDBConnection> connection = NewConnection();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Library connections over the test databases whose play log requests are
-// recorded (and answered with nothing) instead of served, and whose hour
+// recorded (and answered with nothing, unless the journal asks to serve
+// them as well), and whose hour
 // playlists are empty playlists made on demand, so the connection's own
 // work is tested on each engine whatever the routes of those paths do.
 
@@ -47,6 +48,8 @@ struct TConnectionJournal
     QList<TDateTime> Slots;
     // The hour of day whose playlist cannot be read; -1: none.
     std::atomic<int> FailingHour{-1};
+    // Play log requests go on to the back end's own routes too.
+    std::atomic<bool> ServePlayLog{false};
 };
 
 class TRecordingBackend final : public TSQLDBBackend
@@ -72,6 +75,8 @@ protected:
             return TSQLDBBackend::DispatchRequest(ioContext);
         fJournal->Add(request.Method + u' ' + request.Document + u' ' + request.Station + u' ' +
                       (request.UploadDocument ? request.UploadDocument->AsJSon(false, false) : QString()));
+        if (fJournal->ServePlayLog)
+            return TSQLDBBackend::DispatchRequest(ioContext);
         ioContext.Reply = TRef<IPersistentStorage>(CreatePersistentNull().Get());
     }
 
