@@ -543,8 +543,9 @@ void TPlaybackControl::DynamicContentUpdated(int iIndex)
 
 IPlaybackControlItemMetadata* TPlaybackControl::MetadataAt(int iIndex) const
 {
-    // Every entry's metadata is made by CreateMetadata; the entry holds it.
-    return Query<IPlaybackControlItemMetadata>(DoGetEntry(iIndex).Metadata).Get();
+    // Every entry's metadata is made by CreateMetadata; the entry holds it,
+    // so the rules' walks over every entry take no reference.
+    return InterfaceQuery::Cast<IPlaybackControlItemMetadata>(DoGetEntry(iIndex).Metadata.Get());
 }
 
 TRef<ISourceControl> TPlaybackControl::PrebufferedSourceControl(int iIndex) const

@@ -215,10 +215,12 @@ void TPlaybackControl::CheckContentModified()
         fCheckedContentStamp = ContentStamp();
         // Nobody changes the stored form once it is made: it is written
         // and hashed off the lock, and only waited for by a check that
-        // finds the content changed.
+        // finds the content changed. Without a thread to spare it is
+        // hashed by that check.
         const TRef<IPersistentObject> stored = Save(0);
-        fBaseContentHash =
-            std::async(std::launch::async, [stored] { return MD5HexUTF8(stored->AsJSon(false, true)); }).share();
+        fBaseContentHash = std::async(std::launch::async | std::launch::deferred, [stored] {
+                               return MD5HexUTF8(stored->AsJSon(false, true));
+                           }).share();
         return;
     }
     if (fContentInfo->GetStatusFlags().Contains(pcsfModifiedLocally))
