@@ -32,7 +32,11 @@
 // items from an M3U file (read, checked for unique IDs, stored, copied into
 // the control and kept as its base content), and the same items from a
 // playlist already in memory, each into a control that holds nothing yet.
-// Goal: under 1 s per load.
+// Goal: under 1 s per load. Counter settle_ms: from the load's return
+// until the control's rules have run on the new content (they hold the
+// control's lock). BM_PlaybackControlLoad_M3UFileAgain loads the file
+// into a control that already holds it (the old content is cleared
+// first); the same goal.
 
 #include "Actions/ActionListIntf.h"
 #include "Playout/PlayoutEnumerationTables.h"
@@ -485,23 +489,75 @@ static void BM_DayOfThreeMinuteItemsOffline(benchmark::State& state)
 }
 BENCHMARK(BM_DayOfThreeMinuteItemsOffline)->Unit(benchmark::kSecond)->Iterations(1);
 
-static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
+// Milliseconds until the rules requested by a change of the control have
+// run (they run on the control's queue, under its lock).
+static double SettleMilliseconds(TPlaybackControl& iControl)
 {
-    TLoadBed bed;
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("day.m3u"));
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(120);
+    for (;;) {
+        while (iControl.RulesPending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Waits for a rule loop that is running.
+        const bool pending = [&] {
+            const TUpdateScope<TPlaybackControl> update(iControl);
+            return iControl.RulesPending();
+        }();
+        if (!pending || std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+static QString WriteDayM3U(const QTemporaryDir& iFolder)
+{
+    const QString path = iFolder.filePath(QStringLiteral("day.m3u"));
     QByteArray text;
     for (int index = 0; index < cLoadItemCount; ++index)
         text += QStringLiteral("#Kestrova DUMMY 180 Item %1\r\n").arg(index).toUtf8();
     WriteFileBytes(path, text);
+    return path;
+}
+
+static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
+{
+    TLoadBed bed;
+    QTemporaryDir folder;
+    const QString path = WriteDayM3U(folder);
+    double settle = 0.0;
     for (auto _ : state) {
         bed.Control().ContentLoadFile(path, nullptr);
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
+        state.PauseTiming();
+        settle += SettleMilliseconds(bed.Control());
+        state.ResumeTiming();
     }
+    state.counters["settle_ms"] = settle / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_M3UFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_PlaybackControlLoad_M3UFileAgain(benchmark::State& state)
+{
+    TLoadBed bed;
+    QTemporaryDir folder;
+    const QString path = WriteDayM3U(folder);
+    bed.Control().ContentLoadFile(path, nullptr);
+    SettleMilliseconds(bed.Control());
+    double settle = 0.0;
+    for (auto _ : state) {
+        bed.Control().ContentLoadFile(path, nullptr);
+        if (bed.Control().GetCount() != cLoadItemCount)
+            state.SkipWithError("The load lost items");
+        state.PauseTiming();
+        settle += SettleMilliseconds(bed.Control());
+        state.ResumeTiming();
+    }
+    state.counters["settle_ms"] = settle / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * cLoadItemCount);
+}
+BENCHMARK(BM_PlaybackControlLoad_M3UFileAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
 {
@@ -516,11 +572,16 @@ static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
             day->Add(item.Get());
         }
     }
+    double settle = 0.0;
     for (auto _ : state) {
         bed.Control().ContentLoadFileData(QStringLiteral("day.kvp"), nullptr, day.Get());
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
+        state.PauseTiming();
+        settle += SettleMilliseconds(bed.Control());
+        state.ResumeTiming();
     }
+    state.counters["settle_ms"] = settle / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -423,6 +423,7 @@ void TPlaybackControl::CheckInsert(IInterface* iItem, IInterface* iMetadata, int
 void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TPlaylist::ItemAdded(iItem, iMetadata, iIndex);
+    ++fEntryChanges;
     if (fToRecycleBin) {
         const int recycled = fToRecycleBin->IndexOf(iItem);
         if (recycled >= 0)
@@ -443,6 +444,7 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
+    ++fEntryChanges;
     if (fDestroying) {
         TPlaylist::ItemRemoved(iItem, iMetadata, iIndex);
         return;
@@ -455,6 +457,7 @@ void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int
 
 void TPlaybackControl::BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex)
 {
+    ++fEntryChanges;
     ClosePlayersFrom(std::min(iOldIndex, iNewIndex), std::max(iOldIndex, iNewIndex));
     TPlaylist::BeforeMove(iItem, iMetadata, iOldIndex, iNewIndex);
 }
@@ -540,8 +543,9 @@ void TPlaybackControl::DynamicContentUpdated(int iIndex)
 
 IPlaybackControlItemMetadata* TPlaybackControl::MetadataAt(int iIndex) const
 {
-    // Every entry's metadata is made by CreateMetadata; the entry holds it.
-    return Query<IPlaybackControlItemMetadata>(DoGetEntry(iIndex).Metadata).Get();
+    // Every entry's metadata is made by CreateMetadata; the entry holds it,
+    // so the rules' walks over every entry take no reference.
+    return InterfaceQuery::Cast<IPlaybackControlItemMetadata>(DoGetEntry(iIndex).Metadata.Get());
 }
 
 TRef<ISourceControl> TPlaybackControl::PrebufferedSourceControl(int iIndex) const

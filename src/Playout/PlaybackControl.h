@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -430,9 +431,28 @@ private:
     TRef<IPlaylistContentInfo> fContentInfo;
     // The same object as fContentInfo.
     TPlaylistContentInfo* fContentInfoObject = nullptr;
-    // Of the base content (filter 0) at the last load or save.
-    QString fBaseContentHash;
+    // What the content's stored form (filter 0) is made of, cheap to take
+    // under the lock: equal stamps mean an equal stored form, so the
+    // content need not be hashed again to know it is unchanged. Entries
+    // counts every insertion, removal and move; States sums the update
+    // states of the items and of their metadata (each moves with every
+    // change of its object); Fields is the list's own stored fields.
+    struct TContentStamp
+    {
+        quint64 Entries = 0;
+        quint64 States = 0;
+        QString Fields;
+        bool operator==(const TContentStamp&) const = default;
+    };
+    TContentStamp ContentStamp() const;
+    // Of the base content (filter 0) at the last load or save: the stored
+    // form is taken under the lock, written out and hashed on a thread of
+    // its own.
+    std::shared_future<QString> fBaseContentHash;
     bool fBaseContentHashPending = true;
+    // The content's stamp when it was last found unmodified.
+    TContentStamp fCheckedContentStamp;
+    quint64 fEntryChanges = 0;
     // When the rules are to be looked at again for a fixed-time wait
     // (corrected time in days; 0: none). Read by the update thread.
     std::atomic<double> fRulesWakeUp{0.0};

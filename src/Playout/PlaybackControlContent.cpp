@@ -13,6 +13,7 @@
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
@@ -191,19 +192,47 @@ void TPlaybackControl::ContentSaveDefault()
     copy->SaveToFile(DefaultPlaylistFilename());
 }
 
+TPlaybackControl::TContentStamp TPlaybackControl::ContentStamp() const
+{
+    TContentStamp stamp;
+    stamp.Entries = fEntryChanges;
+    for (int index = 0; index < ItemCount(); ++index) {
+        const TPlaylistEntry& entry = DoGetEntry(index);
+        stamp.States += quint32(entry.PlaylistItem->GetUpdateState());
+        stamp.States += quint32(entry.ItemMetadata->GetUpdateState());
+    }
+    // The list's own fields alone (the items are the entries above).
+    stamp.Fields = TSerializableObject::SaveFields(0)->AsJSon(false, true);
+    return stamp;
+}
+
 void TPlaybackControl::CheckContentModified()
 {
     if (!fContentInfo)
         return;
     if (fBaseContentHashPending) {
-        fBaseContentHash = GetHash(0);
         fBaseContentHashPending = false;
+        fCheckedContentStamp = ContentStamp();
+        // Nobody changes the stored form once it is made: it is written
+        // and hashed off the lock, and only waited for by a check that
+        // finds the content changed. Without a thread to spare it is
+        // hashed by that check.
+        const TRef<IPersistentObject> stored = Save(0);
+        fBaseContentHash = std::async(std::launch::async | std::launch::deferred, [stored] {
+                               return MD5HexUTF8(stored->AsJSon(false, true));
+                           }).share();
         return;
     }
     if (fContentInfo->GetStatusFlags().Contains(pcsfModifiedLocally))
         return;
-    if (GetHash(0) != fBaseContentHash)
+    // The stored form the last check found unmodified hashes the same.
+    const TContentStamp stamp = ContentStamp();
+    if (stamp == fCheckedContentStamp)
+        return;
+    if (GetHash(0) != fBaseContentHash.get())
         fContentInfo->SetStatusFlags(fContentInfo->GetStatusFlags().Include(pcsfModifiedLocally));
+    else
+        fCheckedContentStamp = stamp;
 }
 
 // ---- embedded playlists ----

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 using PlaybackControlHousekeepingTest = PlaybackControlTestBase;
@@ -243,6 +245,75 @@ TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAg
     Rules(control);
     EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"four", "five"}));
     EXPECT_EQ(Titles(control), QStringList({"four", "five"}));
+}
+
+// The rules hash the content only when something it is made of changed
+// since they last looked; what they decide is what hashing every time gave.
+TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEditMarksTheContentModified)
+{
+    using TStep = std::function<void(TPlaybackControl&)>;
+    const auto item = [](TPlaybackControl& iControl, int iIndex) { return iControl.GetItem(iIndex); };
+    struct TRow
+    {
+        const char* Name;
+        // Each step is followed by a run of the rules.
+        QList<TStep> Steps;
+        bool Modified;
+    };
+    const QList<TRow> rows{
+        {"nothing", {}, false},
+        {"an item's title", {[&](TPlaybackControl& c) { item(c, 1)->SetTitle(QStringLiteral("x")); }}, true},
+        {"an item's title set to what it is", {[&](TPlaybackControl& c) { item(c, 1)->SetTitle(QStringLiteral("b")); }}, false},
+        {"an item's artist", {[&](TPlaybackControl& c) { item(c, 2)->SetArtist(QStringLiteral("someone")); }}, true},
+        {"a field the stored form leaves out", {[&](TPlaybackControl& c) { item(c, 0)->SetComment(QStringLiteral("note")); }}, false},
+        {"that field, then the title",
+         {[&](TPlaybackControl& c) { item(c, 0)->SetComment(QStringLiteral("note")); },
+          [&](TPlaybackControl& c) { item(c, 0)->SetTitle(QStringLiteral("x")); }},
+         true},
+        {"a title changed and changed back",
+         {[&](TPlaybackControl& c) {
+             const TUpdateScope<TPlaybackControl> update(c);
+             item(c, 0)->SetTitle(QStringLiteral("x"));
+             item(c, 0)->SetTitle(QStringLiteral("a"));
+         }},
+         false},
+        {"an item's state", {[&](TPlaybackControl& c) { SetState(c, 2, pisSkipped); }}, true},
+        {"the playlist's title", {[&](TPlaybackControl& c) { c.SetTitle(QStringLiteral("evening")); }}, true},
+        {"an item added", {[&](TPlaybackControl& c) { c.Add(Plain(QStringLiteral("d")).Get()); }}, true},
+        {"an item deleted", {[&](TPlaybackControl& c) { c.Delete(1); }}, true},
+        {"two items swapped", {[&](TPlaybackControl& c) { c.Move(0, 1); }}, true},
+        {"an item moved and moved back",
+         {[&](TPlaybackControl& c) {
+             const TUpdateScope<TPlaybackControl> update(c);
+             c.Move(0, 2);
+             c.Move(2, 0);
+         }},
+         false},
+        {"a quiet run, then an edit",
+         {[&](TPlaybackControl& c) { c.Invalidate(); }, [&](TPlaybackControl& c) { item(c, 1)->SetArtist(QStringLiteral("x")); }},
+         true},
+    };
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPlaybackControl& control = MakeControl();
+        const TRef<IPlaylist> loaded = fFactory->CreatePlaylist();
+        for (const char* title : {"a", "b", "c"})
+            loaded->Add(Plain(QString::fromLatin1(title)).Get());
+        control.ContentLoadFileData(fRootFolder.filePath(QStringLiteral("list.kvp")), nullptr, loaded.Get());
+        Rules(control);
+        const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+        ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+        for (const TStep& step : row.Steps) {
+            step(control);
+            // An item tells the control of its change by a message: the
+            // rules asked for after it run once it has arrived.
+            control.Invalidate();
+            Rules(control);
+        }
+        EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
+    }
 }
 
 TEST_F(PlaybackControlHousekeepingTest, AnAutomaticHookContainerTakesTheMusicAfterItsMarker)

@@ -75,11 +75,9 @@ void TBaseList::Insert(int iIndex, IInterface* iItem)
     InsertWithMetadata(iIndex, iItem, nullptr);
 }
 
-void TBaseList::ReserveForItems(int iCount)
+void TBaseList::ReserveForItems(int)
 {
-    const std::size_t wanted = fItems.size() + static_cast<std::size_t>(std::max(iCount, 0));
-    fItems.reserve(wanted);
-    fMetadata.reserve(wanted);
+    // The deques grow by blocks without moving their entries.
 }
 
 void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -279,8 +280,12 @@ private:
     // Assign (iCopy false) or AssignCopy.
     void AssignList(const ISerializable* iSource, bool iCopy);
 
-    std::vector<TRef<IInterface>> fItems;
-    std::vector<TRef<IInterface>> fMetadata;
+    // Deques: an entry taken out near either end moves only the entries
+    // between it and that end, so a clear (which takes them from the front,
+    // each delete check seeing the kept entries before it and the rest
+    // after it) and a clean-up of the history stay linear.
+    std::deque<TRef<IInterface>> fItems;
+    std::deque<TRef<IInterface>> fMetadata;
     bool fObserveMetadata = false;
     bool fUnique = false;
     bool fUseItemsIndex = false;

@@ -69,6 +69,28 @@ const TM3UPatterns& Patterns()
     return cPatterns;
 }
 
+// What follows "#Kestrova" and its blanks (those \s matches), where the
+// patterns above read their keyword; null for other lines. A pattern of
+// that form matches only a line whose keyword starts with its own, so the
+// others are not tried: most lines of a long file are items, and each
+// pattern tried costs a match.
+QStringView KestrovaKeyword(const QString& iLine)
+{
+    static const QLatin1String cPrefix("#Kestrova");
+    if (!iLine.startsWith(cPrefix))
+        return {};
+    const auto isBlank = [](QChar iChar) {
+        const char16_t c = iChar.unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    };
+    qsizetype position = cPrefix.size();
+    while (position < iLine.size() && isBlank(iLine.at(position)))
+        ++position;
+    if (position == cPrefix.size())
+        return {};
+    return QStringView(iLine).mid(position);
+}
+
 // A number with "." or "," as decimal separator; iDefault when it is none.
 double ParseNumber(const QString& iText, double iDefault)
 {
@@ -294,21 +316,27 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
             return;
         }
         const QString line = raw.trimmed();
+        const QStringView keyword = KestrovaKeyword(line);
         QRegularExpressionMatch m;
-        auto matches = [&](const QRegularExpression& iPattern) {
+        // iPrefix: what a line must start with (iKeyword empty) or the
+        // pattern's keyword after "#Kestrova" and blanks.
+        auto matches = [&](const QRegularExpression& iPattern, QLatin1String iKeyword,
+                           QLatin1String iPrefix = {}) {
+            if (iPrefix.isEmpty() ? !keyword.startsWith(iKeyword) : !line.startsWith(iPrefix))
+                return false;
             m = iPattern.match(line);
             return m.hasMatch();
         };
-        if (matches(p.EndContainer))
+        if (matches(p.EndContainer, QLatin1String("ENDCONTAINER")))
             return;
-        if (matches(p.BeginContainer)) {
+        if (matches(p.BeginContainer, QLatin1String("BEGINCONTAINER"))) {
             const TRef<IContainerPlaylistItem> container = Factory().CreateContainerPlaylistItem();
             container->SetTitle(m.captured(2));
             ReadLevel(container->GetPlaylist().Get(), ioCursor, iDepth + 1);
             AddWithPending(iResult, container.Get());
-        } else if (matches(p.EndAdContainer)) {
+        } else if (matches(p.EndAdContainer, QLatin1String("ENDADCONTAINER"))) {
             return;
-        } else if (matches(p.BeginAdContainer)) {
+        } else if (matches(p.BeginAdContainer, QLatin1String("BEGINADCONTAINER"))) {
             const QString title = m.captured(1);
             const TDateTime slot = ParseAdSlot(m.captured(2));
             const int block = m.captured(3).toInt();
@@ -319,17 +347,17 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
             container->SetAdBlock(block);
             ReadLevel(container->GetPlaylist().Get(), ioCursor, iDepth + 1);
             AddWithPending(iResult, container.Get());
-        } else if (matches(p.EndRegion)) {
+        } else if (matches(p.EndRegion, QLatin1String("ENDREGION"))) {
             return;
-        } else if (matches(p.BeginRegionContainer)) {
+        } else if (matches(p.BeginRegionContainer, QLatin1String("BEGINREGIONCONTAINER"))) {
             const TRef<IRegionContainerPlaylistItem> container =
                 QueryForced<IRegionContainerPlaylistItem>(Factory().CreateRegionContainerPlaylistItem());
             container->SetTitle(m.captured(2));
             ReadRegions(container.Get(), ioCursor, iDepth + 1);
             if (TakeItem())
                 iResult->Add(container.Get());
-        } else if (matches(p.Dummy) || matches(p.Silence)) {
-            const bool isDummy = p.Dummy.match(line).hasMatch();
+        } else if (const bool isDummy = matches(p.Dummy, QLatin1String("DUMMY"));
+                   isDummy || matches(p.Silence, QLatin1String("SILENCE"))) {
             const TRef<IPlaylistItem> item = isDummy ? Factory().CreateDummyPlaylistItem()
                                                      : TRef<IPlaylistItem>(Factory().CreateSilencePlaylistItem());
             if (m.capturedLength(2) > 0)
@@ -337,43 +365,43 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
             if (m.capturedLength(3) > 0)
                 item->SetTitle(m.captured(4));
             AddWithPending(iResult, item.Get());
-        } else if (matches(p.Break)) {
+        } else if (matches(p.Break, QLatin1String("BREAK"))) {
             const TRef<IPlaylistItem> item = Factory().CreateBreakPlaylistItem();
             if (m.capturedLength(2) > 0)
                 item->SetTitle(m.captured(2));
             AddWithPending(iResult, item.Get());
-        } else if (matches(p.Command)) {
+        } else if (matches(p.Command, QLatin1String("COMMAND"))) {
             const TRef<IPlaylistItem> item = Factory().CreateCommandPlaylistItem();
             QueryForced<ICommandPlaylistItem>(item)->SetCommand(m.captured(3));
             if (!m.captured(2).isEmpty())
                 item->SetTitle(m.captured(2));
             AddWithPending(iResult, item.Get());
-        } else if (matches(p.Stream)) {
+        } else if (matches(p.Stream, QLatin1String("STREAM"))) {
             const TRef<IPlaylistItem> item = Factory().CreateStreamPlaylistItem();
             if (m.captured(1) != QLatin1String("-"))
                 item->SetDuration(ParseDuration(m.captured(1)));
             item->SetTitle(m.captured(3).isEmpty() ? m.captured(4) : m.captured(3));
             QueryForced<IStreamPlaylistItem>(item)->SetURL(m.captured(4));
             AddWithPending(iResult, item.Get());
-        } else if (matches(p.ID)) {
+        } else if (matches(p.ID, QLatin1String("ID"))) {
             ReadDatabaseItem(iResult, m.captured(1), m.captured(3));
-        } else if (matches(p.Include)) {
+        } else if (matches(p.Include, QLatin1String("INCLUDE"))) {
             ReadInclude(iResult, m.captured(1));
-        } else if (matches(p.FixTime)) {
+        } else if (matches(p.FixTime, QLatin1String("FIXTIME"))) {
             fPending.FixTime =
                 TimeOfDay(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).Value();
-        } else if (matches(p.Color)) {
+        } else if (matches(p.Color, QLatin1String("COLOR"))) {
             TColor color = 0xFFFFFF;
             if (!TryParseHTMLColor(m.captured(1), color))
                 color = 0xFFFFFF;
             fPending.Color = color;
             fPending.HaveColor = true;
-        } else if (matches(p.Type)) {
+        } else if (matches(p.Type, QLatin1String("TYPE"))) {
             fPending.ItemType = ItemTypeOfKey(m.captured(1));
-        } else if (matches(p.SPL)) {
+        } else if (matches(p.SPL, {}, QLatin1String("#EXTINF:SPL:"))) {
             fPending.SPLText = m.captured(1);
             fPending.HaveExtInf = true;
-        } else if (matches(p.Pipe)) {
+        } else if (matches(p.Pipe, {}, QLatin1String("#EXTINF:"))) {
             fPending.PipeDuration = ParseNumber(m.captured(1), 0.0);
             fPending.PipeText = m.captured(2);
             fPending.HaveExtInf = true;

@@ -980,12 +980,6 @@ void TPlaylist::ComputeAndWriteRequested(const std::shared_ptr<TPlaylistTimeCalc
     }
 }
 
-void TPlaylist::ReserveForItems(int iCount)
-{
-    TSerializableList::ReserveForItems(iCount);
-    fEntries.reserve(fEntries.size() + static_cast<std::size_t>(std::max(iCount, 0)));
-}
-
 void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);

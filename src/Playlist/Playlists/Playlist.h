@@ -37,8 +37,8 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class IAutoMixRuleList;
 class IInstanceData;
@@ -186,7 +186,6 @@ protected:
     void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast) override;
     // Then EnsureUniqueID (once for all items after a load).
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
-    void ReserveForItems(int iCount) override;
     // Keep the entries' cached interfaces in step with the list.
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
@@ -307,7 +306,8 @@ private:
     bool fLoadedInUpdate = false;
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
-    mutable std::vector<TPlaylistEntry> fEntries;
+    // A deque, as the base list's entries (see there).
+    mutable std::deque<TPlaylistEntry> fEntries;
     // Set by an edit whose calculation was left to a request; cleared by
     // every calculation that wrote its results. Read before the lock as a
     // quick test, decided under it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,9 +29,21 @@ public:
 
     QSet<IInterface*> Refused;
     int MovedTo = -1;
+    // With RecordAsked, each delete check as "index:the list it sees".
+    bool RecordAsked = false;
+    QStringList Asked;
 
 protected:
-    bool CanDelete(IInterface* iItem, IInterface*, int) override { return !Refused.contains(iItem); }
+    bool CanDelete(IInterface* iItem, IInterface*, int iIndex) override
+    {
+        if (RecordAsked) {
+            QString seen;
+            for (int index = 0; index < ItemCount(); ++index)
+                seen += QueryForced<TTestItem>(ItemAt(index))->Title();
+            Asked.append(QStringLiteral("%1:%2").arg(iIndex).arg(seen));
+        }
+        return !Refused.contains(iItem);
+    }
     void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override
     {
         TBaseList::ItemMoved(iItem, iMetadata, iOldIndex, iNewIndex);
@@ -176,6 +189,35 @@ TEST_F(BaseListTest, RefusedDeletionsLeaveTheirItems)
         for (const TMessageRec& message : observer.Messages())
             EXPECT_EQ(message.Data.value(0).toUInt(), cdListMembership);
     }
+}
+
+// Lists whose checks look at the neighbours (a playback control's linked
+// chains) rely on this order: front to back, each item seeing the kept
+// items before it and the ones not asked yet after it.
+TEST_F(BaseListTest, AClearAsksFromTheFrontAndEachItemSeesTheKeptOnesBeforeIt)
+{
+    Fill(5);
+    fList->Refused = {Item(1), Item(3)};
+    fList->RecordAsked = true;
+    fList->Clear();
+    EXPECT_EQ(Titles(), QStringLiteral("BD"));
+    EXPECT_EQ(fList->Asked, QStringList({"0:ABCDE", "0:BCDE", "1:BCDE", "1:BDE", "2:BDE"}));
+
+    // Many entries: the kept ones near the front, the rest go; the index
+    // answers for what is left.
+    const auto list = MakeInstanceObject<TTestBaseList>(&fInstance);
+    list->MakeUnique();
+    QList<TRef<TTestItem>> items;
+    for (int index = 0; index < 20000; ++index) {
+        items.append(NewTestItem(&fInstance, QStringLiteral("x")));
+        list->Add(items.back().Get());
+    }
+    list->Refused = {items[2].Get(), items[19999].Get()};
+    list->Clear();
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->IndexOf(items[2].Get()), 0);
+    EXPECT_EQ(list->IndexOf(items[19999].Get()), 1);
+    EXPECT_EQ(list->IndexOf(items[3].Get()), -1);
 }
 
 TEST_F(BaseListTest, RemoveDeletesEveryOccurrenceAndStopsAtARefusedOne)

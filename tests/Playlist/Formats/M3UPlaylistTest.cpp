@@ -209,6 +209,26 @@ TEST_F(M3UPlaylistTest, DirectivesBecomeTheirItems)
     // "#Kestrova ENDCONTAINER" at the top ends the reading.
 }
 
+// The directives are told apart by the word after the marker and its
+// blanks before any pattern is tried; what matches stays as the patterns say.
+TEST_F(M3UPlaylistTest, DirectivesMatchByTheirPatternsWhateverBlanksAndWordsFollowTheMarker)
+{
+    const TRef<IPlaylist> playlist = Read(
+        QStringLiteral("M3U"), QStringLiteral("b.m3u"),
+        CRLF({"#Kestrova\tDUMMY 5 Tabbed", "#Kestrova   BREAK Spaced", "#KestrovaDUMMY 5 Glued", "#Kestrova DUMMYLIKE",
+              "#kestrova DUMMY 5 Lower", "#Kestrova\xc2\xa0" "DUMMY 5 No-break space", "#Kestrova", "#Kestrova ",
+              "#Kestrova \x0b SILENCE 2 Vertical tab", "#EXTINF:SPL", "#Kestrova ENDCONTAINERS"}));
+    ASSERT_EQ(playlist->GetCount(), 4);
+    EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Tabbed"));
+    EXPECT_EQ(playlist->GetItem(0)->GetDuration(), 5.0);
+    EXPECT_TRUE(Supports<IBreakPlaylistItem>(playlist->GetItem(1)));
+    EXPECT_EQ(playlist->GetItem(1)->GetTitle(), QStringLiteral("Spaced"));
+    // The pattern of DUMMY ends nowhere: a longer word is a dummy too.
+    EXPECT_EQ(playlist->GetItem(2)->GetTitle(), fEnvironment.Factory().CreateDummyPlaylistItem()->GetTitle());
+    EXPECT_TRUE(Supports<ISilencePlaylistItem>(playlist->GetItem(3)));
+    EXPECT_EQ(playlist->GetItem(3)->GetDuration(), 2.0);
+}
+
 TEST_F(M3UPlaylistTest, ContainersAndRegionsRoundTrip)
 {
     const QString song = AudioFile(QStringLiteral("song.mp3"));
