@@ -13,6 +13,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 #include "Foundation/TextTools.h"
 #include "logging/SystemLogIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -47,7 +48,7 @@ TRef<ISXMLDocument> LoadCartwallXMLFile(const QString& iFilename)
 {
     // Regular files only, size bounded: ReadFileBytes refuses FIFOs and devices.
     const QByteArray bytes = ReadFileBytes(iFilename);
-    if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
+    if (DeclaresDocumentType(bytes))
         throw EMessage(QStringLiteral("A document type or entity is not allowed in %1").arg(iFilename));
     const TRef<ISXMLDocument> document = CreateXMLDoc();
     document->SetXMLUTF8(bytes);

@@ -149,9 +149,10 @@ TSQLConnectionSettings ParseSQLConnectionString(const QString& iConnectionString
 QString RedactConnectionSecrets(const QString& iText)
 {
     // The value runs to the end of its pair: a braced value to its single
-    // "}", a quoted one to its quote, a plain one to the next ";".
+    // "}", a quoted one to its single quote (a doubled one is part of the
+    // value), a plain one to the next ";".
     static const QRegularExpression cSecret(
-        QStringLiteral(R"(\b(password|pwd)(\s*=\s*)(\{(?:[^}]|\}\})*\}?|"[^"]*"?|[^;]*))"),
+        QStringLiteral(R"(\b(password|pwd)(\s*=\s*)(\{(?:[^}]|\}\})*\}?|"(?:[^"]|"")*"?|[^;]*))"),
         QRegularExpression::CaseInsensitiveOption);
     QString result = iText;
     result.replace(cSecret, QStringLiteral("\\1\\2***"));

@@ -14,6 +14,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 #include "Foundation/TextTools.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -50,38 +51,10 @@ bool HasJSONAggregates(TDBSQLServerType iType)
     return iType == stPG || iType == stMySQL || iType == stSQLite;
 }
 
-// Whether item XML declares a document type (and so maybe entities) in
-// its prolog. The back end writes none; such text did not come from it
-// and is not parsed.
-bool HasDocumentType(const QString& iXML)
-{
-    qsizetype at = 0;
-    const auto skipBlanks = [&] {
-        while (at < iXML.size() && iXML.at(at).isSpace())
-            ++at;
-    };
-    for (;;) {
-        skipBlanks();
-        if (QStringView(iXML).mid(at).startsWith(u"<?")) {
-            const qsizetype end = iXML.indexOf(QLatin1String("?>"), at + 2);
-            if (end < 0)
-                return false;
-            at = end + 2;
-        } else if (QStringView(iXML).mid(at).startsWith(u"<!--")) {
-            const qsizetype end = iXML.indexOf(QLatin1String("-->"), at + 4);
-            if (end < 0)
-                return false;
-            at = end + 3;
-        } else {
-            return QStringView(iXML).mid(at).startsWith(u"<!DOCTYPE", Qt::CaseInsensitive);
-        }
-    }
-}
-
 // An item of stored item XML; raises for a document type declaration.
 TRef<IPlaylistItem> ItemFromStoredXML(IFactory& iFactory, const QString& iXML)
 {
-    if (HasDocumentType(iXML))
+    if (DeclaresDocumentType(iXML))
         throw Exception(QStringLiteral("Document type declarations are not accepted in item XML"));
     return iFactory.CreatePlaylistItemFromXMLString(iXML);
 }

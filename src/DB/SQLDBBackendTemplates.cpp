@@ -15,6 +15,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 
 #include <cmath>
 #include <limits>
@@ -191,6 +192,9 @@ void TSQLDBBackend::ServeTemplate(TRouteContext& ioContext)
     const QString xml = rows->GetMemo(3);
     const TRef<IDBSchedulingTemplate> item = NewTemplate(ioContext);
     if (!xml.trimmed().isEmpty()) {
+        // The back end writes none: such text did not come from it.
+        if (DeclaresDocumentType(xml))
+            throw EMessage(QStringLiteral("A document type or entity is not allowed in a template document"));
         const TRef<ISXMLDocument> document = CreateXMLDocFromXML(xml);
         if (const TRef<ISXMLNode> root = document->GetDocumentElement())
             item->LoadFromXML(root.Get());

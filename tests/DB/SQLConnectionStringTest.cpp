@@ -37,6 +37,8 @@ TEST(SQLConnectionStringTest, PasswordsAreRedactedInEveryForm)
     } rows[] = {
         {"DriverID=PG;Password=hunter2;Server=x", "DriverID=PG;Password=***;Server=x"},
         {"password = \"hun;ter2\";Server=x", "password = ***;Server=x"},
+        // A quote inside a quoted value is doubled: the value goes on.
+        {"Password=\"hun\"\";ter2\";Server=x", "Password=***;Server=x"},
         {"DRIVER={FreeTDS};UID={u};PWD={hun}}ter;2};SERVER={x}", "DRIVER={FreeTDS};UID={u};PWD=***;SERVER={x}"},
         {"login failed: pwd=hunter2", "login failed: pwd=***"},
         {"no secret here", "no secret here"},

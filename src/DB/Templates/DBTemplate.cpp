@@ -7,6 +7,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 
 #include <algorithm>
 #include <vector>
@@ -300,7 +301,7 @@ void TDBTemplate::CalculateTiming()
 
 TRef<IDBTemplate> ParseDBTemplateXML(IInstanceData* iInstance, const QString& iXML)
 {
-    if (iXML.contains(QLatin1String("<!DOCTYPE")) || iXML.contains(QLatin1String("<!ENTITY")))
+    if (DeclaresDocumentType(iXML))
         throw EMessage(QStringLiteral("A document type or entity is not allowed in a template document"));
     const TRef<ISXMLDocument> document = CreateXMLDocFromXML(iXML);
     const TRef<ISXMLNode> root = document->GetDocumentElement();

@@ -10,6 +10,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 #include "GUI/Controls/ALButtonToolbar.h"
 #include "GUI/Peakmeter.h"
 #include "GUI/Skins/ButtonSkin.h"
@@ -882,7 +883,7 @@ void TBasePlayerForm::ApplyXMLLayout(const QString& iFilename)
         if (canonicalFolder.isEmpty() || !canonical.startsWith(canonicalFolder + u'/'))
             throw EMessage(QStringLiteral("The layout file must lie in the configuration folder: %1").arg(iFilename));
         const QByteArray bytes = ReadFileBytes(canonical, 1024 * 1024);
-        if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
+        if (DeclaresDocumentType(bytes))
             throw EMessage(QStringLiteral("A document type or entity is not allowed in %1").arg(iFilename));
         const TRef<ISXMLDocument> document = CreateXMLDoc();
         document->SetXMLUTF8(bytes);

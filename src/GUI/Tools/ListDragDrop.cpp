@@ -6,6 +6,7 @@
 #include "Classes/Persistence/ClipboardAccess.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 #include "Playlist/Playlists/ClipboardFileList.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
@@ -345,8 +346,7 @@ bool LoadListFromDataObject(const QMimeData* iData, ISerializableList* iList)
     if (const QString xml = ListXMLFormat(iList); iData->hasFormat(xml)) {
         const QString text = GlobalMemoryToString(BoundedData(iData, xml));
         // The document must not define anything (entity expansion).
-        if (text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive) ||
-            text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
+        if (DeclaresDocumentType(text))
             throw EMessage(QStringLiteral("A document type or entity is not allowed in a dropped list"));
         const TRef<ISXMLDocument> document = CreateXMLDocFromXML(text);
         const TRef<ISXMLNode> element = document->GetDocumentElement();

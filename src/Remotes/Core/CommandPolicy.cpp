@@ -6,6 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ QStringList PresetPageNames(const QString& iPreset)
     try {
         const QByteArray bytes = ReadFileBytes(iPreset);
         // Refused by the handler: and no entity is expanded here either.
-        if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
+        if (DeclaresDocumentType(bytes))
             return {};
         const TRef<ISXMLDocument> document = CreateXMLDoc();
         document->SetXMLUTF8(bytes);

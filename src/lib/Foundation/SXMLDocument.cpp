@@ -158,7 +158,10 @@ void CollectParseError(void* iParser, xmlErrorPtr iError)
 }
 
 // No DTD loading, no entity substitution and no network: external entities
-// stay unexpanded references. Blank text between elements is dropped, so
+// stay unexpanded references. Entities a document declares itself are
+// still expanded inside attribute values, as XML requires, under the
+// parser's own limit on how far expansions may grow; loaders of request
+// documents refuse a document type declaration before parsing. Blank text between elements is dropped, so
 // child lists hold what the markup means and indentation can be redone.
 // No dictionary, so nodes can move between documents.
 constexpr int cParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS;

@@ -1,4 +1,5 @@
 #include "Foundation/SXMLDocument.h"
+#include "Foundation/XMLDocumentType.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
@@ -435,3 +436,26 @@ TEST(SXMLDocumentTest, DocumentsOnSeveralThreadsDoNotDisturbEachOther)
 }
 
 } // namespace
+
+TEST(SXMLDocumentTest, ADocumentTypeIsFoundOnlyInTheProlog)
+{
+    const struct
+    {
+        const char* Text;
+        bool Declares;
+    } rows[] = {
+        {"<!DOCTYPE r [<!ENTITY a \"aaaa\">]><r a=\"&a;\"/>", true},
+        {"\xEF\xBB\xBF <?xml version=\"1.0\"?>\n<!-- note --> <!doctype r><r/>", true},
+        {"<!ENTITY a \"x\"><r/>", true},
+        {"<r><![CDATA[<!DOCTYPE r>]]></r>", false},
+        {"<r>&lt;!DOCTYPE r&gt;</r>", false},
+        {"<!-- <!DOCTYPE r> --><r/>", false},
+        {"<?xml version=\"1.0\"", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(DeclaresDocumentType(QByteArray(row.Text)), row.Declares);
+        EXPECT_EQ(DeclaresDocumentType(QString::fromUtf8(row.Text)), row.Declares);
+    }
+}
