@@ -185,7 +185,7 @@ TEST_P(DBConnectionTest, ConnectsOnlyToTheDatabaseOfItsID)
     EXPECT_EQ(connection->GetSubPlaylists()->GetItem(64), QStringLiteral("Category 64"));
     EXPECT_THROW(connection->CreatePlaylistItem(QStringLiteral("1")), ENotConnected);
 
-    const TRef<TFakeTree> tree(new TFakeTree);
+    const TRef<TFakeTree> tree = MakeRef<TFakeTree>();
     EXPECT_THROW(connection->FillDatabaseTree(tree.Get(), 0, TDatabaseNodeData{}), ENotConnected);
 
     connection->SetActiveSync();
