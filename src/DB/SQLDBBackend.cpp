@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -423,6 +424,41 @@ bool TSQLDBBackend::MatchRoute(const TDBRequest& iRequest, const QRegularExpress
     for (int i = 0; i <= iPattern.captureCount(); ++i)
         oGroups.append(match.captured(i));
     return true;
+}
+
+qint32 TSQLDBBackend::PathNumber(const QString& iText)
+{
+    bool isNumber = false;
+    const qint32 value = iText.toInt(&isNumber);
+    if (!isNumber)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iText));
+    return value;
+}
+
+qint32 TSQLDBBackend::UploadInteger(const IPersistentObject& iObject, const QString& iName)
+{
+    return UploadValueInteger(iObject.FindValue(iName).Get(), iName);
+}
+
+qint32 TSQLDBBackend::UploadValueInteger(const IPersistentStorage* iValue, const QString& iName)
+{
+    if (!iValue || iValue->GetType() == ptNull)
+        return 0;
+    double number = 0;
+    if (iValue->GetType() == ptNumber) {
+        number = iValue->AsNumber()->GetValue();
+    } else {
+        const QString text =
+            (iValue->GetType() == ptString ? iValue->AsString()->GetValue() : iValue->AsJSon(false, false)).trimmed();
+        bool isNumber = false;
+        number = text.toDouble(&isNumber);
+        if (!isNumber)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+    if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min() ||
+        number > std::numeric_limits<qint32>::max())
+        throw EArgumentOutOfRangeException(QStringLiteral("%1 is out of range").arg(iName));
+    return static_cast<qint32>(number);
 }
 
 bool TSQLDBBackend::MatchRoute(const TDBRequest& iRequest, const QString& iPattern, QStringList& oGroups)

@@ -147,6 +147,15 @@ public:
     // part); otherwise it is empty.
     static bool MatchRoute(const TDBRequest& iRequest, const QRegularExpression& iPattern, QStringList& oGroups);
     static bool MatchRoute(const TDBRequest& iRequest, const QString& iPattern, QStringList& oGroups);
+    // A path group or ID text as a 32-bit integer; anything else (larger
+    // than 32 bits too) fails with the conversion error.
+    static qint32 PathNumber(const QString& iText);
+    // An upload member as a 32-bit integer, 0 when missing: a number or the
+    // text of one, else the conversion error; outside 32 bits (or not
+    // finite) the range error.
+    static qint32 UploadInteger(const IPersistentObject& iObject, const QString& iName);
+    // The same for a value (null or none gives 0); iName names it in errors.
+    static qint32 UploadValueInteger(const IPersistentStorage* iValue, const QString& iName);
     // EInvalidRequest "Missing upload document" or "Invalid upload document type".
     static void RequireUploadDocument(const TDBRequest& iRequest, TPersistentType iType);
 

@@ -20,44 +20,6 @@
 
 namespace {
 
-// A path group of digits or other text; a non-number fails as the
-// conversion does.
-qint32 PathNumber(const QString& iText)
-{
-    bool isNumber = false;
-    const qint32 value = iText.trimmed().toInt(&isNumber);
-    if (!isNumber)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iText));
-    return value;
-}
-
-// A number or a text holding one, as a 32-bit integer; nothing (null or
-// missing) gives 0, values past 32 bits raise a range error.
-qint32 IntegerOf(const IPersistentStorage* iValue, const QString& iName)
-{
-    if (!iValue || iValue->GetType() == ptNull)
-        return 0;
-    double number = 0;
-    if (iValue->GetType() == ptNumber) {
-        number = iValue->AsNumber()->GetValue();
-    } else {
-        bool isNumber = false;
-        number = (iValue->GetType() == ptString ? iValue->AsString()->GetValue() : iValue->AsJSon(false, false))
-                     .trimmed()
-                     .toDouble(&isNumber);
-        if (!isNumber)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iValue->AsJSon(false, false)));
-    }
-    if (!(number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()))
-        throw EArgumentOutOfRangeException(QStringLiteral("%1 is out of range").arg(iName));
-    return static_cast<qint32>(number);
-}
-
-qint32 ObjectInteger(const IPersistentObject& iObject, const QString& iName)
-{
-    return IntegerOf(iObject.FindValue(iName).Get(), iName);
-}
-
 QString TimeText(TDateTime iValue)
 {
     if (iValue.Value() == 0 || !iValue.IsValid())
@@ -265,7 +227,7 @@ void TSQLDBBackend::StoreItemFolders(TRouteContext& ioContext)
     QList<qint32> folders;
     QSet<qint32> seen;
     for (int i = 0; i < upload->GetCount(); ++i) {
-        const qint32 folder = IntegerOf(upload->GetItem(i).Get(), QStringLiteral("Folder"));
+        const qint32 folder = TSQLDBBackend::UploadValueInteger(upload->GetItem(i).Get(), QStringLiteral("Folder"));
         if (IsSmartFolder(folder, ioContext.StationNumber))
             throw EDBBackendException(400, QStringLiteral("Cannot manually manage items in Smart Folders"),
                                       QStringLiteral("Cannot manually manage items in Smart Folders"));
@@ -383,14 +345,14 @@ void TSQLDBBackend::StoreItemCampaigns(TRouteContext& ioContext)
                                         QStringLiteral("") + campaign->FindString(QStringLiteral("Description"), QString()));
         insertCampaign->SetStringByName(QStringLiteral("pos"),
                                         QStringLiteral("") + campaign->FindString(QStringLiteral("Position"), QString()));
-        insertCampaign->SetIntByName(QStringLiteral("priority"), ObjectInteger(*campaign, QStringLiteral("Priority")));
+        insertCampaign->SetIntByName(QStringLiteral("priority"), TSQLDBBackend::UploadInteger(*campaign, QStringLiteral("Priority")));
         const TRef<IPersistentStorage> reminder = campaign->FindValue(QStringLiteral("Reminder"));
         const bool noReminder = !reminder || reminder->GetType() == ptNull
                                 || (reminder->GetType() == ptString && reminder->AsString()->GetValue().isEmpty());
         if (noReminder)
             insertCampaign->SetNullByName(QStringLiteral("reminder"), SQLConnection::ftInteger);
         else
-            insertCampaign->SetIntByName(QStringLiteral("reminder"), IntegerOf(reminder.Get(), QStringLiteral("Reminder")));
+            insertCampaign->SetIntByName(QStringLiteral("reminder"), TSQLDBBackend::UploadValueInteger(reminder.Get(), QStringLiteral("Reminder")));
         BindRequestTime(*insertCampaign, QStringLiteral("not_before"),
                         campaign->FindString(QStringLiteral("NotBefore"), QString()));
         BindRequestTime(*insertCampaign, QStringLiteral("not_after"),
@@ -404,7 +366,7 @@ void TSQLDBBackend::StoreItemCampaigns(TRouteContext& ioContext)
         QSet<qint32> seenStations;
         insertStation->SetIntByName(QStringLiteral("campaign"), number);
         for (int s = 0; s < stations->GetCount(); ++s) {
-            const qint32 station = IntegerOf(stations->GetItem(s).Get(), QStringLiteral("Stations"));
+            const qint32 station = TSQLDBBackend::UploadValueInteger(stations->GetItem(s).Get(), QStringLiteral("Stations"));
             if (seenStations.contains(station))
                 continue;
             seenStations.insert(station);
@@ -415,7 +377,7 @@ void TSQLDBBackend::StoreItemCampaigns(TRouteContext& ioContext)
         QSet<qint32> seenRegions;
         insertRegion->SetIntByName(QStringLiteral("campaign"), number);
         for (int r = 0; r < regions->GetCount(); ++r) {
-            const qint32 region = IntegerOf(regions->GetItem(r).Get(), QStringLiteral("Regions"));
+            const qint32 region = TSQLDBBackend::UploadValueInteger(regions->GetItem(r).Get(), QStringLiteral("Regions"));
             if (seenRegions.contains(region))
                 continue;
             seenRegions.insert(region);
@@ -430,9 +392,9 @@ void TSQLDBBackend::StoreItemCampaigns(TRouteContext& ioContext)
             if (!value || value->GetType() != ptObject)
                 throw EInvalidRequest(QStringLiteral("Invalid upload document type"));
             const TRef<IPersistentObject> entry = value->AsObject();
-            const std::tuple<qint32, qint32, qint32> key{ObjectInteger(*entry, QStringLiteral("Weekday")),
-                                                         ObjectInteger(*entry, QStringLiteral("Hour")),
-                                                         ObjectInteger(*entry, QStringLiteral("Block"))};
+            const std::tuple<qint32, qint32, qint32> key{TSQLDBBackend::UploadInteger(*entry, QStringLiteral("Weekday")),
+                                                         TSQLDBBackend::UploadInteger(*entry, QStringLiteral("Hour")),
+                                                         TSQLDBBackend::UploadInteger(*entry, QStringLiteral("Block"))};
             const QString keyText =
                 QStringLiteral("%1/%2/%3").arg(std::get<0>(key)).arg(std::get<1>(key)).arg(std::get<2>(key));
             if (seenEntries.contains(keyText))

@@ -24,37 +24,6 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-// A path group of digits; larger than 32 bits fails as the conversion does.
-qint32 PathNumber(const QString& iText)
-{
-    bool isNumber = false;
-    const qint32 value = iText.toInt(&isNumber);
-    if (!isNumber)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iText));
-    return value;
-}
-
-qint32 UploadInteger(const IPersistentObject& iObject, const QString& iName)
-{
-    const TRef<IPersistentStorage> value = iObject.FindValue(iName);
-    if (!value || value->GetType() == ptNull)
-        return 0;
-    double number = 0;
-    if (value->GetType() == ptNumber) {
-        number = value->AsNumber()->GetValue();
-    } else {
-        bool isNumber = false;
-        number = (value->GetType() == ptString ? value->AsString()->GetValue() : value->AsJSon(false, false))
-                     .trimmed()
-                     .toDouble(&isNumber);
-        if (!isNumber)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value->AsJSon(false, false)));
-    }
-    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw EArgumentOutOfRangeException(QStringLiteral("%1 is out of range").arg(iName));
-    return static_cast<qint32>(number);
-}
-
 QString TimeText(TDateTime iValue)
 {
     if (iValue.Value() == 0 || !iValue.IsValid())

@@ -59,44 +59,12 @@ QString AssignmentTableOf(const TTemplateKind& iKind)
 
 const QString cCondition = QStringLiteral("{IIF (MySQL,`condition`,condition)}");
 
-qint32 IDOfPath(const QString& iText)
-{
-    bool isNumber = false;
-    const qint32 value = iText.toInt(&isNumber);
-    if (!isNumber)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iText));
-    return value;
-}
-
-// A member as a 32-bit integer, 0 when missing; text must be a number.
-qint32 MemberInteger(const IPersistentObject& iObject, const QString& iName)
-{
-    const TRef<IPersistentStorage> value = iObject.FindValue(iName);
-    if (!value || value->GetType() == ptNull)
-        return 0;
-    double number = 0;
-    if (value->GetType() == ptNumber) {
-        number = value->AsNumber()->GetValue();
-    } else {
-        const QString text =
-            (value->GetType() == ptString ? value->AsString()->GetValue() : value->AsJSon(false, false)).trimmed();
-        bool isNumber = false;
-        number = text.toDouble(&isNumber);
-        if (!isNumber)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
-    if (!std::isfinite(number) || number < std::numeric_limits<qint32>::min() ||
-        number > std::numeric_limits<qint32>::max())
-        throw EArgumentOutOfRangeException(QStringLiteral("%1 is out of range").arg(iName));
-    return static_cast<qint32>(number);
-}
-
 // "Template": the text of a whole number (or a number), else the conversion error.
 qint32 TemplateIDOf(const IPersistentObject& iObject)
 {
     const TRef<IPersistentStorage> value = iObject.FindValue(QStringLiteral("Template"));
     if (value && value->GetType() == ptNumber)
-        return MemberInteger(iObject, QStringLiteral("Template"));
+        return TSQLDBBackend::UploadInteger(iObject, QStringLiteral("Template"));
     const QString text = value && value->GetType() == ptString ? value->AsString()->GetValue().trimmed()
                          : value                                ? value->AsJSon(false, false)
                                                                 : QString();
@@ -183,7 +151,7 @@ void TSQLDBBackend::ServeTemplate(TRouteContext& ioContext)
     const QString idText = ioContext.Groups.value(1);
     const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
         QStringLiteral("SELECT name, description, xmldata FROM ") + TableOf(kind) + QStringLiteral(" WHERE idx=:idx"));
-    select->SetIntByName(QStringLiteral("idx"), IDOfPath(idText));
+    select->SetIntByName(QStringLiteral("idx"), TSQLDBBackend::PathNumber(idText));
     const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
     if (!rows->Next())
         throw EDBBackendException404(QStringLiteral("Invalid ID: %1").arg(idText));
@@ -218,7 +186,7 @@ void TSQLDBBackend::UpdateTemplate(TRouteContext& ioContext)
     update->SetStringByName(QStringLiteral("name"), item->GetName());
     update->SetStringByName(QStringLiteral("description"), item->GetDescription());
     update->SetMemoByName(QStringLiteral("xmldata"), item->GetXML(false));
-    update->SetIntByName(QStringLiteral("idx"), IDOfPath(ioContext.Groups.value(1)));
+    update->SetIntByName(QStringLiteral("idx"), TSQLDBBackend::PathNumber(ioContext.Groups.value(1)));
     update->ExecuteUpdatePrepared();
 }
 
@@ -226,7 +194,7 @@ void TSQLDBBackend::DeleteTemplate(TRouteContext& ioContext)
 {
     const TTemplateKind& kind = TemplateKindOf(ioContext.Request);
     fPermissions->RequireUserLevel(QString(), dbulManager, QString());
-    const qint32 id = IDOfPath(ioContext.Groups.value(1));
+    const qint32 id = TSQLDBBackend::PathNumber(ioContext.Groups.value(1));
     for (const QString& statement :
          {QStringLiteral("DELETE FROM ") + AssignmentTableOf(kind) + QStringLiteral(" WHERE template=:idx"),
           QStringLiteral("DELETE FROM ") + TableOf(kind) + QStringLiteral(" WHERE idx=:idx")}) {
@@ -246,7 +214,7 @@ void TSQLDBBackend::ServeTemplateAssignment(TRouteContext& ioContext)
         AssignmentTableOf(kind) + QStringLiteral(" ta JOIN ") + TableOf(kind) +
         QStringLiteral(" t ON t.idx=ta.template WHERE ta.station=:station AND ta.subplaylist=:subplaylist"));
     select->SetIntByName(QStringLiteral("station"), ioContext.StationNumber);
-    select->SetIntByName(QStringLiteral("subplaylist"), IDOfPath(ioContext.Groups.value(1)));
+    select->SetIntByName(QStringLiteral("subplaylist"), TSQLDBBackend::PathNumber(ioContext.Groups.value(1)));
     const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
     const TRef<IPersistentArray> reply = CreatePersistentArray();
     while (rows->Next()) {
@@ -269,7 +237,7 @@ void TSQLDBBackend::StoreTemplateAssignment(TRouteContext& ioContext)
     fPermissions->RequireUserLevel(ioContext.Request.Station, dbulManager, QString());
     RequireUploadDocument(ioContext.Request, ptArray);
     const TRef<IPersistentArray> upload = ioContext.Request.UploadDocument->AsArray();
-    const qint32 subPlaylist = IDOfPath(ioContext.Groups.value(1));
+    const qint32 subPlaylist = TSQLDBBackend::PathNumber(ioContext.Groups.value(1));
     const TRef<ISQLPreparedStatement> remove = fConnection->PrepareStatement(
         QStringLiteral("DELETE FROM ") + AssignmentTableOf(kind) +
         QStringLiteral(" WHERE station=:station AND subplaylist=:subplaylist"));
@@ -288,8 +256,8 @@ void TSQLDBBackend::StoreTemplateAssignment(TRouteContext& ioContext)
         insert->SetIntByName(QStringLiteral("station"), ioContext.StationNumber);
         insert->SetIntByName(QStringLiteral("subplaylist"), subPlaylist);
         insert->SetStringByName(QStringLiteral("condition"), element->FindString(QStringLiteral("Condition"), QString()));
-        insert->SetIntByName(QStringLiteral("weekday"), MemberInteger(*element, QStringLiteral("Day")));
-        insert->SetIntByName(QStringLiteral("hour"), MemberInteger(*element, QStringLiteral("Hour")));
+        insert->SetIntByName(QStringLiteral("weekday"), TSQLDBBackend::UploadInteger(*element, QStringLiteral("Day")));
+        insert->SetIntByName(QStringLiteral("hour"), TSQLDBBackend::UploadInteger(*element, QStringLiteral("Hour")));
         insert->SetIntByName(QStringLiteral("template"), TemplateIDOf(*element));
         insert->ExecuteUpdatePrepared();
     }

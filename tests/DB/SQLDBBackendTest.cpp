@@ -566,3 +566,28 @@ TEST(SQLDBBackendBatchTest, RoutesMatchTheWholePathAndNameTheirGroups)
 } // namespace
 
 KV_DEFINE_CLASS(TScriptedBackend, [](TClassInfoBuilder<TScriptedBackend>&) {})
+
+TEST(SQLDBBackendBatchTest, UploadIntegersAreWholeFiniteAnd32Bit)
+{
+    const struct
+    {
+        const char* JSON;
+        int Expected; // -1: the conversion error, -2: the range error
+    } rows[] = {
+        {R"({"V":7})", 7},     {R"({"V":" 12 "})", 12},   {R"({})", 0},          {R"({"V":null})", 0},
+        {R"({"V":"x"})", -1},  {R"({"V":"nan"})", -2},    {R"({"V":"inf"})", -2}, {R"({"V":4294967296})", -2},
+        {R"({"V":"-2147483648"})", std::numeric_limits<qint32>::min()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.JSON);
+        const TRef<IPersistentObject> upload = JSONToPersistentStorage(QString::fromLatin1(row.JSON))->AsObject();
+        if (row.Expected == -1)
+            EXPECT_THROW(TSQLDBBackend::UploadInteger(*upload, QStringLiteral("V")), EConvertError);
+        else if (row.Expected == -2)
+            EXPECT_THROW(TSQLDBBackend::UploadInteger(*upload, QStringLiteral("V")), EArgumentOutOfRangeException);
+        else
+            EXPECT_EQ(TSQLDBBackend::UploadInteger(*upload, QStringLiteral("V")), row.Expected);
+    }
+    EXPECT_THROW(TSQLDBBackend::PathNumber(QStringLiteral("4294967296")), EConvertError);
+    EXPECT_EQ(TSQLDBBackend::PathNumber(QStringLiteral("42")), 42);
+}
