@@ -282,6 +282,9 @@ protected:
     virtual TAdvertisingUpdateResult UpdatePlaylistAdvertising(IPlaylist* iPlaylist);
 
 private:
+    // The local location of a storage, ending in "/"; "Invalid storage ID",
+    // or "Cannot handle storage location" for one that is no local path.
+    QString LocalStorageLocation(const QString& iStorageID);
     // A copy with its file names in storage form.
     TRef<IPlaylistItem> CloneForDatabase(IPlaylistItem* iItem);
     TRef<IPlaylist> PlaylistOf(IPersistentArray* iObjects);

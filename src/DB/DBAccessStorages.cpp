@@ -277,14 +277,8 @@ bool TDBAccess::GetFileDate(const QString& iFilename, TDateTime& oDate)
     return true;
 }
 
-void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFiles, TDBSyncItemArray& oMissingFiles,
-                            IProgressIndicator* iProgressIndicator)
+QString TDBAccess::LocalStorageLocation(const QString& iStorageID)
 {
-    oNewFiles.clear();
-    oMissingFiles.clear();
-    const TRef<IProgressIndicator> progress =
-        iProgressIndicator ? TRef<IProgressIndicator>(iProgressIndicator) : MakeRef<TDummyProgressIndicator>();
-
     QString location;
     bool found = false;
     RunInUpdate([&] {
@@ -300,6 +294,18 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
         throw EMessage(QStringLiteral("Cannot handle storage location: %1").arg(location));
     if (!location.endsWith(u'/'))
         location += u'/';
+    return location;
+}
+
+void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFiles, TDBSyncItemArray& oMissingFiles,
+                            IProgressIndicator* iProgressIndicator)
+{
+    oNewFiles.clear();
+    oMissingFiles.clear();
+    const TRef<IProgressIndicator> progress =
+        iProgressIndicator ? TRef<IProgressIndicator>(iProgressIndicator) : MakeRef<TDummyProgressIndicator>();
+
+    const QString location = LocalStorageLocation(iStorageID);
 
     QHash<QString, TDBSyncItem> known;
     for (const auto& [id, filename] : GetStorageFiles(iStorageID))
@@ -387,21 +393,7 @@ void TDBAccess::AddStorageItemsWithCallback(const QString& iStorageID, TDBSyncIt
 {
     const TRef<IProgressIndicator> progress =
         iProgressIndicator ? TRef<IProgressIndicator>(iProgressIndicator) : MakeRef<TDummyProgressIndicator>();
-    QString location;
-    bool found = false;
-    RunInUpdate([&] {
-        for (const TDBStorageInfo& storage : GetStorages())
-            if (storage.ID == iStorageID) {
-                location = storage.Location;
-                found = true;
-            }
-    });
-    if (!found)
-        throw EMessage(QStringLiteral("Invalid storage ID"));
-    if (!IsLocalPath(location))
-        throw EMessage(QStringLiteral("Cannot handle storage location: %1").arg(location));
-    if (!location.endsWith(u'/'))
-        location += u'/';
+    const QString location = LocalStorageLocation(iStorageID);
 
     const std::unique_ptr<TDBFolderTreeNode> tree = BuildFolderTree(GetFolders(), true);
     const bool targetUnsorted = iSettings.Folder.isEmpty() || iSettings.Folder == QStringLiteral("unsorted");
