@@ -32,6 +32,7 @@
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "logging/ObserveAdapterIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "Remotes/Network/NetworkSyncModuleIntf.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -265,6 +267,10 @@ void TInstanceData::DoProcessMessage(const TMessageRec& iMessage)
     case MSG_LOGICENGINE_UPDATEPARAMETER:
         ApplyParameterUpdate(iMessage);
         break;
+    case MSG_MESSAGE_RECEIVED:
+        // Another instance's network message, from the network synchronisation.
+        Broadcast(MSG_NETWORKMSG, iMessage.Data.mid(0, 3));
+        break;
     default:
         break;
     }
@@ -459,6 +465,11 @@ void TInstanceData::Initialize()
     fAutoMixRules->SetConfig(
         fConfig->ReadMultiSectionValues(QStringLiteral("automix"), QStringLiteral("Rule")).Get());
     fMessageQueue->BeginObserve(fLogicEngine.get());
+    // Messages of other instances reach the instance's observers.
+    if (const TRef<IObservable> sync = Query<IObservable>(fModules->Find<INetworkSyncModule>(false).Get())) {
+        fNetworkSync = sync;
+        fMessageQueue->BeginObserve(sync.Get());
+    }
     if (const TRef<IItemLogger> logger = Query<IItemLogger>(fLogger)) {
         const TRef<ILogInterfaceList> outputs = logger->GetLogInterfaces();
         outputs->SetConfig(fConfig->ReadMultiSectionValues(QStringLiteral("logging"), outputs->GetSectionPrefix()).Get());
@@ -507,6 +518,8 @@ void TInstanceData::Finalize()
         fRemoteController->SetActive(false);
         fMessageQueue->EndObserve(fRemoteController.Get());
     }
+    if (fNetworkSync)
+        fMessageQueue->EndObserve(std::exchange(fNetworkSync, {}).Get());
     fMessageQueue.reset();
     if (fRemoteController)
         fRemoteController->Clear();
@@ -841,6 +854,14 @@ void TInstanceData::Broadcast(TMessageType iType, TVariantArray iData) const
 {
     if (fObserveAdapter)
         fObserveAdapter->BroadcastMessage(TMessageRec::Create(0, iType, std::move(iData), {}));
+}
+
+void TInstanceData::SendNetworkMessage(const QString& iName, IPersistentObject* iData)
+{
+    Broadcast(MSG_NETWORKMSG, TVariantArray{iName, QString(), QVariant::fromValue(TRef<IInterface>(iData))});
+    if (fModules)
+        if (const TRef<INetworkSyncModule> sync = fModules->Find<INetworkSyncModule>(false))
+            sync->BroadcastMessage(iName, iData);
 }
 
 void TInstanceData::SetLogicParameter(const QString& iID, bool iValue)

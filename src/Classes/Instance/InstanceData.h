@@ -16,6 +16,8 @@
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/NetworkMessageSenderIntf.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -100,7 +102,7 @@ struct TInstanceServices
 // The program's services, read by every instance it creates.
 TInstanceServices& ProgramInstanceServices();
 
-class TInstanceData : public TRefCounted, public IInstanceData
+class TInstanceData : public TRefCounted, public IInstanceData, public INetworkMessageSender
 {
 public:
     // Builds every member (see above). Raises EArgumentOutOfRangeException
@@ -116,6 +118,11 @@ public:
     virtual void Initialize();
     // Finalizes the modules in reverse order and releases every member.
     virtual void Finalize();
+
+    // Tells this instance's observers (MSG_NETWORKMSG [name, "", data]) and,
+    // where the network synchronisation is loaded, the other instances; a
+    // message they send arrives here the same way.
+    void SendNetworkMessage(const QString& iName, IPersistentObject* iData) override;
 
     QString GetProductName() const override;
     void GetProductVersion(qint32& oMajor, qint32& oMinor, qint32& oRelease, qint32& oBuild,
@@ -271,6 +278,8 @@ private:
     std::unique_ptr<TFactory> fFactory;
     TOwnedInstanceObject<TLogicEngine> fLogicEngine;
     TRef<TModuleList> fModules;
+    // The network synchronisation module while the instance observes it.
+    TRef<IObservable> fNetworkSync;
     TRef<ISystemLog> fSystemLog;
     TRef<IFileManager> fFileManager;
     TRef<TDatabaseList> fDatabases;

@@ -15,6 +15,7 @@
 
 #include "Classes/Objects/Module.h"
 #include "Remotes/Network/NetworkServerHost.h"
+#include "Remotes/Network/NetworkSyncModuleIntf.h"
 #include "Remotes/Network/UDPSender.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
@@ -41,36 +42,6 @@ struct TNetworkSyncMessage
 QByteArray NetworkSyncDatagram(const QString& iType, const QString& iSender, const IPersistentObject* iData);
 // Empty for a datagram that is not such an object.
 std::optional<TNetworkSyncMessage> ParseNetworkSyncDatagram(const QByteArray& iDatagram);
-
-class INetworkSyncModule : public virtual IModule
-{
-    KV_INTERFACE_ID("{A57C2E19-3D84-4B6F-9E01-8F4B6D2C7A35}")
-public:
-    virtual bool GetUDPEnabled() const = 0;
-    virtual void SetUDPEnabled(bool iValue) = 0;
-    virtual qint32 GetUDPPort() const = 0;
-    virtual void SetUDPPort(qint32 iValue) = 0;
-    virtual QString GetUDPBindIP() const = 0;
-    virtual void SetUDPBindIP(const QString& iValue) = 0;
-    virtual bool GetOnAirSyncEnabled() const = 0;
-    virtual void SetOnAirSyncEnabled(bool iValue) = 0;
-    virtual QString GetOnAirSyncClientID() const = 0;
-    virtual void SetOnAirSyncClientID(const QString& iValue) = 0;
-    virtual qint32 GetOnAirSyncGroupID() const = 0;
-    virtual void SetOnAirSyncGroupID(qint32 iValue) = 0;
-    virtual QString GetOnAirSyncDefaultClientID() const = 0;
-    virtual void SetOnAirSyncDefaultClientID(const QString& iValue) = 0;
-    virtual QString GetCommandPrefixOutgoing() const = 0;
-    virtual void SetCommandPrefixOutgoing(const QString& iValue) = 0;
-    // A copy, in configured order.
-    virtual QStringList GetCommandPrefixIncoming() const = 0;
-    virtual void SetCommandPrefixIncoming(const QStringList& iValue) = 0;
-    // Nothing is sent while the listener is closed.
-    virtual void BroadcastMessage(const QString& iType, const IPersistentObject* iData) = 0;
-
-protected:
-    ~INetworkSyncModule() override = default;
-};
 
 class TNetworkSyncModule : public TModule, public virtual INetworkSyncModule
 {

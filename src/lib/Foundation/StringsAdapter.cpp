@@ -536,6 +536,17 @@ TRef<IPersistentStorage> TStringsAdapter::Save() const
     });
 }
 
+namespace {
+
+// A name the name=value lines can hold: not empty, no "=" in it. Others are
+// left out of a map that is read, rather than split into another name.
+bool IsMapName(const QString& iName)
+{
+    return !iName.isEmpty() && !iName.contains(u'=');
+}
+
+} // namespace
+
 void TStringsAdapter::LoadMap(IPersistentStorage* iSource)
 {
     WithinUpdate([&] {
@@ -545,8 +556,11 @@ void TStringsAdapter::LoadMap(IPersistentStorage* iSource)
         const TRef<IPersistentObject> members = iSource->AsObject();
         const QStringList names = members->GetNamesArray();
         const TRef<IPersistentArray> values = members->GetValues();
-        for (int i = 0; i < values->GetCount(); ++i)
-            fStrings->SetValue(names[i], values->GetItem(i)->AsString()->GetValue());
+        for (int i = 0; i < values->GetCount(); ++i) {
+            const QString value = values->GetItem(i)->AsString()->GetValue();
+            if (IsMapName(names[i]))
+                fStrings->SetValue(names[i], value);
+        }
     });
 }
 
@@ -605,7 +619,7 @@ void TStringsAdapter::LoadMapFromXML(ISXMLNode* iXML, const QString& iItemTag, c
                 continue;
             if (iUseAttributes) {
                 const QString name = item->GetAttribute(iNameTag);
-                if (!name.isEmpty())
+                if (IsMapName(name))
                     fStrings->SetValue(name, item->GetAttribute(iValueTag));
                 continue;
             }
@@ -614,7 +628,7 @@ void TStringsAdapter::LoadMapFromXML(ISXMLNode* iXML, const QString& iItemTag, c
             if (!nameNode || !valueNode)
                 continue;
             const QString name = nameNode->GetNodeText();
-            if (!name.isEmpty())
+            if (IsMapName(name))
                 fStrings->SetValue(name, valueNode->GetNodeText());
         }
     });

@@ -1,5 +1,7 @@
 #include "Classes/Instance/InstanceData.h"
 
+#include "Foundation/PersistentStorage.h"
+
 #include "Actions/ActionListIntf.h"
 #include "Classes/Instance/CommandPolicyScope.h"
 #include "Classes/Config/EnumerationTables.h"
@@ -498,3 +500,26 @@ TEST_F(InstanceStateTest, CommandListOfOnePlaylistWithThreePlayers)
 }
 
 } // namespace
+
+TEST_F(InstanceStateTest, NetworkMessagesReachTheObserversWhetherSentHereOrReceived)
+{
+    TProbeInstance& instance = Create();
+    const TRef<IPersistentObject> data = CreatePersistentObject();
+    data->SetString(QStringLiteral("Database"), QStringLiteral("abc"));
+
+    // Without the network synchronisation only this instance hears it.
+    instance.SendNetworkMessage(QStringLiteral("DB_PLAYLIST_CHANGE"), data.Get());
+    // What another instance sent, as the network synchronisation hands it on.
+    instance.Deliver(MSG_MESSAGE_RECEIVED, {QStringLiteral("DB_PLAYLIST_CHANGE"), QStringLiteral("other"),
+                                            QVariant::fromValue(TRef<IInterface>(data.Get()))});
+
+    const QList<TVariantArray> messages = fAdapter->DataOf(MSG_NETWORKMSG);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].value(0).toString(), QStringLiteral("DB_PLAYLIST_CHANGE"));
+    EXPECT_EQ(messages[0].value(1).toString(), QString()) << "sent here: no sender";
+    EXPECT_EQ(messages[1].value(1).toString(), QStringLiteral("other"));
+    for (const TVariantArray& message : messages)
+        EXPECT_EQ(Query<IPersistentObject>(message.value(2).value<TRef<IInterface>>().Get())
+                      ->FindString(QStringLiteral("Database"), QString()),
+                  QStringLiteral("abc"));
+}

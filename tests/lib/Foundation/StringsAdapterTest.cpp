@@ -250,6 +250,9 @@ TEST(StringsAdapterTest, ValueTreeForms)
     EXPECT_EQ(ErrorOf<EIntfCastError>([&] { map->LoadMap(JSONToPersistentStorage(R"({"k":"v","n":1})").Get()); }),
               "Interface not supported");
     EXPECT_EQ(map->ToStringArray(), QStringList{"k=v"});
+    // A name the lines cannot hold is left out, not split into another one.
+    map->LoadMap(JSONToPersistentStorage(QStringLiteral(R"({"=Genre":"Pop","a=b":"c","":"e","ok":"1"})")).Get());
+    EXPECT_EQ(map->ToStringArray(), QStringList{"ok=1"});
 }
 
 TEST(StringsAdapterTest, ObjectNamesFillAListAsOneChange)
