@@ -9,6 +9,8 @@
 // output as f32le to /dev/null). x_realtime: audio seconds per wall second.
 // x_realtime_per_cpu: audio seconds per CPU second over all threads.
 
+#include "BenchCpuTime.h"
+
 #include "AudioLayer/AudioLayer.h"
 
 #include <benchmark/benchmark.h>
@@ -86,13 +88,6 @@ private:
 double Seconds(std::chrono::steady_clock::duration iDuration)
 {
     return std::chrono::duration<double>(iDuration).count();
-}
-
-double CpuSeconds(int iWho)
-{
-    rusage usage{};
-    getrusage(iWho, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 double ThreadCpuSeconds()

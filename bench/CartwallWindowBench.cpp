@@ -13,6 +13,8 @@
 // handling), tile_paints their number; playing counts the carts that
 // played throughout.
 
+#include "BenchCpuTime.h"
+
 #include "Cartwall/CartwallCommands.h"
 #include "Cartwall/CartwallTestSupport.h"
 #include "Classes/Config/EnumerationTables.h"
@@ -36,14 +38,6 @@ namespace {
 
 constexpr int cSide = 8;
 constexpr int cSeconds = 60;
-
-double CpuSeconds(int iWho)
-{
-    rusage usage{};
-    getrusage(iWho, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class TCartwallWindowBenchBed : public CartwallTestBase
 {

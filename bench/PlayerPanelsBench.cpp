@@ -12,6 +12,8 @@
 // the playout's message threads), which the panels do not cause.
 // playing counts the players that played throughout.
 
+#include "BenchCpuTime.h"
+
 #include "Actions/EventList.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "GUI/GUIEnumerationTables.h"
@@ -37,14 +39,6 @@ namespace {
 constexpr int cPlaylists = 4;
 constexpr int cPlayers = 4;
 constexpr int cSeconds = 60;
-
-double CpuSeconds(int iWho)
-{
-    rusage usage{};
-    getrusage(iWho, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class TPanelsBenchBed : public PlaybackControlTestBase
 {

@@ -111,7 +111,10 @@ void WriteLocations(IConfigValues* ioConfig, const QString& iPrefix, const IStri
 KV_DEFINE_CLASS(TBaseDBConnection, [](TClassInfoBuilder<TBaseDBConnection>& b) {
     using C = TBaseDBConnection;
     b.Implements<IDBConnection>();
-    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
+    // The play log writes to the library from the message handler: on the
+    // logging dispatch thread, like the item log outputs, so a slow or
+    // unreachable database never holds up the shared default one.
+    b.Attribute(MessageQueueTypeAttribute(mqtLogging));
     b.Field("fDatabaseID", &C::fDatabaseID, PersistentStringAttribute(QStringLiteral("DatabaseID"), QString()));
     b.Field("fDefaultStation", &C::fDefaultStation,
             PersistentStringAttribute(QStringLiteral("Station"), QStringLiteral("1")));
