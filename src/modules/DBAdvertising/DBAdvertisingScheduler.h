@@ -12,7 +12,7 @@
 #include "Foundation/Interface.h"
 #include "modules/DBAdvertising/DBAdvertisingConfig.h"
 #include "modules/DBAdvertising/DBCampaign.h"
-#include "modules/DBAdvertising/DBItemCache.h"
+#include "DB/DBItemCache.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "modules/DBAdvertising/DBAdvertisingConfig.h"
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
 #include "modules/DBAdvertising/DBCampaign.h"
-#include "modules/DBAdvertising/DBItemCache.h"
+#include "DB/DBItemCache.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 

@@ -1,4 +1,4 @@
-#include "modules/DBAdvertising/DBItemCache.h"
+#include "DB/DBItemCache.h"
 
 #include "DB/DBAccessIntf.h"
 #include "Foundation/Exceptions.h"
