@@ -85,6 +85,41 @@ for m in re.finditer(r'\{kType, "", "(\w+)", "([^"]*)"\}', types_text):
     elif m.group(2).startswith('set of '):
         script_sets.add(m.group(1))
 
+# Types of the interfaces binding ({"Name", "declaration"} in its table).
+iface_types_text = open(os.path.join(out_dir, 'KestrovaInterfacesBinding.cpp')).read()
+script_decls = {}  # script type -> declaration
+for m in re.finditer(r'\{kType, "", "(\w+)", "([^"]*)"\}', types_text):
+    script_decls[m.group(1)] = m.group(2)
+for m in re.finditer(r'^\s*\{"(\w+)", "([^"]*)"\},', iface_types_text, re.M):
+    script_decls[m.group(1)] = m.group(2)
+script_records = {n for n, d in script_decls.items() if d.startswith('record ')}
+script_arrays = {}  # element script type -> the dynamic array type
+for n, d in script_decls.items():
+    m = re.fullmatch(r'array of (\w+)', d)
+    if m and m.group(1) not in script_arrays:
+        script_arrays[m.group(1)] = n
+# Program records with a script form (C++ type -> script record).
+records_header = 'scripting/bindings/ScriptRecords.h'
+cpp_records = {}
+for m in re.finditer(r'KV_SCRIPT_RECORD\((\w+), "(\w+)"', open(os.path.join(src, records_header)).read()):
+    if m.group(2) in script_records:
+        cpp_records[m.group(1)] = m.group(2)
+# Aliases of lists: using TFooArray = QList<TFoo>;
+list_aliases = {}
+for text in texts.values():
+    for m in re.finditer(r'\busing\s+(\w+)\s*=\s*((?:QList|std::vector)<[^;]*>)\s*;', text):
+        list_aliases.setdefault(m.group(1), m.group(2).strip())
+# Aliases of fixed arrays: using TFoo = std::array<E, N>; they cross as the
+# script's static array type of the same name when it is indexed from 0.
+fixed_aliases = {}
+for text in texts.values():
+    for m in re.finditer(r'\busing\s+(\w+)\s*=\s*std::array<\s*(\w+)\s*,[^;]*>\s*;', text):
+        fixed_aliases.setdefault(m.group(1), m.group(2))
+# Methods scripts do not reach by design: their program arrays are generic
+# ones the script language has no form for.
+BY_DESIGN = {'IConfigValues.ReadStringArray', 'IConfigValues.WriteStringArray',
+             'IStrings.AddStringArray', 'IStrings.ToStringArray'}
+
 declared = {}      # interface name -> header (relative to src)
 for name in ['IPersistentStorage', 'IPersistentNull', 'IPersistentNumber', 'IPersistentString',
              'IPersistentBoolean', 'IPersistentDateTime', 'IPersistentArray', 'IPersistentObject',
@@ -121,6 +156,27 @@ def script_type(ctype, bound):
                 includes.add(declared[name])
             return name
         return None
+    if t in cpp_records:
+        includes.add(records_header)
+        return cpp_records[t]
+    if t in fixed_aliases and re.match(r'array \[0 \.\.', script_decls.get(t, '')):
+        return t if script_type(fixed_aliases[t], bound) else None
+    if t == 'QStringList':
+        t = 'QList<QString>'
+    if t in list_aliases:
+        named = t
+        t = list_aliases[t]
+        # The program's array type of the same name, when scripts have it.
+        if script_decls.get(named, '').startswith('array of ') and script_type(t, bound):
+            return named
+    m = re.fullmatch(r'(?:QList|std::vector)<\s*(.+?)\s*>', t)
+    if m:
+        element = script_type(m.group(1), bound)
+        if element and element.lower() in {k.lower(): k for k in script_arrays}:
+            return {k.lower(): v for k, v in script_arrays.items()}[element.lower()]
+        return None
+    if t == 'QUuid':
+        return 'TGUID'
     if t in script_enums:
         f = find_enum_header(t)
         if f:
@@ -179,6 +235,10 @@ def param_form(param, index, bound):
     st = script_type(ctype, bound)
     if st is None:
         return None
+    # An array given to the program is an open array: a script passes a
+    # bracketed list or an array variable.
+    if mode in ('', 'const') and script_decls.get(st, '').startswith('array of ') and st in script_arrays.values():
+        st = script_decls[st]
     return mode, st, name
 
 
@@ -245,6 +305,8 @@ UNITS = [
     ('StreamMonitorInterfaces', 'modules/StreamMonitor', 'StreamMonitor', 1,
      ['TMonitoredStreamState', 'TStreamMonitorActionList']),
     ('TCPRemoteInterfaces', 'Remotes/Network', 'Remotes', 1),
+    # The library database's interfaces, after the core ones they name.
+    ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]
 bound_before = set()
 
@@ -306,7 +368,7 @@ def generate(unit, folder, library, PARTS, unit_enums=()):
                 rows.append('M("%s", %s())' % (header, routine))
                 continue
             forms = []
-            ok = True
+            ok = key not in BY_DESIGN
             for i, p in enumerate(split_params(params_text)):
                 form = param_form(p, i + 1, bound)
                 if form is None:

@@ -1,6 +1,7 @@
 #include "scripting/ScriptBinding.h"
 
 #include "scripting/CoreScriptPlugin.h"
+#include "scripting/bindings/DBInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/KestrovaTypesBinding.h"
@@ -36,6 +37,7 @@ TRegistry& Registry()
         add(QStringLiteral("PersistentStorageInterface"),
             [] { return std::make_unique<TPSImport_PersistentStorageInterface>(); });
         add(QStringLiteral("KestrovaInterfaces"), [] { return std::make_unique<TPSImport_KestrovaInterfaces>(); });
+        add(QStringLiteral("DBInterfaces"), [] { return std::make_unique<TPSImport_DBInterfaces>(); });
         add(QStringLiteral("CoreScriptForwards"), [] { return std::make_unique<TPSImport_CoreScriptForwards>(); });
         return r;
     }();

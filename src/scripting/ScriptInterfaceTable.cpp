@@ -2,6 +2,7 @@
 
 #include "Foundation/StringsAdapter.h"
 #include "scripting/Engine/ScriptCompiler.h"
+#include "scripting/Engine/ScriptRuntime.h"
 
 #include <QCryptographicHash>
 
@@ -58,6 +59,76 @@ void RaiseNilParameter(int iIndex)
 void RaiseOutOfRange(qint64 iValue)
 {
     throw EScriptError(QStringLiteral("Value out of range: %1").arg(iValue));
+}
+
+void RaiseTypeMismatch()
+{
+    throw EScriptError(QStringLiteral("Type mismatch"));
+}
+
+QUuid GuidArg(const TPSValue& iValue)
+{
+    const QString text = ValueToString(iValue);
+    if (text.isEmpty())
+        return QUuid();  // an unassigned TGUID variable
+    const QUuid guid(text);
+    if (guid.isNull() && text.trimmed() != QLatin1String("{00000000-0000-0000-0000-000000000000}"))
+        throw EScriptError(QStringLiteral("Invalid GUID: %1").arg(text.left(64)));
+    return guid;
+}
+
+const std::vector<TPSValue>& RecordFields(const TPSValue& iValue, size_t iCount)
+{
+    if (iValue.Kind != TPSKind::Record || !iValue.C || iValue.As<TPSRecordData>()->Fields.size() != iCount)
+        RaiseTypeMismatch();
+    return iValue.As<TPSRecordData>()->Fields;
+}
+
+const std::vector<TPSValue>& ArrayItems(const TPSValue& iValue)
+{
+    static const std::vector<TPSValue> none;
+    if (iValue.Kind == TPSKind::Empty || (iValue.Kind == TPSKind::Array && !iValue.C))
+        return none;
+    if (iValue.Kind != TPSKind::Array)
+        RaiseTypeMismatch();
+    return iValue.As<TPSArrayData>()->Items;
+}
+
+namespace {
+thread_local TScriptRuntime* tThunkRuntime = nullptr;
+}
+
+TThunkScope::TThunkScope(TScriptRuntime& iRuntime) : fPrevious(std::exchange(tThunkRuntime, &iRuntime)) {}
+
+TThunkScope::~TThunkScope()
+{
+    tThunkRuntime = fPrevious;
+}
+
+TPSValue ArrayResult(std::vector<TPSValue> iItems)
+{
+    TPSValue v;
+    v.Kind = TPSKind::Array;
+    auto data = MakeArrayData();
+    const qint64 count = qint64(iItems.size());
+    if (tThunkRuntime && count > 0) {
+        tThunkRuntime->ChargeElements(count);
+        data->Budget = tThunkRuntime->Elements;
+        data->Charged = count;
+    }
+    data->Items = std::move(iItems);
+    v.C = std::move(data);
+    return v;
+}
+
+TPSValue RecordResult(std::vector<TPSValue> iFields)
+{
+    TPSValue v;
+    v.Kind = TPSKind::Record;
+    auto data = MakeRecordData();
+    data->Fields = std::move(iFields);
+    v.C = std::move(data);
+    return v;
 }
 
 void WithScriptStrings(const TPSValue& iValue, int iIndex, const std::function<void(IStrings*)>& iProcedure)

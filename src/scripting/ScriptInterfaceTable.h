@@ -25,10 +25,12 @@
 #include "scripting/Engine/ScriptValue.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -37,6 +39,26 @@
 
 class IStrings;
 class TScriptCompiler;
+class TScriptRuntime;
+
+// A program struct crosses as a script record when TScriptRecord
+// describes it: Fields() gives its members in the script record's order,
+// each with the script field's name (scripting/bindings/ScriptRecords.h).
+template <class T>
+struct TScriptRecord;
+template <class T, class F>
+struct TScriptField
+{
+    const char* Name;
+    F T::*Member;
+};
+template <class T, class F>
+constexpr TScriptField<T, F> Field(const char* iName, F T::*iMember)
+{
+    return {iName, iMember};
+}
+template <class T>
+concept ScriptRecord = requires { TScriptRecord<T>::Fields(); };
 
 struct TScriptMethodRow
 {
@@ -140,39 +162,115 @@ TRef<I> InterfaceArg(const TPSValue& iValue, int iIndex)
 // script's TStrings object iValue, then gives the object the list's lines.
 void WithScriptStrings(const TPSValue& iValue, int iIndex, const std::function<void(IStrings*)>& iProcedure);
 
+template <class T>
+struct TIsList : std::false_type {};
+template <class E>
+struct TIsList<QList<E>> : std::true_type { using Element = E; };
+template <class E>
+struct TIsList<std::vector<E>> : std::true_type { using Element = E; };
+template <class T>
+struct TIsFixedArray : std::false_type {};
+template <class E, size_t N>
+struct TIsFixedArray<std::array<E, N>> : std::true_type { using Element = E; };
+
+[[noreturn]] void RaiseTypeMismatch();
+// A GUID from a script: a TGUID is its text in braces ("Invalid GUID: ...").
+QUuid GuidArg(const TPSValue& iValue);
+// The fields of a script record (refused unless a record of iCount fields).
+const std::vector<TPSValue>& RecordFields(const TPSValue& iValue, size_t iCount);
+// The elements of a script array (an empty dynamic array has none).
+const std::vector<TPSValue>& ArrayItems(const TPSValue& iValue);
+// A script array of iItems, counted against the running script's budget
+// of live array elements.
+TPSValue ArrayResult(std::vector<TPSValue> iItems);
+TPSValue RecordResult(std::vector<TPSValue> iFields);
+
+// The running script while a thunk converts (arrays it makes are counted).
+class TThunkScope
+{
+public:
+    explicit TThunkScope(TScriptRuntime& iRuntime);
+    ~TThunkScope();
+    TThunkScope(const TThunkScope&) = delete;
+    TThunkScope& operator=(const TThunkScope&) = delete;
+
+private:
+    TScriptRuntime* fPrevious;
+};
+
+template <class R>
+TPSValue Result(R&& iResult);
+
+// A script value as the program type T. Interfaces given as parameters
+// must not be nil; inside records and arrays (iNested) nil is a value.
+template <class T>
+T FromScript(const TPSValue& iValue, int iIndex, bool iNested = false)
+{
+    (void)iIndex;
+    if constexpr (std::is_same_v<T, QString>)
+        return ValueToString(iValue);
+    else if constexpr (std::is_same_v<T, bool>)
+        return ValueToBool(iValue);
+    else if constexpr (std::is_enum_v<T>)
+        return EnumArg<T>(iValue);
+    else if constexpr (std::is_integral_v<T>)
+        return T(ValueToInt(iValue));
+    else if constexpr (std::is_floating_point_v<T>)
+        return T(ValueToReal(iValue));
+    else if constexpr (std::is_same_v<T, TDateTime>)
+        return TDateTime(ValueToReal(iValue));
+    else if constexpr (std::is_same_v<T, QVariant>)
+        return ToVariant(iValue);
+    else if constexpr (std::is_same_v<T, QByteArray>)
+        return ValueToString(iValue).toLatin1();
+    else if constexpr (std::is_same_v<T, QUuid>)
+        return GuidArg(iValue);
+    else if constexpr (TIsRef<T>::value) {
+        using I = typename TIsRef<T>::Interface;
+        if (iNested && !iValue.InterfaceObject())
+            return T();
+        return InterfaceArg<I>(iValue, iIndex);
+    } else if constexpr (TIsSet<T>::value)
+        return T::FromMask(SetMaskArg(iValue, EnumTypeInfoOf(typename TIsSet<T>::Element{}).Count()));
+    else if constexpr (ScriptRecord<T>) {
+        T result{};
+        constexpr auto fields = TScriptRecord<T>::Fields();
+        const std::vector<TPSValue>& values = RecordFields(iValue, std::tuple_size_v<decltype(fields)>);
+        size_t n = 0;
+        std::apply(
+            [&](const auto&... iField) {
+                ((result.*(iField.Member) = FromScript<std::remove_cvref_t<decltype(result.*(iField.Member))>>(
+                      values[n++], iIndex, true)),
+                 ...);
+            },
+            fields);
+        return result;
+    } else if constexpr (TIsList<T>::value) {
+        T result;
+        const std::vector<TPSValue>& items = ArrayItems(iValue);
+        result.reserve(qsizetype(items.size()));
+        for (const TPSValue& item : items)
+            result.push_back(FromScript<typename TIsList<T>::Element>(item, iIndex, true));
+        return result;
+    } else if constexpr (TIsFixedArray<T>::value) {
+        T result{};
+        const std::vector<TPSValue>& items = ArrayItems(iValue);
+        if (items.size() != result.size())
+            RaiseTypeMismatch();
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = FromScript<typename TIsFixedArray<T>::Element>(items[i], iIndex, true);
+        return result;
+    } else
+        static_assert(sizeof(T) == 0, "no script conversion for this parameter type");
+}
+
 // Holds one converted argument for the length of the call.
 template <class P>
 struct TArg
 {
     using T = std::remove_cvref_t<P>;
     T Value;
-    TArg(const TPSValue& iValue, int iIndex) : Value(Convert(iValue, iIndex)) {}
-    static T Convert(const TPSValue& iValue, int iIndex)
-    {
-        (void)iIndex;
-        if constexpr (std::is_same_v<T, QString>)
-            return ValueToString(iValue);
-        else if constexpr (std::is_same_v<T, bool>)
-            return ValueToBool(iValue);
-        else if constexpr (std::is_enum_v<T>)
-            return EnumArg<T>(iValue);
-        else if constexpr (std::is_integral_v<T>)
-            return T(ValueToInt(iValue));
-        else if constexpr (std::is_floating_point_v<T>)
-            return T(ValueToReal(iValue));
-        else if constexpr (std::is_same_v<T, TDateTime>)
-            return TDateTime(ValueToReal(iValue));
-        else if constexpr (std::is_same_v<T, QVariant>)
-            return ToVariant(iValue);
-        else if constexpr (std::is_same_v<T, QByteArray>)
-            return ValueToString(iValue).toLatin1();
-        else if constexpr (TIsRef<T>::value)
-            return InterfaceArg<typename TIsRef<T>::Interface>(iValue, iIndex);
-        else if constexpr (TIsSet<T>::value)
-            return T::FromMask(SetMaskArg(iValue, EnumTypeInfoOf(typename TIsSet<T>::Element{}).Count()));
-        else
-            static_assert(sizeof(T) == 0, "no script conversion for this parameter type");
-    }
+    TArg(const TPSValue& iValue, int iIndex) : Value(FromScript<T>(iValue, iIndex)) {}
     P Get() { return Value; }
 };
 // Interfaces passed by pointer or reference.
@@ -201,27 +299,35 @@ struct TArg<const I&>
     const I& Get() { return *Value; }
 };
 
-template <class R>
-TPSValue Result(R&& iResult);
-
-// A var or out parameter: the program writes into a local, which goes back
-// to the script's variable after the call.
+// A var or out parameter: the program gets a local holding the script
+// variable's value (an out variable has been reset to its type's default)
+// and writes into it; the local goes back to the script's variable after
+// the call.
 template <class T>
     requires(!std::is_const_v<T>)
 struct TArg<T&>
 {
-    T Value{};
+    T Value;
     TPSValue* Target;
-    TArg(const TPSValue& iValue, int) : Target(const_cast<TPSValue*>(&iValue)) {}
+    TArg(const TPSValue& iValue, int iIndex)
+        : Value(FromScript<T>(iValue, iIndex, true)), Target(const_cast<TPSValue*>(&iValue)) {}
     TArg(TArg&& iOther) noexcept : Value(std::move(iOther.Value)), Target(std::exchange(iOther.Target, nullptr)) {}
     TArg(const TArg&) = delete;
-    ~TArg()
+    T& Get() { return Value; }
+    // After the call (a failed call writes nothing back).
+    void WriteBack()
     {
         if (Target)
             *Target = Result(Value);
     }
-    T& Get() { return Value; }
 };
+
+template <class A>
+void WriteBack(A& iArg)
+{
+    if constexpr (requires { iArg.WriteBack(); })
+        iArg.WriteBack();
+}
 
 template <class R>
 TPSValue Result(R&& iResult)
@@ -241,36 +347,57 @@ TPSValue Result(R&& iResult)
         return FromVariant(iResult);
     else if constexpr (std::is_same_v<T, QByteArray>)
         return TPSValue::Str(QString::fromLatin1(iResult));
+    else if constexpr (std::is_same_v<T, QUuid>)
+        return TPSValue::Str(iResult.toString(QUuid::WithBraces).toUpper());
     else if constexpr (TIsRef<T>::value)
         return TPSValue::Intf(TRef<IInterface>(iResult.Get()));
     else if constexpr (std::is_pointer_v<T>)
         return TPSValue::Intf(TRef<IInterface>(const_cast<std::remove_cv_t<std::remove_pointer_t<T>>*>(iResult)));
     else if constexpr (TIsSet<T>::value)
         return SetResult(iResult.Mask());
-    else
+    else if constexpr (ScriptRecord<T>) {
+        std::vector<TPSValue> values;
+        std::apply([&](const auto&... iField) { (values.push_back(Result(iResult.*(iField.Member))), ...); },
+                   TScriptRecord<T>::Fields());
+        return RecordResult(std::move(values));
+    } else if constexpr (TIsList<T>::value || TIsFixedArray<T>::value) {
+        std::vector<TPSValue> items;
+        items.reserve(size_t(iResult.size()));
+        for (const auto& item : iResult)
+            items.push_back(Result(item));
+        return ArrayResult(std::move(items));
+    } else
         static_assert(sizeof(T) == 0, "no script conversion for this result type");
 }
 
 template <class I, class R, class... A, size_t... N>
 TPSValue Call(I* iSelf, R (I::*iMethod)(A...), TPSCallArgs& iArgs, std::index_sequence<N...>)
 {
+    const TThunkScope scope(iArgs.Runtime());
     std::tuple<TArg<A>...> args{TArg<A>(iArgs[int(N)], int(N) + 1)...};
     if constexpr (std::is_void_v<R>) {
         (iSelf->*iMethod)(std::get<N>(args).Get()...);
+        (WriteBack(std::get<N>(args)), ...);
         return TPSValue();
     } else {
-        return Result((iSelf->*iMethod)(std::get<N>(args).Get()...));
+        TPSValue result = Result((iSelf->*iMethod)(std::get<N>(args).Get()...));
+        (WriteBack(std::get<N>(args)), ...);
+        return result;
     }
 }
 template <class I, class R, class... A, size_t... N>
 TPSValue Call(I* iSelf, R (I::*iMethod)(A...) const, TPSCallArgs& iArgs, std::index_sequence<N...>)
 {
+    const TThunkScope scope(iArgs.Runtime());
     std::tuple<TArg<A>...> args{TArg<A>(iArgs[int(N)], int(N) + 1)...};
     if constexpr (std::is_void_v<R>) {
         (iSelf->*iMethod)(std::get<N>(args).Get()...);
+        (WriteBack(std::get<N>(args)), ...);
         return TPSValue();
     } else {
-        return Result((iSelf->*iMethod)(std::get<N>(args).Get()...));
+        TPSValue result = Result((iSelf->*iMethod)(std::get<N>(args).Get()...));
+        (WriteBack(std::get<N>(args)), ...);
+        return result;
     }
 }
 

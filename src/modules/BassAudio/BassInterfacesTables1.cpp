@@ -5,6 +5,7 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "modules/BassAudio/ASIO/ASIODevices.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzerIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
@@ -19,6 +20,8 @@
 #include "modules/BassAudio/Sources/BassAudioSource.h"
 #include "modules/BassAudio/Sources/BassHTTPStreamData.h"
 #include "modules/BassAudio/WASAPI/WASAPIDevices.h"
+#include "modules/Encoder/BassFileEncoderHandlerIntf.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
@@ -147,11 +150,11 @@ TScriptInterfaceTable Table_IParameterizedDSPPlugin()
     using I = IParameterizedDSPPlugin;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IParameterizedDSPPlugin"), QStringLiteral("IDSPPlugin"), QStringLiteral("modules/BassAudio/DSP/DSPPluginIntf.h"));
     t.Methods = {
-        P("GetParameterList"),
+        M("Function GetParameterList : TDSPParameterList", Thunk(&I::GetParameterList)),
         M("Function GetParameter( iIndex : integer) : Variant", Thunk(&I::GetParameter)),
         M("Procedure SetParameter( iIndex : integer; const iValue : Variant)", Thunk(&I::SetParameter)),
-        P("GetAllParameters"),
-        P("SetAllParameters"),
+        M("Function GetAllParameters : TDSPParameterValues", Thunk(&I::GetAllParameters)),
+        M("Procedure SetAllParameters( const iValue : TDSPParameterValues)", Thunk(&I::SetAllParameters)),
     };
     return t;
 }
@@ -177,6 +180,29 @@ TScriptInterfaceTable Table_IBassAudioSource()
     return t;
 }
 
+TScriptInterfaceTable Table_IBassPeakAnalyzer()
+{
+    using I = IBassPeakAnalyzer;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBassPeakAnalyzer"), QStringLiteral("IPeakAnalyzer"), QStringLiteral("modules/BassAudio/Analysis/BassPeakAnalyzerIntf.h"));
+    t.Methods = {
+        M("Procedure SetCacheData( iLevel, iIndex : integer; const iData : TPeakData)", Thunk(&I::SetCacheData)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IBassFileEncoderHandler()
+{
+    using I = IBassFileEncoderHandler;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBassFileEncoderHandler"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/Encoder/BassFileEncoderHandlerIntf.h"));
+    t.Methods = {
+        M("Function GetFilename : string", Thunk(&I::GetFilename)),
+        M("Function GetStartTS : int64", Thunk(&I::GetStartTS)),
+        M("Function GetDuration : double", Thunk(&I::GetDuration)),
+        M("Function GetLevelInfo : ILevelInfo", Thunk(&I::GetLevelInfo)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendBassInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
@@ -193,6 +219,8 @@ void AppendBassInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
     ioTables.push_back(Table_IParameterizedDSPPlugin());
     ioTables.push_back(Table_IBassRecordDevice());
     ioTables.push_back(Table_IBassAudioSource());
+    ioTables.push_back(Table_IBassPeakAnalyzer());
+    ioTables.push_back(Table_IBassFileEncoderHandler());
 }
 
 QStringList ListedBassInterfaces()

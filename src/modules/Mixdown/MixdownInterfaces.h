@@ -9,6 +9,7 @@
 
 class IFileEncoderSettings;
 class IPlaylist;
+class IProgressIndicator;
 class IStreamDSPPluginList;
 
 struct TMixdownOptions
@@ -35,4 +36,29 @@ public:
 
 protected:
     ~IMixdownModule() override = default;
+};
+
+// A rendering of a playlist into a file as an object: PrepareMixdown takes
+// the items, the target and the options, StartMixdown renders (on the
+// caller's thread, like RenderMixdown), GetPosition gives the seconds of
+// the mix rendered so far (any thread).
+class IMixdownEngine : public virtual IUpdateObject
+{
+    KV_INTERFACE_ID("{C832DC7E-A811-4416-87CA-091C59B9761B}")
+public:
+    virtual void PrepareMixdown(IPlaylist* iItems, const QString& iFilename, const TMixdownOptions& iOptions) = 0;
+    virtual void StartMixdown(IProgressIndicator* iProgress) = 0;
+    virtual double GetPosition() const = 0;
+
+protected:
+    ~IMixdownEngine() override = default;
+};
+
+// Marks the engines of the second generation (the multi-item playlist
+// timing); no methods of its own.
+class IMixdownEngine2 : public virtual IInterface
+{
+    KV_INTERFACE_ID("{971FE2BA-399A-4D11-AFFA-E443C2AAE2CB}")
+protected:
+    ~IMixdownEngine2() override = default;
 };

@@ -11,6 +11,7 @@
 #include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
 #include "modules/Scripting/RunScriptAction.h"
+#include "modules/Scripting/ScriptDatabaseConfigForm.h"
 #include "modules/Scripting/ScriptingRESTPlugin.h"
 #include "modules/Scripting/ScriptingRESTTypesBinding.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
@@ -35,6 +36,7 @@ KV_DEFINE_CLASS(TScriptingModule, [](TClassInfoBuilder<TScriptingModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TScriptDatabase>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TScriptingRESTPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TScriptingRESTScriptPlugin>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TScriptDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNotificationScriptsConfigPageForm>(), 110));
 })

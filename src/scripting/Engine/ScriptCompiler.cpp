@@ -2472,6 +2472,11 @@ void TScriptCompiler::BindExceptionClass(const QString& iName, std::function<boo
     fProgram->ExceptionClasses.emplace_back(cls, std::move(iTest));
 }
 
+void TScriptCompiler::SetDefaultExceptionClass(const TPSClassType* iClass)
+{
+    fProgram->ExceptionClass = iClass;
+}
+
 std::vector<TPSInterfaceType*> TScriptCompiler::InterfaceTypes() const
 {
     std::vector<TPSInterfaceType*> list;

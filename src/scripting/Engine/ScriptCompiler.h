@@ -59,6 +59,9 @@ public:
                           TPSNativeRoutine iGet, TPSNativeRoutine iSet, bool iDefault = false);
     // A native exception class's test at run time.
     void BindExceptionClass(const QString& iName, std::function<bool(const std::exception&)> iTest);
+    // The class of exceptions no bound class claims (program errors, the
+    // run-time errors of native routines): "Exception".
+    void SetDefaultExceptionClass(const TPSClassType* iClass);
     const TPSType* FindType(const QString& iName) const;
     std::vector<TPSInterfaceType*> InterfaceTypes() const;
     void Define(const QString& iSymbol) { fDefines.insert(iSymbol.toUpper()); }

@@ -185,6 +185,7 @@ void RegisterClasses(TScriptCompiler& c)
 
     TPSClassType* exception = c.AddClassN(tobject, QStringLiteral("Exception"));
     exception->IsException = true;
+    c.SetDefaultExceptionClass(exception);
     c.AddClassMethod(exception, QStringLiteral("constructor Create(const Msg: string);"), [](A& a) {
         Self(a)->Message = Str(a, 0);
         return TPSValue();

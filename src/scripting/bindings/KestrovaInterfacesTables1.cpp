@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,6 +106,8 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
@@ -105,7 +118,7 @@ TScriptInterfaceTable Table_IObjectsChangeMessagePayload()
     using I = IObjectsChangeMessagePayload;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IObjectsChangeMessagePayload"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Lists/ObservableList.h"));
     t.Methods = {
-        P("GetChanges"),
+        M("Function GetChanges : TObjectChangesArray", Thunk(&I::GetChanges)),
         M("Function GetAllChangedDetails : cardinal", Thunk(&I::GetAllChangedDetails)),
     };
     return t;
@@ -285,6 +298,46 @@ TScriptInterfaceTable Table_ISerializable()
     return t;
 }
 
+TScriptInterfaceTable Table_ISerializableDictionary()
+{
+    using I = ISerializableDictionary;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISerializableDictionary"), QStringLiteral("ISerializable"), QStringLiteral("Classes/Persistence/SerializableDictionaryIntf.h"));
+    t.Methods = {
+        M("Function TryGetValue( const iKey : string; out oValue : IPersistentStorage) : boolean", Thunk(&I::TryGetValue)),
+        M("Function GetValue( const iKey : string) : IPersistentStorage", Thunk(&I::GetValue)),
+        M("Procedure SetValue( const iKey : string; iValue : IPersistentStorage)", Thunk(&I::SetValue)),
+        M("Function AsPersistentObject : IPersistentObject", Thunk(&I::AsPersistentObject)),
+        M("Function GetKeys : TStringArray", Thunk(&I::GetKeys)),
+        M("Function GetKeysForPrefix( const iPrefix : string) : TStringArray", Thunk(&I::GetKeysForPrefix)),
+        M("Function GetKeysRecursively( const iPrefix : string) : TStringArray", Thunk(&I::GetKeysRecursively)),
+        M("Function TryGetBoolean( const iKey : string; out oValue : boolean) : boolean", Thunk(&I::TryGetBoolean)),
+        M("Function GetBoolean( const iKey : string) : boolean", Thunk(&I::GetBoolean)),
+        M("Function GetBooleanDef( const iKey : string; iDefault : boolean) : boolean", Thunk(&I::GetBooleanDef)),
+        M("Procedure SetBoolean( const iKey : string; iValue : boolean)", Thunk(&I::SetBoolean)),
+        M("Function TryGetNumber( const iKey : string; out oValue : double) : boolean", Thunk(&I::TryGetNumber)),
+        M("Function GetNumber( const iKey : string) : double", Thunk(&I::GetNumber)),
+        M("Function GetNumberDef( const iKey : string; iDefault : double) : double", Thunk(&I::GetNumberDef)),
+        M("Procedure SetNumber( const iKey : string; iValue : double)", Thunk(&I::SetNumber)),
+        M("Function TryGetInteger( const iKey : string; out oValue : int64) : boolean", Thunk(&I::TryGetInteger)),
+        M("Function GetInteger( const iKey : string) : int64", Thunk(&I::GetInteger)),
+        M("Function GetIntegerDef( const iKey : string; iDefault : int64) : int64", Thunk(&I::GetIntegerDef)),
+        M("Procedure SetInteger( const iKey : string; iValue : int64)", Thunk(&I::SetInteger)),
+        M("Function TryGetString( const iKey : string; out oValue : string) : boolean", Thunk(&I::TryGetString)),
+        M("Function GetString( const iKey : string) : string", Thunk(&I::GetString)),
+        M("Function GetStringDef( const iKey, iDefault : string) : string", Thunk(&I::GetStringDef)),
+        M("Procedure SetString( const iKey, iValue : string)", Thunk(&I::SetString)),
+        M("Function TryGetObject( const iKey : string; out oValue : IPersistentObject) : boolean", Thunk(&I::TryGetObject)),
+        M("Function GetObject( const iKey : string) : IPersistentObject", Thunk(&I::GetObject)),
+        M("Function GetObjectDef( const iKey : string; iDefault : IPersistentObject) : IPersistentObject", Thunk(&I::GetObjectDef)),
+        M("Procedure SetObject( const iKey : string; iValue : IPersistentObject)", Thunk(&I::SetObject)),
+        M("Function TryGetArray( const iKey : string; out oValue : IPersistentArray) : boolean", Thunk(&I::TryGetArray)),
+        M("Function GetArray( const iKey : string) : IPersistentArray", Thunk(&I::GetArray)),
+        M("Function GetArrayDef( const iKey : string; iDefault : IPersistentArray) : IPersistentArray", Thunk(&I::GetArrayDef)),
+        M("Procedure SetArray( const iKey : string; iValue : IPersistentArray)", Thunk(&I::SetArray)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_ISerializableListMetadata()
 {
     using I = ISerializableListMetadata;
@@ -391,8 +444,8 @@ TScriptInterfaceTable Table_ISerializableList()
         M("Procedure LoadFromFile( const iFilename : string)", Thunk(&I::LoadFromFile)),
         M("Procedure SaveToFile( const iFilename : string)", Thunk(&I::SaveToFile)),
         M("Procedure SyncPart( iFromIndex, iToIndex : integer; iOtherList : ISerializableList)", Thunk(&I::SyncPart)),
-        P("GetListGUID"),
-        P("GetItemGUID"),
+        M("Function GetListGUID : TGUID", Thunk(&I::GetListGUID)),
+        M("Function GetItemGUID : TGUID", Thunk(&I::GetItemGUID)),
     };
     return t;
 }
@@ -552,6 +605,16 @@ TScriptInterfaceTable Table_IWritableStream()
     return t;
 }
 
+TScriptInterfaceTable Table_IIncompleteStream()
+{
+    using I = IIncompleteStream;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IIncompleteStream"), QStringLiteral("IStream"), QStringLiteral("Playlist/Sources/IncompleteStreamIntf.h"));
+    t.Methods = {
+        M("Procedure WaitForPosition( iPosition : int64)", Thunk(&I::WaitForPosition)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IDummyAction()
 {
     using I = IDummyAction;
@@ -565,7 +628,7 @@ TScriptInterfaceTable Table_IDatabaseTree()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseTree"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DatabaseIntf.h"));
     t.Methods = {
         P("AddNode"),
-        P("GetDataOfNode"),
+        M("Function GetDataOfNode( iNode : cardinal) : TDatabaseNodeData", Thunk(&I::GetDataOfNode)),
         M("Function GetCaptionOfNode( iNode : cardinal) : string", Thunk(&I::GetCaptionOfNode)),
     };
     return t;
@@ -606,6 +669,21 @@ TScriptInterfaceTable Table_IItemSearchTextFieldConfig()
     return t;
 }
 
+TScriptInterfaceTable Table_IItemSearchTimeValueFieldConfig()
+{
+    using I = IItemSearchTimeValueFieldConfig;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchTimeValueFieldConfig"), QStringLiteral("IItemSearchComponent"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
+    t.Methods = {
+        M("Function GetMinValue : double", Thunk(&I::GetMinValue)),
+        M("Procedure SetMinValue( iValue : double)", Thunk(&I::SetMinValue)),
+        M("Function GetMaxValue : double", Thunk(&I::GetMaxValue)),
+        M("Procedure SetMaxValue( iValue : double)", Thunk(&I::SetMaxValue)),
+        M("Function Matches( iValue : double) : boolean", Thunk(&I::Matches)),
+        M("Function ToString : string", Thunk(&I::ToString)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
@@ -622,6 +700,7 @@ void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IMutex());
     ioTables.push_back(Table_IUpdateObject());
     ioTables.push_back(Table_ISerializable());
+    ioTables.push_back(Table_ISerializableDictionary());
     ioTables.push_back(Table_ISerializableListMetadata());
     ioTables.push_back(Table_IBaseConfigObject());
     ioTables.push_back(Table_IConfigObject());
@@ -637,11 +716,13 @@ void AppendKestrovaInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IStreamData());
     ioTables.push_back(Table_IStream());
     ioTables.push_back(Table_IWritableStream());
+    ioTables.push_back(Table_IIncompleteStream());
     ioTables.push_back(Table_IDummyAction());
     ioTables.push_back(Table_IDatabaseTree());
     ioTables.push_back(Table_IItemLookup());
     ioTables.push_back(Table_IItemSearchComponent());
     ioTables.push_back(Table_IItemSearchTextFieldConfig());
+    ioTables.push_back(Table_IItemSearchTimeValueFieldConfig());
 }
 
 QStringList ListedKestrovaInterfaces()

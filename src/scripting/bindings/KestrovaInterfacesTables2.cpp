@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,25 +106,12 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IItemSearchTimeValueFieldConfig()
-{
-    using I = IItemSearchTimeValueFieldConfig;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IItemSearchTimeValueFieldConfig"), QStringLiteral("IItemSearchComponent"), QStringLiteral("Playlist/Playlists/ItemSearchQueryIntf.h"));
-    t.Methods = {
-        M("Function GetMinValue : double", Thunk(&I::GetMinValue)),
-        M("Procedure SetMinValue( iValue : double)", Thunk(&I::SetMinValue)),
-        M("Function GetMaxValue : double", Thunk(&I::GetMaxValue)),
-        M("Procedure SetMaxValue( iValue : double)", Thunk(&I::SetMaxValue)),
-        M("Function Matches( iValue : double) : boolean", Thunk(&I::Matches)),
-        M("Function ToString : string", Thunk(&I::ToString)),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_IItemSearchPlaylistItemTypesFilter()
 {
@@ -220,7 +218,7 @@ TScriptInterfaceTable Table_IDatabase()
         M("Function GetNextPlaylist( iSubPlaylist : integer) : IPlaylist", Thunk(&I::GetNextPlaylist)),
         M("Procedure ExecuteSQL( const iSQL : string)", Thunk(&I::ExecuteSQL)),
         M("Function GetCapabilities : TDatabaseCapabilities", Thunk(&I::GetCapabilities)),
-        P("FillDatabaseTree"),
+        M("Procedure FillDatabaseTree( iTree : IDatabaseTree; iParent : cardinal; const iParentData : TDatabaseNodeData)", Thunk(&I::FillDatabaseTree)),
         M("Function GetCustomCaption : string", Thunk(&I::GetCustomCaption)),
         M("Function ReverseLookup( const iFilename : string) : IPlaylistItem", Thunk(&I::ReverseLookup)),
         M("Function GetSubPlaylists : IStrings", Thunk(&I::GetSubPlaylists)),
@@ -235,6 +233,16 @@ TScriptInterfaceTable Table_IDatabase()
     return t;
 }
 
+TScriptInterfaceTable Table_IDatabaseInlineLoader()
+{
+    using I = IDatabaseInlineLoader;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabaseInlineLoader"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DatabaseInlineLoaderIntf.h"));
+    t.Methods = {
+        M("Function LoadInlineData( iItem : IPlaylistItem) : IFileData", Thunk(&I::LoadInlineData)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IDatabaseList()
 {
     using I = IDatabaseList;
@@ -245,6 +253,16 @@ TScriptInterfaceTable Table_IDatabaseList()
         M("Procedure ConnectAllSync", Thunk(&I::ConnectAllSync)),
         M("Function FindByUniqueID( const iUniqueID : string) : IDatabase", Thunk(&I::FindByUniqueID)),
         M("Function FindByUniqueIDCached( const iUniqueID : string; iUseDefault : boolean; iExcept : IDatabase) : IDatabase", Thunk(&I::FindByUniqueIDCached)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ISQLDatabase()
+{
+    using I = ISQLDatabase;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDatabase"), QStringLiteral("IDatabase"), QStringLiteral("DB/SQLDatabaseIntf.h"));
+    t.Methods = {
+        M("Function GetConnection : ISQLConnection", Thunk(&I::GetConnection)),
     };
     return t;
 }
@@ -314,6 +332,16 @@ TScriptInterfaceTable Table_INextItemPrerollCueDataItem()
     return t;
 }
 
+TScriptInterfaceTable Table_IMetaCueDataItem()
+{
+    using I = IMetaCueDataItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMetaCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/MetaCueDataItemIntf.h"));
+    t.Methods = {
+        M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_ICueDataEnumerator()
 {
     using I = ICueDataEnumerator;
@@ -360,7 +388,7 @@ TScriptInterfaceTable Table_IEnvelope()
         M("Function AddPoint( iPosition : TTimeValue; iValue : TEnvelopeValue; const iTag : string) : IEnvelopePoint", Thunk(&I::AddPoint)),
         M("Function GetPosition( iIndex : integer) : TTimeValue", Thunk(&I::GetPosition)),
         M("Function GetValue( iIndex : integer) : TEnvelopeValue", Thunk(&I::GetValue)),
-        P("GetSortedPoints"),
+        M("Procedure GetSortedPoints( out oPositions : TTimeValueArray; out oValues : TEnvelopeValueArray)", Thunk(&I::GetSortedPoints)),
         M("Function GetValueAtPosition( iPosition, iDuration : TTimeValue) : TEnvelopeValue", Thunk(&I::GetValueAtPosition)),
         M("Function GetItem( iIndex : integer) : IEnvelopePoint", Thunk(&I::GetItem)),
         M("Procedure RemoveByTag( const iTag : string)", Thunk(&I::RemoveByTag)),
@@ -374,7 +402,7 @@ TScriptInterfaceTable Table_ILevelInfo()
     using I = ILevelInfo;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILevelInfo"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/Mixers/LevelInfoIntf.h"));
     t.Methods = {
-        P("GetLevels"),
+        M("Function GetLevels : TLevelState", Thunk(&I::GetLevels)),
     };
     return t;
 }
@@ -387,7 +415,7 @@ TScriptInterfaceTable Table_ILevelDistributor()
         M("Procedure AnnounceLevelSource( const iID, iDescription : string)", Thunk(&I::AnnounceLevelSource)),
         P("RegisterLevelInfo"),
         P("UnregisterLevelSource"),
-        P("GetAvailableLevelSources"),
+        M("Function GetAvailableLevelSources : TLevelSourceInfoArray", Thunk(&I::GetAvailableLevelSources)),
         M("Function GetLevelInfo( const iID : string) : ILevelInfo", Thunk(&I::GetLevelInfo)),
     };
     return t;
@@ -544,7 +572,7 @@ TScriptInterfaceTable Table_IAudioDeviceList()
         M("Function TryFindByDisplayName( const iDisplayName : string; out oDevice : IAudioDevice) : boolean", Thunk(&I::TryFindByDisplayName)),
         M("Function FindByID( const iID : string) : IAudioDevice", Thunk(&I::FindByID)),
         M("Function FindByDisplayName( const iDisplayName : string) : IAudioDevice", Thunk(&I::FindByDisplayName)),
-        P("Lookup"),
+        M("Function Lookup( const iID : string) : TAudioDeviceLookupResult", Thunk(&I::Lookup)),
         M("Function GetAudioDevice( iIndex : integer) : IAudioDevice", Thunk(&I::GetAudioDevice)),
         M("Function Equals( iValue : IAudioDeviceList) : boolean", Thunk(&I::Equals)),
         M("Function Add( iDevice : IAudioDevice) : integer", Thunk(&I::Add)),
@@ -590,24 +618,37 @@ TScriptInterfaceTable Table_IPlaybackDevice()
     return t;
 }
 
+TScriptInterfaceTable Table_IPlaybackDeviceList()
+{
+    using I = IPlaybackDeviceList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceListIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IPlaybackDevice", Thunk(&I::GetItem)),
+        M("Function GetNoAudioPlaybackDevice : IPlaybackDevice", Thunk(&I::GetNoAudioPlaybackDevice)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IItemSearchTimeValueFieldConfig());
     ioTables.push_back(Table_IItemSearchPlaylistItemTypesFilter());
     ioTables.push_back(Table_IItemSearchAttributeConfig());
     ioTables.push_back(Table_IItemSearchAttributeConfigList());
     ioTables.push_back(Table_IItemSearchFilter());
     ioTables.push_back(Table_IItemSearchQuery());
     ioTables.push_back(Table_IDatabase());
+    ioTables.push_back(Table_IDatabaseInlineLoader());
     ioTables.push_back(Table_IDatabaseList());
+    ioTables.push_back(Table_ISQLDatabase());
     ioTables.push_back(Table_ICueDataItem());
     ioTables.push_back(Table_IAddableCueDataItem());
     ioTables.push_back(Table_ITrackCueDataItem());
     ioTables.push_back(Table_IActionsCueDataItem());
     ioTables.push_back(Table_IEOFWarningCueDataItem());
     ioTables.push_back(Table_INextItemPrerollCueDataItem());
+    ioTables.push_back(Table_IMetaCueDataItem());
     ioTables.push_back(Table_ICueDataEnumerator());
     ioTables.push_back(Table_ICueData());
     ioTables.push_back(Table_IEnvelopePoint());
@@ -626,4 +667,5 @@ void AppendKestrovaInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IAudioDeviceList());
     ioTables.push_back(Table_IAudioSink());
     ioTables.push_back(Table_IPlaybackDevice());
+    ioTables.push_back(Table_IPlaybackDeviceList());
 }

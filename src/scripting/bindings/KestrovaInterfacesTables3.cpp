@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,21 +106,12 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IPlaybackDeviceList()
-{
-    using I = IPlaybackDeviceList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IAudioDeviceList"), QStringLiteral("modules/BassAudio/Devices/AudioDeviceListIntf.h"));
-    t.Methods = {
-        M("Function GetItem( iIndex : integer) : IPlaybackDevice", Thunk(&I::GetItem)),
-        M("Function GetNoAudioPlaybackDevice : IPlaybackDevice", Thunk(&I::GetNoAudioPlaybackDevice)),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_IFileDataRecorder()
 {
@@ -154,17 +156,17 @@ TScriptInterfaceTable Table_IAudioRouting()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAudioRouting"), QStringLiteral("IObservable"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
     t.Methods = {
         M("Procedure Assign( iOther : IAudioRouting)", Thunk(&I::Assign)),
-        P("AddNode"),
+        M("Procedure AddNode( const iNodeID, iDefaultNodeID, iDefaultDeviceID, iReadablePath : string; iHasRegions : boolean; iPriority : integer; const iBlockClasses : array of string)", Thunk(&I::AddNode)),
         M("Procedure DeleteNodesByPrefix( const iPrefix : string)", Thunk(&I::DeleteNodesByPrefix)),
-        P("GetNodes"),
-        P("TryGetNode"),
+        M("Function GetNodes : TAudioRoutingNodeArray", Thunk(&I::GetNodes)),
+        M("Function TryGetNode( const iNodeID : string; out oNode : TAudioRoutingNode) : boolean", Thunk(&I::TryGetNode)),
         M("Function GetInvalidNodeCount : integer", Thunk(&I::GetInvalidNodeCount)),
         M("Function GetFuzzyNodeCount : integer", Thunk(&I::GetFuzzyNodeCount)),
-        P("GetFuzzyNodes"),
+        M("Function GetFuzzyNodes : TAudioRoutingNodeAndResolveResultArray", Thunk(&I::GetFuzzyNodes)),
         M("Function GetAssignment : IStrings", Thunk(&I::GetAssignment)),
         M("Procedure SetAssignment( iValue : IStrings)", Thunk(&I::SetAssignment)),
         M("Procedure SetSingleAssignment( const iNodeID, iDeviceID : string)", Thunk(&I::SetSingleAssignment)),
-        P("Resolve"),
+        M("Function Resolve( const iNodeID : string) : TAudioRoutingResolveResult", Thunk(&I::Resolve)),
     };
     return t;
 }
@@ -174,9 +176,9 @@ TScriptInterfaceTable Table_IPlaybackAudioRouting()
     using I = IPlaybackAudioRouting;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaybackAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
     t.Methods = {
-        P("AddPlaybackNode"),
+        M("Procedure AddPlaybackNode( const iNodeID, iDefaultNodeID, iDefaultDeviceID, iReadablePath : string; iPriority : integer; iClass : TPlaybackRoutingNodeClass; const iBlockClasses : array of string)", Thunk(&I::AddPlaybackNode)),
         M("Function GetPlaybackDevice( const iNodeID : string) : IPlaybackDevice", Thunk(&I::GetPlaybackDevice)),
-        P("GetPlaybackDevices"),
+        M("Function GetPlaybackDevices( const iNodeID : string) : TPlaybackDeviceArray", Thunk(&I::GetPlaybackDevices)),
     };
     return t;
 }
@@ -186,9 +188,28 @@ TScriptInterfaceTable Table_IRecordAudioRouting()
     using I = IRecordAudioRouting;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRecordAudioRouting"), QStringLiteral("IAudioRouting"), QStringLiteral("modules/BassAudio/Routing/AudioRoutingIntf.h"));
     t.Methods = {
-        P("AddRecordNode"),
+        M("Procedure AddRecordNode( const iNodeID, iDefaultNodeID, iDefaultDeviceID, iReadablePath : string; iPriority : integer; const iBlockClasses : array of string)", Thunk(&I::AddRecordNode)),
         M("Function GetRecordDevice( const iNodeID : string) : IRecordDevice", Thunk(&I::GetRecordDevice)),
     };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMixdownEngine()
+{
+    using I = IMixdownEngine;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMixdownEngine"), QStringLiteral("IUpdateObject"), QStringLiteral("modules/Mixdown/MixdownInterfaces.h"));
+    t.Methods = {
+        P("PrepareMixdown"),
+        M("Procedure StartMixdown( iProgress : IProgressIndicator)", Thunk(&I::StartMixdown)),
+        M("Function GetPosition : double", Thunk(&I::GetPosition)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMixdownEngine2()
+{
+    using I = IMixdownEngine2;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMixdownEngine2"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/Mixdown/MixdownInterfaces.h"));
     return t;
 }
 
@@ -437,6 +458,18 @@ TScriptInterfaceTable Table_IMetadataHandler()
     return t;
 }
 
+TScriptInterfaceTable Table_IInlineFilePlaylistItem()
+{
+    using I = IInlineFilePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IInlineFilePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemKindsIntf.h"));
+    t.Methods = {
+        M("Function GetOriginalFilename : string", Thunk(&I::GetOriginalFilename)),
+        M("Procedure SetOriginalFilename( const iValue : string)", Thunk(&I::SetOriginalFilename)),
+        M("Procedure SaveToKIF( const iFilename : string)", Thunk(&I::SaveToKIF)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IStreamPlaylistItem()
 {
     using I = IStreamPlaylistItem;
@@ -575,17 +608,33 @@ TScriptInterfaceTable Table_IAutoHookContainerMarkerPlaylistItem()
     return t;
 }
 
+TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
+{
+    using I = IRegionContainerPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
+    t.Methods = {
+        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
+        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
+        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
+        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
+        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
+        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IPlaybackDeviceList());
     ioTables.push_back(Table_IFileDataRecorder());
     ioTables.push_back(Table_IRecordDevice());
     ioTables.push_back(Table_IRecordDeviceList());
     ioTables.push_back(Table_IAudioRouting());
     ioTables.push_back(Table_IPlaybackAudioRouting());
     ioTables.push_back(Table_IRecordAudioRouting());
+    ioTables.push_back(Table_IMixdownEngine());
+    ioTables.push_back(Table_IMixdownEngine2());
     ioTables.push_back(Table_IAction());
     ioTables.push_back(Table_IRemoteAction());
     ioTables.push_back(Table_IActionList());
@@ -597,6 +646,7 @@ void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IPlaylistItem());
     ioTables.push_back(Table_IFilePlaylistItem());
     ioTables.push_back(Table_IMetadataHandler());
+    ioTables.push_back(Table_IInlineFilePlaylistItem());
     ioTables.push_back(Table_IStreamPlaylistItem());
     ioTables.push_back(Table_IInfiniteStreamPlaylistItem());
     ioTables.push_back(Table_IFiniteStreamPlaylistItem());
@@ -611,4 +661,5 @@ void AppendKestrovaInterfacesTables3(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IHookContainerPlaylistItem());
     ioTables.push_back(Table_IAutoHookContainerPlaylistItem());
     ioTables.push_back(Table_IAutoHookContainerMarkerPlaylistItem());
+    ioTables.push_back(Table_IRegionContainerPlaylistItem());
 }

@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,25 +106,12 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IRegionContainerPlaylistItem()
-{
-    using I = IRegionContainerPlaylistItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRegionContainerPlaylistItem"), QStringLiteral("IAggregatedPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemIntf.h"));
-    t.Methods = {
-        M("Function HasContent( iRegion : byte) : boolean", Thunk(&I::HasContent)),
-        M("Function GetContent( iRegion : byte) : IPlaylist", Thunk(&I::GetContent)),
-        M("Function GetAutoFillMethod : TAutoFillMethod", Thunk(&I::GetAutoFillMethod)),
-        M("Procedure SetAutoFillMethod( iValue : TAutoFillMethod)", Thunk(&I::SetAutoFillMethod)),
-        M("Function GetFiller : IPlaylistItem", Thunk(&I::GetFiller)),
-        M("Procedure SetFiller( iValue : IPlaylistItem)", Thunk(&I::SetFiller)),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_IAdContainerPlaylistItem()
 {
@@ -245,6 +243,20 @@ TScriptInterfaceTable Table_IInfiniteSilencePlaylistItem()
     return t;
 }
 
+TScriptInterfaceTable Table_IPlaylistFilePlaylistItem()
+{
+    using I = IPlaylistFilePlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IPlaylistItem"), QStringLiteral("Playlist/Items/PlaylistItemKindsIntf.h"));
+    return t;
+}
+
+TScriptInterfaceTable Table_IStubPlaylistItem()
+{
+    using I = IStubPlaylistItem;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IStubPlaylistItem"), QStringLiteral("IUNKNOWN"), QStringLiteral("Playlist/Items/PlaylistItemKindsIntf.h"));
+    return t;
+}
+
 TScriptInterfaceTable Table_IAddablePlaylistItem()
 {
     using I = IAddablePlaylistItem;
@@ -300,15 +312,15 @@ TScriptInterfaceTable Table_IPlaylist()
         M("Function GetItem( iIndex : integer) : IPlaylistItem", Thunk(&I::GetItem)),
         M("Function GetMetadata( iIndex : integer) : IPlaylistItemMetadata", Thunk(&I::GetMetadata)),
         M("Function GetMetadataOfItem( iItem : IPlaylistItem) : IPlaylistItemMetadata", Thunk(&I::GetMetadataOfItem)),
-        P("GetItemPlaybackInfo"),
+        M("Function GetItemPlaybackInfo( iIndex : integer) : TItemPlaybackInfo", Thunk(&I::GetItemPlaybackInfo)),
         M("Function GetHistoryCount : integer", Thunk(&I::GetHistoryCount)),
         M("Function GetDuration : double", Thunk(&I::GetDuration)),
         M("Function GetEffectiveDuration : double", Thunk(&I::GetEffectiveDuration)),
         M("Function GetActiveDuration : double", Thunk(&I::GetActiveDuration)),
         M("Function InsertFile( iIndex : integer; const iFilename : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertFile)),
         M("Function InsertDirectory( iIndex : integer; const iDirectory : string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertDirectory)),
-        P("InsertFiles"),
-        P("InsertFilesEx"),
+        M("Function InsertFiles( iIndex : integer; const iFiles : array of string; iTasks : TFileImportTasks) : integer", Thunk(&I::InsertFiles)),
+        M("Function InsertFilesEx( iIndex : integer; const iFiles : array of string; iTasks : TFileImportTasks; iProgress : IProgressIndicator) : integer", Thunk(&I::InsertFilesEx)),
         M("Function ErrorCheckItem( iIndex : integer) : string", Thunk(&I::ErrorCheckItem)),
         M("Function ErrorCheck( iMessages : IStrings; iProgress : IProgressIndicator) : integer", Thunk(&I::ErrorCheck)),
         M("Procedure SkipToTime( iTime : TDateTime)", Thunk(&I::SkipToTime)),
@@ -386,8 +398,8 @@ TScriptInterfaceTable Table_IPlaylistContentProvider()
         M("Function GetLongCaption : string", Thunk(&I::GetLongCaption)),
         M("Function Equals( iOther : IPlaylistContentProvider) : boolean", Thunk(&I::Equals)),
         M("Function CanSaveContent : boolean", Thunk(&I::CanSaveContent)),
-        P("SaveContent"),
-        P("GetCurrentContent"),
+        M("Procedure SaveContent( iContent, iBaseContent : IPlaylist; var ioVersionInfo : TPlaylistVersionInfo)", Thunk(&I::SaveContent)),
+        M("Procedure GetCurrentContent( out oContent : IPlaylist; out oVersionInfo : TPlaylistVersionInfo)", Thunk(&I::GetCurrentContent)),
     };
     return t;
 }
@@ -410,6 +422,18 @@ TScriptInterfaceTable Table_IFilePlaylistContentProvider()
     return t;
 }
 
+TScriptInterfaceTable Table_IDatabasePlaylistContentProvider()
+{
+    using I = IDatabasePlaylistContentProvider;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDatabasePlaylistContentProvider"), QStringLiteral("IPlaylistContentProvider"), QStringLiteral("Playout/DatabasePlaylistContentProviderIntf.h"));
+    t.Methods = {
+        M("Function GetDatabase : IDatabase", Thunk(&I::GetDatabase)),
+        M("Function GetSlot : TDateTime", Thunk(&I::GetSlot)),
+        M("Function GetSubPlaylist : integer", Thunk(&I::GetSubPlaylist)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IPlaylistContentInfo()
 {
     using I = IPlaylistContentInfo;
@@ -418,8 +442,8 @@ TScriptInterfaceTable Table_IPlaylistContentInfo()
         M("Function GetProvider : IPlaylistContentProvider", Thunk(&I::GetProvider)),
         M("Procedure SetProvider( iValue : IPlaylistContentProvider)", Thunk(&I::SetProvider)),
         M("Function GetBaseContent : IPlaylist", Thunk(&I::GetBaseContent)),
-        P("GetBaseVersionInfo"),
-        P("SetBaseVersionInfo"),
+        M("Function GetBaseVersionInfo : TPlaylistVersionInfo", Thunk(&I::GetBaseVersionInfo)),
+        M("Procedure SetBaseVersionInfo( const iValue : TPlaylistVersionInfo)", Thunk(&I::SetBaseVersionInfo)),
         M("Function GetStatusFlags : TPlaylistContentStatusFlags", Thunk(&I::GetStatusFlags)),
         M("Procedure SetStatusFlags( iValue : TPlaylistContentStatusFlags)", Thunk(&I::SetStatusFlags)),
     };
@@ -655,7 +679,7 @@ TScriptInterfaceTable Table_IEventListItem()
         M("Procedure SetEnabled( iValue : boolean)", Thunk(&I::SetEnabled)),
         M("Function GetNoLogging : boolean", Thunk(&I::GetNoLogging)),
         M("Procedure SetNoLogging( iValue : boolean)", Thunk(&I::SetNoLogging)),
-        P("GetPatternErrors"),
+        M("Function GetPatternErrors : TStringArray", Thunk(&I::GetPatternErrors)),
     };
     return t;
 }
@@ -681,11 +705,21 @@ TScriptInterfaceTable Table_IRemote()
     return t;
 }
 
+TScriptInterfaceTable Table_IBaseComPortRemote()
+{
+    using I = IBaseComPortRemote;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBaseComPortRemote"), QStringLiteral("IUNKNOWN"), QStringLiteral("Remotes/Serial/BaseComPortRemoteIntf.h"));
+    t.Methods = {
+        M("Function GetPort : string", Thunk(&I::GetPort)),
+        M("Procedure SetPort( const iValue : string)", Thunk(&I::SetPort)),
+    };
+    return t;
+}
+
 }  // namespace
 
 void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IRegionContainerPlaylistItem());
     ioTables.push_back(Table_IAdContainerPlaylistItem());
     ioTables.push_back(Table_IAdRegionContainerPlaylistItem());
     ioTables.push_back(Table_IAdContainer());
@@ -698,6 +732,8 @@ void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IBreakPlaylistItem());
     ioTables.push_back(Table_ISilencePlaylistItem());
     ioTables.push_back(Table_IInfiniteSilencePlaylistItem());
+    ioTables.push_back(Table_IPlaylistFilePlaylistItem());
+    ioTables.push_back(Table_IStubPlaylistItem());
     ioTables.push_back(Table_IAddablePlaylistItem());
     ioTables.push_back(Table_IPersistentPlaylistItemMetadata());
     ioTables.push_back(Table_IPlaylistItemMetadata());
@@ -708,6 +744,7 @@ void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IPlaylistContentProvider());
     ioTables.push_back(Table_IUntitledPlaylistContentProvider());
     ioTables.push_back(Table_IFilePlaylistContentProvider());
+    ioTables.push_back(Table_IDatabasePlaylistContentProvider());
     ioTables.push_back(Table_IPlaylistContentInfo());
     ioTables.push_back(Table_ISourceControl());
     ioTables.push_back(Table_IPlayerControl());
@@ -717,4 +754,5 @@ void AppendKestrovaInterfacesTables4(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IEventListItem());
     ioTables.push_back(Table_IEventList());
     ioTables.push_back(Table_IRemote());
+    ioTables.push_back(Table_IBaseComPortRemote());
 }

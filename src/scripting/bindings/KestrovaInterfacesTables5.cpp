@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,21 +106,12 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_IBaseComPortRemote()
-{
-    using I = IBaseComPortRemote;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBaseComPortRemote"), QStringLiteral("IUNKNOWN"), QStringLiteral("Remotes/Serial/BaseComPortRemoteIntf.h"));
-    t.Methods = {
-        M("Function GetPort : string", Thunk(&I::GetPort)),
-        M("Procedure SetPort( const iValue : string)", Thunk(&I::SetPort)),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_INetworkClientRemote()
 {
@@ -190,7 +192,7 @@ TScriptInterfaceTable Table_ISystemLogInterface()
     t.Methods = {
         M("Function GetCategories : TLogCategories", Thunk(&I::GetCategories)),
         M("Procedure SetCategories( iValue : TLogCategories)", Thunk(&I::SetCategories)),
-        P("Log"),
+        M("Procedure Log( const iEntry : TSystemLogEntry)", Thunk(&I::Log)),
     };
     return t;
 }
@@ -289,13 +291,13 @@ TScriptInterfaceTable Table_IFactory()
         M("Function CreatePersistentObject : IPersistentObject", Thunk(&I::CreatePersistentObject)),
         M("Function CreatePersistentArray : IPersistentArray", Thunk(&I::CreatePersistentArray)),
         P("GetClasses"),
-        P("TryCreateObject"),
-        P("CreateObject"),
-        P("TryCreateObjectByClassID"),
-        P("CreateObjectByClassID"),
+        M("Function TryCreateObject( const iGUID : TGUID; iIndex : integer) : IInterface", Thunk(&I::TryCreateObject)),
+        M("Function CreateObject( const iGUID : TGUID; iIndex : integer) : IInterface", Thunk(&I::CreateObject)),
+        M("Function TryCreateObjectByClassID( const iGUID : TGUID; const iClassID : string; out oObject : IInterface) : boolean", Thunk(&I::TryCreateObjectByClassID)),
+        M("Function CreateObjectByClassID( const iGUID : TGUID; const iClassID : string) : IInterface", Thunk(&I::CreateObjectByClassID)),
         M("Function CreateXMLDocument : ISXMLDocument", Thunk(&I::CreateXMLDocument)),
         M("Function CreateXMLDocumentFromString( const iString : string) : ISXMLDocument", Thunk(&I::CreateXMLDocumentFromString)),
-        P("RegisterClass"),
+        M("Procedure RegisterClass( const iGUID : TGUID; iClass : IFactoryClass; iPriority : integer)", Thunk(&I::RegisterClass)),
         M("Function GetFileImportOptions : TFileImportOptions", Thunk(&I::GetFileImportOptions)),
         M("Procedure SetFileImportOptions( iValue : TFileImportOptions)", Thunk(&I::SetFileImportOptions)),
         M("Function GetDefaultImportTasks : TFileImportTasks", Thunk(&I::GetDefaultImportTasks)),
@@ -397,22 +399,22 @@ TScriptInterfaceTable Table_IConfiguration()
         M("Function ConfigExists( const iCategory : string) : boolean", Thunk(&I::ConfigExists)),
         M("Function SectionExists( const iCategory, iSection : string) : boolean", Thunk(&I::SectionExists)),
         M("Function ReadString( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadString)),
-        P("ReadStringEx"),
+        M("Function ReadStringEx( const iCategory : string; const iSections : array of string; const iKey, iDefault : string) : string", Thunk(&I::ReadStringEx)),
         M("Function ReadStringSafe( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadStringSafe)),
         M("Procedure WriteString( const iCategory, iSection, iKey, iValue : string)", Thunk(&I::WriteString)),
         M("Function ReadInteger( const iCategory, iSection, iKey : string; iDefault : integer) : integer", Thunk(&I::ReadInteger)),
-        P("ReadIntegerEx"),
+        M("Function ReadIntegerEx( const iCategory : string; const iSections : array of string; const iKey : string; iDefault : integer) : integer", Thunk(&I::ReadIntegerEx)),
         M("Procedure WriteInteger( const iCategory, iSection, iKey : string; iValue : integer)", Thunk(&I::WriteInteger)),
         M("Function ReadPassword( const iCategory, iSection, iKey, iDefault : string) : string", Thunk(&I::ReadPassword)),
         M("Procedure WritePassword( const iCategory, iSection, iKey, iValue : string)", Thunk(&I::WritePassword)),
         M("Function ReadFloat( const iCategory, iSection, iKey : string; iDefault : double) : double", Thunk(&I::ReadFloat)),
-        P("ReadFloatEx"),
+        M("Function ReadFloatEx( const iCategory : string; const iSections : array of string; const iKey : string; iDefault : double) : double", Thunk(&I::ReadFloatEx)),
         M("Procedure WriteFloat( const iCategory, iSection, iKey : string; iValue : double)", Thunk(&I::WriteFloat)),
         M("Function ReadOnOff( const iCategory, iSection, iKey : string; iDefault : boolean) : boolean", Thunk(&I::ReadOnOff)),
-        P("ReadOnOffEx"),
+        M("Function ReadOnOffEx( const iCategory : string; const iSections : array of string; const iKey : string; iDefault : boolean) : boolean", Thunk(&I::ReadOnOffEx)),
         M("Procedure WriteOnOff( const iCategory, iSection, iKey : string; iValue : boolean)", Thunk(&I::WriteOnOff)),
         M("Function ReadColor( const iCategory, iSection, iKey : string; iDefault : integer) : integer", Thunk(&I::ReadColor)),
-        P("ReadColorEx"),
+        M("Function ReadColorEx( const iCategory : string; const iSections : array of string; const iKey : string; iDefault : integer) : integer", Thunk(&I::ReadColorEx)),
         M("Procedure WriteColor( const iCategory, iSection, iKey : string; iValue : integer)", Thunk(&I::WriteColor)),
         P("ReadFont"),
         P("ReadFontEx"),
@@ -420,7 +422,7 @@ TScriptInterfaceTable Table_IConfiguration()
         M("Function ReadSectionValues( const iCategory, iSection : string) : IConfigValues", Thunk(&I::ReadSectionValues)),
         M("Procedure WriteSectionValues( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::WriteSectionValues)),
         M("Procedure AppendSectionValues( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::AppendSectionValues)),
-        P("ReadSectionValuesEx"),
+        M("Function ReadSectionValuesEx( const iCategory : string; const iSections : array of string) : IConfigValues", Thunk(&I::ReadSectionValuesEx)),
         M("Function ReadSectionItems( const iCategory, iSection : string) : IStrings", Thunk(&I::ReadSectionItems)),
         M("Procedure WriteSectionItems( const iCategory, iSection : string; iValues : IStrings)", Thunk(&I::WriteSectionItems)),
         M("Function GetSections( const iCategory : string) : IStrings", Thunk(&I::GetSections)),
@@ -543,6 +545,13 @@ TScriptInterfaceTable Table_IModule()
     return t;
 }
 
+TScriptInterfaceTable Table_IHiddenModule()
+{
+    using I = IHiddenModule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IHiddenModule"), QStringLiteral("IModule"), QStringLiteral("Classes/Objects/HiddenModuleIntf.h"));
+    return t;
+}
+
 TScriptInterfaceTable Table_IModuleList()
 {
     using I = IModuleList;
@@ -567,6 +576,17 @@ TScriptInterfaceTable Table_IFileManager()
         M("Function GetMemoryFileLimit : integer", Thunk(&I::GetMemoryFileLimit)),
         M("Procedure SetMemoryFileLimit( iValue : integer)", Thunk(&I::SetMemoryFileLimit)),
         M("Function CreateFileDataForFile( const iFilename : string; iPurpose : TAudioPurpose; iMonitor : boolean) : IFileData", Thunk(&I::CreateFileDataForFile)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_INotifiedMessageReceiver()
+{
+    using I = INotifiedMessageReceiver;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INotifiedMessageReceiver"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Messaging/NotifiedMessageReceiverIntf.h"));
+    t.Methods = {
+        M("Procedure BeginProcessMessages", Thunk(&I::BeginProcessMessages)),
+        M("Procedure EndProcessMessages", Thunk(&I::EndProcessMessages)),
     };
     return t;
 }
@@ -624,14 +644,43 @@ TScriptInterfaceTable Table_ISystemLog()
         P("LogFmt"),
         M("Procedure DebugLog( iCategory : TDebugLogCategory; const iMessage : string; iData : IPersistentObject; iLocalOnly : boolean)", Thunk(&I::DebugLog)),
         P("DebugLogFmt"),
-        P("GetSettings"),
-        P("SetSettings"),
+        M("Function GetSettings : TSystemLogSettings", Thunk(&I::GetSettings)),
+        M("Procedure SetSettings( const iSettings : TSystemLogSettings)", Thunk(&I::SetSettings)),
         M("Function GetDefaultFileLogFolder : string", Thunk(&I::GetDefaultFileLogFolder)),
         M("Function GetEffectiveFileLogFolder : string", Thunk(&I::GetEffectiveFileLogFolder)),
-        P("GetEntries"),
+        M("Function GetEntries( iStartSeq : int64) : TSystemLogEntryArray", Thunk(&I::GetEntries)),
         M("Function GetFirstSeqNo : int64", Thunk(&I::GetFirstSeqNo)),
         M("Function GetLastSeqNo : int64", Thunk(&I::GetLastSeqNo)),
         M("Function GetLogInterfaces : ISystemLogInterfaceList", Thunk(&I::GetLogInterfaces)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_ILogger()
+{
+    using I = ILogger;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogger"), QStringLiteral("IUNKNOWN"), QStringLiteral("logging/LoggingTicketListIntf.h"));
+    t.Methods = {
+        M("Function StartLog( iItem : IPlaylistItem; iRegion : byte; iForceNoForward : boolean) : ILoggingTicket", Thunk(&I::StartLog)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IMessageDispatcher()
+{
+    using I = IMessageDispatcher;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMessageDispatcher"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Messaging/MessageDispatcher.h"));
+    t.Methods = {
+        P("CreateQueue"),
+        P("DeleteQueue"),
+        P("SubscribeToMessage"),
+        P("PostMessage"),
+        P("PostMessage"),
+        P("PostMessage"),
+        P("PostMessageDelayed"),
+        P("PostMessageDelayed"),
+        P("PostMessageDelayed"),
+        P("BroadcastMessage"),
     };
     return t;
 }
@@ -640,7 +689,6 @@ TScriptInterfaceTable Table_ISystemLog()
 
 void AppendKestrovaInterfacesTables5(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_IBaseComPortRemote());
     ioTables.push_back(Table_INetworkClientRemote());
     ioTables.push_back(Table_ITCPRemote());
     ioTables.push_back(Table_IWebSocketRemote());
@@ -665,11 +713,15 @@ void AppendKestrovaInterfacesTables5(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IAutoCueEngine());
     ioTables.push_back(Table_ILoudnessAnalyzer());
     ioTables.push_back(Table_IModule());
+    ioTables.push_back(Table_IHiddenModule());
     ioTables.push_back(Table_IModuleList());
     ioTables.push_back(Table_IFileManager());
+    ioTables.push_back(Table_INotifiedMessageReceiver());
     ioTables.push_back(Table_ILogInterfaceList());
     ioTables.push_back(Table_ILoggingTicket());
     ioTables.push_back(Table_ILoggingTicketList());
     ioTables.push_back(Table_ISystemLogInterfaceList());
     ioTables.push_back(Table_ISystemLog());
+    ioTables.push_back(Table_ILogger());
+    ioTables.push_back(Table_IMessageDispatcher());
 }

@@ -29,16 +29,22 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Classes/Messaging/NotifiedMessageReceiverIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/HiddenModuleIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Classes/Persistence/AttributeKind.h"
+#include "Classes/Persistence/SerializableDictionaryIntf.h"
 #include "Classes/Persistence/SerializableIntf.h"
+#include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
+#include "DB/SQLConnection.h"
+#include "DB/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -48,7 +54,9 @@
 #include "Playlist/Importers/PlaylistImportTypes.h"
 #include "Playlist/Items/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Items/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
 #include "Playlist/Playlists/ItemSearchTypes.h"
@@ -56,8 +64,10 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
+#include "Playlist/Sources/IncompleteStreamIntf.h"
 #include "Playlist/Sources/SampleFormatTypes.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "Playout/DatabasePlaylistContentProviderIntf.h"
 #include "Playout/PlayerControlIntf.h"
 #include "Playout/PlaylistContentIntf.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
@@ -78,6 +88,7 @@
 #include "lib/Foundation/PlayerControlOptionTypes.h"
 #include "lib/Foundation/PlaylistItemTypes.h"
 #include "lib/Foundation/ProgressIndicator.h"
+#include "lib/Foundation/RunnableIntf.h"
 #include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "lib/Foundation/SystemLogEntry.h"
@@ -95,39 +106,12 @@
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/Mixdown/MixdownInterfaces.h"
+#include "scripting/bindings/ScriptRecords.h"
 
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_ILogger()
-{
-    using I = ILogger;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILogger"), QStringLiteral("IUNKNOWN"), QStringLiteral("logging/LoggingTicketListIntf.h"));
-    t.Methods = {
-        M("Function StartLog( iItem : IPlaylistItem; iRegion : byte; iForceNoForward : boolean) : ILoggingTicket", Thunk(&I::StartLog)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_IMessageDispatcher()
-{
-    using I = IMessageDispatcher;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMessageDispatcher"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Messaging/MessageDispatcher.h"));
-    t.Methods = {
-        P("CreateQueue"),
-        P("DeleteQueue"),
-        P("SubscribeToMessage"),
-        P("PostMessage"),
-        P("PostMessage"),
-        P("PostMessage"),
-        P("PostMessageDelayed"),
-        P("PostMessageDelayed"),
-        P("PostMessageDelayed"),
-        P("BroadcastMessage"),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_IRecycleBinPlaylist()
 {
@@ -214,14 +198,14 @@ TScriptInterfaceTable Table_IInstanceData()
         M("Function GetRoutableItemTypes : TPlaylistItemTypes", Thunk(&I::GetRoutableItemTypes)),
         M("Function GetSystemSampleRate : integer", Thunk(&I::GetSystemSampleRate)),
         M("Function GetOptions : TGlobalOptions", Thunk(&I::GetOptions)),
-        P("GetPlayoutConfig"),
+        M("Function GetPlayoutConfig : TPlayoutConfig", Thunk(&I::GetPlayoutConfig)),
         M("Procedure SetOptions( iValue : TGlobalOptions)", Thunk(&I::SetOptions)),
         M("Function GetDefaultFadeDuration : double", Thunk(&I::GetDefaultFadeDuration)),
         M("Procedure SetDefaultFadeDuration( iSeconds : double)", Thunk(&I::SetDefaultFadeDuration)),
         M("Function GetEndMonDuration : double", Thunk(&I::GetEndMonDuration)),
         M("Procedure SetEndMonDuration( iSeconds : double)", Thunk(&I::SetEndMonDuration)),
         M("Function GetModules : IModuleList", Thunk(&I::GetModules)),
-        P("GetAllRegionConfig"),
+        M("Function GetAllRegionConfig : TAllRegionConfigArray", Thunk(&I::GetAllRegionConfig)),
         P("GetRegionMapping"),
         M("Function GetRepositoryItem( iItem : TRepositoryItem) : IPlaylistItem", Thunk(&I::GetRepositoryItem)),
         M("Function GetTempDir : string", Thunk(&I::GetTempDir)),
@@ -274,14 +258,24 @@ TScriptInterfaceTable Table_IDebugObject()
     return t;
 }
 
+TScriptInterfaceTable Table_IRunnable()
+{
+    using I = IRunnable;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRunnable"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/RunnableIntf.h"));
+    t.Methods = {
+        M("Procedure Run", Thunk(&I::Run)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IPeakAnalyzer()
 {
     using I = IPeakAnalyzer;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPeakAnalyzer"), QStringLiteral("IUNKNOWN"), QStringLiteral("modules/BassAudio/AudioEngineIntf.h"));
     t.Methods = {
         M("Procedure Initialize( iItem : IPlaylistItem)", Thunk(&I::Initialize)),
-        P("GetData"),
-        P("SetCacheData"),
+        M("Function GetData( iOffset, iResolution : double; var ioData : TSingleArray) : boolean", Thunk(&I::GetData)),
+        M("Procedure SetCacheData( iLevel, iIndex : integer; const iData : TPeakData)", Thunk(&I::SetCacheData)),
         M("Procedure ClearCache", Thunk(&I::ClearCache)),
     };
     return t;
@@ -572,7 +566,7 @@ TScriptInterfaceTable Table_ICartwallControl()
         M("Function GetActivePageIndex : integer", Thunk(&I::GetActivePageIndex)),
         M("Procedure SetActivePageIndex( iValue : integer)", Thunk(&I::SetActivePageIndex)),
         M("Function GetActivePage : ICartwallPageControl", Thunk(&I::GetActivePage)),
-        P("GetActivePagePlayerStates"),
+        M("Procedure GetActivePagePlayerStates( out oStates : TCartwallPlayerStateInfoArray)", Thunk(&I::GetActivePagePlayerStates)),
         M("Function GetActiveItemCount : integer", Thunk(&I::GetActiveItemCount)),
         P("IndexToPosition"),
         M("Function AddPage( iMakeActive : boolean) : ICartwallPageControl", Thunk(&I::AddPage)),
@@ -675,8 +669,6 @@ TScriptInterfaceTable Table_IRampOverlayAutoMixRule()
 
 void AppendKestrovaInterfacesTables6(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_ILogger());
-    ioTables.push_back(Table_IMessageDispatcher());
     ioTables.push_back(Table_IRecycleBinPlaylist());
     ioTables.push_back(Table_IStandardAttribute());
     ioTables.push_back(Table_IStandardAttributeList());
@@ -684,6 +676,7 @@ void AppendKestrovaInterfacesTables6(std::vector<TScriptInterfaceTable>& ioTable
     ioTables.push_back(Table_IInstanceData());
     ioTables.push_back(Table_INotifyItemStarted());
     ioTables.push_back(Table_IDebugObject());
+    ioTables.push_back(Table_IRunnable());
     ioTables.push_back(Table_IPeakAnalyzer());
     ioTables.push_back(Table_IPlayoutEngine());
     ioTables.push_back(Table_IPlayoutModule());

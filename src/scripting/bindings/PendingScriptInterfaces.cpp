@@ -3,19 +3,9 @@
 const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
 {
     static const std::vector<TPendingScriptInterfaces> pending = {
-        {QStringLiteral("Foundation"), {QStringLiteral("IRunnable")}},
-        {QStringLiteral("Messaging"), {QStringLiteral("INotifiedMessageReceiver")}},
-        {QStringLiteral("Object model"), {QStringLiteral("ISerializableDictionary"), QStringLiteral("IHiddenModule")}},
-        {QStringLiteral("File access"), {QStringLiteral("IIncompleteStream")}},
-        {QStringLiteral("Database access"), {QStringLiteral("IDatabaseInlineLoader"), QStringLiteral("ISQLDatabase")}},
-        {QStringLiteral("Playlist items"),
-         {QStringLiteral("IMetaCueDataItem"), QStringLiteral("IInlineFilePlaylistItem"),
-          QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem")}},
-        {QStringLiteral("Playout control"), {QStringLiteral("IDatabasePlaylistContentProvider")}},
-        {QStringLiteral("Audio engine"), {QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer")}},
-        // Declared beside the streaming encoder's code, above the audio engine.
-        {QStringLiteral("Streaming encoder"), {QStringLiteral("IBassFileEncoderHandler")}},
-        {QStringLiteral("Mixdown engine"), {QStringLiteral("IMixdownEngine"), QStringLiteral("IMixdownEngine2")}},
+        // Its encoder set-up hands out a session object and takes callbacks;
+        // the program's file encoder has no such interface yet.
+        {QStringLiteral("Audio engine"), {QStringLiteral("IBassFileEncoder")}},
         {QStringLiteral("Axia/Livewire remotes"),
          {QStringLiteral("IAxiaModule"), QStringLiteral("IAxiaRemote"), QStringLiteral("ILivewireAction"), QStringLiteral("ILivewireSetGPIAction")}},
         {QStringLiteral("WheatNet remotes"),
@@ -30,6 +20,11 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
          {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
         {QStringLiteral("LWCP remotes"),
          {QStringLiteral("IBaseLWCPRemote"), QStringLiteral("IVXLWCPRemote")}},
+        // The library database's interfaces no C++ declaration has yet (the
+        // playlist generator's action comes with the generator).
+        {QStringLiteral("Library database"),
+         {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter"),
+          QStringLiteral("IDBAction"), QStringLiteral("IDBGeneratePlaylistsAction")}},
         {QStringLiteral("Music scheduler"),
          {QStringLiteral("INexusBackendSettings"), QStringLiteral("INexusBackendSettingsList"), QStringLiteral("INexusBackend"), QStringLiteral("INexusDatabase"), QStringLiteral("INexusDBConnection"), QStringLiteral("INexusExtPlaylistImporter"), QStringLiteral("INexusModule"), QStringLiteral("INexusSyncModule"), QStringLiteral("INexusDBModule"), QStringLiteral("INexusDatabaseModule")}},
     };

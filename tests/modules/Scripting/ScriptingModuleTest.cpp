@@ -16,12 +16,15 @@
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
 #include "scripting/NotificationScript.h"
 #include "modules/Scripting/RunScriptAction.h"
+#include "modules/Scripting/ScriptDatabaseConfigForm.h"
+#include "scripting/ScriptDatabase.h"
 #include "modules/Scripting/ScriptingRESTPlugin.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QAbstractItemModel>
 #include <QTreeView>
 #include <QElapsedTimer>
@@ -205,6 +208,45 @@ TEST_F(ScriptingModuleTest, TheFormAndThePageEditTheBackgroundScripts)
               Path(QStringLiteral("two.kvs")));
     EXPECT_EQ(fConfig->ReadString(QStringLiteral("scripting"), QStringLiteral("NotificationScript0"), QStringLiteral("Options"), QString()),
               QStringLiteral("-"));
+}
+
+// The module's form is the one chosen for a script database; it edits the
+// script file on "Settings" and the base's custom caption on "Advanced".
+TEST_F(ScriptingModuleTest, TheScriptDatabaseFormEditsTheFileAndTheCaption)
+{
+    StartModule();
+    const TRef<TScriptDatabase> database = MakeInstanceObject<TScriptDatabase>(&fInstance);
+    database->SetFilename(Path(QStringLiteral("db.kvs")));
+    database->SetCustomCaption(QStringLiteral("Jingles"));
+    EXPECT_EQ(TBaseConfigForm::FindFormClass(static_cast<IScriptDatabase*>(database.Get())),
+              ClassOf<TScriptDatabaseConfigForm>());
+
+    TScriptDatabaseConfigForm form(nullptr, nullptr, &fInstance);
+    ASSERT_EQ(form.Pages()->count(), 2);
+    EXPECT_EQ(form.Pages()->tabText(0), QStringLiteral("Settings"));
+    EXPECT_EQ(form.Pages()->tabText(1), QStringLiteral("Advanced"));
+    form.Load(static_cast<IScriptDatabase*>(database.Get()));
+    EXPECT_EQ(form.FilenameEdit()->text(), Path(QStringLiteral("db.kvs")));
+    EXPECT_EQ(form.CustomCaptionEdit()->text(), QStringLiteral("Jingles"));
+
+    // The file dialog starts at the current name; cancelling keeps it.
+    QStringList asked;
+    QString answer = Path(QStringLiteral("other.kvs"));
+    const auto dialog = [&](QWidget*, const QString& iCaption, const QString& iName, const QString& iFilter) {
+        asked << iCaption << iName << iFilter;
+        return answer;
+    };
+    form.SelectFile(dialog);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("Select File"), Path(QStringLiteral("db.kvs")),
+                                  QStringLiteral("Kestrova Scripts (*.kvs);;All Files (*)")}));
+    answer.clear();
+    form.SelectFile(dialog);
+    EXPECT_EQ(form.FilenameEdit()->text(), Path(QStringLiteral("other.kvs")));
+
+    form.CustomCaptionEdit()->setText(QStringLiteral("Beds"));
+    form.Save(static_cast<IScriptDatabase*>(database.Get()));
+    EXPECT_EQ(database->GetFilename(), Path(QStringLiteral("other.kvs")));
+    EXPECT_EQ(database->GetCustomCaption(), QStringLiteral("Beds"));
 }
 
 TEST_F(ScriptingModuleTest, TheRemotePolicyChecksTheFileThatRunScriptOpens)

@@ -4,6 +4,7 @@
 #include "Remotes/Network/TCPRemoteInterfacesBinding.h"
 #include "modules/BassAudio/BassInterfacesBinding.h"
 #include "modules/StreamMonitor/StreamMonitorInterfacesBinding.h"
+#include "scripting/bindings/DBInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/PendingScriptInterfaces.h"
@@ -61,7 +62,8 @@ std::vector<const TScriptInterfaceTable*> AllTables()
     for (const auto* unit : {&TPSImport_ExportInterfaces::Tables(), &TPSImport_SimpleXMLInterface::Tables(),
                              &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
                              &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables(),
-                             &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables()})
+                             &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables(),
+                             &TPSImport_DBInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -106,16 +108,9 @@ TEST(ScriptInterfaceTablesTest, PlaceholderNamesAreDistinctHexNames)
 TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
 {
     const QSet<QString> allowed = {
-        QStringLiteral("ISerializableDictionary"), QStringLiteral("IIncompleteStream"),
-        QStringLiteral("IDatabaseInlineLoader"),   QStringLiteral("ISQLDatabase"),
-        QStringLiteral("IMetaCueDataItem"),        QStringLiteral("IMixdownEngine"),
-        QStringLiteral("IMixdownEngine2"),         QStringLiteral("IInlineFilePlaylistItem"),
-        QStringLiteral("IPlaylistFilePlaylistItem"), QStringLiteral("IStubPlaylistItem"),
-        QStringLiteral("IDatabasePlaylistContentProvider"), QStringLiteral("IHiddenModule"),
-        QStringLiteral("INotifiedMessageReceiver"), QStringLiteral("IRunnable"),
-        QStringLiteral("IRemoteAction"), QStringLiteral("IBaseComPortRemote"),
-        QStringLiteral("IAudioDeviceList"), QStringLiteral("IPlaybackDeviceList"), QStringLiteral("IRecordDeviceList"),
-        QStringLiteral("IBassFileEncoder"), QStringLiteral("IBassPeakAnalyzer"), QStringLiteral("IBassFileEncoderHandler"),
+        QStringLiteral("IBassFileEncoder"),
+        QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter"),
+        QStringLiteral("IDBAction"), QStringLiteral("IDBGeneratePlaylistsAction"),
         QStringLiteral("IAxiaModule"),
         QStringLiteral("IAxiaRemote"),
         QStringLiteral("ILivewireAction"),
@@ -161,6 +156,6 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         }
     // Every interface of the list is bound or pending.
     for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces() + ListedStreamMonitorInterfaces()
-                                   + ListedTCPRemoteInterfaces())
+                                   + ListedTCPRemoteInterfaces() + ListedDBInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }

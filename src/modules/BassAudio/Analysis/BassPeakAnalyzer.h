@@ -10,6 +10,7 @@
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/DateTimeTools.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzerIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ class TBassDecodeStream;
 
 KV_ENUM(TPeakAnalyzerState, quint8, pasUninitialized, pasReady, pasError)
 
-class TBassPeakAnalyzer : public TUpdateObject, public virtual IPeakAnalyzer
+class TBassPeakAnalyzer : public TUpdateObject, public virtual IBassPeakAnalyzer
 {
     KV_CLASS(TBassPeakAnalyzer, TUpdateObject)
 
