@@ -12,6 +12,7 @@
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceListIntf.h"
 #include "modules/BassAudio/Devices/PhysicalDeviceIntf.h"
+#include "modules/BassAudio/Encoding/BassFileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
@@ -159,6 +160,17 @@ TScriptInterfaceTable Table_IParameterizedDSPPlugin()
     return t;
 }
 
+TScriptInterfaceTable Table_IBassFileEncoder()
+{
+    using I = IBassFileEncoder;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IBassFileEncoder"), QStringLiteral("IFileEncoder"), QStringLiteral("modules/BassAudio/Encoding/BassFileEncoderIntf.h"));
+    t.Methods = {
+        P("SetupEncoder"),
+        M("Function GetBytesPerSecond : integer", Thunk(&I::GetBytesPerSecond)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IBassRecordDevice()
 {
     using I = IBassRecordDevice;
@@ -217,6 +229,7 @@ void AppendBassInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
     ioTables.push_back(Table_IBassASIOManager());
     ioTables.push_back(Table_IBassAudioModule());
     ioTables.push_back(Table_IParameterizedDSPPlugin());
+    ioTables.push_back(Table_IBassFileEncoder());
     ioTables.push_back(Table_IBassRecordDevice());
     ioTables.push_back(Table_IBassAudioSource());
     ioTables.push_back(Table_IBassPeakAnalyzer());

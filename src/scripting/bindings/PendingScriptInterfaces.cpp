@@ -3,9 +3,6 @@
 const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
 {
     static const std::vector<TPendingScriptInterfaces> pending = {
-        // Its encoder set-up hands out a session object and takes callbacks;
-        // the program's file encoder has no such interface yet.
-        {QStringLiteral("Audio engine"), {QStringLiteral("IBassFileEncoder")}},
         {QStringLiteral("Axia/Livewire remotes"),
          {QStringLiteral("IAxiaModule"), QStringLiteral("IAxiaRemote"), QStringLiteral("ILivewireAction"), QStringLiteral("ILivewireSetGPIAction")}},
         {QStringLiteral("WheatNet remotes"),

@@ -108,7 +108,6 @@ TEST(ScriptInterfaceTablesTest, PlaceholderNamesAreDistinctHexNames)
 TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
 {
     const QSet<QString> allowed = {
-        QStringLiteral("IBassFileEncoder"),
         QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter"),
         QStringLiteral("IDBAction"), QStringLiteral("IDBGeneratePlaylistsAction"),
         QStringLiteral("IAxiaModule"),

@@ -342,8 +342,10 @@ std::unique_ptr<TBassEncoderSession> TBassFileEncoder::SetupEncoder(IFileEncoder
     TBassFileEncoderSettings& settings = BassSettings(iSettings);
     if (ioFilename != QLatin1String("-"))
         ioFilename = OutputFilename(ioFilename, settings.GetEffectiveExtension());
-    return std::make_unique<TBassEncoderSession>(settings.CommandSettings(), iChannel, ioFilename, iLimitSeconds,
-                                                 iPaused, std::move(iCallback));
+    auto session = std::make_unique<TBassEncoderSession>(settings.CommandSettings(), iChannel, ioFilename,
+                                                         iLimitSeconds, iPaused, std::move(iCallback));
+    fBytesPerSecond = qint32(session->GetBytesPerSecond());
+    return session;
 }
 
 void TBassFileEncoder::EncodeFileData(IFileEncoderSettings* iSettings, IFileData* iData, QString& ioFilename,

@@ -7,11 +7,13 @@
 #include "Classes/Config/ConfigObject.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "modules/BassAudio/Encoding/BassEncoderSession.h"
+#include "modules/BassAudio/Encoding/BassFileEncoderIntf.h"
 #include "modules/BassAudio/Encoding/EncoderCommand.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 
 #include <QByteArray>
 
+#include <atomic>
 #include <memory>
 
 class TBassFileEncoderSettings : public TBaseConfigObject, public virtual IBassFileEncoderSettings
@@ -56,7 +58,7 @@ private:
 // The 44-byte (RIFF) or 80-byte (RF64) header of iDataBytes of samples.
 QByteArray WaveHeader(quint32 iRate, quint32 iChannels, bool iFloat, bool iRF64, quint64 iDataBytes);
 
-class TBassFileEncoder : public TInstanceObject, public virtual IFileEncoder
+class TBassFileEncoder : public TInstanceObject, public virtual IBassFileEncoder
 {
     KV_CLASS(TBassFileEncoder, TInstanceObject)
 
@@ -79,7 +81,8 @@ public:
     // Raises "Invalid encoder settings class" for settings of another kind.
     std::unique_ptr<TBassEncoderSession> SetupEncoder(IFileEncoderSettings* iSettings, TBassHandle iChannel,
                                                       QString& ioFilename, double iLimitSeconds, bool iPaused,
-                                                      TFileEncoderCallback iCallback);
+                                                      TFileEncoderCallback iCallback) override;
+    qint32 GetBytesPerSecond() const override { return fBytesPerSecond.load(); }
 
     // The name an output gets: iFilename with "." and the effective extension
     // when it has no extension and the settings name one.
@@ -89,6 +92,7 @@ protected:
     ~TBassFileEncoder() override = default;
 
 private:
+    std::atomic<qint32> fBytesPerSecond{0};
     // Encodes into the program's output "-" (to iSink) or a file name.
     void Encode(const TEncoderCommandSettings& iSettings, IFileData* iData, IProgressIndicator* iProgress,
                 const QString& iOutput, const std::function<void(const QByteArray&)>& iSink,

@@ -281,6 +281,8 @@ TEST_F(BassFileEncoderTest, SessionsEncodeWhatTheStreamRenders)
         std::unique_ptr<TBassEncoderSession> session = fEncoder->SetupEncoder(
             fSettings.Get(), stream.Handle(), name, c.Limit, false, [&](const char*, qint64 iLength) { delivered += iLength; });
         EXPECT_EQ(session->GetBytesPerSecond(), 44100 * 2 * 2);
+        // The encoder keeps the figure of its last set-up (scripts read it).
+        EXPECT_EQ(fEncoder->GetBytesPerSecond(), 44100 * 2 * 2);
         std::vector<float> buffer(8192);
         while (stream.Read(buffer.data(), quint32(buffer.size() * 4)) > 0) {
         }
