@@ -117,8 +117,10 @@ for text in texts.values():
         fixed_aliases.setdefault(m.group(1), m.group(2))
 # Methods scripts do not reach by design: their program arrays are generic
 # ones the script language has no form for.
+# The dispatcher's overloads too: scripts broadcast, they do not post.
 BY_DESIGN = {'IConfigValues.ReadStringArray', 'IConfigValues.WriteStringArray',
-             'IStrings.AddStringArray', 'IStrings.ToStringArray'}
+             'IStrings.AddStringArray', 'IStrings.ToStringArray',
+             'IMessageDispatcher.PostMessage', 'IMessageDispatcher.PostMessageDelayed'}
 
 declared = {}      # interface name -> header (relative to src)
 for name in ['IPersistentStorage', 'IPersistentNull', 'IPersistentNumber', 'IPersistentString',
@@ -137,7 +139,7 @@ SCALARS = {
     'quint32': 'cardinal', 'unsigned': 'cardinal', 'double': 'double', 'float': 'single',
     'TTimeValue': 'TTimeValue', 'TDateTime': 'TDateTime', 'TObjectID': 'TObjectID', 'TColor': 'integer',
     'QVariant': 'Variant', 'QByteArray': 'RawByteString', 'quint8': 'byte', 'qint16': 'smallint',
-    'TMessageType': 'TMessageType', 'TEnvelopeValue': 'TEnvelopeValue',
+    'TMessageType': 'TMessageType', 'TEnvelopeValue': 'TEnvelopeValue', 'TMessageHandle': 'TMessageHandle',
 }
 
 

@@ -216,8 +216,8 @@ TScriptInterfaceTable Table_IObservable()
     using I = IObservable;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IObservable"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Objects/ObservableIntf.h"));
     t.Methods = {
-        P("AddObserver"),
-        P("RemoveObserver"),
+        M("Procedure AddObserver( iHandle : TMessageHandle)", Thunk(&I::AddObserver)),
+        M("Procedure RemoveObserver( iHandle : TMessageHandle)", Thunk(&I::RemoveObserver)),
         M("Function GetObjectID : TObjectID", Thunk(&I::GetObjectID)),
     };
     return t;
@@ -250,7 +250,7 @@ TScriptInterfaceTable Table_IUpdateObject()
         M("Procedure InvalidateEx( iChanges : cardinal)", Thunk(&I::InvalidateEx)),
         M("Procedure SetSharedLock( iValue : IMutex)", Thunk(&I::SetSharedLock)),
         M("Function GetUpdateState : integer", Thunk(&I::GetUpdateState)),
-        P("GetMessageHandle"),
+        M("Function GetMessageHandle : TMessageHandle", Thunk(&I::GetMessageHandle)),
         M("Function GetTempData : IStrings", Thunk(&I::GetTempData)),
         M("Function GetOwner : IInterface", Thunk(&I::GetOwner)),
         M("Procedure SetOwner( iOwner : IInterface)", Thunk(&I::SetOwner)),

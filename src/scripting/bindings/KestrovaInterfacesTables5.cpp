@@ -161,8 +161,8 @@ TScriptInterfaceTable Table_IRemoteController()
     t.Methods = {
         M("Procedure ExecuteCommand( const iCommand : string)", Thunk(&I::ExecuteCommand)),
         P("ExecuteCommandWithPolicy"),
-        P("AddCommandHandler"),
-        P("RemoveCommandHandler"),
+        M("Procedure AddCommandHandler( iHandler : TMessageHandle; const iWord : string)", Thunk(&I::AddCommandHandler)),
+        M("Procedure RemoveCommandHandler( iHandler : TMessageHandle)", Thunk(&I::RemoveCommandHandler)),
     };
     return t;
 }
@@ -672,8 +672,8 @@ TScriptInterfaceTable Table_IMessageDispatcher()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMessageDispatcher"), QStringLiteral("IUNKNOWN"), QStringLiteral("Classes/Messaging/MessageDispatcher.h"));
     t.Methods = {
         P("CreateQueue"),
-        P("DeleteQueue"),
-        P("SubscribeToMessage"),
+        M("Procedure DeleteQueue( iHandle : TMessageHandle)", Thunk(&I::DeleteQueue)),
+        M("Procedure SubscribeToMessage( iHandle : TMessageHandle; iMessage : TMessageType)", Thunk(&I::SubscribeToMessage)),
         P("PostMessage"),
         P("PostMessage"),
         P("PostMessage"),
