@@ -23,6 +23,7 @@
 #include <deque>
 #include <future>
 #include <limits>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -728,6 +729,36 @@ public:
         ApplyLockWait();
     }
 
+    // On the connection's thread: a prepared query of the engine text
+    // iText that a freed statement left, or null. SQLite only: preparing
+    // is all its own work there (an insert into the items compiles its
+    // indices and triggers), and a kept statement prepares itself again
+    // when the schema changed. The servers prepare on their side, and
+    // their drivers keep a server statement per query.
+    std::shared_ptr<QSqlQuery> TakeCachedQuery(const QString& iText)
+    {
+        for (auto entry = fQueryCache.begin(); entry != fQueryCache.end(); ++entry)
+            if (entry->first == iText) {
+                std::shared_ptr<QSqlQuery> query = std::move(entry->second);
+                fQueryCache.erase(entry);
+                return query;
+            }
+        return nullptr;
+    }
+
+    // On the connection's thread: a freed statement's finished query,
+    // kept for the next statement of the same text (the most recent
+    // cCachedQueries of them) or freed.
+    void ReleaseQuery(const QString& iText, std::shared_ptr<QSqlQuery> iQuery)
+    {
+        iQuery->finish();
+        if (fSettings.Engine != seSQLite || !fDatabase.isOpen())
+            return;
+        fQueryCache.emplace_front(iText, std::move(iQuery));
+        if (fQueryCache.size() > cCachedQueries)
+            fQueryCache.pop_back();
+    }
+
 protected:
     ~TSQLConnection() override
     {
@@ -919,6 +950,7 @@ private:
     // Qt refuses to remove a connection while a handle to it is still held.
     void Drop()
     {
+        fQueryCache.clear();
         fDatabase.close();
         fDatabase = QSqlDatabase();
         QSqlDatabase::removeDatabase(fConnectionName);
@@ -934,6 +966,10 @@ private:
     std::optional<bool> fLockWaitApplied;
     int fStatementTimeout = 0;
     QElapsedTimer fStatementClock;
+    // Prepared queries of freed statements by engine text, the most
+    // recently freed first.
+    static constexpr size_t cCachedQueries = 32;
+    std::list<std::pair<QString, std::shared_ptr<QSqlQuery>>> fQueryCache;
     TSQLWorker fWorker;
 };
 
@@ -1013,7 +1049,9 @@ protected:
         // Freed on the connection's thread before its next job, without a
         // wait here; the connection's own end comes after it in the queue.
         if (fQuery)
-            fConnection->Post([query = std::shared_ptr<QSqlQuery>(std::move(fQuery))] { query->finish(); });
+            fConnection->Post([connection = fConnection.Get(), text = fCommand.Text, query = std::move(fQuery)] {
+                connection->ReleaseQuery(text, query);
+            });
     }
 
     TSQLConnection& Connection() const { return *fConnection; }
@@ -1081,8 +1119,10 @@ protected:
             iRead(query);
             return;
         }
+        if (!fQuery)
+            fQuery = fConnection->TakeCachedQuery(fCommand.Text);
         if (!fQuery) {
-            auto query = std::make_unique<QSqlQuery>(iDatabase);
+            auto query = std::make_shared<QSqlQuery>(iDatabase);
             query->setForwardOnly(true);
             if (!query->prepare(fCommand.Text))
                 throw StatementError(engine, query->lastError(), fSQL);
@@ -1156,8 +1196,9 @@ private:
     const TSQLRewrittenStatement fCommand;
     QVector<QVariant> fValues;
     QVector<TFieldType> fTypes;
-    // Made at the first execution, used and freed on the connection's thread.
-    std::unique_ptr<QSqlQuery> fQuery;
+    // Made (or taken from the connection's cache) at the first execution,
+    // used and freed on the connection's thread.
+    std::shared_ptr<QSqlQuery> fQuery;
     // Until the first execution (on the connection's thread).
     bool fLockWaitPending = true;
 };
@@ -1183,11 +1224,18 @@ public:
                 return;
             }
             Execute(iDatabase, [](QSqlQuery&) {});
+            std::vector<QVariantList> rows;
+            // SQLite's ID query reads what the handle knows: the same value
+            // without a statement to prepare and run.
+            if (sqlite3* handle = Connection().GetEngine() == seSQLite ? SQLiteHandle(iDatabase) : nullptr) {
+                rows.push_back({QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(handle))});
+                key = MakeRef<TSQLResultSet>(std::move(rows), QVector<TColumn>{TColumn{fFieldName, ftLargeint}});
+                return;
+            }
             QSqlQuery query(iDatabase);
             query.setForwardOnly(true);
             if (!query.exec(fIDQuery))
                 throw StatementError(Connection().GetEngine(), query.lastError(), fIDQuery);
-            std::vector<QVariantList> rows;
             if (query.next())
                 rows.push_back({query.value(0)});
             key = MakeRef<TSQLResultSet>(std::move(rows), QVector<TColumn>{TColumn{fFieldName, ftLargeint}});
