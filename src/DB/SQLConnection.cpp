@@ -17,12 +17,14 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <atomic>
 #include <cmath>
 #include <deque>
 #include <future>
 #include <limits>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -513,6 +515,87 @@ private:
     TSimpleThread fThread;
 };
 
+// Checkpoints one WAL database file on a thread and connection of its own,
+// so that copying committed pages into the database file (and syncing it)
+// no longer holds up the commit that filled the log. Checkpoints are
+// passive: they never wait for nor block readers and writers, and what
+// they copy was durable in the log already. Shared by the connections of
+// the process to the file; it ends (closing its handle) with the last.
+class TSQLiteCheckpointer
+{
+public:
+    // SQLite's own checkpoint threshold (wal_autocheckpoint) in log frames.
+    static constexpr int cFrames = 1000;
+    // A log this long is checkpointed by the committing connection itself:
+    // the log stays bounded when the checkpoints cannot keep up.
+    static constexpr int cInlineFrames = 10 * cFrames;
+
+    // The checkpointer of the database file iFile (as SQLite names it).
+    static std::shared_ptr<TSQLiteCheckpointer> Of(const QString& iFile)
+    {
+        static std::mutex lock;
+        static QHash<QString, std::weak_ptr<TSQLiteCheckpointer>> checkpointers;
+        std::lock_guard guard(lock);
+        if (std::shared_ptr<TSQLiteCheckpointer> existing = checkpointers.value(iFile).lock())
+            return existing;
+        for (auto entry = checkpointers.begin(); entry != checkpointers.end();)
+            entry = entry->expired() ? checkpointers.erase(entry) : std::next(entry);
+        auto checkpointer = std::make_shared<TSQLiteCheckpointer>(iFile);
+        checkpointers.insert(iFile, checkpointer);
+        return checkpointer;
+    }
+
+    explicit TSQLiteCheckpointer(QString iFile)
+        : fFile(std::move(iFile))
+        , fThread(true, [this] { Process(); }, QStringLiteral("SQLite checkpoints"))
+    {
+        fThread.Start();
+    }
+    TSQLiteCheckpointer(const TSQLiteCheckpointer&) = delete;
+    TSQLiteCheckpointer& operator=(const TSQLiteCheckpointer&) = delete;
+
+    // Asks for a checkpoint soon; returns at once.
+    void Request() { fThread.SignalEvent(); }
+
+    // Installed as a connection's WAL hook (in place of SQLite's automatic
+    // checkpoint), after every commit with the log's length in frames.
+    static int Committed(void* iCheckpointer, sqlite3* iHandle, const char* iDatabase, int iFrames)
+    {
+        if (iFrames >= cInlineFrames)
+            sqlite3_wal_checkpoint_v2(iHandle, iDatabase, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else if (iFrames >= cFrames)
+            static_cast<TSQLiteCheckpointer*>(iCheckpointer)->Request();
+        return SQLITE_OK;
+    }
+
+private:
+    void Process()
+    {
+        sqlite3* handle = nullptr;
+        // Syncs as SQLite's default (FULL) does: never less than the
+        // connections that commit.
+        if (sqlite3_open_v2(fFile.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            qWarning("SQLite checkpoints of %s: %s", qPrintable(fFile), handle ? sqlite3_errmsg(handle) : "no memory");
+            sqlite3_close(handle);
+            // The committing connections checkpoint long logs themselves.
+            return;
+        }
+        // A handle finds the log with its first read; until then a
+        // checkpoint does nothing.
+        sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        while (true) {
+            fThread.WaitForEvent(cInfiniteTimeout);
+            if (fThread.IsTerminated())
+                break;
+            sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        sqlite3_close(handle);
+    }
+
+    const QString fFile;
+    TSimpleThread fThread;
+};
+
 class TSQLResultSet final : public TRefCounted, public ISQLResultSet
 {
 public:
@@ -692,12 +775,24 @@ public:
         fIsolationLevel.store(iLevel, std::memory_order_relaxed);
     }
 
+    // The transaction starts with the connection's next job (a statement,
+    // the commit), in the same hand-over; a failure to start it raises
+    // there. Nothing tells the two apart: the engines take a transaction's
+    // snapshot and locks at its first statement, and the isolation level is
+    // the one set now. Only a MySQL snapshot transaction starts at once, as
+    // its snapshot is taken by its start.
     void BeginTransaction() override
     {
-        Run([&](QSqlDatabase&) {
-            for (const QString& statement : BeginStatements())
-                ExecuteDirect(statement);
-        });
+        QStringList statements = BeginStatements();
+        if (fSettings.Engine == seMySQL && fIsolationLevel.load(std::memory_order_relaxed) == ilSnapshot) {
+            Run([&](QSqlDatabase&) {
+                for (const QString& statement : statements)
+                    ExecuteDirect(statement);
+            });
+            return;
+        }
+        std::lock_guard lock(fPendingBeginLock);
+        fPendingBegin = std::move(statements);
     }
     void CommitTransaction() override
     {
@@ -708,11 +803,19 @@ public:
         Run([&](QSqlDatabase&) { ExecuteDirect(QStringLiteral("ROLLBACK")); });
     }
 
-    // Runs iWork with the handle on the connection's own thread.
+    // Runs iWork with the handle on the connection's own thread, after the
+    // start of a transaction begun since the last job.
     void Run(const std::function<void(QSqlDatabase&)>& iWork)
     {
         fWorker.Run([this, &iWork] {
+            QStringList begin;
+            {
+                std::lock_guard lock(fPendingBeginLock);
+                begin.swap(fPendingBegin);
+            }
             fStatementClock.start();
+            for (const QString& statement : begin)
+                ExecuteDirect(statement);
             iWork(fDatabase);
         });
     }
@@ -726,6 +829,42 @@ public:
     {
         fLockWait = true;
         ApplyLockWait();
+    }
+
+    // On the connection's thread: a prepared query of the engine text
+    // iText that a freed statement left, or null. SQLite only: preparing
+    // is all its own work there (an insert into the items compiles its
+    // indices and triggers), and a kept statement prepares itself again
+    // when the schema changed. The servers prepare on their side, and
+    // their drivers keep a server statement per query.
+    std::shared_ptr<QSqlQuery> TakeCachedQuery(const QString& iText)
+    {
+        for (auto entry = fQueryCache.begin(); entry != fQueryCache.end(); ++entry)
+            if (entry->first == iText) {
+                std::shared_ptr<QSqlQuery> query = std::move(entry->second);
+                fQueryCache.erase(entry);
+                return query;
+            }
+        return nullptr;
+    }
+
+    // On the connection's thread: a freed statement's finished query,
+    // kept for the next statement of the same text (the most recent
+    // cCachedQueries of them) or freed. Only statements without result
+    // columns are kept: SQLite prepares a kept statement again after a
+    // change of the schema, but Qt's driver sizes a row by the columns the
+    // statement had before, so "SELECT *" would lose a new column.
+    void ReleaseQuery(const QString& iText, std::shared_ptr<QSqlQuery> iQuery)
+    {
+        iQuery->finish();
+        if (fSettings.Engine != seSQLite || !fDatabase.isOpen())
+            return;
+        sqlite3_stmt* statement = SQLiteStatement(*iQuery);
+        if (!statement || sqlite3_column_count(statement) != 0)
+            return;
+        fQueryCache.emplace_front(iText, std::move(iQuery));
+        if (fQueryCache.size() > cCachedQueries)
+            fQueryCache.pop_back();
     }
 
 protected:
@@ -772,6 +911,24 @@ private:
             ExecuteDirect(QStringLiteral("PRAGMA locking_mode = ") + fSettings.LockingMode);
         if (!fSettings.JournalMode.isEmpty())
             ExecuteDirect(QStringLiteral("PRAGMA journal_mode = ") + fSettings.JournalMode);
+        StartCheckpoints();
+    }
+
+    // A WAL database file shared with other connections is checkpointed in
+    // the background (see TSQLiteCheckpointer).
+    void StartCheckpoints()
+    {
+        sqlite3* handle = SQLiteHandle(fDatabase);
+        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (!file || !*file || sqlite3_db_readonly(handle, "main") != 0 ||
+            fSettings.LockingMode.compare(QStringLiteral("EXCLUSIVE"), Qt::CaseInsensitive) == 0)
+            return;
+        QSqlQuery query(fDatabase);
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next() ||
+            query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+            return;
+        fCheckpointer = TSQLiteCheckpointer::Of(QString::fromUtf8(file));
+        sqlite3_wal_hook(handle, &TSQLiteCheckpointer::Committed, fCheckpointer.get());
     }
 
     void OpenServer()
@@ -919,21 +1076,33 @@ private:
     // Qt refuses to remove a connection while a handle to it is still held.
     void Drop()
     {
+        fQueryCache.clear();
         fDatabase.close();
         fDatabase = QSqlDatabase();
         QSqlDatabase::removeDatabase(fConnectionName);
+        // After the handle that called it: the last connection's end stops
+        // the thread and closes its handle (SQLite's final checkpoint).
+        fCheckpointer.reset();
     }
 
     const QString fConnectionString;
     const TSQLConnectionSettings fSettings;
     const QString fConnectionName;
     std::atomic<TSQLIsolationLevel> fIsolationLevel{ilSerializable};
+    // The statements of a transaction begun, until the next job runs them.
+    std::mutex fPendingBeginLock;
+    QStringList fPendingBegin;
     // The members below are used on fWorker's thread only.
     QSqlDatabase fDatabase;
     bool fLockWait = true;
     std::optional<bool> fLockWaitApplied;
     int fStatementTimeout = 0;
     QElapsedTimer fStatementClock;
+    // Prepared queries of freed statements by engine text, the most
+    // recently freed first.
+    static constexpr size_t cCachedQueries = 32;
+    std::list<std::pair<QString, std::shared_ptr<QSqlQuery>>> fQueryCache;
+    std::shared_ptr<TSQLiteCheckpointer> fCheckpointer;
     TSQLWorker fWorker;
 };
 
@@ -1013,7 +1182,9 @@ protected:
         // Freed on the connection's thread before its next job, without a
         // wait here; the connection's own end comes after it in the queue.
         if (fQuery)
-            fConnection->Post([query = std::shared_ptr<QSqlQuery>(std::move(fQuery))] { query->finish(); });
+            fConnection->Post([connection = fConnection.Get(), text = fCommand.Text, query = std::move(fQuery)] {
+                connection->ReleaseQuery(text, query);
+            });
     }
 
     TSQLConnection& Connection() const { return *fConnection; }
@@ -1081,8 +1252,10 @@ protected:
             iRead(query);
             return;
         }
+        if (!fQuery)
+            fQuery = fConnection->TakeCachedQuery(fCommand.Text);
         if (!fQuery) {
-            auto query = std::make_unique<QSqlQuery>(iDatabase);
+            auto query = std::make_shared<QSqlQuery>(iDatabase);
             query->setForwardOnly(true);
             if (!query->prepare(fCommand.Text))
                 throw StatementError(engine, query->lastError(), fSQL);
@@ -1156,8 +1329,9 @@ private:
     const TSQLRewrittenStatement fCommand;
     QVector<QVariant> fValues;
     QVector<TFieldType> fTypes;
-    // Made at the first execution, used and freed on the connection's thread.
-    std::unique_ptr<QSqlQuery> fQuery;
+    // Made (or taken from the connection's cache) at the first execution,
+    // used and freed on the connection's thread.
+    std::shared_ptr<QSqlQuery> fQuery;
     // Until the first execution (on the connection's thread).
     bool fLockWaitPending = true;
 };
@@ -1183,11 +1357,18 @@ public:
                 return;
             }
             Execute(iDatabase, [](QSqlQuery&) {});
+            std::vector<QVariantList> rows;
+            // SQLite's ID query reads what the handle knows: the same value
+            // without a statement to prepare and run.
+            if (sqlite3* handle = Connection().GetEngine() == seSQLite ? SQLiteHandle(iDatabase) : nullptr) {
+                rows.push_back({QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(handle))});
+                key = MakeRef<TSQLResultSet>(std::move(rows), QVector<TColumn>{TColumn{fFieldName, ftLargeint}});
+                return;
+            }
             QSqlQuery query(iDatabase);
             query.setForwardOnly(true);
             if (!query.exec(fIDQuery))
                 throw StatementError(Connection().GetEngine(), query.lastError(), fIDQuery);
-            std::vector<QVariantList> rows;
             if (query.next())
                 rows.push_back({query.value(0)});
             key = MakeRef<TSQLResultSet>(std::move(rows), QVector<TColumn>{TColumn{fFieldName, ftLargeint}});

@@ -2,10 +2,13 @@
 
 #include "Foundation/Exceptions.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,151 @@ TEST_F(SQLConnectionTest, TimestampsAndBlobsAreBoundAndReadBack)
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(rows->GetDateTime(1), early);
     EXPECT_EQ(rows->GetBinaryStream(2), bytes);
+}
+
+// Statements of one text share the connection's prepared queries one at a
+// time: each keeps its own values, and a query kept from before a change
+// of the schema reads the table as it is now.
+TEST_F(SQLConnectionTest, StatementsOfOneTextKeepTheirOwnValuesAndFollowTheSchema)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    const QString text = QStringLiteral("INSERT INTO items (name, amount) VALUES (:name, :amount)");
+    const TRef<ISQLPreparedStatement> first = connection->PrepareStatement(text);
+    const TRef<ISQLPreparedStatement> second = connection->PrepareStatement(text);
+    first->SetStringByName(QStringLiteral("name"), QStringLiteral("first"));
+    first->SetIntByName(QStringLiteral("amount"), 1);
+    second->SetStringByName(QStringLiteral("name"), QStringLiteral("second"));
+    second->SetIntByName(QStringLiteral("amount"), 2);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(first->ExecuteUpdatePrepared(), 1);
+        EXPECT_EQ(second->ExecuteUpdatePrepared(), 1);
+    }
+    const QString select = QStringLiteral("SELECT * FROM items WHERE amount = :amount ORDER BY id");
+    {
+        const TRef<ISQLPreparedStatement> query = connection->PrepareStatement(select);
+        query->SetIntByName(QStringLiteral("amount"), 2);
+        const TRef<ISQLResultSet> rows = query->ExecuteQueryPrepared();
+        EXPECT_EQ(rows->GetCount(), 2);
+        EXPECT_EQ(rows->GetColumnCount(), 4);
+        ASSERT_TRUE(rows->First());
+        EXPECT_EQ(rows->GetString(2), QStringLiteral("second"));
+    }
+
+    connection->PrepareStatement(QStringLiteral("ALTER TABLE items ADD COLUMN note VARCHAR DEFAULT 'none'"))
+        ->ExecuteUpdatePrepared();
+    const TRef<ISQLPreparedStatement> query = connection->PrepareStatement(select);
+    query->SetIntByName(QStringLiteral("amount"), 1);
+    const TRef<ISQLResultSet> rows = query->ExecuteQueryPrepared();
+    EXPECT_EQ(rows->GetCount(), 2);
+    ASSERT_EQ(rows->GetColumnCount(), 5);
+    EXPECT_EQ(rows->GetColumnName(5), QStringLiteral("note"));
+    ASSERT_TRUE(rows->First());
+    EXPECT_EQ(rows->GetString(2), QStringLiteral("first"));
+    EXPECT_EQ(rows->GetString(5), QStringLiteral("none"));
+
+    // A statement whose run failed leaves a query that runs again.
+    for (const char* sql : {"DELETE FROM items WHERE id > 2", "CREATE UNIQUE INDEX items_name ON items (name, amount)"})
+        connection->PrepareStatement(QString::fromLatin1(sql))->ExecuteUpdatePrepared();
+    EXPECT_THROW(first->ExecuteUpdatePrepared(), ESQLDatabaseError);
+    const TRef<ISQLPreparedStatement> third = connection->PrepareStatement(text);
+    third->SetStringByName(QStringLiteral("name"), QStringLiteral("third"));
+    third->SetIntByName(QStringLiteral("amount"), 3);
+    EXPECT_EQ(third->ExecuteUpdatePrepared(), 1);
+    EXPECT_EQ(Count(*connection), 3);
+}
+
+// The new ID is the row's of the statement, not one a trigger inserted,
+// and an insert that added no row gives none of its own.
+TEST_F(SQLConnectionTest, InsertIDsAreThoseOfTheStatementsRow)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    for (const char* sql : {"CREATE TABLE log (id INTEGER PRIMARY KEY, what VARCHAR)",
+                            "INSERT INTO log (id, what) VALUES (100, 'start')",
+                            "CREATE TRIGGER items_log AFTER INSERT ON items BEGIN INSERT INTO log (what) VALUES "
+                            "(new.name); END"})
+        connection->PrepareStatement(QString::fromLatin1(sql))->ExecuteUpdatePrepared();
+    EXPECT_EQ(Insert(*connection, QStringLiteral("a"), 1), 1);
+    EXPECT_EQ(Insert(*connection, QStringLiteral("b"), 2), 2);
+    const TRef<ISQLPreparedInsertStatement> none = connection->PrepareInsertStatement(
+        QStringLiteral("id"), QStringLiteral("INSERT INTO items (name) SELECT name FROM items WHERE amount > 5"));
+    EXPECT_EQ(none->ExecuteInsert(), 2);
+    const TRef<ISQLResultSet> rows =
+        connection->PrepareStatement(QStringLiteral("SELECT MAX(id) FROM log"))->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->First());
+    EXPECT_EQ(rows->GetInt(1), 102);
+}
+
+// A transaction starts with its first statement; one without statements
+// commits and rolls back as well, and what it wrote is seen elsewhere only
+// once committed.
+TEST_F(SQLConnectionTest, TransactionsStartWithTheirFirstStatement)
+{
+    const TRef<ISQLConnection> connection = OpenWithTable();
+    const TRef<ISQLConnection> other = connection->Clone();
+    connection->BeginTransaction();
+    connection->CommitTransaction();
+    connection->BeginTransaction();
+    connection->RollbackTransaction();
+    connection->BeginTransaction();
+    Insert(*connection, QStringLiteral("pending"), 1);
+    EXPECT_EQ(Count(*other), 0);
+    connection->CommitTransaction();
+    EXPECT_EQ(Count(*other), 1);
+    // Not nested: a second start fails at the statement it runs with, and
+    // the transaction begun first goes on.
+    connection->BeginTransaction();
+    Insert(*connection, QStringLiteral("dropped"), 2);
+    connection->BeginTransaction();
+    EXPECT_THROW(Insert(*connection, QStringLiteral("not run"), 3), ESQLDatabaseError);
+    connection->RollbackTransaction();
+    EXPECT_EQ(Count(*connection), 1);
+}
+
+// A WAL database is checkpointed while it is written, without waiting for
+// the end of the connection; the last connection's end removes the log
+// and leaves every committed row in the database file.
+TEST_F(SQLConnectionTest, WALDatabasesAreCheckpointedWhileWritten)
+{
+    const QString connectionString = QStringLiteral("DriverID=SQLite;Database=") + DatabasePath()
+                                     + QStringLiteral(";Synchronous=NORMAL;JournalMode=WAL;LockingMode=Normal");
+    constexpr int cRows = 400;
+    constexpr int cRowBytes = 16384;
+    {
+        const TRef<ISQLConnection> connection = CreateSQLConnection(connectionString);
+        const TRef<ISQLConnection> reader = connection->Clone();
+        connection->PrepareStatement(QStringLiteral("CREATE TABLE blobs (id INTEGER PRIMARY KEY, data BLOB)"))
+            ->ExecuteUpdatePrepared();
+        // One commit per row: about 5 log frames each, some 2,000 in all.
+        const TRef<ISQLPreparedStatement> insert =
+            connection->PrepareStatement(QStringLiteral("INSERT INTO blobs (data) VALUES (:data)"));
+        for (int row = 0; row < cRows; ++row) {
+            insert->SetBinaryStreamByName(QStringLiteral("data"), QByteArray(cRowBytes, static_cast<char>('a' + row % 26)));
+            insert->ExecuteUpdatePrepared();
+        }
+        // The rows reach the database file while both connections stay open.
+        QDeadlineTimer deadline(60000);
+        while (QFileInfo(DatabasePath()).size() < qint64(cRows / 2) * cRowBytes && !deadline.hasExpired()) {
+            insert->SetBinaryStreamByName(QStringLiteral("data"), QByteArray(16, 'x'));
+            insert->ExecuteUpdatePrepared();
+            QThread::msleep(20);
+        }
+        EXPECT_GE(QFileInfo(DatabasePath()).size(), qint64(cRows / 2) * cRowBytes);
+        EXPECT_TRUE(QFile::exists(DatabasePath() + QStringLiteral("-wal")));
+        const TRef<ISQLPreparedStatement> count =
+            reader->PrepareStatement(QStringLiteral("SELECT COUNT(*) FROM blobs WHERE length(data) = :bytes"));
+        count->SetIntByName(QStringLiteral("bytes"), cRowBytes);
+        const TRef<ISQLResultSet> rows = count->ExecuteQueryPrepared();
+        ASSERT_TRUE(rows->First());
+        EXPECT_EQ(rows->GetInt(1), cRows);
+    }
+    EXPECT_FALSE(QFile::exists(DatabasePath() + QStringLiteral("-wal")));
+    const TRef<ISQLConnection> reopened = CreateSQLConnection(connectionString);
+    const TRef<ISQLPreparedStatement> count =
+        reopened->PrepareStatement(QStringLiteral("SELECT COUNT(*) FROM blobs WHERE length(data) = :bytes"));
+    count->SetIntByName(QStringLiteral("bytes"), cRowBytes);
+    const TRef<ISQLResultSet> rows = count->ExecuteQueryPrepared();
+    ASSERT_TRUE(rows->First());
+    EXPECT_EQ(rows->GetInt(1), cRows);
 }
 
 TEST_F(SQLConnectionTest, BadConnectionStringsAreRefused)

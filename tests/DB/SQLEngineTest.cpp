@@ -325,12 +325,16 @@ TEST_P(SQLServerEngineTest, TheEngineRunsTheIsolationLevelSet)
     {
         std::vector<TSQLIsolationLevel> Levels;
         const char* Reported;
+        // Set after the begin, before the transaction's first statement.
+        std::optional<TSQLIsolationLevel> Later;
     } rows[] = {
         {{}, "SERIALIZABLE"},
         {{ilReadCommitted}, "READ COMMITTED"},
         {{ilRepeatableRead}, "REPEATABLE READ"},
         {{ilRepeatableRead, static_cast<TSQLIsolationLevel>(99)}, "REPEATABLE READ"}, // changes nothing
         {{ilReadCommitted, ilSerializable}, "SERIALIZABLE"},
+        {{ilReadCommitted}, "READ COMMITTED", ilSerializable},
+        {{ilSnapshot}, "REPEATABLE READ", ilReadCommitted},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Reported);
@@ -340,6 +344,8 @@ TEST_P(SQLServerEngineTest, TheEngineRunsTheIsolationLevelSet)
         for (const TSQLIsolationLevel level : row.Levels)
             connection->SetIsolationLevel(level);
         connection->BeginTransaction();
+        if (row.Later)
+            connection->SetIsolationLevel(*row.Later);
         Update(*connection, 1); // InnoDB lists a transaction once it has written
         EXPECT_EQ(ReportedIsolation(*connection), QString::fromUtf8(row.Reported));
         connection->RollbackTransaction();
