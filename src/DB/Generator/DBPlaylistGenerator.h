@@ -48,7 +48,9 @@
 
 class IDBAccess;
 class IDBPlaylistGeneratorPlaylist;
+class IConfigValues;
 class IInstanceData;
+class IPersistentArray;
 class IPlaylist;
 class IPlaylistItem;
 class IProgressIndicator;
@@ -193,6 +195,19 @@ private:
     static void UpdateLastUse(QHash<QString, TDateTime>& ioCache, const QString& iKey, TDateTime iTime);
     // The last-use table of the log, "%-40.40s  %s" per entry.
     void LogLastUseTable(const QHash<QString, TDateTime>& iCache);
+    // Selection and statistics helpers.
+    // The database configuration values, read once.
+    TRef<IConfigValues> LoadConfiguration();
+    void LoadArtistGroups(IPersistentArray* iGroups);
+    void FetchLastUse(bool iArtists);
+    void SortAdvancedRotation(TFolderCacheEntry* ioFolder) const;
+    bool MatchesAttributes(TItemCacheEntry* iEntry, IStrings* iAttributes, TDateTime iSlot);
+    void ApplyOpenerCloser(TItemCacheEntry* iEntry, TFolderCacheEntry* iFolder, const QString& iFolderID,
+                           bool iRecursive, TRef<IPlaylistItem>& oOpener, TRef<IPlaylistItem>& oCloser);
+    // "%.06d" of the milliseconds and two spaces.
+    static QByteArray LogLinePrefix(qint64 iElapsedMs);
+    QString fDatabaseUniqueID; // of the items the statistics count; read once
+    friend struct TDBPlaylistGeneratorTestAccess; // the tests' view of the caches and helpers
 
     // ---- state ----
     IInstanceData* fInstance;
