@@ -65,6 +65,13 @@ int HoursBetween(TDateTime iFrom, TDateTime iTo)
     return hours >= double(INT_MAX) ? INT_MAX : static_cast<int>(hours);
 }
 
+// Penalties from outside settings stay far from the integer range.
+int Saturated(qint64 iValue)
+{
+    constexpr qint64 cLimit = INT_MAX / 4;
+    return static_cast<int>(std::clamp<qint64>(iValue, -cLimit, cLimit));
+}
+
 qint64 Milliseconds(TDateTime iValue)
 {
     return qRound64(iValue.Value() * cSecondsPerDay * 1000.0);
@@ -566,7 +573,7 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
                 WriteLogLine(QStringLiteral("Attributes do not match"));
                 continue;
             }
-            int softPenalty = 0;
+            qint64 softPenalty = 0;
             bool rejected = false;
             for (const TSoftAttributeFilterInfo& filter : std::as_const(filters)) {
                 if (filter.Matches(item->GetAttributes()->GetValue(filter.Filter.Name)))
@@ -580,17 +587,17 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
                 }
                 WriteLogLineFmt(QStringLiteral("Soft attribute filter for %s does not match, penalty %d"),
                                 Utf8(filter.Filter.Name).constData(), filter.Filter.Penalty);
-                softPenalty += filter.Filter.Penalty;
+                softPenalty = Saturated(softPenalty + filter.Filter.Penalty);
             }
             if (rejected)
                 continue;
             if (softPenalty > 0)
-                WriteLogLineFmt(QStringLiteral("Soft attribute filter penalty is %d"), softPenalty);
+                WriteLogLineFmt(QStringLiteral("Soft attribute filter penalty is %d"), int(softPenalty));
             PrepareArtistGroups(entry);
             int trackPenalty = 0;
             int separationPenalty = 0;
             CalculateSeparationPenalty(entry, settings, iSlot, trackPenalty, separationPenalty);
-            const int total = softPenalty + separationPenalty;
+            const int total = Saturated(softPenalty + separationPenalty);
             WriteLogLineFmt(QStringLiteral("Overall penalty is %d"), total);
             if (settings.MaxPenalty > 0 && total > settings.MaxPenalty) {
                 WriteLogLineFmt(QStringLiteral("Maximum penalty of %d exceeded, skipping"), settings.MaxPenalty);
@@ -667,7 +674,7 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
         WriteLogLine(QStringLiteral("Last use: ") + Time(iEntry->LastUse));
         WriteLogLineFmt(QStringLiteral("Track separation is %d"), d);
         if (iSettings.TrackSeparation >= d) {
-            oTrackPenalty = (iSettings.TrackSeparation - d) * iSettings.TrackSeparationPenalty;
+            oTrackPenalty = Saturated(qint64(iSettings.TrackSeparation - qint64(d)) * iSettings.TrackSeparationPenalty);
             WriteLogLineFmt(QStringLiteral("Track separation penalty is %d"), oTrackPenalty);
         }
     }
@@ -675,14 +682,14 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
     // Artist, over every name of the item's groups.
     int artistPenalty = 0;
     {
-        int s = iSettings.ArtistSeparation + 1;
+        qint64 s = qint64(iSettings.ArtistSeparation) + 1;
         const QStringList names = iEntry->ArtistGroups ? iEntry->ArtistGroups->ToStringArray() : QStringList();
         for (const QString& name : names) {
             const TDateTime lastUse = fArtistCache.value(name);
             if (lastUse.Value() > 0) {
                 const int d = HoursBetween(lastUse, iSlot);
                 WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is %d"), Utf8(name).constData(), d);
-                s = std::min(s, d);
+                s = std::min<qint64>(s, d);
             } else {
                 WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is <infinite>"), Utf8(name).constData());
             }
@@ -690,7 +697,7 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
         if (iSettings.ArtistSeparation < s) {
             WriteLogLine(QStringLiteral("Artist separation penalty is 0"));
         } else {
-            artistPenalty = (iSettings.ArtistSeparation - s) * iSettings.ArtistSeparationPenalty;
+            artistPenalty = Saturated((iSettings.ArtistSeparation - s) * iSettings.ArtistSeparationPenalty);
             WriteLogLineFmt(QStringLiteral("Artist separation penalty is %d"), artistPenalty);
         }
     }
@@ -698,7 +705,7 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
     // Title, the item's own and its alternatives.
     int titlePenalty = 0;
     {
-        int s = iSettings.TitleSeparation + 1;
+        qint64 s = qint64(iSettings.TitleSeparation) + 1;
         QStringList titles{NormalizeTitle(iEntry->Item->GetTitle())};
         for (const QString& alternative : std::as_const(iEntry->AlternativeTitles))
             titles.append(NormalizeTitle(alternative));
@@ -707,7 +714,7 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
             if (lastUse.Value() > 0) {
                 const int d = HoursBetween(lastUse, iSlot);
                 WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is %d"), Utf8(title).constData(), d);
-                s = std::min(s, d);
+                s = std::min<qint64>(s, d);
             } else {
                 WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is <infinite>"), Utf8(title).constData());
             }
@@ -715,11 +722,11 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
         if (iSettings.TitleSeparation < s) {
             WriteLogLine(QStringLiteral("Title separation penalty is 0"));
         } else {
-            titlePenalty = (iSettings.TitleSeparation - s) * iSettings.TitleSeparationPenalty;
+            titlePenalty = Saturated((iSettings.TitleSeparation - s) * iSettings.TitleSeparationPenalty);
             WriteLogLineFmt(QStringLiteral("Title separation penalty is %d"), titlePenalty);
         }
     }
-    oTotal = oTrackPenalty + artistPenalty + titlePenalty;
+    oTotal = Saturated(qint64(oTrackPenalty) + artistPenalty + titlePenalty);
 }
 
 TRef<IPlaylistItem> TDBPlaylistGenerator::CreateErrorItem(const QString& iMessage, const QString& iDetail)

@@ -756,6 +756,25 @@ TEST_F(GeneratorSelectionTest, DistancesAreWholeHoursRoundedHalfToEven)
     }
 }
 
+TEST_F(GeneratorSelectionTest, ExtremeSettingsStillPickTheLeastPenalised)
+{
+    const qint32 folder = Folder(QStringLiteral("F"));
+    FolderConfig(folder, QStringLiteral("SchedulerSettingsOverride"), QStringLiteral("on"));
+    for (const char* key : {"TrackSeparation", "TrackSeparationPenalty", "ArtistSeparation", "ArtistSeparationPenalty",
+                            "TitleSeparation", "TitleSeparationPenalty"})
+        FolderConfig(folder, QString::fromLatin1(key), QStringLiteral("2147483647"));
+    FolderConfig(folder, QStringLiteral("Variance"), QStringLiteral("-5"));
+    const qint32 used = Song(QStringLiteral("A"), QStringLiteral("Used"), folder);
+    const qint32 fresh = Song(QStringLiteral("B"), QStringLiteral("Fresh"), folder);
+    Scheduled(used, Slot(-1));
+    const TRef<TDBPlaylistGenerator> generator = Generator();
+    EXPECT_EQ(Pick(*generator, folder).ID(), QString::number(fresh));
+    const auto [track, total] = TGenAccess::Penalty(*generator, QString::number(used), Slot(),
+                                                    TGenAccess::Load(*generator, QString::number(folder))->SchedulerSettings);
+    EXPECT_GT(track, 0);
+    EXPECT_GE(total, track);
+}
+
 TEST_F(GeneratorSelectionTest, ArtistsOfTwoSlotsAndGroups)
 {
     Config(QStringLiteral("ArtistGroups"), QStringLiteral("[[\"B\", \"B Solo\"]]"));
@@ -787,6 +806,49 @@ TEST_F(GeneratorSelectionTest, ArtistsOfTwoSlotsAndGroups)
     const TFolderCacheEntry* entry = TGenAccess::Load(*generator, QString::number(folder));
     EXPECT_EQ(entry->Items.last()->Item->GetTitle(), QStringLiteral("Duet"));
     EXPECT_EQ(PickAndCount(*generator, folder, Slot(1)).Title(), QStringLiteral("Other"));
+}
+
+TEST_F(GeneratorSelectionTest, NestedItemsCountAndOnlyThisLibrarysItemsMove)
+{
+    const qint32 folder = Folder(QStringLiteral("F"));
+    const qint32 first = Song(QStringLiteral("A"), QStringLiteral("First"), folder);
+    const qint32 second = Song(QStringLiteral("B"), QStringLiteral("Second"), folder);
+    const qint32 third = Song(QStringLiteral("C"), QStringLiteral("Third"), folder);
+    const TRef<TDBPlaylistGenerator> generator = Generator();
+    TFolderCacheEntry* entry = TGenAccess::Load(*generator, QString::number(folder));
+    const auto position = [&](qint32 iID) {
+        for (int i = 0; i < entry->Items.size(); ++i)
+            if (entry->Items[i]->Item->GetDatabaseID() == QString::number(iID))
+                return i;
+        return -1;
+    };
+    const QList<TItemCacheEntry*> sorted = entry->SortedItems;
+
+    // A container holding a copy of one library item and a dummy with an artist.
+    const TRef<IPlaylistItem> container = Library().NewItem("Container");
+    const TRef<IPlaylistItem> inner =
+        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(first))->Item->Clone().Get());
+    const TRef<IPlaylistItem> dummy = Library().NewItem("Dummy");
+    dummy->SetArtist(QStringLiteral("Nested Artist"));
+    Query<IContainerPlaylistItem>(container.Get())->GetPlaylist()->Add(inner.Get());
+    Query<IContainerPlaylistItem>(container.Get())->GetPlaylist()->Add(dummy.Get());
+    // The same ID from another library does not count as this one's item.
+    const TRef<IPlaylistItem> foreign =
+        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(second))->Item->Clone().Get());
+    foreign->SetDatabase(QStringLiteral("another library"));
+
+    TGenAccess::SetSlot(*generator, Slot(1));
+    TGenAccess::Count(*generator, container.Get());
+    TGenAccess::Count(*generator, foreign.Get());
+    EXPECT_EQ(position(first), 2);
+    EXPECT_EQ(TGenAccess::Entry(*generator, QString::number(first))->LastUse, Slot(1));
+    EXPECT_EQ(TGenAccess::Entry(*generator, QString::number(second))->LastUse, TDateTime());
+    EXPECT_EQ(TGenAccess::Artists(*generator).value(QStringLiteral("NESTED ARTIST")), Slot(1));
+    // The foreign copy still names its artist and title.
+    EXPECT_EQ(TGenAccess::Artists(*generator).value(QStringLiteral("B")), Slot(1));
+    // The advanced rotation order does not change.
+    EXPECT_EQ(entry->SortedItems, sorted);
+    Q_UNUSED(third);
 }
 
 TEST_F(GeneratorSelectionTest, StoredLastUseSeedsTheArtistAndTitleTables)
