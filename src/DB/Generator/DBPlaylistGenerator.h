@@ -48,9 +48,7 @@
 
 class IDBAccess;
 class IDBPlaylistGeneratorPlaylist;
-class IConfigValues;
 class IInstanceData;
-class IPersistentArray;
 class IPlaylist;
 class IPlaylistItem;
 class IProgressIndicator;
@@ -195,13 +193,18 @@ private:
     static void UpdateLastUse(QHash<QString, TDateTime>& ioCache, const QString& iKey, TDateTime iTime);
     // The last-use table of the log, "%-40.40s  %s" per entry.
     void LogLastUseTable(const QHash<QString, TDateTime>& iCache);
-    // Selection and statistics helpers.
+    // ---- helpers of the construction, selection and statistics ----
     // The database configuration values, read once.
-    TRef<IConfigValues> LoadConfiguration();
-    void LoadArtistGroups(IPersistentArray* iGroups);
+    TRef<class IConfigValues> LoadConfiguration();
+    void LoadArtistGroups(class IPersistentArray* iGroups);
     void FetchLastUse(bool iArtists);
+    // The items, settings, opener and closer of a new folder entry.
+    void FillFolder(TFolderCacheEntry* ioFolder, bool iRecursive, IProgressIndicator* iProgress);
     void SortAdvancedRotation(TFolderCacheEntry* ioFolder) const;
-    bool MatchesAttributes(TItemCacheEntry* iEntry, IStrings* iAttributes, TDateTime iSlot);
+    // name=value conditions of a pick: "!" negates, "~" makes a regular expression.
+    struct TAttributeCondition;
+    QList<TAttributeCondition> PrepareAttributeConditions(IStrings* iAttributes, TDateTime iSlot);
+    static bool MatchesAttributes(TItemCacheEntry* iEntry, const QList<TAttributeCondition>& iConditions);
     void ApplyOpenerCloser(TItemCacheEntry* iEntry, TFolderCacheEntry* iFolder, const QString& iFolderID,
                            bool iRecursive, TRef<IPlaylistItem>& oOpener, TRef<IPlaylistItem>& oCloser);
     // "%.06d" of the milliseconds and two spaces.

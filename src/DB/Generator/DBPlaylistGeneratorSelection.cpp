@@ -132,14 +132,30 @@ TFolderCacheEntry* TDBPlaylistGenerator::DoLoadFolder(const QString& iFolderID, 
     TFolderCacheEntry* folder = owned.get();
     folder->ID = iFolderID;
 
+    try {
+        FillFolder(folder, iRecursive, progress.Get());
+    } catch (...) {
+        // The entry goes: no item may keep pointing to it.
+        for (TItemCacheEntry* entry : std::as_const(folder->Items))
+            entry->InFolders.removeAll(folder);
+        throw;
+    }
+    cache.emplace(iFolderID, std::move(owned));
+    return folder;
+}
+
+void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursive, IProgressIndicator* iProgress)
+{
+    TFolderCacheEntry* folder = ioFolder;
+    const QString folderID = ioFolder->ID;
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
-    parameters->Add(QStringLiteral("folder=") + iFolderID);
+    parameters->Add(QStringLiteral("folder=") + folderID);
     parameters->Add(QStringLiteral("time=") + DateTimeToISO(fReferenceSlot, true));
     if (iRecursive)
         parameters->Add(QStringLiteral("recursive=true"));
     TRef<IPersistentStorage> reply;
     {
-        const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
+        const TRef<IProgressIndicatorAccess> access = iProgress->StartProgress();
         access->SetCurrentItem(Tr("Load items"));
         reply = fDBAccess->ProcessRequestForStation(QStringLiteral("GET"), QStringLiteral("/items"), fStation,
                                                     parameters.Get(), nullptr, nullptr);
@@ -147,7 +163,7 @@ TFolderCacheEntry* TDBPlaylistGenerator::DoLoadFolder(const QString& iFolderID, 
     const TRef<IPersistentArray> objects = reply && reply->GetType() == ptArray ? reply->AsArray()
                                                                                 : TRef<IPersistentArray>();
     const int count = objects ? objects->GetCount() : 0;
-    const TRef<IProgressIndicatorAccess> access = progress->StartProgressWithCount(count, rmNumber);
+    const TRef<IProgressIndicatorAccess> access = iProgress->StartProgressWithCount(count, rmNumber);
     for (int i = 0; i < count; ++i) {
         const TRef<IPersistentStorage> element = objects->GetItem(i);
         if (element->GetType() != ptObject)
@@ -197,6 +213,9 @@ TFolderCacheEntry* TDBPlaylistGenerator::DoLoadFolder(const QString& iFolderID, 
                 fItemCache.emplace(id, std::move(created));
             }
         }
+        // An item the reply lists twice (in two subfolders) is one entry.
+        if (entry->InFolders.contains(folder))
+            continue;
         entry->AddInFolder(folder);
         folder->Items.append(entry);
         if (entry->Created.Value() > 0
@@ -204,7 +223,7 @@ TFolderCacheEntry* TDBPlaylistGenerator::DoLoadFolder(const QString& iFolderID, 
             folder->MostRecentItem = entry;
     }
 
-    const TRef<IStrings> config = GetFolderConfig(iFolderID);
+    const TRef<IStrings> config = GetFolderConfig(folderID);
     folder->SchedulerSettings = config->GetValue(QStringLiteral("SchedulerSettingsOverride")) == QLatin1String("on")
         ? TDBSchedulerSettings::Load(config.Get())
         : fDefaultSchedulerSettings;
@@ -247,8 +266,6 @@ TFolderCacheEntry* TDBPlaylistGenerator::DoLoadFolder(const QString& iFolderID, 
                          + Column(entry->Item->GetTitle(), 40) + QStringLiteral("  Last use: ") + Time(entry->LastUse));
         WriteLogLine(QString());
     }
-    cache.emplace(iFolderID, std::move(owned));
-    return folder;
 }
 
 void TDBPlaylistGenerator::SortAdvancedRotation(TFolderCacheEntry* ioFolder) const
@@ -421,30 +438,48 @@ bool TDBPlaylistGenerator::PickMostRecentFromFolder(const QString& iFolder, bool
     }
 }
 
-bool TDBPlaylistGenerator::MatchesAttributes(TItemCacheEntry* iEntry, IStrings* iAttributes, TDateTime iSlot)
+struct TDBPlaylistGenerator::TAttributeCondition
 {
+    QString Name;
+    QString Expected;
+    bool Negate = false;
+    bool IsExpression = false;
+    QRegularExpression Expression;
+};
+
+QList<TDBPlaylistGenerator::TAttributeCondition> TDBPlaylistGenerator::PrepareAttributeConditions(IStrings* iAttributes, TDateTime iSlot)
+{
+    QList<TAttributeCondition> conditions;
     if (!iAttributes)
-        return true;
-    const TRef<IStrings> attributes = iEntry->Item->GetAttributes();
+        return conditions;
     TExpandVariablesContext context;
     context.CurrentTime = iSlot;
     for (int i = 0; i < iAttributes->GetCount(); ++i) {
-        const QString name = iAttributes->GetName(i);
-        QString expected = ExpandVariablesInContext(fInstance, context, iAttributes->GetValueFromIndex(i));
-        const QString actual = attributes->GetValue(name);
-        bool negate = false;
-        if (expected.startsWith(u'!')) {
-            negate = true;
-            expected.remove(0, 1);
+        TAttributeCondition condition;
+        condition.Name = iAttributes->GetName(i);
+        condition.Expected = ExpandVariablesInContext(fInstance, context, iAttributes->GetValueFromIndex(i));
+        if (condition.Expected.startsWith(u'!')) {
+            condition.Negate = true;
+            condition.Expected.remove(0, 1);
         }
-        bool result;
-        if (expected.startsWith(u'~')) {
-            const QRegularExpression expression(expected.mid(1));
-            result = expression.isValid() && expression.match(actual).hasMatch();
-        } else {
-            result = actual == expected;
+        if (condition.Expected.startsWith(u'~')) {
+            condition.IsExpression = true;
+            condition.Expression = QRegularExpression(condition.Expected.mid(1));
         }
-        if (result == negate)
+        conditions.append(condition);
+    }
+    return conditions;
+}
+
+bool TDBPlaylistGenerator::MatchesAttributes(TItemCacheEntry* iEntry, const QList<TAttributeCondition>& iConditions)
+{
+    const TRef<IStrings> attributes = iEntry->Item->GetAttributes();
+    for (const TAttributeCondition& condition : iConditions) {
+        const QString actual = attributes->GetValue(condition.Name);
+        const bool result = condition.IsExpression
+            ? condition.Expression.isValid() && condition.Expression.match(actual).hasMatch()
+            : actual == condition.Expected;
+        if (result == condition.Negate)
             return false;
     }
     return true;
@@ -516,6 +551,8 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
                          return iA.Filter.Priority > iB.Filter.Priority;
                      });
 
+    // The conditions depend on the slot only: expanded once per pick.
+    const QList<TAttributeCondition> conditions = PrepareAttributeConditions(iAttributes, iSlot);
     QList<TItemCacheEntry*> candidates;
     for (;;) {
         // 4. The search pass, least recently used first.
@@ -526,10 +563,12 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
         for (TItemCacheEntry* entry : std::as_const(ioFolder->Items)) {
             ++i;
             IPlaylistItem* item = entry->Item.Get();
-            WriteLogLine(QString());
-            WriteLogLineFmt(QStringLiteral("%d/%d: ID %s, artist \"%s\", title \"%s\""), i, count,
-                            Utf8(item->GetDatabaseID()).constData(), Utf8(item->GetArtist()).constData(),
-                            Utf8(item->GetTitle()).constData());
+            if (fLogging) {
+                WriteLogLine(QString());
+                WriteLogLineFmt(QStringLiteral("%d/%d: ID %s, artist \"%s\", title \"%s\""), i, count,
+                                Utf8(item->GetDatabaseID()).constData(), Utf8(item->GetArtist()).constData(),
+                                Utf8(item->GetTitle()).constData());
+            }
             if (iItemType != pitUnknown && item->GetItemType() != iItemType) {
                 WriteLogLineFmt(QStringLiteral("Item type does not match: %s vs. %s"),
                                 Utf8(TEnum<TPlaylistItemType>::ToCaption(iItemType)).constData(),
@@ -569,7 +608,7 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
                     continue;
                 }
             }
-            if (iAttributes && iAttributes->GetCount() > 0 && !MatchesAttributes(entry, iAttributes, iSlot)) {
+            if (!conditions.isEmpty() && !MatchesAttributes(entry, conditions)) {
                 WriteLogLine(QStringLiteral("Attributes do not match"));
                 continue;
             }
@@ -671,7 +710,8 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
         WriteLogLine(QStringLiteral("Track separation is <infinite>"));
     } else {
         const int d = HoursBetween(iEntry->LastUse, iSlot);
-        WriteLogLine(QStringLiteral("Last use: ") + Time(iEntry->LastUse));
+        if (fLogging)
+            WriteLogLine(QStringLiteral("Last use: ") + Time(iEntry->LastUse));
         WriteLogLineFmt(QStringLiteral("Track separation is %d"), d);
         if (iSettings.TrackSeparation >= d) {
             oTrackPenalty = Saturated(qint64(iSettings.TrackSeparation - qint64(d)) * iSettings.TrackSeparationPenalty);
@@ -688,10 +728,12 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
             const TDateTime lastUse = fArtistCache.value(name);
             if (lastUse.Value() > 0) {
                 const int d = HoursBetween(lastUse, iSlot);
-                WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is %d"), Utf8(name).constData(), d);
+                if (fLogging)
+                    WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is %d"), Utf8(name).constData(), d);
                 s = std::min<qint64>(s, d);
             } else {
-                WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is <infinite>"), Utf8(name).constData());
+                if (fLogging)
+                    WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is <infinite>"), Utf8(name).constData());
             }
         }
         if (iSettings.ArtistSeparation < s) {
@@ -713,10 +755,12 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
             const TDateTime lastUse = fTitleCache.value(title);
             if (lastUse.Value() > 0) {
                 const int d = HoursBetween(lastUse, iSlot);
-                WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is %d"), Utf8(title).constData(), d);
+                if (fLogging)
+                    WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is %d"), Utf8(title).constData(), d);
                 s = std::min<qint64>(s, d);
             } else {
-                WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is <infinite>"), Utf8(title).constData());
+                if (fLogging)
+                    WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is <infinite>"), Utf8(title).constData());
             }
         }
         if (iSettings.TitleSeparation < s) {

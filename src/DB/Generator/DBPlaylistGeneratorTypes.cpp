@@ -5,6 +5,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,6 +15,20 @@ namespace {
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
+}
+
+// A pick tests one drawn value against every item of a folder: each
+// pattern is compiled once (per thread; the few of the templates in use).
+const QRegularExpression& CachedExpression(const QString& iPattern)
+{
+    thread_local QHash<QString, QRegularExpression> cache;
+    auto found = cache.find(iPattern);
+    if (found == cache.end()) {
+        if (cache.size() >= 256)
+            cache.clear();
+        found = cache.insert(iPattern, QRegularExpression(iPattern));
+    }
+    return found.value();
 }
 
 } // namespace
@@ -40,7 +55,7 @@ bool TSoftAttributeFilterInfo::Matches(const QString& iActual) const
     const QString& modifier = Value.Modifier;
     bool result;
     if (modifier.contains(u'~')) {
-        const QRegularExpression expression(Value.Value);
+        const QRegularExpression& expression = CachedExpression(Value.Value);
         result = expression.isValid() && expression.match(iActual).hasMatch();
     } else {
         QString actual = iActual;

@@ -68,6 +68,10 @@ struct TDBPlaylistGeneratorTestAccess
         return iGenerator.fDefaultSchedulerSettings;
     }
     static QByteArray Prefix(qint64 iElapsedMs) { return TDBPlaylistGenerator::LogLinePrefix(iElapsedMs); }
+    static IAdBlockScheduler* AdScheduler(const TDBPlaylistGenerator& iGenerator)
+    {
+        return iGenerator.fAdScheduler.Get();
+    }
     static bool Flushed(const TDBPlaylistGenerator& iGenerator) { return iGenerator.fStatisticsFlushed; }
     static QStringList Separators(const TDBPlaylistGenerator& iGenerator) { return iGenerator.fArtistSeparators; }
     static QString Opener(const TDBPlaylistGenerator& iGenerator) { return iGenerator.fOpenerAttribute; }

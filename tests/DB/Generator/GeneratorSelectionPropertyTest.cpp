@@ -13,12 +13,12 @@
 
 namespace {
 
-struct TArtistSpec
+struct TArtistCase
 {
     const char* Text;
     QStringList Names; // split and expanded by the group GAMMA/EPSILON
 };
-const TArtistSpec cArtists[] = {
+const TArtistCase cArtists[] = {
     {"Alpha", {"ALPHA"}},
     {"Alpha & Beta", {"ALPHA", "BETA"}},
     {"Gamma feat. Delta", {"GAMMA", "EPSILON", "DELTA"}},
@@ -28,12 +28,12 @@ const TArtistSpec cArtists[] = {
     {"Zeta", {"ZETA"}},
     {"Eta", {"ETA"}},
 };
-struct TTitleSpec
+struct TTitleCase
 {
     const char* Text;
     const char* Key;
 };
-const TTitleSpec cTitles[] = {
+const TTitleCase cTitles[] = {
     {"Song A", "SONG A"}, {"Song A [Live]", "SONG A"}, {"song b", "SONG B"}, {"Song B", "SONG B"}, {"Song C", "SONG C"},
     {"Song D", "SONG D"}, {"Song E", "SONG E"},        {"Song F", "SONG F"}, {"Song G", "SONG G"}, {"Song H", "SONG H"},
 };
@@ -278,8 +278,9 @@ QStringList RunSeed(TGeneratorSelectionFixture& ioFixture, const TSeedCase& iSee
         }
         EXPECT_TRUE(PassesHardFilters(*picked, request.ItemType, iSeed.Conditions[p], p)) << where.toStdString();
         const int penalty = iOracle.Penalty(*picked, p);
-        if (*best == 0)
+        if (*best == 0) {
             EXPECT_EQ(penalty, 0) << where.toStdString();
+        }
         // The lowest penalty of the folder, whatever it is.
         EXPECT_EQ(penalty, *best) << where.toStdString();
         iOracle.Scheduled(*picked, p);

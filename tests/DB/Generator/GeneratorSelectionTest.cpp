@@ -6,6 +6,8 @@
 #include "DB/Generator/GeneratorSelectionFixture.h"
 
 #include "Classes/Config/ConfigStringList.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -27,16 +29,45 @@ public:
                                                       IPersistentStorage* iUploadDocument,
                                                       IProgressIndicator* iProgressIndicator) override
     {
-        if (RefusePut && iMethod == QLatin1String("PUT"))
+        if ((RefusePut && iMethod == QLatin1String("PUT")) || (!RefusePath.isEmpty() && iURL == RefusePath))
             throw EMessage(QStringLiteral("refused"));
         return TBaseSQLDBAccess::ProcessRequestForStation(iMethod, iURL, iStation, iParameters, iUploadDocument,
                                                           iProgressIndicator);
     }
 
     bool RefusePut = false;
+    QString RefusePath;
 
 protected:
     ~TRefusingAccess() override = default;
+};
+
+// The advertising module's side as the generator reaches it.
+class TFakeAdBlockScheduler final : public TRefCounted, public IAdBlockScheduler
+{
+public:
+    TRef<IPlaylist> GetAdBlock(int, TDateTime) override { throw EMessage(QStringLiteral("no blocks")); }
+
+protected:
+    ~TFakeAdBlockScheduler() override = default;
+};
+
+class TFakeAdSchedulerModule final : public TModule, public virtual IAdBlockSchedulerFactory
+{
+public:
+    using TModule::TModule;
+
+    TRef<IAdBlockScheduler> CreateAdBlockScheduler(IDBAccess*, const QString& iStation, TAdBlockLogEvent iOnLog) override
+    {
+        Station = iStation;
+        OnLog = std::move(iOnLog);
+        return MakeRef<TFakeAdBlockScheduler>();
+    }
+    QString Station;
+    TAdBlockLogEvent OnLog;
+
+protected:
+    ~TFakeAdSchedulerModule() override = default;
 };
 
 class GeneratorSelectionTest : public ::testing::Test, public TGeneratorSelectionFixture
@@ -48,6 +79,18 @@ protected:
     }
 
     QString LogFile() { return fDir.filePath(QStringLiteral("logs/decisions.log")); }
+    TRef<TRefusingAccess> RefusingAccess()
+    {
+        TDBAccessConfig config;
+        config.DefaultStation = QStringLiteral("1");
+        TSQLDBBackendSettings settings;
+        settings.ServerType = fLibrary.ServerType();
+        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("secret"));
+        const TRef<TRefusingAccess> access = MakeInstanceObject<TRefusingAccess>(
+            Instance(), true, settings, fLibrary.Database().ConnectionString(), config);
+        access->Open();
+        return access;
+    }
     QStringList Log() { return LogTexts(LogFile()); }
     static bool Contains(const QStringList& iLines, const QString& iText) { return iLines.contains(iText); }
     static int IndexOf(const QStringList& iLines, const QString& iText) { return static_cast<int>(iLines.indexOf(iText)); }
@@ -218,6 +261,26 @@ TEST_F(GeneratorSelectionTest, ConstructionReadsSeparatorsAttributesAndGroups)
     EXPECT_TRUE(Contains(log, QStringLiteral("Warning: Artist GAMMA appears in multiple artist groups")));
     EXPECT_LT(IndexOf(log, QStringLiteral("Calculating artist groups")), IndexOf(log, QStringLiteral("Fetching artists")));
     EXPECT_LT(IndexOf(log, QStringLiteral("Fetching artists")), IndexOf(log, QStringLiteral("Fetching titles")));
+}
+
+TEST_F(GeneratorSelectionTest, TheAdvertisingSchedulerComesFromTheModuleAndLogsIntoTheDecisionLog)
+{
+    EXPECT_EQ(TGenAccess::AdScheduler(*Generator()), nullptr) << "no module list";
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    Library().Environment().Instance().SetModules(modules.Get());
+    EXPECT_EQ(TGenAccess::AdScheduler(*Generator()), nullptr) << "no advertising module";
+    const TRef<TFakeAdSchedulerModule> module = MakeInstanceObject<TFakeAdSchedulerModule>(Instance());
+    modules->Add(module.Get());
+    {
+        const TRef<TDBPlaylistGenerator> generator = Generator(1, LogFile());
+        EXPECT_NE(TGenAccess::AdScheduler(*generator), nullptr);
+        EXPECT_EQ(module->Station, QStringLiteral("1"));
+        ASSERT_TRUE(module->OnLog);
+        module->OnLog(QStringLiteral("Block 1: 3 spots"));
+        generator->CloseLogFile();
+        EXPECT_TRUE(Contains(Log(), QStringLiteral("Block 1: 3 spots")));
+    }
+    Library().Environment().Instance().SetModules(nullptr);
 }
 
 TEST_F(GeneratorSelectionTest, InvalidSeparatorsAndGroupsLeaveTheBuiltInOnes)
@@ -494,14 +557,7 @@ TEST_F(GeneratorSelectionTest, AFailedFlushPropagatesAndLeavesTheFlagUnset)
     FolderConfig(folder, QStringLiteral("SelectionMode"), QStringLiteral("AdvancedRotation"));
     Song(QStringLiteral("Artist"), QStringLiteral("One"), folder);
     Song(QStringLiteral("Artist"), QStringLiteral("Two"), folder);
-    TDBAccessConfig config;
-    config.DefaultStation = QStringLiteral("1");
-    TSQLDBBackendSettings settings;
-    settings.ServerType = fLibrary.ServerType();
-    settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("secret"));
-    const TRef<TRefusingAccess> access =
-        MakeInstanceObject<TRefusingAccess>(Instance(), true, settings, fLibrary.Database().ConnectionString(), config);
-    access->Open();
+    const TRef<TRefusingAccess> access = RefusingAccess();
     const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
         Instance(), access.Get(), QStringLiteral("1"), Slot(), TDBSeasonConfigArray{}, QString());
     ASSERT_TRUE(Pick(*generator, folder).Ok);
@@ -514,6 +570,30 @@ TEST_F(GeneratorSelectionTest, AFailedFlushPropagatesAndLeavesTheFlagUnset)
     generator->FlushStatistics();
     EXPECT_TRUE(TGenAccess::Flushed(*generator));
     EXPECT_EQ(StoredFolderConfig(folder, QStringLiteral("AdvancedRotationNextIndex")), QStringLiteral("1"));
+}
+
+TEST_F(GeneratorSelectionTest, AFolderThatFailsToLoadLeavesNoTraceAndIsTriedAgain)
+{
+    const qint32 good = Folder(QStringLiteral("Good"));
+    const qint32 bad = Folder(QStringLiteral("Bad"));
+    const qint32 shared = Song(QStringLiteral("A"), QStringLiteral("Shared"), good);
+    Library().Link(shared, bad);
+    const TRef<TRefusingAccess> access = RefusingAccess();
+    const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
+        Instance(), access.Get(), QStringLiteral("1"), Slot(), TDBSeasonConfigArray{}, QString());
+    ASSERT_TRUE(Pick(*generator, good).Ok);
+    access->RefusePath = QStringLiteral("/folders/%1/config").arg(bad);
+    const TPickResult failed = Pick(*generator, bad);
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.Title(), QStringLiteral("refused"));
+    TItemCacheEntry* entry = TGenAccess::Entry(*generator, QString::number(shared));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->InFolders.size(), 1);
+    // Counting the item touches only the loaded folder.
+    TGenAccess::Count(*generator, entry->Item.Get());
+    access->RefusePath.clear();
+    EXPECT_TRUE(Pick(*generator, bad).Ok);
+    EXPECT_EQ(entry->InFolders.size(), 2);
 }
 
 TEST_F(GeneratorSelectionTest, SmartPickVarianceBoundsThePickIndex)
@@ -541,8 +621,9 @@ TEST_F(GeneratorSelectionTest, SmartPickVarianceBoundsThePickIndex)
             for (const QString& line : Log())
                 if (const auto match = index.match(line); match.hasMatch())
                     result.append(match.captured(1).toInt());
-            if (iVariance == QLatin1String("0"))
+            if (iVariance == QLatin1String("0")) {
                 EXPECT_EQ(pick.ID(), first->Item->GetDatabaseID());
+            }
         }
         return result;
     };
