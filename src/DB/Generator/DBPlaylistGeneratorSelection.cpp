@@ -319,7 +319,8 @@ bool TDBPlaylistGenerator::PickFromFolder(const QString& iFolder, bool iRecursiv
         EnsureProgressIndicator(progress);
         const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
         access->SetCurrentItem(Tr("Load folder %1").arg(FolderName(iFolder)));
-        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, progress.Get());
+        const TRef<IProgressIndicator> loading = access->CreateProgressIndicator(QString(), false, acAlways);
+        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, loading.Get());
         const int count = static_cast<int>(folder->Items.size());
         if (count == 0)
             throw EMessage(Tr("Folder \"%1\" (%2) is empty.").arg(FolderName(iFolder), iFolder));
@@ -422,7 +423,8 @@ bool TDBPlaylistGenerator::PickMostRecentFromFolder(const QString& iFolder, bool
         EnsureProgressIndicator(progress);
         const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
         access->SetCurrentItem(Tr("Load folder %1").arg(FolderName(iFolder)));
-        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, progress.Get());
+        const TRef<IProgressIndicator> loading = access->CreateProgressIndicator(QString(), false, acAlways);
+        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, loading.Get());
         if (!folder->MostRecentItem)
             throw EMessage(Tr("Folder \"%1\" (%2) is empty.").arg(FolderName(iFolder), iFolder));
         oItem = CloneItem(folder->MostRecentItem->Item.Get());
