@@ -401,6 +401,32 @@ TEST_F(GeneratorSelectionTest, AFolderLoadsOnceWithStatisticsRestrictionsAndLeas
     EXPECT_EQ(log.count(QStringLiteral("Items in this folder:")), 1);
 }
 
+TEST_F(GeneratorSelectionTest, RecursiveAndPlainLoadsAreSeparateEntries)
+{
+    const qint32 top = Folder(QStringLiteral("Top"));
+    const qint32 sub = Folder(QStringLiteral("Sub"), top);
+    const qint32 nested = Song(QStringLiteral("A"), QStringLiteral("Nested"), sub);
+    const TRef<TDBPlaylistGenerator> generator = Generator(1, LogFile());
+    TPickRequest plain;
+    const TPickResult empty = Pick(*generator, top, plain);
+    EXPECT_FALSE(empty.Ok);
+    EXPECT_EQ(empty.Title(), QStringLiteral("Folder \"Top\" (%1) is empty.").arg(top));
+    TPickRequest recursive;
+    recursive.Recursive = true;
+    EXPECT_EQ(Pick(*generator, top, recursive).ID(), QString::number(nested));
+    TFolderCacheEntry* flat = TGenAccess::Load(*generator, QString::number(top), false);
+    TFolderCacheEntry* deep = TGenAccess::Load(*generator, QString::number(top), true);
+    EXPECT_NE(flat, deep);
+    EXPECT_TRUE(flat->Items.isEmpty());
+    ASSERT_EQ(deep->Items.size(), 1);
+    EXPECT_FALSE(deep->Items.first()->IsContainedInFolder(QString::number(top)));
+    EXPECT_TRUE(deep->Items.first()->IsContainedInFolder(QString::number(sub)));
+    generator->CloseLogFile();
+    const QStringList log = Log();
+    EXPECT_TRUE(Contains(log, QStringLiteral("Loading folder \"Top\" (%1), recursive=True").arg(top)));
+    EXPECT_EQ(log.filter(QStringLiteral("Loading folder")).size(), 2);
+}
+
 TEST_F(GeneratorSelectionTest, OneSeedShufflesAFolderAlikeAndOtherSeedsDiffer)
 {
     const qint32 folder = Folder(QStringLiteral("Songs"));
