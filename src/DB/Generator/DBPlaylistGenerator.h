@@ -51,7 +51,9 @@ class IDBPlaylistGeneratorPlaylist;
 class IInstanceData;
 class IPlaylist;
 class IPlaylistItem;
+class IPersistentStorage;
 class IProgressIndicator;
+class IProgressIndicatorAccess;
 class IStrings;
 class TDBItemCache;
 class TPlaylistImportManager;
@@ -136,6 +138,17 @@ private:
     int Random(int iCount);
     // Re-seeds from the clock unless a fixed seed was set.
     void Randomize();
+
+    // The replacement pass over ioPlaylist and every playlist nested in it;
+    // iOutermost is the outermost container around ioPlaylist (null at the top).
+    void ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* iOutermost,
+                       const QList<TRef<IDBTemplateItem>>& iReplaceItems, IProgressIndicatorAccess* iProgress,
+                       IProgressIndicator* iIndicator, bool iDSTShift);
+    // Only for connections that allow scripts; every run is logged.
+    void RunPostprocessingScript(const QString& iScript, IPlaylist* ioPlaylist);
+    // GET of a template of iKind ("hour", "music", "transitions") for the default station.
+    TRef<IPersistentStorage> RequestTemplate(const char* iKind, const QString& iID);
+    static QString ExceptionText(const std::exception& iError);
 
     // ---- folders and picks (DBPlaylistGeneratorSelection.cpp) ----
     TFolderCacheEntry* DoLoadFolder(const QString& iFolderID, bool iRecursive, IProgressIndicator* iProgress);
