@@ -296,6 +296,43 @@ TEST_F(GeneratorPassesTest, TransitionsOnlyWithATransitionTemplate)
                  Exception);
 }
 
+TEST_F(GeneratorPassesTest, AutoFloatBalancesTheResultOnlyWhenTheTemplateAsksForIt)
+{
+    // Five minutes of jingle, news with the hard time 10:15, then ten minutes of music.
+    const auto external = [&](const QString& iTitle, double iDuration, TTiming iTiming) {
+        return fFixture.External([&](IPlaylist* ioItems) {
+            const TRef<IPlaylistItem> item = fFixture.Library().NewItem("Dummy");
+            const TUpdateScope update(*item);
+            item->SetTitle(iTitle);
+            item->SetDuration(iDuration);
+            item->SetTiming(iTiming);
+            item->SetFixTime(SecondsToDateTime(10 * 3600 + 15 * 60));
+            ioItems->Add(item.Get());
+        });
+    };
+    const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
+    const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
+    struct TCase
+    {
+        TDBTemplateOptions Options;
+        QStringList Titles;
+    };
+    const TCase cases[] = {{TDBTemplateOptions{}, {"Jingle", "News", "Long song"}},
+                           {TDBTemplateOptions{toAutoFloat}, {"Jingle", "Long song", "News"}}};
+    for (const TCase& test : cases) {
+        const TRef<TDBTemplate> hour = fFixture.NewTemplate(
+            QStringLiteral("Float"), {external(QStringLiteral("Jingle"), 300, timNormal),
+                                      external(QStringLiteral("News"), 60, timHard),
+                                      external(QStringLiteral("Long song"), 600, timNormal)});
+        hour->SetOptions(test.Options);
+        const TRef<IPlaylist> result = generator->GenerateSinglePlaylist(
+            fFixture.Store(hour.Get()), QString(), QString(), TGeneratorPassesFixture::Slot(2026, 5, 4, 10), 3600,
+            nullptr);
+        ASSERT_EQ(TGeneratorPassesFixture::Titles(result.Get()), test.Titles);
+        EXPECT_EQ(result->GetItem(int(test.Titles.indexOf(QStringLiteral("News"))))->GetTiming(), timHard);
+    }
+}
+
 TEST_F(GeneratorPassesTest, PostprocessingScriptRunsOnlyWhereTheConnectionAllowsScripts)
 {
     TFakeInstanceData& instance = fFixture.Instance();
