@@ -75,6 +75,23 @@ TRef<IPlaylistItem> NewMarker(IInstanceData* iInstance, TDateTime iFixTime)
     return marker;
 }
 
+QString ExceptionText(const std::exception& iError)
+{
+    if (const auto* error = dynamic_cast<const Exception*>(&iError))
+        return error->Message();
+    return QString::fromUtf8(iError.what());
+}
+
+// GET of a template of iKind ("hour", "music", "transitions") for the
+// database's default station; failures pass.
+TRef<IPersistentStorage> RequestTemplate(IDBAccess* iDatabase, const char* iKind, const QString& iID)
+{
+    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
+    return iDatabase->ProcessRequestForStation(QStringLiteral("GET"),
+                                               QStringLiteral("/templates/%1/items/%2").arg(QLatin1String(iKind), iID),
+                                               iDatabase->GetDefaultStation(), parameters.Get(), nullptr, nullptr);
+}
+
 // Removes the guard's entry however the generation ends.
 class TTemplateInUseScope
 {
@@ -124,8 +141,8 @@ TRef<IPlaylist> TDBPlaylistGenerator::GenerateTemplate(const QString& iTemplateI
 
 void TDBPlaylistGenerator::ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* iOutermost,
                                          const QList<TRef<IDBTemplateItem>>& iReplaceItems,
-                                         IProgressIndicatorAccess* iProgress, IProgressIndicator* iIndicator,
-                                         bool iDSTShift)
+                                         const std::function<void(const QString&)>& iReport,
+                                         IProgressIndicator* iIndicator, bool iDSTShift)
 {
     int index = 0;
     while (index < ioPlaylist->GetCount()) {
@@ -138,7 +155,7 @@ void TDBPlaylistGenerator::ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* i
                 break;
             }
         if (entry) {
-            iProgress->SetCurrentItem(entry->GetSummary());
+            iReport(entry->GetSummary());
             const TRef<IDBPlaylistGeneratorPlaylist> selection = NewWorkingPlaylist();
             GenerateTemplateItem(entry.Get(), iIndicator, selection.Get(), 0);
             PostprocessSelection(selection.Get(), entry.Get(), iDSTShift);
@@ -155,14 +172,14 @@ void TDBPlaylistGenerator::ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* i
         }
         IPlaylistItem* outermost = iOutermost ? iOutermost : item.Get();
         if (const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(item.Get()))
-            ReplaceTitles(container->GetPlaylist().Get(), outermost, iReplaceItems, iProgress, iIndicator, iDSTShift);
+            ReplaceTitles(container->GetPlaylist().Get(), outermost, iReplaceItems, iReport, iIndicator, iDSTShift);
         else if (const TRef<IContainerLikePlaylistItem> holder = Query<IContainerLikePlaylistItem>(item.Get()))
-            ReplaceTitles(holder->GetPlaylist().Get(), outermost, iReplaceItems, iProgress, iIndicator, iDSTShift);
+            ReplaceTitles(holder->GetPlaylist().Get(), outermost, iReplaceItems, iReport, iIndicator, iDSTShift);
         else if (const TRef<IRegionContainerPlaylistItem> regions = Query<IRegionContainerPlaylistItem>(item.Get())) {
             for (int region = 1; region <= cDBTemplateMaxRegion; ++region)
                 if (regions->HasContent(static_cast<quint8>(region)))
                     ReplaceTitles(regions->GetContent(static_cast<quint8>(region)).Get(), outermost, iReplaceItems,
-                                  iProgress, iIndicator, iDSTShift);
+                                  iReport, iIndicator, iDSTShift);
         }
         ++index;
     }
@@ -321,7 +338,9 @@ TRef<IPlaylist> TDBPlaylistGenerator::InternalGenerateSinglePlaylist(const QStri
 
     // 11. Replacements of items by title, nested ones included.
     if (!replaceItems.isEmpty())
-        ReplaceTitles(result.Get(), nullptr, replaceItems, progress.Get(), indicator.Get(), hourIsAmbiguous);
+        ReplaceTitles(
+            result.Get(), nullptr, replaceItems, [&](const QString& iText) { progress->SetCurrentItem(iText); },
+            indicator.Get(), hourIsAmbiguous);
 
     // 12. Transitions between the hour's entries.
     if (!iTransitionTemplateID.isEmpty()) {
@@ -518,20 +537,12 @@ TRef<IPlaylistItem> TDBPlaylistGenerator::CreateItemFromID(const QString& iID)
 
 // ---- templates ----
 
-TRef<IPersistentStorage> TDBPlaylistGenerator::RequestTemplate(const char* iKind, const QString& iID)
-{
-    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
-    return fDBAccess->ProcessRequestForStation(QStringLiteral("GET"),
-                                               QStringLiteral("/templates/%1/items/%2").arg(QLatin1String(iKind), iID),
-                                               fDBAccess->GetDefaultStation(), parameters.Get(), nullptr, nullptr);
-}
-
 TRef<IDBTemplate> TDBPlaylistGenerator::GetHourTemplate(const QString& iID)
 {
     if (const auto it = fTemplateCache.constFind(iID); it != fTemplateCache.constEnd())
         return it.value();
     const TRef<TDBTemplate> loaded = MakeInstanceObject<TDBTemplate>(fInstance);
-    loaded->Load(RequestTemplate("hour", iID).Get());
+    loaded->Load(RequestTemplate(fDBAccess.Get(), "hour", iID).Get());
     loaded->SetID(iID);
     const TRef<IDBTemplate> result(loaded.Get());
     fTemplateCache.insert(iID, result);
@@ -543,7 +554,7 @@ TRef<IDBMusicTemplate> TDBPlaylistGenerator::GetMusicTemplate(const QString& iID
     if (const auto it = fMusicTemplateCache.constFind(iID); it != fMusicTemplateCache.constEnd())
         return it.value();
     const TRef<TDBMusicTemplate> loaded = MakeInstanceObject<TDBMusicTemplate>(fInstance);
-    loaded->Load(RequestTemplate("music", iID).Get());
+    loaded->Load(RequestTemplate(fDBAccess.Get(), "music", iID).Get());
     loaded->SetID(iID);
     const TRef<IDBMusicTemplate> result(loaded.Get());
     fMusicTemplateCache.insert(iID, result);
@@ -555,7 +566,7 @@ TRef<IDBTransitionTemplate> TDBPlaylistGenerator::GetTransitionTemplate(const QS
     if (const auto it = fTransitionTemplateCache.constFind(iID); it != fTransitionTemplateCache.constEnd())
         return it.value();
     const TRef<TDBTransitionTemplate> loaded = MakeInstanceObject<TDBTransitionTemplate>(fInstance);
-    loaded->Load(RequestTemplate("transitions", iID).Get());
+    loaded->Load(RequestTemplate(fDBAccess.Get(), "transitions", iID).Get());
     loaded->SetID(iID);
     const TRef<IDBTransitionTemplate> result(loaded.Get());
     fTransitionTemplateCache.insert(iID, result);
@@ -571,11 +582,4 @@ void TDBPlaylistGenerator::ReportEntryFailure(const std::exception& /*iError*/) 
 {
     // Called inside the catch block, so the report names the exception.
     SaveBugReport(fInstance, false);
-}
-
-QString TDBPlaylistGenerator::ExceptionText(const std::exception& iError)
-{
-    if (const auto* error = dynamic_cast<const Exception*>(&iError))
-        return error->Message();
-    return QString::fromUtf8(iError.what());
 }

@@ -51,9 +51,7 @@ class IDBPlaylistGeneratorPlaylist;
 class IInstanceData;
 class IPlaylist;
 class IPlaylistItem;
-class IPersistentStorage;
 class IProgressIndicator;
-class IProgressIndicatorAccess;
 class IStrings;
 class TDBItemCache;
 class TPlaylistImportManager;
@@ -141,14 +139,13 @@ private:
 
     // The replacement pass over ioPlaylist and every playlist nested in it;
     // iOutermost is the outermost container around ioPlaylist (null at the top).
+    // iReport shows the entry being generated.
     void ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* iOutermost,
-                       const QList<TRef<IDBTemplateItem>>& iReplaceItems, IProgressIndicatorAccess* iProgress,
-                       IProgressIndicator* iIndicator, bool iDSTShift);
+                       const QList<TRef<IDBTemplateItem>>& iReplaceItems,
+                       const std::function<void(const QString&)>& iReport, IProgressIndicator* iIndicator,
+                       bool iDSTShift);
     // Only for connections that allow scripts; every run is logged.
     void RunPostprocessingScript(const QString& iScript, IPlaylist* ioPlaylist);
-    // GET of a template of iKind ("hour", "music", "transitions") for the default station.
-    TRef<IPersistentStorage> RequestTemplate(const char* iKind, const QString& iID);
-    static QString ExceptionText(const std::exception& iError);
 
     // ---- folders and picks (DBPlaylistGeneratorSelection.cpp) ----
     TFolderCacheEntry* DoLoadFolder(const QString& iFolderID, bool iRecursive, IProgressIndicator* iProgress);
