@@ -422,7 +422,9 @@ void TDBPlaylistGenerator::GenerateTemplateItem(IDBTemplateItem* iEntry, IProgre
             placeholder->SetTitle(dummy->GetItemTitle());
             placeholder->SetArtist(dummy->GetItemArtist());
             placeholder->SetItemType(dummy->GetItemType());
-            placeholder->SetColor(dummy->GetItemColor());
+            // The template's "own colour of the kind" is no colour of an item.
+            if (dummy->GetItemColor() != cDBTemplateItemDefaultColor)
+                placeholder->SetColor(dummy->GetItemColor());
             placeholder->SetDuration(dummy->GetDuration());
             if (Supports<IStartOfHourDBTemplateItem>(iEntry) || Supports<IEndOfHourDBTemplateItem>(iEntry))
                 placeholder->GetAttributes()->SetValue(cSlotAttribute, DateTimeToISO(fCurrentSlot));

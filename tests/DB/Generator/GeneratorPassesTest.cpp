@@ -122,10 +122,16 @@ TEST_F(GeneratorPassesTest, AmbiguousHourIsTheRepeatedHourOfTheLocalZone)
 TEST_F(GeneratorPassesTest, EntriesInTemplateOrderAndMarkersCarryTheSlot)
 {
     const qint32 song = fFixture.AddSong(QStringLiteral("Artist"), QStringLiteral("Song"), 180);
-    const QString id = fFixture.Store(
-        QStringLiteral("Plain"),
-        {fFixture.Dummy(QStringLiteral("Top"), 0, "StartOfHour"), fFixture.Specific(song),
-         fFixture.Dummy(QStringLiteral("Mid"), 30), fFixture.Dummy(QStringLiteral("End"), 0, "EndOfHour")});
+    const TRef<IDBTemplateItem> middle = fFixture.Dummy(QStringLiteral("Mid"), 30);
+    {
+        const TRef<IBaseDummyDBTemplateItem> values = Query<IBaseDummyDBTemplateItem>(middle.Get());
+        values->SetItemArtist(QStringLiteral("Voice"));
+        values->SetItemType(pitVoice);
+        values->SetItemColor(0x00FF00);
+    }
+    const QString id = fFixture.Store(QStringLiteral("Plain"),
+                                      {fFixture.Dummy(QStringLiteral("Top"), 0, "StartOfHour"), fFixture.Specific(song),
+                                       middle, fFixture.Dummy(QStringLiteral("End"), 0, "EndOfHour")});
     const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
     const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
 
@@ -144,6 +150,11 @@ TEST_F(GeneratorPassesTest, EntriesInTemplateOrderAndMarkersCarryTheSlot)
         EXPECT_EQ(result->GetBaseTime(), test.Slot);
         EXPECT_EQ(result->GetItem(1)->GetDatabaseID(), QString::number(song));
         EXPECT_EQ(result->GetItem(2)->GetDuration(), 30.0);
+        EXPECT_EQ(result->GetItem(2)->GetArtist(), QStringLiteral("Voice"));
+        EXPECT_EQ(result->GetItem(2)->GetItemType(), pitVoice);
+        EXPECT_EQ(result->GetItem(2)->GetColor(), 0x00FF00);
+        // The kind's own colour leaves the marker without one.
+        EXPECT_EQ(result->GetItem(0)->GetColor(), clNone);
         EXPECT_EQ(result->GetItem(0)->GetAttributes()->GetValue(QStringLiteral("$PLAYLISTSLOT")), test.Attribute);
         EXPECT_EQ(result->GetItem(3)->GetAttributes()->GetValue(QStringLiteral("$PLAYLISTSLOT")), test.Attribute);
         EXPECT_EQ(result->GetItem(2)->GetAttributes()->IndexOfName(QStringLiteral("$PLAYLISTSLOT")), -1);
