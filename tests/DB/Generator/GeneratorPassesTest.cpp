@@ -344,6 +344,50 @@ TEST_F(GeneratorPassesTest, AutoFloatBalancesTheResultOnlyWhenTheTemplateAsksFor
     }
 }
 
+TEST_F(GeneratorPassesTest, RegionContainerHoldsEachRegionsSubPlaylistOfTheSlot)
+{
+    TFakeInstanceData& instance = fFixture.Instance();
+    instance.SetRegionalization({}, TByteMap{}, 2);
+    const TDateTime slot = TGeneratorPassesFixture::Slot(2026, 5, 4, 14);
+    const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
+    for (int subPlaylist = 1; subPlaylist <= 3; ++subPlaylist) {
+        const TRef<IPlaylist> stored = instance.GetFactory()->CreatePlaylist();
+        stored->Add(fFixture.Break(QStringLiteral("sub %1 a").arg(subPlaylist)).Get());
+        stored->Add(fFixture.Break(QStringLiteral("sub %1 b").arg(subPlaylist)).Get());
+        access->SavePlaylist(QStringLiteral("1"), slot, subPlaylist, stored.Get());
+    }
+    const qint32 filler = fFixture.AddSong(QStringLiteral("Bed"), QStringLiteral("Filler"), 60);
+    const TRef<IDBTemplateItem> entry = fFixture.Entry("RegionContainer");
+    {
+        const TRef<IRegionContainerDBTemplateItem> regions = Query<IRegionContainerDBTemplateItem>(entry.Get());
+        regions->SetSubPlaylist(1, 3);
+        regions->SetSubPlaylist(2, 1);
+        // Beyond the instance's regions: not fetched.
+        regions->SetSubPlaylist(3, 2);
+        regions->SetTitle(QStringLiteral("Local news"));
+        regions->SetArtist(QStringLiteral("Desks"));
+        regions->SetItemType(pitNews);
+        regions->SetAutoFillMethod(afmFillerFadeOut);
+        regions->SetFiller(QString::number(filler));
+    }
+    const QString id = fFixture.Store(QStringLiteral("Regional"), {entry});
+    const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
+    const TRef<IPlaylist> result = generator->GenerateSinglePlaylist(id, QString(), QString(), slot, 3600, nullptr);
+    ASSERT_EQ(result->GetCount(), 1);
+    const TRef<IRegionContainerPlaylistItem> container = Query<IRegionContainerPlaylistItem>(result->GetItem(0).Get());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->GetTitle(), QStringLiteral("Local news"));
+    EXPECT_EQ(container->GetArtist(), QStringLiteral("Desks"));
+    EXPECT_EQ(container->GetItemType(), pitNews);
+    EXPECT_EQ(container->GetAutoFillMethod(), afmFillerFadeOut);
+    ASSERT_TRUE(container->GetFiller());
+    EXPECT_EQ(container->GetFiller()->GetDatabaseID(), QString::number(filler));
+    EXPECT_EQ(TGeneratorPassesFixture::Titles(container->GetContent(1).Get()), (QStringList{"sub 3 a", "sub 3 b"}));
+    EXPECT_EQ(TGeneratorPassesFixture::Titles(container->GetContent(2).Get()), (QStringList{"sub 1 a", "sub 1 b"}));
+    EXPECT_FALSE(container->HasContent(3));
+    instance.SetRegionalization({}, TByteMap{}, 0);
+}
+
 TEST_F(GeneratorPassesTest, PostprocessingScriptRunsOnlyWhereTheConnectionAllowsScripts)
 {
     TFakeInstanceData& instance = fFixture.Instance();
