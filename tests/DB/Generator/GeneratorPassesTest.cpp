@@ -408,20 +408,32 @@ TEST_F(GeneratorPassesTest, PostprocessingScriptRunsOnlyWhereTheConnectionAllows
         return count;
     };
 
+    QTemporaryDir logs;
+    const auto decisionLog = [&](const char* iName) {
+        QFile file(logs.filePath(QString::fromLatin1(iName)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
     {
         const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
-        const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
+        const TRef<TDBPlaylistGenerator> generator =
+            fFixture.NewGenerator(access.Get(), slot, logs.filePath(QStringLiteral("refused.txt")));
         EXPECT_EQ(generator->GenerateSinglePlaylist(id, QString(), QString(), slot, 3600, nullptr)->GetCount(), 2);
         EXPECT_TRUE(scripting->Runs.isEmpty());
         EXPECT_EQ(runningLogged(lcWarning, "does not allow scripts"), 1);
     }
+    EXPECT_TRUE(decisionLog("refused.txt")
+                    .contains(QStringLiteral("Post-processing script post.kvs not run: the database connection does "
+                                             "not allow scripts")));
     {
         const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess(TDBOptions{dboAllowScripts});
-        const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
+        const TRef<TDBPlaylistGenerator> generator =
+            fFixture.NewGenerator(access.Get(), slot, logs.filePath(QStringLiteral("allowed.txt")));
         for (int round = 0; round < 2; ++round)
             generator->GenerateSinglePlaylist(id, QString(), QString(), slot, 3600, nullptr);
         EXPECT_EQ(scripting->Runs, (QStringList{"post.kvs on 2", "post.kvs on 2"}));
         EXPECT_EQ(runningLogged(lcInfo, "Running post-processing script post.kvs of template Scripted"), 2);
+        generator->CloseLogFile();
+        EXPECT_EQ(decisionLog("allowed.txt").count(QStringLiteral("Running post-processing script post.kvs")), 2);
 
         // Allowed, but no scripting module: the slot fails.
         instance.SetModules(nullptr);
