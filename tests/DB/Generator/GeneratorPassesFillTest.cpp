@@ -376,13 +376,15 @@ TEST(GeneratorPassesPropertyTest, OneSeedGivesOnePlaylistOnEveryEngine)
     TRandomTemplateWorld sqlite(seSQLite);
     TRandomTemplateWorld postgres(sePostgreSQL);
     TRandomTemplateWorld maria(seMySQL);
+    qsizetype lines = 0;
     for (quint32 seed = 0; seed < 8; ++seed) {
         SCOPED_TRACE(seed);
         const QStringList expected = sqlite.Run(seed).Lines;
-        EXPECT_GT(expected.size(), 1);
+        lines += expected.size();
         EXPECT_EQ(postgres.Run(seed).Lines, expected);
         EXPECT_EQ(maria.Run(seed).Lines, expected);
     }
+    EXPECT_GT(lines, 8 * 3);
 }
 
 } // namespace
