@@ -5,8 +5,12 @@
 
 #include "DB/Generator/GeneratorPassesFixture.h"
 
+#include "Classes/Config/AutoMixRuleList.h"
+#include "Classes/Config/ConfigObject.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ValueFormats.h"
+#include "Playout/AutoMixRuleIntf.h"
 
 #include <QByteArray>
 
@@ -15,6 +19,39 @@
 
 // The fixture's facade class, described once for the whole binary.
 KV_DEFINE_CLASS(TGeneratorPassesAccess, [](TClassInfoBuilder<TGeneratorPassesAccess>&) {})
+
+// The rules asked, in order, by name and the pair's titles.
+QStringList gAutoMixJournal;
+
+// Applies to no pair; notes every pair it is asked about.
+class TGeneratorPassesAutoMixRule final : public TConfigObject, public virtual IAutoMixRule
+{
+    KV_CLASS(TGeneratorPassesAutoMixRule, TConfigObject)
+
+public:
+    using TConfigObject::TConfigObject;
+
+    TPlaylistItemTypes GetItem1Types() const override { return {}; }
+    void SetItem1Types(TPlaylistItemTypes) override {}
+    TPlaylistItemTypes GetItem2Types() const override { return {}; }
+    void SetItem2Types(TPlaylistItemTypes) override {}
+    bool Execute(IPlaylistItem* iItem1, IPlaylistItem* iItem2) override
+    {
+        gAutoMixJournal.append(LockedRead(fName) + u' ' + iItem1->GetTitle() + u'>' + iItem2->GetTitle());
+        return false;
+    }
+    void SetName(const QString& iValue) { LockedWrite(fName, iValue); }
+
+private:
+    ~TGeneratorPassesAutoMixRule() override = default;
+    QString fName;
+};
+
+KV_DEFINE_CLASS(TGeneratorPassesAutoMixRule, [](TClassInfoBuilder<TGeneratorPassesAutoMixRule>& b) {
+    b.Implements<IAutoMixRule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("GeneratorPassesRule")));
+    b.Field("fName", &TGeneratorPassesAutoMixRule::fName, PersistentStringAttribute(QStringLiteral("Name"), QString()));
+})
 
 namespace {
 
@@ -386,6 +423,46 @@ TEST_F(GeneratorPassesTest, RegionContainerHoldsEachRegionsSubPlaylistOfTheSlot)
     EXPECT_EQ(TGeneratorPassesFixture::Titles(container->GetContent(2).Get()), (QStringList{"sub 1 a", "sub 1 b"}));
     EXPECT_FALSE(container->HasContent(3));
     instance.SetRegionalization({}, TByteMap{}, 0);
+}
+
+TEST_F(GeneratorPassesTest, AutoMixAppliesTheStationsRulesBeforeTheInstancesWhenTheTemplateAsksForIt)
+{
+    TFakeInstanceData& instance = fFixture.Instance();
+    instance.GetFactory()->RegisterClass(IAutoMixRule::InterfaceID(),
+                                         TInstanceObject::CreateAdapter(ClassOf<TGeneratorPassesAutoMixRule>()), 0);
+    const auto rules = [&](const QString& iName) {
+        const TRef<TAutoMixRuleList> list = MakeInstanceObject<TAutoMixRuleList>(&instance, true);
+        const TRef<TGeneratorPassesAutoMixRule> rule = MakeInstanceObject<TGeneratorPassesAutoMixRule>(&instance);
+        rule->SetName(iName);
+        list->Add(rule.Get());
+        return list;
+    };
+    const TRef<TAutoMixRuleList> instanceRules = rules(QStringLiteral("instance"));
+    instance.SetAutoMixRules(instanceRules.Get());
+    const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
+    access->SetStationConfigValue(QStringLiteral("1"), QStringLiteral("AutoMixRules"),
+                                  rules(QStringLiteral("station"))->Save(0)->AsJSon(false, false));
+    const TRef<TDBPlaylistGenerator> generator = fFixture.NewGenerator(access.Get());
+    struct TCase
+    {
+        TDBTemplateOptions Options;
+        QStringList Journal;
+    };
+    const TCase cases[] = {{TDBTemplateOptions{}, {}},
+                           {TDBTemplateOptions{toAutoMix}, {"station a>b", "instance a>b"}}};
+    for (const TCase& test : cases) {
+        const TRef<TDBTemplate> hour = fFixture.NewTemplate(
+            QStringLiteral("Mixed"), {fFixture.External([&](IPlaylist* ioItems) {
+                ioItems->Add(fFixture.Break(QStringLiteral("a")).Get());
+                ioItems->Add(fFixture.Break(QStringLiteral("b")).Get());
+            })});
+        hour->SetOptions(test.Options);
+        gAutoMixJournal.clear();
+        generator->GenerateSinglePlaylist(fFixture.Store(hour.Get()), QString(), QString(),
+                                          TGeneratorPassesFixture::Slot(2026, 5, 4, 10), 3600, nullptr);
+        EXPECT_EQ(gAutoMixJournal, test.Journal);
+    }
+    instance.SetAutoMixRules(nullptr);
 }
 
 TEST_F(GeneratorPassesTest, PostprocessingScriptRunsOnlyWhereTheConnectionAllowsScripts)
