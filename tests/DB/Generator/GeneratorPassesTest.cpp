@@ -11,6 +11,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ValueFormats.h"
 #include "Playout/AutoMixRuleIntf.h"
+#include "modules/DBAdvertising/AdvertisingUpdate.h"
 
 #include <QByteArray>
 
@@ -19,6 +20,78 @@
 
 // The fixture's facade class, described once for the whole binary.
 KV_DEFINE_CLASS(TGeneratorPassesAccess, [](TClassInfoBuilder<TGeneratorPassesAccess>&) {})
+
+// An advertising entry as the advertising module makes one.
+class TGeneratorPassesAdEntry final : public TBaseDBTemplateItem, public virtual IAdvertisingDBTemplateItem
+{
+    KV_CLASS(TGeneratorPassesAdEntry, TBaseDBTemplateItem)
+
+public:
+    using TBaseDBTemplateItem::TBaseDBTemplateItem;
+
+    qint32 GetBlock() const override { return LockedRead(fBlock); }
+    void SetBlock(qint32 iValue) override { LockedWrite(fBlock, iValue); }
+
+private:
+    ~TGeneratorPassesAdEntry() override = default;
+    qint32 fBlock = 1;
+};
+
+KV_DEFINE_CLASS(TGeneratorPassesAdEntry, [](TClassInfoBuilder<TGeneratorPassesAdEntry>& b) {
+    b.Implements<IAdvertisingDBTemplateItem>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("GeneratorPassesAd")));
+    b.Field("fBlock", &TGeneratorPassesAdEntry::fBlock, PersistentIntegerAttribute(QStringLiteral("Block"), 1));
+})
+
+// An entry of no kind the generator knows.
+class TGeneratorPassesBareEntry final : public TBaseDBTemplateItem
+{
+    KV_CLASS(TGeneratorPassesBareEntry, TBaseDBTemplateItem)
+
+public:
+    using TBaseDBTemplateItem::TBaseDBTemplateItem;
+
+private:
+    ~TGeneratorPassesBareEntry() override = default;
+};
+
+KV_DEFINE_CLASS(TGeneratorPassesBareEntry, [](TClassInfoBuilder<TGeneratorPassesBareEntry>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("GeneratorPassesBare")));
+})
+
+// Two spots named after the block and the slot's hour.
+class TGeneratorPassesAdScheduler final : public TRefCounted, public virtual IAdBlockScheduler
+{
+public:
+    explicit TGeneratorPassesAdScheduler(IInstanceData* iInstance) : fInstance(iInstance) {}
+    TRef<IPlaylist> GetAdBlock(int iBlock, TDateTime iSlot) override
+    {
+        const TRef<IPlaylist> block = fInstance->GetFactory()->CreatePlaylist();
+        for (int spot = 1; spot <= 2; ++spot) {
+            const TRef<IPlaylistItem> item = fInstance->GetFactory()->CreateBreakPlaylistItem();
+            item->SetTitle(QStringLiteral("block %1 at %2 spot %3").arg(iBlock).arg(iSlot.ToQTime().hour()).arg(spot));
+            block->Add(item.Get());
+        }
+        return block;
+    }
+
+private:
+    ~TGeneratorPassesAdScheduler() override = default;
+    IInstanceData* fInstance;
+};
+
+class TGeneratorPassesAdModule final : public TModule, public virtual IAdBlockSchedulerFactory
+{
+public:
+    using TModule::TModule;
+    TRef<IAdBlockScheduler> CreateAdBlockScheduler(IDBAccess*, const QString&, TAdBlockLogEvent) override
+    {
+        return MakeRef<TGeneratorPassesAdScheduler>(Instance());
+    }
+
+private:
+    ~TGeneratorPassesAdModule() override = default;
+};
 
 // The rules asked, in order, by name and the pair's titles.
 QStringList gAutoMixJournal;
@@ -463,6 +536,37 @@ TEST_F(GeneratorPassesTest, AutoMixAppliesTheStationsRulesBeforeTheInstancesWhen
         EXPECT_EQ(gAutoMixJournal, test.Journal);
     }
     instance.SetAutoMixRules(nullptr);
+}
+
+TEST_F(GeneratorPassesTest, AdvertisingNeedsItsModuleAndAnUnknownKindIsAnError)
+{
+    TFakeInstanceData& instance = fFixture.Instance();
+    for (const TClass entryClass : {ClassOf<TGeneratorPassesAdEntry>(), ClassOf<TGeneratorPassesBareEntry>()})
+        ProvideClass(instance.GetFactory(), entryClass, 0);
+    const TRef<IDBTemplateItem> advertising = fFixture.Entry("GeneratorPassesAd");
+    Query<IAdvertisingDBTemplateItem>(advertising.Get())->SetBlock(3);
+    const QString id = fFixture.Store(QStringLiteral("Breaks"), {fFixture.Dummy(QStringLiteral("before")), advertising,
+                                                                 fFixture.Entry("GeneratorPassesBare"),
+                                                                 fFixture.Dummy(QStringLiteral("after"))});
+    const TRef<TGeneratorPassesAccess> access = fFixture.NewAccess();
+    const TDateTime slot = TGeneratorPassesFixture::Slot(2026, 5, 4, 15);
+    const QString unknown = QStringLiteral("Invalid template item type: GeneratorPassesBare");
+    {
+        const TRef<IPlaylist> result =
+            fFixture.NewGenerator(access.Get())->GenerateSinglePlaylist(id, QString(), QString(), slot, 3600, nullptr);
+        EXPECT_EQ(TGeneratorPassesFixture::Titles(result.Get()),
+                  (QStringList{"before", "The advertising module is not loaded", unknown, "after"}));
+        EXPECT_TRUE(TGeneratorPassesFixture::IsError(result.Get(), 1));
+        EXPECT_TRUE(TGeneratorPassesFixture::IsError(result.Get(), 2));
+    }
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    modules->Add(MakeInstanceObject<TGeneratorPassesAdModule>(&instance).Get());
+    instance.SetModules(modules.Get());
+    const TRef<IPlaylist> result =
+        fFixture.NewGenerator(access.Get())->GenerateSinglePlaylist(id, QString(), QString(), slot, 3600, nullptr);
+    EXPECT_EQ(TGeneratorPassesFixture::Titles(result.Get()),
+              (QStringList{"before", "block 3 at 15 spot 1", "block 3 at 15 spot 2", unknown, "after"}));
+    instance.SetModules(nullptr);
 }
 
 TEST_F(GeneratorPassesTest, PostprocessingScriptRunsOnlyWhereTheConnectionAllowsScripts)
