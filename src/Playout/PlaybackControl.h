@@ -187,6 +187,9 @@ public:
     // Whether a rule run was asked for on another thread and has not begun
     // on the control's own yet.
     bool RulesPending() const { return fRulesRequested.load(std::memory_order_acquire); }
+    // How many rule loops have run since the control was made (for the
+    // tests and benchmarks that watch what a change costs).
+    quint64 RuleRunCount() const { return fRuleRuns.load(std::memory_order_acquire); }
 
 protected:
     ~TPlaybackControl() override;
@@ -404,6 +407,7 @@ private:
     bool fRulesDecidedStart = false;
     // A rule run is on its way to the control's thread.
     std::atomic<bool> fRulesRequested{false};
+    std::atomic<quint64> fRuleRuns{0};
     bool fDontAddToRecycleBin = false;
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;

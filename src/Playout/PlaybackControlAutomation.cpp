@@ -107,6 +107,7 @@ void TPlaybackControl::RulesRequested()
 
 void TPlaybackControl::RunRules()
 {
+    fRuleRuns.fetch_add(1, std::memory_order_acq_rel);
     const TDateTime baseTime = GetCalculationBaseTime();
     fRulesSawLoading = false;
     fRulesDecidedStart = false;
