@@ -201,6 +201,9 @@ protected:
     // ---- the list's hooks ----
     // The playlist's own work, then the rule loop.
     void IncrementUpdateState() override;
+    // Every change runs the rules, whose quiet end calculates the times:
+    // an edit only marks them stale (readers before that calculate).
+    bool CalculatesTimesItself() const override;
     void DoClear() override;
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
@@ -408,6 +411,9 @@ private:
     // A rule run is on its way to the control's thread.
     std::atomic<bool> fRulesRequested{false};
     std::atomic<quint64> fRuleRuns{0};
+    // A change asked for the rules, whose quiet end has not calculated the
+    // times since (under the lock).
+    bool fRulesOweTimes = false;
     bool fDontAddToRecycleBin = false;
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;

@@ -385,6 +385,43 @@ TEST_F(PlaybackControlHousekeepingTest, ALoadRunsTheRulesAFewTimesWhateverItsLen
     EXPECT_GT(control.RuleRunCount(), before);
 }
 
+// An edit of the control leaves the times to the rules it runs; whoever
+// reads them first, before or after those rules, reads what the rules
+// settle on.
+TEST_F(PlaybackControlHousekeepingTest, TimesReadAtOnceAfterAnEditAreThoseTheRulesSettleOn)
+{
+    TPlaybackControl& control = MakeControl();
+    const auto timed = [&](const char* iTitle, double iSeconds) {
+        const TRef<TFakePlaylistItem> item = Plain(QString::fromLatin1(iTitle));
+        item->SetDuration(iSeconds);
+        return item;
+    };
+    Add(control, {timed("a", 10.0), timed("b", 20.0), timed("c", 30.0)});
+    const QList<std::pair<const char*, std::function<void()>>> edits{
+        {"the last item deleted", [&] { control.Delete(control.GetCount() - 1); }},
+        {"an item added", [&] { control.Add(timed("d", 40.0).Get()); }},
+        {"two edits in one update",
+         [&] {
+             const TUpdateScope<TPlaybackControl> update(control);
+             control.Delete(control.GetCount() - 1);
+             control.Add(timed("e", 5.0).Get());
+         }},
+    };
+    double previous = control.GetDuration();
+    int changed = 0;
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        const double atOnce = control.GetDuration();
+        Rules(control);
+        EXPECT_DOUBLE_EQ(atOnce, control.GetDuration());
+        changed += atOnce != previous ? 1 : 0;
+        previous = atOnce;
+    }
+    // The edits changed what is read.
+    EXPECT_EQ(changed, int(edits.size()));
+}
+
 TEST_F(PlaybackControlHousekeepingTest, AnAutomaticHookContainerTakesTheMusicAfterItsMarker)
 {
     TPlaybackControl& control = MakeControl();
