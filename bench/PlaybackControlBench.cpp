@@ -34,7 +34,8 @@
 // playlist already in memory, each into a control that holds nothing yet.
 // Goal: under 1 s per load. Counter settle_ms: from the load's return
 // until the control's rules have run on the new content (they hold the
-// control's lock). BM_PlaybackControlLoad_M3UFileAgain loads the file
+// control's lock); rule_runs: how many rule loops ran meanwhile (a few, not
+// one per thousand items). BM_PlaybackControlLoad_M3UFileAgain loads the file
 // into a control that already holds it (the old content is cleared
 // first); the same goal.
 
@@ -525,15 +526,19 @@ static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
     QTemporaryDir folder;
     const QString path = WriteDayM3U(folder);
     double settle = 0.0;
+    quint64 ruleRuns = 0;
     for (auto _ : state) {
+        const quint64 runsBefore = bed.Control().RuleRunCount();
         bed.Control().ContentLoadFile(path, nullptr);
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
         state.PauseTiming();
         settle += SettleMilliseconds(bed.Control());
+        ruleRuns += bed.Control().RuleRunCount() - runsBefore;
         state.ResumeTiming();
     }
     state.counters["settle_ms"] = settle / double(state.iterations());
+    state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_M3UFile)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -546,15 +551,19 @@ static void BM_PlaybackControlLoad_M3UFileAgain(benchmark::State& state)
     bed.Control().ContentLoadFile(path, nullptr);
     SettleMilliseconds(bed.Control());
     double settle = 0.0;
+    quint64 ruleRuns = 0;
     for (auto _ : state) {
+        const quint64 runsBefore = bed.Control().RuleRunCount();
         bed.Control().ContentLoadFile(path, nullptr);
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
         state.PauseTiming();
         settle += SettleMilliseconds(bed.Control());
+        ruleRuns += bed.Control().RuleRunCount() - runsBefore;
         state.ResumeTiming();
     }
     state.counters["settle_ms"] = settle / double(state.iterations());
+    state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_M3UFileAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -573,15 +582,19 @@ static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
         }
     }
     double settle = 0.0;
+    quint64 ruleRuns = 0;
     for (auto _ : state) {
+        const quint64 runsBefore = bed.Control().RuleRunCount();
         bed.Control().ContentLoadFileData(QStringLiteral("day.kvp"), nullptr, day.Get());
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
         state.PauseTiming();
         settle += SettleMilliseconds(bed.Control());
+        ruleRuns += bed.Control().RuleRunCount() - runsBefore;
         state.ResumeTiming();
     }
     state.counters["settle_ms"] = settle / double(state.iterations());
+    state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
 BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -187,6 +187,9 @@ public:
     // Whether a rule run was asked for on another thread and has not begun
     // on the control's own yet.
     bool RulesPending() const { return fRulesRequested.load(std::memory_order_acquire); }
+    // How many rule loops have run since the control was made (for the
+    // tests and benchmarks that watch what a change costs).
+    quint64 RuleRunCount() const { return fRuleRuns.load(std::memory_order_acquire); }
 
 protected:
     ~TPlaybackControl() override;
@@ -198,6 +201,9 @@ protected:
     // ---- the list's hooks ----
     // The playlist's own work, then the rule loop.
     void IncrementUpdateState() override;
+    // Every change runs the rules, whose quiet end calculates the times:
+    // an edit only marks them stale (readers before that calculate).
+    bool CalculatesTimesItself() const override;
     void DoClear() override;
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
@@ -404,6 +410,10 @@ private:
     bool fRulesDecidedStart = false;
     // A rule run is on its way to the control's thread.
     std::atomic<bool> fRulesRequested{false};
+    std::atomic<quint64> fRuleRuns{0};
+    // A change asked for the rules, whose quiet end has not calculated the
+    // times since (under the lock).
+    bool fRulesOweTimes = false;
     bool fDontAddToRecycleBin = false;
     int fPrebufferCount = 5;
     std::unique_ptr<TSimpleThread> fPrebufferThread;

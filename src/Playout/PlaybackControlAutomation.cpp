@@ -64,10 +64,20 @@ void RunActions(const TRef<IActionList>& iList, int iPlaylist)
 
 void TPlaybackControl::IncrementUpdateState()
 {
+    // Times a reader calculated while the rules owed them are what those
+    // rules, still to come, calculate too: no run of their own.
+    const bool owedTimesOnly = fRulesOweTimes && Changes() == cdPLBacktiming;
     TPlaylist::IncrementUpdateState();
-    if (fDestroying || IsDeleting())
+    if (fDestroying || IsDeleting() || owedTimesOnly)
         return;
+    fRulesOweTimes = true;
     RequestRules();
+}
+
+bool TPlaybackControl::CalculatesTimesItself() const
+{
+    // The same test as above: when it holds, the rules follow.
+    return !fDestroying && !IsDeleting();
 }
 
 bool TPlaybackControl::OnOwnThread() const
@@ -107,6 +117,7 @@ void TPlaybackControl::RulesRequested()
 
 void TPlaybackControl::RunRules()
 {
+    fRuleRuns.fetch_add(1, std::memory_order_acq_rel);
     const TDateTime baseTime = GetCalculationBaseTime();
     fRulesSawLoading = false;
     fRulesDecidedStart = false;
@@ -163,7 +174,9 @@ bool TPlaybackControl::RunAssistPass()
 void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
 {
     FillAutoHookContainers(nullptr);
-    CalculateTimes(iBaseTime);
+    // The one calculation an edit of the control waits for.
+    fRulesOweTimes = false;
+    CalculateTimesAndCounts(iBaseTime);
     UpdateNextItemPrerolls();
     UpdateNextPlayer();
     UpdateNextItems();

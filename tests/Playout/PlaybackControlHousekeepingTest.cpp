@@ -3,11 +3,15 @@
 #include "Playlist/Containers/EmbeddedPlaylistPlaylistItem.h"
 #include "Playlist/Containers/HookContainerPlaylistItem.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playout/PlaylistContentIntf.h"
+#include "Foundation/FileTools.h"
 
 #include <QFile>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -314,6 +318,108 @@ TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEdi
         }
         EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
     }
+}
+
+// A long load costs the rules a few runs, not one per batch of the items'
+// messages: the list takes its items over (owner, lock) before it observes
+// them, and lets go of them after it stopped observing. What an item does
+// after that still reaches the rules.
+TEST_F(PlaybackControlHousekeepingTest, ALoadRunsTheRulesAFewTimesWhateverItsLengthAndLaterEditsStillReachThem)
+{
+    // Five times the batch a control's queue delivers before it runs its
+    // rules: one message per item meant one run per batch.
+    constexpr int cItems = 5000;
+    RegisterPlaylistStorageClasses(*fFactory);
+    RegisterPlaylistItemClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    TPlaybackControl& control = MakeControl();
+    const QString file = fRootFolder.filePath(QStringLiteral("day.m3u"));
+    QByteArray text;
+    for (int index = 0; index < cItems; ++index)
+        text += "#Kestrova DUMMY 180 Item " + QByteArray::number(index) + "\r\n";
+    WriteFileBytes(file, text);
+    const TRef<IPlaylist> inMemory = fFactory->CreatePlaylist();
+    {
+        const TUpdateScope<IPlaylist> update(*inMemory);
+        for (int index = 0; index < cItems; ++index)
+            inMemory->Add(Plain(QStringLiteral("Memory %1").arg(index)).Get());
+    }
+    struct TRow
+    {
+        const char* Name;
+        std::function<void()> Load;
+        const char* FirstTitle;
+    };
+    const QList<TRow> rows{
+        {"a file into the empty control", [&] { control.ContentLoadFile(file, nullptr); }, "Item 0"},
+        {"a playlist in memory over the file's items",
+         [&] { control.ContentLoadFileData(QStringLiteral("memory.kvp"), nullptr, inMemory.Get()); }, "Memory 0"},
+        {"the file again over those", [&] { control.ContentLoadFile(file, nullptr); }, "Item 0"},
+    };
+    const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const quint64 before = control.RuleRunCount();
+        row.Load();
+        // The rules the load asked for were posted after every message the
+        // load made the items send: when they have run, all of those did.
+        Rules(control);
+        ASSERT_EQ(control.GetCount(), cItems);
+        EXPECT_EQ(control.GetItem(0)->GetTitle(), QString::fromLatin1(row.FirstTitle));
+        // Taken over all the same.
+        EXPECT_NE(QueryForced<IUpdateObject>(control.GetItem(0))->GetOwner(), nullptr);
+        EXPECT_LE(control.RuleRunCount() - before, 3u);
+        ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    }
+
+    // An item's own change (a file's dummy item, which reports its
+    // changes): its message alone runs the rules, which find the content
+    // changed.
+    const quint64 before = control.RuleRunCount();
+    control.GetItem(cItems / 2)->SetTitle(QStringLiteral("edited"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!info->GetStatusFlags().Contains(pcsfModifiedLocally) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    EXPECT_GT(control.RuleRunCount(), before);
+}
+
+// An edit of the control leaves the times to the rules it runs; whoever
+// reads them first, before or after those rules, reads what the rules
+// settle on.
+TEST_F(PlaybackControlHousekeepingTest, TimesReadAtOnceAfterAnEditAreThoseTheRulesSettleOn)
+{
+    TPlaybackControl& control = MakeControl();
+    const auto timed = [&](const char* iTitle, double iSeconds) {
+        const TRef<TFakePlaylistItem> item = Plain(QString::fromLatin1(iTitle));
+        item->SetDuration(iSeconds);
+        return item;
+    };
+    Add(control, {timed("a", 10.0), timed("b", 20.0), timed("c", 30.0)});
+    const QList<std::pair<const char*, std::function<void()>>> edits{
+        {"the last item deleted", [&] { control.Delete(control.GetCount() - 1); }},
+        {"an item added", [&] { control.Add(timed("d", 40.0).Get()); }},
+        {"two edits in one update",
+         [&] {
+             const TUpdateScope<TPlaybackControl> update(control);
+             control.Delete(control.GetCount() - 1);
+             control.Add(timed("e", 5.0).Get());
+         }},
+    };
+    double previous = control.GetDuration();
+    int changed = 0;
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        const double atOnce = control.GetDuration();
+        Rules(control);
+        EXPECT_DOUBLE_EQ(atOnce, control.GetDuration());
+        changed += atOnce != previous ? 1 : 0;
+        previous = atOnce;
+    }
+    // The edits changed what is read.
+    EXPECT_EQ(changed, int(edits.size()));
 }
 
 TEST_F(PlaybackControlHousekeepingTest, AnAutomaticHookContainerTakesTheMusicAfterItsMarker)

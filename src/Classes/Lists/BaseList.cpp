@@ -449,13 +449,18 @@ void TBaseList::BeforeDelete(IInterface*, IInterface*, int)
 {
 }
 
-void TBaseList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+void TBaseList::EndObserveEntry(IInterface* iItem, IInterface* iMetadata)
 {
     if (TMessageQueue* queue = MessageQueue()) {
         queue->EndObserve(Query<IObservable>(iItem).Get());
         if (fObserveMetadata)
             queue->EndObserve(Query<IObservable>(iMetadata).Get());
     }
+}
+
+void TBaseList::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
+{
+    EndObserveEntry(iItem, iMetadata);
     if (fIndexValid && iIndex == ItemCount())
         fItemsIndex.remove(iItem);
     else

@@ -205,6 +205,10 @@ protected:
     virtual void BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex);
     // The entries are gone; the item is still alive for the call.
     virtual void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex);
+    // What ItemRemoved does first: no more messages of the entry reach this
+    // list's queue (ending it twice is harmless). For a hook that changes
+    // a leaving item the list need not hear of.
+    void EndObserveEntry(IInterface* iItem, IInterface* iMetadata);
     virtual void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);
     // iNewIndex is the clamped one.
     virtual void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex);

@@ -240,18 +240,24 @@ void TSerializableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, in
 
 void TSerializableList::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
+    // Owner and lock first, observed after: the list knows it took the
+    // item, and a load of n items must not post n change messages (one per
+    // new owner) that its queue then delivers, each batch of them ending in
+    // the owner's work for a change (a playback control's rules).
+    if (fOwnsObjects) {
+        const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
+        item->SetOwner(AsOwner());
+        item->SetSharedLock(ObjectLock().Share());
+    }
     TObservableList::ItemAdded(iItem, iMetadata, iIndex);
-    if (!fOwnsObjects)
-        return;
-    const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
-    item->SetOwner(AsOwner());
-    item->SetSharedLock(ObjectLock().Share());
 }
 
 void TSerializableList::BeforeDelete(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TObservableList::BeforeDelete(iItem, iMetadata, iIndex);
     if (fOwnsObjects) {
+        // As for adding: the item's new owner is no news to this list.
+        EndObserveEntry(iItem, iMetadata);
         const TRef<IUpdateObject> item = QueryForced<IUpdateObject>(iItem);
         item->SetOwner(nullptr);
         // Out of the list's lock domain: a lock of its own again.

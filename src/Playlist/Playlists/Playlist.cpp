@@ -788,6 +788,10 @@ void TPlaylist::IncrementUpdateState()
     if (CanRequestCalculation()) {
         fTimesStale.store(true, std::memory_order_release);
         RequestCalculation();
+    } else if (CalculatesTimesItself() && !fLoadedInUpdate) {
+        // (A load's first times are calculated here, where they report
+        // nothing of their own: the load announces everything.)
+        fTimesStale.store(true, std::memory_order_release);
     } else {
         CalculateTimesNow();
     }
@@ -803,8 +807,18 @@ void TPlaylist::DoBeginUpdate()
 
 void TPlaylist::CalculateTimesNow()
 {
-    CalculateTimes(GetCalculationBaseTime());
+    CalculateTimesAndCounts(GetCalculationBaseTime());
+}
+
+void TPlaylist::CalculateTimesAndCounts(TDateTime iBaseTime)
+{
+    CalculateTimes(iBaseTime);
     CountErrorsAndUnderruns();
+}
+
+bool TPlaylist::CalculatesTimesItself() const
+{
+    return false;
 }
 
 void TPlaylist::CountErrorsAndUnderruns()

@@ -229,6 +229,15 @@ protected:
     // Runs at the start of each calculation's compute step, which holds the
     // lock only when the calculation runs at once; nothing here.
     virtual void ComputingTimes() const;
+    // Whether an edit that cannot leave the calculation to a request may
+    // leave it to the class instead (false here): the times only go stale,
+    // readers calculate for themselves, and the class calculates them
+    // (CalculateTimesAndCounts) before its update ends or in work the edit
+    // always sets off.
+    virtual bool CalculatesTimesItself() const;
+    // Inside an update: CalculateTimes from iBaseTime, then the error and
+    // underrun counts.
+    void CalculateTimesAndCounts(TDateTime iBaseTime);
 
     // Inside an update: the calculated values for the fields (a change only
     // when they differ).
