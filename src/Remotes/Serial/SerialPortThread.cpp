@@ -1,6 +1,7 @@
 #include "Remotes/Serial/SerialPortThread.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/ThreadSanitizer.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -152,10 +153,21 @@ void RunOnThread(QObject* iContext, const std::function<void()>& iAction)
             failure = std::current_exception();
         }
     };
-    if (QThread::currentThread() == iContext->thread())
+    if (QThread::currentThread() == iContext->thread()) {
         run();
-    else
-        QMetaObject::invokeMethod(iContext, run, Qt::BlockingQueuedConnection);
+    } else {
+        // Qt's wait is invisible to the thread sanitizer: name both hand-offs.
+        ReleaseHandOff(&failure);
+        QMetaObject::invokeMethod(
+            iContext,
+            [&] {
+                AcquireHandOff(&failure);
+                run();
+                ReleaseHandOff(&failure);
+            },
+            Qt::BlockingQueuedConnection);
+        AcquireHandOff(&failure);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
