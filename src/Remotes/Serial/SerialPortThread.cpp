@@ -218,7 +218,14 @@ bool TSerialPortThread::IsOpen() const
 void TSerialPortThread::Write(const QByteArray& iData)
 {
     TWorker* worker = fWorker;
-    QMetaObject::invokeMethod(worker, [worker, iData] { worker->Write(iData); }, Qt::QueuedConnection);
+    // Qt's queue is invisible to the thread sanitizer: name the hand-off of
+    // the data, after the call holds its copy.
+    auto write = [worker, iData] {
+        AcquireHandOff(worker);
+        worker->Write(iData);
+    };
+    ReleaseHandOff(worker);
+    QMetaObject::invokeMethod(worker, std::move(write), Qt::QueuedConnection);
 }
 
 void TSerialPortThread::SetDTR(bool iValue)
