@@ -36,6 +36,11 @@ function(kestrova_add_test name)
     else()
         list(APPEND ARG_LINK GTest::gtest_main)
     endif()
+    # Under the thread sanitizer, programs a test starts are forked in a way
+    # it understands (see the file).
+    if(KESTROVA_THREAD_SANITIZE)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/Support/ThreadSanitizerProcessStart.cpp)
+    endif()
     set(tests ${sources})
     list(FILTER tests INCLUDE REGEX "Test\\.cpp$")
     if(NOT tests)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build, once more under AddressSanitizer, LeakSanitizer and UBSan.
+# build, once more under AddressSanitizer, LeakSanitizer and UBSan; with
+# KESTROVA_TSAN=1 also the audio, playout, cartwall and remote tests under
+# ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVA_BUILD_DIR:-$top/build}
 sanitize_build=${KESTROVA_SANITIZE_BUILD_DIR:-$top/build-sanitize}
+tsan_build=${KESTROVA_TSAN_BUILD_DIR:-$top/build-tsan}
 
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
@@ -25,4 +28,33 @@ if [[ "${KESTROVA_SKIP_SANITIZE:-}" != 1 ]]; then
         "$top/scripts/build.sh" -DKESTROVA_SANITIZE=ON -DKESTROVA_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1
     LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$top/tests/ubsan.supp" \
         ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)" --timeout 300
+fi
+
+if [[ "${KESTROVA_TSAN:-}" == 1 ]]; then
+    if [[ "${CI:-}" == true && "$sanitize_build" != "$tsan_build" ]]; then
+        rm -rf "$build" "$sanitize_build"
+    fi
+    tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests)
+    if [[ ! -f "$tsan_build/build.ninja" ]]; then
+        cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+            -DKESTROVA_THREAD_SANITIZE=ON -DKESTROVA_BUILD_BENCHMARKS=OFF
+    fi
+    cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_targets[@]}"
+    # The four binaries run side by side, each test after the other inside
+    # its binary (a sanitized process per test would cost more than the
+    # tests). Tests fork helper programs (sox, servers) whose children start
+    # no threads.
+    export TSAN_OPTIONS="die_after_fork=0 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+    pids=()
+    for target in "${tsan_targets[@]}"; do
+        binary=$(find "$tsan_build/tests" -type f -name "$target" -perm -u+x | head -n 1)
+        (cd "$(dirname "$binary")" && "$binary") &
+        pids+=($!)
+    done
+    failed=0
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    exit "$failed"
 fi

@@ -25,10 +25,12 @@ public:
         fChanged.notify_all();
     }
 
+    // A list of its own: one sharing the recorder's buffer would copy it on
+    // the caller's first non-const access while another thread appends.
     QList<T> Items() const
     {
         std::lock_guard lock(fLock);
-        return fItems;
+        return QList<T>(fItems.cbegin(), fItems.cend());
     }
 
     qsizetype Count() const

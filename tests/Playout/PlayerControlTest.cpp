@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -92,7 +93,34 @@ protected:
 
     TPostRecorder fObserver{fInstance.Dispatcher()};
     TOwnedInstanceObject<TOrdinaryPlayerControl> fPlayer;
-    QList<TPlayerCommand> fCommands;
+    // Written by the owner's handler on the thread that delivers the
+    // player's messages, read by the test.
+    class TCommandLog
+    {
+    public:
+        void append(TPlayerCommand iCommand)
+        {
+            const std::lock_guard lock(fLock);
+            fList.append(iCommand);
+        }
+        void clear()
+        {
+            const std::lock_guard lock(fLock);
+            fList.clear();
+        }
+        QList<TPlayerCommand> Get() const
+        {
+            const std::lock_guard lock(fLock);
+            return fList;
+        }
+        bool isEmpty() const { return Get().isEmpty(); }
+        TPlayerCommand first() const { return Get().first(); }
+
+    private:
+        mutable std::mutex fLock;
+        QList<TPlayerCommand> fList;
+    };
+    TCommandLog fCommands;
 };
 
 } // namespace
@@ -285,7 +313,7 @@ TEST_F(PlayerControlTest, VolumeAndOptionTextCommands)
                                        {QStringLiteral("PLAYER 1-2 START")}, {});
     ASSERT_TRUE(WaitFor([&] { return !fCommands.isEmpty(); }));
     Settle();
-    EXPECT_EQ(fCommands, QList<TPlayerCommand>{pcStart});
+    EXPECT_EQ(fCommands.Get(), QList<TPlayerCommand>{pcStart});
 }
 
 TEST_F(PlayerControlTest, APlaylistPlayerTakesItsNamesAndDefaultsAndPublishesItsState)

@@ -1,6 +1,7 @@
 #include "Playout/PlayoutEngine.h"
 
 #include "Actions/ActionList.h"
+#include "Actions/BackgroundActionLists.h"
 #include "Actions/BaseAction.h"
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"
@@ -139,6 +140,9 @@ protected:
     }
     void TearDown() override
     {
+        // An event's actions run on a thread of their own and keep the
+        // instance, which is this fixture's, until they are done.
+        EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(10)));
         fEngine.Reset();
         fControls.clear();
         fInstance.SetFactory(nullptr);

@@ -391,10 +391,19 @@ void TTCPServerHost::ForEachConnection(std::function<void(TTCPServerContext& ioC
     TWorker* worker = fWorker;
     if (!worker)
         return;
-    if (QThread::currentThread() == worker->thread())
+    if (QThread::currentThread() == worker->thread()) {
         worker->ForEach(iAction);
-    else
-        QMetaObject::invokeMethod(worker, [worker, iAction] { worker->ForEach(iAction); }, Qt::QueuedConnection);
+        return;
+    }
+    // Qt's queue is invisible to the thread sanitizer: name the hand-off of
+    // what the action captured (the call is made, with its copy of the
+    // action, before the hand-off).
+    auto run = [worker, iAction] {
+        AcquireHandOff(worker);
+        worker->ForEach(iAction);
+    };
+    ReleaseHandOff(worker);
+    QMetaObject::invokeMethod(worker, std::move(run), Qt::QueuedConnection);
 }
 
 // ---- TUDPServerHost ----

@@ -58,7 +58,12 @@ void TRESTModule::Finalize()
 {
     if (TMessageQueue* queue = MessageQueue())
         queue->EndObserve(Query<IObservable>(Instance()->GetRemoteController()).Get());
-    fCalls.reset();
+    // A command being handled may be queuing a call right now, under the
+    // module's lock, which its delivery holds: the queue leaves under that
+    // lock and is stopped after it.
+    std::unique_ptr<TAsyncQueue<TCall>> calls;
+    RunInRead([&] { calls = std::move(fCalls); });
+    calls.reset();
     TModule::Finalize();
 }
 

@@ -1,6 +1,7 @@
 #include "Remotes/Serial/SerialPortThread.h"
 
 #include "Foundation/Exceptions.h"
+#include "Foundation/ThreadSanitizer.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -152,10 +153,21 @@ void RunOnThread(QObject* iContext, const std::function<void()>& iAction)
             failure = std::current_exception();
         }
     };
-    if (QThread::currentThread() == iContext->thread())
+    if (QThread::currentThread() == iContext->thread()) {
         run();
-    else
-        QMetaObject::invokeMethod(iContext, run, Qt::BlockingQueuedConnection);
+    } else {
+        // Qt's wait is invisible to the thread sanitizer: name both hand-offs.
+        ReleaseHandOff(&failure);
+        QMetaObject::invokeMethod(
+            iContext,
+            [&] {
+                AcquireHandOff(&failure);
+                run();
+                ReleaseHandOff(&failure);
+            },
+            Qt::BlockingQueuedConnection);
+        AcquireHandOff(&failure);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -206,7 +218,14 @@ bool TSerialPortThread::IsOpen() const
 void TSerialPortThread::Write(const QByteArray& iData)
 {
     TWorker* worker = fWorker;
-    QMetaObject::invokeMethod(worker, [worker, iData] { worker->Write(iData); }, Qt::QueuedConnection);
+    // Qt's queue is invisible to the thread sanitizer: name the hand-off of
+    // the data, after the call holds its copy.
+    auto write = [worker, iData] {
+        AcquireHandOff(worker);
+        worker->Write(iData);
+    };
+    ReleaseHandOff(worker);
+    QMetaObject::invokeMethod(worker, std::move(write), Qt::QueuedConnection);
 }
 
 void TSerialPortThread::SetDTR(bool iValue)

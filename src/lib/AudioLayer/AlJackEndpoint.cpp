@@ -3,8 +3,10 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -103,9 +105,10 @@ bool TAlJackClient::Activate(TAlRenderer* iRenderer)
 {
     if (fActive)
         return false;
-    fRenderer = iRenderer;
+    fRenderer.store(iRenderer, std::memory_order_seq_cst);
+    fStopping.store(false, std::memory_order_seq_cst);
     if (jack_activate(fClient) != 0) {
-        fRenderer = nullptr;
+        fRenderer.store(nullptr, std::memory_order_seq_cst);
         return false;
     }
     fActive = true;
@@ -121,12 +124,20 @@ void TAlJackClient::Deactivate()
 {
     if (!fActive)
         return;
-    // Returns once the process callback is no longer running. A client the
-    // server dropped has no process thread left to stop.
-    if (!ServerGone())
+    fStopping.store(true, std::memory_order_seq_cst);
+    fRenderer.store(nullptr, std::memory_order_seq_cst);
+    if (!ServerGone()) {
+        // Returns once the process callback is no longer running.
         jack_deactivate(fClient);
+    } else {
+        // The server dropped the client, perhaps from another thread of the
+        // library while a cycle runs: that cycle may still use the renderer
+        // and the capture buffer. A cycle that starts now uses neither.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (fInProcess.load(std::memory_order_seq_cst) != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     fActive = false;
-    fRenderer = nullptr;
 }
 
 int TAlJackClient::ProcessCallback(uint32_t iFrames, void* iUser)
@@ -159,15 +170,18 @@ void TAlJackClient::ShutdownCallback(void* iUser)
 
 void TAlJackClient::Process(uint32_t iFrames) noexcept
 {
+    fInProcess.fetch_add(1, std::memory_order_seq_cst);
+    const bool stopping = fStopping.load(std::memory_order_seq_cst);
+    TAlRenderer* const renderer = stopping ? nullptr : fRenderer.load(std::memory_order_seq_cst);
     fCycles.fetch_add(1, std::memory_order_relaxed);
     const size_t outputs = fOutputs.size();
     if (outputs > 0) {
         const bool fits = fRenderBuffer.size() >= size_t(iFrames) * outputs;
-        if (fRenderer && fits)
-            fRenderer->Render(fRenderBuffer.data(), iFrames);
+        if (renderer && fits)
+            renderer->Render(fRenderBuffer.data(), iFrames);
         for (size_t c = 0; c < outputs; ++c) {
             auto* out = static_cast<float*>(jack_port_get_buffer(fOutputs[c], iFrames));
-            if (!fRenderer || !fits) {
+            if (!renderer || !fits) {
                 std::memset(out, 0, sizeof(float) * iFrames);
                 continue;
             }
@@ -176,7 +190,7 @@ void TAlJackClient::Process(uint32_t iFrames) noexcept
         }
     }
     const size_t inputs = fInputs.size();
-    if (inputs > 0 && fCapture && fCaptureBuffer.size() >= size_t(iFrames) * inputs) {
+    if (!stopping && inputs > 0 && fCapture && fCaptureBuffer.size() >= size_t(iFrames) * inputs) {
         for (size_t c = 0; c < inputs; ++c) {
             const auto* in = static_cast<const float*>(jack_port_get_buffer(fInputs[c], iFrames));
             for (uint32_t f = 0; f < iFrames; ++f)
@@ -184,4 +198,5 @@ void TAlJackClient::Process(uint32_t iFrames) noexcept
         }
         fCapture->Write(fCaptureBuffer.data(), iFrames);
     }
+    fInProcess.fetch_sub(1, std::memory_order_seq_cst);
 }

@@ -71,8 +71,15 @@ private:
     std::vector<std::string> fCaptureSources;
     std::vector<float> fRenderBuffer;
     std::vector<float> fCaptureBuffer;
-    TAlRenderer* fRenderer = nullptr;
+    // Read by the process callback once per cycle.
+    std::atomic<TAlRenderer*> fRenderer{nullptr};
     TAlCaptureBuffer* fCapture = nullptr;
+    // Process callbacks running now. After the server's shutdown the
+    // library's process thread may still be in its last cycle, which
+    // jack_deactivate can no longer wait for.
+    std::atomic<uint32_t> fInProcess{0};
+    // Set by Deactivate: cycles leave the renderer and the capture alone.
+    std::atomic<bool> fStopping{false};
     bool fActive = false;
     std::atomic<uint64_t> fXruns{0};
     std::atomic<uint64_t> fCycles{0};

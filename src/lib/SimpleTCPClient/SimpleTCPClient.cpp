@@ -79,12 +79,22 @@ void TBaseSimpleTCPClient::SetActive(bool iValue)
         return;
     assert(!fConnectThread || !fConnectThread->CurrentThreadIsThis());
     fConnection.Disconnect();
-    while (fState.load() != csDisabled && fConnectThread)
+    // The owner may be destroyed once this returns: the hook of the last
+    // change must be done with it.
+    while ((fState.load() != csDisabled || fStateChanges.load() != 0) && fConnectThread)
         QThread::msleep(10);
 }
 
 void TBaseSimpleTCPClient::SetState(TTCPConnectionState iState)
 {
+    // Counted before the state shows, so a switch-off that sees the state
+    // also sees the hook still running.
+    fStateChanges.fetch_add(1);
+    struct TDone
+    {
+        std::atomic<int>& Count;
+        ~TDone() { Count.fetch_sub(1); }
+    } done{fStateChanges};
     if (fState.exchange(iState) == iState)
         return;
     if (OnStateChange)

@@ -69,8 +69,9 @@ public:
     void SetReadTimeout(int iMs) { fReadTimeout.store(iMs); }
 
     bool Active() const { return fActive.load(); }
-    // Switching off waits until the connect thread is idle (csDisabled),
-    // so it must not be called on that thread.
+    // Switching off waits until the connect thread is idle (csDisabled) and
+    // its state change hook has returned, so it must not be called on that
+    // thread, and that hook must not wait for a lock the caller may hold.
     void SetActive(bool iValue);
     TTCPConnectionState State() const { return fState.load(); }
 
@@ -105,6 +106,9 @@ private:
 
     std::atomic<bool> fActive{false};
     std::atomic<TTCPConnectionState> fState{csDisabled};
+    // State changes in progress (their hook may still run after the state
+    // is visible).
+    std::atomic<int> fStateChanges{0};
     mutable std::mutex fSettingsLock;
     QString fHost;
     QString fThreadNamePostfix;

@@ -103,8 +103,16 @@ public:
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
     int GetActiveRegionCount() const override { return fActiveRegionCount; }
-    QString GetRuntimeData(const QString& iKey) const override { return fRuntimeData.value(iKey); }
-    void SetRuntimeData(const QString& iKey, const QString& iValue) override { fRuntimeData.insert(iKey, iValue); }
+    QString GetRuntimeData(const QString& iKey) const override
+    {
+        const std::lock_guard lock(fRuntimeDataLock);
+        return fRuntimeData.value(iKey);
+    }
+    void SetRuntimeData(const QString& iKey, const QString& iValue) override
+    {
+        const std::lock_guard lock(fRuntimeDataLock);
+        fRuntimeData.insert(iKey, iValue);
+    }
     // The system time until a test fixes it.
     // Threads of the objects under test read the clock while the test sets it.
     TDateTime FakeNow() const override
@@ -115,9 +123,9 @@ public:
     double GetTimeCorrection() const override { return fTimeCorrection.load(); }
     // Stores only; the real instance also announces the change.
     void SetTimeCorrection(double iDays) override { fTimeCorrection.store(iDays); }
-    bool GetOnAir() const override { return fOnAir; }
-    void SetOnAir(bool iValue) override { fOnAir = iValue; }
-    void SetOnAirEx(bool iValue, const QString&) override { fOnAir = iValue; }
+    bool GetOnAir() const override { return fOnAir.load(); }
+    void SetOnAir(bool iValue) override { fOnAir.store(iValue); }
+    void SetOnAirEx(bool iValue, const QString&) override { fOnAir.store(iValue); }
     int IncPFLCount() override { return ++fPFLCount; }
     int DecPFLCount() override { return --fPFLCount; }
     int GetPFLCount() const override { return fPFLCount; }
@@ -211,11 +219,14 @@ private:
     QHash<TRepositoryItem, TRef<IPlaylistItem>> fRepositoryItems;
     TRegionalizationOptions fRegionalizationOptions;
     int fActiveRegionCount = 0;
+    // Read by servers on their own threads.
+    mutable std::mutex fRuntimeDataLock;
     QHash<QString, QString> fRuntimeData;
     mutable std::mutex fClockLock;
     std::optional<TDateTime> fNow;
     std::atomic<double> fTimeCorrection{0};
-    bool fOnAir = false;
+    // Set by network synchronisation on its receiving thread.
+    std::atomic<bool> fOnAir{false};
     int fPFLCount = 0;
     int fExtPFLCount = 0;
     TUserLevel fUserLevel = ulNone;

@@ -94,10 +94,12 @@ public:
     TSyncChangeEvent GetOnSyncChange() const override { return {}; }
     void SetOnSyncChange(TSyncChangeEvent /*iValue*/) override {}
 
+    // A list of its own: one sharing the log's buffer would copy it on the
+    // caller's first non-const access while another thread logs.
     QList<TFakeLogEntry> Entries() const
     {
         std::lock_guard lock(fLock);
-        return fEntries;
+        return QList<TFakeLogEntry>(fEntries.cbegin(), fEntries.cend());
     }
     // The messages of the entries logged local-only, in order.
     QStringList LocalOnlyMessages() const

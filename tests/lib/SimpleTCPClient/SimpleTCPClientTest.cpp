@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -151,6 +153,34 @@ TEST_F(SimpleTCPClientTest, SwitchingOffAnEstablishedConnectionClosesIt)
     const QStringList journal = fJournal.Get();
     EXPECT_EQ(journal.mid(journal.indexOf(QStringLiteral("connected"))),
               (QStringList{"connected", "disconnected", "log 2 Connection closed", "state 0"}));
+}
+
+TEST_F(SimpleTCPClientTest, SwitchingOffReturnsOnlyAfterTheLastStateHookIsDone)
+{
+    // An owner destroys itself once the switch-off returns; a hook still
+    // running on the connect thread would call into a dead object.
+    const int port = StartServer(1, {});
+    TSimpleAsyncTCPClient client;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> disabledHookDone{false};
+    client.OnReceive = [](TBaseSimpleTCPClient* iSender) { iSender->Connection().ReadLn(); };
+    client.OnStateChange = [&](TBaseSimpleTCPClient*, TTCPConnectionState iState) {
+        if (iState == csConnected)
+            connected.store(true);
+        if (iState != csDisabled || !connected.load())
+            return;
+        QThread::msleep(300);
+        disabledHookDone.store(true);
+    };
+    client.SetHost(QStringLiteral("127.0.0.1"));
+    client.SetPort(port);
+    client.SetActive(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!connected.load() && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(5);
+    ASSERT_TRUE(connected.load());
+    client.SetActive(false);
+    EXPECT_TRUE(disabledHookDone.load());
 }
 
 TEST_F(SimpleTCPClientTest, AFailedAttemptIsLoggedAndRetriedAndAnInvalidPortNeverStopsTheThread)
