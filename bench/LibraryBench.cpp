@@ -15,7 +15,8 @@
 // LibraryGenerate: 24 hours of station 1 generated and stored by the
 // generate-playlists action (Overwrite, so every run generates them all)
 // from an hour template of 15 smart picks from five folders of 2,000 items
-// and four advertising blocks, on the same library. Counters: seconds per
+// and four advertising blocks (three spots booked in each), on the same
+// library. Counters: seconds per
 // 24 hours and milliseconds per hour.
 // A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
@@ -524,6 +525,26 @@ void PrepareGeneration(TLibrary& ioLibrary, TBenchAccess& iAccess)
         Execute(*connection, QStringLiteral("INSERT INTO item_folders (item, folder) VALUES ") + links.join(u','));
     }
     connection->CommitTransaction();
+
+    // Three spots booked in every hour of each block.
+    for (int spot = 0; spot < 3 * cGenerateAdBlocks; ++spot) {
+        const TRef<IPersistentArray> campaigns = CreatePersistentArray();
+        const TRef<IPersistentObject> campaign = campaigns->AddObject();
+        campaign->SetString(QStringLiteral("Position"), QStringLiteral("Anywhere"));
+        campaign->SetNumber(QStringLiteral("Priority"), spot % 3);
+        campaign->CreateArray(QStringLiteral("Stations"))->AddNumber(1);
+        const TRef<IPersistentArray> entries = campaign->CreateArray(QStringLiteral("Entries"));
+        for (int day = 1; day <= 7; ++day)
+            for (int h = 0; h < 24; ++h) {
+                const TRef<IPersistentObject> entry = entries->AddObject();
+                entry->SetNumber(QStringLiteral("Weekday"), day);
+                entry->SetNumber(QStringLiteral("Hour"), h);
+                entry->SetNumber(QStringLiteral("Block"), 1 + spot % cGenerateAdBlocks);
+            }
+        iAccess.ProcessRequest(QStringLiteral("PUT"),
+                               QStringLiteral("/items/%1/campaigns").arg(items - spot), nullptr, campaigns.Get(),
+                               nullptr);
+    }
 
     IInstanceData* instance = &Environment().Instance();
     const TRef<TDBTemplate> hour = MakeInstanceObject<TDBTemplate>(instance);
