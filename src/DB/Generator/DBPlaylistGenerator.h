@@ -137,6 +137,16 @@ private:
     // Re-seeds from the clock unless a fixed seed was set.
     void Randomize();
 
+    // The replacement pass over ioPlaylist and every playlist nested in it;
+    // iOutermost is the outermost container around ioPlaylist (null at the top).
+    // iReport shows the entry being generated.
+    void ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* iOutermost,
+                       const QList<TRef<IDBTemplateItem>>& iReplaceItems,
+                       const std::function<void(const QString&)>& iReport, IProgressIndicator* iIndicator,
+                       bool iDSTShift);
+    // Only for connections that allow scripts; every run is logged.
+    void RunPostprocessingScript(const QString& iScript, IPlaylist* ioPlaylist);
+
     // ---- folders and picks (DBPlaylistGeneratorSelection.cpp) ----
     TFolderCacheEntry* DoLoadFolder(const QString& iFolderID, bool iRecursive, IProgressIndicator* iProgress);
     TRef<IStrings> GetFolderConfig(const QString& iFolderID);
@@ -193,6 +203,24 @@ private:
     static void UpdateLastUse(QHash<QString, TDateTime>& ioCache, const QString& iKey, TDateTime iTime);
     // The last-use table of the log, "%-40.40s  %s" per entry.
     void LogLastUseTable(const QHash<QString, TDateTime>& iCache);
+    // ---- helpers of the construction, selection and statistics ----
+    // The database configuration values, read once.
+    TRef<class IConfigValues> LoadConfiguration();
+    void LoadArtistGroups(class IPersistentArray* iGroups);
+    void FetchLastUse(bool iArtists);
+    // The items, settings, opener and closer of a new folder entry.
+    void FillFolder(TFolderCacheEntry* ioFolder, bool iRecursive, IProgressIndicator* iProgress);
+    void SortAdvancedRotation(TFolderCacheEntry* ioFolder) const;
+    // name=value conditions of a pick: "!" negates, "~" makes a regular expression.
+    struct TAttributeCondition;
+    QList<TAttributeCondition> PrepareAttributeConditions(IStrings* iAttributes, TDateTime iSlot);
+    static bool MatchesAttributes(TItemCacheEntry* iEntry, const QList<TAttributeCondition>& iConditions);
+    void ApplyOpenerCloser(TItemCacheEntry* iEntry, TFolderCacheEntry* iFolder, const QString& iFolderID,
+                           bool iRecursive, TRef<IPlaylistItem>& oOpener, TRef<IPlaylistItem>& oCloser);
+    // "%.06d" of the milliseconds and two spaces.
+    static QByteArray LogLinePrefix(qint64 iElapsedMs);
+    QString fDatabaseUniqueID; // of the items the statistics count; read once
+    friend struct TDBPlaylistGeneratorTestAccess; // the tests' view of the caches and helpers
 
     // ---- state ----
     IInstanceData* fInstance;
