@@ -50,6 +50,7 @@
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,7 @@ public:
         RegisterDatabaseEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors = FakeItemFactoryConstructors();
+        AddPlaylistConstructors(constructors);
         constructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
             return MakeInstanceObject<TItemSearchQuery>(iInstance);
         };
