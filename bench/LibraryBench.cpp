@@ -17,7 +17,9 @@
 // from an hour template of 15 smart picks from five folders of 2,000 items
 // and four advertising blocks (three spots booked in each), on the same
 // library. Counters: seconds per
-// 24 hours and milliseconds per hour.
+// 24 hours, seconds of a run of one hour (the run's start-up: the
+// generator reads the last uses of every artist and title) and the
+// milliseconds of each further hour.
 // A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
 
@@ -605,14 +607,21 @@ void Generate(benchmark::State& ioState, TSQLEngine iEngine)
     databases.Add(connection);
     instance.SetDatabases(&databases);
     std::vector<double> seconds;
+    std::vector<double> single;
     try {
         PrepareGeneration(library, *access);
         const TRef<TDBGeneratePlaylistsAction> action = MakeInstanceObject<TDBGeneratePlaylistsAction>(&instance);
-        action->SetHours(24);
         action->SetOverwrite(true);
         for (auto _ : ioState) {
+            // One hour alone: what a run costs before its hours (the
+            // generator's start reads the whole library's last uses).
+            action->SetHours(1);
             QElapsedTimer timer;
             timer.start();
+            action->Execute(0, 0);
+            single.push_back(timer.nsecsElapsed() / 1e9);
+            action->SetHours(24);
+            timer.restart();
             action->Execute(0, 0);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
         }
@@ -628,8 +637,13 @@ void Generate(benchmark::State& ioState, TSQLEngine iEngine)
     }
     instance.SetDatabases(nullptr);
     std::sort(seconds.begin(), seconds.end());
-    ioState.counters["s_per_24h"] = seconds[seconds.size() / 2];
-    ioState.counters["ms_per_hour"] = seconds[seconds.size() / 2] * 1000 / 24;
+    std::sort(single.begin(), single.end());
+    const double day = seconds[seconds.size() / 2];
+    const double hour = single[single.size() / 2];
+    ioState.counters["s_per_24h"] = day;
+    ioState.counters["s_per_1h_run"] = hour;
+    // Each further hour of a run.
+    ioState.counters["ms_per_next_hour"] = (day - hour) * 1000 / 23;
     ioState.counters["max_s"] = seconds.back();
 }
 
