@@ -12,10 +12,32 @@
 // durability (SQLite as local libraries are opened: WAL, synchronous
 // unset, and beside it with synchronous NORMAL). Counters: items/s over
 // the requests alone and p50/p99 in ms.
+// LibraryGenerate: 24 hours of station 1 generated and stored by the
+// generate-playlists action (Overwrite, so every run generates them all)
+// from an hour template of 15 smart picks from five folders of 2,000 items
+// and four advertising blocks (three spots booked in each), on the same
+// library. Counters: seconds per
+// 24 hours, seconds of a run of one hour (the run's start-up: the
+// generator reads the last uses of every artist and title) and the
+// milliseconds of each further hour.
 // A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
 
+#include "Actions/DBGeneratePlaylistsAction.h"
 #include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakeDatabases.h"
+#include "Classes/Fakes/FakeSystemLog.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Objects/InstanceObject.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
+#include "DB/BaseSQLDBAccess.h"
+#include "DB/DBTools.h"
+#include "DB/DatabaseClasses.h"
+#include "DB/Templates/DBTemplate.h"
+#include "DB/Templates/DBTemplateItems.h"
+#include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
+#include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
@@ -30,6 +52,7 @@
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +60,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -98,18 +122,32 @@ public:
         RegisterDatabaseEnumerationTables();
         InitializeSharedMessageDispatchers();
         TFactoryConstructors constructors = FakeItemFactoryConstructors();
+        AddPlaylistConstructors(constructors);
         constructors.ItemSearchQuery = [](IInstanceData* iInstance) -> TRef<IItemSearchQuery> {
             return MakeInstanceObject<TItemSearchQuery>(iInstance);
         };
         fFactory = std::make_unique<TFactory>(&fInstance, constructors);
         fInstance.SetFactory(fFactory.get());
         RegisterPlaylistItemClasses(*fFactory);
+        // The generator's templates and the advertising module.
+        for (const TClass databaseClass : DatabaseClasses())
+            ProvideClass(fFactory.get(), databaseClass, 0);
+        for (const TClass templateClass : AdvertisingTemplateItemClasses())
+            ProvideClass(fFactory.get(), templateClass, 0);
+        fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
+        fModules = MakeRef<TModuleList>();
+        fModules->Add(MakeInstanceObject<TDBAdvertisingModule>(&fInstance).Get());
+        fInstance.SetModules(fModules.Get());
+        fInstance.SetSystemLog(&fLog);
     }
     TFakeInstanceData& Instance() { return fInstance; }
 
 private:
     TFakeInstanceData fInstance;
     std::unique_ptr<TFactory> fFactory;
+    TRef<TModuleList> fModules;
+    TFakeSystemLog fLog;
 };
 
 TEnvironment& Environment()
@@ -437,6 +475,178 @@ void Import(benchmark::State& ioState, TSQLEngine iEngine, const QString& iSynch
     ioState.counters["p99_ms"] = times[static_cast<size_t>(times.size() * 0.99)];
 }
 
+// ---- 24 hours generated and stored ----
+
+class TBenchAccess final : public TBaseSQLDBAccess
+{
+    KV_CLASS(TBenchAccess, TBaseSQLDBAccess)
+
+public:
+    using TBaseSQLDBAccess::TBaseSQLDBAccess;
+    using TDBAccess::Open;
+
+protected:
+    ~TBenchAccess() override = default;
+};
+
+class TBenchConnection final : public TStubDatabase, public IDBConnection
+{
+public:
+    TBenchConnection(IInstanceData* iInstance, TRef<TBenchAccess> iAccess)
+        : TStubDatabase(iInstance, QStringLiteral("{BENCH}"))
+        , fAccess(std::move(iAccess))
+    {
+    }
+    TRef<IDBAccess> CreateAccess(bool) override { return fAccess; }
+    QString GetDefaultStation() override { return QStringLiteral("1"); }
+
+private:
+    ~TBenchConnection() override = default;
+    TRef<TBenchAccess> fAccess;
+};
+
+constexpr int cGenerateFolders = 5;
+constexpr int cGenerateFolderItems = 2000;
+constexpr int cGenerateEntries = 15;
+constexpr int cGenerateAdBlocks = 4;
+
+// Folders 1001..1005 with 2,000 items each, the hour template of every
+// hour of sub-playlist 0; once per library.
+void PrepareGeneration(TLibrary& ioLibrary, TBenchAccess& iAccess)
+{
+    const TRef<ISQLConnection> connection = CreateSQLConnection(ioLibrary.ConnectionString);
+    const int items = ItemCount();
+    connection->BeginTransaction();
+    for (int folder = 0; folder < cGenerateFolders; ++folder) {
+        const int id = 1001 + folder;
+        Execute(*connection, QStringLiteral("INSERT INTO folders (idx, name) VALUES (%1, 'Rotation %1')").arg(id));
+        QStringList links;
+        QSet<int> members; // a small library repeats items
+        for (int k = 0; k < cGenerateFolderItems; ++k)
+            members.insert(1 + (folder * cGenerateFolderItems + k) * 7 % items);
+        for (const int item : members)
+            links.append(QStringLiteral("(%1, %2)").arg(item).arg(id));
+        Execute(*connection, QStringLiteral("INSERT INTO item_folders (item, folder) VALUES ") + links.join(u','));
+    }
+    connection->CommitTransaction();
+
+    // Three spots booked in every hour of each block.
+    for (int spot = 0; spot < 3 * cGenerateAdBlocks; ++spot) {
+        const TRef<IPersistentArray> campaigns = CreatePersistentArray();
+        const TRef<IPersistentObject> campaign = campaigns->AddObject();
+        campaign->SetString(QStringLiteral("Position"), QStringLiteral("Anywhere"));
+        campaign->SetNumber(QStringLiteral("Priority"), spot % 3);
+        campaign->CreateArray(QStringLiteral("Stations"))->AddNumber(1);
+        const TRef<IPersistentArray> entries = campaign->CreateArray(QStringLiteral("Entries"));
+        for (int day = 1; day <= 7; ++day)
+            for (int h = 0; h < 24; ++h) {
+                const TRef<IPersistentObject> entry = entries->AddObject();
+                entry->SetNumber(QStringLiteral("Weekday"), day);
+                entry->SetNumber(QStringLiteral("Hour"), h);
+                entry->SetNumber(QStringLiteral("Block"), 1 + spot % cGenerateAdBlocks);
+            }
+        iAccess.ProcessRequest(QStringLiteral("PUT"),
+                               QStringLiteral("/items/%1/campaigns").arg(items - spot), nullptr, campaigns.Get(),
+                               nullptr);
+    }
+
+    IInstanceData* instance = &Environment().Instance();
+    const TRef<TDBTemplate> hour = MakeInstanceObject<TDBTemplate>(instance);
+    hour->SetName(QStringLiteral("Bench hour"));
+    int block = 1;
+    for (int entry = 0; entry < cGenerateEntries; ++entry) {
+        const TRef<TRandomDBTemplateItem> random = MakeInstanceObject<TRandomDBTemplateItem>(instance);
+        random->SetFolder(QString::number(1001 + entry % cGenerateFolders));
+        hour->Add(random.Get());
+        if (entry % 4 == 3 && block <= cGenerateAdBlocks) {
+            const TRef<TAdvertisingDBTemplateItem> ads = MakeInstanceObject<TAdvertisingDBTemplateItem>(instance);
+            ads->SetBlock(block++);
+            hour->Add(ads.Get());
+        }
+    }
+    while (block <= cGenerateAdBlocks) {
+        const TRef<TAdvertisingDBTemplateItem> ads = MakeInstanceObject<TAdvertisingDBTemplateItem>(instance);
+        ads->SetBlock(block++);
+        hour->Add(ads.Get());
+    }
+    const QString templateID =
+        iAccess.ProcessRequest(QStringLiteral("POST"), QStringLiteral("/templates/hour/items"), nullptr,
+                               hour->Save(0).Get(), nullptr)
+            ->AsObject()
+            ->FindString(QStringLiteral("ID"), QString());
+    TDBTemplateAssignmentArray table;
+    for (int day = 1; day <= 7; ++day)
+        for (int h = 0; h < 24; ++h)
+            table.At(tacDefault, day, h) = templateID;
+    iAccess.ProcessRequest(QStringLiteral("PUT"), QStringLiteral("/templates/hour/assignment/0"), nullptr,
+                           SaveTemplateAssignments(table).Get(), nullptr);
+}
+
+void Generate(benchmark::State& ioState, TSQLEngine iEngine)
+{
+    TLibrary& library = Library(iEngine);
+    if (!library.Error.isEmpty()) {
+        for (auto _ : ioState) {
+        }
+        ioState.SkipWithError(library.Error.toStdString().c_str());
+        return;
+    }
+    TFakeInstanceData& instance = Environment().Instance();
+    TSQLDBBackendSettings settings;
+    settings.ServerType = library.ServerType;
+    settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("bench"));
+    TDBAccessConfig config;
+    config.DatabaseCaption = library.Name;
+    config.DefaultStation = QStringLiteral("1");
+    const TRef<TBenchAccess> access =
+        MakeInstanceObject<TBenchAccess>(&instance, false, settings, library.ConnectionString, config);
+    access->Open();
+    TFakeDatabaseList databases;
+    const TRef<TBenchConnection> connection = MakeInstanceObject<TBenchConnection>(&instance, access);
+    connection->SetActive(true);
+    databases.Add(connection);
+    instance.SetDatabases(&databases);
+    std::vector<double> seconds;
+    std::vector<double> single;
+    try {
+        PrepareGeneration(library, *access);
+        const TRef<TDBGeneratePlaylistsAction> action = MakeInstanceObject<TDBGeneratePlaylistsAction>(&instance);
+        action->SetOverwrite(true);
+        for (auto _ : ioState) {
+            // One hour alone: what a run costs before its hours (the
+            // generator's start reads the whole library's last uses).
+            action->SetHours(1);
+            QElapsedTimer timer;
+            timer.start();
+            action->Execute(0, 0);
+            single.push_back(timer.nsecsElapsed() / 1e9);
+            action->SetHours(24);
+            timer.restart();
+            action->Execute(0, 0);
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+        }
+        // The action logs its failures instead of raising: the hours must be there.
+        TPlaylistVersionInfo version;
+        const TRef<IPlaylist> last = access->GetPlaylist(TruncToHour(instance.FakeNow()) + 24.0 / 24, QString(), 0, version);
+        if (last->GetCount() < cGenerateEntries)
+            throw EMessage(QStringLiteral("the last hour holds %1 items").arg(last->GetCount()));
+    } catch (const std::exception& e) {
+        instance.SetDatabases(nullptr);
+        ioState.SkipWithError(e.what());
+        return;
+    }
+    instance.SetDatabases(nullptr);
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(single.begin(), single.end());
+    const double day = seconds[seconds.size() / 2];
+    const double hour = single[single.size() / 2];
+    ioState.counters["s_per_24h"] = day;
+    ioState.counters["s_per_1h_run"] = hour;
+    // Each further hour of a run.
+    ioState.counters["ms_per_next_hour"] = (day - hour) * 1000 / 23;
+    ioState.counters["max_s"] = seconds.back();
+}
+
 void Register()
 {
     const struct
@@ -468,6 +678,11 @@ void Register()
                                      [e = engine.Engine](benchmark::State& s) { Fill(s, e); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    for (const auto& engine : engines)
+        benchmark::RegisterBenchmark((std::string("LibraryGenerate/") + engine.Name).c_str(),
+                                     [e = engine.Engine](benchmark::State& s) { Generate(s, e); })
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
     for (const auto& [mode, modeName] : {std::pair{ftsmFast, "fast"}, std::pair{ftsmFull, "full"},
                                          std::pair{ftsmSQLNative, "native"}})
         for (const auto& engine : engines) {
@@ -481,6 +696,8 @@ void Register()
 }
 
 } // namespace
+
+KV_DEFINE_CLASS(TBenchAccess, [](TClassInfoBuilder<TBenchAccess>&) {})
 
 int main(int argc, char** argv)
 {

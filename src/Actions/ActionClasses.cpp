@@ -3,6 +3,7 @@
 #include "Actions/ActionCommand.h"
 #include "Actions/ActionListAction.h"
 #include "Actions/ComPortAction.h"
+#include "Actions/DBGeneratePlaylistsAction.h"
 #include "Actions/DatabaseActions.h"
 #include "Actions/DownloadFileAction.h"
 #include "Actions/DummyAction.h"
@@ -27,6 +28,7 @@ QList<TClass> ActionClasses()
             ClassOf<TDatabaseLoadPlaylistAction>(), ClassOf<TDatabaseLoadAndPlayPlaylistAction>(),
             ClassOf<TDatabaseInsertPlaylistAction>(), ClassOf<TDatabaseInsertAndPlayPlaylistAction>(),
             ClassOf<TDatabaseAppendPlaylistAction>(), ClassOf<TDatabaseSyncAction>(),
+            ClassOf<TDBGeneratePlaylistsAction>(),
             // Download and e-mail
             ClassOf<TDownloadFileAction>(), ClassOf<TSendEmailAction>(),
             // Serial and mixer

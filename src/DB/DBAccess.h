@@ -270,8 +270,8 @@ protected:
 
     const TDBAccessConfig& Config() const { return fConfig; }
 
-    // A generator for the station with its season definitions; this
-    // facade's own has none yet and raises EDBNotSupported.
+    // A generator for the station with its season definitions, without a
+    // decision log.
     virtual TRef<IDBPlaylistGenerator> CreatePlaylistGenerator(const QString& iStation,
                                                                const TDBSeasonConfigArray& iSeasons);
     // Storage-form names of a playlist's file items to local ones

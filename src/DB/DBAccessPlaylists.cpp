@@ -2,6 +2,7 @@
 // (generating one playlist, refreshing the advertising of stored hours).
 
 #include "DB/DBAccess.h"
+#include "DB/Generator/DBPlaylistGenerator.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -320,9 +321,11 @@ void TDBAccess::AutoUpdateAdvertising(const QString& iStation, int iSubPlaylist,
     }
 }
 
-TRef<IDBPlaylistGenerator> TDBAccess::CreatePlaylistGenerator(const QString&, const TDBSeasonConfigArray&)
+TRef<IDBPlaylistGenerator> TDBAccess::CreatePlaylistGenerator(const QString& iStation,
+                                                              const TDBSeasonConfigArray& iSeasons)
 {
-    throw EDBNotSupported(QStringLiteral("The playlist generator is not available"));
+    // A single playlist on request: no statistics to start from, no decision log.
+    return MakeRef<TDBPlaylistGenerator>(Instance(), this, iStation, TDateTime(), iSeasons, QString());
 }
 
 void TDBAccess::TranslatePlaylistItemFilenames(IPlaylistItem* iItem, bool iForward)
