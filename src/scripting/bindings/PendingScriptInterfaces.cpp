@@ -17,11 +17,9 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
          {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
         {QStringLiteral("LWCP remotes"),
          {QStringLiteral("IBaseLWCPRemote"), QStringLiteral("IVXLWCPRemote")}},
-        // The library database's interfaces no C++ declaration has yet (the
-        // playlist generator's action comes with the generator).
+        // The library database's interfaces no C++ declaration has yet.
         {QStringLiteral("Library database"),
-         {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter"),
-          QStringLiteral("IDBAction"), QStringLiteral("IDBGeneratePlaylistsAction")}},
+         {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter")}},
         {QStringLiteral("Music scheduler"),
          {QStringLiteral("INexusBackendSettings"), QStringLiteral("INexusBackendSettingsList"), QStringLiteral("INexusBackend"), QStringLiteral("INexusDatabase"), QStringLiteral("INexusDBConnection"), QStringLiteral("INexusExtPlaylistImporter"), QStringLiteral("INexusModule"), QStringLiteral("INexusSyncModule"), QStringLiteral("INexusDBModule"), QStringLiteral("INexusDatabaseModule")}},
     };

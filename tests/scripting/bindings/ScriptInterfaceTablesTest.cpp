@@ -109,7 +109,6 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
 {
     const QSet<QString> allowed = {
         QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter"),
-        QStringLiteral("IDBAction"), QStringLiteral("IDBGeneratePlaylistsAction"),
         QStringLiteral("IAxiaModule"),
         QStringLiteral("IAxiaRemote"),
         QStringLiteral("ILivewireAction"),
