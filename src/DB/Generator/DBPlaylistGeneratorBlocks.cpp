@@ -200,10 +200,11 @@ bool TDBPlaylistGenerator::PickFromMusicBlock(int iBlock, bool iSingle, IProgres
             if (iRaiseWhenEmpty)
                 throw EMessage(NoItemsLeftMessage(fCurrentMusicTemplate.Get(), iBlock));
             return false;
-        } catch (const Exception& e) {
+        } catch (const std::exception& e) {
             if (info.BlockSource == msExternal)
                 throw;
-            WriteLogLine(e.Message());
+            const auto* own = dynamic_cast<const Exception*>(&e);
+            WriteLogLine(own ? own->Message() : QString::fromUtf8(e.what()));
             WriteLogLine(QStringLiteral("Fallback to internal scheduling"));
         }
     }
