@@ -291,8 +291,7 @@ void TDBPlaylistGenerator::GenerateMusicBlock(IMusicBlockDBTemplateItem* iEntry,
         bool reset = false;
         int index = -1;
         TRef<IPlaylistItem> item, opener, closer;
-        if (!PickFromMusicBlock(block, false, progress.Get(), random, reset, index, closer, opener, item, 0.0, false,
-                                false))
+        if (!PickFromMusicBlock(block, false, nullptr, random, reset, index, closer, opener, item, 0.0, false, false))
             break;
         AppendPick(ioSelection, opener.Get(), item.Get(), closer.Get());
     }
@@ -321,8 +320,8 @@ void TDBPlaylistGenerator::GenerateMusicFill(IMusicFillDBTemplateItem* iEntry, I
         bool reset = false;
         int index = -1;
         TRef<IPlaylistItem> item, opener, closer;
-        if (!PickFromMusicBlock(block, true, progress.Get(), random, reset, index, closer, opener, item, remaining,
-                                true, false))
+        if (!PickFromMusicBlock(block, true, nullptr, random, reset, index, closer, opener, item, remaining, true,
+                                false))
             break;
         if (reset) {
             roundStart = ioSelection->GetCount();
@@ -357,7 +356,7 @@ void TDBPlaylistGenerator::GenerateMusicFill(IMusicFillDBTemplateItem* iEntry, I
             if (Supports<IAutoRemovePlaylistItem>(ioSelection->GetItem(i)))
                 ioSelection->Delete(i);
     }
-    AddTransitions(ioSelection, fCurrentMusicTemplate->GetTransitionRules().Get(), progress.Get());
+    AddTransitions(ioSelection, fCurrentMusicTemplate->GetTransitionRules().Get(), nullptr);
 }
 
 // ---- sub-playlists ----
@@ -421,7 +420,8 @@ void TDBPlaylistGenerator::GenerateSubPlaylistContainer(ISubPlaylistContainerDBT
     if (iEntry->GetItemType() != pitUnknown)
         container->SetItemType(iEntry->GetItemType());
     // Later entries of the slot with the same sub-playlist get nothing more.
-    fetched->Clear();
+    if (fetched->GetCount() > 0)
+        fetched->DeleteRange(0, fetched->GetCount() - 1);
     AppendSelectionItem(ioSelection, QueryForced<IPlaylistItem>(container).Get());
 }
 
@@ -549,6 +549,7 @@ void TDBPlaylistGenerator::AddTransitions(IPlaylist* ioPlaylist, IDBTransitionRu
                                           IProgressIndicator* iProgress)
 {
     const int ruleCount = iRules ? iRules->GetCount() : 0;
+    const TRef<IProgressIndicatorAccess> access = iProgress && ruleCount > 0 ? iProgress->StartProgress() : nullptr;
     int counter = 0; // songs since the last transition or non-music item
     TRef<IPlaylistItem> prev;
     const TRef<IStrings> noAttributes = MakeRef<TStringsAdapter>();
@@ -581,7 +582,8 @@ void TDBPlaylistGenerator::AddTransitions(IPlaylist* ioPlaylist, IDBTransitionRu
                 continue;
             if (!AttributeMatches(item.Get(), rule->GetItem2AttributeName(), rule->GetItem2AttributeValue()))
                 continue;
-            ReportStep(iProgress, Tr("Pick item from folder %1").arg(FolderName(folder)));
+            if (access)
+                access->SetCurrentItem(Tr("Pick item from folder %1").arg(FolderName(folder)));
             TRef<IPlaylistItem> element, opener, closer;
             if (!PickFromFolder(folder, rule->GetRecursive(), pitUnknown, noAttributes.Get(), {}, item->GetArtist(),
                                 rule->GetMatchArtist(), 0.0, 0.0, fCurrentSlot, element, opener, closer, nullptr))
