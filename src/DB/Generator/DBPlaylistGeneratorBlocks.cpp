@@ -31,6 +31,13 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
+// A translated printf format with its arguments.
+template <class... Args>
+QString TrFmt(const char* iFormat, Args... iArgs)
+{
+    return QString::asprintf(Tr(iFormat).toUtf8().constData(), iArgs...);
+}
+
 constexpr int cFirstBlock = 1;
 constexpr int cLastBlock = 16;
 constexpr int cFillPickLimit = 240;
@@ -38,7 +45,7 @@ constexpr double cHour = 1.0 / 24.0;
 
 QString NoItemsLeftMessage(IDBMusicTemplate* iTemplate, int iBlock)
 {
-    return Tr("Music template \"%1\", block %2, has no items left.").arg(iTemplate->GetName()).arg(iBlock);
+    return TrFmt("Music template \"%s\", block %d, has no items left.", qUtf8Printable(iTemplate->GetName()), iBlock);
 }
 
 // Reports one step of an operation on the caller's indicator (none: nothing).
@@ -181,7 +188,7 @@ bool TDBPlaylistGenerator::PickFromMusicBlock(int iBlock, bool iSingle, IProgres
     oReset = false;
     oIndex = -1;
     if (iBlock < cFirstBlock || iBlock > cLastBlock)
-        throw EMessage(Tr("Invalid block number: %1").arg(iBlock));
+        throw EMessage(TrFmt("Invalid block number: %d", iBlock));
     TMusicTemplateBlockInfo& info = fCurrentMusicTemplateBlocks[size_t(iBlock - cFirstBlock)];
 
     if (info.BlockSource == msExternal || info.BlockSource == msHybrid) {
@@ -248,7 +255,7 @@ bool TDBPlaylistGenerator::PickFromMusicBlock(int iBlock, bool iSingle, IProgres
         success = fPlaylistItemCache->CreatePlaylistItemEx(entry->GetItem(), oItem);
     } else {
         const QString folder = entry->GetFolder();
-        ReportStep(iProgress, Tr("Pick item from folder %1").arg(FolderName(folder)));
+        ReportStep(iProgress, TrFmt("Pick item from folder %s", qUtf8Printable(FolderName(folder))));
         success = PickFromFolder(folder, entry->GetRecursive(), entry->GetItemType(), entry->GetAttributes().Get(),
                                  entry->GetSoftAttributeFilters(), QString(), false, 0.0, maxDuration, fCurrentSlot,
                                  oItem, oOpener, oCloser, nullptr);
@@ -286,7 +293,7 @@ void TDBPlaylistGenerator::GenerateMusicBlock(IMusicBlockDBTemplateItem* iEntry,
     EnsureProgressIndicator(progress);
     const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
     for (;;) {
-        access->SetCurrentItem(Tr("Get song from music block %1").arg(block));
+        access->SetCurrentItem(TrFmt("Get song from music block %d", block));
         bool random = false;
         bool reset = false;
         int index = -1;
@@ -315,7 +322,7 @@ void TDBPlaylistGenerator::GenerateMusicFill(IMusicFillDBTemplateItem* iEntry, I
     int picks = 0;
     while (ioSelection->GetEffectiveDuration() < iTarget && ioSelection->GetEndTime() != TDateTime(-1)) {
         const double remaining = iTarget - ioSelection->GetEffectiveDuration();
-        access->SetCurrentItem(Tr("Get song from music block %1").arg(block));
+        access->SetCurrentItem(TrFmt("Get song from music block %d", block));
         bool random = false;
         bool reset = false;
         int index = -1;
@@ -430,7 +437,7 @@ void TDBPlaylistGenerator::GenerateNextFromSubPlaylist(INextFromSubPlaylistDBTem
 {
     const TRef<IPlaylist> fetched = FetchSubPlaylist(iEntry);
     if (fetched->GetCount() == 0)
-        throw EMessage(Tr("Sub-playlist %1 is empty.").arg(iEntry->GetSubPlaylist()));
+        throw EMessage(TrFmt("Sub-playlist %d is empty.", int(iEntry->GetSubPlaylist())));
     const TRef<IPlaylistItem> item = fetched->GetItem(0);
     fetched->Delete(0);
     AppendSelectionItem(ioSelection, item.Get());
@@ -583,7 +590,7 @@ void TDBPlaylistGenerator::AddTransitions(IPlaylist* ioPlaylist, IDBTransitionRu
             if (!AttributeMatches(item.Get(), rule->GetItem2AttributeName(), rule->GetItem2AttributeValue()))
                 continue;
             if (access)
-                access->SetCurrentItem(Tr("Pick item from folder %1").arg(FolderName(folder)));
+                access->SetCurrentItem(TrFmt("Pick item from folder %s", qUtf8Printable(FolderName(folder))));
             TRef<IPlaylistItem> element, opener, closer;
             if (!PickFromFolder(folder, rule->GetRecursive(), pitUnknown, noAttributes.Get(), {}, item->GetArtist(),
                                 rule->GetMatchArtist(), 0.0, 0.0, fCurrentSlot, element, opener, closer, nullptr))
