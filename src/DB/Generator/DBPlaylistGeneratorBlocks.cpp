@@ -321,6 +321,11 @@ void TDBPlaylistGenerator::GenerateMusicFill(IMusicFillDBTemplateItem* iEntry, I
     int roundStart = 0;
     int picks = 0;
     while (ioSelection->GetEffectiveDuration() < iTarget && ioSelection->GetEndTime() != TDateTime(-1)) {
+        // Only a fill that still has time left after its last pick failed.
+        if (picks >= cFillPickLimit) {
+            AppendSelectionItem(ioSelection, CreateErrorItem(Tr("Fill limit reached, giving up")).Get());
+            break;
+        }
         const double remaining = iTarget - ioSelection->GetEffectiveDuration();
         access->SetCurrentItem(TrFmt("Get song from music block %d", block));
         bool random = false;
@@ -352,10 +357,7 @@ void TDBPlaylistGenerator::GenerateMusicFill(IMusicFillDBTemplateItem* iEntry, I
         place(0, opener);
         place(1, item);
         place(2, closer);
-        if (++picks >= cFillPickLimit) {
-            AppendSelectionItem(ioSelection, CreateErrorItem(Tr("Fill limit reached, giving up")).Get());
-            break;
-        }
+        ++picks;
     }
     {
         const TUpdateScope update(*ioSelection);
