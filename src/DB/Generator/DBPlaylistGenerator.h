@@ -193,6 +193,24 @@ private:
     static void UpdateLastUse(QHash<QString, TDateTime>& ioCache, const QString& iKey, TDateTime iTime);
     // The last-use table of the log, "%-40.40s  %s" per entry.
     void LogLastUseTable(const QHash<QString, TDateTime>& iCache);
+    // ---- helpers of the construction, selection and statistics ----
+    // The database configuration values, read once.
+    TRef<class IConfigValues> LoadConfiguration();
+    void LoadArtistGroups(class IPersistentArray* iGroups);
+    void FetchLastUse(bool iArtists);
+    // The items, settings, opener and closer of a new folder entry.
+    void FillFolder(TFolderCacheEntry* ioFolder, bool iRecursive, IProgressIndicator* iProgress);
+    void SortAdvancedRotation(TFolderCacheEntry* ioFolder) const;
+    // name=value conditions of a pick: "!" negates, "~" makes a regular expression.
+    struct TAttributeCondition;
+    QList<TAttributeCondition> PrepareAttributeConditions(IStrings* iAttributes, TDateTime iSlot);
+    static bool MatchesAttributes(TItemCacheEntry* iEntry, const QList<TAttributeCondition>& iConditions);
+    void ApplyOpenerCloser(TItemCacheEntry* iEntry, TFolderCacheEntry* iFolder, const QString& iFolderID,
+                           bool iRecursive, TRef<IPlaylistItem>& oOpener, TRef<IPlaylistItem>& oCloser);
+    // "%.06d" of the milliseconds and two spaces.
+    static QByteArray LogLinePrefix(qint64 iElapsedMs);
+    QString fDatabaseUniqueID; // of the items the statistics count; read once
+    friend struct TDBPlaylistGeneratorTestAccess; // the tests' view of the caches and helpers
 
     // ---- state ----
     IInstanceData* fInstance;

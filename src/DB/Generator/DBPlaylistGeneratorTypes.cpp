@@ -5,6 +5,8 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -13,6 +15,20 @@ namespace {
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
+}
+
+// A pick tests one drawn value against every item of a folder: each
+// pattern is compiled once (per thread; the few of the templates in use).
+const QRegularExpression& CachedExpression(const QString& iPattern)
+{
+    thread_local QHash<QString, QRegularExpression> cache;
+    auto found = cache.find(iPattern);
+    if (found == cache.end()) {
+        if (cache.size() >= 256)
+            cache.clear();
+        found = cache.insert(iPattern, QRegularExpression(iPattern));
+    }
+    return found.value();
 }
 
 } // namespace
@@ -34,12 +50,61 @@ void TItemCacheEntry::AddInFolder(TFolderCacheEntry* iEntry)
         InFolders.append(iEntry);
 }
 
-// SCAFFOLD: soft filters and the title vocabulary are still to be written.
-bool TSoftAttributeFilterInfo::Matches(const QString&) const { return true; }
-bool TSoftAttributeFilterHistoryInfo::MustSkip(const TSoftAttributeFilterValue&) const { return false; }
-void TSoftAttributeFilterHistoryInfo::Update(const TSoftAttributeFilterValue&) {}
-QStringList SplitAlternatives(const QString& iText) { return {iText}; }
-QString NormalizeTitle(const QString& iTitle) { return iTitle.toUpper(); }
+bool TSoftAttributeFilterInfo::Matches(const QString& iActual) const
+{
+    const QString& modifier = Value.Modifier;
+    bool result;
+    if (modifier.contains(u'~')) {
+        const QRegularExpression& expression = CachedExpression(Value.Value);
+        result = expression.isValid() && expression.match(iActual).hasMatch();
+    } else {
+        QString actual = iActual;
+        QString expected = Value.Value;
+        if (modifier.contains(u'i')) {
+            actual = actual.toLower();
+            expected = expected.toLower();
+        }
+        result = modifier.contains(u'^') ? actual.startsWith(expected) : actual == expected;
+    }
+    return modifier.contains(u'!') ? !result : result;
+}
+
+bool TSoftAttributeFilterHistoryInfo::MustSkip(const TSoftAttributeFilterValue& iValue) const
+{
+    return iValue.Modifier + iValue.Value == LastValue && iValue.MaxCount >= 1 && LastValueCount >= iValue.MaxCount;
+}
+
+void TSoftAttributeFilterHistoryInfo::Update(const TSoftAttributeFilterValue& iValue)
+{
+    const QString drawn = iValue.Modifier + iValue.Value;
+    if (drawn != LastValue) {
+        LastValue = drawn;
+        LastValueCount = 1;
+    } else {
+        ++LastValueCount;
+    }
+}
+
+QStringList SplitAlternatives(const QString& iText)
+{
+    static const QRegularExpression separators(QStringLiteral("[;\\r\\n]"));
+    QStringList result;
+    for (const QString& part : iText.split(separators, Qt::SkipEmptyParts)) {
+        // A part of only white space names nothing.
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+QString NormalizeTitle(const QString& iTitle)
+{
+    static const QRegularExpression suffix(QStringLiteral("\\s+\\[.*\\]"));
+    QString title = iTitle;
+    title.remove(suffix);
+    return title.toUpper();
+}
 
 void TMusicTemplateBlockInfo::ResetUsedItems()
 {
