@@ -123,7 +123,7 @@ KV_DEFINE_CLASS(TBaseDBConnection, [](TClassInfoBuilder<TBaseDBConnection>& b) {
             PersistentEnumSetAttribute(QStringLiteral("Options"), QStringLiteral("Option"),
                                        QStringLiteral("DatabaseButtonInPlayoutWindow,TemplatesMenu,StationsAlphaSort,"
                                                       "DisableLoggingOffAir,ImportVoiceTracks,"
-                                                      "PersistentSQLConnection")));
+                                                      "PersistentSQLConnection,AllowScripts")));
     b.Field("fAuthMethod", &C::fAuthMethod,
             PersistentEnumAttribute(QStringLiteral("AuthMethod"), QStringLiteral("Credentials")));
     b.Field("fAuthUser", &C::fAuthUser, PersistentStringAttribute(QStringLiteral("AuthUser"), QString()));

@@ -53,7 +53,7 @@ inline constexpr quint32 cdDBConnectionOptions = 0x40000;
 // The options of a new connection.
 inline const TDBOptions cDefaultDBOptions{dboDatabaseButtonInPlayoutWindow, dboTemplatesMenu, dboStationsAlphaSort,
                                           dboDisableLoggingOffAir,          dboImportVoiceTracks,
-                                          dboPersistentSQLConnection};
+                                          dboPersistentSQLConnection,       dboAllowScripts};
 
 class TBaseDBConnection : public TBaseDatabase, public virtual IDBConnection
 {

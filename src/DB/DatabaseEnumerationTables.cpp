@@ -47,7 +47,8 @@ void RegisterDatabaseEnumerationTables()
              "Disable internal logging when OFF AIR", "Import new voice tracks recorded in the playlist editor",
              "Import new voice tracks recorded in the playout window",
              "Refuse advertising update when new block has errors", "Use as default database for Update Advertising",
-             "Keep SQL connections open", "Compatibility mode (allow connections to older databases)"});
+             "Keep SQL connections open", "Compatibility mode (allow connections to older databases)",
+             "Allow hour templates to run post-processing scripts"});
         Register<TDBFTSMode>("ftsm", {"Fast", "Full", "SQL native"});
         Register<TDBAuthenticationMethod>("am", {"User name and password", "Token"});
         Register<TDBTemplateOption>("to", {"Perform auto float after scheduling", "Perform Auto Mix after scheduling"});

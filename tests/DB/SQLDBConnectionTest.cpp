@@ -177,7 +177,7 @@ TEST_F(SQLDBConnectionTest, NetworkSettingsKeepThePasswordAPasswordField)
     EXPECT_EQ(copy->GetBackendSettings(TDBAuthData::NewToken(QStringLiteral("t"))).ServerType, stMySQL);
     EXPECT_EQ(copy->GetBackendSettings({}).FTSMode, ftsmSQLNative);
     EXPECT_EQ(copy->GetOptions(), cDefaultDBOptions);
-    EXPECT_EQ(cDefaultDBOptions.Mask(), 9016u);
+    EXPECT_EQ(cDefaultDBOptions.Mask(), 9016u | (1u << dboAllowScripts));
 }
 
 } // namespace

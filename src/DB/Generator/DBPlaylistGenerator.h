@@ -137,6 +137,16 @@ private:
     // Re-seeds from the clock unless a fixed seed was set.
     void Randomize();
 
+    // The replacement pass over ioPlaylist and every playlist nested in it;
+    // iOutermost is the outermost container around ioPlaylist (null at the top).
+    // iReport shows the entry being generated.
+    void ReplaceTitles(IPlaylist* ioPlaylist, IPlaylistItem* iOutermost,
+                       const QList<TRef<IDBTemplateItem>>& iReplaceItems,
+                       const std::function<void(const QString&)>& iReport, IProgressIndicator* iIndicator,
+                       bool iDSTShift);
+    // Only for connections that allow scripts; every run is logged.
+    void RunPostprocessingScript(const QString& iScript, IPlaylist* ioPlaylist);
+
     // ---- folders and picks (DBPlaylistGeneratorSelection.cpp) ----
     TFolderCacheEntry* DoLoadFolder(const QString& iFolderID, bool iRecursive, IProgressIndicator* iProgress);
     TRef<IStrings> GetFolderConfig(const QString& iFolderID);

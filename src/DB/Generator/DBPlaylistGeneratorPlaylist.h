@@ -5,6 +5,7 @@
 // while items are added, whose entries carry the generator's own metadata,
 // and the two placeholder items of the passes.
 
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -60,3 +61,7 @@ protected:
 TRef<IDBPlaylistGeneratorPlaylist> CreateDBPlaylistGeneratorPlaylist(IInstanceData* iInstance);
 TRef<IPlaylistItem> CreateHandleLaterPlaylistItem(IInstanceData* iInstance, IDBTemplateItem* iTemplateItem);
 TRef<IPlaylistItem> CreateAutoRemovePlaylistItem(IInstanceData* iInstance);
+
+// Whether the local wall time iSlot occurs twice, in the hour that repeats
+// when daylight saving time ends (the system time zone; TZ decides).
+bool IsAmbiguousLocalHour(TDateTime iSlot);
