@@ -433,6 +433,10 @@ TEST_F(GeneratorBlocksTest, TransitionsGoBetweenSongsByTheRules)
         QStringList Expected;
     } rows[] = {
         {"before the third song only", {"S1", "S2", "S3", "S4"}, {"S1", "S2", "T", "S3", "S4"}},
+        // The song after a transition counts as the first of the next run.
+        {"then before every second song",
+         {"S1", "S2", "S3", "S4", "S5", "S6"},
+         {"S1", "S2", "T", "S3", "S4", "T", "S5", "S6"}},
         {"counting again after a voice track",
          {"S1", "S2", "S3", "V", "S4", "S5", "S6"},
          {"S1", "S2", "T", "S3", "V", "S4", "S5", "T", "S6"}},
