@@ -2,6 +2,7 @@
 // content of each entry kind.
 
 #include "DB/Generator/DBPlaylistGenerator.h"
+#include "DB/Generator/DBPlaylistGeneratorFormat.h"
 
 #include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Instance/BugReport.h"
@@ -31,17 +32,8 @@
 
 namespace {
 
-QString Tr(const char* iText)
-{
-    return QCoreApplication::translate("Kestrova", iText);
-}
-
-// A translated printf format with its arguments.
-template <class... Args>
-QString TrFmt(const char* iFormat, Args... iArgs)
-{
-    return QString::asprintf(Tr(iFormat).toUtf8().constData(), iArgs...);
-}
+using GeneratorFormat::Tr;
+using GeneratorFormat::TrFmt;
 
 // Picks that a random fill may make before it gives up.
 constexpr int cMaxFillPicks = 240;

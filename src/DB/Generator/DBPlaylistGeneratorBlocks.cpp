@@ -2,6 +2,7 @@
 // the transitions between songs.
 
 #include "DB/Generator/DBPlaylistGenerator.h"
+#include "DB/Generator/DBPlaylistGeneratorFormat.h"
 
 #include "Actions/ActionListIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -26,17 +27,8 @@
 
 namespace {
 
-QString Tr(const char* iText)
-{
-    return QCoreApplication::translate("Kestrova", iText);
-}
-
-// A translated printf format with its arguments.
-template <class... Args>
-QString TrFmt(const char* iFormat, Args... iArgs)
-{
-    return QString::asprintf(Tr(iFormat).toUtf8().constData(), iArgs...);
-}
+using GeneratorFormat::Tr;
+using GeneratorFormat::TrFmt;
 
 constexpr int cFirstBlock = 1;
 constexpr int cLastBlock = 16;

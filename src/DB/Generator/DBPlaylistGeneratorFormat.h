@@ -16,6 +16,13 @@ inline QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
+// A translated printf format with its arguments.
+template <class... Args>
+QString TrFmt(const char* iFormat, Args... iArgs)
+{
+    return QString::asprintf(Tr(iFormat).toUtf8().constData(), iArgs...);
+}
+
 // "yyyy-mm-dd hh:nn", with iSeconds ":ss"; "never" for 0 when iNever.
 inline QString Time(TDateTime iValue, bool iSeconds = false, bool iNever = true)
 {

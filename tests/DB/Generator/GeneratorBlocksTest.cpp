@@ -6,6 +6,7 @@
 
 #include "DB/Generator/GeneratorBlocksFixture.h"
 
+#include "Classes/TimeZoneScope.h"
 #include "Foundation/FileTools.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Playlist/Importers/PlaylistImportSettings.h"
@@ -15,9 +16,6 @@
 
 #include <QSet>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <vector>
 
 KV_DEFINE_CLASS(TGeneratorBlocksAccess, [](TClassInfoBuilder<TGeneratorBlocksAccess>&) {})
@@ -40,32 +38,6 @@ QString RegionsOf(IPlaylistItem* iItem)
                               : QString()));
     return regions.join(u'|');
 }
-
-// Sets TZ for the scope.
-class TTimeZoneScope
-{
-public:
-    explicit TTimeZoneScope(const char* iZone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            fOld = old;
-        setenv("TZ", iZone, 1);
-        tzset();
-    }
-    ~TTimeZoneScope()
-    {
-        if (fOld)
-            setenv("TZ", fOld->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    TTimeZoneScope(const TTimeZoneScope&) = delete;
-    TTimeZoneScope& operator=(const TTimeZoneScope&) = delete;
-
-private:
-    std::optional<std::string> fOld;
-};
 
 } // namespace
 

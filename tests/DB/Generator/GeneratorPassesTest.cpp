@@ -7,6 +7,7 @@
 
 #include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObject.h"
+#include "Classes/TimeZoneScope.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ValueFormats.h"
@@ -132,33 +133,6 @@ class GeneratorPassesTest : public ::testing::Test
 {
 protected:
     TGeneratorPassesFixture fFixture{seSQLite};
-};
-
-// The process's zone for the scope; the one before comes back afterwards.
-class TTimeZoneScope
-{
-public:
-    explicit TTimeZoneScope(const char* iZone)
-        : fHad(qEnvironmentVariableIsSet("TZ"))
-        , fBefore(qgetenv("TZ"))
-    {
-        qputenv("TZ", iZone);
-        tzset();
-    }
-    ~TTimeZoneScope()
-    {
-        if (fHad)
-            qputenv("TZ", fBefore);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    TTimeZoneScope(const TTimeZoneScope&) = delete;
-    TTimeZoneScope& operator=(const TTimeZoneScope&) = delete;
-
-private:
-    bool fHad;
-    QByteArray fBefore;
 };
 
 TEST_F(GeneratorPassesTest, WorkingPlaylistEntriesKeepResetTimingThroughCopiesAndStorage)
