@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -373,16 +374,25 @@ TEST(GeneratorPassesPropertyTest, RestrictionsHoldAndOneSeedGivesOnePlaylist)
 
 TEST(GeneratorPassesPropertyTest, OneSeedGivesOnePlaylistOnEveryEngine)
 {
-    TRandomTemplateWorld sqlite(seSQLite);
-    TRandomTemplateWorld postgres(sePostgreSQL);
-    TRandomTemplateWorld maria(seMySQL);
+    constexpr quint32 cSeeds = 8;
+    // One test environment at a time: each owns the process's shared
+    // message dispatchers while it lives.
+    const auto runAll = [](TSQLEngine iEngine) {
+        TRandomTemplateWorld world(iEngine);
+        std::vector<QStringList> lines;
+        for (quint32 seed = 0; seed < cSeeds; ++seed)
+            lines.push_back(world.Run(seed).Lines);
+        return lines;
+    };
+    const std::vector<QStringList> expected = runAll(seSQLite);
+    const std::vector<QStringList> postgres = runAll(sePostgreSQL);
+    const std::vector<QStringList> maria = runAll(seMySQL);
     qsizetype lines = 0;
-    for (quint32 seed = 0; seed < 8; ++seed) {
+    for (quint32 seed = 0; seed < cSeeds; ++seed) {
         SCOPED_TRACE(seed);
-        const QStringList expected = sqlite.Run(seed).Lines;
-        lines += expected.size();
-        EXPECT_EQ(postgres.Run(seed).Lines, expected);
-        EXPECT_EQ(maria.Run(seed).Lines, expected);
+        lines += expected[seed].size();
+        EXPECT_EQ(postgres[seed], expected[seed]);
+        EXPECT_EQ(maria[seed], expected[seed]);
     }
     EXPECT_GT(lines, 8 * 3);
 }
