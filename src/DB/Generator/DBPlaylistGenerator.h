@@ -158,6 +158,10 @@ private:
     void PrepareArtistGroups(TItemCacheEntry* ioEntry);
     void CalculateSeparationPenalty(TItemCacheEntry* iEntry, const TDBSchedulerSettings& iSettings, TDateTime iSlot,
                                     int& oTrackPenalty, int& oTotal);
+    // The artist or title penalty: the shortest distance of iNames' last
+    // uses below iSeparation hours, iPenaltyPerHour for each hour short.
+    int NameSeparationPenalty(const char* iKind, const QStringList& iNames, const QHash<QString, TDateTime>& iLastUse,
+                              qint32 iSeparation, qint32 iPenaltyPerHour, TDateTime iSlot);
     // Logs the message and returns an error item carrying it.
     TRef<IPlaylistItem> CreateErrorItem(const QString& iMessage, const QString& iDetail = QString());
     void ReplaceInvalidItem(const QString& iID, const QString& iMessage, TRef<IPlaylistItem>& oItem);

@@ -702,6 +702,30 @@ void TDBPlaylistGenerator::PrepareArtistGroups(TItemCacheEntry* ioEntry)
     ioEntry->ArtistGroups = MakeRef<TStringsAdapter>(groups);
 }
 
+int TDBPlaylistGenerator::NameSeparationPenalty(const char* iKind, const QStringList& iNames,
+                                                const QHash<QString, TDateTime>& iLastUse, qint32 iSeparation,
+                                                qint32 iPenaltyPerHour, TDateTime iSlot)
+{
+    // Built only for the log: picks run this for every candidate.
+    const QString kind = fLogging ? QString::fromLatin1(iKind) : QString();
+    qint64 s = qint64(iSeparation) + 1;
+    for (const QString& name : iNames) {
+        const TDateTime lastUse = iLastUse.value(name);
+        if (lastUse.Value() > 0) {
+            const int d = HoursBetween(lastUse, iSlot);
+            if (fLogging)
+                WriteLogLineFmt(kind + QStringLiteral(" separation for \"%s\" is %d"), Utf8(name).constData(), d);
+            s = std::min<qint64>(s, d);
+        } else if (fLogging) {
+            WriteLogLineFmt(kind + QStringLiteral(" separation for \"%s\" is <infinite>"), Utf8(name).constData());
+        }
+    }
+    const int penalty = iSeparation < s ? 0 : Saturated((iSeparation - s) * iPenaltyPerHour);
+    if (fLogging)
+        WriteLogLineFmt(kind + QStringLiteral(" separation penalty is %d"), penalty);
+    return penalty;
+}
+
 void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, const TDBSchedulerSettings& iSettings,
                                                       TDateTime iSlot, int& oTrackPenalty, int& oTotal)
 {
@@ -722,56 +746,16 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
     }
 
     // Artist, over every name of the item's groups.
-    int artistPenalty = 0;
-    {
-        qint64 s = qint64(iSettings.ArtistSeparation) + 1;
-        const QStringList names = iEntry->ArtistGroups ? iEntry->ArtistGroups->ToStringArray() : QStringList();
-        for (const QString& name : names) {
-            const TDateTime lastUse = fArtistCache.value(name);
-            if (lastUse.Value() > 0) {
-                const int d = HoursBetween(lastUse, iSlot);
-                if (fLogging)
-                    WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is %d"), Utf8(name).constData(), d);
-                s = std::min<qint64>(s, d);
-            } else {
-                if (fLogging)
-                    WriteLogLineFmt(QStringLiteral("Artist separation for \"%s\" is <infinite>"), Utf8(name).constData());
-            }
-        }
-        if (iSettings.ArtistSeparation < s) {
-            WriteLogLine(QStringLiteral("Artist separation penalty is 0"));
-        } else {
-            artistPenalty = Saturated((iSettings.ArtistSeparation - s) * iSettings.ArtistSeparationPenalty);
-            WriteLogLineFmt(QStringLiteral("Artist separation penalty is %d"), artistPenalty);
-        }
-    }
+    const int artistPenalty = NameSeparationPenalty(
+        "Artist", iEntry->ArtistGroups ? iEntry->ArtistGroups->ToStringArray() : QStringList(), fArtistCache,
+        iSettings.ArtistSeparation, iSettings.ArtistSeparationPenalty, iSlot);
 
     // Title, the item's own and its alternatives.
-    int titlePenalty = 0;
-    {
-        qint64 s = qint64(iSettings.TitleSeparation) + 1;
-        QStringList titles{NormalizeTitle(iEntry->Item->GetTitle())};
-        for (const QString& alternative : std::as_const(iEntry->AlternativeTitles))
-            titles.append(NormalizeTitle(alternative));
-        for (const QString& title : std::as_const(titles)) {
-            const TDateTime lastUse = fTitleCache.value(title);
-            if (lastUse.Value() > 0) {
-                const int d = HoursBetween(lastUse, iSlot);
-                if (fLogging)
-                    WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is %d"), Utf8(title).constData(), d);
-                s = std::min<qint64>(s, d);
-            } else {
-                if (fLogging)
-                    WriteLogLineFmt(QStringLiteral("Title separation for \"%s\" is <infinite>"), Utf8(title).constData());
-            }
-        }
-        if (iSettings.TitleSeparation < s) {
-            WriteLogLine(QStringLiteral("Title separation penalty is 0"));
-        } else {
-            titlePenalty = Saturated((iSettings.TitleSeparation - s) * iSettings.TitleSeparationPenalty);
-            WriteLogLineFmt(QStringLiteral("Title separation penalty is %d"), titlePenalty);
-        }
-    }
+    QStringList titles{NormalizeTitle(iEntry->Item->GetTitle())};
+    for (const QString& alternative : std::as_const(iEntry->AlternativeTitles))
+        titles.append(NormalizeTitle(alternative));
+    const int titlePenalty = NameSeparationPenalty("Title", titles, fTitleCache, iSettings.TitleSeparation,
+                                                   iSettings.TitleSeparationPenalty, iSlot);
     oTotal = Saturated(qint64(oTrackPenalty) + artistPenalty + titlePenalty);
 }
 

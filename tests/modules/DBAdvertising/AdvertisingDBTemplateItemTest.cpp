@@ -3,6 +3,7 @@
 #include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 
+#include "modules/DBAdvertising/AdvertisingTestBase.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -46,21 +47,12 @@ private:
     ~TAdConfigDB() override = default;
 };
 
-class AdvertisingDBTemplateItemTest : public testing::Test
+class AdvertisingDBTemplateItemTest : public TAdvertisingTestBase
 {
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
-        RegisterPlaylistItemEnumerations();
-        RegisterDatabaseEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistItemConstructors(constructors);
-        AddPlaylistConstructors(constructors);
-        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
-        fInstance.SetFactory(fFactory.get());
-        RegisterPlaylistItemClasses(*fFactory);
+        TAdvertisingTestBase::SetUp();
         RegisterDBTemplateClasses(*fFactory);
         // As the advertising module provides it.
         for (const TClass templateClass : AdvertisingTemplateItemClasses())
@@ -69,9 +61,7 @@ protected:
 
     void TearDown() override
     {
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
+        TAdvertisingTestBase::TearDown();
     }
 
     TRef<IAdvertisingDBTemplateItem> Load(const QString& iXML)
@@ -81,8 +71,6 @@ protected:
         return QueryForced<IAdvertisingDBTemplateItem>(hour->GetItem(0));
     }
 
-    TFakeInstanceData fInstance;
-    std::unique_ptr<TFactory> fFactory;
 };
 
 } // namespace

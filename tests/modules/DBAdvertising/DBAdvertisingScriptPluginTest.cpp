@@ -6,6 +6,7 @@
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 #include "modules/DBAdvertising/DBAdvertisingScriptPlugin.h"
 
+#include "modules/DBAdvertising/AdvertisingTestBase.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Fakes/FakeDatabases.h"
@@ -125,21 +126,12 @@ TDateTime Wednesday8()
     return TDateTime::Encode(parts);
 }
 
-class DBAdvertisingScriptPluginTest : public testing::Test
+class DBAdvertisingScriptPluginTest : public TAdvertisingTestBase
 {
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
-        RegisterPlaylistItemEnumerations();
-        RegisterDatabaseEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistItemConstructors(constructors);
-        AddPlaylistConstructors(constructors);
-        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
-        fInstance.SetFactory(fFactory.get());
-        RegisterPlaylistItemClasses(*fFactory);
+        TAdvertisingTestBase::SetUp();
         fInstance.SetSystemLog(&fLog);
         fDB = MakeRef<TScriptAdDB>(&fInstance);
         fDatabases.Add(MakeInstanceObject<TScriptAdConnection>(&fInstance, fDB));
@@ -150,9 +142,7 @@ protected:
         fInstance.SetDatabases(nullptr);
         fInstance.SetSystemLog(nullptr);
         fDB = nullptr;
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
+        TAdvertisingTestBase::TearDown();
     }
 
     // A playlist with one stale container of block 2 and a song.
@@ -195,8 +185,6 @@ protected:
         return output;
     }
 
-    TFakeInstanceData fInstance;
-    std::unique_ptr<TFactory> fFactory;
     TFakeSystemLog fLog;
     TFakeDatabaseList fDatabases;
     TRef<TScriptAdDB> fDB;

@@ -1,6 +1,7 @@
 #include "modules/DBAdvertising/DBAdvertisingConfig.h"
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
 #include "modules/DBAdvertising/DBCampaign.h"
+#include "modules/DBAdvertising/AdvertisingTestBase.h"
 #include "DB/DBItemCache.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
@@ -134,30 +135,19 @@ TDateTime Slot(int iYear, int iMonth, int iDay, int iHour)
     return TDateTime::Encode(parts);
 }
 
-class DBAdvertisingTest : public testing::Test
+class DBAdvertisingTest : public TAdvertisingTestBase
 {
 protected:
     void SetUp() override
     {
-        BuildEnumerationTables();
-        RegisterPlaylistItemEnumerations();
-        RegisterDatabaseEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistItemConstructors(constructors);
-        AddPlaylistConstructors(constructors);
-        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
-        fInstance.SetFactory(fFactory.get());
-        RegisterPlaylistItemClasses(*fFactory);
+        TAdvertisingTestBase::SetUp();
         fDB = MakeRef<TAdvertisingDB>(&fInstance);
     }
 
     void TearDown() override
     {
         fDB = nullptr;
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
+        TAdvertisingTestBase::TearDown();
     }
 
     // A campaign of S1 for item iItem booked on Wednesday 08h (2025-01-01 is one) in block 2.
@@ -191,8 +181,6 @@ protected:
         fDB->AdConfig = QStringLiteral("{\"Blocks\":[{},{%1},{},{}]}").arg(iMembers);
     }
 
-    TFakeInstanceData fInstance;
-    std::unique_ptr<TFactory> fFactory;
     TRef<TAdvertisingDB> fDB;
     const TDateTime fSlot = Slot(2025, 1, 1, 8);
 };
