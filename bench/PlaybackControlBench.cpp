@@ -520,16 +520,16 @@ static QString WriteDayM3U(const QTemporaryDir& iFolder)
     return path;
 }
 
-static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
+// Times iLoad once per iteration; what follows it (the rules settling) is
+// reported apart, with the number of rule runs a load caused.
+template <class Load>
+void TimeLoads(benchmark::State& state, TLoadBed& bed, const Load& iLoad)
 {
-    TLoadBed bed;
-    QTemporaryDir folder;
-    const QString path = WriteDayM3U(folder);
     double settle = 0.0;
     quint64 ruleRuns = 0;
     for (auto _ : state) {
         const quint64 runsBefore = bed.Control().RuleRunCount();
-        bed.Control().ContentLoadFile(path, nullptr);
+        iLoad();
         if (bed.Control().GetCount() != cLoadItemCount)
             state.SkipWithError("The load lost items");
         state.PauseTiming();
@@ -541,6 +541,14 @@ static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
     state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * cLoadItemCount);
 }
+
+static void BM_PlaybackControlLoad_M3UFile(benchmark::State& state)
+{
+    TLoadBed bed;
+    QTemporaryDir folder;
+    const QString path = WriteDayM3U(folder);
+    TimeLoads(state, bed, [&] { bed.Control().ContentLoadFile(path, nullptr); });
+}
 BENCHMARK(BM_PlaybackControlLoad_M3UFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_PlaybackControlLoad_M3UFileAgain(benchmark::State& state)
@@ -550,21 +558,7 @@ static void BM_PlaybackControlLoad_M3UFileAgain(benchmark::State& state)
     const QString path = WriteDayM3U(folder);
     bed.Control().ContentLoadFile(path, nullptr);
     SettleMilliseconds(bed.Control());
-    double settle = 0.0;
-    quint64 ruleRuns = 0;
-    for (auto _ : state) {
-        const quint64 runsBefore = bed.Control().RuleRunCount();
-        bed.Control().ContentLoadFile(path, nullptr);
-        if (bed.Control().GetCount() != cLoadItemCount)
-            state.SkipWithError("The load lost items");
-        state.PauseTiming();
-        settle += SettleMilliseconds(bed.Control());
-        ruleRuns += bed.Control().RuleRunCount() - runsBefore;
-        state.ResumeTiming();
-    }
-    state.counters["settle_ms"] = settle / double(state.iterations());
-    state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * cLoadItemCount);
+    TimeLoads(state, bed, [&] { bed.Control().ContentLoadFile(path, nullptr); });
 }
 BENCHMARK(BM_PlaybackControlLoad_M3UFileAgain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -581,21 +575,7 @@ static void BM_PlaybackControlLoad_Playlist(benchmark::State& state)
             day->Add(item.Get());
         }
     }
-    double settle = 0.0;
-    quint64 ruleRuns = 0;
-    for (auto _ : state) {
-        const quint64 runsBefore = bed.Control().RuleRunCount();
-        bed.Control().ContentLoadFileData(QStringLiteral("day.kvp"), nullptr, day.Get());
-        if (bed.Control().GetCount() != cLoadItemCount)
-            state.SkipWithError("The load lost items");
-        state.PauseTiming();
-        settle += SettleMilliseconds(bed.Control());
-        ruleRuns += bed.Control().RuleRunCount() - runsBefore;
-        state.ResumeTiming();
-    }
-    state.counters["settle_ms"] = settle / double(state.iterations());
-    state.counters["rule_runs"] = double(ruleRuns) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * cLoadItemCount);
+    TimeLoads(state, bed, [&] { bed.Control().ContentLoadFileData(QStringLiteral("day.kvp"), nullptr, day.Get()); });
 }
 BENCHMARK(BM_PlaybackControlLoad_Playlist)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,9 +7,6 @@
 #include "Playlist/Items/PlaylistItemMetadata.h"
 #include "Playlist/Playlists/Playlist.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 // ---- the entries' metadata ----
 
 class TDBPlaylistGeneratorPlaylistItemMetadata final : public TPlaylistItemMetadata,
@@ -118,22 +115,4 @@ TRef<IPlaylistItem> CreateHandleLaterPlaylistItem(IInstanceData* iInstance, IDBT
 TRef<IPlaylistItem> CreateAutoRemovePlaylistItem(IInstanceData* iInstance)
 {
     return MakeInstanceObject<TAutoRemovePlaylistItem>(iInstance);
-}
-
-bool IsAmbiguousLocalHour(TDateTime iSlot)
-{
-    if (!iSlot.IsValid() || iSlot.Value() == 0)
-        return false;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    // The wall time read as if it were UTC; a wall time that occurs twice
-    // has two offsets that both map back onto it.
-    const QDateTime wall(iSlot.ToQDate(), iSlot.ToQTime(), Qt::UTC);
-    if (!wall.isValid())
-        return false;
-    const int before = zone.offsetFromUtc(wall.addSecs(-12 * 3600));
-    const int after = zone.offsetFromUtc(wall.addSecs(12 * 3600));
-    if (before == after)
-        return false;
-    const auto occurs = [&](int iOffset) { return zone.offsetFromUtc(wall.addSecs(-iOffset)) == iOffset; };
-    return occurs(before) && occurs(after);
 }

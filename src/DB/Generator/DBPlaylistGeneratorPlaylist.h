@@ -61,7 +61,3 @@ protected:
 TRef<IDBPlaylistGeneratorPlaylist> CreateDBPlaylistGeneratorPlaylist(IInstanceData* iInstance);
 TRef<IPlaylistItem> CreateHandleLaterPlaylistItem(IInstanceData* iInstance, IDBTemplateItem* iTemplateItem);
 TRef<IPlaylistItem> CreateAutoRemovePlaylistItem(IInstanceData* iInstance);
-
-// Whether the local wall time iSlot occurs twice, in the hour that repeats
-// when daylight saving time ends (the system time zone; TZ decides).
-bool IsAmbiguousLocalHour(TDateTime iSlot);

@@ -2,7 +2,9 @@
 
 #include "Foundation/Exceptions.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -333,4 +335,22 @@ TDateTime TruncToHour(TDateTime iValue)
 TDateTime RoundToHour(TDateTime iValue)
 {
     return TDateTime(std::round(iValue.Value() * 24.0) / 24.0);
+}
+
+bool IsAmbiguousLocalHour(TDateTime iSlot)
+{
+    if (!iSlot.IsValid() || iSlot.Value() == 0)
+        return false;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // The wall time read as if it were UTC; a wall time that occurs twice
+    // has two offsets that both map back onto it.
+    const QDateTime wall(iSlot.ToQDate(), iSlot.ToQTime(), Qt::UTC);
+    if (!wall.isValid())
+        return false;
+    const int before = zone.offsetFromUtc(wall.addSecs(-12 * 3600));
+    const int after = zone.offsetFromUtc(wall.addSecs(12 * 3600));
+    if (before == after)
+        return false;
+    const auto occurs = [&](int iOffset) { return zone.offsetFromUtc(wall.addSecs(-iOffset)) == iOffset; };
+    return occurs(before) && occurs(after);
 }

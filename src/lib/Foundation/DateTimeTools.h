@@ -123,3 +123,7 @@ TDateTime StartOfWeekFrom(int iWeekday, TDateTime iDate);
 TDateTime TruncToHour(TDateTime iValue);
 // To the nearest whole hour, halves away from zero.
 TDateTime RoundToHour(TDateTime iValue);
+
+// Whether the local wall time iSlot occurs twice, in the hour that repeats
+// when daylight saving time ends (the system time zone; TZ decides).
+bool IsAmbiguousLocalHour(TDateTime iSlot);
