@@ -16,10 +16,11 @@
 // generate-playlists action (Overwrite, so every run generates them all)
 // from an hour template of 15 smart picks from five folders of 2,000 items
 // and four advertising blocks (three spots booked in each), on the same
-// library. Counters: seconds per
-// 24 hours, seconds of a run of one hour (the run's start-up: the
-// generator reads the last uses of every artist and title) and the
-// milliseconds of each further hour.
+// library with a year of aired hours before now (131,400 playlist rows from
+// those folders). Counters: seconds per 24 hours, seconds of a run of one
+// hour (the run's start-up: the generator reads the last uses of every
+// artist and title the station played) and the milliseconds of each
+// further hour.
 // A server that cannot be reached is skipped with the reason. The servers are those of scripts/db-servers.sh, named by the
 // file KESTROVA_DB_SERVERS_FILE; scripts/library-bench.sh starts them.
 
@@ -509,6 +510,7 @@ constexpr int cGenerateFolders = 5;
 constexpr int cGenerateFolderItems = 2000;
 constexpr int cGenerateEntries = 15;
 constexpr int cGenerateAdBlocks = 4;
+constexpr int cGenerateHistoryDays = 365;
 
 // Folders 1001..1005 with 2,000 items each, the hour template of every
 // hour of sub-playlist 0; once per library.
@@ -527,6 +529,29 @@ void PrepareGeneration(TLibrary& ioLibrary, TBenchAccess& iAccess)
         for (const int item : members)
             links.append(QStringLiteral("(%1, %2)").arg(item).arg(id));
         Execute(*connection, QStringLiteral("INSERT INTO item_folders (item, folder) VALUES ") + links.join(u','));
+    }
+    connection->CommitTransaction();
+
+    // A year of aired hours before now: the generator's start reads the last
+    // use of every name the station played.
+    const TDateTime firstHour = TruncToHour(Environment().Instance().FakeNow()) - cGenerateHistoryDays;
+    connection->BeginTransaction();
+    QStringList rows;
+    for (int hour = 0; hour < cGenerateHistoryDays * 24; ++hour) {
+        const QString slot = DateTimeToISO(firstHour + hour / 24.0).replace(u'T', u' ');
+        for (int pos = 0; pos < cGenerateEntries; ++pos) {
+            const int folder = pos % cGenerateFolders;
+            const int k = (hour * cGenerateEntries + pos) * 13 % cGenerateFolderItems;
+            rows.append(QStringLiteral("(1, 0, '%1', %2, %3)")
+                            .arg(slot)
+                            .arg(pos)
+                            .arg(1 + (folder * cGenerateFolderItems + k) * 7 % items));
+        }
+        if (rows.size() >= 500 || hour + 1 == cGenerateHistoryDays * 24) {
+            Execute(*connection, QStringLiteral("INSERT INTO playlist (station, subplaylist, slot, pos, item) VALUES ")
+                                     + rows.join(u','));
+            rows.clear();
+        }
     }
     connection->CommitTransaction();
 

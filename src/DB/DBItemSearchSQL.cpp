@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsMySQL(TDBSQLServerType iType)
-{
-    return iType == stMySQL || iType == stOldMySQL;
-}
-
 TItemSearchTextComparison FromTextCondition(TItemSearchTextCondition iCondition)
 {
     switch (iCondition) {

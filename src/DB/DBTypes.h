@@ -74,6 +74,16 @@ KV_ENUM(TDBTemplateAssignmentConditionGroup, quint8, tacgDefault, tacgSeasons, t
         tacgWeekCycle2, tacgWeekCycle3, tacgWeekCycle4, tacgWeekCycle5, tacgWeekCycle6, tacgSpecial)
 
 KV_ENUM(TDBSQLServerType, quint8, stPG, stOldPG, stMSSQL, stMySQL, stOldMySQL, stSQLite)
+
+inline bool IsPostgreSQL(TDBSQLServerType iType)
+{
+    return iType == stPG || iType == stOldPG;
+}
+
+inline bool IsMySQL(TDBSQLServerType iType)
+{
+    return iType == stMySQL || iType == stOldMySQL;
+}
 using TDBSQLServerTypes = TSet<TDBSQLServerType>;
 
 KV_ENUM(TDBTemplateItemOption, quint8, tioContainerIfMany, tioContainerAlways, tioPreventFloat, tioResetTiming,

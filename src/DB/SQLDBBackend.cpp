@@ -37,11 +37,6 @@ const QString cPost = QStringLiteral("POST");
 const QString cPut = QStringLiteral("PUT");
 const QString cDelete = QStringLiteral("DELETE");
 
-bool IsPostgreSQL(TDBSQLServerType iType)
-{
-    return iType == stPG || iType == stOldPG;
-}
-
 // Whether a configuration name given in a request names the administrator's
 // digest: exactly, or as an engine whose collation ignores letter case and
 // trailing blanks (MySQL, MariaDB, SQL Server) would compare it.

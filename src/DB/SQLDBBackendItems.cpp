@@ -36,16 +36,6 @@ constexpr quint32 cItemXMLFilter = 0x07A7FFBF;
 constexpr quint32 cContentXMLFilter = 0x80;
 constexpr qint32 cRegionPositionBase = 1000000;
 
-bool IsPostgreSQL(TDBSQLServerType iType)
-{
-    return iType == stPG || iType == stOldPG;
-}
-
-bool IsMySQL(TDBSQLServerType iType)
-{
-    return iType == stMySQL || iType == stOldMySQL;
-}
-
 bool HasJSONAggregates(TDBSQLServerType iType)
 {
     return iType == stPG || iType == stMySQL || iType == stSQLite;
@@ -334,7 +324,10 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
     default:
         break;
     }
-    select += QStringLiteral(" FROM items i JOIN ") + dict + QStringLiteral(" t ON t.idx=i.idx");
+    // SQLite knows nothing of the temporary table's size and may scan every
+    // item to probe it; CROSS JOIN keeps the requested items the outer loop.
+    select += serverType == stSQLite ? QStringLiteral(" FROM ") + dict + QStringLiteral(" t CROSS JOIN items i ON i.idx=t.idx")
+                                     : QStringLiteral(" FROM items i JOIN ") + dict + QStringLiteral(" t ON t.idx=i.idx");
     const bool withJSON = HasJSONAggregates(serverType);
 
     TItemWorkDict work;

@@ -212,9 +212,13 @@ void TSQLDBBackend::ServeItemList(const QString& iTable, const QString& iFilterI
     {
         const TRef<ISQLResultSet> rows =
             fConnection
-                ->PrepareStatement(QStringLiteral("SELECT i_f.item, f.idx, f.name FROM folders f JOIN item_folders i_f ON "
-                                                  "i_f.folder=f.idx WHERE i_f.item in (SELECT idx FROM ")
-                                   + iTable + QStringLiteral(") ORDER BY i_f.item, f.name"))
+                // From the listed items out: MariaDB otherwise starts from the
+                // folders and reads every folder link.
+                ->PrepareStatement(QStringLiteral("SELECT ")
+                                   + (IsMySQL(fSettings.ServerType) ? QStringLiteral("STRAIGHT_JOIN ") : QString())
+                                   + QStringLiteral("i_f.item, f.idx, f.name FROM (SELECT DISTINCT idx FROM ") + iTable
+                                   + QStringLiteral(") t JOIN item_folders i_f ON i_f.item=t.idx JOIN folders f ON "
+                                                    "f.idx=i_f.folder ORDER BY i_f.item, f.name"))
                 ->ExecuteQueryPrepared();
         while (rows->Next()) {
             const auto entry = items.find(rows->GetInt(1));

@@ -793,9 +793,12 @@ void TSQLDBBackend::ServeNameList(TRouteContext& ioContext, bool iArtists)
     const TDateTime slot = RequestTime(ioContext.Parameter(QStringLiteral("time")));
     const TRef<IPersistentArray> reply = CreatePersistentArray();
     const QString lastUse = QStringLiteral("MAX(p.slot) AS {IF SQLite}\"slot::DATETIME\"{FI}{IIF (SQLite,,slot)}");
-    const QString used = QStringLiteral(
-        "LEFT JOIN (SELECT item, MAX(slot) AS slot FROM playlist WHERE station=:station AND slot<:slot GROUP BY item) p "
-        "ON p.item=i.idx");
+    // "used" leaves out the names never scheduled: the generator needs only
+    // those, and on a large library the full list is most of its start.
+    const QString used = (ioContext.HasParameter(QStringLiteral("used")) ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"))
+        + QStringLiteral(
+            " (SELECT item, MAX(slot) AS slot FROM playlist WHERE station=:station AND slot<:slot GROUP BY item) p "
+            "ON p.item=i.idx");
     const auto add = [&](const QString& iName, const ISQLResultSet& iRow, int iColumn) {
         const TRef<IPersistentObject> entry = reply->AddObject();
         entry->SetString(QStringLiteral("Name"), iName);

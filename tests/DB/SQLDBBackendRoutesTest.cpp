@@ -279,6 +279,26 @@ TEST_P(SQLDBBackendRoutesTest, ItemSelections)
         names.append(artists->GetItem(i)->AsObject()->FindString(QStringLiteral("Name"), {}));
     EXPECT_TRUE(names.contains(QStringLiteral("Artist")));
     EXPECT_TRUE(names.contains(QStringLiteral("Alias")));
+
+    // "used": only the names scheduled before "time", with their last use.
+    fLibrary.Database().Execute(QStringLiteral("INSERT INTO playlist (station, subplaylist, slot, pos, item) VALUES "
+                                               "(1, 0, '2026-01-05 10:00:00', 0, %1), (1, 0, '2026-01-07 10:00:00', 0, %2)")
+                                    .arg(a)
+                                    .arg(c));
+    const auto used = [&](const char* iList) {
+        QStringList entries;
+        const TRef<IPersistentArray> reply =
+            Get("/items", {QString::fromLatin1(iList), QStringLiteral("used"), QStringLiteral("time=2026-01-06T00:00:00")})
+                ->AsArray();
+        for (int i = 0; i < reply->GetCount(); ++i) {
+            const TRef<IPersistentObject> entry = reply->GetItem(i)->AsObject();
+            entries.append(entry->FindString(QStringLiteral("Name"), {}) + u'@'
+                           + entry->FindString(QStringLiteral("LastUse"), {}));
+        }
+        return entries;
+    };
+    EXPECT_EQ(used("artists"), QStringList{QStringLiteral("Artist@2026-01-05T10:00:00")});
+    EXPECT_EQ(used("titles"), QStringList{QStringLiteral("One@2026-01-05T10:00:00")});
 }
 
 TEST_P(SQLDBBackendRoutesTest, SearchParametersRoundTripFromTheFacadeForm)

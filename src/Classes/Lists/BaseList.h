@@ -27,7 +27,48 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
+
+// A deque that allocates nothing until its first entry: an empty std::deque
+// already owns a block of half a kilobyte, and most lists inside a playlist
+// item (cue points, envelopes) stay empty. Const access to an empty one
+// sees a shared empty deque; every non-const access makes the deque first,
+// so iterators of one expression always belong to the same deque.
+template <class T>
+class TLazyDeque
+{
+public:
+    using Deque = std::deque<T>;
+    using iterator = typename Deque::iterator;
+    using const_iterator = typename Deque::const_iterator;
+
+    size_t size() const { return fDeque ? fDeque->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const T& operator[](size_t iIndex) const { return Get()[iIndex]; }
+    T& operator[](size_t iIndex) { return Mutable()[iIndex]; }
+    const_iterator begin() const { return Get().begin(); }
+    const_iterator end() const { return Get().end(); }
+    iterator begin() { return Mutable().begin(); }
+    iterator end() { return Mutable().end(); }
+    iterator insert(const_iterator iPosition, const T& iValue) { return Mutable().insert(iPosition, iValue); }
+    iterator erase(const_iterator iPosition) { return Mutable().erase(iPosition); }
+
+private:
+    const Deque& Get() const
+    {
+        static const Deque empty;
+        return fDeque ? *fDeque : empty;
+    }
+    Deque& Mutable()
+    {
+        if (!fDeque)
+            fDeque = std::make_unique<Deque>();
+        return *fDeque;
+    }
+
+    std::unique_ptr<Deque> fDeque;
+};
 
 // Membership or order changed.
 inline constexpr quint32 cdListMembership = 0x1;
@@ -288,8 +329,8 @@ private:
     // between it and that end, so a clear (which takes them from the front,
     // each delete check seeing the kept entries before it and the rest
     // after it) and a clean-up of the history stay linear.
-    std::deque<TRef<IInterface>> fItems;
-    std::deque<TRef<IInterface>> fMetadata;
+    TLazyDeque<TRef<IInterface>> fItems;
+    TLazyDeque<TRef<IInterface>> fMetadata;
     bool fObserveMetadata = false;
     bool fUnique = false;
     bool fUseItemsIndex = false;

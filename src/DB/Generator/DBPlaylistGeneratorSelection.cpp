@@ -163,7 +163,10 @@ void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursi
     const TRef<IPersistentArray> objects = reply && reply->GetType() == ptArray ? reply->AsArray()
                                                                                 : TRef<IPersistentArray>();
     const int count = objects ? objects->GetCount() : 0;
-    const TRef<IProgressIndicatorAccess> access = iProgress->StartProgressWithCount(count, rmNumber);
+    const TRef<IProgressIndicatorAccess> phase = iProgress->StartProgress();
+    phase->SetCurrentItem(Tr("Prepare items"));
+    const TRef<IProgressIndicatorAccess> access =
+        phase->CreateProgressIndicator(QString(), false, acAlways)->StartProgressWithCount(count, rmNumber);
     for (int i = 0; i < count; ++i) {
         const TRef<IPersistentStorage> element = objects->GetItem(i);
         if (element->GetType() != ptObject)

@@ -143,6 +143,8 @@ void TDBPlaylistGenerator::FetchLastUse(bool iArtists)
     WriteLogLine(iArtists ? QStringLiteral("Fetching artists") : QStringLiteral("Fetching titles"));
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
     parameters->Add(iArtists ? QStringLiteral("artists") : QStringLiteral("titles"));
+    // A name never scheduled has no entry, which reads as "never" like a zero time.
+    parameters->Add(QStringLiteral("used"));
     parameters->Add(QStringLiteral("time=") + DateTimeToISO(fReferenceSlot, true));
     const TRef<IPersistentStorage> reply = fDBAccess->ProcessRequestForStation(
         QStringLiteral("GET"), QStringLiteral("/items"), fStation, parameters.Get(), nullptr, nullptr);

@@ -26,9 +26,10 @@
 // The tests' view of the generator's caches and helpers.
 struct TDBPlaylistGeneratorTestAccess
 {
-    static TFolderCacheEntry* Load(TDBPlaylistGenerator& iGenerator, const QString& iFolder, bool iRecursive = false)
+    static TFolderCacheEntry* Load(TDBPlaylistGenerator& iGenerator, const QString& iFolder, bool iRecursive = false,
+                                   IProgressIndicator* iProgress = nullptr)
     {
-        return iGenerator.DoLoadFolder(iFolder, iRecursive, nullptr);
+        return iGenerator.DoLoadFolder(iFolder, iRecursive, iProgress);
     }
     static void SetSlot(TDBPlaylistGenerator& iGenerator, TDateTime iSlot) { iGenerator.fCurrentSlot = iSlot; }
     static void Count(TDBPlaylistGenerator& iGenerator, IPlaylistItem* iItem) { iGenerator.UpdateItemStatistics(iItem); }

@@ -958,23 +958,83 @@ TEST_F(GeneratorSelectionTest, NestedItemsCountAndOnlyThisLibrarysItemsMove)
     Q_UNUSED(third);
 }
 
+// Writes what a progress window would show, one line per call, nested
+// indicators indented.
+class TRecordingProgress final : public TRefCounted, public IProgressIndicator, public IProgressIndicatorAccess
+{
+public:
+    TRecordingProgress(QStringList& ioLines, QString iIndent) : fLines(ioLines), fIndent(std::move(iIndent)) {}
+
+    TRef<IProgressIndicatorAccess> StartProgress() override { return Record(QStringLiteral("start")); }
+    TRef<IProgressIndicatorAccess> StartProgressWithCount(qint64 iCount, TProgressRateMode) override
+    {
+        return Record(QStringLiteral("count %1").arg(iCount));
+    }
+    TRef<IProgressIndicatorAccess> StartProgressWithItems(IStrings*) override { return Record(QStringLiteral("items")); }
+    TRef<ISimpleProgressIndicatorAccess> StartSimpleProgress(qint64, TProgressRateMode) override { return {}; }
+    void SetError(const QString& iValue) override { fLines.append(fIndent + QStringLiteral("error ") + iValue); }
+    TAbortRetryIgnore QueryAbortRetryIgnore(const QString&) override { return ariAbort; }
+    void SetResult(const QString&) override {}
+    void SetCurrentItem(const QString& iValue) override { fLines.append(fIndent + QStringLiteral("item ") + iValue); }
+    TRef<IProgressIndicator> CreateProgressIndicator(const QString&, bool, TAutoClose) override
+    {
+        return MakeRef<TRecordingProgress>(fLines, fIndent + QStringLiteral("  "));
+    }
+
+private:
+    TRef<IProgressIndicatorAccess> Record(const QString& iLine)
+    {
+        fLines.append(fIndent + iLine);
+        return TRef<IProgressIndicatorAccess>(this);
+    }
+
+    QStringList& fLines;
+    const QString fIndent;
+};
+
+TEST_F(GeneratorSelectionTest, LoadingAFolderReportsLoadingThenOneStepPerItem)
+{
+    const qint32 folder = Folder(QStringLiteral("F"));
+    Song(QStringLiteral("A"), QStringLiteral("First"), folder);
+    Song(QStringLiteral("B"), QStringLiteral("Second"), folder);
+    const TRef<TDBPlaylistGenerator> generator = Generator();
+    QStringList lines;
+    const TRef<TRecordingProgress> progress = MakeRef<TRecordingProgress>(lines, QString());
+    TGenAccess::Load(*generator, QString::number(folder), false, progress.Get());
+    EXPECT_EQ(lines, (QStringList{"start", "item Load items", "start", "item Prepare items", "  count 2", "  item First",
+                                  "  item Second"}));
+}
+
 TEST_F(GeneratorSelectionTest, StoredLastUseSeedsTheArtistAndTitleTables)
 {
     Config(QStringLiteral("ArtistGroups"), QStringLiteral("[[\"B\", \"Bee\"]]"));
     const qint32 folder = Folder(QStringLiteral("F"));
-    const qint32 duo = Song(QStringLiteral("A & B"), QStringLiteral("Duet [Radio Edit]"), folder);
+    const qint32 duo = Song(QStringLiteral("A & B"), QStringLiteral("Duet [Radio Edit]"), folder, {"AlsoBy=Duo Alias"});
     Scheduled(duo, Slot(-5));
     Scheduled(duo, Slot(-3));
     Scheduled(duo, Slot(+2)); // later than the reference slot
+    // Names never scheduled before the reference slot are not fetched: a
+    // missing name reads as "never", and a large library would otherwise
+    // send all of its names.
+    Config(QStringLiteral("AlternativeArtistsAttribute"), QStringLiteral("AlsoBy"));
+    const qint32 later = Song(QStringLiteral("Later"), QStringLiteral("Next Week"), folder, {"AlsoBy=Later Alias"});
+    Scheduled(later, Slot(+2));
+    Song(QStringLiteral("Unplayed"), QStringLiteral("Shelf"), folder);
     const TRef<TDBPlaylistGenerator> generator = Generator(1, LogFile());
     const auto& artists = TGenAccess::Artists(*generator);
     EXPECT_EQ(artists.value(QStringLiteral("A")), Slot(-3));
     EXPECT_EQ(artists.value(QStringLiteral("BEE")), Slot(-3));
+    EXPECT_EQ(artists.value(QStringLiteral("DUO ALIAS")), Slot(-3));
     EXPECT_EQ(TGenAccess::Titles(*generator).value(QStringLiteral("DUET")), Slot(-3));
+    for (const char* name : {"LATER", "LATER ALIAS", "UNPLAYED"})
+        EXPECT_FALSE(artists.contains(QString::fromLatin1(name))) << name;
+    for (const char* name : {"NEXT WEEK", "SHELF"})
+        EXPECT_FALSE(TGenAccess::Titles(*generator).contains(QString::fromLatin1(name))) << name;
     generator->CloseLogFile();
     const QStringList log = Log();
     EXPECT_TRUE(Contains(log, QStringLiteral("BEE").leftJustified(40) + QStringLiteral("  2026-03-02 07:00")));
     EXPECT_TRUE(Contains(log, QStringLiteral("DUET").leftJustified(40) + QStringLiteral("  2026-03-02 07:00")));
+    EXPECT_FALSE(Contains(log, QStringLiteral("SHELF").leftJustified(40) + QStringLiteral("  never")));
 }
 
 TEST_F(GeneratorSelectionTest, TitleKeysAndAlternativeTitlesShareTheSeparation)
