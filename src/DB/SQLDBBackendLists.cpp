@@ -766,6 +766,9 @@ void TSQLDBBackend::GatherFolderItems(qint32 iFolder, bool iRecursive, const QSt
         const QString list = AcquireTempTable(ttkList);
         try {
             InsertIDs(*fConnection, list, ordinary);
+            // Without statistics PostgreSQL reads every folder link.
+            if (IsPostgreSQL(fSettings.ServerType))
+                fConnection->PrepareStatement(QStringLiteral("ANALYZE ") + list)->ExecuteUpdatePrepared();
             fConnection
                 ->PrepareStatement(QStringLiteral("INSERT INTO ") + iTable
                                    + QStringLiteral(" SELECT item FROM item_folders WHERE folder IN (SELECT idx FROM ")

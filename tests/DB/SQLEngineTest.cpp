@@ -489,6 +489,43 @@ TEST(SQLMariaDBTest, OneStatementPerCall)
                  ESQLDatabaseError);
 }
 
+TEST(SQLiteEngineTest, DateTimeTextsReadInEveryStoredForm)
+{
+    const TTestDatabase database(seSQLite);
+    const TRef<ISQLConnection> connection = database.Open();
+    const struct
+    {
+        const char* Text;
+        std::optional<TDateTimeParts> Parts; // none: refused
+    } cases[] = {
+        {"2024-05-06 07:08:09", TDateTimeParts{2024, 5, 6, 7, 8, 9, 0}},
+        {"2024-05-06T07:08:09.5", TDateTimeParts{2024, 5, 6, 7, 8, 9, 500}},
+        {"2024-05-06 07:08:09,123456789", TDateTimeParts{2024, 5, 6, 7, 8, 9, 123}},
+        {"2024-05-06 07:08:09.04", TDateTimeParts{2024, 5, 6, 7, 8, 9, 40}},
+        {" 2024-05-06 07:08 ", TDateTimeParts{2024, 5, 6, 7, 8, 0, 0}},
+        {"2024-5-6 7:08:09", TDateTimeParts{2024, 5, 6, 7, 8, 9, 0}},
+        {"2024-05-06", TDateTimeParts{2024, 5, 6, 0, 0, 0, 0}},
+        {"07:08:09", TDateTimeParts{1899, 12, 30, 7, 8, 9, 0}},
+        {"2024-05-06 07:08:09.", std::nullopt},
+        {"2024-05-06 07:08:09.1234567890", std::nullopt},
+        {"2024-13-06 07:08:09", std::nullopt},
+        {"2024-05-06 07:08:6x", std::nullopt},
+        {"2024-05-06 07:08:09Z", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TRef<ISQLPreparedStatement> select =
+            connection->PrepareStatement(QStringLiteral("SELECT :text AS \"v::DATETIME\""));
+        select->SetStringByName(QStringLiteral("text"), QString::fromLatin1(c.Text));
+        const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+        ASSERT_TRUE(rows->Next());
+        if (c.Parts)
+            EXPECT_EQ(rows->GetTimestamp(1).Decode(), *c.Parts);
+        else
+            EXPECT_THROW(rows->GetTimestamp(1), EConvertError);
+    }
+}
+
 TEST(SQLiteEngineTest, AWriterElsewhereMakesTheFileBusy)
 {
     const TTestDatabase database(seSQLite);

@@ -3,7 +3,6 @@
 #include "Foundation/Exceptions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -11,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -84,23 +85,67 @@ QString ZeroPadded(int iValue, int iDigits)
     return QString::number(iValue).rightJustified(iDigits, QLatin1Char('0'));
 }
 
-QString DatePartToISO(const TDateTimeParts& iParts)
+// Appends iValue with iDigits digits. Library lists format and read
+// thousands of times a second, so the common case is written by hand; a
+// value that does not fit (a year past 9999) is written as it always was.
+void AppendPadded(QString& ioText, int iValue, int iDigits)
 {
-    return ZeroPadded(iParts.Year, 4) + QLatin1Char('-') + ZeroPadded(iParts.Month, 2) + QLatin1Char('-')
-        + ZeroPadded(iParts.Day, 2);
+    int limit = 1;
+    for (int i = 0; i < iDigits; ++i)
+        limit *= 10;
+    if (iValue < 0 || iValue >= limit) {
+        ioText += ZeroPadded(iValue, iDigits);
+        return;
+    }
+    char16_t digits[4];
+    for (int i = iDigits - 1; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + iValue % 10);
+        iValue /= 10;
+    }
+    ioText.append(reinterpret_cast<const QChar*>(digits), iDigits);
 }
 
-QString TimePartToISO(const TDateTimeParts& iParts)
+void AppendDatePart(QString& ioText, const TDateTimeParts& iParts)
 {
-    return ZeroPadded(iParts.Hour, 2) + QLatin1Char(':') + ZeroPadded(iParts.Minute, 2) + QLatin1Char(':')
-        + ZeroPadded(iParts.Second, 2);
+    AppendPadded(ioText, iParts.Year, 4);
+    ioText += QLatin1Char('-');
+    AppendPadded(ioText, iParts.Month, 2);
+    ioText += QLatin1Char('-');
+    AppendPadded(ioText, iParts.Day, 2);
 }
 
-// The groups hold exactly as many ASCII digits as the patterns ask, so they
-// always convert.
-int Group(const QRegularExpressionMatch& iMatch, int iIndex)
+void AppendTimePart(QString& ioText, const TDateTimeParts& iParts)
 {
-    return iMatch.captured(iIndex).toInt();
+    AppendPadded(ioText, iParts.Hour, 2);
+    ioText += QLatin1Char(':');
+    AppendPadded(ioText, iParts.Minute, 2);
+    ioText += QLatin1Char(':');
+    AppendPadded(ioText, iParts.Second, 2);
+}
+
+} // namespace
+
+int FixedDigitsAt(QStringView iText, qsizetype iPosition, int iCount)
+{
+    int value = 0;
+    for (int i = 0; i < iCount; ++i) {
+        const char16_t c = iText[iPosition + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+namespace {
+
+// Whether iText holds iSeparator at each of iPositions.
+bool SeparatorsAt(QStringView iText, std::initializer_list<std::pair<qsizetype, char16_t>> iSeparators)
+{
+    for (const auto& [position, separator] : iSeparators)
+        if (iText[position].unicode() != separator)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -231,23 +276,34 @@ QString DateTimeToISO(TDateTime iValue, bool iEmptyIfZero, bool iWithMillisecond
     if (iEmptyIfZero && iValue.Value() == 0.0)
         return {};
     const TDateTimeParts parts = iValue.Decode();
-    QString result = DatePartToISO(parts) + QLatin1Char('T') + TimePartToISO(parts);
-    if (iWithMilliseconds)
-        result += QLatin1Char('.') + ZeroPadded(parts.Millisecond, 3);
+    QString result;
+    result.reserve(23);
+    AppendDatePart(result, parts);
+    result += QLatin1Char('T');
+    AppendTimePart(result, parts);
+    if (iWithMilliseconds) {
+        result += QLatin1Char('.');
+        AppendPadded(result, parts.Millisecond, 3);
+    }
     return result;
 }
 
+// yyyy-mm-ddThh:nn:ss with an optional .zzz, ASCII digits only.
 bool TryISOToDateTime(const QString& iText, TDateTime& oValue)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(\\.([0-9]{3}))?")));
-    const QRegularExpressionMatch match = pattern.match(iText);
-    if (!match.hasMatch())
+    const QStringView text(iText);
+    if (text.size() != 19 && text.size() != 23)
         return false;
-    const int msecs = match.hasCaptured(8) ? Group(match, 8) : 0;
-    return TDateTime::TryEncode({Group(match, 1), Group(match, 2), Group(match, 3), Group(match, 4),
-                                 Group(match, 5), Group(match, 6), msecs},
-                                oValue);
+    if (!SeparatorsAt(text, {{4, u'-'}, {7, u'-'}, {10, u'T'}, {13, u':'}, {16, u':'}})
+        || (text.size() == 23 && text[19] != u'.'))
+        return false;
+    const int fields[] = {FixedDigitsAt(text, 0, 4),  FixedDigitsAt(text, 5, 2),  FixedDigitsAt(text, 8, 2),
+                          FixedDigitsAt(text, 11, 2), FixedDigitsAt(text, 14, 2), FixedDigitsAt(text, 17, 2),
+                          text.size() == 23 ? FixedDigitsAt(text, 20, 3) : 0};
+    for (const int field : fields)
+        if (field < 0)
+            return false;
+    return TDateTime::TryEncode({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]}, oValue);
 }
 
 TDateTime ISOToDateTimeDef(const QString& iText, TDateTime iDefault)
@@ -260,20 +316,22 @@ QString DateToISO(TDateTime iValue, bool iEmptyIfZero)
 {
     if (iEmptyIfZero && iValue.Value() == 0.0)
         return {};
-    return DatePartToISO(iValue.Decode());
+    QString result;
+    AppendDatePart(result, iValue.Decode());
+    return result;
 }
 
 bool TryISOToDate(const QString& iText, TDateTime& oValue)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
-    const QRegularExpressionMatch match = pattern.match(iText);
-    if (!match.hasMatch())
+    const QStringView text(iText);
+    if (text.size() != 10 || !SeparatorsAt(text, {{4, u'-'}, {7, u'-'}}))
         return false;
     TDateTimeParts parts;
-    parts.Year = Group(match, 1);
-    parts.Month = Group(match, 2);
-    parts.Day = Group(match, 3);
+    parts.Year = FixedDigitsAt(text, 0, 4);
+    parts.Month = FixedDigitsAt(text, 5, 2);
+    parts.Day = FixedDigitsAt(text, 8, 2);
+    if (parts.Year < 0 || parts.Month < 0 || parts.Day < 0)
+        return false;
     return TDateTime::TryEncode(parts, oValue);
 }
 
@@ -287,19 +345,19 @@ QString TimeToISO(TDateTime iValue, bool iEmptyIfZero)
 {
     if (iEmptyIfZero && iValue.Value() == 0.0)
         return {};
-    return TimePartToISO(iValue.Decode());
+    QString result;
+    AppendTimePart(result, iValue.Decode());
+    return result;
 }
 
 bool TryISOToTime(const QString& iText, TDateTime& oValue)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2}):([0-9]{2}):([0-9]{2})")));
-    const QRegularExpressionMatch match = pattern.match(iText);
-    if (!match.hasMatch())
+    const QStringView text(iText);
+    if (text.size() != 8 || !SeparatorsAt(text, {{2, u':'}, {5, u':'}}))
         return false;
-    const int hour = Group(match, 1);
-    const int minute = Group(match, 2);
-    const int second = Group(match, 3);
+    const int hour = FixedDigitsAt(text, 0, 2);
+    const int minute = FixedDigitsAt(text, 3, 2);
+    const int second = FixedDigitsAt(text, 6, 2);
     if (!QTime::isValid(hour, minute, second))
         return false;
     oValue = Combine(0, QTime(hour, minute, second).msecsSinceStartOfDay());

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QTime>
 
 #include <compare>
@@ -97,6 +98,9 @@ constexpr double DateTimeToSeconds(TDateTime iValue) noexcept { return iValue.Va
 // "yyyy-mm-ddThh:nn:ss", with iWithMilliseconds followed by ".zzz".
 QString DateTimeToISO(TDateTime iValue, bool iEmptyIfZero = false, bool iWithMilliseconds = false);
 // "yyyy-mm-ddThh:nn:ss" with an optional ".zzz" of exactly three digits.
+// The value of iCount ASCII digits of iText from iPosition (all inside
+// iText), or -1 when one is no digit: the fixed fields of stored dates.
+int FixedDigitsAt(QStringView iText, qsizetype iPosition, int iCount);
 bool TryISOToDateTime(const QString& iText, TDateTime& oValue);
 TDateTime ISOToDateTimeDef(const QString& iText, TDateTime iDefault);
 
