@@ -105,22 +105,24 @@ void AppendPadded(QString& ioText, int iValue, int iDigits)
     ioText.append(reinterpret_cast<const QChar*>(digits), iDigits);
 }
 
+// "first-second-third" or "first:second:third"; the last two have two digits.
+void AppendThreeFields(QString& ioText, int iFirst, int iFirstDigits, int iSecond, int iThird, char iSeparator)
+{
+    AppendPadded(ioText, iFirst, iFirstDigits);
+    ioText += QLatin1Char(iSeparator);
+    AppendPadded(ioText, iSecond, 2);
+    ioText += QLatin1Char(iSeparator);
+    AppendPadded(ioText, iThird, 2);
+}
+
 void AppendDatePart(QString& ioText, const TDateTimeParts& iParts)
 {
-    AppendPadded(ioText, iParts.Year, 4);
-    ioText += QLatin1Char('-');
-    AppendPadded(ioText, iParts.Month, 2);
-    ioText += QLatin1Char('-');
-    AppendPadded(ioText, iParts.Day, 2);
+    AppendThreeFields(ioText, iParts.Year, 4, iParts.Month, iParts.Day, '-');
 }
 
 void AppendTimePart(QString& ioText, const TDateTimeParts& iParts)
 {
-    AppendPadded(ioText, iParts.Hour, 2);
-    ioText += QLatin1Char(':');
-    AppendPadded(ioText, iParts.Minute, 2);
-    ioText += QLatin1Char(':');
-    AppendPadded(ioText, iParts.Second, 2);
+    AppendThreeFields(ioText, iParts.Hour, 2, iParts.Minute, iParts.Second, ':');
 }
 
 } // namespace
