@@ -138,38 +138,10 @@ QString TimestampText(TDateTime iValue, TSQLEngine iEngine)
     return DateText(iValue) + (iEngine == seMSSQL ? u'T' : u' ') + TimeText(iValue);
 }
 
-// The form the engines send, "yyyy-mm-dd hh:nn:ss" (or with "T") and an
-// optional fraction, read without the pattern: a list of a thousand items
-// reads several thousand of them.
-bool ParseCommonDateTimeText(QStringView iText, TDateTimeParts& oParts)
-{
-    const auto digits = [&](qsizetype iPosition, int iCount) { return FixedDigitsAt(iText, iPosition, iCount); };
-    if (iText.size() < 19 || iText.size() == 20 || iText.size() > 29 || iText[4] != u'-' || iText[7] != u'-'
-        || (iText[10] != u' ' && iText[10] != u'T') || iText[13] != u':' || iText[16] != u':')
-        return false;
-    const int fields[] = {digits(0, 4), digits(5, 2), digits(8, 2), digits(11, 2), digits(14, 2), digits(17, 2)};
-    for (const int field : fields)
-        if (field < 0)
-            return false;
-    int millisecond = 0;
-    if (iText.size() > 19) {
-        if (iText[19] != u'.' && iText[19] != u',')
-            return false;
-        // One to nine digits; the first three are the milliseconds.
-        const int count = int(iText.size() - 20);
-        if (digits(20, count) < 0)
-            return false;
-        for (int i = 0; i < 3; ++i)
-            millisecond = millisecond * 10 + (i < count ? iText[20 + i].unicode() - u'0' : 0);
-    }
-    oParts = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], millisecond};
-    return true;
-}
-
 // "yyyy-mm-dd", "hh:nn:ss[.zzz]" or both with a blank or "T" between.
 bool ParseDateTimeText(const QString& iText, TDateTime& oValue)
 {
-    if (TDateTimeParts parts; ParseCommonDateTimeText(iText, parts))
+    if (TDateTimeParts parts; TryReadSQLDateTimeText(iText, parts))
         return TDateTime::TryEncode(parts, oValue);
     static const QRegularExpression cForm(QStringLiteral(
         R"(^\s*(?:(\d{4})-(\d{1,2})-(\d{1,2}))?(?:[ T]?(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*$)"));

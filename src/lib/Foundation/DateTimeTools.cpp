@@ -290,6 +290,31 @@ QString DateTimeToISO(TDateTime iValue, bool iEmptyIfZero, bool iWithMillisecond
     return result;
 }
 
+bool TryReadSQLDateTimeText(QStringView iText, TDateTimeParts& oParts)
+{
+    const auto digits = [&](qsizetype iPosition, int iCount) { return FixedDigitsAt(iText, iPosition, iCount); };
+    if (iText.size() < 19 || iText.size() == 20 || iText.size() > 29 || iText[4] != u'-' || iText[7] != u'-'
+        || (iText[10] != u' ' && iText[10] != u'T') || iText[13] != u':' || iText[16] != u':')
+        return false;
+    const int fields[] = {digits(0, 4), digits(5, 2), digits(8, 2), digits(11, 2), digits(14, 2), digits(17, 2)};
+    for (const int field : fields)
+        if (field < 0)
+            return false;
+    int millisecond = 0;
+    if (iText.size() > 19) {
+        if (iText[19] != u'.' && iText[19] != u',')
+            return false;
+        // One to nine digits; the first three are the milliseconds.
+        const int count = int(iText.size() - 20);
+        if (digits(20, count) < 0)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            millisecond = millisecond * 10 + (i < count ? iText[20 + i].unicode() - u'0' : 0);
+    }
+    oParts = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], millisecond};
+    return true;
+}
+
 // yyyy-mm-ddThh:nn:ss with an optional .zzz, ASCII digits only.
 bool TryISOToDateTime(const QString& iText, TDateTime& oValue)
 {

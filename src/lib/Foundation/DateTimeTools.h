@@ -101,6 +101,11 @@ QString DateTimeToISO(TDateTime iValue, bool iEmptyIfZero = false, bool iWithMil
 // The value of iCount ASCII digits of iText from iPosition (all inside
 // iText), or -1 when one is no digit: the fixed fields of stored dates.
 int FixedDigitsAt(QStringView iText, qsizetype iPosition, int iCount);
+// The form the database engines send, "yyyy-mm-dd hh:nn:ss" (or with
+// "T") with an optional fraction of one to nine digits, read without a
+// pattern: a list of a thousand items reads several thousand of them.
+// False for any other form (the caller may know more forms).
+bool TryReadSQLDateTimeText(QStringView iText, TDateTimeParts& oParts);
 bool TryISOToDateTime(const QString& iText, TDateTime& oValue);
 TDateTime ISOToDateTimeDef(const QString& iText, TDateTime iDefault);
 
