@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
-# build, once more under AddressSanitizer, LeakSanitizer and UBSan; with
-# KESTROVA_TSAN=1 also the audio, playout, cartwall and remote tests under
-# ThreadSanitizer.
+# build, once more under AddressSanitizer, LeakSanitizer and UBSan
+# (KESTROVA_SKIP_SANITIZE=1 leaves it out), and the audio, playout, cartwall
+# and remote tests under ThreadSanitizer (KESTROVA_TSAN=0 leaves them out).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVA_BUILD_DIR:-$top/build}
@@ -30,10 +30,12 @@ if [[ "${KESTROVA_SKIP_SANITIZE:-}" != 1 ]]; then
         ctest --test-dir "$sanitize_build" --output-on-failure --parallel "$(nproc)" --timeout 300
 fi
 
-if [[ "${KESTROVA_TSAN:-}" == 1 ]]; then
+if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     if [[ "${CI:-}" == true && "$sanitize_build" != "$tsan_build" ]]; then
         rm -rf "$build" "$sanitize_build"
     fi
+    export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
     tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,8 +55,11 @@ if [[ "${KESTROVA_TSAN:-}" == 1 ]]; then
         pids+=($!)
     done
     failed=0
-    for pid in "${pids[@]}"; do
-        wait "$pid" || failed=1
+    for index in "${!pids[@]}"; do
+        if ! wait "${pids[$index]}"; then
+            echo "ThreadSanitizer run: ${tsan_targets[$index]} failed" >&2
+            failed=1
+        fi
     done
     exit "$failed"
 fi

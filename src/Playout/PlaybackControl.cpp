@@ -148,6 +148,7 @@ void TPlaybackControl::BeforeDestroy()
         fStartNextPlan = TStartNextPlan();
         fFixedTimePlan = TFixedTimePlan();
         fStartNextFaded.clear();
+        fStartWhenBuiltPlayer = -1;
     }
     // Outside the lock: each thread may be waiting for it.
     fPrebufferThread.reset();

@@ -263,6 +263,11 @@ private:
     // Logs "not ready at start-next" once for the item that was to start
     // without a prebuffered control.
     void ReportNotReady(IPlaylistItem* iItem);
+    // The rules would start iItem now, but player iPlayer is still
+    // building it: its start goes on the output's next block as soon as the
+    // build ends (TPlayerControl::DoStartWhenBuilt), not when the rules
+    // next hear of it.
+    void StartWhenBuilt(int iPlayer, IPlaylistItem* iItem);
     int FindStartCandidate() const;
     void ReportPlaylistEmpty();
     void DoAutomationJump(IPlaylistItem* iItem, bool iSoft);
@@ -408,6 +413,10 @@ private:
     bool fRulesSawLoading = false;
     // This run of the rules decided the next start.
     bool fRulesDecidedStart = false;
+    // The player whose item starts when its build ends, -1 for none, and
+    // whether this run of the rules still wants that.
+    int fStartWhenBuiltPlayer = -1;
+    bool fRulesWantStartWhenBuilt = false;
     // A rule run is on its way to the control's thread.
     std::atomic<bool> fRulesRequested{false};
     std::atomic<quint64> fRuleRuns{0};

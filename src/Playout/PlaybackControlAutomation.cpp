@@ -121,6 +121,7 @@ void TPlaybackControl::RunRules()
     const TDateTime baseTime = GetCalculationBaseTime();
     fRulesSawLoading = false;
     fRulesDecidedStart = false;
+    fRulesWantStartWhenBuilt = false;
     try {
         // Every step settles, so this ends; the bound, taken before the
         // passes add anything, only keeps a fault in a step from holding
@@ -201,6 +202,12 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     if (startDecided && !loading) {
         fForceNext = false;
         fIgnoreOverflowOnce = false;
+    }
+    // A start on a build's end that no pass asked for any more is taken back.
+    if (!fRulesWantStartWhenBuilt && fStartWhenBuiltPlayer >= 0) {
+        if (size_t(fStartWhenBuiltPlayer) < fPlayer.size())
+            fPlayer[size_t(fStartWhenBuiltPlayer)]->DoStartWhenBuilt(false);
+        fStartWhenBuiltPlayer = -1;
     }
     PlanFixedTime();
     PlanStartNext();
@@ -336,8 +343,10 @@ bool TPlaybackControl::StartNext()
         if (loading != fPlayer.end()) {
             // Its build runs off the lock; its end runs the rules again.
             fRulesSawLoading = true;
-            if (const TRef<IPlaylistItem> item = (*loading)->GetItem())
+            if (const TRef<IPlaylistItem> item = (*loading)->GetItem()) {
                 ReportNotReady(item.Get());
+                StartWhenBuilt(int(loading - fPlayer.begin()), item.Get());
+            }
             return false;
         }
         bool look = true;
@@ -560,6 +569,24 @@ void TPlaybackControl::ReportNotReady(IPlaylistItem* iItem)
     fNotReadyItem = TRef<IPlaylistItem>(iItem);
     Instance()->GetSystemLog()->Log(lcWarning,
                                     QStringLiteral("\"%1\" not ready at start-next").arg(iItem->GetTitle()));
+}
+
+void TPlaybackControl::StartWhenBuilt(int iPlayer, IPlaylistItem* iItem)
+{
+    // Only the item these rules start once it is loaded: the first one
+    // still to play, with nothing that passes it over or makes it wait.
+    int first = -1;
+    for (int index = 0; index < ItemCount() && first < 0; ++index)
+        if (MetadataAt(index)->GetState() == pisNormal)
+            first = index;
+    if (first < 0 || DoGetPlaylistItem(first) != iItem || !StartsAsPlanned(first, Instance()->FakeNow()))
+        return;
+    if (fStartWhenBuiltPlayer >= 0 && fStartWhenBuiltPlayer != iPlayer
+        && size_t(fStartWhenBuiltPlayer) < fPlayer.size())
+        fPlayer[size_t(fStartWhenBuiltPlayer)]->DoStartWhenBuilt(false);
+    fPlayer[size_t(iPlayer)]->DoStartWhenBuilt(true);
+    fStartWhenBuiltPlayer = iPlayer;
+    fRulesWantStartWhenBuilt = true;
 }
 
 void TPlaybackControl::FadeOutOthers(IPlaylistItem* iItem)

@@ -15,6 +15,7 @@
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
+#include "Playlist/Sources/ScheduledAudioSourceIntf.h"
 #include "Playout/BaseSourceControl.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
@@ -24,6 +25,26 @@
 
 #include <algorithm>
 #include <atomic>
+
+namespace {
+
+// Queues iControl's start on the next block of the output its source is in
+// (the first one no render has taken yet); false when it cannot be planned.
+bool StartOnNextOutputBlock(ISourceControl* iControl)
+{
+    const TRef<IScheduledAudioSource> source = Query<IScheduledAudioSource>(iControl->GetSource().Get());
+    TOutputFrame frame;
+    return source && source->GetNextOutputFrame(frame) && source->PlanStart(frame);
+}
+
+// Takes such a start back (silenced again if it has happened).
+void TakeBackPlannedStart(ISourceControl* iControl)
+{
+    if (const TRef<IScheduledAudioSource> source = Query<IScheduledAudioSource>(iControl->GetSource().Get()))
+        source->CancelPlannedStart();
+}
+
+} // namespace
 
 // What an asynchronous open hands from its thread to the player's queue.
 // The thread never touches the player; the player takes the result only
@@ -56,6 +77,10 @@ public:
             fError = error;
             fItem = nullptr;
             fSink = nullptr;
+            // Queued here, before the player (under its owner's lock,
+            // which others may hold a while) hears of the build.
+            if (fStartWhenBuilt && fSourceControl)
+                fStartPlanned = StartOnNextOutputBlock(fSourceControl.Get());
         }
         fInstance->GetMessageDispatcher()->PostMessage(fCallbackHandle, 0, MSG_PLAYERCONTROL_BUILDREADY, {},
                                                        TRef<IInterface>(this));
@@ -64,14 +89,34 @@ public:
 
     bool Done() const { return fDone; }
 
+    // With iValue, what the build makes starts on the next block of its
+    // output as soon as it is made (at once when it is made already);
+    // without, such a start is taken back. Until the result is taken out.
+    void StartWhenBuilt(bool iValue)
+    {
+        const std::lock_guard lock(fLock);
+        fStartWhenBuilt = iValue;
+        if (!fSourceControl)
+            return;
+        if (iValue && !fStartPlanned) {
+            fStartPlanned = StartOnNextOutputBlock(fSourceControl.Get());
+        } else if (!iValue && fStartPlanned) {
+            TakeBackPlannedStart(fSourceControl.Get());
+            fStartPlanned = false;
+        }
+    }
+
     // Takes the result out: the job keeps no reference afterwards.
-    void TakeResult(TRef<ISourceControl>& oSourceControl, bool& oSuccess, QString& oError)
+    // oStartPlanned: its start was queued (StartWhenBuilt).
+    void TakeResult(TRef<ISourceControl>& oSourceControl, bool& oSuccess, QString& oError, bool& oStartPlanned)
     {
         const std::lock_guard lock(fLock);
         oSourceControl = std::move(fSourceControl);
         fSourceControl = nullptr;
         oSuccess = fSuccess;
         oError = fError;
+        oStartPlanned = fStartPlanned;
+        fStartPlanned = false;
     }
 
 private:
@@ -85,6 +130,8 @@ private:
     TRef<ISourceControl> fSourceControl;
     bool fSuccess = false;
     QString fError;
+    bool fStartWhenBuilt = false;
+    bool fStartPlanned = false;
     std::atomic<bool> fDone{false};
 };
 
@@ -575,6 +622,7 @@ void TPlayerControl::DoOpen(IPlaylistItem* iItem, IPlaylistItemMetadata* iMetada
 void TPlayerControl::DoOpenAsync()
 {
     RunInUpdate([&] {
+        DoStartWhenBuilt(false);
         SetState(psLoading);
         fBuildJob = MakeRef<TPlayerBuildJob>(Instance(), fItem, TRef<IAudioSink>(OnAirSinkFor(fItem.Get())),
                                              GetMessageHandle());
@@ -597,7 +645,8 @@ void TPlayerControl::BuildReady(const TMessageRec& iMessage)
     TRef<ISourceControl> control;
     bool success = false;
     QString error;
-    fBuildJob->TakeResult(control, success, error);
+    bool startPlanned = false;
+    fBuildJob->TakeResult(control, success, error, startPlanned);
     fBuildJob = nullptr;
     if (!success) {
         FailOpen(error);
@@ -605,7 +654,10 @@ void TPlayerControl::BuildReady(const TMessageRec& iMessage)
     }
     try {
         DoInheritSourceControl(control.Get());
+        fBuiltStartPlanned = startPlanned;
     } catch (const Exception& e) {
+        if (startPlanned)
+            TakeBackPlannedStart(control.Get());
         FailOpen(e.Message());
     }
 }
@@ -641,6 +693,7 @@ void TPlayerControl::ReleaseSourceControls()
 void TPlayerControl::DoClose()
 {
     RunInUpdate([&] {
+        DoStartWhenBuilt(false);
         fBuildJob = nullptr;
         if (fPFL)
             DoSetPFL(false);
@@ -661,12 +714,29 @@ bool TPlayerControl::DoStart()
         if ((fPFL && !fOptions.Contains(poIndependentPFL)) || !InStates(fState, {psLoaded, psPaused})
             || !fOnAirSourceControl)
             return;
+        // A start queued when the build ended is confirmed here.
+        fBuiltStartPlanned = false;
         fOnAirSourceControl->Play();
         SetState(psPlaying);
         Send(MSG_PLAYERCONTROL_START, {ItemVariant(fItem.Get())});
         started = true;
     });
     return started;
+}
+
+void TPlayerControl::DoStartWhenBuilt(bool iValue)
+{
+    RunInUpdate([&] {
+        if (fBuildJob) {
+            fBuildJob->StartWhenBuilt(iValue);
+            return;
+        }
+        // Built already: a queued start not confirmed by DoStart is taken back.
+        if (!iValue && fBuiltStartPlanned && fOnAirSourceControl)
+            TakeBackPlannedStart(fOnAirSourceControl.Get());
+        if (!iValue)
+            fBuiltStartPlanned = false;
+    });
 }
 
 void TPlayerControl::DoStop()

@@ -132,6 +132,12 @@ public:
     void DoInheritSourceControl(ISourceControl* iSourceControl);
     void DoClose();
     bool DoStart();
+    // While the item is being built (psLoading): with iValue, its start is
+    // queued on the next block of its output as soon as the build thread
+    // has made it, before the player hears of the build; DoStart then
+    // confirms it. Without, such a start is taken back (silenced if it has
+    // happened) unless DoStart came first.
+    void DoStartWhenBuilt(bool iValue);
     void DoStop();
     bool DoPause();
     void DoReset();
@@ -228,6 +234,8 @@ private:
     bool fDeleting = false;
     // The build the player waits for; a result of another is dropped.
     TRef<TPlayerBuildJob> fBuildJob;
+    // The loaded source's start was queued when its build ended (DoStartWhenBuilt).
+    bool fBuiltStartPlanned = false;
     std::vector<std::pair<TRef<TPlayerBuildJob>, std::thread>> fBuildThreads;
     TPlayerSnapshotCell fSnapshot;
     const IPlaylistItem* fSnapshotItem = nullptr;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +55,18 @@ public:
     }
     double GetFadeEnd() const override { return fFadeEnd > 0 ? fFadeEnd.load() : TPrerollTestItem::GetFadeEnd(); }
     void SetFadeEnd(double iValue) { fFadeEnd = iValue; }
+    // The last thing a source control's set-up asks of its item: on a
+    // player's build thread, the open's end.
+    TRef<IEnvelope> GetVolumeEnvelope() override
+    {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        if (fOnBuilt && QString::fromUtf8(name) == QStringLiteral("PlayerControl B"))
+            fOnBuilt();
+        return TPrerollTestItem::GetVolumeEnvelope();
+    }
+    // Set before the item is opened.
+    void SetOnBuilt(std::function<void()> iValue) { fOnBuilt = std::move(iValue); }
 
 protected:
     ~TLevelItem() override = default;
@@ -62,6 +75,7 @@ private:
     std::atomic<int> fOpenDelayMs{0};
     std::atomic<int> fOpens{0};
     std::atomic<double> fFadeEnd{0.0};
+    std::function<void()> fOnBuilt;
     mutable std::mutex fThreadsLock;
     QStringList fOpenThreads;
 };
@@ -146,6 +160,10 @@ protected:
                               cBlockMs);
         fTap = AlChannelSetTap(fMixerChannel, uint32_t(fRate) * 8 * 4);
         ASSERT_NE(fTap, 0u);
+        // Nothing pulls the mixer yet: what the tap records begins here.
+        const TAlValueResult<TAlFrame> start = AlChannelFrame(TAlChannelId(fMixerChannel));
+        ASSERT_TRUE(bool(start));
+        fTapStartFrame = start.Value;
         fRealTime = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance, TNoAudioPacing{{}, true});
         fRealTimeOutput = fRealTime->Open();
         ASSERT_TRUE(AlMixerAddChannel(fRealTimeOutput->GetHandle(), fMixerChannel, 0));
@@ -220,6 +238,8 @@ protected:
     TRef<TBassNoAudioSinkProvider> fRealTime;
     TRef<IAudioSink> fRealTimeOutput;
     TBassHandle fTap = 0;
+    // The mixer's frame of the tap's first sample.
+    qint64 fTapStartFrame = 0;
     std::thread fLockHolder;
     std::atomic<bool> fStopLockHolder{false};
 };
@@ -382,6 +402,132 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffThe
         if (entry.Message == QStringLiteral("\"level1\" not ready at start-next"))
             ++reports;
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemNotReadyAtItsStartNextPointStartsOnTheBlockAfterItsOpenEnds)
+{
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> first = LevelItem(0, 2.0);
+    first->SetCuePosition(ptStartNext, 0.3);
+    const TRef<TLevelItem> late = LevelItem(1, 1.0);
+    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
+    late->SetOpenDelay(700);
+    // When the open ends, a window (say) takes the playlist's lock for a
+    // long while: a start that waits to hear of the open on the lock's
+    // side comes that much later.
+    std::atomic<qint64> builtFrame{-1};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!hold && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!hold)
+            return;
+        const TReadScope<TPlaybackControl> read(control);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    struct TJoin
+    {
+        std::thread& Thread;
+        ~TJoin()
+        {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } joinHolder{holder};
+    late->SetOnBuilt([&] {
+        hold = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!holding && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const TAlValueResult<TAlFrame> frame = AlChannelFrame(TAlChannelId(fMixerChannel));
+        builtFrame = frame ? frame.Value : -1;
+    });
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        const qint64 onset = FindEdge(iLeft, 1, true);
+        return onset >= 0 && FindEdge(iLeft, 1, false, onset) >= 0;
+    });
+    holder.join();
+    ASSERT_TRUE(holding);
+    const qint64 firstOnset = FindEdge(left, 0, true);
+    const qint64 onset = FindEdge(left, 1, true);
+    ASSERT_GE(firstOnset, 0);
+    ASSERT_GE(onset, 0);
+    ASSERT_GE(builtFrame.load(), 0);
+    // The open ended well after the point, and the item came in on the
+    // next block the output rendered after it: not when the rules heard of
+    // the open, with the lock taken.
+    EXPECT_GT(onset - firstOnset, Frames(0.3) + Frames(0.2));
+    const qint64 afterOpen = fTapStartFrame + onset - builtFrame.load();
+    EXPECT_GE(afterOpen, 0);
+    EXPECT_LE(afterOpen, Frames(cBlockMs / 1000.0) + 1);
+    // The rules' start only confirmed it: it plays through, once, from its
+    // beginning.
+    const qint64 end = FindEdge(left, 1, false, onset);
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(end - onset, Frames(1.0));
+    EXPECT_EQ(late->Opens(), 1);
+    EXPECT_TRUE(WaitFor([&] { return State(control, 1) == pisPlayed; }));
+}
+
+TEST_F(PlaybackControlOnAirTimingTest, AnItemStillOpeningWhenTheAutomationStopsDoesNotStartWhenItsOpenEnds)
+{
+    TPlaybackControl& control = MakeControl();
+    SetPlayerOption(control, 0, poAutoLoad, false);
+    SetPlayerOption(control, 1, poAutoLoad, false);
+    const TRef<TLevelItem> first = LevelItem(0, 2.0);
+    first->SetCuePosition(ptStartNext, 0.3);
+    const TRef<TLevelItem> late = LevelItem(1, 1.0);
+    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
+    late->SetOpenDelay(900);
+    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
+    Add(control, items);
+    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    StartRealTimeOutput();
+    control.SetAutomation(true);
+    control.AutomationPlay();
+    const auto reported = [&] {
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            if (entry.Message == QStringLiteral("\"level1\" not ready at start-next"))
+                return true;
+        return false;
+    };
+    // The state of the player that opens the item.
+    const auto lateState = [&] {
+        for (int player = 0; player < control.GetPlayerCount(); ++player)
+            if (control.Player(player)->GetItem().Get() == static_cast<IPlaylistItem*>(late.Get()))
+                return control.Player(player)->GetState();
+        return psEmpty;
+    };
+    // Past the point, with the start waiting for the open: stopped.
+    ASSERT_TRUE(WaitFor(reported));
+    ASSERT_EQ(lateState(), psLoading);
+    control.AutomationStop();
+    bool loaded = false;
+    qint64 loadedAt = -1;
+    const std::vector<float> left = Record(10.0, [&](const std::vector<float>& iLeft) {
+        if (!loaded && lateState() == psLoaded) {
+            loaded = true;
+            loadedAt = qint64(iLeft.size());
+        }
+        return loaded && qint64(iLeft.size()) > loadedAt + Frames(0.5);
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_GE(FindEdge(left, 0, true), 0);
+    EXPECT_LT(FindEdge(left, 1, true), 0);
+    EXPECT_EQ(State(control, 1), pisNormal);
 }
 
 TEST_F(PlaybackControlOnAirTimingTest, AHardFixedTimeStartsOnTheFrameHeardAtItsTime)

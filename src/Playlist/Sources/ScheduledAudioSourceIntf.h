@@ -30,6 +30,10 @@ public:
     // output's last render, less the latency the output reports; false
     // while no output renders it.
     virtual bool GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const = 0;
+    // The first frame of the mixer this source is attached to that no
+    // render has taken yet: where the next block begins. False when it is
+    // in no mixer.
+    virtual bool GetNextOutputFrame(TOutputFrame& oFrame) const = 0;
     // The position (seconds of the source) that goes out on iFrame, as the
     // last render saw it; false while it has not played yet.
     virtual bool GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const = 0;

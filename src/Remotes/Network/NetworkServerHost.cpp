@@ -1,6 +1,6 @@
 #include "Remotes/Network/NetworkServerHost.h"
 
-#include "Foundation/ThreadSanitizer.h"
+#include "Foundation/BlockingCall.h"
 #include "SimpleTCPClient/TCPConnection.h"
 
 #include <QDeadlineTimer>
@@ -18,26 +18,6 @@
 #include <map>
 
 namespace {
-
-// Runs iAction on iContext's thread and waits for it (at once when already there).
-void RunBlocking(QObject* iContext, const std::function<void()>& iAction)
-{
-    if (QThread::currentThread() == iContext->thread()) {
-        iAction();
-        return;
-    }
-    // Qt's wait is invisible to the thread sanitizer: name both hand-offs.
-    ReleaseHandOff(&iAction);
-    QMetaObject::invokeMethod(
-        iContext,
-        [&iAction] {
-            AcquireHandOff(&iAction);
-            iAction();
-            ReleaseHandOff(&iAction);
-        },
-        Qt::BlockingQueuedConnection);
-    AcquireHandOff(&iAction);
-}
 
 QString PeerText(const QHostAddress& iAddress)
 {
@@ -59,7 +39,7 @@ template <class TWorker>
 std::exception_ptr ListenOnWorkerThread(TWorker* iWorker, const QList<QHostAddress>& iAddresses, quint16 iPort)
 {
     std::exception_ptr failure;
-    RunBlocking(iWorker, [&] {
+    RunAndWait(iWorker, [&] {
         try {
             iWorker->Listen(iAddresses, iPort);
         } catch (...) {
@@ -76,7 +56,7 @@ void StopWorkerThread(TWorker*& ioWorker, std::unique_ptr<QThread>& ioThread)
     if (!ioThread)
         return;
     TWorker* worker = ioWorker;
-    RunBlocking(worker, [worker] {
+    RunAndWait(worker, [worker] {
         worker->CloseAll();
         delete worker;
     });
@@ -93,7 +73,7 @@ TResult AskWorker(TWorker* iWorker, TResult iNone, TRead iRead)
     if (!iWorker)
         return iNone;
     TResult result = iNone;
-    RunBlocking(iWorker, [&] { result = iRead(iWorker); });
+    RunAndWait(iWorker, [&] { result = iRead(iWorker); });
     return result;
 }
 
@@ -383,7 +363,10 @@ void TTCPServerHost::Write(TTCPServerContext& ioContext, const QByteArray& iData
         ioContext.CloseRequested = true;
         return;
     }
-    ioContext.Socket->write(iData);
+    // Copied into the socket's buffer: a QByteArray handed over whole is
+    // kept shared there, and its last owner may then free it from inside
+    // the library after a reference drop the thread sanitizer cannot see.
+    ioContext.Socket->write(iData.constData(), iData.size());
 }
 
 void TTCPServerHost::ForEachConnection(std::function<void(TTCPServerContext& ioContext)> iAction)
@@ -395,15 +378,7 @@ void TTCPServerHost::ForEachConnection(std::function<void(TTCPServerContext& ioC
         worker->ForEach(iAction);
         return;
     }
-    // Qt's queue is invisible to the thread sanitizer: name the hand-off of
-    // what the action captured (the call is made, with its copy of the
-    // action, before the hand-off).
-    auto run = [worker, iAction] {
-        AcquireHandOff(worker);
-        worker->ForEach(iAction);
-    };
-    ReleaseHandOff(worker);
-    QMetaObject::invokeMethod(worker, std::move(run), Qt::QueuedConnection);
+    PostCall(worker, [worker, iAction = std::move(iAction)] { worker->ForEach(iAction); });
 }
 
 // ---- TUDPServerHost ----

@@ -1,7 +1,7 @@
 #include "Remotes/Serial/SerialPortThread.h"
 
 #include "Foundation/Exceptions.h"
-#include "Foundation/ThreadSanitizer.h"
+#include "Foundation/BlockingCall.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -103,7 +103,8 @@ public:
             fOverflowReported = true;
             return;
         }
-        fPort->write(iData);
+        // Copied into the port's buffer (see TTCPServerHost::Write).
+        fPort->write(iData.constData(), iData.size());
     }
 
     void SetDTR(bool iValue)
@@ -139,40 +140,6 @@ private:
     std::atomic<bool> fOpen{false};
 };
 
-namespace {
-
-// Runs iAction on iContext's thread and waits for it; what it raised is
-// raised here.
-void RunOnThread(QObject* iContext, const std::function<void()>& iAction)
-{
-    std::exception_ptr failure;
-    const auto run = [&] {
-        try {
-            iAction();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    if (QThread::currentThread() == iContext->thread()) {
-        run();
-    } else {
-        // Qt's wait is invisible to the thread sanitizer: name both hand-offs.
-        ReleaseHandOff(&failure);
-        QMetaObject::invokeMethod(
-            iContext,
-            [&] {
-                AcquireHandOff(&failure);
-                run();
-                ReleaseHandOff(&failure);
-            },
-            Qt::BlockingQueuedConnection);
-        AcquireHandOff(&failure);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-} // namespace
 
 TSerialPortThread::TSerialPortThread(const QString& iThreadName, TDataEvent iOnData, TErrorEvent iOnError)
     : fThread(std::make_unique<QThread>())
@@ -186,7 +153,7 @@ TSerialPortThread::TSerialPortThread(const QString& iThreadName, TDataEvent iOnD
 TSerialPortThread::~TSerialPortThread()
 {
     TWorker* worker = fWorker;
-    RunOnThread(worker, [worker] { delete worker; });
+    RunAndWait(worker, [worker] { delete worker; });
     fWorker = nullptr;
     fThread->quit();
     fThread->wait();
@@ -195,19 +162,19 @@ TSerialPortThread::~TSerialPortThread()
 void TSerialPortThread::Open(const TSerialPortSettings& iSettings)
 {
     TWorker* worker = fWorker;
-    RunOnThread(worker, [worker, &iSettings] { worker->Open(iSettings); });
+    RunAndWait(worker, [worker, &iSettings] { worker->Open(iSettings); });
 }
 
 void TSerialPortThread::Configure(const TSerialPortSettings& iSettings)
 {
     TWorker* worker = fWorker;
-    RunOnThread(worker, [worker, &iSettings] { worker->Configure(iSettings); });
+    RunAndWait(worker, [worker, &iSettings] { worker->Configure(iSettings); });
 }
 
 void TSerialPortThread::Close()
 {
     TWorker* worker = fWorker;
-    RunOnThread(worker, [worker] { worker->Close(); });
+    RunAndWait(worker, [worker] { worker->Close(); });
 }
 
 bool TSerialPortThread::IsOpen() const
@@ -218,18 +185,11 @@ bool TSerialPortThread::IsOpen() const
 void TSerialPortThread::Write(const QByteArray& iData)
 {
     TWorker* worker = fWorker;
-    // Qt's queue is invisible to the thread sanitizer: name the hand-off of
-    // the data, after the call holds its copy.
-    auto write = [worker, iData] {
-        AcquireHandOff(worker);
-        worker->Write(iData);
-    };
-    ReleaseHandOff(worker);
-    QMetaObject::invokeMethod(worker, std::move(write), Qt::QueuedConnection);
+    PostCall(worker, [worker, iData] { worker->Write(iData); });
 }
 
 void TSerialPortThread::SetDTR(bool iValue)
 {
     TWorker* worker = fWorker;
-    QMetaObject::invokeMethod(worker, [worker, iValue] { worker->SetDTR(iValue); }, Qt::QueuedConnection);
+    PostCall(worker, [worker, iValue] { worker->SetDTR(iValue); });
 }

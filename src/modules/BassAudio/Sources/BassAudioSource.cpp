@@ -373,6 +373,21 @@ bool TBaseBassAudioSource::GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& 
     return true;
 }
 
+bool TBaseBassAudioSource::GetNextOutputFrame(TOutputFrame& oFrame) const
+{
+    const TBassHandle mixer = AlMixerGetMixer(fChannel);
+    if (mixer == 0)
+        return false;
+    const TAlValueResult<TAlFrame> position = AlChannelFrame(TAlChannelId(mixer));
+    TAlChannelInfo info;
+    if (!position || !AlChannelGetInfo(mixer, info) || info.Rate == 0)
+        return false;
+    oFrame.Mixer = mixer;
+    oFrame.Rate = info.Rate;
+    oFrame.Frame = position.Value;
+    return true;
+}
+
 bool TBaseBassAudioSource::GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const
 {
     const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(fChannel));

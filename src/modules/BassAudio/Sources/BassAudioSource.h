@@ -74,6 +74,7 @@ public:
     // both mixers have rendered.
     bool GetOutputFrameAt(double iPosition, TOutputFrame& oFrame) const override;
     bool GetOutputFrameAtTime(qint64 iSteadyNs, TOutputFrame& oFrame) const override;
+    bool GetNextOutputFrame(TOutputFrame& oFrame) const override;
     bool GetPositionAtOutputFrame(const TOutputFrame& iFrame, double& oPosition) const override;
     bool PlanStart(const TOutputFrame& iFrame) override;
     bool CancelPlannedStart() override;
