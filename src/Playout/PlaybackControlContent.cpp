@@ -16,6 +16,7 @@
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
@@ -125,12 +126,49 @@ void TPlaybackControl::ContentLoadDefault()
 void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter)
 {
     // What the playlist's LoadFromFile does, without copying the result
-    // into a playlist of its own: it is only read here.
-    const TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
+    // into a playlist of its own: the control takes its items.
+    TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
     // No item lookup, as there: the file's items are taken as they are.
     importer->SetItemLookup(nullptr);
-    const TRef<IPlaylist> loaded = importer->LoadPlaylist(iFilename, nullptr);
-    ContentLoadFileData(iFilename, iImporter, loaded.Get());
+    TRef<IPlaylist> loaded;
+    {
+        // Nobody reads the times of the importer's list.
+        const TPlaylistTimesOnDemandScope onDemand;
+        loaded = importer->LoadPlaylist(iFilename, nullptr);
+    }
+    importer.Reset();
+    if (!loaded)
+        throw EMessage(QStringLiteral("No playlist to load"));
+    // The base content, and the list's own fields for the control: the
+    // stored form a copy through it would have been made from.
+    const TRef<IPersistentObject> stored = loaded->Save(0);
+    TSourceEntries source;
+    {
+        const TListReadLock lock(loaded.Get());
+        source = ReadEntries(loaded.Get(), true);
+    }
+    // Once the list is gone, an item nothing else holds is the control's to
+    // take as it is; one held elsewhere too (an item another part of the
+    // program keeps) is copied, so its holder keeps it unchanged.
+    loaded.Reset();
+    QList<TEntryCopy> entries;
+    entries.reserve(source.Items.size());
+    for (qsizetype index = 0; index < source.Items.size(); ++index) {
+        TRef<IInterface>& item = source.Items[index];
+        const auto* object = dynamic_cast<const TInstanceObject*>(item.Get());
+        TRef<IInterface> taken = object && object->RefCount() == 1
+                                     ? std::move(item)
+                                     : TRef<IInterface>(QueryForced<ISerializable>(item)->Clone());
+        entries.append({std::move(taken), std::move(source.Metadata[index])});
+    }
+    source = {};
+    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
+    RunInUpdate([&] {
+        LoadWithEntries(stored.Get(), entries);
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        SetStoredBase(stored, {});
+    });
 }
 
 void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)

@@ -8,7 +8,9 @@
 #include "Foundation/FileTools.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -17,7 +19,40 @@ namespace {
 
 using PlaybackControlHousekeepingTest = PlaybackControlTestBase;
 
+// Records the items of its class made on the thread named by sRecordOn
+// (the rules' copies on the control's thread are not recorded); with
+// sHoldFirst, the first one recorded is also held here, as another part of
+// the program may hold an item.
+class TRecordedFakeItem : public TFakePlaylistItem
+{
+    KV_CLASS(TRecordedFakeItem, TFakePlaylistItem)
+
+public:
+    explicit TRecordedFakeItem(IInstanceData* iInstance) : TFakePlaylistItem(iInstance)
+    {
+        if (std::this_thread::get_id() != sRecordOn.load())
+            return;
+        IPlaylistItem* self = this;
+        sMade.append(self);
+        if (sHoldFirst && !sHeld)
+            sHeld = TRef<IPlaylistItem>(self);
+    }
+
+    static inline std::atomic<std::thread::id> sRecordOn;
+    // Touched by the recording thread alone.
+    static inline QList<const IPlaylistItem*> sMade;
+    static inline bool sHoldFirst = false;
+    static inline TRef<IPlaylistItem> sHeld;
+
+protected:
+    ~TRecordedFakeItem() override = default;
+};
+
 } // namespace
+
+KV_DEFINE_CLASS(TRecordedFakeItem, [](TClassInfoBuilder<TRecordedFakeItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("RecordedFakeItem")));
+})
 
 TEST_F(PlaybackControlHousekeepingTest, HistoryBeyondTheMaximumIsRemovedIntoTheRecycleBin)
 {
@@ -249,6 +284,95 @@ TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAg
     Rules(control);
     EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"four", "five"}));
     EXPECT_EQ(Titles(control), QStringList({"four", "five"}));
+}
+
+// A file's items become the control's own as the file's importer made them
+// (no copy), unless something else holds one: that one is copied and its
+// holder's item stays as it was. The unique IDs are those of the file, a
+// repeated one replaced; the base content is what was loaded, in items of
+// its own.
+TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesOnlyOneHeldElsewhere)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TRecordedFakeItem>()),
+                            0);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    QStringList fileIDs;
+    {
+        const TRef<IPlaylist> written = fFactory->CreatePlaylist();
+        for (const char* title : {"a", "b", "c"}) {
+            const TRef<TRecordedFakeItem> item = MakeInstanceObject<TRecordedFakeItem>(&fInstance);
+            item->SetTitle(QString::fromLatin1(title));
+            written->Add(item.Get());
+        }
+        for (int index = 0; index < written->GetCount(); ++index)
+            fileIDs.append(written->GetMetadata(index)->GetUniqueID());
+        written->SaveToFile(file);
+    }
+    // The third item repeats the first one's ID.
+    QByteArray text = ReadFileBytes(file);
+    ASSERT_TRUE(text.contains(fileIDs[2].toUtf8()));
+    text.replace(fileIDs[2].toUtf8(), fileIDs[0].toUtf8());
+    WriteFileBytes(file, text);
+
+    const auto forget = qScopeGuard([] {
+        TRecordedFakeItem::sRecordOn = std::thread::id();
+        TRecordedFakeItem::sHeld.Reset();
+        TRecordedFakeItem::sMade.clear();
+    });
+    struct TRow
+    {
+        const char* Name;
+        bool HoldFirst;
+    };
+    for (const TRow& row : {TRow{"nothing else holds them", false}, TRow{"the first one held elsewhere", true}}) {
+        SCOPED_TRACE(row.Name);
+        TRecordedFakeItem::sMade.clear();
+        TRecordedFakeItem::sHeld.Reset();
+        TRecordedFakeItem::sHoldFirst = row.HoldFirst;
+        TPlaybackControl& control = MakeControl();
+        TRecordedFakeItem::sRecordOn = std::this_thread::get_id();
+        control.ContentLoadFile(file, nullptr);
+        TRecordedFakeItem::sRecordOn = std::thread::id();
+        Rules(control);
+        ASSERT_EQ(Titles(control), QStringList({"a", "b", "c"}));
+        // The importer made three; only a held one was copied.
+        ASSERT_EQ(TRecordedFakeItem::sMade.size(), row.HoldFirst ? 4 : 3);
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            const TRef<IPlaylistItem> item = control.GetItem(index);
+            const bool copied = row.HoldFirst && index == 0;
+            EXPECT_EQ(item.Get() == TRecordedFakeItem::sMade[index], !copied);
+            EXPECT_NE(QueryForced<IUpdateObject>(item)->GetOwner(), nullptr);
+        }
+        if (row.HoldFirst) {
+            EXPECT_NE(control.GetItem(0), TRecordedFakeItem::sHeld);
+            EXPECT_EQ(QueryForced<IUpdateObject>(TRecordedFakeItem::sHeld)->GetOwner(), nullptr);
+            EXPECT_EQ(TRecordedFakeItem::sHeld->GetTitle(), QStringLiteral("a"));
+        }
+
+        EXPECT_EQ(control.GetMetadata(0)->GetUniqueID(), fileIDs[0]);
+        EXPECT_EQ(control.GetMetadata(1)->GetUniqueID(), fileIDs[1]);
+        const QString fresh = control.GetMetadata(2)->GetUniqueID();
+        EXPECT_FALSE(fresh.isEmpty());
+        EXPECT_NE(fresh, fileIDs[0]);
+        EXPECT_NE(fresh, fileIDs[1]);
+
+        const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+        EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+        const TRef<IPlaylist> base = info->GetBaseContent();
+        ASSERT_EQ(Titles(*base), QStringList({"a", "b", "c"}));
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(base->GetMetadata(index)->GetUniqueID(), control.GetMetadata(index)->GetUniqueID());
+            EXPECT_NE(base->GetItem(index), control.GetItem(index));
+        }
+        // An edit of a taken item still counts.
+        control.GetItem(1)->SetTitle(QStringLiteral("edited"));
+        control.Invalidate();
+        Rules(control);
+        EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    }
 }
 
 // The rules hash the content only when something it is made of changed
