@@ -421,26 +421,53 @@ TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEdi
          {[&](TPlaybackControl& c) { c.Invalidate(); }, [&](TPlaybackControl& c) { item(c, 1)->SetArtist(QStringLiteral("x")); }},
          true},
     };
+    RegisterPlaylistStorageClasses(*fFactory);
     fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
                             0);
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.Name);
-        TPlaybackControl& control = MakeControl();
-        const TRef<IPlaylist> loaded = fFactory->CreatePlaylist();
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    const auto abc = [&] {
+        const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
         for (const char* title : {"a", "b", "c"})
-            loaded->Add(Plain(QString::fromLatin1(title)).Get());
-        control.ContentLoadFileData(fRootFolder.filePath(QStringLiteral("list.kvp")), nullptr, loaded.Get());
-        Rules(control);
-        const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
-        ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
-        for (const TStep& step : row.Steps) {
-            step(control);
-            // An item tells the control of its change by a message: the
-            // rules asked for after it run once it has arrived.
-            control.Invalidate();
+            playlist->Add(Plain(QString::fromLatin1(title)).Get());
+        return playlist;
+    };
+    abc()->SaveToFile(file);
+    // However the content came in, the base it is compared with is the
+    // content once the rules settled after the load; an edit made in the
+    // load's own update (its caller's) is part of it.
+    struct TLoad
+    {
+        const char* Name;
+        TStep Load;
+    };
+    const QList<TLoad> loads{
+        {"from memory", [&](TPlaybackControl& c) { c.ContentLoadFileData(file, nullptr, abc().Get()); }},
+        {"from a file", [&](TPlaybackControl& c) { c.ContentLoadFile(file, nullptr); }},
+        {"from a file in an update that also edits",
+         [&](TPlaybackControl& c) {
+             const TUpdateScope<TPlaybackControl> update(c);
+             c.ContentLoadFile(file, nullptr);
+             item(c, 1)->SetArtist(QStringLiteral("meanwhile"));
+         }},
+    };
+    for (const TLoad& load : loads) {
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(load.Name);
+            SCOPED_TRACE(row.Name);
+            TPlaybackControl& control = MakeControl();
+            load.Load(control);
             Rules(control);
+            const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+            ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+            for (const TStep& step : row.Steps) {
+                step(control);
+                // An item tells the control of its change by a message: the
+                // rules asked for after it run once it has arrived.
+                control.Invalidate();
+                Rules(control);
+            }
+            EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
         }
-        EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
     }
 }
 

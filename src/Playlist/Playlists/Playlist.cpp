@@ -1072,6 +1072,11 @@ void TPlaylist::LoadFields(const IPersistentObject* iObject)
     });
 }
 
+TRef<IPersistentObject> TPlaylist::SaveOwnFields(quint32 iFilter) const
+{
+    return RunInRead([&] { return TSerializableObject::SaveFields(iFilter); });
+}
+
 void TPlaylist::LoadWithEntries(const IPersistentStorage* iStored, const QList<TEntryCopy>& iEntries)
 {
     RunInUpdate([&] {

@@ -180,6 +180,9 @@ public:
     // Without locking: the caller holds the lock.
     IPlaylistItem* DoGetPlaylistItem(int iIndex) const;
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
+    // The list's own stored fields without its items (what a load of the
+    // stored form reads besides the items), under the read lock.
+    TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
     // Calculates now when an edit left the times stale (nothing inside the
     // calculation itself): every reader of calculated values calls it first.
     void MakeTimesCurrent() const;
