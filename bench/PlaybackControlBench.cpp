@@ -29,9 +29,10 @@
 //
 // The load benchmarks: a long playlist loaded into a playback control, as
 // the operator's "open" and a remote's "PLAYLIST 1 LOAD" do: 100,000 dummy
-// items from an M3U file (read, checked for unique IDs, stored, copied into
-// the control and kept as its base content), and the same items from a
-// playlist already in memory, each into a control that holds nothing yet.
+// items from an M3U file (read, taken into the control with their unique
+// IDs checked, the control's stored form kept as its base content), and
+// the same items from a playlist already in memory, each into a control
+// that holds nothing yet.
 // Goal: under 1 s per load. Counter settle_ms: from the load's return
 // until the control's rules have run on the new content (they hold the
 // control's lock); rule_runs: how many rule loops ran meanwhile (a few, not

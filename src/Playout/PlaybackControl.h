@@ -40,6 +40,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IActionList;
@@ -201,6 +202,8 @@ protected:
     // ---- the list's hooks ----
     // The playlist's own work, then the rule loop.
     void IncrementUpdateState() override;
+    // Counts the outermost updates (see fOutermostUpdates).
+    void DoBeginUpdate() override;
     // Every change runs the rules, whose quiet end calculates the times:
     // an edit only marks them stale (readers before that calculate).
     bool CalculatesTimesItself() const override;
@@ -331,6 +334,8 @@ private:
     // The same for content in its stored form, which the base content
     // reads when it is first asked for.
     void SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo);
+    // Drops what a load left for the first base hash (a new base follows).
+    void ForgetLoadedStoredForm();
     // The common end of both.
     void BaseChanged(const TPlaylistVersionInfo& iVersionInfo);
     TRef<IPlaylist> CopyOfContent();
@@ -469,6 +474,19 @@ private:
     // its own.
     std::shared_future<QString> fBaseContentHash;
     bool fBaseContentHashPending = true;
+    // A file load's stored form of the content, made in the load's update
+    // (the base content), is also what the first base hash is made of when
+    // the rules find the content's stamp as it was when that update ended.
+    // Taken only when the load's update was an outermost one and nothing
+    // but the times changed in it after the stored form was made.
+    TRef<IPersistentObject> fLoadedStoredForm;
+    std::optional<TContentStamp> fLoadedStamp;
+    // Set by the load; the end of its update takes the stamp.
+    bool fStampLoadedStoredForm = false;
+    quint64 fLoadedEntryChanges = 0;
+    // Outermost updates begun (any thread, under the lock), read before a
+    // load's update to tell whether the load began one.
+    std::atomic<quint64> fOutermostUpdates{0};
     // The content's stamp when it was last found unmodified.
     TContentStamp fCheckedContentStamp;
     quint64 fEntryChanges = 0;

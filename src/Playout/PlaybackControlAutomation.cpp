@@ -68,10 +68,27 @@ void TPlaybackControl::IncrementUpdateState()
     // rules, still to come, calculate too: no run of their own.
     const bool owedTimesOnly = fRulesOweTimes && Changes() == cdPLBacktiming;
     TPlaylist::IncrementUpdateState();
+    if (std::exchange(fStampLoadedStoredForm, false)) {
+        // The playlist's work changed only the times (no automix, nothing
+        // moved): the load's stored form is still the content's.
+        if (!IsAutoAutoMixActive() && fEntryChanges == fLoadedEntryChanges)
+            fLoadedStamp = ContentStamp();
+        else
+            fLoadedStoredForm.Reset();
+    }
     if (fDestroying || IsDeleting() || owedTimesOnly)
         return;
     fRulesOweTimes = true;
     RequestRules();
+}
+
+void TPlaybackControl::DoBeginUpdate()
+{
+    TPlaylist::DoBeginUpdate();
+    fOutermostUpdates.fetch_add(1, std::memory_order_relaxed);
+    // A load whose update ended without a change (never) takes no stamp later.
+    if (std::exchange(fStampLoadedStoredForm, false))
+        fLoadedStoredForm.Reset();
 }
 
 bool TPlaybackControl::CalculatesTimesItself() const

@@ -16,6 +16,7 @@
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
@@ -65,6 +66,7 @@ QString TPlaybackControl::GetCurrentPlaylistFilename() const
 void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& iVersionInfo)
 {
     const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    ForgetLoadedStoredForm();
     // What an earlier load handed over is no base any more.
     fContentInfoObject->SetStoredBaseContent(nullptr);
     const TRef<IPlaylist> base = fContentInfo->GetBaseContent();
@@ -75,9 +77,17 @@ void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& 
     BaseChanged(iVersionInfo);
 }
 
+void TPlaybackControl::ForgetLoadedStoredForm()
+{
+    fLoadedStoredForm.Reset();
+    fLoadedStamp.reset();
+    fStampLoadedStoredForm = false;
+}
+
 void TPlaybackControl::SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo)
 {
     const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    ForgetLoadedStoredForm();
     fContentInfoObject->SetStoredBaseContent(std::move(iStored));
     BaseChanged(iVersionInfo);
 }
@@ -125,12 +135,70 @@ void TPlaybackControl::ContentLoadDefault()
 void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImporter* iImporter)
 {
     // What the playlist's LoadFromFile does, without copying the result
-    // into a playlist of its own: it is only read here.
-    const TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
+    // into a playlist of its own: the control takes its items.
+    TRef<IPlaylistImporter> importer = CreatePlaylistImporterForFile(Instance(), iFilename);
     // No item lookup, as there: the file's items are taken as they are.
     importer->SetItemLookup(nullptr);
-    const TRef<IPlaylist> loaded = importer->LoadPlaylist(iFilename, nullptr);
-    ContentLoadFileData(iFilename, iImporter, loaded.Get());
+    TRef<IPlaylist> loaded;
+    {
+        // Nobody reads the times of the importer's list.
+        const TPlaylistTimesOnDemandScope onDemand;
+        loaded = importer->LoadPlaylist(iFilename, nullptr);
+    }
+    importer.Reset();
+    const auto* list = dynamic_cast<const TPlaylist*>(loaded.Get());
+    if (!list) {
+        ContentLoadFileData(iFilename, iImporter, loaded.Get());
+        return;
+    }
+    // The list's own fields, which the control takes, and its entries.
+    const TRef<IPersistentObject> fields = list->SaveOwnFields(0);
+    QList<TRef<IPlaylistItem>> items;
+    QList<TRef<IInterface>> metadata;
+    {
+        const TListReadLock lock(loaded.Get());
+        const int count = loaded->GetCount();
+        items.reserve(count);
+        metadata.reserve(count);
+        for (int index = 0; index < count; ++index) {
+            items.append(loaded->GetItem(index));
+            metadata.append(loaded->GetMetadata(index));
+        }
+    }
+    // Once the list is gone, an item nothing else holds is the control's to
+    // take as it is; one held elsewhere too (an item another part of the
+    // program keeps) is copied, so its holder keeps it unchanged.
+    loaded.Reset();
+    QList<TEntryCopy> entries;
+    entries.reserve(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        TRef<IPlaylistItem>& item = items[index];
+        const TInstanceObject* object = item->GetImplementor();
+        TRef<IInterface> taken = object && object->RefCount() == 1 ? TRef<IInterface>(std::move(item))
+                                                                   : TRef<IInterface>(item->Clone());
+        entries.append({std::move(taken), std::move(metadata[index])});
+    }
+    items = {};
+    metadata = {};
+    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
+    const quint64 updatesBefore = fOutermostUpdates.load(std::memory_order_relaxed);
+    RunInUpdate([&] {
+        LoadWithEntries(fields.Get(), entries);
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        // The base content: the content's stored form as loaded, before the
+        // rules ran.
+        const TRef<IPersistentObject> stored = Save(0);
+        SetStoredBase(stored, {});
+        // When this update is the outermost one, the content changes no
+        // more in it but for the times and what the playlist's own work at
+        // its end does (checked there).
+        if (fOutermostUpdates.load(std::memory_order_relaxed) == updatesBefore + 1) {
+            fLoadedStoredForm = stored;
+            fLoadedEntryChanges = fEntryChanges;
+            fStampLoadedStoredForm = true;
+        }
+    });
 }
 
 void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)
@@ -216,8 +284,12 @@ void TPlaybackControl::CheckContentModified()
         // Nobody changes the stored form once it is made: it is written
         // and hashed off the lock, and only waited for by a check that
         // finds the content changed. Without a thread to spare it is
-        // hashed by that check.
-        const TRef<IPersistentObject> stored = Save(0);
+        // hashed by that check. A load's own stored form serves while the
+        // content is as that load left it.
+        TRef<IPersistentObject> stored = std::exchange(fLoadedStoredForm, {});
+        if (!stored || fLoadedStamp != fCheckedContentStamp)
+            stored = Save(0);
+        fLoadedStamp.reset();
         fBaseContentHash = std::async(std::launch::async | std::launch::deferred, [stored] {
                                return MD5HexUTF8(stored->AsJSon(false, true));
                            }).share();

@@ -8,7 +8,9 @@
 #include "Foundation/FileTools.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -17,7 +19,40 @@ namespace {
 
 using PlaybackControlHousekeepingTest = PlaybackControlTestBase;
 
+// Records the items of its class made on the thread named by sRecordOn
+// (the rules' copies on the control's thread are not recorded); with
+// sHoldFirst, the first one recorded is also held here, as another part of
+// the program may hold an item.
+class TRecordedFakeItem : public TFakePlaylistItem
+{
+    KV_CLASS(TRecordedFakeItem, TFakePlaylistItem)
+
+public:
+    explicit TRecordedFakeItem(IInstanceData* iInstance) : TFakePlaylistItem(iInstance)
+    {
+        if (std::this_thread::get_id() != sRecordOn.load())
+            return;
+        IPlaylistItem* self = this;
+        sMade.append(self);
+        if (sHoldFirst && !sHeld)
+            sHeld = TRef<IPlaylistItem>(self);
+    }
+
+    static inline std::atomic<std::thread::id> sRecordOn;
+    // Touched by the recording thread alone.
+    static inline QList<const IPlaylistItem*> sMade;
+    static inline bool sHoldFirst = false;
+    static inline TRef<IPlaylistItem> sHeld;
+
+protected:
+    ~TRecordedFakeItem() override = default;
+};
+
 } // namespace
+
+KV_DEFINE_CLASS(TRecordedFakeItem, [](TClassInfoBuilder<TRecordedFakeItem>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("RecordedFakeItem")));
+})
 
 TEST_F(PlaybackControlHousekeepingTest, HistoryBeyondTheMaximumIsRemovedIntoTheRecycleBin)
 {
@@ -251,6 +286,95 @@ TEST_F(PlaybackControlHousekeepingTest, SavingAsAFileFindsTheExporterAndSavingAg
     EXPECT_EQ(Titles(control), QStringList({"four", "five"}));
 }
 
+// A file's items become the control's own as the file's importer made them
+// (no copy), unless something else holds one: that one is copied and its
+// holder's item stays as it was. The unique IDs are those of the file, a
+// repeated one replaced; the base content is what was loaded, in items of
+// its own.
+TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesOnlyOneHeldElsewhere)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TRecordedFakeItem>()),
+                            0);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    QStringList fileIDs;
+    {
+        const TRef<IPlaylist> written = fFactory->CreatePlaylist();
+        for (const char* title : {"a", "b", "c"}) {
+            const TRef<TRecordedFakeItem> item = MakeInstanceObject<TRecordedFakeItem>(&fInstance);
+            item->SetTitle(QString::fromLatin1(title));
+            written->Add(item.Get());
+        }
+        for (int index = 0; index < written->GetCount(); ++index)
+            fileIDs.append(written->GetMetadata(index)->GetUniqueID());
+        written->SaveToFile(file);
+    }
+    // The third item repeats the first one's ID.
+    QByteArray text = ReadFileBytes(file);
+    ASSERT_TRUE(text.contains(fileIDs[2].toUtf8()));
+    text.replace(fileIDs[2].toUtf8(), fileIDs[0].toUtf8());
+    WriteFileBytes(file, text);
+
+    const auto forget = qScopeGuard([] {
+        TRecordedFakeItem::sRecordOn = std::thread::id();
+        TRecordedFakeItem::sHeld.Reset();
+        TRecordedFakeItem::sMade.clear();
+    });
+    struct TRow
+    {
+        const char* Name;
+        bool HoldFirst;
+    };
+    for (const TRow& row : {TRow{"nothing else holds them", false}, TRow{"the first one held elsewhere", true}}) {
+        SCOPED_TRACE(row.Name);
+        TRecordedFakeItem::sMade.clear();
+        TRecordedFakeItem::sHeld.Reset();
+        TRecordedFakeItem::sHoldFirst = row.HoldFirst;
+        TPlaybackControl& control = MakeControl();
+        TRecordedFakeItem::sRecordOn = std::this_thread::get_id();
+        control.ContentLoadFile(file, nullptr);
+        TRecordedFakeItem::sRecordOn = std::thread::id();
+        Rules(control);
+        ASSERT_EQ(Titles(control), QStringList({"a", "b", "c"}));
+        // The importer made three; only a held one was copied.
+        ASSERT_EQ(TRecordedFakeItem::sMade.size(), row.HoldFirst ? 4 : 3);
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            const TRef<IPlaylistItem> item = control.GetItem(index);
+            const bool copied = row.HoldFirst && index == 0;
+            EXPECT_EQ(item.Get() == TRecordedFakeItem::sMade[index], !copied);
+            EXPECT_NE(QueryForced<IUpdateObject>(item)->GetOwner(), nullptr);
+        }
+        if (row.HoldFirst) {
+            EXPECT_NE(control.GetItem(0), TRecordedFakeItem::sHeld);
+            EXPECT_EQ(QueryForced<IUpdateObject>(TRecordedFakeItem::sHeld)->GetOwner(), nullptr);
+            EXPECT_EQ(TRecordedFakeItem::sHeld->GetTitle(), QStringLiteral("a"));
+        }
+
+        EXPECT_EQ(control.GetMetadata(0)->GetUniqueID(), fileIDs[0]);
+        EXPECT_EQ(control.GetMetadata(1)->GetUniqueID(), fileIDs[1]);
+        const QString fresh = control.GetMetadata(2)->GetUniqueID();
+        EXPECT_FALSE(fresh.isEmpty());
+        EXPECT_NE(fresh, fileIDs[0]);
+        EXPECT_NE(fresh, fileIDs[1]);
+
+        const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+        EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+        const TRef<IPlaylist> base = info->GetBaseContent();
+        ASSERT_EQ(Titles(*base), QStringList({"a", "b", "c"}));
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(base->GetMetadata(index)->GetUniqueID(), control.GetMetadata(index)->GetUniqueID());
+            EXPECT_NE(base->GetItem(index), control.GetItem(index));
+        }
+        // An edit of a taken item still counts.
+        control.GetItem(1)->SetTitle(QStringLiteral("edited"));
+        control.Invalidate();
+        Rules(control);
+        EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    }
+}
+
 // The rules hash the content only when something it is made of changed
 // since they last looked; what they decide is what hashing every time gave.
 TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEditMarksTheContentModified)
@@ -297,26 +421,53 @@ TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEdi
          {[&](TPlaybackControl& c) { c.Invalidate(); }, [&](TPlaybackControl& c) { item(c, 1)->SetArtist(QStringLiteral("x")); }},
          true},
     };
+    RegisterPlaylistStorageClasses(*fFactory);
     fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
                             0);
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.Name);
-        TPlaybackControl& control = MakeControl();
-        const TRef<IPlaylist> loaded = fFactory->CreatePlaylist();
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    const auto abc = [&] {
+        const TRef<IPlaylist> playlist = fFactory->CreatePlaylist();
         for (const char* title : {"a", "b", "c"})
-            loaded->Add(Plain(QString::fromLatin1(title)).Get());
-        control.ContentLoadFileData(fRootFolder.filePath(QStringLiteral("list.kvp")), nullptr, loaded.Get());
-        Rules(control);
-        const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
-        ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
-        for (const TStep& step : row.Steps) {
-            step(control);
-            // An item tells the control of its change by a message: the
-            // rules asked for after it run once it has arrived.
-            control.Invalidate();
+            playlist->Add(Plain(QString::fromLatin1(title)).Get());
+        return playlist;
+    };
+    abc()->SaveToFile(file);
+    // However the content came in, the base it is compared with is the
+    // content once the rules settled after the load; an edit made in the
+    // load's own update (its caller's) is part of it.
+    struct TLoad
+    {
+        const char* Name;
+        TStep Load;
+    };
+    const QList<TLoad> loads{
+        {"from memory", [&](TPlaybackControl& c) { c.ContentLoadFileData(file, nullptr, abc().Get()); }},
+        {"from a file", [&](TPlaybackControl& c) { c.ContentLoadFile(file, nullptr); }},
+        {"from a file in an update that also edits",
+         [&](TPlaybackControl& c) {
+             const TUpdateScope<TPlaybackControl> update(c);
+             c.ContentLoadFile(file, nullptr);
+             item(c, 1)->SetArtist(QStringLiteral("meanwhile"));
+         }},
+    };
+    for (const TLoad& load : loads) {
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(load.Name);
+            SCOPED_TRACE(row.Name);
+            TPlaybackControl& control = MakeControl();
+            load.Load(control);
             Rules(control);
+            const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+            ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+            for (const TStep& step : row.Steps) {
+                step(control);
+                // An item tells the control of its change by a message: the
+                // rules asked for after it run once it has arrived.
+                control.Invalidate();
+                Rules(control);
+            }
+            EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
         }
-        EXPECT_EQ(info->GetStatusFlags().Contains(pcsfModifiedLocally), row.Modified);
     }
 }
 

@@ -180,6 +180,13 @@ public:
     // once the count has reached 0 or destruction began. Taking one then
     // would bring the object back while that thread destroys it.
     bool TryAddRef() const noexcept;
+    // The references held now (0 for classes that do not count). Read
+    // alone, as a test whether nothing else holds a counted object: only
+    // where no other thread can take a reference meanwhile.
+    int RefCount() const noexcept
+    {
+        return fIsRefCounted.load(std::memory_order_relaxed) ? fRefCount.load(std::memory_order_acquire) : 0;
+    }
     QString GetObjectInfo() const override;
 
     IInstanceData* Instance() const { return fInstance; }

@@ -788,7 +788,7 @@ void TPlaylist::IncrementUpdateState()
     if (CanRequestCalculation()) {
         fTimesStale.store(true, std::memory_order_release);
         RequestCalculation();
-    } else if (CalculatesTimesItself() && !fLoadedInUpdate) {
+    } else if ((CalculatesTimesItself() && !fLoadedInUpdate) || TPlaylistTimesOnDemandScope::IsActive()) {
         // (A load's first times are calculated here, where they report
         // nothing of their own: the load announces everything.)
         fTimesStale.store(true, std::memory_order_release);
@@ -1053,7 +1053,42 @@ void TPlaylist::LoadFieldsFromXML(ISXMLNode* iNode)
 
 void TPlaylist::LoadFields(const IPersistentObject* iObject)
 {
-    LoadWithUniqueIDs([&] { TSerializableList::LoadFields(iObject); });
+    LoadWithUniqueIDs([&] {
+        const QList<TEntryCopy>* entries = std::exchange(fEntriesToTake, nullptr);
+        if (!entries) {
+            TSerializableList::LoadFields(iObject);
+            return;
+        }
+        // The list's own fields as the stored form has them, the entries
+        // for its items.
+        TObservableList::LoadFields(iObject);
+        Clear();
+        ReserveForItems(int(entries->size()));
+        // Their metadata is known to nobody else: read directly (see
+        // LoadWithEntries).
+        const TDetachedSourceScope direct(true);
+        for (const TEntryCopy& entry : *entries)
+            AddWithMetadata(entry.Item.Get(), entry.Metadata.Get());
+    });
+}
+
+TRef<IPersistentObject> TPlaylist::SaveOwnFields(quint32 iFilter) const
+{
+    return RunInRead([&] { return TSerializableObject::SaveFields(iFilter); });
+}
+
+void TPlaylist::LoadWithEntries(const IPersistentStorage* iStored, const QList<TEntryCopy>& iEntries)
+{
+    RunInUpdate([&] {
+        fEntriesToTake = &iEntries;
+        try {
+            Load(iStored);
+        } catch (...) {
+            fEntriesToTake = nullptr;
+            throw;
+        }
+        fEntriesToTake = nullptr;
+    });
 }
 
 void TPlaylist::EnsureUniqueIDs()
@@ -1203,6 +1238,27 @@ bool TPlaylist::DefersTimeCalculation() const
 
 void TPlaylist::ComputingTimes() const
 {
+}
+
+// ---- TPlaylistTimesOnDemandScope ----
+
+namespace {
+thread_local int tTimesOnDemandDepth = 0;
+} // namespace
+
+TPlaylistTimesOnDemandScope::TPlaylistTimesOnDemandScope()
+{
+    ++tTimesOnDemandDepth;
+}
+
+TPlaylistTimesOnDemandScope::~TPlaylistTimesOnDemandScope()
+{
+    --tTimesOnDemandDepth;
+}
+
+bool TPlaylistTimesOnDemandScope::IsActive()
+{
+    return tTimesOnDemandDepth > 0;
 }
 
 // ---- TTemporaryPlaylist ----

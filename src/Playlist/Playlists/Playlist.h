@@ -86,6 +86,22 @@ struct TCalculatedItemTimes
     friend bool operator==(const TCalculatedItemTimes&, const TCalculatedItemTimes&) = default;
 };
 
+// While one lives on a thread, a playlist edited on that thread that would
+// calculate its times at the end of the edit only marks them stale: the
+// first reader calculates them (as for every stale list). For lists made
+// on the way whose times nobody reads, such as an importer's result that a
+// playback control takes its items from.
+class TPlaylistTimesOnDemandScope
+{
+public:
+    TPlaylistTimesOnDemandScope();
+    ~TPlaylistTimesOnDemandScope();
+    TPlaylistTimesOnDemandScope(const TPlaylistTimesOnDemandScope&) = delete;
+    TPlaylistTimesOnDemandScope& operator=(const TPlaylistTimesOnDemandScope&) = delete;
+
+    static bool IsActive();
+};
+
 class TPlaylist : public TSerializableList, public virtual IPlaylist
 {
     KV_CLASS(TPlaylist, TSerializableList)
@@ -164,6 +180,9 @@ public:
     // Without locking: the caller holds the lock.
     IPlaylistItem* DoGetPlaylistItem(int iIndex) const;
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
+    // The list's own stored fields without its items (what a load of the
+    // stored form reads besides the items), under the read lock.
+    TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
     // Calculates now when an edit left the times stale (nothing inside the
     // calculation itself): every reader of calculated values calls it first.
     void MakeTimesCurrent() const;
@@ -194,6 +213,12 @@ protected:
     // long lists.
     void LoadFieldsFromXML(ISXMLNode* iNode) override;
     void LoadFields(const IPersistentObject* iObject) override;
+    // Load(iStored) with iEntries in place of its stored items: the items
+    // themselves, each with a copy of its metadata, taken as a load takes
+    // its items (their unique IDs checked in one pass at the end). The
+    // metadata must be known to nobody else (the copies read it inside this
+    // list's update).
+    void LoadWithEntries(const IPersistentStorage* iStored, const QList<TEntryCopy>& iEntries);
     // A TPlaylistItemMetadata sharing the list's lock.
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
     // The copy's changes are no changes of an entry's ID (see EnsureUniqueID).
@@ -305,6 +330,8 @@ private:
     int fUnderrunCount = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
+    // What LoadWithEntries appends inside the load; null otherwise.
+    const QList<TEntryCopy>* fEntriesToTake = nullptr;
     // How many entries hold each unique ID, while fUniqueIDsValid: dropped
     // by a change of an entry's metadata, taken again by the next check.
     QHash<QString, int> fUniqueIDs;

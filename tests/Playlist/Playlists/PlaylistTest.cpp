@@ -33,8 +33,8 @@ namespace {
 class TCountingPlaylist final : public TPlaylist
 {
 public:
-    explicit TCountingPlaylist(IInstanceData* iInstance)
-        : TPlaylist(iInstance, true)
+    explicit TCountingPlaylist(IInstanceData* iInstance, bool iOwnsObjects = true)
+        : TPlaylist(iInstance, iOwnsObjects)
     {
     }
 
@@ -420,6 +420,44 @@ TEST_F(PlaylistTest, ObserversGetNewTimesAfterTheEditAndNothingForTheSameTimes)
     gate.Open();
     ASSERT_TRUE(WaitUntil([&] { return TimesOnlyChanges(recorder) == 2; }));
     EXPECT_DOUBLE_EQ(playlist->GetDuration(), 140.0);
+}
+
+// A list that calculates at the end of every edit (one that does not own
+// its items) leaves its times to the first reader while a times-on-demand
+// scope lives; whichever reader comes first gets what the edits would
+// have given. Once the scope is gone, edits calculate at once again.
+TEST_F(PlaylistTest, InsideATimesOnDemandScopeTheFirstReaderCalculatesTheTimesOnce)
+{
+    struct TRow
+    {
+        const char* Name;
+        std::function<void(TPlaylist&)> Read;
+    };
+    const QList<TRow> rows{
+        {"the list's duration", [](TPlaylist& p) { EXPECT_DOUBLE_EQ(p.GetDuration(), 210.0); }},
+        {"an item's calculated start",
+         [](TPlaylist& p) {
+             EXPECT_DOUBLE_EQ(DateTimeToSeconds(p.GetMetadata(2)->GetStartTime(sttCalculated)), 150.0);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TRef<TCountingPlaylist> playlist = MakeInstanceObject<TCountingPlaylist>(&fEnvironment.Instance(), false);
+        {
+            const TPlaylistTimesOnDemandScope onDemand;
+            for (const double duration : {60.0, 90.0, 60.0})
+                playlist->Add(fEnvironment.NewItem(QStringLiteral("A"), duration).Get());
+            EXPECT_EQ(playlist->Runs(), 0);
+            row.Read(*playlist);
+            EXPECT_EQ(playlist->Runs(), 1);
+            EXPECT_DOUBLE_EQ(DateTimeToSeconds(playlist->GetStartTime(1, sttCalculated)), 60.0);
+            EXPECT_DOUBLE_EQ(playlist->GetDuration(), 210.0);
+            EXPECT_EQ(playlist->Runs(), 1);
+        }
+        playlist->Add(fEnvironment.NewItem(QStringLiteral("D"), 30.0).Get());
+        EXPECT_EQ(playlist->Runs(), 2);
+        EXPECT_DOUBLE_EQ(playlist->GetDuration(), 240.0);
+    }
 }
 
 TEST_F(PlaylistTest, TemporaryPlaylistsKeepTheTimesTheirItemsCarry)
