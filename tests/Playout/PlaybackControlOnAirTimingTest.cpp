@@ -140,6 +140,26 @@ protected:
     // a sum that still tells each one.
     static constexpr float cLevelUnit = 1.0f / 64.0f;
 
+    // A first item with its start-next point at iStartNext and a second
+    // that is not prebuffered and takes iOpenMs to open; neither player
+    // loads before the automation. Returns once the first is ready.
+    std::pair<TRef<TLevelItem>, TRef<TLevelItem>> AddFirstAndLateItem(TPlaybackControl& ioControl, double iFirstSeconds,
+                                                                      double iStartNext, int iOpenMs)
+    {
+        SetPlayerOption(ioControl, 0, poAutoLoad, false);
+        SetPlayerOption(ioControl, 1, poAutoLoad, false);
+        const TRef<TLevelItem> first = LevelItem(0, iFirstSeconds);
+        first->SetCuePosition(ptStartNext, iStartNext);
+        const TRef<TLevelItem> late = LevelItem(1, 1.0);
+        late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
+        late->SetOpenDelay(iOpenMs);
+        const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
+                                               TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
+        Add(ioControl, items);
+        EXPECT_TRUE(WaitFor([&] { return Ready(ioControl, items, 1); }));
+        return {first, late};
+    }
+
     TRef<TLevelItem> LevelItem(int iIndex, double iSeconds)
     {
         const QString name = QStringLiteral("level%1").arg(iIndex);
@@ -369,20 +389,9 @@ TEST_F(PlaybackControlOnAirTimingTest, TheAutomaticFadeRunsOnTheFramesOfItsPoint
 TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffTheLockAndIsReportedNotReady)
 {
     TPlaybackControl& control = MakeControl();
-    // Nothing loads before the automation: the first is prebuffered, the
-    // second opens in automation and takes longer than the first plays
-    // before its start-next point.
-    SetPlayerOption(control, 0, poAutoLoad, false);
-    SetPlayerOption(control, 1, poAutoLoad, false);
-    const TRef<TLevelItem> first = LevelItem(0, 1.5);
-    first->SetCuePosition(ptStartNext, 0.5);
-    const TRef<TLevelItem> late = LevelItem(1, 1.0);
-    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
-    late->SetOpenDelay(800);
-    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
-                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
-    Add(control, items);
-    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    // The first is prebuffered, the second opens in automation and takes
+    // longer than the first plays before its start-next point.
+    const auto [first, late] = AddFirstAndLateItem(control, 1.5, 0.5, 800);
     StartRealTimeOutput();
     StartLockHolder(control);
     control.SetAutomation(true);
@@ -407,13 +416,7 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemThatIsNotPrebufferedOpensOnceOffThe
 TEST_F(PlaybackControlOnAirTimingTest, AnItemNotReadyAtItsStartNextPointStartsOnTheBlockAfterItsOpenEnds)
 {
     TPlaybackControl& control = MakeControl();
-    SetPlayerOption(control, 0, poAutoLoad, false);
-    SetPlayerOption(control, 1, poAutoLoad, false);
-    const TRef<TLevelItem> first = LevelItem(0, 2.0);
-    first->SetCuePosition(ptStartNext, 0.3);
-    const TRef<TLevelItem> late = LevelItem(1, 1.0);
-    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
-    late->SetOpenDelay(700);
+    const auto [first, late] = AddFirstAndLateItem(control, 2.0, 0.3, 700);
     // When the open ends, a window (say) takes the playlist's lock for a
     // long while: a start that waits to hear of the open on the lock's
     // side comes that much later.
@@ -447,10 +450,6 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemNotReadyAtItsStartNextPointStartsOn
         const TAlValueResult<TAlFrame> frame = AlChannelFrame(TAlChannelId(fMixerChannel));
         builtFrame = frame ? frame.Value : -1;
     });
-    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
-                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
-    Add(control, items);
-    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
     StartRealTimeOutput();
     control.SetAutomation(true);
     control.AutomationPlay();
@@ -484,17 +483,7 @@ TEST_F(PlaybackControlOnAirTimingTest, AnItemNotReadyAtItsStartNextPointStartsOn
 TEST_F(PlaybackControlOnAirTimingTest, AnItemStillOpeningWhenTheAutomationStopsDoesNotStartWhenItsOpenEnds)
 {
     TPlaybackControl& control = MakeControl();
-    SetPlayerOption(control, 0, poAutoLoad, false);
-    SetPlayerOption(control, 1, poAutoLoad, false);
-    const TRef<TLevelItem> first = LevelItem(0, 2.0);
-    first->SetCuePosition(ptStartNext, 0.3);
-    const TRef<TLevelItem> late = LevelItem(1, 1.0);
-    late->SetOptions(late->GetOptions().Include(pioNoPrebuffering));
-    late->SetOpenDelay(900);
-    const QList<TRef<IPlaylistItem>> items{TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(first.Get())),
-                                           TRef<IPlaylistItem>(static_cast<IPlaylistItem*>(late.Get()))};
-    Add(control, items);
-    ASSERT_TRUE(WaitFor([&] { return Ready(control, items, 1); }));
+    const auto [first, late] = AddFirstAndLateItem(control, 2.0, 0.3, 900);
     StartRealTimeOutput();
     control.SetAutomation(true);
     control.AutomationPlay();
