@@ -12,10 +12,12 @@ struct TRunCount
     int Count = 0;
 };
 
+// Never destroyed: a run's thread is not joined, and its last notify may
+// still be under way while the program's static objects go at exit.
 TRunCount& Runs()
 {
-    static TRunCount runs;
-    return runs;
+    static TRunCount* const runs = new TRunCount;
+    return *runs;
 }
 
 } // namespace
