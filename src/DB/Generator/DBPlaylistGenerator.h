@@ -40,6 +40,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ class IInstanceData;
 class IPlaylist;
 class IPlaylistItem;
 class IProgressIndicator;
+class IProgressIndicatorAccess;
 class IStrings;
 class TDBItemCache;
 class TPlaylistImportManager;
@@ -149,6 +151,13 @@ private:
 
     // ---- folders and picks (DBPlaylistGeneratorSelection.cpp) ----
     TFolderCacheEntry* DoLoadFolder(const QString& iFolderID, bool iRecursive, IProgressIndicator* iProgress);
+    // A pick's start: its progress ("Load folder ...") and the loaded folder.
+    TFolderCacheEntry* LoadFolderForPick(const QString& iFolder, bool iRecursive, IProgressIndicator* iParentPI,
+                                         TRef<IProgressIndicatorAccess>& oAccess);
+    // A failed pick: an error item with the message, no opener or closer,
+    // and a bug report.
+    void FailPick(const std::exception& iError, TRef<IPlaylistItem>& oItem, TRef<IPlaylistItem>& oOpener,
+                  TRef<IPlaylistItem>& oCloser);
     TRef<IStrings> GetFolderConfig(const QString& iFolderID);
     // The smart pick among ioFolder->Items; raises "Did not find any item
     // that matches all filters." when none passes the hard filters.

@@ -307,6 +307,26 @@ void TDBPlaylistGenerator::SortAdvancedRotation(TFolderCacheEntry* ioFolder) con
     std::stable_sort(ioFolder->SortedItems.begin(), ioFolder->SortedItems.end(), less);
 }
 
+TFolderCacheEntry* TDBPlaylistGenerator::LoadFolderForPick(const QString& iFolder, bool iRecursive,
+                                                         IProgressIndicator* iParentPI,
+                                                         TRef<IProgressIndicatorAccess>& oAccess)
+{
+    TRef<IProgressIndicator> progress(iParentPI);
+    EnsureProgressIndicator(progress);
+    oAccess = progress->StartProgress();
+    oAccess->SetCurrentItem(Tr("Load folder %1").arg(FolderName(iFolder)));
+    const TRef<IProgressIndicator> loading = oAccess->CreateProgressIndicator(QString(), false, acAlways);
+    return DoLoadFolder(iFolder, iRecursive, loading.Get());
+}
+
+void TDBPlaylistGenerator::FailPick(const std::exception& iError, TRef<IPlaylistItem>& oItem,
+                                    TRef<IPlaylistItem>& oOpener, TRef<IPlaylistItem>& oCloser)
+{
+    oItem = CreateErrorItem(ExceptionMessage(iError));
+    oOpener = oCloser = TRef<IPlaylistItem>();
+    SaveBugReport(fInstance, false);
+}
+
 bool TDBPlaylistGenerator::PickFromFolder(const QString& iFolder, bool iRecursive, TPlaylistItemType iItemType,
                                           IStrings* iAttributes, const TSoftAttributeFilterArray& iSoftAttributes,
                                           const QString& iArtist, bool iForceArtist, double iMinDuration,
@@ -318,12 +338,8 @@ bool TDBPlaylistGenerator::PickFromFolder(const QString& iFolder, bool iRecursiv
     if (iFolder.isEmpty())
         throw EMessage(Tr("No folder was specified"));
     try {
-        TRef<IProgressIndicator> progress(iParentPI);
-        EnsureProgressIndicator(progress);
-        const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
-        access->SetCurrentItem(Tr("Load folder %1").arg(FolderName(iFolder)));
-        const TRef<IProgressIndicator> loading = access->CreateProgressIndicator(QString(), false, acAlways);
-        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, loading.Get());
+        TRef<IProgressIndicatorAccess> access;
+        TFolderCacheEntry* folder = LoadFolderForPick(iFolder, iRecursive, iParentPI, access);
         const int count = static_cast<int>(folder->Items.size());
         if (count == 0)
             throw EMessage(Tr("Folder \"%1\" (%2) is empty.").arg(FolderName(iFolder), iFolder));
@@ -367,9 +383,7 @@ bool TDBPlaylistGenerator::PickFromFolder(const QString& iFolder, bool iRecursiv
         ApplyOpenerCloser(picked, folder, iFolder, iRecursive, oOpener, oCloser);
         return true;
     } catch (const std::exception& error) {
-        oItem = CreateErrorItem(ExceptionMessage(error));
-        oOpener = oCloser = TRef<IPlaylistItem>();
-        SaveBugReport(fInstance, false);
+        FailPick(error, oItem, oOpener, oCloser);
         return false;
     }
 }
@@ -422,12 +436,8 @@ bool TDBPlaylistGenerator::PickMostRecentFromFolder(const QString& iFolder, bool
     Q_UNUSED(iSlot);
     oItem = oOpener = oCloser = TRef<IPlaylistItem>();
     try {
-        TRef<IProgressIndicator> progress(iParentPI);
-        EnsureProgressIndicator(progress);
-        const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
-        access->SetCurrentItem(Tr("Load folder %1").arg(FolderName(iFolder)));
-        const TRef<IProgressIndicator> loading = access->CreateProgressIndicator(QString(), false, acAlways);
-        TFolderCacheEntry* folder = DoLoadFolder(iFolder, iRecursive, loading.Get());
+        TRef<IProgressIndicatorAccess> access;
+        TFolderCacheEntry* folder = LoadFolderForPick(iFolder, iRecursive, iParentPI, access);
         if (!folder->MostRecentItem)
             throw EMessage(Tr("Folder \"%1\" (%2) is empty.").arg(FolderName(iFolder), iFolder));
         oItem = CloneItem(folder->MostRecentItem->Item.Get());
@@ -436,9 +446,7 @@ bool TDBPlaylistGenerator::PickMostRecentFromFolder(const QString& iFolder, bool
         oCloser = folder->Closer;
         return true;
     } catch (const std::exception& error) {
-        oItem = CreateErrorItem(ExceptionMessage(error));
-        oOpener = oCloser = TRef<IPlaylistItem>();
-        SaveBugReport(fInstance, false);
+        FailPick(error, oItem, oOpener, oCloser);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 // replacements, the post-processing script and the daylight-saving hour.
 
 #include "DB/Generator/GeneratorPassesFixture.h"
+#include "DB/Support/TestDBEnvironment.h"
 
 #include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/ConfigObject.h"
@@ -94,38 +95,6 @@ private:
     ~TGeneratorPassesAdModule() override = default;
 };
 
-// The rules asked, in order, by name and the pair's titles.
-QStringList gAutoMixJournal;
-
-// Applies to no pair; notes every pair it is asked about.
-class TGeneratorPassesAutoMixRule final : public TConfigObject, public virtual IAutoMixRule
-{
-    KV_CLASS(TGeneratorPassesAutoMixRule, TConfigObject)
-
-public:
-    using TConfigObject::TConfigObject;
-
-    TPlaylistItemTypes GetItem1Types() const override { return {}; }
-    void SetItem1Types(TPlaylistItemTypes) override {}
-    TPlaylistItemTypes GetItem2Types() const override { return {}; }
-    void SetItem2Types(TPlaylistItemTypes) override {}
-    bool Execute(IPlaylistItem* iItem1, IPlaylistItem* iItem2) override
-    {
-        gAutoMixJournal.append(LockedRead(fName) + u' ' + iItem1->GetTitle() + u'>' + iItem2->GetTitle());
-        return false;
-    }
-    void SetName(const QString& iValue) { LockedWrite(fName, iValue); }
-
-private:
-    ~TGeneratorPassesAutoMixRule() override = default;
-    QString fName;
-};
-
-KV_DEFINE_CLASS(TGeneratorPassesAutoMixRule, [](TClassInfoBuilder<TGeneratorPassesAutoMixRule>& b) {
-    b.Implements<IAutoMixRule>();
-    b.Attribute(ClassIDAttribute(QStringLiteral("GeneratorPassesRule")));
-    b.Field("fName", &TGeneratorPassesAutoMixRule::fName, PersistentStringAttribute(QStringLiteral("Name"), QString()));
-})
 
 namespace {
 
@@ -476,10 +445,10 @@ TEST_F(GeneratorPassesTest, AutoMixAppliesTheStationsRulesBeforeTheInstancesWhen
 {
     TFakeInstanceData& instance = fFixture.Instance();
     instance.GetFactory()->RegisterClass(IAutoMixRule::InterfaceID(),
-                                         TInstanceObject::CreateAdapter(ClassOf<TGeneratorPassesAutoMixRule>()), 0);
+                                         TInstanceObject::CreateAdapter(ClassOf<TTestDBAutoMixRule>()), 0);
     const auto rules = [&](const QString& iName) {
         const TRef<TAutoMixRuleList> list = MakeInstanceObject<TAutoMixRuleList>(&instance, true);
-        const TRef<TGeneratorPassesAutoMixRule> rule = MakeInstanceObject<TGeneratorPassesAutoMixRule>(&instance);
+        const TRef<TTestDBAutoMixRule> rule = MakeInstanceObject<TTestDBAutoMixRule>(&instance);
         rule->SetName(iName);
         list->Add(rule.Get());
         return list;
@@ -504,10 +473,10 @@ TEST_F(GeneratorPassesTest, AutoMixAppliesTheStationsRulesBeforeTheInstancesWhen
                 ioItems->Add(fFixture.Break(QStringLiteral("b")).Get());
             })});
         hour->SetOptions(test.Options);
-        gAutoMixJournal.clear();
+        TTestDBAutoMixRule::Journal().clear();
         generator->GenerateSinglePlaylist(fFixture.Store(hour.Get()), QString(), QString(),
                                           TGeneratorPassesFixture::Slot(2026, 5, 4, 10), 3600, nullptr);
-        EXPECT_EQ(gAutoMixJournal, test.Journal);
+        EXPECT_EQ(TTestDBAutoMixRule::Journal(), test.Journal);
     }
     instance.SetAutoMixRules(nullptr);
 }

@@ -24,6 +24,8 @@
 #include <memory>
 
 // A rule that applies or not as its stored fields say; class "TestRule".
+// Every pair it is asked about is noted in Journal() as "name a>b" (the
+// pair's titles).
 class TTestDBAutoMixRule final : public TConfigObject, public virtual IAutoMixRule
 {
     KV_CLASS(TTestDBAutoMixRule, TConfigObject)
@@ -35,8 +37,20 @@ public:
     void SetItem1Types(TPlaylistItemTypes) override {}
     TPlaylistItemTypes GetItem2Types() const override { return {}; }
     void SetItem2Types(TPlaylistItemTypes) override {}
-    bool Execute(IPlaylistItem*, IPlaylistItem*) override { return LockedRead(fApplies); }
+    bool Execute(IPlaylistItem* iItem1, IPlaylistItem* iItem2) override
+    {
+        if (iItem1 && iItem2)
+            Journal().append(GetName() + u' ' + iItem1->GetTitle() + u'>' + iItem2->GetTitle());
+        return LockedRead(fApplies);
+    }
     QString GetName() const { return LockedRead(fName); }
+    void SetName(const QString& iValue) { LockedWrite(fName, iValue); }
+
+    static QStringList& Journal()
+    {
+        static QStringList journal;
+        return journal;
+    }
 
 private:
     ~TTestDBAutoMixRule() override = default;
