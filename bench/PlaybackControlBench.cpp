@@ -531,11 +531,13 @@ void TimeLoads(benchmark::State& state, TLoadBed& bed, const Load& iLoad)
     for (auto _ : state) {
         const quint64 runsBefore = bed.Control().RuleRunCount();
         iLoad();
-        if (bed.Control().GetCount() != cLoadItemCount)
-            state.SkipWithError("The load lost items");
+        // Counted once the rules have run: the count waits for the control's
+        // lock, which the rules hold from the load's return.
         state.PauseTiming();
         settle += SettleMilliseconds(bed.Control());
         ruleRuns += bed.Control().RuleRunCount() - runsBefore;
+        if (bed.Control().GetCount() != cLoadItemCount)
+            state.SkipWithError("The load lost items");
         state.ResumeTiming();
     }
     state.counters["settle_ms"] = settle / double(state.iterations());

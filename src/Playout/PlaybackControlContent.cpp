@@ -141,8 +141,10 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     importer->SetItemLookup(nullptr);
     TRef<IPlaylist> loaded;
     {
-        // Nobody reads the times of the importer's list.
+        // Nobody reads the times of the importer's list, and its items get
+        // their unique IDs here.
         const TPlaylistTimesOnDemandScope onDemand;
+        const TPlaylistUniqueIDsAtTakerScope idsHere;
         loaded = importer->LoadPlaylist(iFilename, nullptr);
     }
     importer.Reset();

@@ -13,6 +13,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/DatabaseIntf.h"
+#include "Foundation/MemoryManager.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/FileTools.h"
@@ -40,7 +41,6 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -696,14 +696,8 @@ void TCoreScriptPlugin::OnCompile(IScript* iScript)
         return TPSValue::Bool(true);
     });
     next([](A& a) { return TPSValue::Real(ISOToDateTimeDef(Text(a[0]), TDateTime(Number(a[1]))).Value()); });
-    next([](A&) {
-        const struct mallinfo2 info = mallinfo2();
-        return TPSValue::Str(QStringLiteral("Allocated memory: %1").arg(MemoryText(qint64(info.uordblks + info.hblkhd))));
-    });
-    next([](A&) {
-        const struct mallinfo2 info = mallinfo2();
-        return TPSValue::Str(QStringLiteral("Largest free block: %1").arg(MemoryText(qint64(info.fordblks))));
-    });
+    next([](A&) { return TPSValue::Str(QStringLiteral("Allocated memory: %1").arg(MemoryText(AllocatedMemoryBytes()))); });
+    next([](A&) { return TPSValue::Str(QStringLiteral("Largest free block: %1").arg(MemoryText(FreeMemoryBytes()))); });
     Q_ASSERT(row == headers.size());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
@@ -373,6 +374,36 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesO
         Rules(control);
         EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
     }
+}
+
+// The importer's list of an M3U file gives no unique IDs: the control gives
+// each item one as it takes them; the lists inside containers keep theirs.
+TEST_F(PlaybackControlHousekeepingTest, ItemsLoadedFromAnM3UFileGetDistinctUniqueIDs)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    RegisterPlaylistItemClasses(*fFactory);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.m3u"));
+    WriteFileBytes(file, "#Kestrova DUMMY 5 one\r\n#Kestrova DUMMY 5 two\r\n#Kestrova BEGINCONTAINER Block\r\n"
+                         "#Kestrova DUMMY 5 inner one\r\n#Kestrova DUMMY 5 inner two\r\n#Kestrova ENDCONTAINER\r\n");
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFile(file, nullptr);
+    Rules(control);
+    ASSERT_EQ(Titles(control), QStringList({"one", "two", "Block"}));
+    const auto distinctIDs = [](IPlaylist& iList) {
+        QSet<QString> ids;
+        for (int index = 0; index < iList.GetCount(); ++index)
+            ids.insert(iList.GetMetadata(index)->GetUniqueID());
+        return !ids.contains(QString()) && ids.size() == iList.GetCount();
+    };
+    EXPECT_TRUE(distinctIDs(control));
+    const TRef<IContainerPlaylistItem> container = QueryForced<IContainerPlaylistItem>(control.GetItem(2));
+    ASSERT_EQ(container->GetPlaylist()->GetCount(), 2);
+    EXPECT_TRUE(distinctIDs(*container->GetPlaylist()));
+    const TRef<IPlaylist> base = control.GetContentInfo()->GetBaseContent();
+    ASSERT_EQ(base->GetCount(), 3);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(base->GetMetadata(index)->GetUniqueID(), control.GetMetadata(index)->GetUniqueID());
+    EXPECT_FALSE(control.GetContentInfo()->GetStatusFlags().Contains(pcsfModifiedLocally));
 }
 
 // The rules hash the content only when something it is made of changed

@@ -284,6 +284,13 @@ void TSerializableObjectClassConfig::Initialize()
 {
     TInherited::Initialize();
     fOrderedFields = GetPersistentFields(Class());
+    QSet<const TClassField*> seen;
+    for (const TFieldInfo& fieldInfo : fOrderedFields) {
+        if (!seen.contains(fieldInfo.Field)) {
+            seen.insert(fieldInfo.Field);
+            fDistinctOrderedFields.append(fieldInfo);
+        }
+    }
     for (const TFieldInfo& fieldInfo : fOrderedFields) {
         const QString& key = fieldInfo.Attribute->Key();
         if (fFields.contains(key)) {
@@ -674,14 +681,9 @@ void TSerializableObject::AssignFields(const ISerializable* iSource, bool iCopy)
     const TObjectAddress target = AddressOf(*this);
     source->RunInRead([&] {
         const TConstObjectAddress from = AddressOf(*source);
-        QSet<const TClassField*> copied;
-        for (const TFieldInfo& fieldInfo : GetClassConfig(common).OrderedFields()) {
-            // A field's first persistence attribute decides how it is copied.
-            if (copied.contains(fieldInfo.Field))
-                continue;
-            copied.insert(fieldInfo.Field);
+        // A field's first persistence attribute decides how it is copied.
+        for (const TFieldInfo& fieldInfo : GetClassConfig(common).DistinctOrderedFields())
             CopyField(fieldInfo, target, from, iCopy);
-        }
     });
 }
 

@@ -83,6 +83,9 @@ public:
 
     // Field-list order: the class's own fields first, then each ancestor's.
     const TFieldInfoList& OrderedFields() const { return fOrderedFields; }
+    // The same with each field once, by its first persistence attribute
+    // (how an assignment copies it).
+    const TFieldInfoList& DistinctOrderedFields() const { return fDistinctOrderedFields; }
     // By exact key.
     const QHash<QString, TFieldInfo>& Fields() const { return fFields; }
     // Null for a key no field has.
@@ -97,6 +100,7 @@ private:
     bool fUseClassName = true;
     QString fClipboardFormatName;
     TFieldInfoList fOrderedFields;
+    TFieldInfoList fDistinctOrderedFields;
     QHash<QString, TFieldInfo> fFields;
 };
 

@@ -10,6 +10,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Formats/M3UPlaylistExporter.h"
 #include "Playlist/Formats/PlaylistLoadScope.h"
+#include "Playlist/Playlists/Playlist.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "logging/SystemLogIntf.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,6 +71,13 @@ const TM3UPatterns& Patterns()
     return cPatterns;
 }
 
+// The blanks of the directives' patterns (\s).
+bool IsM3UBlank(QChar iChar)
+{
+    const char16_t c = iChar.unicode();
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 // What follows "#Kestrova" and its blanks (those \s matches), where the
 // patterns above read their keyword; null for other lines. A pattern of
 // that form matches only a line whose keyword starts with its own, so the
@@ -79,12 +88,8 @@ QStringView KestrovaKeyword(const QString& iLine)
     static const QLatin1String cPrefix("#Kestrova");
     if (!iLine.startsWith(cPrefix))
         return {};
-    const auto isBlank = [](QChar iChar) {
-        const char16_t c = iChar.unicode();
-        return c == u' ' || (c >= u'\t' && c <= u'\r');
-    };
     qsizetype position = cPrefix.size();
-    while (position < iLine.size() && isBlank(iLine.at(position)))
+    while (position < iLine.size() && IsM3UBlank(iLine.at(position)))
         ++position;
     if (position == cPrefix.size())
         return {};
@@ -177,6 +182,34 @@ QString LocalNameOf(const QString& iName)
 
 } // namespace
 
+bool ReadM3UDurationTitle(QStringView iAfterKeyword, TM3UDurationTitle& oFields)
+{
+    oFields = {};
+    const auto isLineBreak = [](QChar iChar) {
+        const char16_t c = iChar.unicode();
+        return c == u'\n' || c == u'\r' || c == u'\x85' || c == u'\u2028' || c == u'\u2029';
+    };
+    if (std::any_of(iAfterKeyword.begin(), iAfterKeyword.end(), isLineBreak))
+        return false;
+    // Without a blank right after the keyword there are no fields.
+    qsizetype position = 0;
+    while (position < iAfterKeyword.size() && IsM3UBlank(iAfterKeyword[position]))
+        ++position;
+    if (position == 0 || position == iAfterKeyword.size())
+        return true;
+    const qsizetype durationStart = position;
+    while (position < iAfterKeyword.size() && !IsM3UBlank(iAfterKeyword[position]))
+        ++position;
+    oFields.Duration = iAfterKeyword.mid(durationStart, position - durationStart).toString();
+    const qsizetype blanksStart = position;
+    while (position < iAfterKeyword.size() && IsM3UBlank(iAfterKeyword[position]))
+        ++position;
+    if (position > blanksStart && position < iAfterKeyword.size())
+        oFields.Title = iAfterKeyword.mid(position).toString();
+    return true;
+}
+
+
 QString DecodePercentEscapes(const QString& iText)
 {
     const QByteArray bytes = iText.toUtf8();
@@ -255,6 +288,10 @@ TRef<IPlaylist> TBaseM3UPlaylistImporter::DoLoadPlaylist(const QString& iFilenam
         const QString canonical = info.canonicalFilePath();
         if (tIncludeChain.contains(canonical) || tIncludeChain.size() >= cMaxIncludeDepth)
             throw Exception(Tr("Playlist includes itself: %1").arg(iFilename));
+        if (tIncludeChain.isEmpty() && TPlaylistUniqueIDsAtTakerScope::IsActive()) {
+            if (auto* list = dynamic_cast<TPlaylist*>(result.Get()))
+                list->LeaveUniqueIDsToTaker();
+        }
         const TIncludeGuard guard(canonical);
         QStringList lines = DecodeTextLines(ReadFileBytes(iFilename), fEncoding);
         fBaseFolder = info.absolutePath();
@@ -356,14 +393,22 @@ void TBaseM3UPlaylistImporter::ReadLevel(IPlaylist* iResult, TCursor& ioCursor, 
             ReadRegions(container.Get(), ioCursor, iDepth + 1);
             if (TakeItem())
                 iResult->Add(container.Get());
-        } else if (const bool isDummy = matches(p.Dummy, QLatin1String("DUMMY"));
-                   isDummy || matches(p.Silence, QLatin1String("SILENCE"))) {
+        } else if (const bool isDummy = keyword.startsWith(QLatin1String("DUMMY"));
+                   isDummy || keyword.startsWith(QLatin1String("SILENCE"))) {
+            // Most lines of a long file are these: read without the pattern
+            // where it can be.
+            TM3UDurationTitle fields;
+            const QStringView afterKeyword = keyword.mid(isDummy ? 5 : 7);
+            if (!ReadM3UDurationTitle(afterKeyword, fields)) {
+                m = (isDummy ? p.Dummy : p.Silence).match(line);
+                fields = {m.captured(2), m.captured(4)};
+            }
             const TRef<IPlaylistItem> item = isDummy ? Factory().CreateDummyPlaylistItem()
                                                      : TRef<IPlaylistItem>(Factory().CreateSilencePlaylistItem());
-            if (m.capturedLength(2) > 0)
-                item->SetDuration(ParseDuration(m.captured(2)));
-            if (m.capturedLength(3) > 0)
-                item->SetTitle(m.captured(4));
+            if (!fields.Duration.isEmpty())
+                item->SetDuration(ParseDuration(fields.Duration));
+            if (!fields.Title.isEmpty())
+                item->SetTitle(fields.Title);
             AddWithPending(iResult, item.Get());
         } else if (matches(p.Break, QLatin1String("BREAK"))) {
             const TRef<IPlaylistItem> item = Factory().CreateBreakPlaylistItem();

@@ -12,6 +12,18 @@
 #include <QString>
 #include <QStringList>
 
+// The fields of a "#Kestrova DUMMY" or "SILENCE" line after its keyword
+// (iAfterKeyword: the trimmed line from just past the keyword): a blank,
+// the duration, and after further blanks the title. Empty fields are
+// absent. False for a text with a line break in it, which the caller reads
+// with the full pattern.
+struct TM3UDurationTitle
+{
+    QString Duration;
+    QString Title;
+};
+bool ReadM3UDurationTitle(QStringView iAfterKeyword, TM3UDurationTitle& oFields);
+
 class TBaseM3UPlaylistImporter : public TBasePlaylistImporter
 {
     KV_CLASS(TBaseM3UPlaylistImporter, TBasePlaylistImporter)

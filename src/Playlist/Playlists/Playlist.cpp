@@ -999,7 +999,7 @@ void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
     if (static_cast<size_t>(iIndex) <= fEntries.size())
         fEntries.insert(fEntries.begin() + iIndex, TPlaylistEntry());
-    if (fLoading)
+    if (fLoading || fUniqueIDsLeftToTaker)
         fUniqueIDsValid = false;
     else
         EnsureUniqueID(iIndex);
@@ -1094,13 +1094,15 @@ void TPlaylist::LoadWithEntries(const IPersistentStorage* iStored, const QList<T
 void TPlaylist::EnsureUniqueIDs()
 {
     fUniqueIDs.clear();
+    if (fUniqueIDsLeftToTaker)
+        return;
     fUniqueIDs.reserve(ItemCount());
     for (int index = 0; index < ItemCount(); ++index) {
         IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
         QString id = metadata->GetUniqueID();
         if (id.isEmpty() || fUniqueIDs.contains(id)) {
             id = NewUniqueID();
-            if (auto* loaded = dynamic_cast<TPersistentPlaylistItemMetadata*>(metadata))
+            if (auto* loaded = InterfaceQuery::Cast<TPersistentPlaylistItemMetadata>(metadata))
                 loaded->SetLoadedUniqueID(id);
             else
                 metadata->SetUniqueID(id);
@@ -1259,6 +1261,27 @@ TPlaylistTimesOnDemandScope::~TPlaylistTimesOnDemandScope()
 bool TPlaylistTimesOnDemandScope::IsActive()
 {
     return tTimesOnDemandDepth > 0;
+}
+
+// ---- TPlaylistUniqueIDsAtTakerScope ----
+
+namespace {
+thread_local int tUniqueIDsAtTakerDepth = 0;
+} // namespace
+
+TPlaylistUniqueIDsAtTakerScope::TPlaylistUniqueIDsAtTakerScope()
+{
+    ++tUniqueIDsAtTakerDepth;
+}
+
+TPlaylistUniqueIDsAtTakerScope::~TPlaylistUniqueIDsAtTakerScope()
+{
+    --tUniqueIDsAtTakerDepth;
+}
+
+bool TPlaylistUniqueIDsAtTakerScope::IsActive()
+{
+    return tUniqueIDsAtTakerDepth > 0;
 }
 
 // ---- TTemporaryPlaylist ----

@@ -102,6 +102,22 @@ public:
     static bool IsActive();
 };
 
+// While one lives on a thread, the list an importer makes for the whole of
+// a file (not those of the files it includes, nor the lists inside its
+// containers) gives its items no unique IDs: the playback control that
+// takes its items as they are gives them theirs, once for its whole
+// content, as after every load.
+class TPlaylistUniqueIDsAtTakerScope
+{
+public:
+    TPlaylistUniqueIDsAtTakerScope();
+    ~TPlaylistUniqueIDsAtTakerScope();
+    TPlaylistUniqueIDsAtTakerScope(const TPlaylistUniqueIDsAtTakerScope&) = delete;
+    TPlaylistUniqueIDsAtTakerScope& operator=(const TPlaylistUniqueIDsAtTakerScope&) = delete;
+
+    static bool IsActive();
+};
+
 class TPlaylist : public TSerializableList, public virtual IPlaylist
 {
     KV_CLASS(TPlaylist, TSerializableList)
@@ -182,6 +198,9 @@ public:
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
     // The list's own stored fields without its items (what a load of the
     // stored form reads besides the items), under the read lock.
+    // From now on the list gives its items no unique IDs: another list takes
+    // them and gives them theirs (see TPlaylistUniqueIDsAtTakerScope).
+    void LeaveUniqueIDsToTaker() { fUniqueIDsLeftToTaker = true; }
     TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
     // Calculates now when an edit left the times stale (nothing inside the
     // calculation itself): every reader of calculated values calls it first.
@@ -285,6 +304,7 @@ protected:
     // looked up again only when the list holds another item or metadata there.
     TPlaylistEntry& DoGetEntry(int iIndex) const;
 
+
 private:
     friend class TPlaylistTimeCalculation;
 
@@ -336,6 +356,7 @@ private:
     // by a change of an entry's metadata, taken again by the next check.
     QHash<QString, int> fUniqueIDs;
     bool fUniqueIDsValid = false;
+    bool fUniqueIDsLeftToTaker = false;
     // AssignMetadata is filling the metadata of an entry about to be added.
     bool fFillingNewMetadata = false;
     // Set by a load until its update ends: that update announces everything.

@@ -86,24 +86,56 @@ QString FormatSecondsHMS(double iSeconds)
 
 double ParseDuration(const QString& iText)
 {
-    static const QRegularExpression seconds(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+)(\\.([0-9]+))?")));
-    static const QRegularExpression minutesSeconds(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+):([0-9]+)(\\.([0-9]+))?")));
-    static const QRegularExpression hoursMinutesSeconds(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+):([0-9]+):([0-9]+)(\\.([0-9]+))?")));
-
-    QRegularExpressionMatch match = seconds.match(iText);
-    if (match.hasMatch())
-        return IntegerGroup(match, 1) + FractionGroup(match, 3);
-    match = minutesSeconds.match(iText);
-    if (match.hasMatch())
-        return IntegerGroup(match, 1) * 60.0 + IntegerGroup(match, 2) + FractionGroup(match, 4);
-    match = hoursMinutesSeconds.match(iText);
-    if (match.hasMatch())
-        return IntegerGroup(match, 1) * 3600.0 + IntegerGroup(match, 2) * 60.0 + IntegerGroup(match, 3)
-            + FractionGroup(match, 5);
-    return 0.0;
+    // [[hours:]minutes:]seconds[.fraction], ASCII digits only; read by hand,
+    // as files hold one per item. Anything else is 0.
+    const QStringView text(iText);
+    const auto isDigit = [](QChar iChar) { return iChar >= u'0' && iChar <= u'9'; };
+    QStringView groups[3];
+    int groupCount = 0;
+    QStringView fraction;
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype start = position;
+        while (position < text.size() && isDigit(text[position]))
+            ++position;
+        if (position == start)
+            return 0.0;
+        groups[groupCount++] = text.mid(start, position - start);
+        if (position == text.size())
+            break;
+        const QChar separator = text[position++];
+        if (separator == u':' && groupCount < 3)
+            continue;
+        if (separator != u'.')
+            return 0.0;
+        const qsizetype fractionStart = position;
+        while (position < text.size() && isDigit(text[position]))
+            ++position;
+        if (position == fractionStart || position != text.size())
+            return 0.0;
+        fraction = text.mid(fractionStart);
+        break;
+    }
+    // A group as a 32-bit integer, as the duration fields always were.
+    const auto integer = [](QStringView iDigits) {
+        bool ok = false;
+        const qint32 value = iDigits.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(iDigits));
+        return value;
+    };
+    // Milliseconds from the first three digits of the fraction, padded with zeros.
+    int milliseconds = 0;
+    for (qsizetype index = 0; index < 3; ++index)
+        milliseconds = milliseconds * 10 + (index < fraction.size() ? fraction[index].unicode() - u'0' : 0);
+    double seconds = 0.0;
+    if (groupCount == 1)
+        seconds = integer(groups[0]);
+    else if (groupCount == 2)
+        seconds = integer(groups[0]) * 60.0 + integer(groups[1]);
+    else
+        seconds = integer(groups[0]) * 3600.0 + integer(groups[1]) * 60.0 + integer(groups[2]);
+    return seconds + milliseconds / 1000.0;
 }
 
 double ParseTimeValue(const QString& iText, double iDefault)

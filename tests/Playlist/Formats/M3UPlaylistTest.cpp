@@ -217,8 +217,9 @@ TEST_F(M3UPlaylistTest, DirectivesMatchByTheirPatternsWhateverBlanksAndWordsFoll
         QStringLiteral("M3U"), QStringLiteral("b.m3u"),
         CRLF({"#Kestrova\tDUMMY 5 Tabbed", "#Kestrova   BREAK Spaced", "#KestrovaDUMMY 5 Glued", "#Kestrova DUMMYLIKE",
               "#kestrova DUMMY 5 Lower", "#Kestrova\xc2\xa0" "DUMMY 5 No-break space", "#Kestrova", "#Kestrova ",
-              "#Kestrova \x0b SILENCE 2 Vertical tab", "#EXTINF:SPL", "#Kestrova ENDCONTAINERS"}));
-    ASSERT_EQ(playlist->GetCount(), 4);
+              "#Kestrova \x0b SILENCE 2 Vertical tab", "#EXTINF:SPL", "#Kestrova DUMMY \t7",
+              "#Kestrova DUMMY 3 \t Title  with\tblanks  ", "#Kestrova ENDCONTAINERS"}));
+    ASSERT_EQ(playlist->GetCount(), 6);
     EXPECT_EQ(playlist->GetItem(0)->GetTitle(), QStringLiteral("Tabbed"));
     EXPECT_EQ(playlist->GetItem(0)->GetDuration(), 5.0);
     EXPECT_TRUE(Supports<IBreakPlaylistItem>(playlist->GetItem(1)));
@@ -227,6 +228,11 @@ TEST_F(M3UPlaylistTest, DirectivesMatchByTheirPatternsWhateverBlanksAndWordsFoll
     EXPECT_EQ(playlist->GetItem(2)->GetTitle(), fEnvironment.Factory().CreateDummyPlaylistItem()->GetTitle());
     EXPECT_TRUE(Supports<ISilencePlaylistItem>(playlist->GetItem(3)));
     EXPECT_EQ(playlist->GetItem(3)->GetDuration(), 2.0);
+    // A duration alone; a title keeps its inner blanks.
+    EXPECT_EQ(playlist->GetItem(4)->GetDuration(), 7.0);
+    EXPECT_EQ(playlist->GetItem(4)->GetTitle(), playlist->GetItem(2)->GetTitle());
+    EXPECT_EQ(playlist->GetItem(5)->GetDuration(), 3.0);
+    EXPECT_EQ(playlist->GetItem(5)->GetTitle(), QStringLiteral("Title  with\tblanks"));
 }
 
 TEST_F(M3UPlaylistTest, ContainersAndRegionsRoundTrip)

@@ -1,0 +1,11 @@
+#pragma once
+
+// What the program's memory manager holds: the bytes it has handed out and
+// not yet taken back, and the bytes it keeps free for reuse without asking
+// the system. The program links tcmalloc unless a sanitizer brings its
+// own allocator; the C library's figures serve then.
+
+#include <QtGlobal>
+
+qint64 AllocatedMemoryBytes();
+qint64 FreeMemoryBytes();
