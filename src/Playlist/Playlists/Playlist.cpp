@@ -1005,6 +1005,16 @@ void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
         EnsureUniqueID(iIndex);
 }
 
+void TPlaylist::DoClear()
+{
+    // Invalid counts are not kept in step: the leaving entries are not
+    // looked up one by one.
+    fUniqueIDsValid = false;
+    TSerializableList::DoClear();
+    if (!fUniqueIDsValid)
+        fUniqueIDs.clear();
+}
+
 void TPlaylist::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     if (fUniqueIDsValid) {

@@ -226,6 +226,9 @@ protected:
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     // Keep the entries' cached interfaces in step with the list.
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    // The unique IDs of what stays are counted again afterwards, rather than
+    // each one leaving forgotten.
+    void DoClear() override;
     void ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     // The stored IDs replace those given on insertion: checked in one pass at
     // the end, as checking each against all the others would take long on

@@ -556,6 +556,13 @@ TEST_F(PlaylistTest, EveryItemGetsAUniqueID)
     EXPECT_TRUE(guid.match(playlist->GetMetadata(2)->GetUniqueID()).hasMatch());
     EXPECT_EQ(playlist->IndexOfUniqueID(QStringLiteral("show-1")), 1);
     EXPECT_EQ(playlist->IndexOfUniqueID(QStringLiteral("SHOW-1")), -1);
+
+    // A cleared list holds no ID any more: pasted again, the first copy keeps it.
+    playlist->Clear();
+    playlist->InsertList(0, pasted.Get(), true);
+    ASSERT_EQ(playlist->GetCount(), 2);
+    EXPECT_EQ(playlist->GetMetadata(0)->GetUniqueID(), QStringLiteral("show-1"));
+    EXPECT_NE(playlist->GetMetadata(1)->GetUniqueID(), QStringLiteral("show-1"));
 }
 
 // Stored IDs are kept unless empty or taken by an item before.
