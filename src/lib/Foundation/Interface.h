@@ -153,10 +153,8 @@ struct TCacheEntry
 // Direct-mapped: a collision only replaces an entry.
 struct TCache
 {
-    // Indexed by the top bits of a hash. Large enough that the queries of
-    // one busy loop (a list taking thousands of items) rarely share a slot.
-    static constexpr int cIndexBits = 10;
-    static constexpr std::size_t cSize = std::size_t(1) << cIndexBits;
+    // Indexed by the top byte of a hash.
+    static constexpr std::size_t cSize = 256;
     TCacheEntry Entries[cSize];
 };
 
@@ -180,7 +178,7 @@ inline TCacheEntry& EntryFor(const void* iVTable, const void* iKind) noexcept
     // (kinds may lie one byte apart, virtual tables eight).
     const std::uint64_t hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(iVTable)) * 0x9E3779B97F4A7C15ULL
         + static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(iKind)) * 0xC2B2AE3D27D4EB4FULL;
-    return ThreadCache().Entries[hash >> (64 - TCache::cIndexBits)];
+    return ThreadCache().Entries[hash >> 56];
 }
 
 // dynamic_cast<I*>(iObject), remembered per virtual table.
