@@ -143,8 +143,7 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     {
         // Nobody reads the times of the importer's list, and its items get
         // their unique IDs here.
-        const TPlaylistTimesOnDemandScope onDemand;
-        const TPlaylistUniqueIDsAtTakerScope idsHere;
+        const TPlaylistTakeoverScope takeover;
         loaded = importer->LoadPlaylist(iFilename, nullptr);
     }
     importer.Reset();

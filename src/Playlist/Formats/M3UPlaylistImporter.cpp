@@ -288,7 +288,7 @@ TRef<IPlaylist> TBaseM3UPlaylistImporter::DoLoadPlaylist(const QString& iFilenam
         const QString canonical = info.canonicalFilePath();
         if (tIncludeChain.contains(canonical) || tIncludeChain.size() >= cMaxIncludeDepth)
             throw Exception(Tr("Playlist includes itself: %1").arg(iFilename));
-        if (tIncludeChain.isEmpty() && TPlaylistUniqueIDsAtTakerScope::IsActive()) {
+        if (tIncludeChain.isEmpty() && TPlaylistTakeoverScope::IsActive()) {
             if (auto* list = dynamic_cast<TPlaylist*>(result.Get()))
                 list->LeaveUniqueIDsToTaker();
         }

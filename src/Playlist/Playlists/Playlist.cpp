@@ -788,7 +788,7 @@ void TPlaylist::IncrementUpdateState()
     if (CanRequestCalculation()) {
         fTimesStale.store(true, std::memory_order_release);
         RequestCalculation();
-    } else if ((CalculatesTimesItself() && !fLoadedInUpdate) || TPlaylistTimesOnDemandScope::IsActive()) {
+    } else if ((CalculatesTimesItself() && !fLoadedInUpdate) || TPlaylistTakeoverScope::IsActive()) {
         // (A load's first times are calculated here, where they report
         // nothing of their own: the load announces everything.)
         fTimesStale.store(true, std::memory_order_release);
@@ -1252,46 +1252,25 @@ void TPlaylist::ComputingTimes() const
 {
 }
 
-// ---- TPlaylistTimesOnDemandScope ----
+// ---- TPlaylistTakeoverScope ----
 
 namespace {
-thread_local int tTimesOnDemandDepth = 0;
+thread_local int tTakeoverDepth = 0;
 } // namespace
 
-TPlaylistTimesOnDemandScope::TPlaylistTimesOnDemandScope()
+TPlaylistTakeoverScope::TPlaylistTakeoverScope()
 {
-    ++tTimesOnDemandDepth;
+    ++tTakeoverDepth;
 }
 
-TPlaylistTimesOnDemandScope::~TPlaylistTimesOnDemandScope()
+TPlaylistTakeoverScope::~TPlaylistTakeoverScope()
 {
-    --tTimesOnDemandDepth;
+    --tTakeoverDepth;
 }
 
-bool TPlaylistTimesOnDemandScope::IsActive()
+bool TPlaylistTakeoverScope::IsActive()
 {
-    return tTimesOnDemandDepth > 0;
-}
-
-// ---- TPlaylistUniqueIDsAtTakerScope ----
-
-namespace {
-thread_local int tUniqueIDsAtTakerDepth = 0;
-} // namespace
-
-TPlaylistUniqueIDsAtTakerScope::TPlaylistUniqueIDsAtTakerScope()
-{
-    ++tUniqueIDsAtTakerDepth;
-}
-
-TPlaylistUniqueIDsAtTakerScope::~TPlaylistUniqueIDsAtTakerScope()
-{
-    --tUniqueIDsAtTakerDepth;
-}
-
-bool TPlaylistUniqueIDsAtTakerScope::IsActive()
-{
-    return tUniqueIDsAtTakerDepth > 0;
+    return tTakeoverDepth > 0;
 }
 
 // ---- TTemporaryPlaylist ----

@@ -86,34 +86,23 @@ struct TCalculatedItemTimes
     friend bool operator==(const TCalculatedItemTimes&, const TCalculatedItemTimes&) = default;
 };
 
-// While one lives on a thread, a playlist edited on that thread that would
-// calculate its times at the end of the edit only marks them stale: the
-// first reader calculates them (as for every stale list). For lists made
-// on the way whose times nobody reads, such as an importer's result that a
-// playback control takes its items from.
-class TPlaylistTimesOnDemandScope
+// While one lives on a thread, the playlists built there are made for a
+// taker that reads them once (a playback control's file load, which takes
+// the importer's items as they are):
+// - a list edited on the thread that would calculate its times at the end
+//   of the edit only marks them stale, and the first reader calculates them
+//   (as for every stale list);
+// - the list an importer makes for the whole of a file (not an included
+//   file's, nor the lists inside its containers) gives its items no unique
+//   IDs: the taker gives them theirs, once for its whole content, as after
+//   every load.
+class TPlaylistTakeoverScope
 {
 public:
-    TPlaylistTimesOnDemandScope();
-    ~TPlaylistTimesOnDemandScope();
-    TPlaylistTimesOnDemandScope(const TPlaylistTimesOnDemandScope&) = delete;
-    TPlaylistTimesOnDemandScope& operator=(const TPlaylistTimesOnDemandScope&) = delete;
-
-    static bool IsActive();
-};
-
-// While one lives on a thread, the list an importer makes for the whole of
-// a file (not those of the files it includes, nor the lists inside its
-// containers) gives its items no unique IDs: the playback control that
-// takes its items as they are gives them theirs, once for its whole
-// content, as after every load.
-class TPlaylistUniqueIDsAtTakerScope
-{
-public:
-    TPlaylistUniqueIDsAtTakerScope();
-    ~TPlaylistUniqueIDsAtTakerScope();
-    TPlaylistUniqueIDsAtTakerScope(const TPlaylistUniqueIDsAtTakerScope&) = delete;
-    TPlaylistUniqueIDsAtTakerScope& operator=(const TPlaylistUniqueIDsAtTakerScope&) = delete;
+    TPlaylistTakeoverScope();
+    ~TPlaylistTakeoverScope();
+    TPlaylistTakeoverScope(const TPlaylistTakeoverScope&) = delete;
+    TPlaylistTakeoverScope& operator=(const TPlaylistTakeoverScope&) = delete;
 
     static bool IsActive();
 };
@@ -199,7 +188,7 @@ public:
     // The list's own stored fields without its items (what a load of the
     // stored form reads besides the items), under the read lock.
     // From now on the list gives its items no unique IDs: another list takes
-    // them and gives them theirs (see TPlaylistUniqueIDsAtTakerScope).
+    // them and gives them theirs (see TPlaylistTakeoverScope).
     void LeaveUniqueIDsToTaker() { fUniqueIDsLeftToTaker = true; }
     TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
     // Calculates now when an edit left the times stale (nothing inside the

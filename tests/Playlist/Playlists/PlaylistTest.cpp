@@ -426,7 +426,7 @@ TEST_F(PlaylistTest, ObserversGetNewTimesAfterTheEditAndNothingForTheSameTimes)
 // its items) leaves its times to the first reader while a times-on-demand
 // scope lives; whichever reader comes first gets what the edits would
 // have given. Once the scope is gone, edits calculate at once again.
-TEST_F(PlaylistTest, InsideATimesOnDemandScopeTheFirstReaderCalculatesTheTimesOnce)
+TEST_F(PlaylistTest, InsideATakeoverScopeTheFirstReaderCalculatesTheTimesOnce)
 {
     struct TRow
     {
@@ -444,7 +444,7 @@ TEST_F(PlaylistTest, InsideATimesOnDemandScopeTheFirstReaderCalculatesTheTimesOn
         SCOPED_TRACE(row.Name);
         const TRef<TCountingPlaylist> playlist = MakeInstanceObject<TCountingPlaylist>(&fEnvironment.Instance(), false);
         {
-            const TPlaylistTimesOnDemandScope onDemand;
+            const TPlaylistTakeoverScope onDemand;
             for (const double duration : {60.0, 90.0, 60.0})
                 playlist->Add(fEnvironment.NewItem(QStringLiteral("A"), duration).Get());
             EXPECT_EQ(playlist->Runs(), 0);
