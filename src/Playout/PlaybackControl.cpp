@@ -430,7 +430,7 @@ void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int i
         if (recycled >= 0)
             fToRecycleBin->Delete(recycled);
     }
-    if (const TRef<IPlaylistItemMetadata> metadata = Query<IPlaylistItemMetadata>(iMetadata))
+    if (IPlaylistItemMetadata* metadata = InterfaceQuery::Cast<IPlaylistItemMetadata>(iMetadata))
         metadata->SetStartTime(sttStarted, cNoStartTime);
     fPlaylistEmptySent = false;
     if (Supports<IEmbeddedPlaylistPlaylistItem>(iItem))

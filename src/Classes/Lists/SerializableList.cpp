@@ -92,14 +92,19 @@ TRef<ISerializableListMetadata> TSerializableList::GetSerializableListMetadata(i
     return RunInRead([&] { return TRef<ISerializableListMetadata>(DoGetSerializableListMetadata(iIndex)); });
 }
 
+// Without a reference of their own (the list holds both): a long list's
+// stored form reads them for every entry.
 ISerializable* TSerializableList::DoGetSerializableListItem(int iIndex) const
 {
-    return QueryForced<ISerializable>(ItemAt(iIndex)).Get();
+    ISerializable* item = InterfaceQuery::Cast<ISerializable>(ItemAt(iIndex));
+    if (!item)
+        RaiseInterfaceNotSupported();
+    return item;
 }
 
 ISerializableListMetadata* TSerializableList::DoGetSerializableListMetadata(int iIndex) const
 {
-    return Query<ISerializableListMetadata>(MetadataAt(iIndex)).Get();
+    return InterfaceQuery::Cast<ISerializableListMetadata>(MetadataAt(iIndex));
 }
 
 QString TSerializableList::GetItemHash(int iIndex, quint32 iFilter, bool iWithMetadata) const
@@ -292,10 +297,11 @@ TRef<IInterface> TSerializableList::ItemFromOtherList(IInterface* iItem)
 void TSerializableList::AssignMetadata(IInterface* iSource, IInterface* iTarget)
 {
     TObservableList::AssignMetadata(iSource, iTarget);
-    const TRef<ISerializableListMetadata> source = Query<ISerializableListMetadata>(iSource);
-    const TRef<ISerializableListMetadata> target = Query<ISerializableListMetadata>(iTarget);
+    // The caller holds both.
+    ISerializableListMetadata* source = InterfaceQuery::Cast<ISerializableListMetadata>(iSource);
+    ISerializableListMetadata* target = InterfaceQuery::Cast<ISerializableListMetadata>(iTarget);
     if (source && target)
-        target->Assign(source.Get());
+        target->Assign(source);
 }
 
 void TSerializableList::SaveFieldsToXML(ISXMLNode* iNode, quint32 iFilter) const
