@@ -400,11 +400,22 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
                         if (json && json->GetType() == ptObject) {
                             const TRef<IPersistentObject> object = json->AsObject();
                             const TRef<IStrings> attributes = item->GetAttributes();
-                            for (const QString& name : object->GetNamesArray()) {
-                                const TRef<IPersistentStorage> value = object->GetValue(name);
-                                SetAttribute(*attributes, name,
-                                             value && value->GetType() == ptString ? value->AsString()->GetValue()
-                                                                                   : QString());
+                            const QStringList names = object->GetNamesArray();
+                            const auto valueOf = [&object](const QString& iName) {
+                                const TRef<IPersistentStorage> value = object->GetValue(iName);
+                                return value && value->GetType() == ptString ? value->AsString()->GetValue() : QString();
+                            };
+                            // Into an empty list all lines at once: one change
+                            // of the item instead of one per attribute.
+                            if (attributes->GetCount() == 0 && QSet<QString>(names.begin(), names.end()).size() == names.size()) {
+                                QStringList lines;
+                                lines.reserve(names.size());
+                                for (const QString& name : names)
+                                    lines.append(name + u'=' + valueOf(name));
+                                attributes->AddStringArray(lines);
+                            } else {
+                                for (const QString& name : names)
+                                    SetAttribute(*attributes, name, valueOf(name));
                             }
                         }
                     }
