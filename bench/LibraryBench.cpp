@@ -490,20 +490,34 @@ protected:
     ~TBenchAccess() override = default;
 };
 
+// Hands out a new access per call with the back end kept or not as asked,
+// as the program's library connections do: the action asks for one that
+// keeps its back end (and so its SQL connection) for the whole run.
 class TBenchConnection final : public TStubDatabase, public IDBConnection
 {
 public:
-    TBenchConnection(IInstanceData* iInstance, TRef<TBenchAccess> iAccess)
+    TBenchConnection(IInstanceData* iInstance, const TSQLDBBackendSettings& iSettings,
+                     const QString& iConnectionString, const TDBAccessConfig& iConfig)
         : TStubDatabase(iInstance, QStringLiteral("{BENCH}"))
-        , fAccess(std::move(iAccess))
+        , fSettings(iSettings)
+        , fConnectionString(iConnectionString)
+        , fConfig(iConfig)
     {
     }
-    TRef<IDBAccess> CreateAccess(bool) override { return fAccess; }
+    TRef<IDBAccess> CreateAccess(bool iPersistentBackend) override
+    {
+        const TRef<TBenchAccess> access =
+            MakeInstanceObject<TBenchAccess>(Instance(), iPersistentBackend, fSettings, fConnectionString, fConfig);
+        access->Open();
+        return access;
+    }
     QString GetDefaultStation() override { return QStringLiteral("1"); }
 
 private:
     ~TBenchConnection() override = default;
-    TRef<TBenchAccess> fAccess;
+    const TSQLDBBackendSettings fSettings;
+    const QString fConnectionString;
+    const TDBAccessConfig fConfig;
 };
 
 constexpr int cGenerateFolders = 5;
@@ -627,7 +641,8 @@ void Generate(benchmark::State& ioState, TSQLEngine iEngine)
         MakeInstanceObject<TBenchAccess>(&instance, false, settings, library.ConnectionString, config);
     access->Open();
     TFakeDatabaseList databases;
-    const TRef<TBenchConnection> connection = MakeInstanceObject<TBenchConnection>(&instance, access);
+    const TRef<TBenchConnection> connection =
+        MakeInstanceObject<TBenchConnection>(&instance, settings, library.ConnectionString, config);
     connection->SetActive(true);
     databases.Add(connection);
     instance.SetDatabases(&databases);

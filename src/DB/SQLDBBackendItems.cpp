@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -181,6 +182,31 @@ void SetAttribute(IStrings& ioAttributes, const QString& iName, const QString& i
         ioAttributes.SetValueFromIndex(index, iValue);
     else
         ioAttributes.AddValueOrEmpty(iName, iValue);
+}
+
+// The attributes of a JSON object of texts. Into an empty list the lines go
+// at once, one change of the item instead of one per attribute, unless a
+// name could match another line (one with "=" in it, or one twice).
+void SetAttributes(IStrings& ioAttributes, const IPersistentObject& iObject)
+{
+    const QStringList names = iObject.GetNamesArray();
+    const auto valueOf = [&iObject](const QString& iName) {
+        const TRef<IPersistentStorage> value = iObject.GetValue(iName);
+        return value && value->GetType() == ptString ? value->AsString()->GetValue() : QString();
+    };
+    const bool plain = ioAttributes.GetCount() == 0
+        && std::none_of(names.begin(), names.end(), [](const QString& iName) { return iName.contains(u'='); })
+        && QSet<QString>(names.begin(), names.end()).size() == names.size();
+    if (!plain) {
+        for (const QString& name : names)
+            SetAttribute(ioAttributes, name, valueOf(name));
+        return;
+    }
+    QStringList lines;
+    lines.reserve(names.size());
+    for (const QString& name : names)
+        lines.append(name + u'=' + valueOf(name));
+    ioAttributes.AddStringArray(lines);
 }
 
 QString TimeText(TDateTime iValue)
@@ -397,16 +423,8 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
                 if (withJSON) {
                     if (!rows->IsNull(25)) {
                         const TRef<IPersistentStorage> json = JSONToPersistentStorage(rows->GetMemo(25));
-                        if (json && json->GetType() == ptObject) {
-                            const TRef<IPersistentObject> object = json->AsObject();
-                            const TRef<IStrings> attributes = item->GetAttributes();
-                            for (const QString& name : object->GetNamesArray()) {
-                                const TRef<IPersistentStorage> value = object->GetValue(name);
-                                SetAttribute(*attributes, name,
-                                             value && value->GetType() == ptString ? value->AsString()->GetValue()
-                                                                                   : QString());
-                            }
-                        }
+                        if (json && json->GetType() == ptObject)
+                            SetAttributes(*item->GetAttributes(), *json->AsObject());
                     }
                     if (cueable && !rows->IsNull(26)) {
                         const TRef<IPersistentStorage> json = JSONToPersistentStorage(rows->GetMemo(26));

@@ -28,6 +28,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -449,47 +450,61 @@ void TSQLDBBackend::StorePlaylist(TRouteContext& ioContext)
         remove->SetIntByName(QStringLiteral("subplaylist"), save.SubPlaylist);
         remove->ExecuteUpdatePrepared();
     }
-    const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
-        QStringLiteral("INSERT INTO playlist (station, subplaylist, slot, pos, item, duration, xmldata, timing, "
-                       "fixtime, state, uniqueid, starttime, startposition, stoptime) VALUES (:station, :subplaylist, "
-                       ":slot, :pos, :item, :duration, :xmldata, :timing, :fixtime, :state, :uniqueid, NULL, NULL, "
-                       "NULL)"));
-    for (int pos = 0; pos < playlist->GetCount(); ++pos) {
-        const TRef<IPlaylistItem> item = playlist->GetItem(pos);
-        const TRef<IPlaylistItemMetadata> metadata = playlist->GetMetadata(pos);
+    // Up to cRowsPerInsert rows a statement: an hour goes to the server in
+    // one round trip instead of one per entry.
+    constexpr int cRowsPerInsert = 50;
+    const int count = playlist->GetCount();
+    for (int first = 0; first < count; first += cRowsPerInsert) {
+        const int rows = std::min(cRowsPerInsert, count - first);
+        QString sql = QStringLiteral("INSERT INTO playlist (station, subplaylist, slot, pos, item, duration, xmldata, "
+                                     "timing, fixtime, state, uniqueid, starttime, startposition, stoptime) VALUES ");
+        for (int row = 0; row < rows; ++row)
+            sql += (row > 0 ? QStringLiteral(", ") : QString())
+                + QStringLiteral("(:station, :subplaylist, :slot, :pos%1, :item%1, :duration%1, :xmldata%1, :timing%1, "
+                                 ":fixtime%1, :state%1, :uniqueid%1, NULL, NULL, NULL)")
+                      .arg(row);
+        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(sql);
         insert->SetIntByName(QStringLiteral("station"), station);
         insert->SetIntByName(QStringLiteral("subplaylist"), save.SubPlaylist);
         insert->SetTimestampByName(QStringLiteral("slot"), save.Slot);
-        insert->SetIntByName(QStringLiteral("pos"), pos);
-        insert->SetFloatByName(QStringLiteral("duration"), item->GetEffectivePlaybackDuration());
-        const QString databaseID = item->GetDatabaseID().trimmed();
-        if (!databaseID.isEmpty()) {
-            bool isNumber = false;
-            const qint32 id = databaseID.toInt(&isNumber);
-            if (!isNumber)
-                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(databaseID));
-            insert->SetIntByName(QStringLiteral("item"), id);
-            const bool changed = item->GetCustomized() || (item->IsCueable() && item->HasSnapshot());
-            if (changed)
-                insert->SetMemoByName(QStringLiteral("xmldata"), item->GetFilteredXML(128));
+        for (int row = 0; row < rows; ++row) {
+            const int pos = first + row;
+            const QString key = QString::number(row);
+            const auto name = [&key](const char* iColumn) { return QLatin1String(iColumn) + key; };
+            const TRef<IPlaylistItem> item = playlist->GetItem(pos);
+            const TRef<IPlaylistItemMetadata> metadata = playlist->GetMetadata(pos);
+            insert->SetIntByName(name("pos"), pos);
+            insert->SetFloatByName(name("duration"), item->GetEffectivePlaybackDuration());
+            const QString databaseID = item->GetDatabaseID().trimmed();
+            if (!databaseID.isEmpty()) {
+                bool isNumber = false;
+                const qint32 id = databaseID.toInt(&isNumber);
+                if (!isNumber)
+                    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(databaseID));
+                insert->SetIntByName(name("item"), id);
+                const bool changed = item->GetCustomized() || (item->IsCueable() && item->HasSnapshot());
+                if (changed)
+                    insert->SetMemoByName(name("xmldata"), item->GetFilteredXML(128));
+                else
+                    insert->SetNullByName(name("xmldata"), SQLConnection::ftMemo);
+            } else {
+                insert->SetNullByName(name("item"), SQLConnection::ftInteger);
+                insert->SetMemoByName(name("xmldata"), item->GetXML(false));
+            }
+            const TTiming timing = item->GetTiming();
+            if (timing == timNormal)
+                insert->SetNullByName(name("timing"), SQLConnection::ftString);
             else
-                insert->SetNullByName(QStringLiteral("xmldata"), SQLConnection::ftMemo);
-        } else {
-            insert->SetNullByName(QStringLiteral("item"), SQLConnection::ftInteger);
-            insert->SetMemoByName(QStringLiteral("xmldata"), item->GetXML(false));
+                insert->SetStringByName(name("timing"), TEnum<TTiming>::ToKey(timing));
+            if (timing == timHard || timing == timSoft)
+                insert->SetTimeByName(name("fixtime"), item->GetFixTime().TimePart());
+            else
+                insert->SetNullByName(name("fixtime"), SQLConnection::ftTime);
+            insert->SetStringByName(name("state"),
+                                    TEnum<TPlaylistItemState>::ToKey(metadata ? metadata->GetState() : pisNormal));
+            insert->SetStringByName(name("uniqueid"),
+                                    metadata ? metadata->GetUniqueID() : QString());
         }
-        const TTiming timing = item->GetTiming();
-        if (timing == timNormal)
-            insert->SetNullByName(QStringLiteral("timing"), SQLConnection::ftString);
-        else
-            insert->SetStringByName(QStringLiteral("timing"), TEnum<TTiming>::ToKey(timing));
-        if (timing == timHard || timing == timSoft)
-            insert->SetTimeByName(QStringLiteral("fixtime"), item->GetFixTime().TimePart());
-        else
-            insert->SetNullByName(QStringLiteral("fixtime"), SQLConnection::ftTime);
-        insert->SetStringByName(QStringLiteral("state"),
-                                TEnum<TPlaylistItemState>::ToKey(metadata ? metadata->GetState() : pisNormal));
-        insert->SetStringByName(QStringLiteral("uniqueid"), metadata ? metadata->GetUniqueID() : QString());
         insert->ExecuteUpdatePrepared();
     }
     ioContext.Reply = NewVersionReply(save);

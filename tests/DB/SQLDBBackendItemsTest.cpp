@@ -107,6 +107,18 @@ TEST_P(SQLDBBackendItemsTest, OptionsAttributesAndStreams)
     EXPECT_EQ(LoadOne(allID)->GetOptions(), all->GetOptions());
     EXPECT_EQ(LoadOne(allID)->GetAttributes()->GetCount(), 0);
 
+    // Several attributes come back as they went, "=" in a value included.
+    const TRef<IPlaylistItem> tagged = fLibrary.FileItem(QStringLiteral("A"), QStringLiteral("Tagged"));
+    tagged->GetAttributes()->AddValue(QStringLiteral("Genre"), QStringLiteral("Rock"));
+    tagged->GetAttributes()->AddValue(QStringLiteral("Tempo"), QStringLiteral("Fast"));
+    tagged->GetAttributes()->AddValue(QStringLiteral("Mood"), QStringLiteral("Calm = quiet"));
+    QStringList lines;
+    const TRef<IStrings> attributes = LoadOne(fLibrary.Add(tagged.Get()))->GetAttributes();
+    for (int i = 0; i < attributes->GetCount(); ++i)
+        lines.append(attributes->GetItem(i));
+    lines.sort();
+    EXPECT_EQ(lines.join(u'|').toStdString(), "Genre=Rock|Mood=Calm = quiet|Tempo=Fast");
+
     TPlaylistItemOptions two;
     two.Include(pioNoLogging);
     two.Include(pioVBR);

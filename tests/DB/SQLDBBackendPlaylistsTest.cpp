@@ -199,6 +199,46 @@ TEST_P(SQLDBBackendPlaylistsTest, EntriesAreStoredByWhatChanged)
     EXPECT_FALSE(broken->GetItem(2)->GetTitle().isEmpty());
 }
 
+// Rows go to the server in statements of several entries: a long hour
+// crosses their borders with every entry in its place and with its values.
+TEST_P(SQLDBBackendPlaylistsTest, ALongHourKeepsEveryEntryAcrossStatements)
+{
+    const qint32 song = fLibrary.AddFile(QStringLiteral("Artist"), QStringLiteral("Song"));
+    const TRef<IPlaylistItem> library = fLibrary.Load({song}).value(song).Item;
+    constexpr int cEntries = 121;
+    const TRef<IPlaylist> playlist = NewPlaylist();
+    for (int i = 0; i < cEntries; ++i) {
+        TRef<IPlaylistItem> item;
+        if (i % 2 == 0) {
+            item = QueryForced<IPlaylistItem>(library->Clone().Get());
+        } else {
+            item = fLibrary.NewItem("Break");
+            item->SetTitle(QStringLiteral("Break %1").arg(i));
+        }
+        if (i % 3 == 0) {
+            item->SetTiming(timSoft);
+            item->SetFixTime(TDateTime((14 + i / 200.0) / 24));
+        }
+        const int index = playlist->Add(item.Get());
+        playlist->GetMetadata(index)->SetUniqueID(QStringLiteral("u%1").arg(i));
+    }
+    Put(cSlotPath, playlist.Get(), QString());
+
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM playlist")), QString::number(cEntries));
+    const TRef<IPlaylist> loaded = Get(cSlotPath);
+    ASSERT_EQ(loaded->GetCount(), cEntries);
+    for (int i = 0; i < cEntries; ++i) {
+        SCOPED_TRACE(i);
+        const TRef<IPlaylistItem> item = loaded->GetItem(i);
+        EXPECT_EQ(item->GetTitle(), i % 2 == 0 ? QStringLiteral("Song") : QStringLiteral("Break %1").arg(i));
+        EXPECT_EQ(item->GetDatabaseID(), i % 2 == 0 ? QString::number(song) : QString());
+        EXPECT_EQ(loaded->GetMetadata(i)->GetUniqueID(), QStringLiteral("u%1").arg(i));
+        EXPECT_EQ(item->GetTiming(), i % 3 == 0 ? timSoft : timNormal);
+        if (i % 3 == 0)
+            EXPECT_EQ(TimeToISO(item->GetFixTime()), TimeToISO(TDateTime((14 + i / 200.0) / 24)));
+    }
+}
+
 TEST_P(SQLDBBackendPlaylistsTest, StoredXMLExpandsNoEntities)
 {
     QTemporaryDir folder;

@@ -178,15 +178,14 @@ void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursi
         if (const auto found = fItemCache.find(id); !id.isEmpty() && found != fItemCache.end()) {
             entry = found->second.get();
         } else {
-            auto created = std::make_unique<TItemCacheEntry>();
-            created->Item = fDBAccess->DeserializePlaylistItem(object.Get());
-            if (!created->Item)
-                continue;
+            auto created = std::make_unique<TItemCacheEntry>(fDBAccess.Get(), object);
+            // Without the ID in the document only the item tells it.
             if (id.isEmpty())
-                id = created->Item->GetDatabaseID();
+                id = created->GetItem()->GetDatabaseID();
             if (const auto again = fItemCache.find(id); again != fItemCache.end()) {
                 entry = again->second.get();
             } else {
+                created->ID = id;
                 created->Created = ISOField(object.Get(), QStringLiteral("Created"), TDateTime());
                 created->Updated = ISOField(object.Get(), QStringLiteral("Updated"), TDateTime());
                 created->LastUse = ISOField(object.Get(), QStringLiteral("LastUse"), TDateTime());
@@ -208,10 +207,10 @@ void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursi
                 }
                 if (!fAlternativeArtistAttribute.isEmpty())
                     created->AlternativeArtists =
-                        SplitAlternatives(created->Item->GetAttributes()->GetValue(fAlternativeArtistAttribute));
+                        SplitAlternatives(created->GetItem()->GetAttributes()->GetValue(fAlternativeArtistAttribute));
                 if (!fAlternativeTitleAttribute.isEmpty())
                     created->AlternativeTitles =
-                        SplitAlternatives(created->Item->GetAttributes()->GetValue(fAlternativeTitleAttribute));
+                        SplitAlternatives(created->GetItem()->GetAttributes()->GetValue(fAlternativeTitleAttribute));
                 entry = created.get();
                 fItemCache.emplace(id, std::move(created));
             }
@@ -250,7 +249,7 @@ void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursi
     // engine whatever order the reply had; then least recently used first,
     // equal times in the shuffled order.
     std::stable_sort(folder->Items.begin(), folder->Items.end(), [](const TItemCacheEntry* iA, const TItemCacheEntry* iB) {
-        return CompareTextNatural(iA->Item->GetDatabaseID(), iB->Item->GetDatabaseID()) < 0;
+        return CompareTextNatural(iA->ID, iB->ID) < 0;
     });
     for (int i = 0; i < itemCount; ++i)
         folder->Items.swapItemsAt(i, i + Random(itemCount - i));
@@ -265,8 +264,8 @@ void TDBPlaylistGenerator::FillFolder(TFolderCacheEntry* ioFolder, bool iRecursi
         WriteLogLine(QStringLiteral("Items in this folder:"));
         WriteLogLine(QString());
         for (const TItemCacheEntry* entry : std::as_const(folder->SortedItems))
-            WriteLogLine(Column(entry->Item->GetDatabaseID(), 10) + QStringLiteral("  ")
-                         + Column(entry->Item->GetTitle(), 40) + QStringLiteral("  Last use: ") + Time(entry->LastUse));
+            WriteLogLine(Column(entry->GetItem()->GetDatabaseID(), 10) + QStringLiteral("  ")
+                         + Column(entry->GetItem()->GetTitle(), 40) + QStringLiteral("  Last use: ") + Time(entry->LastUse));
         WriteLogLine(QString());
     }
 }
@@ -276,7 +275,7 @@ void TDBPlaylistGenerator::SortAdvancedRotation(TFolderCacheEntry* ioFolder) con
     const TDBAdvancedRotationSortOrder order = ioFolder->AdvancedRotationSortOrder;
     const QString attribute = ioFolder->AdvancedRotationSortOrderAttribute;
     const auto text = [&](TItemCacheEntry* iEntry) -> QString {
-        IPlaylistItem* item = iEntry->Item.Get();
+        IPlaylistItem* item = iEntry->GetItem();
         switch (order) {
         case soExternalID:
             return item->GetExternalID();
@@ -297,8 +296,8 @@ void TDBPlaylistGenerator::SortAdvancedRotation(TFolderCacheEntry* ioFolder) con
             return iA->LastUse < iB->LastUse;
         if (order == soFilename || order == soFilenameWithoutPath) {
             // Items that are no files go first.
-            const bool fileA = iA->Item->IsFile();
-            const bool fileB = iB->Item->IsFile();
+            const bool fileA = iA->GetItem()->IsFile();
+            const bool fileB = iB->GetItem()->IsFile();
             if (fileA != fileB)
                 return !fileA;
         }
@@ -375,10 +374,10 @@ bool TDBPlaylistGenerator::PickFromFolder(const QString& iFolder, bool iRecursiv
 
         WriteLogLine(QString());
         WriteLogLineFmt(QStringLiteral("Picked: ID %s, artist \"%s\", title \"%s\""),
-                        Utf8(picked->Item->GetDatabaseID()).constData(), Utf8(picked->Item->GetArtist()).constData(),
-                        Utf8(picked->Item->GetTitle()).constData());
+                        Utf8(picked->GetItem()->GetDatabaseID()).constData(), Utf8(picked->GetItem()->GetArtist()).constData(),
+                        Utf8(picked->GetItem()->GetTitle()).constData());
         WriteLogLine(QString());
-        oItem = CloneItem(picked->Item.Get());
+        oItem = CloneItem(picked->GetItem());
         access->SetCurrentItem(oItem->GetTitle());
         ApplyOpenerCloser(picked, folder, iFolder, iRecursive, oOpener, oCloser);
         return true;
@@ -392,7 +391,7 @@ void TDBPlaylistGenerator::ApplyOpenerCloser(TItemCacheEntry* iEntry, TFolderCac
                                              const QString& iFolderID, bool iRecursive, TRef<IPlaylistItem>& oOpener,
                                              TRef<IPlaylistItem>& oCloser)
 {
-    const TRef<IStrings> attributes = iEntry->Item->GetAttributes();
+    const TRef<IStrings> attributes = iEntry->GetItem()->GetAttributes();
     const QString opener = attributes->GetValue(fOpenerAttribute);
     if (!opener.isEmpty())
         oOpener = fPlaylistItemCache->CreatePlaylistItem(opener);
@@ -440,7 +439,7 @@ bool TDBPlaylistGenerator::PickMostRecentFromFolder(const QString& iFolder, bool
         TFolderCacheEntry* folder = LoadFolderForPick(iFolder, iRecursive, iParentPI, access);
         if (!folder->MostRecentItem)
             throw EMessage(Tr("Folder \"%1\" (%2) is empty.").arg(FolderName(iFolder), iFolder));
-        oItem = CloneItem(folder->MostRecentItem->Item.Get());
+        oItem = CloneItem(folder->MostRecentItem->GetItem());
         access->SetCurrentItem(oItem->GetTitle());
         oOpener = folder->Opener;
         oCloser = folder->Closer;
@@ -486,7 +485,7 @@ QList<TDBPlaylistGenerator::TAttributeCondition> TDBPlaylistGenerator::PrepareAt
 
 bool TDBPlaylistGenerator::MatchesAttributes(TItemCacheEntry* iEntry, const QList<TAttributeCondition>& iConditions)
 {
-    const TRef<IStrings> attributes = iEntry->Item->GetAttributes();
+    const TRef<IStrings> attributes = iEntry->GetItem()->GetAttributes();
     for (const TAttributeCondition& condition : iConditions) {
         const QString actual = attributes->GetValue(condition.Name);
         const bool result = condition.IsExpression
@@ -575,7 +574,7 @@ TItemCacheEntry* TDBPlaylistGenerator::SmartPick(TFolderCacheEntry* ioFolder, TP
         int i = 0;
         for (TItemCacheEntry* entry : std::as_const(ioFolder->Items)) {
             ++i;
-            IPlaylistItem* item = entry->Item.Get();
+            IPlaylistItem* item = entry->GetItem();
             if (fLogging) {
                 WriteLogLine(QString());
                 WriteLogLineFmt(QStringLiteral("%d/%d: ID %s, artist \"%s\", title \"%s\""), i, count,
@@ -698,7 +697,7 @@ void TDBPlaylistGenerator::PrepareArtistGroups(TItemCacheEntry* ioEntry)
     if (ioEntry->ArtistGroups)
         return;
     QStringList names;
-    const QString artist = ioEntry->Item->GetArtist();
+    const QString artist = ioEntry->GetItem()->GetArtist();
     if (!artist.isEmpty())
         names.append(artist.toUpper());
     for (const QString& alternative : std::as_const(ioEntry->AlternativeArtists))
@@ -762,7 +761,7 @@ void TDBPlaylistGenerator::CalculateSeparationPenalty(TItemCacheEntry* iEntry, c
         iSettings.ArtistSeparation, iSettings.ArtistSeparationPenalty, iSlot);
 
     // Title, the item's own and its alternatives.
-    QStringList titles{NormalizeTitle(iEntry->Item->GetTitle())};
+    QStringList titles{NormalizeTitle(iEntry->GetItem()->GetTitle())};
     for (const QString& alternative : std::as_const(iEntry->AlternativeTitles))
         titles.append(NormalizeTitle(alternative));
     const int titlePenalty = NameSeparationPenalty("Title", titles, fTitleCache, iSettings.TitleSeparation,

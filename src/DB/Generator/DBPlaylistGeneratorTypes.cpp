@@ -1,6 +1,8 @@
 #include "DB/Generator/DBPlaylistGeneratorTypes.h"
 
+#include "DB/DBAccessIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,10 +41,21 @@ TDateTime MaxRestrictionDateTime()
     return TDateTime::Encode({9999, 12, 31, 23, 59, 59, 999});
 }
 
-TItemCacheEntry::TItemCacheEntry()
+TItemCacheEntry::TItemCacheEntry(IDBAccess* iAccess, TRef<IPersistentObject> iDocument)
+    : fAccess(iAccess)
+    , fDocument(std::move(iDocument))
 {
     for (auto& day : RestrictionHours)
         day.fill(true);
+}
+
+IPlaylistItem* TItemCacheEntry::GetItem() const
+{
+    if (!fItem) {
+        fItem = fAccess->DeserializePlaylistItem(fDocument.Get());
+        fDocument = TRef<IPersistentObject>();
+    }
+    return fItem.Get();
 }
 
 void TItemCacheEntry::AddInFolder(TFolderCacheEntry* iEntry)

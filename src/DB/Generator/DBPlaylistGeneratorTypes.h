@@ -18,7 +18,9 @@
 #include <functional>
 #include <vector>
 
+class IDBAccess;
 class IDBMusicBlockConfig;
+class IPersistentObject;
 class IPlaylistItem;
 class IStrings;
 struct TFolderCacheEntry;
@@ -31,7 +33,15 @@ TDateTime MaxRestrictionDateTime();
 
 struct TItemCacheEntry
 {
-    TRef<IPlaylistItem> Item;        // as read from the folder reply; picks hand out clones
+    // The item of the folder reply's document, made through iAccess (not
+    // owned: the generator's, which outlives its entries).
+    TItemCacheEntry(IDBAccess* iAccess, TRef<IPersistentObject> iDocument);
+    // Made on first use: a pick looks at the least recently used few of a
+    // folder, so most items of a run are never made. Picks hand out clones.
+    // Raises what the access raises for a document that is no item.
+    IPlaylistItem* GetItem() const;
+
+    QString ID;                      // the database ID
     TRef<IStrings> ArtistGroups;     // single artist names expanded by groups; set on first use
     QStringList Folders;             // folders the item is directly in
     TDateTime Created;
@@ -45,9 +55,14 @@ struct TItemCacheEntry
     QStringList AlternativeArtists;
     QStringList AlternativeTitles;
 
-    TItemCacheEntry();
     bool IsContainedInFolder(const QString& iFolderID) const { return Folders.contains(iFolderID); }
     void AddInFolder(TFolderCacheEntry* iEntry);
+
+private:
+    // Made by reading: an entry is the same entry before and after.
+    IDBAccess* fAccess;
+    mutable TRef<IPersistentObject> fDocument; // until the item is made
+    mutable TRef<IPlaylistItem> fItem;
 };
 
 struct TFolderCacheEntry

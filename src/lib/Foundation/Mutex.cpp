@@ -51,8 +51,12 @@ bool TMutex::LockWithTimeout(quint32 iTimeout)
         Lock();
         return true;
     }
+    // A free mutex needs no deadline: reading the clock for it costs more
+    // than the lock itself, and object locks take their mutex this way.
+    if (TryLock())
+        return true;
     if (iTimeout == 0)
-        return TryLock();
+        return false;
     if (!TryLockFor(fMutex, iTimeout))
         return false;
     Acquired();

@@ -95,7 +95,8 @@ void TDBAdvertisingScheduler::LoadCampaignData(IInstanceData* iInstance, IDBAcce
     ids.removeDuplicates();
     ids.sort();
     const TRef<IStrings> idList = MakeRef<TStringsAdapter>(ids);
-    const TRef<IPersistentArray> items = iDatabase->GetPlaylistItemDataMulti(idList.Get(), false, nullptr);
+    // With icons: the items are those a request for each one gives.
+    const TRef<IPersistentArray> items = iDatabase->GetPlaylistItemDataMulti(idList.Get(), true, nullptr);
     for (int index = 0; index < items->GetCount(); ++index) {
         const TRef<IPersistentObject> object = items->GetItem(index)->AsObject();
         const TRef<IPlaylistItem> item = iDatabase->DeserializePlaylistItem(object.Get());
@@ -165,6 +166,10 @@ void TDBAdvertisingScheduler::ScheduleBlock(const TAdBlockInfo& iBlockInfo, cons
 
 TRef<IPlaylistItem> TDBAdvertisingScheduler::CachedItem(const QString& iID)
 {
+    // The campaigns' items came in one request with the campaigns; the
+    // others one by one.
+    if (const auto loaded = fItemMap.constFind(iID); loaded != fItemMap.cend())
+        return QueryForced<IPlaylistItem>((*loaded)->Clone());
     return fItemCache.CreatePlaylistItem(iID);
 }
 

@@ -369,7 +369,7 @@ TEST_F(GeneratorSelectionTest, AFolderLoadsOnceWithStatisticsRestrictionsAndLeas
     ASSERT_EQ(entry->Items.size(), 5);
     QStringList order;
     for (const TItemCacheEntry* item : std::as_const(entry->Items))
-        order.append(item->Item->GetTitle());
+        order.append(item->GetItem()->GetTitle());
     EXPECT_EQ(QSet<QString>(order.begin(), order.begin() + 2), (QSet<QString>{"Never one", "Never two"}));
     EXPECT_EQ(order.mid(2), (QStringList{"Old", "Restricted", "Recent"}));
 
@@ -387,7 +387,7 @@ TEST_F(GeneratorSelectionTest, AFolderLoadsOnceWithStatisticsRestrictionsAndLeas
     EXPECT_EQ(DateTimeToISO(TGenAccess::Entry(*generator, QString::number(recent))->LastUse), DateTimeToISO(Slot(-2)));
     // The newest by creation time.
     ASSERT_NE(entry->MostRecentItem, nullptr);
-    EXPECT_EQ(entry->MostRecentItem->Item->GetDatabaseID(), QString::number(restricted));
+    EXPECT_EQ(entry->MostRecentItem->GetItem()->GetDatabaseID(), QString::number(restricted));
     Q_UNUSED(never2);
 
     generator->CloseLogFile();
@@ -436,7 +436,7 @@ TEST_F(GeneratorSelectionTest, OneSeedShufflesAFolderAlikeAndOtherSeedsDiffer)
         const TRef<TDBPlaylistGenerator> generator = Generator(iSeed);
         QStringList ids;
         for (const TItemCacheEntry* item : std::as_const(TGenAccess::Load(*generator, QString::number(folder))->Items))
-            ids.append(item->Item->GetDatabaseID());
+            ids.append(item->GetItem()->GetDatabaseID());
         return ids;
     };
     const QStringList first = order(11);
@@ -537,7 +537,7 @@ TEST_F(GeneratorSelectionTest, AdvancedRotationSortOrdersTable)
         const TRef<TDBPlaylistGenerator> generator = Generator();
         QStringList titles;
         for (const TItemCacheEntry* item : std::as_const(TGenAccess::Load(*generator, QString::number(folder))->SortedItems))
-            titles.append(item->Item->GetTitle());
+            titles.append(item->GetItem()->GetTitle());
         EXPECT_EQ(titles, order.Titles) << order.Order;
     }
 }
@@ -616,7 +616,7 @@ TEST_F(GeneratorSelectionTest, AFolderThatFailsToLoadLeavesNoTraceAndIsTriedAgai
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->InFolders.size(), 1);
     // Counting the item touches only the loaded folder.
-    TGenAccess::Count(*generator, entry->Item.Get());
+    TGenAccess::Count(*generator, entry->GetItem());
     access->RefusePath.clear();
     EXPECT_TRUE(Pick(*generator, bad).Ok);
     EXPECT_EQ(entry->InFolders.size(), 2);
@@ -648,7 +648,7 @@ TEST_F(GeneratorSelectionTest, SmartPickVarianceBoundsThePickIndex)
                 if (const auto match = index.match(line); match.hasMatch())
                     result.append(match.captured(1).toInt());
             if (iVariance == QLatin1String("0")) {
-                EXPECT_EQ(pick.ID(), first->Item->GetDatabaseID());
+                EXPECT_EQ(pick.ID(), first->GetItem()->GetDatabaseID());
             }
         }
         return result;
@@ -894,7 +894,7 @@ TEST_F(GeneratorSelectionTest, ArtistsOfTwoSlotsAndGroups)
 
     // Slot 1 schedules the duet; slot 2 sees A, B and B's group an hour ago.
     TGenAccess::SetSlot(*generator, Slot());
-    TGenAccess::Count(*generator, TGenAccess::Entry(*generator, QString::number(duo))->Item.Get());
+    TGenAccess::Count(*generator, TGenAccess::Entry(*generator, QString::number(duo))->GetItem());
     const auto& artists = TGenAccess::Artists(*generator);
     for (const char* name : {"A", "B", "B SOLO"})
         EXPECT_EQ(artists.value(QString::fromLatin1(name)), Slot()) << name;
@@ -911,7 +911,7 @@ TEST_F(GeneratorSelectionTest, ArtistsOfTwoSlotsAndGroups)
     // A smart pick in slot 2 avoids both, and the statistics moved the duet
     // behind the others.
     const TFolderCacheEntry* entry = TGenAccess::Load(*generator, QString::number(folder));
-    EXPECT_EQ(entry->Items.last()->Item->GetTitle(), QStringLiteral("Duet"));
+    EXPECT_EQ(entry->Items.last()->GetItem()->GetTitle(), QStringLiteral("Duet"));
     EXPECT_EQ(PickAndCount(*generator, folder, Slot(1)).Title(), QStringLiteral("Other"));
 }
 
@@ -925,7 +925,7 @@ TEST_F(GeneratorSelectionTest, NestedItemsCountAndOnlyThisLibrarysItemsMove)
     TFolderCacheEntry* entry = TGenAccess::Load(*generator, QString::number(folder));
     const auto position = [&](qint32 iID) {
         for (int i = 0; i < entry->Items.size(); ++i)
-            if (entry->Items[i]->Item->GetDatabaseID() == QString::number(iID))
+            if (entry->Items[i]->GetItem()->GetDatabaseID() == QString::number(iID))
                 return i;
         return -1;
     };
@@ -934,14 +934,14 @@ TEST_F(GeneratorSelectionTest, NestedItemsCountAndOnlyThisLibrarysItemsMove)
     // A container holding a copy of one library item and a dummy with an artist.
     const TRef<IPlaylistItem> container = Library().NewItem("Container");
     const TRef<IPlaylistItem> inner =
-        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(first))->Item->Clone().Get());
+        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(first))->GetItem()->Clone().Get());
     const TRef<IPlaylistItem> dummy = Library().NewItem("Dummy");
     dummy->SetArtist(QStringLiteral("Nested Artist"));
     Query<IContainerPlaylistItem>(container.Get())->GetPlaylist()->Add(inner.Get());
     Query<IContainerPlaylistItem>(container.Get())->GetPlaylist()->Add(dummy.Get());
     // The same ID from another library does not count as this one's item.
     const TRef<IPlaylistItem> foreign =
-        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(second))->Item->Clone().Get());
+        QueryForced<IPlaylistItem>(TGenAccess::Entry(*generator, QString::number(second))->GetItem()->Clone().Get());
     foreign->SetDatabase(QStringLiteral("another library"));
 
     TGenAccess::SetSlot(*generator, Slot(1));
@@ -1063,7 +1063,7 @@ TEST_F(GeneratorSelectionTest, TitleKeysAndAlternativeTitlesShareTheSeparation)
 
     // Counting the aliased song marks its alternatives: artist W and title OTHER.
     TGenAccess::SetSlot(*generator, Slot());
-    TGenAccess::Count(*generator, TGenAccess::Entry(*generator, QString::number(aliased))->Item.Get());
+    TGenAccess::Count(*generator, TGenAccess::Entry(*generator, QString::number(aliased))->GetItem());
     EXPECT_EQ(TGenAccess::Artists(*generator).value(QStringLiteral("W")), Slot());
     EXPECT_EQ(TGenAccess::Titles(*generator).value(QStringLiteral("OTHER")), Slot());
     EXPECT_EQ(TGenAccess::Penalty(*generator, QString::number(byW), Slot(1)), std::make_pair(0, 1));
@@ -1210,7 +1210,7 @@ TEST_F(GeneratorSelectionTest, MostRecentPickAndEmptyFolders)
     EXPECT_EQ(pick.Title(), QStringLiteral("Newest"));
     EXPECT_EQ(pick.Opener ? pick.Opener->GetTitle() : QString(), QStringLiteral("Opener"));
     // The pick is a copy.
-    EXPECT_NE(pick.Item.Get(), TGenAccess::Entry(*generator, QString::number(newest))->Item.Get());
+    EXPECT_NE(pick.Item.Get(), TGenAccess::Entry(*generator, QString::number(newest))->GetItem());
 
     const QString message = QStringLiteral("Folder \"Nothing\" (%1) is empty.").arg(empty);
     EXPECT_FALSE(generator->PickMostRecentFromFolder(QString::number(empty), false, Slot(), pick.Item, pick.Opener,

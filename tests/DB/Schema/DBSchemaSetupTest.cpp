@@ -608,6 +608,8 @@ TEST_P(DBSchemaSetupTest, TheIndexScriptRunTwiceChangesNothing)
                  << "item_restrictions_station";
     if (GetParam().Engine == seSQLite)
         expected << "items_storagefilename_nocase";
+    if (GetParam().Engine == seMySQL)
+        expected << "items_storage";
     if (GetParam().Engine == sePostgreSQL)
         expected << "items_storagelowerfilename" << "items_title_trgm" << "items_artist_trgm"
                  << "items_externalid_trgm" << "items_comment_trgm" << "item_attributes_value_trgm"

@@ -67,8 +67,9 @@ public:
             reply->Add(campaign->Clone());
         return reply;
     }
-    TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool, IProgressIndicator*) override
+    TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool iWithIcons, IProgressIndicator*) override
     {
+        MultiRequests.append(iIDs->Join(QStringLiteral(",")) + (iWithIcons ? QStringLiteral(" with icons") : QString()));
         const TRef<IPersistentArray> result = CreatePersistentArray();
         for (int index = 0; index < iIDs->GetCount(); ++index)
             if (Titles.contains(iIDs->GetItem(index)))
@@ -92,6 +93,7 @@ public:
     QHash<QString, QString> Titles; // item ID -> title
     QStringList Requests;
     QStringList ItemRequests;
+    QStringList MultiRequests;
 
 private:
     ~TAdvertisingDB() override = default;
@@ -318,6 +320,22 @@ TEST_F(DBAdvertisingTest, TheItemCacheAsksTheDatabaseOncePerID)
     EXPECT_TRUE(standIn);
     EXPECT_FALSE(cache.CreatePlaylistItemEx(QStringLiteral("404"), standIn));
     EXPECT_EQ(reported.size(), 2) << "not cached: asked again";
+}
+
+// The campaigns' items come with the campaigns in one request, with their
+// icons as a request for one item gives them; every spot is a copy of its own.
+TEST_F(DBAdvertisingTest, TheCampaignsItemsComeInOneRequest)
+{
+    fDB->Campaigns = {Campaign("b"), Campaign("a")};
+    ConfigureBlock2(QStringLiteral("\"AlwaysContainer\":false"));
+    TDBAdvertisingScheduler scheduler(&fInstance, fDB.Get(), QStringLiteral("S1"));
+    const TRef<IPlaylist> first = scheduler.GetAdBlock(2, fSlot);
+    const TRef<IPlaylist> second = scheduler.GetAdBlock(2, fSlot);
+    ASSERT_EQ(first->GetCount(), 2);
+    ASSERT_EQ(second->GetCount(), 2);
+    EXPECT_NE(first->GetItem(0).Get(), second->GetItem(0).Get());
+    EXPECT_EQ(fDB->MultiRequests.join(u'|').toStdString(), "a,b with icons");
+    EXPECT_TRUE(fDB->ItemRequests.isEmpty()) << fDB->ItemRequests.join(u' ').toStdString();
 }
 
 TEST_F(DBAdvertisingTest, CandidatesFollowTheDateRangeUnlessACalendarDayBooksThem)

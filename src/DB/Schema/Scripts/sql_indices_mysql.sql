@@ -7,6 +7,10 @@ CREATE INDEX items_type ON items (type(32));
 CREATE INDEX items_endtype ON items (endtype(32));
 CREATE INDEX items_xmltype ON items (xmltype(32));
 CREATE INDEX items_storagefilename ON items (storage, filename(240));
+-- The storage listing counts each storage's items: InnoDB counts them on
+-- the narrowest index that starts with the storage, half the pages of the
+-- one above.
+CREATE INDEX items_storage ON items (storage);
 CREATE INDEX item_folders_folder ON item_folders (folder);
 CREATE INDEX item_attributes_itemname ON item_attributes (item, name);
 CREATE INDEX item_attributes_namevalue ON item_attributes (name, value(240));
