@@ -209,7 +209,6 @@ bool ReadM3UDurationTitle(QStringView iAfterKeyword, TM3UDurationTitle& oFields)
     return true;
 }
 
-
 QString DecodePercentEscapes(const QString& iText)
 {
     const QByteArray bytes = iText.toUtf8();

@@ -185,11 +185,11 @@ public:
     // Without locking: the caller holds the lock.
     IPlaylistItem* DoGetPlaylistItem(int iIndex) const;
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
-    // The list's own stored fields without its items (what a load of the
-    // stored form reads besides the items), under the read lock.
     // From now on the list gives its items no unique IDs: another list takes
     // them and gives them theirs (see TPlaylistTakeoverScope).
     void LeaveUniqueIDsToTaker() { fUniqueIDsLeftToTaker = true; }
+    // The list's own stored fields without its items (what a load of the
+    // stored form reads besides the items), under the read lock.
     TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
     // Calculates now when an edit left the times stale (nothing inside the
     // calculation itself): every reader of calculated values calls it first.
@@ -295,7 +295,6 @@ protected:
     // interfaces is the costly part of reading a long list, so each entry is
     // looked up again only when the list holds another item or metadata there.
     TPlaylistEntry& DoGetEntry(int iIndex) const;
-
 
 private:
     friend class TPlaylistTimeCalculation;
