@@ -117,6 +117,9 @@ constexpr size_t cFirstReadSize = 1024;
 // A read buffer larger than this (after a large request) is freed while
 // the connection idles.
 constexpr size_t cIdleBufferKeep = 8192;
+// Accepting works again (and a new failure is logged) after this long
+// without a failure.
+constexpr std::chrono::seconds cAcceptRecoveredAfter{5};
 
 const char* const cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -140,6 +143,9 @@ public:
         bool Secure = false;
         // Whether the failing accepts have been logged.
         bool AcceptFailureLogged = false;
+        // When accepting last failed: closing idle connections for room
+        // lets single accepts through, which is not working again yet.
+        std::chrono::steady_clock::time_point LastAcceptFailure;
     };
 
     // A connection's place in the limits and in the list of open sockets,
@@ -470,8 +476,7 @@ private:
             return;
         if (fBuffer.size() > 0) {
             // The next request came with the last one.
-            StartParser();
-            ReadHeader();
+            ParseBuffered();
             return;
         }
         // Idle until the request's first bytes, then the header's own time.
@@ -490,16 +495,37 @@ private:
                                     if (!self->fServer.fTable->SetIdle(self->fSlot->Entry(), false) || iError)
                                         return;
                                     self->fBuffer.commit(iRead);
-                                    self->StartParser();
-                                    self->ReadHeader();
+                                    self->ParseBuffered();
                                 });
     }
 
-    void StartParser()
+    // Parses what the buffer holds (mostly the whole request, in one read)
+    // at once, and reads on only for what is missing.
+    void ParseBuffered()
     {
         fParser.emplace();
         fParser->header_limit(64 * 1024);
         fParser->body_limit(cRESTMaxBodySize);
+        fParser->eager(true);
+        while (fBuffer.size() > 0 && !fParser->is_done()) {
+            beast::error_code error;
+            const size_t used = fParser->put(fBuffer.data(), error);
+            fBuffer.consume(used);
+            if (error == http::error::need_more)
+                break;
+            if (error) {
+                Refuse(error);
+                return;
+            }
+            if (used == 0)
+                break;
+        }
+        if (fParser->is_done())
+            Handle();
+        else if (fParser->is_header_done())
+            ReadBody();
+        else
+            ReadHeader();
     }
 
     void ReadHeader()
@@ -830,7 +856,9 @@ void TSimpleRESTServer::TImpl::Accept(TListener& iListener)
                                              AcceptFailed(iListener, iError);
                                              return;
                                          }
-                                         iListener.AcceptFailureLogged = false;
+                                         if (std::chrono::steady_clock::now() - iListener.LastAcceptFailure >
+                                             cAcceptRecoveredAfter)
+                                             iListener.AcceptFailureLogged = false;
                                          Admit(std::move(iSocket), iListener.Secure);
                                          Accept(iListener);
                                      });
@@ -841,6 +869,7 @@ void TSimpleRESTServer::TImpl::AcceptFailed(TListener& iListener, const beast::e
     // Out of descriptors, the pending connection stays queued and the next
     // accept would fail at once: close the oldest idle connection and
     // pause, so that it (or another that ends) frees a descriptor.
+    iListener.LastAcceptFailure = std::chrono::steady_clock::now();
     if (!iListener.AcceptFailureLogged) {
         iListener.AcceptFailureLogged = true;
         LogRefusal(QStringLiteral("Could not accept connections on port %1: %2; retrying")
