@@ -81,46 +81,18 @@ void TPlaybackTreeView::UpdateTimerTick()
                       fOptions.Contains(plgoPlayerProgress);
     QList<PPlaylistNodeData> repaint;
     if (walk && fPlaybackControl) {
-        // The copy under the playlist's read lock; the painting after it
-        // takes no playout lock.
-        std::optional<TReadScope<IPlaylist>> read;
-        if (fPlaylist)
-            read.emplace(*fPlaylist);
+        // From the players' published snapshots; no playout lock.
         UpdatePlayerPaintInfo();
-        for (int index = 0; index < fPlayers.size(); ++index) {
-            const TRef<IPlaylistPlayerControl>& player = fPlayers[index];
-            if (!player)
-                continue;
-            const TPlayerPaintInfo& info = fPlayerInfo[index];
+        for (const TPlayerPaintInfo& info : std::as_const(fPlayerInfo)) {
             if (fOptions.Contains(plgoEOFWarningOverlay) && info.State == psEOF) {
                 append(QStringLiteral("EOF"));
             } else if (info.Active) {
-                const TRef<IAudioSource> source = player->GetSource();
-                const bool cueable = source && source->IsCueable();
-                if (fOptions.Contains(plgoRampOverlay) && cueable && info.Item) {
-                    const QString ramp = FormatCueCountdownDurations(
-                        *info.Item, source.Get(), fTimeFormatRampOverlay, fRampSeparator, false,
-                        fOptions.Contains(plgoTruncateTime), fOptions.Contains(plgoNearestRamp));
-                    if (!ramp.isEmpty())
-                        append(ramp);
-                }
-                const double warning = player->GetEOFWarning();
-                if (fOptions.Contains(plgoEOFWarningOverlay) && warning > 0 && cueable && info.Item) {
-                    const double end = info.Item->GetEffectiveDisplayEnd();
-                    const double position = source->GetPosition();
-                    if (position > end - warning)
-                        append(end < position ? QStringLiteral("EOF")
-                                              : QStringLiteral("-") +
-                                                    FormatDuration(fTimeFormatEOFWarningOverlay,
-                                                                   fOptions.Contains(plgoTruncateTime), end - position));
-                }
-                if (info.Item && info.Item->IsCueable())
+                AppendActiveOverlay(info, append);
+                if (info.Item && info.ItemCueable)
                     if (PPlaylistNodeData node = NodeOfItem(info.Item.Get()))
                         repaint.append(node);
             }
-            if ((fProgressBarOptions.Contains(pboEnabled) || fOptions.Contains(plgoPlayerProgress) ||
-                 fVisibleColumns.Contains(lcPeakmeter)) &&
-                (info.PFL || info.Active) && fProgressBarOptions.Contains(pboEnabled))
+            if ((info.PFL || info.Active) && fProgressBarOptions.Contains(pboEnabled))
                 if (PPlaylistNodeData node = NodeOfItem(info.Item.Get()))
                     repaint.append(node);
         }
@@ -131,6 +103,31 @@ void TPlaybackTreeView::UpdateTimerTick()
         fOverlayString = text;
         viewport()->update();
     }
+}
+
+void TPlaybackTreeView::AppendActiveOverlay(const TPlayerPaintInfo& iInfo,
+                                            const std::function<void(const QString&)>& iAppend) const
+{
+    if (!iInfo.Cueable || !iInfo.Item || !iInfo.ItemCueable)
+        return;
+    if (fOptions.Contains(plgoRampOverlay)) {
+        const QString ramp = FormatCueCountdownDurations(iInfo.Countdown, iInfo.CountdownPosition,
+                                                         fTimeFormatRampOverlay, fRampSeparator, false,
+                                                         fOptions.Contains(plgoTruncateTime),
+                                                         fOptions.Contains(plgoNearestRamp));
+        if (!ramp.isEmpty())
+            iAppend(ramp);
+    }
+    const double warning = iInfo.EOFWarning;
+    if (!fOptions.Contains(plgoEOFWarningOverlay) || warning <= 0)
+        return;
+    const double end = iInfo.Progress.DisplayEnd;
+    const double position = iInfo.Progress.Position;
+    if (position > end - warning)
+        iAppend(end < position ? QStringLiteral("EOF")
+                               : QStringLiteral("-") + FormatDuration(fTimeFormatEOFWarningOverlay,
+                                                                      fOptions.Contains(plgoTruncateTime),
+                                                                      end - position));
 }
 
 void TPlaybackTreeView::PaintOverlay(QPainter& iPainter)
