@@ -458,6 +458,25 @@ protected:
 private:
     void InsertClones(int iIndex, const IPlaylist* iItems, Qt::KeyboardModifiers iModifiers, bool iRecycle);
     void PaintDropMark(QPainter& iPainter);
+    // The text commands, one step per family; each says whether the
+    // command was its own.
+    bool ExecuteMoveCommand(const QString& iCommand);
+    bool ExecuteCursorCommand(const QString& iCommand);
+    bool ExecuteEditCommand(const QString& iCommand);
+    bool ExecuteContentCommand(const QString& iCommand);
+    bool ExecuteExtraPFLCommand(const QString& iCommand);
+    bool ExecuteLinkOrExpandCommand(const QString& iCommand);
+    bool ExecuteOptionCommand(const QString& iCommand);
+    bool ExecuteOverlayCommand(const QString& iCommand);
+    bool ExecutePlayerLoadCommand(const QString& iCommand);
+    QList<TRef<IPlaylistItem>> SelectedItems() const;
+    void MoveFocusedItem(int iTo);
+    void FocusOnly(PPlaylistNodeData iNode, bool iCenter);
+    // The first row whose item a player plays or fades.
+    void FocusPlayingRow();
+    // iMode 0: on, 1: off, 2: toggled.
+    void SetSelectionLinked(int iMode);
+    void SetRowsExpanded(bool iAll, int iMode);
     void BuildPopupMenu();
     QAction* AddAction(QMenu* iMenu, const QString& iCaption, std::function<void()> iAction,
                        const QKeySequence& iShortcut = {});
