@@ -53,6 +53,7 @@
 #include <vector>
 
 class ICoreGUIModule;
+class IItemEditingService;
 class IInstanceData;
 class IPlaybackControl;
 class IPlaylist;
@@ -478,6 +479,18 @@ private:
     void SetSelectionLinked(int iMode);
     void SetRowsExpanded(bool iAll, int iMode);
     void BuildPopupMenu();
+    // The menu's groups of entries, in menu order.
+    void AddPFLEntry(QMenu* iMenu);
+    void AddMixEntries(QMenu* iMenu);
+    void AddContainerEntries(QMenu* iMenu);
+    void AddPlaylistEntries(QMenu* iMenu);
+    void AddOptionMenus(QMenu* iMenu);
+    void AddClipboardAndStateEntries(QMenu* iMenu);
+    void AddItemOptionMenus(QMenu* iMenu);
+    void AddEditEntries(QMenu* iMenu);
+    TRef<IItemEditingService> ItemEditing() const;
+    bool PlayingOnAir(const IPlaylistItem* iItem) const;
+    void ForEachSelected(const std::function<void(IPlaylistItem*)>& iAction);
     QAction* AddAction(QMenu* iMenu, const QString& iCaption, std::function<void()> iAction,
                        const QKeySequence& iShortcut = {});
     void FocusRow(int iRow, Qt::KeyboardModifiers iModifiers);
