@@ -191,7 +191,7 @@ print('then idle', closed_within(s, 5))
 )"));
     EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"idle True", "half a header True", "half a body True", "answered True", "then idle True"}))
-        << client.Errors.toStdString();
+        << client.Output.toStdString() << client.Errors.toStdString();
 }
 
 // Silent sockets from a few addresses (idle: they never send a request)
@@ -210,7 +210,7 @@ print('idle closed', len(closed))
 )"));
     EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"served True", "idle closed 0"}))
-        << client.Errors.toStdString();
+        << client.Output.toStdString() << client.Errors.toStdString();
     EXPECT_TRUE(Lines(fErrors).isEmpty()) << Lines(fErrors).join(u'\n').toStdString();
 }
 
@@ -220,27 +220,40 @@ print('idle closed', len(closed))
 TEST_F(SimpleRESTServerConnectionTest, TheOldestIdleConnectionMakesRoomAtALimit)
 {
     Start(cRESTIdleTimeoutMs, 12, 6);
-    const TProcessResult client = Client(QStringLiteral(R"(
+    // The order the server sees them idle in, whatever its pace.
+    const auto idle = [this](int iCount) {
+        return [this, iCount] {
+            EXPECT_TRUE(WaitFor([&] { return fServer->IdleConnectionCount() == iCount; })) << iCount;
+        };
+    };
+    const TProcessResult client = ClientWithPauses(QStringLiteral(R"(
 import select
 def closed(sockets):
     readable, _, _ = select.select(sockets, [], [], 0.3)
     return [sockets.index(s) for s in readable]
 a = [connect('127.0.0.2') for n in range(6)]
+pause()
 # Answered, then idle again: now the newest idle of the address.
 a[0].sendall(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n')
 a[0].settimeout(5)
-print('a0 answered', a[0].recv(4096).startswith(b'HTTP/1.1 200'))
+reply = b''
+while not reply.endswith(b'ok'):
+    reply += a[0].recv(4096)
+print('a0 answered', reply.startswith(b'HTTP/1.1 200'))
+pause()
 a.append(connect('127.0.0.2'))
 print('a1 closed for a6', closed_within(a[1], 5))
 b = [connect('127.0.0.3') for n in range(6)]
+pause()
 print('other address', status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n', '127.0.0.4'))
 print('a2 closed for it', closed_within(a[2], 5))
 print('still open', closed(a[3:] + a[:1] + b))
-)"));
+)"),
+                                                   {idle(6), idle(6), idle(12)});
     EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"a0 answered True", "a1 closed for a6 True", "other address HTTP/1.1 200 OK",
                            "a2 closed for it True", "still open []"}))
-        << client.Errors.toStdString();
+        << client.Output.toStdString() << client.Errors.toStdString();
     EXPECT_GE(fServer->ConnectionsClosedForRoom(), 2);
 }
 
@@ -276,7 +289,7 @@ print('after', status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n'))
     EXPECT_TRUE(closed);
     EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"refused True", "other address HTTP/1.1 200 OK", "after HTTP/1.1 200 OK"}))
-        << client.Errors.toStdString();
+        << client.Output.toStdString() << client.Errors.toStdString();
     EXPECT_EQ(Lines(fErrors), QStringList{QStringLiteral("Connection limit of 8 per client address reached with no idle "
                                                          "connection to close, refusing connections from 127.0.0.1")});
 }
@@ -306,7 +319,7 @@ print('slow', sorted(answers))
     EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"others 6", "slow ['HTTP/1.1 503 Service Unavailable', 'HTTP/1.1 503 Service Unavailable', "
                                        "'HTTP/1.1 503 Service Unavailable', 'waiting', 'waiting', 'waiting']"}))
-        << client.Errors.toStdString();
+        << client.Output.toStdString() << client.Errors.toStdString();
     QElapsedTimer stopping;
     stopping.start();
     fServer->Stop();
