@@ -1,7 +1,7 @@
 #include "Actions/ComPortAction.h"
-#include "Actions/ComPortActionConfigForm.h"
 #include "Actions/FakeMixerDevices.h"
-#include "Actions/MixerActionConfigForm.h"
+#include "Actions/Forms/ComPortActionConfigForm.h"
+#include "Actions/Forms/MixerActionConfigForm.h"
 #include "Actions/MixerActions.h"
 
 #include "Actions/ActionTestSupport.h"

@@ -1,15 +1,15 @@
 #include "Remotes/Devices/DeviceRemoteModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
-#include "Remotes/Devices/HIDRemoteConfigForms.h"
-#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
 #include "Remotes/Devices/HotkeyRemotes.h"
 #include "Remotes/Devices/IOWarriorRemote.h"
 #include "Remotes/Devices/JoystickRemote.h"
-#include "Remotes/Devices/JoystickRemoteConfigForm.h"
 #include "Remotes/Devices/K8055Remote.h"
-#include "Remotes/Devices/K8055RemoteConfigForm.h"
+#include "Remotes/Forms/BaseComPortRemoteConfigForm.h"
+#include "Remotes/Forms/HIDRemoteConfigForms.h"
+#include "Remotes/Forms/HotkeyRemoteConfigForm.h"
+#include "Remotes/Forms/JoystickRemoteConfigForm.h"
+#include "Remotes/Forms/K8055RemoteConfigForm.h"
 #include "Remotes/Serial/SerialRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {

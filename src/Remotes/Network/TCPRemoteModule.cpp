@@ -1,11 +1,11 @@
 #include "Remotes/Network/TCPRemoteModule.h"
 
+#include "Remotes/Bindings/TCPRemoteScriptPlugins.h"
+#include "Remotes/Forms/NetworkRemoteConfigForms.h"
 #include "Remotes/Network/ArtNetDMXRemote.h"
 #include "Remotes/Network/JSONRemotes.h"
 #include "Remotes/Network/NetworkLogInterface.h"
-#include "Remotes/Network/NetworkRemoteConfigForms.h"
 #include "Remotes/Network/TCPClientRemote.h"
-#include "Remotes/Network/TCPRemoteScriptPlugins.h"
 #include "Remotes/Network/TCPServerRemote.h"
 #include "Remotes/Network/UDPServerRemote.h"
 

@@ -1,12 +1,12 @@
 #include "Remotes/REST/StreamDeckRemote.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Instance/LogicEngine.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
+#include "Remotes/Forms/StreamDeckRemoteConfigForm.h"
 #include "Remotes/REST/SimpleRESTServer.h"
-#include "Remotes/REST/StreamDeckRemoteConfigForm.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QHostAddress>

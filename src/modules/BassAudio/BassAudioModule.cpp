@@ -1,10 +1,10 @@
 #include "BassAudioModule.h"
 
-#include "modules/BassAudio/BassAudioScriptPlugin.h"
-#include "modules/BassAudio/Routing/AudioRoutingActions.h"
+#include "modules/BassAudio/Bindings/BassAudioScriptPlugin.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
 #include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
+#include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Config/ConfigValuesIntf.h"

@@ -2,9 +2,9 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
+#include "modules/DBAdvertising/Bindings/DBAdvertisingScriptPlugin.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
-#include "modules/DBAdvertising/DBAdvertisingScriptPlugin.h"
 
 #include <memory>
 

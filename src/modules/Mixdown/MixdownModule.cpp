@@ -6,8 +6,8 @@
 #include "Foundation/MessageDialogEx.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/Mixdown/BassMixdown.h"
+#include "modules/Mixdown/Bindings/MixdownScriptPlugins.h"
 #include "modules/Mixdown/Mixdown.h"
-#include "modules/Mixdown/MixdownScriptPlugins.h"
 
 #include <QApplication>
 #include <QCoreApplication>

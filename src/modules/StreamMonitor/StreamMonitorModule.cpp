@@ -15,9 +15,9 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorScriptPlugin.h"
 #include "modules/StreamMonitor/MonitoredStream.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
-#include "modules/StreamMonitor/StreamMonitorScriptPlugin.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

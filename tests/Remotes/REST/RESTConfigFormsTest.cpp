@@ -1,6 +1,6 @@
-#include "Remotes/REST/RESTActionConfigForms.h"
-#include "Remotes/REST/RESTRemoteConfigForm.h"
-#include "Remotes/REST/StreamDeckRemoteConfigForm.h"
+#include "Remotes/Forms/RESTActionConfigForms.h"
+#include "Remotes/Forms/RESTRemoteConfigForm.h"
+#include "Remotes/Forms/StreamDeckRemoteConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Actions/ActionEnumerationTables.h"

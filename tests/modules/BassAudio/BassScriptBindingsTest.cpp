@@ -1,4 +1,4 @@
-#include "modules/BassAudio/BassAudioScriptPlugin.h"
+#include "modules/BassAudio/Bindings/BassAudioScriptPlugin.h"
 
 #include "modules/BassAudio/AnalysisTestSupport.h"
 #include "modules/BassAudio/BassErrors.h"
