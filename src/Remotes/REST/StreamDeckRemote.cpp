@@ -5,7 +5,6 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Remotes/Forms/StreamDeckRemoteConfigForm.h"
 #include "Remotes/REST/SimpleRESTServer.h"
 #include "logging/SystemLogIntf.h"
 
@@ -217,5 +216,4 @@ KV_DEFINE_CLASS(TStreamDeckModule, [](TClassInfoBuilder<TStreamDeckModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("StreamDeck")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Elgato Stream Deck remote control")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TStreamDeckRemote>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TStreamDeckRemoteConfigForm>(), 0));
 })

@@ -2,7 +2,6 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
-#include "modules/DBAdvertising/Bindings/DBAdvertisingScriptPlugin.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
 
@@ -39,7 +38,6 @@ KV_DEFINE_CLASS(TDBAdvertisingModule, [](TClassInfoBuilder<TDBAdvertisingModule>
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Advertising Scheduler")));
     for (const TClass templateClass : AdvertisingTemplateItemClasses())
         b.Attribute(ProvidesClassAttribute(templateClass, 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TDBAdvertisingScriptPlugin>(), 0));
 })
 
 TDBAdvertisingModule::TDBAdvertisingModule(IInstanceData* iInstance)

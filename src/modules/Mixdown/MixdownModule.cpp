@@ -6,7 +6,6 @@
 #include "Foundation/MessageDialogEx.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/Mixdown/BassMixdown.h"
-#include "modules/Mixdown/Bindings/MixdownScriptPlugins.h"
 #include "modules/Mixdown/Mixdown.h"
 
 #include <QApplication>
@@ -29,7 +28,6 @@ KV_DEFINE_CLASS(TMixdownModule, [](TClassInfoBuilder<TMixdownModule>& b) {
     b.Implements<IMixdownModule>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Mixdown")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Mixdown")));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TMixdownScriptPlugin>(), 0));
 })
 
 TMixdownModule::TMixdownModule(IInstanceData* iInstance)
