@@ -8,6 +8,7 @@ using EnumerationTables::Register;
 void RegisterLoggingEnumerationTables()
 {
     static const bool registered = [] {
+        BuildEnumerationTables();
         Register<TTextEncoding>("te", {"Default", "ANSI", "UTF-8", "EBU Latin"});
         Register<TLoggingScopeOption>("lso",
                                       {"Execute when starting an item", "Execute when stopping an item",

@@ -1,6 +1,7 @@
 #include "Remotes/Bindings/TCPRemoteScriptPlugins.h"
 
 #include "Foundation/PersistentStorage.h"
+#include "Remotes/Bindings/TCPRemoteBindingsModule.h"
 #include "Remotes/FakeScript.h"
 #include "Remotes/Network/JSONRemotes.h"
 #include "Remotes/Core/RemoteController.h"
@@ -69,6 +70,15 @@ protected:
         fInstance.Dispatcher().BroadcastMessage(TMessageRec::Create(0, iType, iData, {}));
     }
 };
+
+// The remotes' module no longer names the plug-ins: without the bindings'
+// module, scripts would lose the remotes' functions and events.
+TEST_F(TCPRemoteScriptPluginsTest, TheBindingsModuleProvidesBothPlugins)
+{
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TTCPRemoteBindingsModule>()),
+              (QStringList{"class TTCPRemoteScriptPlugin", "class TTCPRemoteNotificationScriptPlugin"}));
+    EXPECT_TRUE(ClassOf<TTCPRemoteBindingsModule>()->FindAttribute<HiddenModuleAttribute>() != nullptr);
+}
 
 TEST_F(TCPRemoteScriptPluginsTest, TheScriptPluginDeclaresItsFunctionsAndFindsRemotesInListOrder)
 {

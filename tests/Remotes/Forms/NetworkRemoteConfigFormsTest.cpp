@@ -10,6 +10,7 @@
 #include "Remotes/Network/NetworkLogInterface.h"
 #include "Remotes/Network/NetworkSyncModule.h"
 #include "Remotes/Network/TCPClientRemote.h"
+#include "Remotes/Forms/RemotesFormsModule.h"
 #include "Remotes/Network/TCPRemoteModule.h"
 #include "Remotes/Network/TCPServerRemote.h"
 #include "Remotes/Network/UDPServerRemote.h"
@@ -27,9 +28,8 @@ protected:
         RegisterActionEnumerationTables();
         // The modules register their forms once per process, as at start-up.
         static const bool registered = [] {
-            for (TClass module : {ClassOf<TTCPRemoteModule>(), ClassOf<TArtNetModule>()})
-                for (const ProvidesFormAttribute* form : module->Attributes<ProvidesFormAttribute>())
-                    FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
+            for (const ProvidesFormAttribute* form : ClassOf<TRemotesFormsModule>()->Attributes<ProvidesFormAttribute>())
+                FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
             // Registered by the core GUI module, which the program does not have yet.
             FormClassRegistry().RegisterClass(ClassOf<TBaseNetworkClientRemoteConfigForm>(), 0);
             FormClassRegistry().RegisterClass(ClassOf<TBaseTCPRemoteConfigForm>(), 0);

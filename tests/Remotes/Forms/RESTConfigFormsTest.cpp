@@ -9,6 +9,7 @@
 #include "Classes/Objects/Module.h"
 #include "Remotes/REST/ItemLoggerRESTPlugin.h"
 #include "Remotes/REST/RESTActions.h"
+#include "Remotes/Forms/RemotesFormsModule.h"
 #include "Remotes/REST/RESTModule.h"
 #include "Remotes/REST/RESTRemote.h"
 #include "Remotes/RemoteTestSupport.h"
@@ -29,9 +30,8 @@ protected:
         RegisterActionEnumerationTables();
         // The modules register their forms once per process, as at start-up.
         static const bool registered = [] {
-            for (TClass module : {ClassOf<TRESTModule>(), ClassOf<TRESTActionsModule>(), ClassOf<TStreamDeckModule>()})
-                for (const ProvidesFormAttribute* form : module->Attributes<ProvidesFormAttribute>())
-                    FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
+            for (const ProvidesFormAttribute* form : ClassOf<TRemotesFormsModule>()->Attributes<ProvidesFormAttribute>())
+                FormClassRegistry().RegisterClass(form->FormClassType(), form->Priority());
             return true;
         }();
         (void)registered;
