@@ -644,6 +644,45 @@ void TMainForm::StatusBarDoubleClicked(int iPanel)
     }
 }
 
+void TMainForm::InsertItems(IPlaylist* iItems, TInsertPosition iPosition)
+{
+    TPlaybackForm* form = PlaybackForm(fSettings.BrowserInsertTarget);
+    TPlaybackTreeView* view = PlaylistView(fSettings.BrowserInsertTarget);
+    if (!iItems || iItems->GetCount() == 0 || !form || !view || !view->Playlist())
+        return;
+    if (iPosition == ipAuto) {
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+        iPosition = modifiers.testFlag(Qt::ShiftModifier)     ? ipTop
+                    : modifiers.testFlag(Qt::ControlModifier) ? ipBottom
+                                                              : ipCursor;
+    }
+    const TRef<IPlaylistItem> first = QueryForced<IPlaylistItem>(iItems->GetListItem(0).Get());
+    IPlaybackControl* control = form->GetPlaybackControl();
+    // One update: the next item cannot move between reading and inserting.
+    control->BeginUpdate();
+    try {
+        const int count = view->Playlist()->GetCount();
+        int index = count;
+        switch (iPosition) {
+        case ipCursor:
+            if (!view->GetCurrentInsertionPoint(index))
+                index = count;
+            break;
+        case ipNext: index = control->GetNextIndex(); break;
+        case ipTop: index = 0; break;
+        default: break;
+        }
+        control->InsertList(index < 0 || index > count ? count : index, iItems, false);
+    } catch (...) {
+        control->EndUpdate();
+        throw;
+    }
+    control->EndUpdate();
+    view->ForceUpdate();
+    if (const PPlaylistNodeData node = view->NodeOfItem(first.Get()))
+        view->ScrollToRow(view->RowOf(node), false);
+}
+
 void TMainForm::SessionEnding()
 {
     if (ISystemLog* log = fInstance ? fInstance->GetSystemLog() : nullptr)

@@ -16,6 +16,7 @@
 
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
+#include "GUI/Browsers/BrowserTypes.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
@@ -37,6 +38,7 @@
 class ICartwallControl;
 class IInstanceData;
 class IPlaybackControl;
+class IPlaylist;
 class IPlayoutEngine;
 class ISkinManager;
 class QAction;
@@ -183,6 +185,12 @@ public:
     // not perform are hidden; with iShowAllowed the ones hidden so that may
     // show again come back.
     void UpdateHelperWindows(bool iShowAllowed);
+    // Items from the browser or a database window, into the playlist the
+    // setting "BrowserInsertTarget" names, at iPosition (BrowserTypes.h):
+    // the grid is brought in step and the first inserted item scrolled into
+    // view. Nothing for an empty list or a target past the last playlist.
+    // The items are taken as they are: a caller that keeps them clones them.
+    void InsertItems(IPlaylist* iItems, TInsertPosition iPosition);
     // The playlist operation of the per-playlist menus on playlist iIndex.
     void PlaylistOperation(int iIndex, TPlaylistContentCommand iKind);
     // Handles a text command; true when it was the window's.

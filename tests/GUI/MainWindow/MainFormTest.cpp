@@ -10,6 +10,7 @@
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Windows/AdjustTimeForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/BaseToolWindowConfigObject.h"
@@ -681,6 +682,37 @@ TEST_F(MainFormTest, HelperWindowsThatNeedATaskHideWhenTheUserMayNoLongerPerform
     fInstance.SetTasksAllowed(true);
     form.UpdateHelperWindows(true);
     EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(MainFormTest, InsertedItemsGoToTheTargetPlaylistAtTheChosenPosition)
+{
+    TTestMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.back();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B")), Plain(QStringLiteral("C"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    view->ForceUpdate();
+    const auto insert = [&](const QString& iTitle, TInsertPosition iPosition) {
+        const TRef<IPlaylist> items = fFactory->CreatePlaylist();
+        items->Add(Plain(iTitle).Get());
+        form.InsertItems(items.Get(), iPosition);
+    };
+    view->SetFocusedNode(view->NodeOfItem(control.GetItem(1).Get()));
+    insert(QStringLiteral("cursor"), ipCursor);
+    EXPECT_EQ(Titles(control), (QStringList{"A", "cursor", "B", "C"}));
+    EXPECT_NE(view->NodeOfItem(control.GetItem(1).Get()), nullptr) << "the grid shows it at once";
+    insert(QStringLiteral("auto"), ipAuto);
+    EXPECT_EQ(Titles(control), (QStringList{"A", "cursor", "auto", "B", "C"})) << "no modifier: at the cursor";
+    insert(QStringLiteral("top"), ipTop);
+    insert(QStringLiteral("bottom"), ipBottom);
+    EXPECT_EQ(Titles(control), (QStringList{"top", "A", "cursor", "auto", "B", "C", "bottom"}));
+    const int next = control.GetNextIndex();
+    insert(QStringLiteral("next"), ipNext);
+    EXPECT_EQ(control.GetItem(next < 0 ? control.GetCount() - 1 : next)->GetTitle(), QStringLiteral("next"));
+
+    // Nothing for an empty list.
+    const int count = control.GetCount();
+    form.InsertItems(fFactory->CreatePlaylist().Get(), ipTop);
+    EXPECT_EQ(control.GetCount(), count);
 }
 
 TEST_F(MainFormTest, NoPlaylistHidesThePlaylistsAndThePlayerGrid)
