@@ -4,6 +4,7 @@
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
 #include "Cartwall/Forms/CartwallItemConfigForms.h"
+#include "Cartwall/Forms/CartwallPageEditPlaylistItemPageForm.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
@@ -33,6 +34,7 @@ KV_DEFINE_CLASS(TCartwallModule, [](TClassInfoBuilder<TCartwallModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseCartwallItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TAudioCartwallItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TCartwallTriggerConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TCartwallPageEditPlaylistItemPageForm>(), 0));
 })
 
 TCartwallModule::TCartwallModule(IInstanceData* iInstance) : TModule(iInstance) {}
