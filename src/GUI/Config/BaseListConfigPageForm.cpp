@@ -3,6 +3,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Foundation/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,6 +18,19 @@ namespace {
 QString Translated(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
+}
+
+// What a button or menu entry runs: a failure is shown, not thrown into the
+// event loop; a cancelled choice (EAbort) is silent.
+template <class F>
+void Guarded(QWidget* iParent, F&& iAction)
+{
+    try {
+        iAction();
+    } catch (const EAbort&) {
+    } catch (const Exception& error) {
+        QMessageBox::warning(iParent, QString(), error.Message());
+    }
 }
 
 // Menu captions show an ampersand as it is.
@@ -69,10 +83,11 @@ TBaseListConfigPageForm::TBaseListConfigPageForm(QWidget* iParent, IInstanceData
     connect(fAddButton, &QPushButton::clicked, this, [this] {
         // With one class the button makes it; with several it opens the menu.
         if (fAddClasses.size() == 1)
-            AddObject(fAddClasses.first().Get());
+            Guarded(this, [this] { AddObject(fAddClasses.first().Get()); });
     });
-    connect(fConfigureButton, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
-    connect(fRemoveButton, &QPushButton::clicked, this, [this] { RemoveSelectedInteractive(); });
+    connect(fConfigureButton, &QPushButton::clicked, this, [this] { Guarded(this, [this] { ConfigureSelected(); }); });
+    connect(fRemoveButton, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { RemoveSelectedInteractive(); }); });
     UpdateActions();
 }
 
@@ -97,7 +112,7 @@ TBaseListTreeView* TBaseListConfigPageForm::TreeView()
     fTreeView->SetDeleteConfirmation(true);
     fTreeView->SetReadOnly(fReadOnly);
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, fTreeView, 1);
-    connect(fTreeView, &QAbstractItemView::doubleClicked, this, [this] { TreeViewDblClick(); });
+    connect(fTreeView, &QAbstractItemView::doubleClicked, this, [this] { Guarded(this, [this] { TreeViewDblClick(); }); });
     connect(fTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     connect(fTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
     return fTreeView;
@@ -248,6 +263,6 @@ void TBaseListConfigPageForm::FillAddMenu()
         const QString category = cls->GetClassCategory();
         QMenu* menu = category.isEmpty() ? fAddMenu : categories.value(category);
         QAction* action = menu->addAction(MenuText(cls->GetClassDescription()));
-        connect(action, &QAction::triggered, this, [this, cls] { AddObject(cls.Get()); });
+        connect(action, &QAction::triggered, this, [this, cls] { Guarded(this, [this, cls] { AddObject(cls.Get()); }); });
     }
 }

@@ -36,8 +36,13 @@ TConfigObjectListConfigPageForm::TConfigObjectListConfigPageForm(QWidget* iParen
     connect(fExportButton, &QPushButton::clicked, this, [this] {
         const QString file =
             QFileDialog::getSaveFileName(this, Translated("Export"), {}, Translated("Configuration files (*.ini)"));
-        if (!file.isEmpty())
+        if (file.isEmpty())
+            return;
+        try {
             ExportTo(file);
+        } catch (const Exception& error) {
+            QMessageBox::warning(this, Translated("Export"), error.Message());
+        }
     });
     connect(fImportButton, &QPushButton::clicked, this, [this] {
         const QString file =
