@@ -1,6 +1,6 @@
 #include "Cartwall/Forms/CartwallPageEditPlaylistItemPageForm.h"
 
-#include "Cartwall/CartwallModule.h"
+#include "Cartwall/Forms/CartwallFormsModule.h"
 #include "Cartwall/CartwallTestSupport.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Objects/Module.h"
@@ -79,10 +79,10 @@ TEST_F(CartwallPageEditPlaylistItemPageFormTest, TheDatabaseContextIsTakenOnlyWi
     EXPECT_EQ(page.DBAccess(), nullptr);
 }
 
-TEST(CartwallPageEditPlaylistItemPageFormClassTest, TheCartwallModuleProvidesThePage)
+TEST(CartwallPageEditPlaylistItemPageFormClassTest, TheCartwallFormsModuleProvidesThePage)
 {
     bool provided = false;
-    for (const ProvidesFormAttribute* form : ClassOf<TCartwallModule>()->Attributes<ProvidesFormAttribute>())
+    for (const ProvidesFormAttribute* form : ClassOf<TCartwallFormsModule>()->Attributes<ProvidesFormAttribute>())
         provided = provided || form->FormClassType() == ClassOf<TCartwallPageEditPlaylistItemPageForm>();
     EXPECT_TRUE(provided);
     const TBaseInstanceFormClassConfig& config =
