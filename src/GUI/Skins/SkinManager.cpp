@@ -1,6 +1,7 @@
 #include "GUI/Skins/SkinManager.h"
 
 #include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/PredefinedColor.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -110,6 +111,24 @@ TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode)
 {
     const auto index = static_cast<std::size_t>(iColor);
     return index < cDefaultSkinColors.size() ? cDefaultSkinColors[index][iMode == smDark ? 1 : 0] : 0;
+}
+
+TColor EffectiveColorOf(const ISkinManager* iSkinManager, const TColorConfig& iColor)
+{
+    if (iSkinManager)
+        return iSkinManager->GetEffectiveColor(iColor);
+    switch (iColor.Mode) {
+    case cmSkinColor:
+        return ResolveSystemColor(DefaultSkinColor(iColor.SkinColor, smLight), smLight);
+    case cmPredefinedColor:
+        return PredefinedColorValue(iColor.PredefinedColor);
+    case cmFixedPair:
+        return ResolveSystemColor(iColor.FixedColorPair.Light, smLight);
+    case cmFixed:
+        return ResolveSystemColor(iColor.FixedColor, smLight);
+    default:
+        return 0;
+    }
 }
 
 KV_DEFINE_CLASS(TSkinManager, [](TClassInfoBuilder<TSkinManager>& b) {

@@ -26,6 +26,11 @@
 // system colour value).
 TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode);
 
+// The colour of iColor now (the skin manager's light or dark mode); without
+// a skin manager the light-mode colour of the built-in tables for fixed,
+// paired, predefined and skin colours, 0 for the others.
+TColor EffectiveColorOf(const ISkinManager* iSkinManager, const TColorConfig& iColor);
+
 class TSkinManager : public TUpdateObject, public virtual ISkinManager
 {
     KV_CLASS(TSkinManager, TUpdateObject)
