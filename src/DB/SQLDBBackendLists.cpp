@@ -616,9 +616,15 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     const QStringList words = SplitSearchWords(term);
     if (words.isEmpty())
         return;
+    const bool containsSearch =
+        fSettings.FTSMode == ftsmFull || (fSettings.FTSMode == ftsmSQLNative && fSettings.ServerType != stPG);
     // The index of runs narrows the candidates of words it can serve (three
-    // characters or more, no LIKE wildcards); the LIKE decides.
-    const TSearchRunIndex runIndex = FindSearchRunIndex();
+    // characters or more, no LIKE wildcards); the LIKE decides. MySQL serves
+    // the quick search's prefix comparisons (up to four words) from the
+    // columns' own indices: its run table would only lead it away from them.
+    const bool prefixesOnly = !containsSearch && words.size() <= 4;
+    const TSearchRunIndex runIndex =
+        prefixesOnly && IsMySQL(fSettings.ServerType) ? sriNone : FindSearchRunIndex();
     // One group: the run compared with artist, title and external ID, or the ID.
     QList<QPair<QString, QString>> bindings; // name, value
     QList<QPair<QString, qint64>> idBindings;
@@ -692,7 +698,7 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     };
     const QString withCondition = condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition;
 
-    if (fSettings.FTSMode == ftsmFull || (fSettings.FTSMode == ftsmSQLNative && fSettings.ServerType != stPG)) {
+    if (containsSearch) {
         QStringList groups;
         for (const QString& word : words)
             groups.append(group(word, true));

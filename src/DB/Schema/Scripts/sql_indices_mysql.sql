@@ -73,11 +73,20 @@ CREATE INDEX auth_sessions_sid_idx ON auth_sessions (sid(191))
 #FAILSAFE# CREATE TRIGGER items_ngrams_insert AFTER INSERT ON items FOR EACH ROW
 BEGIN
   INSERT IGNORE INTO item_ngrams (gram, item)
-    SELECT IF(p.n + 3 > CHAR_LENGTH(f.text) OR SUBSTRING(f.text, p.n + 3, 1) = ' ',
-              SUBSTRING(f.text, p.n, 3), SUBSTRING(f.text, p.n, 4)), NEW.idx
-    FROM (SELECT NEW.artist AS text UNION ALL SELECT NEW.title UNION ALL SELECT NEW.externalid) f
-    JOIN item_ngram_positions p ON p.n <= CHAR_LENGTH(f.text) - 2
-    WHERE LOCATE(' ', SUBSTRING(f.text, p.n, 3)) = 0;
+    SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.artist) OR SUBSTRING(NEW.artist, p.n + 3, 1) = ' ',
+              SUBSTRING(NEW.artist, p.n, 3), SUBSTRING(NEW.artist, p.n, 4)), NEW.idx
+    FROM item_ngram_positions p
+    WHERE p.n <= CHAR_LENGTH(NEW.artist) - 2 AND LOCATE(' ', SUBSTRING(NEW.artist, p.n, 3)) = 0;
+  INSERT IGNORE INTO item_ngrams (gram, item)
+    SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.title) OR SUBSTRING(NEW.title, p.n + 3, 1) = ' ',
+              SUBSTRING(NEW.title, p.n, 3), SUBSTRING(NEW.title, p.n, 4)), NEW.idx
+    FROM item_ngram_positions p
+    WHERE p.n <= CHAR_LENGTH(NEW.title) - 2 AND LOCATE(' ', SUBSTRING(NEW.title, p.n, 3)) = 0;
+  INSERT IGNORE INTO item_ngrams (gram, item)
+    SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.externalid) OR SUBSTRING(NEW.externalid, p.n + 3, 1) = ' ',
+              SUBSTRING(NEW.externalid, p.n, 3), SUBSTRING(NEW.externalid, p.n, 4)), NEW.idx
+    FROM item_ngram_positions p
+    WHERE p.n <= CHAR_LENGTH(NEW.externalid) - 2 AND LOCATE(' ', SUBSTRING(NEW.externalid, p.n, 3)) = 0;
 END;
 #FAILSAFE# CREATE TRIGGER items_ngrams_update AFTER UPDATE ON items FOR EACH ROW
 BEGIN
@@ -85,11 +94,20 @@ BEGIN
           AND NEW.externalid <=> OLD.externalid) THEN
     DELETE FROM item_ngrams WHERE item = OLD.idx;
     INSERT IGNORE INTO item_ngrams (gram, item)
-      SELECT IF(p.n + 3 > CHAR_LENGTH(f.text) OR SUBSTRING(f.text, p.n + 3, 1) = ' ',
-                SUBSTRING(f.text, p.n, 3), SUBSTRING(f.text, p.n, 4)), NEW.idx
-      FROM (SELECT NEW.artist AS text UNION ALL SELECT NEW.title UNION ALL SELECT NEW.externalid) f
-      JOIN item_ngram_positions p ON p.n <= CHAR_LENGTH(f.text) - 2
-      WHERE LOCATE(' ', SUBSTRING(f.text, p.n, 3)) = 0;
+      SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.artist) OR SUBSTRING(NEW.artist, p.n + 3, 1) = ' ',
+                SUBSTRING(NEW.artist, p.n, 3), SUBSTRING(NEW.artist, p.n, 4)), NEW.idx
+      FROM item_ngram_positions p
+      WHERE p.n <= CHAR_LENGTH(NEW.artist) - 2 AND LOCATE(' ', SUBSTRING(NEW.artist, p.n, 3)) = 0;
+    INSERT IGNORE INTO item_ngrams (gram, item)
+      SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.title) OR SUBSTRING(NEW.title, p.n + 3, 1) = ' ',
+                SUBSTRING(NEW.title, p.n, 3), SUBSTRING(NEW.title, p.n, 4)), NEW.idx
+      FROM item_ngram_positions p
+      WHERE p.n <= CHAR_LENGTH(NEW.title) - 2 AND LOCATE(' ', SUBSTRING(NEW.title, p.n, 3)) = 0;
+    INSERT IGNORE INTO item_ngrams (gram, item)
+      SELECT IF(p.n + 3 > CHAR_LENGTH(NEW.externalid) OR SUBSTRING(NEW.externalid, p.n + 3, 1) = ' ',
+                SUBSTRING(NEW.externalid, p.n, 3), SUBSTRING(NEW.externalid, p.n, 4)), NEW.idx
+      FROM item_ngram_positions p
+      WHERE p.n <= CHAR_LENGTH(NEW.externalid) - 2 AND LOCATE(' ', SUBSTRING(NEW.externalid, p.n, 3)) = 0;
   END IF;
 END;
 #FAILSAFE# CREATE TRIGGER items_ngrams_delete AFTER DELETE ON items FOR EACH ROW
