@@ -15,6 +15,7 @@ constexpr int cSplitCopyAttempts = 4;
 
 // ---------------------------------------------------------------- mixer input
 
+// control side
 TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames)
     : Source(std::move(iSource)), DelayFrames(iDelayFrames), RemainingFrames(iLengthFrames),
       fOutput(new float[size_t(kAlBlockFrames) * Source->Channels()])
@@ -26,6 +27,7 @@ TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, in
     }
 }
 
+// render path
 TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bool& oConstant, float& oPan) noexcept
 {
     if (fStaging) {
@@ -40,6 +42,7 @@ TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bo
     return result;
 }
 
+// render path
 TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
 {
     TAlRenderResult result;
@@ -81,16 +84,19 @@ TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
 
 // ---------------------------------------------------------------- mixer
 
+// control side
 TAlMixer::TAlMixer(uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
     : TAlChannel(alkMixer, iRate, iChannels, iFlags), fGraph(new TAlMixerGraph)
 {
 }
 
+// control side
 TAlMixer::~TAlMixer()
 {
     delete fGraph.load();
 }
 
+// control side
 std::unique_ptr<TAlMixerGraph> TAlMixer::CopyGraph() const
 {
     auto graph = std::make_unique<TAlMixerGraph>();
@@ -98,12 +104,14 @@ std::unique_ptr<TAlMixerGraph> TAlMixer::CopyGraph() const
     return graph;
 }
 
+// control side
 void TAlMixer::Publish(std::unique_ptr<TAlMixerGraph> iGraph)
 {
     TAlMixerGraph* old = fGraph.exchange(iGraph.release(), std::memory_order_seq_cst);
     TAlRuntime::Get()->Retire(this, std::unique_ptr<TAlRetired>(old));
 }
 
+// control side
 void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
 {
     const uint32_t in = ioEntry.Input->Source->Channels();
@@ -127,11 +135,13 @@ void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
                 ioEntry.Taps.push_back({o, i, gain});
 }
 
+// control side
 void TAlMixer::AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames)
 {
     AddEntry(iSource, iFlags, iDelayFrames, iLengthFrames, false);
 }
 
+// control side
 bool TAlMixer::AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame)
 {
     TAlCommand command;
@@ -144,6 +154,7 @@ bool TAlMixer::AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame)
     return false;
 }
 
+// render path
 void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexcept
 {
     if (iCommand.Op != alcoStart)
@@ -154,6 +165,7 @@ void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexce
             entry.Input->Source->RaiseSyncs(alsStart, iFrame * FrameBytes());
 }
 
+// control side
 TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames,
                                   bool iWaiting)
 {
@@ -171,11 +183,13 @@ TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t 
     return input;
 }
 
+// control side
 void TAlMixer::RemoveInput(TAlChannel* iSource)
 {
     auto graph = CopyGraph();
     auto& entries = graph->Entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 // control side
                                  [iSource](const TAlMixerEntry& e) { return e.Input->Source.Get() == iSource; }),
                   entries.end());
     iSource->ParentMixer = nullptr;
@@ -183,6 +197,7 @@ void TAlMixer::RemoveInput(TAlChannel* iSource)
     iSource->LeftConsumer(*this);
 }
 
+// control side
 std::vector<TAlChannel*> TAlMixer::Sources() const
 {
     std::vector<TAlChannel*> sources;
@@ -191,6 +206,7 @@ std::vector<TAlChannel*> TAlMixer::Sources() const
     return sources;
 }
 
+// control side
 bool TAlMixer::InputFlags(TAlChannel* iSource, uint32_t& oFlags) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -201,6 +217,7 @@ bool TAlMixer::InputFlags(TAlChannel* iSource, uint32_t& oFlags) const
     return false;
 }
 
+// control side
 uint32_t TAlMixer::SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t iMask)
 {
     auto graph = CopyGraph();
@@ -217,6 +234,7 @@ uint32_t TAlMixer::SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t 
     return result;
 }
 
+// control side
 bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
 {
     auto graph = CopyGraph();
@@ -232,6 +250,7 @@ bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
     return found;
 }
 
+// control side
 bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -245,6 +264,7 @@ bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
     return false;
 }
 
+// control side
 TAlError TAlMixer::SetPositionFrames(int64_t iFrame)
 {
     if (iFrame < 0)
@@ -254,11 +274,13 @@ TAlError TAlMixer::SetPositionFrames(int64_t iFrame)
     return aleOk;
 }
 
+// control side
 TAlActive TAlMixer::Activity() const
 {
     return fEnded.load() ? alaStopped : alaPlaying;
 }
 
+// render path
 void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
                           bool iConstant, float iPan, float* oOutput) noexcept
 {
@@ -318,6 +340,7 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
     }
 }
 
+// render path
 void TAlMixer::AccumulateTaps(const std::vector<TAlMixTap>& iTaps, uint32_t iIn, uint32_t iOut, const float* iInput,
                               uint32_t iFrames, const float* iGains, bool iConstant, float iLeft, float iRight,
                               float* oOutput) noexcept
@@ -343,6 +366,7 @@ void TAlMixer::AccumulateTaps(const std::vector<TAlMixTap>& iTaps, uint32_t iIn,
     }
 }
 
+// control side
 TAlMixerInput* TAlMixer::FindInput(TAlChannel* iSource) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -351,6 +375,7 @@ TAlMixerInput* TAlMixer::FindInput(TAlChannel* iSource) const
     return nullptr;
 }
 
+// render path
 bool TAlMixer::TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint32_t iFrames) noexcept
 {
     int64_t planned = iInput.PlannedStart.load(std::memory_order_acquire);
@@ -366,6 +391,7 @@ bool TAlMixer::TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint
     return true;
 }
 
+// render path
 uint32_t TAlMixer::FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noexcept
 {
     const int64_t end = iInput.EndFrame.load(std::memory_order_acquire);
@@ -389,6 +415,7 @@ uint32_t TAlMixer::FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noex
     return 0;
 }
 
+// render path
 void TAlMixer::RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept
 {
     const uint64_t sequence = iInput.ClockSequence.load(std::memory_order_relaxed);
@@ -399,6 +426,7 @@ void TAlMixer::RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept
     iInput.ClockSequence.store(sequence + 2, std::memory_order_release);
 }
 
+// render path
 uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, int64_t iBlockStart,
                             bool& oAnyActive) noexcept
 {
@@ -450,6 +478,7 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
     return extent;
 }
 
+// render path
 TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -483,12 +512,14 @@ TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
 
 // ---------------------------------------------------------------- splitters
 
+// control side
 TAlSplitSource::TAlSplitSource(TAlRef<TAlChannel> iSource, uint32_t iCapacityFrames)
     : Source(std::move(iSource)), fChannels(Source->Channels()), fCapacity(std::max(iCapacityFrames, 2 * kAlBlockFrames)),
       fHistory(new float[size_t(fCapacity) * fChannels]), fScratch(new float[size_t(kAlBlockFrames) * fChannels])
 {
 }
 
+// control side
 bool TAlSplitSource::AttachMatched(TAlSplitter* iSplitter) noexcept
 {
     for (std::atomic<TAlSplitter*>& slot : fMatched) {
@@ -499,6 +530,7 @@ bool TAlSplitSource::AttachMatched(TAlSplitter* iSplitter) noexcept
     return false;
 }
 
+// control side
 void TAlSplitSource::DetachMatched(TAlSplitter* iSplitter) noexcept
 {
     bool found = false;
@@ -514,6 +546,7 @@ void TAlSplitSource::DetachMatched(TAlSplitter* iSplitter) noexcept
         std::this_thread::yield();
 }
 
+// render path
 void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
 {
     if (fPulling.exchange(true, std::memory_order_seq_cst))
@@ -542,6 +575,7 @@ void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
     fPulling.store(false, std::memory_order_release);
 }
 
+// render path
 int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<int>& iMap, float* oBuffer) const noexcept
 {
     const size_t channels = iMap.size();
@@ -554,6 +588,7 @@ int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<
     return std::max(iFrom, fWriteEnd.load(std::memory_order_relaxed) - int64_t(fCapacity));
 }
 
+// control side
 TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags,
                          uint32_t iMatchTargetFrames)
     : TAlChannel(alkSplit, iSource->Source->Rate(), static_cast<uint32_t>(iMap.size()), iFlags),
@@ -570,6 +605,7 @@ TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, 
     fFeedScratch.reset(new float[size_t(kAlBlockFrames) * channels]);
 }
 
+// render path
 void TAlSplitter::Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom) noexcept
 {
     const size_t channels = fMap.size();
@@ -590,6 +626,7 @@ void TAlSplitter::Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom
     fReadPos.store(iFrom + iFrameCount, std::memory_order_release);
 }
 
+// render path
 TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -641,6 +678,7 @@ TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
     return result;
 }
 
+// control side
 TAlActive TAlSplitter::Activity() const
 {
     return EndReached() ? alaStopped : alaPlaying;
@@ -648,9 +686,11 @@ TAlActive TAlSplitter::Activity() const
 
 // ---------------------------------------------------------------- matrices
 
+// control side
 void AlDefaultMatrix(uint32_t iIn, uint32_t iOut, float* oMatrix)
 {
     std::fill_n(oMatrix, size_t(iIn) * iOut, 0.0f);
+    // control side
     auto set = [&](uint32_t o, uint32_t i, float gain) { oMatrix[size_t(o) * iIn + i] = gain; };
     if (iIn == iOut) {
         for (uint32_t c = 0; c < iIn; ++c)
