@@ -357,6 +357,42 @@ void TBasePlayerForm::CreateButtons()
     ArrangeButtons(fButtonPanel->width());
 }
 
+TBasePlayerForm::TButtonRows TBasePlayerForm::ButtonRows(int iCount, int iWidth) const
+{
+    // One row of the skin's size when it fits; else as few rows as keep the
+    // buttons at least cMinButtonSize wide (or one column of whatever is left).
+    TButtonRows result{1, fButtonSize};
+    if (iCount * fButtonSize + (iCount - 1) <= iWidth)
+        return result;
+    for (result.Rows = 1; result.Rows <= iCount; ++result.Rows) {
+        const int perRow = (iCount + result.Rows - 1) / result.Rows;
+        result.Side = std::min(fButtonSize, (iWidth - (perRow - 1)) / perRow);
+        if (result.Side >= std::min(cMinButtonSize, fButtonSize) || perRow == 1)
+            break;
+    }
+    result.Rows = std::min(result.Rows, iCount);
+    result.Side = std::max(1, result.Side);
+    return result;
+}
+
+int TBasePlayerForm::GetOptimalHeightForWidth(int iWidth) const
+{
+    if (fCustomLayout || fButtonPanel->isHidden())
+        return GetOptimalHeight();
+    int count = 0;
+    for (const TALGraphicButtonEx* button : fButtons)
+        if (button)
+            ++count;
+    if (count == 0)
+        return GetOptimalHeight();
+    // The main panel's width at that panel width (RestackPanels).
+    int width = iWidth - 2;
+    for (const QWidget* panel : {fVolumePanel, fPeakmeterPanel})
+        if (!panel->isHidden())
+            width -= panel->width();
+    return GetOptimalHeight() - fButtonPanel->height() + ButtonRows(count, std::max(1, width)).Height();
+}
+
 void TBasePlayerForm::ArrangeButtons(int iWidth)
 {
     // Left to right: PFL, Loop, a gap, Close, Reset, Stop, FadeOut, Pause,
@@ -368,22 +404,11 @@ void TBasePlayerForm::ArrangeButtons(int iWidth)
     const int count = int(order.size());
     if (count == 0 || iWidth <= 0)
         return;
-    // One row of the skin's size when it fits; else as few rows as keep the
-    // buttons at least cMinButtonSize wide (or one column of whatever is left).
-    int rows = 1;
-    int side = fButtonSize;
-    if (count * fButtonSize + (count - 1) > iWidth) {
-        for (rows = 1; rows <= count; ++rows) {
-            const int perRow = (count + rows - 1) / rows;
-            side = std::min(fButtonSize, (iWidth - (perRow - 1)) / perRow);
-            if (side >= std::min(cMinButtonSize, fButtonSize) || perRow == 1)
-                break;
-        }
-        rows = std::min(rows, count);
-        side = std::max(1, side);
-    }
+    const TButtonRows layout = ButtonRows(count, iWidth);
+    const int rows = layout.Rows;
+    const int side = layout.Side;
     const int perRow = (count + rows - 1) / rows;
-    const int height = rows * side + (rows - 1);
+    const int height = layout.Height();
     if (side != fButtonSide) {
         fButtonSide = side;
         const int glyph = int(std::lround(0.8 * side));

@@ -105,6 +105,8 @@ public:
     TPlayerCommand GetClickCommand() const { return fClickCommand; }
     const TPlayerDisplaySettings& GetDisplaySettings() const { return fSettings; }
     int GetOptimalHeight() const;
+    // The height the panel would ask for at iWidth (its buttons' rows there).
+    int GetOptimalHeightForWidth(int iWidth) const;
     bool HasCustomLayout() const { return fCustomLayout; }
 
     // What the panel shows now.
@@ -161,6 +163,14 @@ private:
 
     void CreateControls();
     void CreateButtons();
+    struct TButtonRows
+    {
+        int Rows = 1;
+        int Side = 0;
+        int Height() const { return Rows * Side + (Rows - 1); }
+    };
+    // How iCount buttons sit in a button panel iWidth wide.
+    TButtonRows ButtonRows(int iCount, int iWidth) const;
     // Places the buttons in a panel iWidth wide (see the header comment).
     void ArrangeButtons(int iWidth);
     void UpdateWaveform(const TPlayerDisplayInput& iInput);
