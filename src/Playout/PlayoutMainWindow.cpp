@@ -44,10 +44,13 @@ TPlayoutFormFactory& FormFactory()
     return factory;
 }
 
+// Ends the run as it is: every event loop returns, a window's close
+// questions included (asked by a quit, answered by nobody at a remote or
+// behind a signal), and the form goes as the run ends.
 void QuitEventLoop()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // SIGINT and SIGTERM end the event loop: the handler only stops the
