@@ -196,7 +196,9 @@ TEST_F(PlayoutWindowLayoutTest, EveryButtonShowsAGlyphOrACaption)
     }
     // The players' eight each, the control bars' and the cartwall's.
     EXPECT_GT(checked, 4 * 8);
-    for (QAction* action : form.Toolbar()->actions())
-        if (action->isVisible() && !action->isSeparator())
-            EXPECT_FALSE(action->text().isEmpty() && action->icon().isNull());
+    for (QAction* action : form.Toolbar()->actions()) {
+        if (action->isVisible() && !action->isSeparator()) {
+            EXPECT_FALSE(action->text().isEmpty() && action->icon().isNull()) << action->objectName().toStdString();
+        }
+    }
 }
