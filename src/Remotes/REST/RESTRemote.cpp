@@ -182,7 +182,6 @@ TSimpleRESTHandlers TRESTRemote::MakeHandlers()
                                  const QString* iText) {
         DispatchWS(MSG_WEBSOCKETSERVER_TEXTDATA, iDocument, iConnection, iText);
     };
-    handlers.GetAuthManager = [this] { return fAuthManager.get(); };
     handlers.LogRefusal = [log = Instance()->GetSystemLog(), caption = GetDefaultCaption()](const QString& iMessage) {
         if (log)
             log->Log(lcWarning, QStringLiteral("%1: %2").arg(caption, iMessage));
@@ -315,7 +314,7 @@ void TRESTRemote::DoTurnOn()
     // requests and /auth/token stays rate-limited.
     fAuthManager.reset();
     try {
-        fAuthManager = std::make_unique<TSimpleAuthManager>(GetAuthSQLConnection(Instance(), fAuthDatabase),
+        fAuthManager = std::make_shared<TSimpleAuthManager>(GetAuthSQLConnection(Instance(), fAuthDatabase),
                                                             MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"),
                                                             cDefaultTokenLifetime,
                                                             [log = Instance()->GetSystemLog(),
@@ -330,7 +329,11 @@ void TRESTRemote::DoTurnOn()
     }
 
     if (!fServer)
-        fServer = std::make_unique<TSimpleRESTServer>(MakeHandlers());
+        fServer = std::make_unique<TSimpleAuthRESTServer>(
+            MakeHandlers(), [this](TSimpleAuthRESTServer&, std::shared_ptr<TSimpleAuthManager>& oManager) {
+                // The run's manager, shared by every request.
+                oManager = fAuthManager;
+            });
     fServer->Start(settings);
     const bool loopbackOnly =
         !settings.BindAddresses.isEmpty() &&

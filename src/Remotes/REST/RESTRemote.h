@@ -1,7 +1,7 @@
 #pragma once
 
 // TRESTRemote: access to the running instance over HTTP, HTTPS and
-// WebSocket. When turned on it runs a TSimpleRESTServer and routes each
+// WebSocket. When turned on it runs a TSimpleAuthRESTServer and routes each
 // request stage to its REST plug-ins: the unauthenticated stages to all of
 // them, the authenticated stages only to those the signed-in user's
 // permissions name by class ID. Users, passwords and tokens live in an
@@ -131,7 +131,7 @@ private:
     // server is stopped.
     QList<TRef<IRESTPlugin>> fPlugins;
     QList<TRef<IRESTPlugin>> fOwnerPlugins;
-    std::unique_ptr<TSimpleAuthManager> fAuthManager;
-    std::unique_ptr<TSimpleRESTServer> fServer;
+    std::shared_ptr<TSimpleAuthManager> fAuthManager;
+    std::unique_ptr<TSimpleAuthRESTServer> fServer;
 };
 

@@ -120,8 +120,9 @@ const char* const cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 class TSimpleRESTServer::TImpl
 {
 public:
-    explicit TImpl(TSimpleRESTHandlers iHandlers)
-        : fHandlers(std::move(iHandlers))
+    TImpl(TSimpleRESTServer& iOwner, TSimpleRESTHandlers iHandlers)
+        : fOwner(iOwner)
+        , fHandlers(std::move(iHandlers))
     {
     }
 
@@ -156,6 +157,7 @@ public:
     };
     using TSlotRef = std::shared_ptr<TConnectionSlot>;
 
+    TSimpleRESTServer& fOwner;
     TSimpleRESTHandlers fHandlers;
     TSimpleRESTServerSettings fSettings;
     net::io_context fIOContext;
@@ -894,17 +896,6 @@ void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, c
 void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecure, const TRESTParameters& iBodyForm,
                                             TSimpleRESTRequestContext& ioContext, TReply& oReply)
 {
-    if (!fHandlers.GetAuthManager)
-        return;
-    TSimpleAuthManager* manager = nullptr;
-    try {
-        manager = fHandlers.GetAuthManager();
-    } catch (const Exception& e) {
-        throw ERESTException(500, QStringLiteral("Error creating authentication manager: %1").arg(e.Message()));
-    }
-    if (!manager)
-        throw ERESTException(500, QStringLiteral("No authentication manager supplied"));
-
     THTTPRequestInfo request;
     request.Command = ioContext.Method;
     request.Document = ioContext.Document;
@@ -928,25 +919,11 @@ void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecu
     }
 
     THTTPResponseInfo response;
-    if (manager->HandleOAuth(request, QStringLiteral("/auth"), response)) {
-        oReply.Status = response.StatusCode;
-        oReply.Reason = response.StatusText;
-        oReply.ContentType = response.ContentType.isEmpty() ? QStringLiteral("text/plain") : response.ContentType;
-        oReply.Body = response.ContentText.toUtf8();
-        oReply.Handled = true;
+    if (!fOwner.DoAuthenticate(request, ioContext, response))
         return;
-    }
-    // A token request refused for its credentials keeps its "Access
-    // denied" for the check below, which asks for a log-in.
-    TAuthInfo info;
-    if (manager->HTTPAuth(request, info, TAuthTypes{TAuthType::atToken, TAuthType::atBasic}, response)) {
-        ioContext.AuthInfo = info;
-        ioContext.BearerAuthenticated = request.AuthUsername == cBearerAuthUsername;
-        return;
-    }
     oReply.Status = response.StatusCode;
     oReply.Reason = response.StatusText;
-    oReply.ContentType = QStringLiteral("text/plain");
+    oReply.ContentType = response.ContentType.isEmpty() ? QStringLiteral("text/plain") : response.ContentType;
     oReply.Body = response.ContentText.toUtf8();
     oReply.AuthRealm = response.AuthRealm;
     oReply.Handled = true;
@@ -986,11 +963,73 @@ void TSimpleRESTServer::TImpl::Log(const QString& iPeer, const QString& iRequest
 // ---- TSimpleRESTServer ----
 
 TSimpleRESTServer::TSimpleRESTServer(TSimpleRESTHandlers iHandlers)
-    : fImpl(std::make_unique<TImpl>(std::move(iHandlers)))
+    : fImpl(std::make_unique<TImpl>(*this, std::move(iHandlers)))
 {
 }
 
 TSimpleRESTServer::~TSimpleRESTServer() { Stop(); }
+
+bool TSimpleRESTServer::DoAuthenticate(const THTTPRequestInfo& /*iRequest*/, TSimpleRESTRequestContext& /*ioContext*/,
+                                       THTTPResponseInfo& /*oResponse*/)
+{
+    return false;
+}
+
+// ---- TSimpleAuthRESTServer ----
+
+TSimpleAuthRESTServer::TSimpleAuthRESTServer(TSimpleRESTHandlers iHandlers, TGetAuthManagerEvent iOnGetAuthManager)
+    : TSimpleRESTServer(std::move(iHandlers))
+    , fOnGetAuthManager(std::move(iOnGetAuthManager))
+{
+}
+
+TSimpleAuthRESTServer::~TSimpleAuthRESTServer() { Stop(); }
+
+std::shared_ptr<TSimpleAuthManager> TSimpleAuthRESTServer::GetAuthManager()
+{
+    std::shared_ptr<TSimpleAuthManager> manager;
+    if (fOnGetAuthManager)
+        fOnGetAuthManager(*this, manager);
+    return manager;
+}
+
+void TSimpleAuthRESTServer::ReleaseAuthManager(std::shared_ptr<TSimpleAuthManager>& ioAuthManager)
+{
+    ioAuthManager.reset();
+}
+
+bool TSimpleAuthRESTServer::DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                                           THTTPResponseInfo& oResponse)
+{
+    std::shared_ptr<TSimpleAuthManager> manager;
+    try {
+        manager = GetAuthManager();
+    } catch (const Exception& e) {
+        throw ERESTException(500, QStringLiteral("Error creating authentication manager: %1").arg(e.Message()));
+    }
+    if (!manager)
+        throw ERESTException(500, QStringLiteral("No authentication manager supplied"));
+    // Let go of the manager whatever the request comes to.
+    struct TRelease
+    {
+        TSimpleAuthRESTServer& Server;
+        std::shared_ptr<TSimpleAuthManager>& Manager;
+        ~TRelease() { Server.ReleaseAuthManager(Manager); }
+    } release{*this, manager};
+
+    if (manager->HandleOAuth(iRequest, QStringLiteral("/auth"), oResponse))
+        return true;
+    // A token request refused for its credentials keeps its "Access
+    // denied" for the check below, which asks for a log-in.
+    TAuthInfo info;
+    if (manager->HTTPAuth(iRequest, info, TAuthTypes{TAuthType::atToken, TAuthType::atBasic}, oResponse)) {
+        ioContext.AuthInfo = info;
+        ioContext.BearerAuthenticated = iRequest.AuthUsername == cBearerAuthUsername;
+        return false;
+    }
+    oResponse.ContentType = QStringLiteral("text/plain");
+    return true;
+}
 
 void TSimpleRESTServer::Start(const TSimpleRESTServerSettings& iSettings)
 {

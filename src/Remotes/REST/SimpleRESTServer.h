@@ -8,10 +8,11 @@
 // a request, the rest of its header and its body each have a time-out; an
 // accept that fails (out of file descriptors) is logged once and retried
 // after a pause. Every request runs through the stages unauthenticated JSON,
-// unauthenticated raw, authentication (with an authentication manager:
-// token requests under "/auth", then Basic or bearer credentials),
-// authenticated JSON and authenticated raw, until one answers; none gives
-// 404. A raw handler may turn the request into a WebSocket connection of the
+// unauthenticated raw, authentication (DoAuthenticate: nothing here, so
+// every request reaches the next stages; TSimpleAuthRESTServer asks an
+// authentication manager: token requests under "/auth", then Basic or
+// bearer credentials), authenticated JSON and authenticated raw, until one
+// answers; none gives 404. A raw handler may turn the request into a WebSocket connection of the
 // endpoint named by its path; endpoints come into being at their first
 // upgrade and live until the server stops.
 
@@ -87,9 +88,6 @@ struct TSimpleRESTHandlers
     TRawHandler RawUnauthenticated, RawAuthenticated;
     // Null text for new and closed connections.
     TWSHandler WSNewConnection, WSConnectionClosed, WSTextData;
-    // The manager of the authentication stage; without one, every request
-    // reaches the authenticated stages.
-    std::function<TSimpleAuthManager*()> GetAuthManager;
     std::function<void(const QString& iLine)> LogRequest;
     std::function<void(const QString& iMessage)> LogError;
     // Connections refused for the limits and failing accepts (out of
@@ -102,7 +100,7 @@ class TSimpleRESTServer
 {
 public:
     explicit TSimpleRESTServer(TSimpleRESTHandlers iHandlers);
-    ~TSimpleRESTServer();
+    virtual ~TSimpleRESTServer();
     TSimpleRESTServer(const TSimpleRESTServer&) = delete;
     TSimpleRESTServer& operator=(const TSimpleRESTServer&) = delete;
 
@@ -133,6 +131,51 @@ public:
 
     class TImpl;
 
+protected:
+    // The authentication stage of a request, on one of the server's
+    // threads (concurrently with other requests): true when oResponse is
+    // the answer (a token issued, a log-in refused), false to go on with
+    // the authenticated stages, ioContext.AuthInfo set by a check that
+    // passed. iRequest holds the method, document, body form, peer and the
+    // credentials of the Authorization header (Basic, or "Bearer" as the
+    // user name cBearerAuthUsername with the token as password). Nothing in
+    // the base: every request goes on.
+    virtual bool DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                                THTTPResponseInfo& oResponse);
+
 private:
     std::unique_ptr<TImpl> fImpl;
+};
+
+// The server with the authentication stage: for every request it takes an
+// authentication manager (GetAuthManager, which fires OnGetAuthManager),
+// lets it answer token requests under "/auth" and checks the request's
+// token or Basic credentials with it, then lets go of it
+// (ReleaseAuthManager). A failing or missing manager answers 500 "Error
+// creating authentication manager: %s" or "No authentication manager
+// supplied". The owner decides how long a manager lives: one per request,
+// or one shared by all (which counts failed log-ins across requests).
+class TSimpleAuthRESTServer : public TSimpleRESTServer
+{
+public:
+    // Called on the server's threads, concurrently.
+    using TGetAuthManagerEvent =
+        std::function<void(TSimpleAuthRESTServer& iSender, std::shared_ptr<TSimpleAuthManager>& oAuthManager)>;
+
+    TSimpleAuthRESTServer(TSimpleRESTHandlers iHandlers, TGetAuthManagerEvent iOnGetAuthManager);
+    // Stops first: no request may reach the stage of a half-destroyed server.
+    ~TSimpleAuthRESTServer() override;
+
+    const TGetAuthManagerEvent& OnGetAuthManager() const { return fOnGetAuthManager; }
+
+protected:
+    bool DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                        THTTPResponseInfo& oResponse) override;
+    // Fires OnGetAuthManager; null without the event.
+    virtual std::shared_ptr<TSimpleAuthManager> GetAuthManager();
+    // At the end of the request's authentication: the server's reference goes.
+    virtual void ReleaseAuthManager(std::shared_ptr<TSimpleAuthManager>& ioAuthManager);
+
+private:
+    const TGetAuthManagerEvent fOnGetAuthManager;
 };

@@ -1,5 +1,6 @@
 #include "Remotes/REST/SimpleRESTServer.h"
 
+#include "Foundation/Exceptions.h"
 #include "Remotes/Core/ConnectionLimiter.h"
 #include "Support/ExternalProcess.h"
 #include "Support/SocketClientScript.h"
@@ -10,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -180,6 +182,54 @@ print('after', status_of(b'GET /ping HTTP/1.1\r\nHost: x\r\n\r\n'))
               QStringList{QStringLiteral("Connection limit of %1 per client address reached, refusing connections from "
                                          "127.0.0.1")
                               .arg(cMaxConnectionsPerAddress)});
+}
+
+TEST_F(SimpleRESTServerConnectionTest, OnlyTheAuthenticatingServerAsksForAManagerForEachRequest)
+{
+    std::atomic<int> asked{0};
+    std::atomic<bool> fail{false};
+    const auto makeHandlers = [this] {
+        TSimpleRESTHandlers handlers;
+        handlers.RawAuthenticated = [](const TSimpleRESTRequestContext&, TRawRESTResponse& oResponse) {
+            oResponse.ResponseNo = 200;
+            oResponse.Data = "inside";
+            oResponse.Handled = true;
+        };
+        handlers.LogError = [this](const QString& iMessage) { Remember(fErrors, iMessage); };
+        return handlers;
+    };
+    TSimpleRESTServerSettings settings;
+    settings.Port = 0;
+    settings.BindAddresses = {QHostAddress(QHostAddress::LocalHost)};
+    const auto statusOf = [](quint16 iPort) {
+        const TProcessResult client = RunPython(
+            cClientHelpers + QStringLiteral("print(status_of(b'GET /x HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n'))\n"),
+            {QString::number(iPort)}, 30000);
+        return QString::fromUtf8(client.Output).trimmed() + QString::fromUtf8(client.Errors).trimmed();
+    };
+
+    // Without the stage every request reaches the authenticated handlers.
+    TSimpleRESTServer open(makeHandlers());
+    open.Start(settings);
+    EXPECT_EQ(statusOf(open.HTTPPort()), QStringLiteral("HTTP/1.1 200 OK"));
+    open.Stop();
+
+    TSimpleAuthRESTServer guarded(makeHandlers(), [&](TSimpleAuthRESTServer&, std::shared_ptr<TSimpleAuthManager>& oManager) {
+        ++asked;
+        if (fail)
+            throw Exception(QStringLiteral("the user database is gone"));
+        oManager.reset();
+    });
+    guarded.Start(settings);
+    EXPECT_TRUE(statusOf(guarded.HTTPPort()).startsWith(QStringLiteral("HTTP/1.1 500"))) << statusOf(guarded.HTTPPort()).toStdString();
+    fail = true;
+    EXPECT_TRUE(statusOf(guarded.HTTPPort()).startsWith(QStringLiteral("HTTP/1.1 500")));
+    guarded.Stop();
+    EXPECT_EQ(asked.load(), 2);
+    const QStringList errors = Lines(fErrors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("No authentication manager supplied"))) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Error creating authentication manager: the user database is gone")))
+        << errors.join(u'|').toStdString();
 }
 
 TEST_F(SimpleRESTServerConnectionTest, MalformedOrOversizedRequestsAreAnsweredAndLogged)
