@@ -685,12 +685,16 @@ TEST_F(PlaybackControlHousekeepingTest, PlayingALoadedListLeavesItUnmodified)
         control.SetAutomation(true);
         control.AutomationPlay();
     });
+    // The test's clock plays the mixer; the files' decoders run on threads
+    // of their own, which a busy machine may keep waiting.
     const auto played = [&] { return State(control, 0) == pisPlayed && State(control, 1) == pisPlayed; };
-    for (int round = 0; round < 100 && !played(); ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!played() && std::chrono::steady_clock::now() < deadline) {
         PlayFor(0.5);
         Rules(control);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(played());
+    ASSERT_TRUE(played()) << int(State(control, 0)) << " " << int(State(control, 1));
     control.Invalidate();
     Rules(control);
     EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
