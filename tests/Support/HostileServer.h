@@ -9,8 +9,9 @@
 //             an audio answer whose body is noise) are sent, and the
 //             server closes.
 //   icy       every connection gets an ICY answer with the given icy-metaint
-//             text and then MP3 data as fast as the client takes it, until
-//             the client goes.
+//             text, the first one the given file as fast as the client
+//             takes it, and then one byte every two seconds (never long
+//             enough apart for a read time-out) until the client goes.
 //   proxy     the first iGarbageCount connections are answered as in
 //             "garbage" but with no line end at all; later ones are passed
 //             through to iTarget.
@@ -172,10 +173,11 @@ def serve(client, number):
             read_head(client)
             client.sendall(b'ICY 200 OK\r\nicy-name: hostile\r\nicy-metaint: ' + argument.encode()
                            + b'\r\nContent-Type: audio/mpeg\r\n\r\n')
-            position = 0
+            if number == 1:
+                client.sendall(data)
             while True:
-                client.sendall(data[position:position + 65536])
-                position = (position + 65536) % len(data)
+                time.sleep(2)
+                client.sendall(b'\xff')
         elif mode == 'proxy':
             head = read_head(client)
             if number <= garbage_count:
