@@ -1,5 +1,5 @@
-#include "logging/DatabaseLogInterface.h"
-#include "logging/DatabaseLogWriter.h"
+#include "logging/Database/DatabaseLogInterface.h"
+#include "logging/Database/DatabaseLogWriter.h"
 #include "logging/FileLogInterface.h"
 #include "logging/XMLLogInterface.h"
 
