@@ -187,8 +187,24 @@ record_stream() {
         sleep 0.2
     done
 }
+# A playout that starts no item for a minute is stuck: its threads' stacks
+# go to hang.txt (once) for whoever looks into it.
+watch_hang() {
+    local last="" since=$SECONDS
+    while [[ ! -f "$work/stop" ]]; do
+        sleep 5
+        local count
+        count=$(grep -ch '"Start: ' "$root"/Log/*.log 2>/dev/null | paste -sd+ | bc)
+        if [[ "$count" != "$last" ]]; then last=$count; since=$SECONDS; continue; fi
+        if (( SECONDS - since > 60 )) && [[ ! -f "$work/hang.txt" ]] && command -v gdb >/dev/null; then
+            note "hang"
+            gdb -p "$playout_pid" -batch -ex "thread apply all bt" > "$work/hang.txt" 2>&1 || true
+        fi
+    done
+}
 record_program & pids+=($!)
 record_stream & pids+=($!)
+watch_hang & pids+=($!)
 note "run start"
 
 # ---------------------------------------------------------------- the outages
@@ -201,9 +217,11 @@ elapsed=30
 while (( elapsed + period <= duration )); do
     sleep $(( period - outage ))
     case $((turn % 3)) in
-    0)  note "down pulse"; kill -9 "$pulse_pid"; wait "$pulse_pid" 2>/dev/null || true
+    0)  note "down pulse"; kill -9 "$pulse_pid" 2>/dev/null || note "pulse had died by itself"
+        wait "$pulse_pid" 2>/dev/null || true
         sleep "$outage"; start_pulse; note "up pulse" ;;
-    1)  note "down icecast"; kill -9 "$icecast_pid"; wait "$icecast_pid" 2>/dev/null || true
+    1)  note "down icecast"; kill -9 "$icecast_pid" 2>/dev/null || note "icecast had died by itself"
+        wait "$icecast_pid" 2>/dev/null || true
         sleep "$outage"; start_icecast; note "up icecast" ;;
     2)  note "down postgres"; pg stop -m immediate >/dev/null
         sleep "$outage"; pg start -w >/dev/null; note "up postgres" ;;
@@ -300,4 +318,9 @@ print('reconnects: encoder %d, sound-server outputs %d, play log back %d' % (
     log.count('Encoder established connection to'), len(re.findall(r'reopened"', log)), log.count('the database is back')))
 print('play log: %s rows for %d item starts' % (rows, item_starts))
 print('QUIT ended the playout: %s' % quit_ok)
+for t, e in events:
+    if e.endswith('died by itself'):
+        print('note: %s (%.0f s into the run)' % (e, t - run_start))
+if os.path.exists(os.path.join(work, 'hang.txt')):
+    print('the playout stood still for a minute: stacks in %s' % os.path.join(work, 'hang.txt'))
 PY

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -953,6 +954,30 @@ TEST_F(StreamingEncoderTest, ASlowIcecastTitleRequestHoldsNeitherTheConnectionNo
     EXPECT_TRUE(WaitUntil([&] {
         return icecast.Get(QStringLiteral("/status-json.xsl"), false).contains("Slow Song");
     }));
+}
+
+TEST_F(StreamingEncoderTest, APlayerAsksWhetherAnInputIsMutedWithoutWaitingForTheEncoder)
+{
+    // A player asks while it holds its playlist's lock; the encoder's
+    // connections hold the encoder's lock while they read the items of
+    // their log events. Waiting here closed that cycle: the playout stood still.
+    const TRef<IAudioSinkProvider> provider = fEncoder->GetInputAudioSinkProvider(eiPlayer);
+    ASSERT_TRUE(provider);
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        fEncoder->BeginUpdate();
+        locked.set_value();
+        release.get_future().wait();
+        fEncoder->EndUpdate();
+    });
+    locked.get_future().wait();
+    auto asked = std::async(std::launch::async, [&] { return provider->IsMuted(); });
+    const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
 }
 
 TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)

@@ -28,8 +28,9 @@ QString Translated(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-// Between two looks at a download's progress, ms.
+// Between two looks at a download's progress, ms, and the timer's name.
 constexpr quint32 cWatchMs = 1000;
+const QString cWatchTimer = QStringLiteral("StreamProgress");
 
 // The process-wide list: one entry per address, null while it is being opened.
 struct TStreamList
@@ -187,7 +188,7 @@ void TBassHTTPStreamData::AfterConstruction()
 {
     TUpdateObject::AfterConstruction();
     RunInUpdate([&] { ConnectDownloadChannel(); });
-    PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {}, nullptr);
+    PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {QVariant(cWatchTimer)}, nullptr);
 }
 
 quint32 TBassHTTPStreamData::CreateClientStream()
@@ -262,8 +263,11 @@ void TBassHTTPStreamData::DoProcessMessage(const TMessageRec& iMessage)
             ConnectionLost();
         break;
     case MSG_TIMER:
+        // One chain of looks: only its own timer posts the next.
+        if (iMessage.Data.value(0).toString() != cWatchTimer)
+            break;
         WatchProgress();
-        PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {}, nullptr);
+        PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {QVariant(cWatchTimer)}, nullptr);
         break;
     case MSG_TRY_RECONNECT:
         // The previous attempt is joined by the new thread, outside this
