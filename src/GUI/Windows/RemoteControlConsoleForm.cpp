@@ -4,6 +4,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/MessageDialogEx.h"
@@ -16,12 +17,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,14 +92,18 @@ QStringList TRemoteControlConsoleForm::Lines() const
     return lines;
 }
 
-void TRemoteControlConsoleForm::AddLine(const QString& iCommand)
+QString TRemoteControlConsoleForm::FormatLine(TDateTime iTime, const QString& iCommand)
 {
-    const QString time = QLocale().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(".") +
-                         QTime::currentTime().toString(QStringLiteral("zzz"));
     // One line per command, whatever the command holds.
     QString text = iCommand;
     text.replace(u'\r', u' ').replace(u'\n', u' ');
-    fLog->appendPlainText(time + QStringLiteral(": ") + text);
+    return FormatDateTimeEx(QStringLiteral("tt.zzz"), false, iTime) + QStringLiteral(": ") + text;
+}
+
+void TRemoteControlConsoleForm::AddLine(const QString& iCommand)
+{
+    // One reading of the clock, so the milliseconds belong to the seconds shown.
+    fLog->appendPlainText(FormatLine(TDateTime::Now(), iCommand));
     fLog->verticalScrollBar()->setValue(fLog->verticalScrollBar()->maximum());
 }
 
