@@ -15,8 +15,10 @@
 // the file in the player), worst_onset_error (frames between an item's
 // start-next point and the frame its successor's first frame went out on,
 // read from the layer's clock of the mixer input of the player that took
-// the item; goal 0), unknown_onsets (transitions whose onset the layer no
-// longer knew; goal 0).
+// the item, once it has rendered; goal 0), unknown_onsets (transitions
+// whose onset the layer did not know; goal 0). Before each point the render
+// waits for the next item's prebuffer (a slow open has the item's length in
+// real time); that wait is not counted as the render's time.
 //
 // BM_DayUnderLoadOffline renders the same day with a thread holding the
 // playlist's lock 30 ms in every 40 and an 800 ms open on every tenth item
@@ -422,7 +424,19 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             constexpr double cPlanPauseSeconds = 0.3;
             std::this_thread::sleep_for(std::chrono::duration<double>(cPlanPauseSeconds));
             qint64 itemStart = 0;
+            // Wall time the render waited for slow opens (not its cost).
+            double openWaitSeconds = 0.0;
             for (int next = 1; next < iPlan.ItemCount && !failed; ++next) {
+                // A slow open has the item's 178 s in real time; the render
+                // gets there a thousand times sooner, so it waits for the
+                // prebuffer (a while at most) as real time would.
+                const auto waitStart = std::chrono::steady_clock::now();
+                const auto openDeadline = waitStart + std::chrono::seconds(5);
+                while (!control->GetSourceControl(control->IndexOf(items[next].Get()))
+                       && control->GetPlayerOfItem(items[next].Get()) < 0
+                       && std::chrono::steady_clock::now() < openDeadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                openWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
                 // What the prebuffer holds for it before its start.
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));
                 // Up to and with the frame of the start-next point.
@@ -441,22 +455,25 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
                     player >= 0 ? control->Player(player)->GetOnAirSourceControl() : TRef<ISourceControl>();
                 if (!prebuffered || onAir != prebuffered)
                     ++notPrebuffered;
-                const qint64 onset = OnsetFrame(onAir);
                 // The previous item's source reached the point and no further.
                 if (frames - itemStart != startNextFrames + 1)
                     ++misplaced;
-                if (onset >= 0) {
-                    worstOnsetError = std::max(worstOnsetError, std::abs(onset - (itemStart + startNextFrames)));
-                    itemStart = onset;
-                } else {
-                    // Not a guess: the layer lost the onset (the source left
-                    // its mixer and joined it again). The next is measured
-                    // from the planned frame.
-                    ++unknownOnsets;
-                    itemStart += startNextFrames;
-                }
-                // The new item's position follows the frames rendered since its start.
+                // Known once the item has rendered: a start on a frame the
+                // render has not reached (one that came late) is read after
+                // the next block, never guessed.
+                qint64 onset = OnsetFrame(onAir);
                 render(cBlockFrames);
+                if (onset < 0)
+                    onset = OnsetFrame(onAir);
+                if (onset < 0) {
+                    ++unknownOnsets;
+                    state.SkipWithError("The layer does not know where an item started");
+                    failed = true;
+                    break;
+                }
+                worstOnsetError = std::max(worstOnsetError, std::abs(onset - (itemStart + startNextFrames)));
+                itemStart = onset;
+                // The new item's position follows the frames rendered since its start.
                 if (onAir && std::llround(onAir->GetPosition() * rate) != frames - itemStart)
                     ++misplaced;
             }
@@ -475,7 +492,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             if (holder.joinable())
                 holder.join();
             renderedSeconds += double(frames) / rate;
-            wallSeconds += std::chrono::duration<double>(ended - started).count() - cPlanPauseSeconds;
+            wallSeconds += std::chrono::duration<double>(ended - started).count() - cPlanPauseSeconds - openWaitSeconds;
             control->SetAutomation(false);
             if (failed)
                 break;
