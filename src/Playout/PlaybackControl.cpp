@@ -188,6 +188,7 @@ void TPlaybackControl::ReadConfig()
         }
     }
     fOptions = options;
+    fPublishedOptions.store(options.Mask(), std::memory_order_release);
     fMaxHistoryCount = std::max(0, readInt(section, QStringLiteral("MaxHistoryCount"), 3));
     fGracePeriod = std::max(0, readInt(section, QStringLiteral("GracePeriod"), 0));
     fPrebufferCount = std::max(0, readInt(section, QStringLiteral("PrebufferCount"), 5));
@@ -609,7 +610,32 @@ void TPlaybackControl::RefreshAutoHookContainers(IPlaylistItem* iItem)
 
 bool TPlaybackControl::GetAutomation() const
 {
-    return LockedRead(fAutomation);
+    return fAutomation.load(std::memory_order_acquire);
+}
+
+TPlaybackControlSnapshot TPlaybackControl::GetControlSnapshot() const
+{
+    TPlaybackControlSnapshot snapshot;
+    if (const std::shared_ptr<const TPlaybackControlSnapshot> published = fPublished.load(std::memory_order_acquire))
+        snapshot = *published;
+    // The flags as they are now: a switch shows before the rules ran.
+    snapshot.Automation = fAutomation.load(std::memory_order_acquire);
+    snapshot.AutomationPlaying = snapshot.Automation && fAutomationPlaying.load(std::memory_order_acquire);
+    snapshot.Options = TPlaybackControlOptions::FromMask(fPublishedOptions.load(std::memory_order_acquire));
+    return snapshot;
+}
+
+void TPlaybackControl::PublishControlSnapshot()
+{
+    auto snapshot = std::make_shared<TPlaybackControlSnapshot>();
+    snapshot->Playing =
+        std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) { return iPlayer->IsActive(); });
+    snapshot->NextIndex = GetNextIndex();
+    snapshot->Count = ItemCount();
+    snapshot->RemainingCount = GetRemainingCount();
+    snapshot->EffectiveDuration = GetEffectiveDuration();
+    snapshot->EndTime = GetEndTime();
+    fPublished.store(std::move(snapshot), std::memory_order_release);
 }
 
 TRef<IPlaylistPlayerControl> TPlaybackControl::GetPlayer(int iIndex) const
@@ -794,7 +820,7 @@ int TPlaybackControl::GetPlayerOfItem(IPlaylistItem* iItem) const
 
 bool TPlaybackControl::GetAutomationPlaying() const
 {
-    return RunInRead([&] { return fAutomationPlaying.load(); });
+    return fAutomationPlaying.load(std::memory_order_acquire);
 }
 
 void TPlaybackControl::ReleaseBackgroundSources()
@@ -838,6 +864,7 @@ void TPlaybackControl::SetOptions(TPlaybackControlOptions iValue)
         if (fOptions == iValue)
             return;
         fOptions = iValue;
+        fPublishedOptions.store(iValue.Mask(), std::memory_order_release);
         fEmbeddedPlaylistsCheck = true;
         MarkChanged(cdPCSettings);
     });

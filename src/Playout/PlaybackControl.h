@@ -122,6 +122,7 @@ public:
     TRef<IPlaylist> GetNextItems(IPlaylistItem* iItem, TPlaylistItemTypes iIncludeItemTypes) override;
     void RefreshAutoHookContainers(IPlaylistItem* iItem) override;
     bool GetAutomation() const override;
+    TPlaybackControlSnapshot GetControlSnapshot() const override;
     TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
@@ -406,8 +407,15 @@ private:
     // Per player: a start command came while its item was still opening.
     std::vector<bool> fStartWhenLoaded;
     std::vector<TBackgroundSourceControlInfo> fBackgroundSourceControls;
-    bool fAutomation = false;
+    // Written under the lock, read by anyone (the snapshot) without it.
+    std::atomic<bool> fAutomation{false};
     std::atomic<bool> fAutomationPlaying{false};
+    // fOptions for readers without the lock.
+    std::atomic<quint32> fPublishedOptions{0};
+    // What the last quiet end of the rules left for the readers.
+    std::atomic<std::shared_ptr<const TPlaybackControlSnapshot>> fPublished;
+    // Under the lock, at the quiet end of every rule loop.
+    void PublishControlSnapshot();
     TPlaybackControlOptions fOptions;
     bool fPlaylistEmptySent = false;
     bool fEmbeddedPlaylistsCheck = false;

@@ -228,6 +228,7 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     }
     PlanFixedTime();
     PlanStartNext();
+    PublishControlSnapshot();
     // What changed may be new work for the prebuffer.
     if (fPrebufferThread)
         fPrebufferThread->SignalEvent();

@@ -203,8 +203,17 @@ TPlayerControlLevelInfo::TPlayerControlLevelInfo(IInstanceData* iInstance, TPlay
 
 TLevelState TPlayerControlLevelInfo::GetLevels() const
 {
-    const std::lock_guard lock(fPlayerLock);
-    return fPlayerControl ? fPlayerControl->GetCurrentLevels() : TLevelState::Empty();
+    // Meters poll at display rate: the source the player published, never
+    // the player's lock.
+    std::shared_ptr<const TPlayerDetails> details;
+    {
+        const std::lock_guard lock(fPlayerLock);
+        if (fPlayerControl)
+            details = fPlayerControl->PublishedDetails();
+    }
+    if (!details || !details->LevelInfo)
+        return TLevelState::Empty();
+    return details->LevelInfo->GetLevels();
 }
 
 void TPlayerControlLevelInfo::PlayerGone()
@@ -244,6 +253,8 @@ void TPlayerControl::AfterConstruction()
     }
     fLevelInfo = MakeInstanceObject<TPlayerControlLevelInfo>(Instance(), this,
                                                              QStringLiteral("Player%1_%2").arg(fParentIndex).arg(fIndex));
+    // Readers find details from the start, before the first update.
+    RunInRead([&] { PublishSnapshot(); });
 }
 
 void TPlayerControl::BeforeDestroy()
@@ -327,7 +338,61 @@ void TPlayerControl::PublishSnapshot()
     if (fOnAirSourceControl)
         if (const TRef<IRenderedAudioSource> source = Query<IRenderedAudioSource>(fOnAirSourceControl->GetSource()))
             rendered = source->GetRenderedPosition();
-    fSnapshot.Publish(fState, fSnapshotItemSerial, fPFL, std::move(rendered));
+    fSnapshot.Publish(fState, fSnapshotItemSerial, fPFL, std::move(rendered),
+                      fDeleting ? std::shared_ptr<const TPlayerDetails>() : BuildDetails());
+}
+
+std::shared_ptr<const TPlayerDetails> TPlayerControl::BuildDetails() const
+{
+    auto details = std::make_shared<TPlayerDetails>();
+    details->Item = fItem;
+    details->Caption = fCaption;
+    details->Color = fColor;
+    details->IsNext = fIsNext;
+    details->Options = fOptions;
+    details->ErrorMessage = fErrorMessage;
+    details->Volume = fVolume;
+    details->EOFWarning = fEOFWarning;
+    if (fItem) {
+        // The item's lock is the player's owner's, which comes first; a
+        // cart's item is read under the player's lock as its panel did.
+        const IPlaylistItem& item = *fItem;
+        details->Title = item.GetTitle();
+        details->Artist = item.GetArtist();
+        details->ItemColor = item.GetColor();
+        details->ItemCueable = item.IsCueable();
+        if (details->ItemCueable) {
+            details->CueIn = item.GetCuePosition(ptCueIn);
+            details->DisplayEnd = item.GetEffectiveDisplayEnd();
+            details->Outro = item.GetCuePosition(ptOutro);
+            details->Ramps = {item.GetCuePosition(ptRamp1), item.GetCuePosition(ptRamp2),
+                              item.GetCuePosition(ptRamp3)};
+        }
+    }
+    if (fOnAirSourceControl) {
+        details->OnAir = fOnAirSourceControl;
+        details->OnAirEOFWarning = fOnAirSourceControl->GetEOFWarning();
+        details->Source = fOnAirSourceControl->GetSource();
+        if (const IAudioSource* source = details->Source.Get()) {
+            details->SourceCueable = source->IsCueable();
+            details->SourceGrowing = source->IsGrowing();
+            details->SourceDynamicTitle = source->GetCapabilities().Contains(ascDynamicTitle);
+        }
+    }
+    if (fPFLSourceControl) {
+        details->PFLControl = fPFLSourceControl;
+        details->PFLEOFWarning = fPFLSourceControl->GetEOFWarning();
+        details->PFLSource = fPFLSourceControl->GetSource();
+        if (const IAudioSource* source = details->PFLSource.Get()) {
+            details->PFLSourceCueable = source->IsCueable();
+            details->PFLSourceGrowing = source->IsGrowing();
+            details->PFLSourceDynamicTitle = source->GetCapabilities().Contains(ascDynamicTitle);
+        }
+    }
+    const TRef<ISourceControl>& levelSource = fPFL && fPFLSourceControl ? fPFLSourceControl : fOnAirSourceControl;
+    if (levelSource)
+        details->LevelInfo = levelSource->GetLevelInfo();
+    return details;
 }
 
 void TPlayerControl::PushSettings()
@@ -404,8 +469,11 @@ void TPlayerControl::DoProcessMessage(const TMessageRec& iMessage)
         }
         break;
     case MSG_PLAYLISTITEM_CHANGE:
-        if (fItem && iMessage.Sender == fItem->GetObjectID())
+        if (fItem && iMessage.Sender == fItem->GetObjectID()) {
+            // The item's new texts and cue points reach the readers first.
+            PublishSnapshot();
             NotifyObservers(MSG_PLAYERCONTROL_ITEMCHANGE, {}, {});
+        }
         break;
     default:
         break;
@@ -887,7 +955,9 @@ void TPlayerControl::SetAutoFadeOut(bool iValue) { LockedWrite(fAutoFadeOut, iVa
 bool TPlayerControl::GetDisableLoop() const { return LockedRead(fDisableLoop); }
 void TPlayerControl::SetDisableLoop(bool iValue) { LockedWrite(fDisableLoop, iValue, cpcSettings); }
 int TPlayerControl::GetIndex() const { return fIndex; }
-QString TPlayerControl::GetCommandID() const { return LockedRead(fCommandID); }
+// Set before construction ends and never again: read without the lock, so a
+// window's text command never waits for the playlist.
+QString TPlayerControl::GetCommandID() const { return fCommandID; }
 QString TPlayerControl::GetDeviceConfigID() const { return DoGetDeviceConfigID(); }
 
 TRef<IAudioSource> TPlayerControl::GetSource() const

@@ -159,6 +159,8 @@ public:
     // State, item serial and the on-air source's last render, without the
     // player's lock (see PlayerSnapshot.h); any thread.
     TPlayerSnapshot GetSnapshot() const override { return fSnapshot.Read(); }
+    // The details of the last publication alone; any thread, no lock.
+    std::shared_ptr<const TPlayerDetails> PublishedDetails() const { return fSnapshot.Details(); }
 
 protected:
     ~TPlayerControl() override;
@@ -200,6 +202,8 @@ private:
     void FailOpen(const QString& iMessage);
     // Under the lock, at the end of every update and state change.
     void PublishSnapshot();
+    // Under the lock: what readers show of the player and its item now.
+    std::shared_ptr<const TPlayerDetails> BuildDetails() const;
 
     TPlayerType fPlayerType = ptOrdinaryPlayer;
     int fParentIndex = 0;

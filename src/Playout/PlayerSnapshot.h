@@ -9,10 +9,62 @@
 // asks the player for the item once.
 
 #include "Classes/Messaging/KestrovaTypes.h"
+#include "Foundation/ColorTools.h"
+#include "Foundation/PlayerControlOptionTypes.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/RenderedAudioSourceIntf.h"
+#include "Playout/SourceControlIntf.h"
 
+#include <QString>
+
+#include <array>
 #include <atomic>
 #include <memory>
+
+// What a player holds and how it is set, as of its last update or its
+// item's last change: the player builds it under its lock and publishes it
+// with the snapshot, so panels, the playlist grid and the peakmeters show
+// the item's texts, cue points and sources without taking the player's
+// lock (its playlist's) at display rate. Never changed once published.
+struct TPlayerDetails
+{
+    TRef<IPlaylistItem> Item;
+    QString Caption;
+    QString Color;
+    bool IsNext = false;
+    TPlayerControlOptions Options;
+    QString ErrorMessage;
+    float Volume = 0.0f;
+    double EOFWarning = 0.0;
+
+    // Of the item, when there is one.
+    QString Title;
+    QString Artist;
+    TColor ItemColor = clNone;
+    bool ItemCueable = false;
+    double CueIn = 0.0;
+    double DisplayEnd = 0.0;
+    double Outro = 0.0;
+    std::array<double, 3> Ramps{};
+
+    // The sources and their controls; the PFL ones only once made.
+    TRef<ISourceControl> OnAir;
+    TRef<IAudioSource> Source;
+    double OnAirEOFWarning = 0.0;
+    TRef<ISourceControl> PFLControl;
+    TRef<IAudioSource> PFLSource;
+    double PFLEOFWarning = 0.0;
+    bool SourceCueable = false;
+    bool SourceGrowing = false;
+    bool SourceDynamicTitle = false;
+    bool PFLSourceCueable = false;
+    bool PFLSourceGrowing = false;
+    bool PFLSourceDynamicTitle = false;
+    // The levels the player's meter shows: the PFL source's in PFL, else the
+    // on-air source's (each source's level info takes only its own lock).
+    TRef<ILevelInfo> LevelInfo;
+};
 
 struct TPlayerSnapshot
 {
@@ -22,6 +74,8 @@ struct TPlayerSnapshot
     bool PFL = false;
     // The on-air source's last render; Frame -1 before one.
     TRenderedPosition Rendered;
+    // Never null once the player published; null for a snapshot of nothing.
+    std::shared_ptr<const TPlayerDetails> Details;
 
     // The source frame heard at iNowNs (steady clock): the render's frame
     // moved on by the time since, while the player plays; -1 without a render.
@@ -42,8 +96,12 @@ class TPlayerSnapshotCell
 {
 public:
     void Publish(TPlayerState iState, quint64 iItemSerial, bool iPFL,
-                 std::shared_ptr<const TRenderedPositionReader> iRendered)
+                 std::shared_ptr<const TRenderedPositionReader> iRendered,
+                 std::shared_ptr<const TPlayerDetails> iDetails = {})
     {
+        // Details stay as they were when the caller has none new.
+        if (iDetails)
+            fDetails.store(std::move(iDetails), std::memory_order_release);
         // The reader before the rest: a reader that sees the new state also
         // reads from the new source (or a newer one).
         fRendered.store(std::move(iRendered), std::memory_order_release);
@@ -72,8 +130,12 @@ public:
         }
         if (const std::shared_ptr<const TRenderedPositionReader> rendered = fRendered.load(std::memory_order_acquire))
             rendered->Read(snapshot.Rendered);
+        snapshot.Details = fDetails.load(std::memory_order_acquire);
         return snapshot;
     }
+
+    // The details alone (what a meter reads).
+    std::shared_ptr<const TPlayerDetails> Details() const { return fDetails.load(std::memory_order_acquire); }
 
 private:
     std::atomic<quint64> fSequence{0};
@@ -81,4 +143,5 @@ private:
     std::atomic<quint64> fItemSerial{0};
     std::atomic<bool> fPFL{false};
     std::atomic<std::shared_ptr<const TRenderedPositionReader>> fRendered;
+    std::atomic<std::shared_ptr<const TPlayerDetails>> fDetails;
 };

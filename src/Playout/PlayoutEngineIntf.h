@@ -43,6 +43,26 @@ protected:
     ~IPlaybackControlItemMetadata() override = default;
 };
 
+// What a playback control shows its readers, published without its lock:
+// the flags and options as they are now, the rest as of the end of the last
+// run of its rules (every change runs them). Windows, the REST state and script reads
+// show these and never wait for the playlist.
+struct TPlaybackControlSnapshot
+{
+    bool Automation = false;
+    // Automation is on and starts items.
+    bool AutomationPlaying = false;
+    // Any player plays or fades.
+    bool Playing = false;
+    // As GetNextIndex; -1 when there is none.
+    int NextIndex = -1;
+    int Count = 0;
+    int RemainingCount = 0;
+    double EffectiveDuration = 0.0;
+    TDateTime EndTime;
+    TPlaybackControlOptions Options;
+};
+
 class IPlaybackControl : public virtual IInterface
 {
     KV_INTERFACE_ID("{3C9A5E17-6B2D-4F80-A4E1-8D7C2B09F653}")
@@ -56,8 +76,10 @@ public:
     // a player opens an item, when players load automatically and when two
     // players swap.
     virtual void RefreshAutoHookContainers(IPlaylistItem* iItem) = 0;
-    // Whether the playlist plays by itself.
+    // Whether the playlist plays by itself; any thread, without the lock.
     virtual bool GetAutomation() const = 0;
+    // Any thread, without the lock (see TPlaybackControlSnapshot).
+    virtual TPlaybackControlSnapshot GetControlSnapshot() const = 0;
     // Index 0 first; empty for an index the playlist has no player for.
     virtual TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const = 0;
 

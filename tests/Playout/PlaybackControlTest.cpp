@@ -783,3 +783,52 @@ TEST_F(PlaybackControlTest, NoFreePlayerIsLoggedOnceAndTheListPlaysOnOnceOneIsFr
     RenderTo(Frame(1.1));
     ASSERT_TRUE(WaitFor([&] { return State(listed.Get()) == pisPlaying; }));
 }
+
+// A list that ran empty in automation, then a list loaded into it: the
+// load starts its first item only while automation is on and playing; in
+// assist mode and with automation stopped it waits, and what the buttons
+// read (the control's snapshot) says so.
+TEST_F(PlaybackControlTest, AListLoadedAfterTheListRanEmptyStartsOnlyWhileAutomationPlays)
+{
+    TPlaybackControl& control = MakeControl();
+    Add({Tone(QStringLiteral("Opener"), 0.5, 440, 0.5)});
+    StartRender();
+    control.SetAutomation(true);
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
+    RenderTo(Frame(1.0));
+    ASSERT_TRUE(WaitFor([&] { return !control.IsPlaying(); }));
+    WaitForRules(control);
+
+    // New content in one update, as a load replaces it.
+    const auto load = [&](const QString& iTitle) {
+        {
+            const TUpdateScope<TPlaybackControl> update(control);
+            control.Clear();
+            control.Add(Tone(iTitle, 2.0, 660, 1.5).Get());
+        }
+        WaitForRules(control);
+        RenderTo(fFrames + Frame(0.3));
+        WaitForRules(control);
+        return control.IsPlaying();
+    };
+    struct TRow
+    {
+        const char* Name;
+        std::function<void()> Mode;
+        bool Starts;
+    };
+    const TRow rows[] = {
+        {"assist mode", [&] { control.SetAutomation(false); }, false},
+        {"automation stopped", [&] { control.SetAutomation(true); }, false},
+        {"automation playing", [&] { control.AutomationPlay(); }, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Mode();
+        WaitForRules(control);
+        const TPlaybackControlSnapshot snapshot = control.GetControlSnapshot();
+        EXPECT_EQ(snapshot.AutomationPlaying, row.Starts);
+        EXPECT_EQ(load(QString::fromLatin1(row.Name)), row.Starts);
+    }
+    FinishRender();
+}

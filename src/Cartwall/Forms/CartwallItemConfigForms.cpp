@@ -1,7 +1,7 @@
 #include "Cartwall/Forms/CartwallItemConfigForms.h"
 
-#include "Actions/ActionListEditForms.h"
 #include "Actions/ActionListIntf.h"
+#include "Actions/Forms/ActionListEditForms.h"
 #include "Cartwall/CartwallPageControlIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"

@@ -110,19 +110,30 @@ struct TRampCountdown
 // By ramp marker; empty for a marker that is not set or not ahead of iPosition.
 using TRampCountdowns = std::array<std::optional<TRampCountdown>, 3>;
 
-TRampCountdowns RampCountdownsOf(const IPlaylistItem& iItem, double iPosition)
+TRampCountdowns RampCountdownsOf(const TCueCountdownValues& iValues, double iPosition)
 {
-    const double displayEnd = iItem.GetEffectiveDisplayEnd();
-    const double cueIn = iItem.GetCuePosition(ptCueIn);
     TRampCountdowns result;
-    const TCuePositionType ramps[] = {ptRamp1, ptRamp2, ptRamp3};
     for (std::size_t i = 0; i < result.size(); ++i)
     {
-        const double ramp = iItem.GetCuePosition(ramps[i]);
+        const double ramp = iValues.Ramps[i];
         if (ramp > 0.0 && ramp > iPosition)
-            result[i] = TRampCountdown{ramp, std::max(std::min(ramp, displayEnd), cueIn) - iPosition};
+            result[i] = TRampCountdown{ramp, std::max(std::min(ramp, iValues.DisplayEnd), iValues.CueIn) - iPosition};
     }
     return result;
+}
+
+TCueCountdownValues CountdownValuesOf(const IPlaylistItem& iItem)
+{
+    TCueCountdownValues values;
+    values.CueIn = iItem.GetCuePosition(ptCueIn);
+    values.DisplayEnd = iItem.GetEffectiveDisplayEnd();
+    values.Ramps = {iItem.GetCuePosition(ptRamp1), iItem.GetCuePosition(ptRamp2), iItem.GetCuePosition(ptRamp3)};
+    return values;
+}
+
+TRampCountdowns RampCountdownsOf(const IPlaylistItem& iItem, double iPosition)
+{
+    return RampCountdownsOf(CountdownValuesOf(iItem), iPosition);
 }
 
 // The countdown to the nearest ramp ahead.
@@ -549,7 +560,14 @@ QString FormatCueCountdownDurations(const IPlaylistItem& iItem, const IAudioSour
 {
     if (!iItem.GetCapabilities().Contains(picCueable))
         return {};
-    const TRampCountdowns countdowns = RampCountdownsOf(iItem, CountdownStart(iItem, iSource));
+    return FormatCueCountdownDurations(CountdownValuesOf(iItem), CountdownStart(iItem, iSource), iFormat, iSeparator,
+                                       iIncludeZero, iStrip, iSingle);
+}
+
+QString FormatCueCountdownDurations(const TCueCountdownValues& iValues, double iPosition, const QString& iFormat,
+                                    const QString& iSeparator, bool iIncludeZero, bool iStrip, bool iSingle)
+{
+    const TRampCountdowns countdowns = RampCountdownsOf(iValues, iPosition);
     if (iSingle)
     {
         const std::optional<TRampCountdown> nearest = NearestOf(countdowns);

@@ -156,3 +156,16 @@ void FormatCueCountdowns(const IPlaylistItem& iItem, const IAudioSource* iSource
 // ahead shows a zero duration (single mode: when none is ahead).
 QString FormatCueCountdownDurations(const IPlaylistItem& iItem, const IAudioSource* iSource, const QString& iFormat,
                                     const QString& iSeparator, bool iIncludeZero, bool iStrip, bool iSingle);
+// What the countdowns are made of, as plain values (what a reader copied
+// without the item's lock).
+struct TCueCountdownValues
+{
+    double CueIn = 0.0;
+    double DisplayEnd = 0.0;
+    // 0 for a marker that is not set.
+    std::array<double, 3> Ramps{};
+};
+// The same from iPosition (the source's position, or the cue-in for a
+// source that is not cueable) over those values, for a cueable item.
+QString FormatCueCountdownDurations(const TCueCountdownValues& iValues, double iPosition, const QString& iFormat,
+                                    const QString& iSeparator, bool iIncludeZero, bool iStrip, bool iSingle);

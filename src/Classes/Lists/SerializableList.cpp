@@ -218,23 +218,29 @@ void TSerializableList::SetMutex(TRef<IMutex> iMutex)
     // the list, or a thread could lock the list's old and new document in
     // either order through it. Read under the old lock, which the switch
     // takes anyway: the new one may be held by a thread waiting for this one.
+    // The same holds for the owned items: after the switch, taking the
+    // list's lock again means waiting for the new mutex while this thread
+    // still holds the old one, which a thread that followed the switch
+    // (it waited for the old one) may hold while it waits for the old
+    // document: the two wait for each other for good.
     QList<TRef<IUpdateObject>> metadata;
+    QList<TRef<IUpdateObject>> items;
     RunInRead([&] {
-        for (int index = 0; index < ItemCount(); ++index)
+        for (int index = 0; index < ItemCount(); ++index) {
             if (TRef<IUpdateObject> each = Query<IUpdateObject>(MetadataAt(index)))
                 metadata.append(std::move(each));
+            // Items the list does not own keep the lock of whoever owns them.
+            if (fOwnsObjects)
+                if (TRef<IUpdateObject> item = Query<IUpdateObject>(ItemAt(index)))
+                    items.append(std::move(item));
+        }
     });
     TObservableList::SetMutex(std::move(iMutex));
     const TRef<IMutex> mutex = ObjectLock().Share();
     for (const TRef<IUpdateObject>& each : metadata)
         each->SetSharedLock(mutex);
-    // Items the list does not own keep the lock of whoever owns them.
-    if (!fOwnsObjects)
-        return;
-    for (const TRef<IInterface>& item : ToArray()) {
-        if (const TRef<IUpdateObject> updateObject = Query<IUpdateObject>(item))
-            updateObject->SetSharedLock(mutex);
-    }
+    for (const TRef<IUpdateObject>& item : items)
+        item->SetSharedLock(mutex);
 }
 
 void TSerializableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)

@@ -123,6 +123,11 @@ struct TBasePlayerForm::TItemDetails
     TPlayerDisplayInput Input;
     double OnAirEOFWarning = 0.0;
     double PFLEOFWarning = 0.0;
+    double Outro = 0.0;
+    bool SourceCueable = false;
+    bool SourceGrowing = false;
+    bool PFLSourceCueable = false;
+    bool PFLSourceGrowing = false;
     bool DynamicTitle = false;
     float Volume = 0.0f;
 };
@@ -547,48 +552,46 @@ void TBasePlayerForm::SetWaveformOptions(TWaveformOptions iValue)
 
 void TBasePlayerForm::ReadItemDetails()
 {
+    // What the player published at its last change: no lock of the
+    // player's, which is its playlist's and may be held for long.
+    const TPlayerSnapshot snapshot = fPlayerControl->GetSnapshot();
     TItemDetails details;
-    IPlayerControl& player = *fPlayerControl;
-    player.BeginRead();
-    try {
-        details.Item = player.GetItem();
-        details.Input.State = player.GetState();
-        details.Input.PFL = player.GetPFL();
-        details.Input.IsNext = player.GetIsNext();
-        details.Input.PlayerOptions = player.GetOptions();
-        details.Input.ErrorMessage = player.GetErrorMessage();
-        details.Volume = player.GetVolume();
-        fCaption = player.GetCaption();
-        details.Serial = player.GetSnapshot().ItemSerial;
+    details.Serial = snapshot.ItemSerial;
+    details.Input.State = snapshot.State;
+    details.Input.PFL = snapshot.PFL;
+    if (const std::shared_ptr<const TPlayerDetails>& published = snapshot.Details) {
+        const TPlayerDetails& player = *published;
+        details.Item = player.Item;
+        details.Input.IsNext = player.IsNext;
+        details.Input.PlayerOptions = player.Options;
+        details.Input.ErrorMessage = player.ErrorMessage;
+        details.Volume = player.Volume;
+        fCaption = player.Caption;
         if (details.Item) {
-            IPlaylistItem& item = *details.Item;
             details.Input.HasItem = true;
-            details.Input.Title = item.GetTitle();
-            details.Input.Artist = item.GetArtist();
-            details.Input.ItemColor = item.GetColor();
-            details.Input.ItemCueable = item.IsCueable();
-            details.Input.CueIn = item.GetCuePosition(ptCueIn);
-            details.Input.DisplayEnd = item.GetEffectiveDisplayEnd();
-            details.Input.Ramps = {item.GetCuePosition(ptRamp1), item.GetCuePosition(ptRamp2),
-                                   item.GetCuePosition(ptRamp3)};
-            details.Source = player.GetSource();
-            details.OnAir = player.GetOnAirSourceControl();
-            if (details.OnAir)
-                details.OnAirEOFWarning = details.OnAir->GetEOFWarning();
+            details.Input.Title = player.Title;
+            details.Input.Artist = player.Artist;
+            details.Input.ItemColor = player.ItemColor;
+            details.Input.ItemCueable = player.ItemCueable;
+            details.Input.CueIn = player.CueIn;
+            details.Input.DisplayEnd = player.DisplayEnd;
+            details.Input.Ramps = player.Ramps;
+            details.Outro = player.Outro;
+            details.Source = player.Source;
+            details.OnAir = player.OnAir;
+            details.OnAirEOFWarning = player.OnAirEOFWarning;
+            details.SourceCueable = player.SourceCueable;
+            details.SourceGrowing = player.SourceGrowing;
             if (details.Input.PFL) {
-                details.PFLControl = player.GetPFLSourceControl();
-                details.PFLSource = player.GetPFLSource();
-                if (details.PFLControl)
-                    details.PFLEOFWarning = details.PFLControl->GetEOFWarning();
+                details.PFLControl = player.PFLControl;
+                details.PFLSource = player.PFLSource;
+                details.PFLEOFWarning = player.PFLEOFWarning;
+                details.PFLSourceCueable = player.PFLSourceCueable;
+                details.PFLSourceGrowing = player.PFLSourceGrowing;
             }
-            const IAudioSource* source = details.Input.PFL ? details.PFLSource.Get() : details.Source.Get();
-            details.DynamicTitle = source && source->GetCapabilities().Contains(ascDynamicTitle);
+            details.DynamicTitle = details.Input.PFL ? player.PFLSourceDynamicTitle : player.SourceDynamicTitle;
         }
-    } catch (...) {
-        player.EndRead();
-        throw;
     }
-    player.EndRead();
     *fItem = std::move(details);
 }
 
@@ -600,8 +603,8 @@ TPlayerDisplayInput TBasePlayerForm::ReadDisplayInput() const
     input.State = snapshot.State;
     input.PFL = snapshot.PFL;
     const IAudioSource* source = input.PFL ? fItem->PFLSource.Get() : fItem->Source.Get();
-    input.SourceCueable = source && source->IsCueable();
-    input.SourceGrowing = source && source->IsGrowing();
+    input.SourceCueable = input.PFL ? fItem->PFLSourceCueable : fItem->SourceCueable;
+    input.SourceGrowing = input.PFL ? fItem->PFLSourceGrowing : fItem->SourceGrowing;
     if (input.PFL) {
         input.Position = fItem->PFLControl ? fItem->PFLControl->GetPosition() : 0.0;
         input.SourceDuration = fItem->PFLControl ? fItem->PFLControl->GetDuration() : 0.0;
@@ -703,7 +706,7 @@ void TBasePlayerForm::ApplyDisplay(const TPlayerDisplayInput& iInput, bool iTitl
         fProgressValues.Position = iInput.Position;
         fProgressValues.CueIn = iInput.CueIn;
         fProgressValues.DisplayEnd = iInput.DisplayEnd;
-        fProgressValues.Outro = fItem->Item ? fItem->Item->GetCuePosition(ptOutro) : 0.0;
+        fProgressValues.Outro = fItem->Outro;
         fProgressValues.Ramps = iInput.Ramps;
     }
     fProgressBar->update();
@@ -924,8 +927,9 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
     switch (iMessage.MessageType) {
     case MSG_PLAYERCONTROL_CHANGE:
         if (!iMessage.Data.isEmpty() && iMessage.Data.last().toUInt() == 2) {
+            const std::shared_ptr<const TPlayerDetails> details = fPlayerControl->GetSnapshot().Details;
             fUpdatingVolume = true;
-            fVolumeSlider->setValue(int(std::lround(fPlayerControl->GetVolume())));
+            fVolumeSlider->setValue(int(std::lround(details ? details->Volume : 0.0f)));
             fUpdatingVolume = false;
             break;
         }

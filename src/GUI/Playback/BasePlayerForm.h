@@ -9,9 +9,10 @@
 // Reading: the 100 ms timer takes the player's published snapshot (state,
 // PFL, the frame heard) and the position of the PFL source control, never
 // the player's lock; the item's details (title, artist, cue points, colour,
-// sources) are read once under the player's read lock whenever the player
-// reports a change or loads another item. Painting draws only what was
-// read. Buttons run their command inside one update of the player.
+// sources) come from the details the player published with its snapshot,
+// taken again whenever the player reports a change or loads another item.
+// Painting draws only what was read. Buttons run their command inside one
+// update of the player.
 //
 // Mouse: a left press on the texts, panels or an XML layout's containers
 // runs the click command (not with Shift) or, on the time display, steps

@@ -406,8 +406,11 @@ void TPlaybackForm::ApplyEditBarSkins()
 
 void TPlaybackForm::UpdateControlBar()
 {
-    const bool allowed = fPlaybackControl->GetOptions().Contains(plcoAllowAutomation);
-    const bool automation = fPlaybackControl->GetAutomation();
+    // What the control published: the buttons show its real state without
+    // waiting for its lock.
+    const TPlaybackControlSnapshot snapshot = fPlaybackControl->GetControlSnapshot();
+    const bool allowed = snapshot.Options.Contains(plcoAllowAutomation);
+    const bool automation = snapshot.Automation;
     const bool separate = fControlBarOptions.Contains(cboSeparateAutomationButtons);
     fControlBar->SetVisible(cbbAssistAuto, allowed && !separate);
     fControlBar->SetVisible(cbbAssist, allowed && separate);
@@ -418,12 +421,12 @@ void TPlaybackForm::UpdateControlBar()
     fControlBar->GetButton(cbbAssistAuto)->SetFixedCaption(automation ? QStringLiteral("AUTO") : QStringLiteral("ASSIST"));
     fControlBar->SetActive(cbbAssistAuto, automation);
     fControlBar->SetActive(cbbAssist, !automation);
-    const bool playing = fPlaybackControl->GetAutomationPlaying();
+    const bool playing = snapshot.AutomationPlaying;
     fAutomation = automation;
     fAutomationPlaying = playing;
     fControlBar->SetActive(cbbStop, !playing);
     fControlBar->SetActive(cbbPlay, playing);
-    fControlBar->SetActive(cbbAutoFloat, fPlaybackControl->GetOptions().Contains(plcoAutoFloat));
+    fControlBar->SetActive(cbbAutoFloat, snapshot.Options.Contains(plcoAutoFloat));
     fControlBar->SetActive(cbbEditBar, IsEditBarShown());
     UpdateAutoButton();
 }
@@ -436,12 +439,11 @@ void TPlaybackForm::UpdateAutoButton()
 
 void TPlaybackForm::RefreshPlaylistCounts()
 {
-    if (const TRef<IPlaylist> playlist = Playlist()) {
-        fCounts.RemainingCount = playlist->GetRemainingCount();
-        fCounts.Count = playlist->GetCount();
-        fCounts.EffectiveDuration = playlist->GetEffectiveDuration();
-        fCounts.EndTime = playlist->GetEndTime();
-    }
+    const TPlaybackControlSnapshot snapshot = fPlaybackControl->GetControlSnapshot();
+    fCounts.RemainingCount = snapshot.RemainingCount;
+    fCounts.Count = snapshot.Count;
+    fCounts.EffectiveDuration = snapshot.EffectiveDuration;
+    fCounts.EndTime = snapshot.EndTime;
 }
 
 void TPlaybackForm::UpdateCountBox()
@@ -449,8 +451,7 @@ void TPlaybackForm::UpdateCountBox()
     TCountBoxInput input = fCounts;
     input.Type = fDurationButtonType;
     input.SelectedCount = int(fSelection.size());
-    for (const TRef<IPlaylistItem>& item : fSelection)
-        input.SelectedDuration += item->GetEffectivePlaybackDuration();
+    input.SelectedDuration = fSelectedDuration;
     input.Now = Instance() ? Instance()->FakeNow() : TDateTime::Now();
     const TCountBoxText text = CountBoxText(input);
     TALGraphicButtonEx* box = fControlBar->GetButton(cbbEndTime);
@@ -470,6 +471,11 @@ void TPlaybackForm::TimerTick()
     // second they are read again for the times that move while it plays.
     if (++fTicks % 10 == 0)
         RefreshPlaylistCounts();
+    // The buttons follow the control's real state even when a switch
+    // reached the control by another way than this window (a remote).
+    const TPlaybackControlSnapshot snapshot = fPlaybackControl->GetControlSnapshot();
+    if (snapshot.Automation != fAutomation || snapshot.AutomationPlaying != fAutomationPlaying)
+        UpdateControlBar();
     UpdateAutoButton();
     UpdateCountBox();
     UpdateNextEvent();
@@ -612,6 +618,10 @@ void TPlaybackForm::MoveItem(bool iUp)
 void TPlaybackForm::ViewSelectionChanged(const QList<TRef<IPlaylistItem>>& iSelection, bool iByView)
 {
     fSelection = iSelection;
+    // Read once per selection, not at every tick of the count box.
+    fSelectedDuration = 0.0;
+    for (const TRef<IPlaylistItem>& item : fSelection)
+        fSelectedDuration += item->GetEffectivePlaybackDuration();
     UpdateSelection(iByView);
 }
 

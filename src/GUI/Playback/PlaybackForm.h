@@ -174,6 +174,8 @@ private:
     IInterface* fEditItemParent = nullptr;
     TRef<IPlaylistItem> fMoveItem;
     QList<TRef<IPlaylistItem>> fSelection;
+    // The selection's effective playback duration, seconds.
+    double fSelectedDuration = 0.0;
     TDurationButtonType fDurationButtonType = dbtEndTime;
     std::function<qint64()> fTickCount;
     bool fLoadingEditItem = false;

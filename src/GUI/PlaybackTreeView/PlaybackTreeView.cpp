@@ -491,6 +491,10 @@ void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
     if (!iNode || iNode->CacheValid)
         return;
     if (iNode->NodeType != ntItem || !fPlaylist || !fPlaybackControl) {
+        {
+            TOptionalReadScope<IPlaylist> read(fPlaylist.Get());
+            ReadRowValues(iNode);
+        }
         iNode->SkinCacheValid = false;
         iNode->LayoutCacheValid = false;
         iNode->CacheValid = true;
@@ -500,6 +504,7 @@ void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
     int inPlayer = -1;
     {
         const TReadScope<IPlaylist> read(*fPlaylist);
+        ReadRowValues(iNode);
         if (fPlaylist->IndexOf(iNode->Item.Get()) < 0) {
             iNode->State = psEmpty;
             iNode->InPlayer = -1;
@@ -644,6 +649,14 @@ void TPlaybackTreeView::resizeEvent(QResizeEvent* iEvent)
 
 // ---- messages ----
 
+TRef<IPlaylistItem> TPlaybackTreeView::PublishedItemOf(const IPlayerControl* iPlayer)
+{
+    if (!iPlayer)
+        return {};
+    const std::shared_ptr<const TPlayerDetails> details = iPlayer->GetSnapshot().Details;
+    return details ? details->Item : TRef<IPlaylistItem>();
+}
+
 void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iRemaining*/, bool iIsLast)
 {
     switch (iMessage.MessageType) {
@@ -694,7 +707,7 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             const int index = iMessage.Data.value(2).toInt();
             const TRef<IPlaylistPlayerControl> player =
                 index >= 0 && index < fPlayers.size() ? fPlayers[index] : TRef<IPlaylistPlayerControl>();
-            const TRef<IPlaylistItem> item = player ? player->GetItem() : TRef<IPlaylistItem>();
+            const TRef<IPlaylistItem> item = PublishedItemOf(player.Get());
             for (auto& row : fRows)
                 if (row->NodeType == ntItem && (row->InPlayer == index || (item && row->Item == item)))
                     ReinitNode(row.get());
@@ -706,7 +719,7 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             for (const TRef<IPlaylistPlayerControl>& player : fPlayers) {
                 if (!player || player->GetObjectID() != iMessage.Sender)
                     continue;
-                if (PPlaylistNodeData node = NodeOfItem(player->GetItem().Get()))
+                if (PPlaylistNodeData node = NodeOfItem(PublishedItemOf(player.Get()).Get()))
                     ScrollToRow(RowOf(node), true);
             }
             UpdateTimerTick();

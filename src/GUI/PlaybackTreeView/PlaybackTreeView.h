@@ -19,6 +19,7 @@
 
 #include "Classes/Config/ColorConfig.h"
 #include "Classes/Config/FontConfig.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
 #include "Foundation/PlaylistItemTypes.h"
@@ -31,6 +32,7 @@
 #include "GUI/PlaybackTreeViewTypes.h"
 #include "GUI/Controls/ProgressBar.h"
 #include "GUI/Tools/ListDragDrop.h"
+#include "Playout/PlayerSnapshot.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -51,11 +53,13 @@
 #include <vector>
 
 class ICoreGUIModule;
+class IItemEditingService;
 class IInstanceData;
 class IPlaybackControl;
 class IPlaylist;
 class IPlaylistItem;
 class IPlaylistItemMetadata;
+class IPlayerControl;
 class IPlaylistPlayerControl;
 class ISkinManager;
 class IBaseList;
@@ -79,6 +83,39 @@ struct TNodeLayout
     TNodeLayout();
     // Moves every rectangle that is one by iOrigin.
     void Translate(const QPoint& iOrigin);
+};
+
+// What a row shows of its item and metadata, read in one go under the
+// playlist's read lock whenever the row's cache is invalid (a change
+// message, a synchronisation); the painters read only this and the
+// players' copy, so repainting a row takes no playout lock.
+struct TRowValues
+{
+    TPlaylistItemState State = pisNormal;
+    TPlaylistItemStatusFlags Flags;
+    TColor ItemColor = clNone;
+    bool Padding = false;
+    TTiming Timing = TTiming(0);
+    TPlaylistItemType ItemType = pitUnknown;
+    // "prebuffer_ok" or "prebuffer_warning" once a source control is built; empty else.
+    QString PrebufferBadge;
+    bool AutoMixLocked = false;
+    bool HasSnapshot = false;
+    bool Linked = false;
+    QString Title;
+    QString Artist;
+    QString EndType;
+    // The time column's text (the underrun row's start for an underrun row).
+    QString StartTime;
+    // The ramp countdowns from the cue-in, for a row whose item no player holds.
+    QString Ramp;
+    std::array<QString, 8> Attributes;
+    std::array<QString, 8> Dynamic;
+    bool IsBreak = false;
+    double SinceLastBreak = 0.0;
+    double DisplayDuration = 0.0;
+    // Of an underrun row: how long the playlist runs short.
+    double Underrun = 0.0;
 };
 
 struct TPlaylistNodeData
@@ -108,9 +145,13 @@ struct TPlaylistNodeData
     bool IconCacheValid = false;
     QImage IconCacheImage;
     bool IconCacheImageOK = false;
+    // The side the cache was made for.
+    int IconCacheSize = -1;
     bool DataCacheValid = false;
     QString DataCacheContent;
     QString DataCacheComment;
+    // Valid with CacheValid.
+    TRowValues Values;
 
     // The view's own row state.
     bool Selected = false;
@@ -130,8 +171,8 @@ struct TAlbumArtInfo
     QImage Image;
 };
 
-// What the painting shows of one player, copied by the update tick under
-// the playlist's read lock; painting takes no playout lock.
+// What the painting shows of one player, copied by the update tick from
+// the player's published snapshot; neither takes a playout lock.
 struct TPlayerPaintInfo
 {
     TPlayerState State = psEmpty;
@@ -142,9 +183,15 @@ struct TPlayerPaintInfo
     bool IsNext = false;
     // Playing or fading.
     bool Active = false;
+    bool ItemCueable = false;
+    // Of the on-air source.
     bool Cueable = false;
     bool Growing = false;
+    // The player's end-of-file warning, seconds.
+    double EOFWarning = 0.0;
     TProgressBarValues Progress;
+    TCueCountdownValues Countdown;
+    double CountdownPosition = 0.0;
     TLevelState Levels;
     QString Ramp;
 };
@@ -320,6 +367,9 @@ public:
     // Copies what the painting needs of the players (the update tick does
     // this every 50 ms).
     void UpdatePlayerPaintInfo();
+    TPlayerPaintInfo PlayerPaintInfoOf(const TPlayerSnapshot& iSnapshot, qint64 iNowNs) const;
+    // The item a player published last; empty without one (no lock).
+    static TRef<IPlaylistItem> PublishedItemOf(const IPlayerControl* iPlayer);
 
     // ---- commands, overlay and timer ----
     // A text command as the remote controller broadcasts it; false when it
@@ -409,7 +459,38 @@ protected:
 private:
     void InsertClones(int iIndex, const IPlaylist* iItems, Qt::KeyboardModifiers iModifiers, bool iRecycle);
     void PaintDropMark(QPainter& iPainter);
+    // The text commands, one step per family; each says whether the
+    // command was its own.
+    bool ExecuteMoveCommand(const QString& iCommand);
+    bool ExecuteCursorCommand(const QString& iCommand);
+    bool ExecuteEditCommand(const QString& iCommand);
+    bool ExecuteContentCommand(const QString& iCommand);
+    bool ExecuteExtraPFLCommand(const QString& iCommand);
+    bool ExecuteLinkOrExpandCommand(const QString& iCommand);
+    bool ExecuteOptionCommand(const QString& iCommand);
+    bool ExecuteOverlayCommand(const QString& iCommand);
+    bool ExecutePlayerLoadCommand(const QString& iCommand);
+    QList<TRef<IPlaylistItem>> SelectedItems() const;
+    void MoveFocusedItem(int iTo);
+    void FocusOnly(PPlaylistNodeData iNode, bool iCenter);
+    // The first row whose item a player plays or fades.
+    void FocusPlayingRow();
+    // iMode 0: on, 1: off, 2: toggled.
+    void SetSelectionLinked(int iMode);
+    void SetRowsExpanded(bool iAll, int iMode);
     void BuildPopupMenu();
+    // The menu's groups of entries, in menu order.
+    void AddPFLEntry(QMenu* iMenu);
+    void AddMixEntries(QMenu* iMenu);
+    void AddContainerEntries(QMenu* iMenu);
+    void AddPlaylistEntries(QMenu* iMenu);
+    void AddOptionMenus(QMenu* iMenu);
+    void AddClipboardAndStateEntries(QMenu* iMenu);
+    void AddItemOptionMenus(QMenu* iMenu);
+    void AddEditEntries(QMenu* iMenu);
+    TRef<IItemEditingService> ItemEditing() const;
+    bool PlayingOnAir(const IPlaylistItem* iItem) const;
+    void ForEachSelected(const std::function<void(IPlaylistItem*)>& iAction);
     QAction* AddAction(QMenu* iMenu, const QString& iCaption, std::function<void()> iAction,
                        const QKeySequence& iShortcut = {});
     void FocusRow(int iRow, Qt::KeyboardModifiers iModifiers);
@@ -419,8 +500,43 @@ private:
     void InsertAtLowestSelected(IBaseList* iItems);
     void CreateContainerFromSelection();
     void PaintOverlay(QPainter& iPainter);
+    // The ramp and end-of-file countdowns of a playing player for the overlay.
+    void AppendActiveOverlay(const TPlayerPaintInfo& iInfo, const std::function<void(const QString&)>& iAppend) const;
     void PaintHeader(QPainter& iPainter);
+    // A row's painting, one step per column kind; each reads only the row's
+    // values and the players' copy.
+    struct TRowPaint
+    {
+        QPainter& Painter;
+        PPlaylistNodeData Node;
+        const TNodeSkin& Skin;
+        const TNodeLayout& Layout;
+        // The cell's top-left corner (the row less its ribbon).
+        QPoint Origin;
+        QRect Rect(TLayoutColumn iColumn) const { return Layout.ColumnRect[size_t(iColumn)]; }
+    };
     void PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect);
+    void PaintRibbon(QPainter& iPainter, const TPlaylistNodeData* iNode, const TNodeSkin& iSkin, const QRect& iCell);
+    bool ColumnShown(TLayoutColumn iColumn) const;
+    const TPlayerPaintInfo* PlayerInfoOfRow(const TPlaylistNodeData* iNode) const;
+    void PaintUnderrunRow(const TRowPaint& iRow);
+    void PaintUnderrunTitle(const TRowPaint& iRow);
+    void PaintItemRow(const TRowPaint& iRow);
+    void PaintPlayerBox(const TRowPaint& iRow, const TPlayerPaintInfo& iPlayer);
+    void PaintTimingIcon(const TRowPaint& iRow);
+    void PaintExpandIcon(const TRowPaint& iRow);
+    void PaintItemIcon(const TRowPaint& iRow);
+    void PaintIconBadges(const TRowPaint& iRow, const QRect& iIcon);
+    void PaintTitleCell(const TRowPaint& iRow);
+    // The attribute, dynamic, ramp and end-type columns.
+    void PaintValueColumns(const TRowPaint& iRow, const TPlayerPaintInfo* iPlayer);
+    void PaintDurationCell(const TRowPaint& iRow, const TPlayerPaintInfo* iPlayer);
+    void PaintLinkIcon(const TRowPaint& iRow);
+    void PaintRowAreas(const TRowPaint& iRow, const TPlayerPaintInfo* iActivePlayer);
+    void PaintTextArea(const TRowPaint& iRow, TLayoutArea iArea, TPlaylistFontCategory iCategory, const QString& iText);
+    void PaintSkinDebugFrames(const TRowPaint& iRow);
+    // Under the playlist's read lock: fills the row's values.
+    void ReadRowValues(PPlaylistNodeData iNode) const;
     void PaintRowBackground(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect);
     void DrawCellText(QPainter& iPainter, PPlaylistNodeData iNode, const TNodeLayout& iLayout, TLayoutColumn iColumn,
                       TPlaylistFontCategory iCategory, const QString& iText);

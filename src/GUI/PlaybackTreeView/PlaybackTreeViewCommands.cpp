@@ -81,46 +81,18 @@ void TPlaybackTreeView::UpdateTimerTick()
                       fOptions.Contains(plgoPlayerProgress);
     QList<PPlaylistNodeData> repaint;
     if (walk && fPlaybackControl) {
-        // The copy under the playlist's read lock; the painting after it
-        // takes no playout lock.
-        std::optional<TReadScope<IPlaylist>> read;
-        if (fPlaylist)
-            read.emplace(*fPlaylist);
+        // From the players' published snapshots; no playout lock.
         UpdatePlayerPaintInfo();
-        for (int index = 0; index < fPlayers.size(); ++index) {
-            const TRef<IPlaylistPlayerControl>& player = fPlayers[index];
-            if (!player)
-                continue;
-            const TPlayerPaintInfo& info = fPlayerInfo[index];
+        for (const TPlayerPaintInfo& info : std::as_const(fPlayerInfo)) {
             if (fOptions.Contains(plgoEOFWarningOverlay) && info.State == psEOF) {
                 append(QStringLiteral("EOF"));
             } else if (info.Active) {
-                const TRef<IAudioSource> source = player->GetSource();
-                const bool cueable = source && source->IsCueable();
-                if (fOptions.Contains(plgoRampOverlay) && cueable && info.Item) {
-                    const QString ramp = FormatCueCountdownDurations(
-                        *info.Item, source.Get(), fTimeFormatRampOverlay, fRampSeparator, false,
-                        fOptions.Contains(plgoTruncateTime), fOptions.Contains(plgoNearestRamp));
-                    if (!ramp.isEmpty())
-                        append(ramp);
-                }
-                const double warning = player->GetEOFWarning();
-                if (fOptions.Contains(plgoEOFWarningOverlay) && warning > 0 && cueable && info.Item) {
-                    const double end = info.Item->GetEffectiveDisplayEnd();
-                    const double position = source->GetPosition();
-                    if (position > end - warning)
-                        append(end < position ? QStringLiteral("EOF")
-                                              : QStringLiteral("-") +
-                                                    FormatDuration(fTimeFormatEOFWarningOverlay,
-                                                                   fOptions.Contains(plgoTruncateTime), end - position));
-                }
-                if (info.Item && info.Item->IsCueable())
+                AppendActiveOverlay(info, append);
+                if (info.Item && info.ItemCueable)
                     if (PPlaylistNodeData node = NodeOfItem(info.Item.Get()))
                         repaint.append(node);
             }
-            if ((fProgressBarOptions.Contains(pboEnabled) || fOptions.Contains(plgoPlayerProgress) ||
-                 fVisibleColumns.Contains(lcPeakmeter)) &&
-                (info.PFL || info.Active) && fProgressBarOptions.Contains(pboEnabled))
+            if ((info.PFL || info.Active) && fProgressBarOptions.Contains(pboEnabled))
                 if (PPlaylistNodeData node = NodeOfItem(info.Item.Get()))
                     repaint.append(node);
         }
@@ -131,6 +103,31 @@ void TPlaybackTreeView::UpdateTimerTick()
         fOverlayString = text;
         viewport()->update();
     }
+}
+
+void TPlaybackTreeView::AppendActiveOverlay(const TPlayerPaintInfo& iInfo,
+                                            const std::function<void(const QString&)>& iAppend) const
+{
+    if (!iInfo.Cueable || !iInfo.Item || !iInfo.ItemCueable)
+        return;
+    if (fOptions.Contains(plgoRampOverlay)) {
+        const QString ramp = FormatCueCountdownDurations(iInfo.Countdown, iInfo.CountdownPosition,
+                                                         fTimeFormatRampOverlay, fRampSeparator, false,
+                                                         fOptions.Contains(plgoTruncateTime),
+                                                         fOptions.Contains(plgoNearestRamp));
+        if (!ramp.isEmpty())
+            iAppend(ramp);
+    }
+    const double warning = iInfo.EOFWarning;
+    if (!fOptions.Contains(plgoEOFWarningOverlay) || warning <= 0)
+        return;
+    const double end = iInfo.Progress.DisplayEnd;
+    const double position = iInfo.Progress.Position;
+    if (position > end - warning)
+        iAppend(end < position ? QStringLiteral("EOF")
+                               : QStringLiteral("-") + FormatDuration(fTimeFormatEOFWarningOverlay,
+                                                                      fOptions.Contains(plgoTruncateTime),
+                                                                      end - position));
 }
 
 void TPlaybackTreeView::PaintOverlay(QPainter& iPainter)
@@ -302,251 +299,342 @@ bool TPlaybackTreeView::ExecuteCommand(const QString& iCommand)
     if (!fPlaybackControl)
         return false;
     const int number = fPlaybackControl->GetIndex() + 1;
-    const QString p = QStringLiteral("PLAYLIST %1 ").arg(number);
-    const QString q = QStringLiteral("PLAYER %1-").arg(number);
-    if (!iCommand.startsWith(p) && !iCommand.startsWith(q))
-        return false;
-    const QString command = iCommand.startsWith(p) ? iCommand.mid(p.size()) : QString();
-    const QString playerCommand = iCommand.startsWith(q) ? iCommand.mid(q.size()) : QString();
-    const auto is = [&](const char* iKeyword) { return command == QLatin1String(iKeyword); };
-    const auto match = [&](const QString& iPattern) {
-        return QRegularExpression(QStringLiteral("^") + iPattern).match(command);
-    };
-
-    const auto focusedIndex = [&] { return GetFocusedIndex(); };
-    const auto moveFocused = [&](int iTo) {
-        const int from = focusedIndex();
-        if (!fPlaylist)
-            return;
-        fPlaylist->Move(from, iTo);
-        ForceUpdate();
-        ScrollToRow(RowOf(fFocusedNode), false);
-    };
-    const auto focusOnly = [&](PPlaylistNodeData iNode, bool iCenter) {
-        ClearSelection();
-        SetFocusedNode(iNode);
-        SetSelected(iNode, true);
-        ScrollToRow(RowOf(iNode), iCenter);
-    };
-    const auto selectedItems = [&] {
-        QList<TRef<IPlaylistItem>> items;
-        for (const auto& row : fRows)
-            if (row->Selected && row->NodeType == ntItem)
-                items.append(row->Item);
-        return items;
-    };
-    const auto setExpanded = [&](bool iAll, int iMode) {
-        for (auto& row : fRows) {
-            if (!iAll && !row->Selected)
-                continue;
-            row->Expanded = iMode == 0 ? true : iMode == 1 ? false : !row->Expanded;
-            ReinitNode(row.get());
-        }
-        viewport()->update();
-    };
-    const auto setLinked = [&](int iMode) {
-        for (const TRef<IPlaylistItem>& item : selectedItems()) {
-            TPlaylistItemOptions options = item->GetOptions();
-            const bool on = iMode == 0 ? true : iMode == 1 ? false : !options.Contains(pioLinked);
-            if (on)
-                options.Include(pioLinked);
-            else
-                options.Exclude(pioLinked);
-            item->SetOptions(options);
-        }
-    };
-
-    if (!command.isEmpty()) {
-        if (is("MOVE DOWN")) {
-            const int index = focusedIndex();
-            if (index >= 0 && index < fPlaylist->GetCount() - 1)
-                moveFocused(index + 1);
-        } else if (is("MOVE UP")) {
-            const int index = focusedIndex();
-            if (index > 0)
-                moveFocused(index - 1);
-        } else if (is("MOVE NEXT")) {
-            const int index = focusedIndex();
-            const int next = fPlaybackControl->GetNextIndex();
-            if (index > 0 && next >= 0 && next < fPlaylist->GetCount())
-                moveFocused(next);
-        } else if (is("CURSOR UP")) {
-            if (RowCount() > 0) {
-                const int row = RowOf(fFocusedNode);
-                focusOnly(fRows[size_t(row <= 0 ? RowCount() - 1 : row - 1)].get(), false);
-            }
-        } else if (is("CURSOR DOWN")) {
-            if (RowCount() > 0) {
-                const int row = RowOf(fFocusedNode);
-                focusOnly(fRows[size_t(row < 0 || row >= RowCount() - 1 ? 0 : row + 1)].get(), false);
-            }
-        } else if (is("CURSOR CURRENT")) {
-            setFocus();
-            for (auto& row : fRows) {
-                if (row->NodeType != ntItem)
-                    continue;
-                const int player = fPlaybackControl->GetPlayerOfItem(row->Item.Get());
-                const TRef<IPlaylistPlayerControl> control =
-                    player >= 0 ? fPlaybackControl->GetPlayer(player) : TRef<IPlaylistPlayerControl>();
-                if (control && (control->GetState() == psPlaying || control->GetState() == psFading)) {
-                    focusOnly(row.get(), true);
-                    break;
-                }
-            }
-        } else if (is("CURSOR CLEAR")) {
-            ClearSelection();
-            SetFocusedNode(nullptr);
-        } else if (is("COPY")) {
-            CopySelection();
-        } else if (is("CUT")) {
-            CutSelection();
-        } else if (is("PASTE")) {
-            PasteFromClipboard();
-        } else if (is("EDIT")) {
-            if (GetFocusedItem() && OnEditItem)
-                OnEditItem();
-        } else if (is("DELETE")) {
-            if (GetFocusedItem())
-                DeleteSelectedItems(false);
-        } else if (is("MARKASPLAYED")) {
-            SetSelectionState(pisSkipped);
-        } else if (is("RECYCLE")) {
-            SetSelectionState(pisNormal);
-        } else if (is("RECYCLE ALL")) {
-            fPlaybackControl->BeginUpdate();
-            try {
-                for (int index = 0; fPlaylist && index < fPlaylist->GetCount(); ++index)
-                    fPlaybackControl->SetItemState(fPlaylist->GetItem(index).Get(), pisNormal);
-            } catch (...) {
-                fPlaybackControl->EndUpdate();
-                throw;
-            }
-            fPlaybackControl->EndUpdate();
-        } else if (is("SKIPTOHERE")) {
-            SkipToHere();
-        } else if (is("RECYCLEFROMHERE")) {
-            RecycleFromHere();
-        } else if (is("LOAD") || is("INSERT") || is("APPEND") || is("SAVE")) {
-            const TPlaylistContentCommand content = is("LOAD")     ? pccOpen
-                                                    : is("INSERT") ? pccInsert
-                                                    : is("APPEND") ? pccAppend
-                                                                   : pccSave;
-            if (OnPlaylistContentCommand)
-                OnPlaylistContentCommand(content);
-        } else if (const QRegularExpressionMatch saveAs = match(QStringLiteral("SAVEAS\\s+(.+)$")); saveAs.hasMatch()) {
-            // Which remotes may name a file here is the remote controller's
-            // command policy, checked before the command reaches the view; the
-            // name resolves as the policy resolved it.
-            fPlaybackControl->ContentSaveAsFile(CommandFilePath(fInstance, saveAs.captured(1)), nullptr, nullptr);
-        } else if (is("EXTRAPFL ON") || is("EXTRAPFL OFF") || is("EXTRAPFL ON/OFF")) {
-            // Extra PFL is the item editors'; without them the command does nothing.
-            IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
-            const TRef<IItemEditingService> editing =
-                modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
-            const TRef<IPlaylistItem> item = GetFocusedItem();
-            if (editing && item) {
-                const int player = fPlaybackControl->GetPlayerOfItem(item.Get());
-                const TRef<IPlaylistPlayerControl> control =
-                    player >= 0 ? fPlaybackControl->GetPlayer(player) : TRef<IPlaylistPlayerControl>();
-                const bool endMonitor = control && control->GetState() == psPlaying;
-                const bool allowed = !fInstance || fInstance->UserCanPerformTask(utItemProperties);
-                if (is("EXTRAPFL OFF"))
-                    editing->StopExtraPFL(item.Get());
-                else if (allowed && is("EXTRAPFL ON"))
-                    editing->StartExtraPFL(this, endMonitor, item.Get(), fContext);
-                else if (allowed)
-                    editing->ToggleExtraPFL(this, endMonitor, item.Get(), fContext);
-            }
-        } else if (is("LINK")) {
-            setLinked(0);
-        } else if (is("UNLINK")) {
-            setLinked(1);
-        } else if (is("LINK/UNLINK")) {
-            setLinked(2);
-        } else if (is("EXPAND")) {
-            setExpanded(false, 0);
-        } else if (is("COLLAPSE")) {
-            setExpanded(false, 1);
-        } else if (is("EXPAND/COLLAPSE")) {
-            setExpanded(false, 2);
-        } else if (is("EXPAND ALL")) {
-            setExpanded(true, 0);
-        } else if (is("COLLAPSE ALL")) {
-            setExpanded(true, 1);
-        } else if (const QRegularExpressionMatch timing = match(QStringLiteral("TIMING\\s+(\\S+)$")); timing.hasMatch()) {
-            const QString word = timing.captured(1).toUpper();
-            for (int value = 0; value < EnumCount<TTiming>(); ++value)
-                if (PlaybackSkinKey(TTiming(value)).toUpper() == word) {
-                    for (const TRef<IPlaylistItem>& item : selectedItems())
-                        item->SetTiming(TTiming(value));
-                    break;
-                }
-        } else if (is("HOOKSTOCARTWALL")) {
-            if (QAction* action = MenuAction(Translated("Add Hook to Cartwall")))
-                action->trigger();
-        } else if (const QRegularExpressionMatch option = match(QStringLiteral("GUIOPTION\\s+(.*)\\s+(ON|OFF|ON/OFF)$"));
-                   option.hasMatch()) {
-            const QString key = option.captured(1).toUpper();
-            for (int value = 0; value < EnumCount<TPlaylistGUIOption>(); ++value) {
-                const auto member = TPlaylistGUIOption(value);
-                if (PlaybackSkinKey(member).toUpper() != key)
-                    continue;
-                TPlaylistGUIOptions options = fOptions;
-                const QString state = option.captured(2);
-                if (state == QStringLiteral("ON") || (state == QStringLiteral("ON/OFF") && !options.Contains(member)))
-                    options.Include(member);
-                else
-                    options.Exclude(member);
-                SetOptionsEx(options, true);
-                RefreshRows();
-                break;
-            }
-        } else if (const QRegularExpressionMatch option = match(QStringLiteral("PROGRESSBAR\\s+(.*)\\s+(ON|OFF|ON/OFF)$"));
-                   option.hasMatch()) {
-            const QString key = option.captured(1).toUpper();
-            for (int value = 0; value < EnumCount<TProgressBarOption>(); ++value) {
-                const auto member = TProgressBarOption(value);
-                if (PlaybackSkinKey(member).toUpper() != key)
-                    continue;
-                TProgressBarOptions options = fProgressBarOptions;
-                const QString state = option.captured(2);
-                if (state == QStringLiteral("ON") || (state == QStringLiteral("ON/OFF") && !options.Contains(member)))
-                    options.Include(member);
-                else
-                    options.Exclude(member);
-                SetProgressBarOptions(options);
-                break;
-            }
-        } else if (is("MIXEDITOR SELECTION")) {
-            RunMixEditor(memSelection);
-        } else if (is("MIXEDITOR PREVIOUS")) {
-            RunMixEditor(memPreviousAndThis);
-        } else if (is("MIXEDITOR NEXT")) {
-            RunMixEditor(memThisAndNext);
-        } else if (const QRegularExpressionMatch overlay = match(QStringLiteral("SETOVERLAY (.*)")); overlay.hasMatch()) {
-            fFixedOverlayString = overlay.captured(1);
-            fFixedOverlayTimeoutTS = 0;
-        } else if (const QRegularExpressionMatch timed = match(QStringLiteral("SETOVERLAYTIMEOUT (\\d+) (.*)"));
-                   timed.hasMatch()) {
-            fFixedOverlayString = timed.captured(2);
-            const qint64 seconds = std::min<qint64>(timed.captured(1).left(9).toLongLong(), 100000000);
-            fFixedOverlayTimeoutTS = (TickCount ? TickCount() : SteadyTickCount()) + seconds * 1000;
-        } else if (is("CLEAROVERLAY")) {
-            fFixedOverlayString.clear();
-            fFixedOverlayTimeoutTS = 0;
-        } else {
-            return false;
-        }
-        return true;
+    const QString list = QStringLiteral("PLAYLIST %1 ").arg(number);
+    const QString player = QStringLiteral("PLAYER %1-").arg(number);
+    if (iCommand.startsWith(list)) {
+        const QString command = iCommand.mid(list.size());
+        return ExecuteMoveCommand(command) || ExecuteCursorCommand(command) || ExecuteEditCommand(command) ||
+               ExecuteContentCommand(command) || ExecuteExtraPFLCommand(command) ||
+               ExecuteLinkOrExpandCommand(command) || ExecuteOptionCommand(command) ||
+               ExecuteOverlayCommand(command);
     }
-    static const QRegularExpression load(QStringLiteral("^(\\d) LOAD"));
-    if (const QRegularExpressionMatch player = load.match(playerCommand); player.hasMatch()) {
-        const int digit = player.captured(1).toInt();
-        const TRef<IPlaylistItem> item = GetFocusedItem();
-        if (item && digit >= 1 && digit <= fPlaybackControl->GetPlayerCount())
-            if (const TRef<IPlaylistPlayerControl> control = fPlaybackControl->GetPlayer(digit - 1))
-                control->Open(item.Get(), GetFocusedMetadata().Get(), nullptr);
-        return true;
-    }
+    if (iCommand.startsWith(player))
+        return ExecutePlayerLoadCommand(iCommand.mid(player.size()));
     return false;
+}
+
+namespace {
+
+QRegularExpressionMatch MatchCommand(const QString& iCommand, const QString& iPattern)
+{
+    return QRegularExpression(QStringLiteral("^") + iPattern).match(iCommand);
+}
+
+// 0: on, 1: off, 2: toggled from iCurrent.
+bool ModeValue(int iMode, bool iCurrent)
+{
+    return iMode == 0 ? true : iMode == 1 ? false : !iCurrent;
+}
+
+} // namespace
+
+QList<TRef<IPlaylistItem>> TPlaybackTreeView::SelectedItems() const
+{
+    QList<TRef<IPlaylistItem>> items;
+    for (const auto& row : fRows)
+        if (row->Selected && row->NodeType == ntItem)
+            items.append(row->Item);
+    return items;
+}
+
+void TPlaybackTreeView::MoveFocusedItem(int iTo)
+{
+    const int from = GetFocusedIndex();
+    if (!fPlaylist)
+        return;
+    fPlaylist->Move(from, iTo);
+    ForceUpdate();
+    ScrollToRow(RowOf(fFocusedNode), false);
+}
+
+void TPlaybackTreeView::FocusOnly(PPlaylistNodeData iNode, bool iCenter)
+{
+    ClearSelection();
+    SetFocusedNode(iNode);
+    SetSelected(iNode, true);
+    ScrollToRow(RowOf(iNode), iCenter);
+}
+
+bool TPlaybackTreeView::ExecuteMoveCommand(const QString& iCommand)
+{
+    const int index = GetFocusedIndex();
+    if (iCommand == QLatin1String("MOVE DOWN")) {
+        if (fPlaylist && index >= 0 && index < fPlaylist->GetCount() - 1)
+            MoveFocusedItem(index + 1);
+    } else if (iCommand == QLatin1String("MOVE UP")) {
+        if (index > 0)
+            MoveFocusedItem(index - 1);
+    } else if (iCommand == QLatin1String("MOVE NEXT")) {
+        const int next = fPlaybackControl->GetNextIndex();
+        if (fPlaylist && index > 0 && next >= 0 && next < fPlaylist->GetCount())
+            MoveFocusedItem(next);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPlaybackTreeView::ExecuteCursorCommand(const QString& iCommand)
+{
+    if (iCommand == QLatin1String("CURSOR UP")) {
+        if (RowCount() > 0) {
+            const int row = RowOf(fFocusedNode);
+            FocusOnly(fRows[size_t(row <= 0 ? RowCount() - 1 : row - 1)].get(), false);
+        }
+    } else if (iCommand == QLatin1String("CURSOR DOWN")) {
+        if (RowCount() > 0) {
+            const int row = RowOf(fFocusedNode);
+            FocusOnly(fRows[size_t(row < 0 || row >= RowCount() - 1 ? 0 : row + 1)].get(), false);
+        }
+    } else if (iCommand == QLatin1String("CURSOR CURRENT")) {
+        setFocus();
+        FocusPlayingRow();
+    } else if (iCommand == QLatin1String("CURSOR CLEAR")) {
+        ClearSelection();
+        SetFocusedNode(nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TPlaybackTreeView::FocusPlayingRow()
+{
+    // What the players published: no playout lock.
+    QList<TRef<IPlaylistItem>> playing;
+    for (const TRef<IPlaylistPlayerControl>& player : fPlayers) {
+        if (!player)
+            continue;
+        const TPlayerSnapshot snapshot = player->GetSnapshot();
+        if ((snapshot.State == psPlaying || snapshot.State == psFading) && snapshot.Details && snapshot.Details->Item)
+            playing.append(snapshot.Details->Item);
+    }
+    for (auto& row : fRows)
+        if (row->NodeType == ntItem && playing.contains(row->Item)) {
+            FocusOnly(row.get(), true);
+            return;
+        }
+}
+
+bool TPlaybackTreeView::ExecuteEditCommand(const QString& iCommand)
+{
+    if (iCommand == QLatin1String("COPY")) {
+        CopySelection();
+    } else if (iCommand == QLatin1String("CUT")) {
+        CutSelection();
+    } else if (iCommand == QLatin1String("PASTE")) {
+        PasteFromClipboard();
+    } else if (iCommand == QLatin1String("EDIT")) {
+        if (GetFocusedItem() && OnEditItem)
+            OnEditItem();
+    } else if (iCommand == QLatin1String("DELETE")) {
+        if (GetFocusedItem())
+            DeleteSelectedItems(false);
+    } else if (iCommand == QLatin1String("MARKASPLAYED")) {
+        SetSelectionState(pisSkipped);
+    } else if (iCommand == QLatin1String("RECYCLE")) {
+        SetSelectionState(pisNormal);
+    } else if (iCommand == QLatin1String("RECYCLE ALL")) {
+        const TUpdateScope<IPlaybackControl> update(*fPlaybackControl);
+        for (int index = 0; fPlaylist && index < fPlaylist->GetCount(); ++index)
+            fPlaybackControl->SetItemState(fPlaylist->GetItem(index).Get(), pisNormal);
+    } else if (iCommand == QLatin1String("SKIPTOHERE")) {
+        SkipToHere();
+    } else if (iCommand == QLatin1String("RECYCLEFROMHERE")) {
+        RecycleFromHere();
+    } else if (iCommand == QLatin1String("MIXEDITOR SELECTION")) {
+        RunMixEditor(memSelection);
+    } else if (iCommand == QLatin1String("MIXEDITOR PREVIOUS")) {
+        RunMixEditor(memPreviousAndThis);
+    } else if (iCommand == QLatin1String("MIXEDITOR NEXT")) {
+        RunMixEditor(memThisAndNext);
+    } else if (iCommand == QLatin1String("HOOKSTOCARTWALL")) {
+        if (QAction* action = MenuAction(Translated("Add Hook to Cartwall")))
+            action->trigger();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPlaybackTreeView::ExecuteContentCommand(const QString& iCommand)
+{
+    static const QHash<QString, TPlaylistContentCommand> cContentCommands = {
+        {QStringLiteral("LOAD"), pccOpen},
+        {QStringLiteral("INSERT"), pccInsert},
+        {QStringLiteral("APPEND"), pccAppend},
+        {QStringLiteral("SAVE"), pccSave},
+    };
+    if (const auto content = cContentCommands.constFind(iCommand); content != cContentCommands.constEnd()) {
+        if (OnPlaylistContentCommand)
+            OnPlaylistContentCommand(content.value());
+        return true;
+    }
+    const QRegularExpressionMatch saveAs = MatchCommand(iCommand, QStringLiteral("SAVEAS\\s+(.+)$"));
+    if (!saveAs.hasMatch())
+        return false;
+    // Which remotes may name a file here is the remote controller's command
+    // policy, checked before the command reaches the view; the name
+    // resolves as the policy resolved it.
+    fPlaybackControl->ContentSaveAsFile(CommandFilePath(fInstance, saveAs.captured(1)), nullptr, nullptr);
+    return true;
+}
+
+bool TPlaybackTreeView::ExecuteExtraPFLCommand(const QString& iCommand)
+{
+    const bool on = iCommand == QLatin1String("EXTRAPFL ON");
+    const bool off = iCommand == QLatin1String("EXTRAPFL OFF");
+    if (!on && !off && iCommand != QLatin1String("EXTRAPFL ON/OFF"))
+        return false;
+    // Extra PFL is the item editors'; without them the command does nothing.
+    IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
+    const TRef<IItemEditingService> editing =
+        modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
+    const TRef<IPlaylistItem> item = GetFocusedItem();
+    if (!editing || !item)
+        return true;
+    bool endMonitor = false;
+    for (const TPlayerPaintInfo& player : std::as_const(fPlayerInfo))
+        endMonitor = endMonitor || (player.Item == item && player.State == psPlaying);
+    const bool allowed = !fInstance || fInstance->UserCanPerformTask(utItemProperties);
+    if (off)
+        editing->StopExtraPFL(item.Get());
+    else if (allowed && on)
+        editing->StartExtraPFL(this, endMonitor, item.Get(), fContext);
+    else if (allowed)
+        editing->ToggleExtraPFL(this, endMonitor, item.Get(), fContext);
+    return true;
+}
+
+bool TPlaybackTreeView::ExecuteLinkOrExpandCommand(const QString& iCommand)
+{
+    static const QHash<QString, int> cLinkModes = {
+        {QStringLiteral("LINK"), 0}, {QStringLiteral("UNLINK"), 1}, {QStringLiteral("LINK/UNLINK"), 2}};
+    // Mode, and whether every row rather than the selection.
+    static const QHash<QString, std::pair<int, bool>> cExpandModes = {
+        {QStringLiteral("EXPAND"), {0, false}},    {QStringLiteral("COLLAPSE"), {1, false}},
+        {QStringLiteral("EXPAND/COLLAPSE"), {2, false}}, {QStringLiteral("EXPAND ALL"), {0, true}},
+        {QStringLiteral("COLLAPSE ALL"), {1, true}}};
+    if (const auto link = cLinkModes.constFind(iCommand); link != cLinkModes.constEnd()) {
+        SetSelectionLinked(link.value());
+        return true;
+    }
+    if (const auto expand = cExpandModes.constFind(iCommand); expand != cExpandModes.constEnd()) {
+        SetRowsExpanded(expand->second, expand->first);
+        return true;
+    }
+    const QRegularExpressionMatch timing = MatchCommand(iCommand, QStringLiteral("TIMING\\s+(\\S+)$"));
+    if (!timing.hasMatch())
+        return false;
+    const QString word = timing.captured(1).toUpper();
+    for (int value = 0; value < EnumCount<TTiming>(); ++value)
+        if (PlaybackSkinKey(TTiming(value)).toUpper() == word) {
+            for (const TRef<IPlaylistItem>& item : SelectedItems())
+                item->SetTiming(TTiming(value));
+            break;
+        }
+    return true;
+}
+
+void TPlaybackTreeView::SetSelectionLinked(int iMode)
+{
+    for (const TRef<IPlaylistItem>& item : SelectedItems()) {
+        TPlaylistItemOptions options = item->GetOptions();
+        if (ModeValue(iMode, options.Contains(pioLinked)))
+            options.Include(pioLinked);
+        else
+            options.Exclude(pioLinked);
+        item->SetOptions(options);
+    }
+}
+
+void TPlaybackTreeView::SetRowsExpanded(bool iAll, int iMode)
+{
+    for (auto& row : fRows) {
+        if (!iAll && !row->Selected)
+            continue;
+        row->Expanded = ModeValue(iMode, row->Expanded);
+        ReinitNode(row.get());
+    }
+    viewport()->update();
+}
+
+bool TPlaybackTreeView::ExecuteOptionCommand(const QString& iCommand)
+{
+    // The new state of a set member from "ON", "OFF" or "ON/OFF".
+    const auto switched = [](const QString& iState, bool iCurrent) {
+        return iState == QStringLiteral("ON") || (iState == QStringLiteral("ON/OFF") && !iCurrent);
+    };
+    if (const QRegularExpressionMatch option =
+            MatchCommand(iCommand, QStringLiteral("GUIOPTION\\s+(.*)\\s+(ON|OFF|ON/OFF)$"));
+        option.hasMatch()) {
+        const QString key = option.captured(1).toUpper();
+        for (int value = 0; value < EnumCount<TPlaylistGUIOption>(); ++value) {
+            const auto member = TPlaylistGUIOption(value);
+            if (PlaybackSkinKey(member).toUpper() != key)
+                continue;
+            TPlaylistGUIOptions options = fOptions;
+            if (switched(option.captured(2), options.Contains(member)))
+                options.Include(member);
+            else
+                options.Exclude(member);
+            SetOptionsEx(options, true);
+            RefreshRows();
+            break;
+        }
+        return true;
+    }
+    const QRegularExpressionMatch option =
+        MatchCommand(iCommand, QStringLiteral("PROGRESSBAR\\s+(.*)\\s+(ON|OFF|ON/OFF)$"));
+    if (!option.hasMatch())
+        return false;
+    const QString key = option.captured(1).toUpper();
+    for (int value = 0; value < EnumCount<TProgressBarOption>(); ++value) {
+        const auto member = TProgressBarOption(value);
+        if (PlaybackSkinKey(member).toUpper() != key)
+            continue;
+        TProgressBarOptions options = fProgressBarOptions;
+        if (switched(option.captured(2), options.Contains(member)))
+            options.Include(member);
+        else
+            options.Exclude(member);
+        SetProgressBarOptions(options);
+        break;
+    }
+    return true;
+}
+
+bool TPlaybackTreeView::ExecuteOverlayCommand(const QString& iCommand)
+{
+    if (const QRegularExpressionMatch overlay = MatchCommand(iCommand, QStringLiteral("SETOVERLAY (.*)"));
+        overlay.hasMatch()) {
+        fFixedOverlayString = overlay.captured(1);
+        fFixedOverlayTimeoutTS = 0;
+    } else if (const QRegularExpressionMatch timed =
+                   MatchCommand(iCommand, QStringLiteral("SETOVERLAYTIMEOUT (\\d+) (.*)"));
+               timed.hasMatch()) {
+        fFixedOverlayString = timed.captured(2);
+        const qint64 seconds = std::min<qint64>(timed.captured(1).left(9).toLongLong(), 100000000);
+        fFixedOverlayTimeoutTS = (TickCount ? TickCount() : SteadyTickCount()) + seconds * 1000;
+    } else if (iCommand == QLatin1String("CLEAROVERLAY")) {
+        fFixedOverlayString.clear();
+        fFixedOverlayTimeoutTS = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPlaybackTreeView::ExecutePlayerLoadCommand(const QString& iCommand)
+{
+    static const QRegularExpression load(QStringLiteral("^(\\d) LOAD"));
+    const QRegularExpressionMatch player = load.match(iCommand);
+    if (!player.hasMatch())
+        return false;
+    const int digit = player.captured(1).toInt();
+    const TRef<IPlaylistItem> item = GetFocusedItem();
+    if (item && digit >= 1 && digit <= fPlaybackControl->GetPlayerCount())
+        if (const TRef<IPlaylistPlayerControl> control = fPlaybackControl->GetPlayer(digit - 1))
+            control->Open(item.Get(), GetFocusedMetadata().Get(), nullptr);
+    return true;
 }

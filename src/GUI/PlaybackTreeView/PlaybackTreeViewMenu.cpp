@@ -164,28 +164,60 @@ void TPlaybackTreeView::CreateContainerFromSelection()
         fPlaylist->Remove(selection->GetItem(index).Get());
 }
 
+TRef<IItemEditingService> TPlaybackTreeView::ItemEditing() const
+{
+    IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
+    return modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
+}
+
+bool TPlaybackTreeView::PlayingOnAir(const IPlaylistItem* iItem) const
+{
+    // The players' copy of the last tick: no playout lock.
+    for (const TPlayerPaintInfo& player : fPlayerInfo)
+        if (player.Item.Get() == iItem && player.State == psPlaying)
+            return true;
+    return false;
+}
+
+void TPlaybackTreeView::ForEachSelected(const std::function<void(IPlaylistItem*)>& iAction)
+{
+    const TRef<IPlaylist> selection = GetSelection();
+    for (int index = 0; selection && index < selection->GetCount(); ++index)
+        iAction(selection->GetItem(index).Get());
+}
+
 void TPlaybackTreeView::BuildPopupMenu()
 {
     fPopupMenu = new QMenu(this);
     QMenu* menu = fPopupMenu;
-    const auto editing = [this] {
-        IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
-        return modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
-    };
-    const auto playingOnAir = [this](IPlaylistItem* iItem) {
-        const int player = fPlaybackControl ? fPlaybackControl->GetPlayerOfItem(iItem) : -1;
-        const TRef<IPlaylistPlayerControl> control =
-            player >= 0 ? fPlaybackControl->GetPlayer(player) : TRef<IPlaylistPlayerControl>();
-        return control && control->GetState() == psPlaying;
-    };
+    AddPFLEntry(menu);
+    menu->addSeparator();
+    AddMixEntries(menu);
+    menu->addSeparator();
+    AddContainerEntries(menu);
+    menu->addSeparator();
+    AddPlaylistEntries(menu);
+    menu->addSeparator();
+    AddOptionMenus(menu);
+    menu->addSeparator();
+    AddClipboardAndStateEntries(menu);
+    menu->addSeparator();
+    AddItemOptionMenus(menu);
+    menu->addSeparator();
+    AddEditEntries(menu);
+    connect(fPopupMenu, &QMenu::aboutToShow, this, [this] { PreparePopupMenu(); });
+}
 
-    AddAction(menu, Translated("PFL"), [this, editing, playingOnAir] {
-        const TRef<IItemEditingService> service = editing();
+// PFL of the selection (one item, or a container of several).
+void TPlaybackTreeView::AddPFLEntry(QMenu* iMenu)
+{
+    AddAction(iMenu, Translated("PFL"), [this] {
+        const TRef<IItemEditingService> service = ItemEditing();
         const TRef<IPlaylist> selection = GetSelection();
         if (!service || !selection || selection->GetCount() == 0)
             return;
         if (selection->GetCount() == 1) {
-            service->StartExtraPFL(this, playingOnAir(selection->GetItem(0).Get()), selection->GetItem(0).Get(), fContext);
+            service->StartExtraPFL(this, PlayingOnAir(selection->GetItem(0).Get()), selection->GetItem(0).Get(), fContext);
             return;
         }
         const TRef<IContainerPlaylistItem> container = fInstance->GetFactory()->CreateContainerPlaylistItem();
@@ -194,13 +226,17 @@ void TPlaybackTreeView::BuildPopupMenu()
         container->GetPlaylist()->Append(selection.Get(), false);
         service->StartExtraPFL(this, false, container.Get(), fContext);
     }, QKeySequence(Qt::CTRL | Qt::Key_P));
-    menu->addSeparator();
-    QMenu* mixEditor = menu->addMenu(Translated("Mix Editor"));
+}
+
+// The mix editor and the automatic mixing.
+void TPlaybackTreeView::AddMixEntries(QMenu* iMenu)
+{
+    QMenu* mixEditor = iMenu->addMenu(Translated("Mix Editor"));
     for (int mode = 0; mode < EnumCount<TMixEditorMode>(); ++mode)
         AddAction(mixEditor, Translated(cMixEditorCaptions[mode]), [this, mode] { RunMixEditor(TMixEditorMode(mode)); })
             ->setData(mode);
-    menu->addSeparator();
-    QMenu* autoMix = menu->addMenu(Translated("Auto Mix"));
+    iMenu->addSeparator();
+    QMenu* autoMix = iMenu->addMenu(Translated("Auto Mix"));
     QAction* autoAutoMix = AddAction(autoMix, Translated("Update when playlist changes"), [this] {
         TPlaybackControlOptions options = fPlaybackControl->GetOptions();
         if (options.Contains(plcoAutoMix))
@@ -217,37 +253,36 @@ void TPlaybackTreeView::BuildPopupMenu()
     });
     AddAction(autoMix, Translated("Mix Entire Playlist"), [this] { fPlaylist->AutoMix(); });
     autoMix->addSeparator();
-    const auto eachSelected = [this](const std::function<void(IPlaylistItem*)>& iAction) {
-        const TRef<IPlaylist> selection = GetSelection();
-        for (int index = 0; selection && index < selection->GetCount(); ++index)
-            iAction(selection->GetItem(index).Get());
-    };
     AddAction(autoMix, Translated("Reset Selection"),
-              [eachSelected] { eachSelected([](IPlaylistItem* iItem) { iItem->RevertSnapshot(); }); });
+              [this] { ForEachSelected([](IPlaylistItem* iItem) { iItem->RevertSnapshot(); }); });
     AddAction(autoMix, Translated("Reset Entire Playlist"), [this] {
         for (int index = 0; index < fPlaylist->GetCount(); ++index)
             fPlaylist->GetItem(index)->RevertSnapshot();
     });
     autoMix->addSeparator();
-    AddAction(autoMix, Translated("Lock Selection"), [eachSelected] {
-        eachSelected([](IPlaylistItem* iItem) { iItem->SetAutoMixLocked(true); });
+    AddAction(autoMix, Translated("Lock Selection"), [this] {
+        ForEachSelected([](IPlaylistItem* iItem) { iItem->SetAutoMixLocked(true); });
     });
-    AddAction(autoMix, Translated("Unlock Selection"), [eachSelected] {
-        eachSelected([](IPlaylistItem* iItem) { iItem->SetAutoMixLocked(false); });
+    AddAction(autoMix, Translated("Unlock Selection"), [this] {
+        ForEachSelected([](IPlaylistItem* iItem) { iItem->SetAutoMixLocked(false); });
     });
-    menu->addSeparator();
-    AddAction(menu, Translated("Mixdown selection"), [this] {
+}
+
+// Mixdown, containers and hooks made of the selection, unpacking.
+void TPlaybackTreeView::AddContainerEntries(QMenu* iMenu)
+{
+    AddAction(iMenu, Translated("Mixdown selection"), [this] {
         if (const TRef<IMixdownModule> mixdown = Query<IMixdownModule>(fMixdownModule))
             mixdown->MixdownPlaylistInteractive(GetSelection().Get());
     });
-    AddAction(menu, Translated("Create Container"), [this] { CreateContainerFromSelection(); });
-    AddAction(menu, Translated("Create Multi-Track Container"), {});
-    AddAction(menu, Translated("Create Hook Container"), [this] {
+    AddAction(iMenu, Translated("Create Container"), [this] { CreateContainerFromSelection(); });
+    AddAction(iMenu, Translated("Create Multi-Track Container"), {});
+    AddAction(iMenu, Translated("Create Hook Container"), [this] {
         const TRef<IPlaylist> one = fInstance->GetFactory()->CreatePlaylist();
         one->Add(fInstance->GetFactory()->CreateHookContainer(GetSelection().Get()).Get());
         InsertAtLowestSelected(one.Get());
     });
-    AddAction(menu, Translated("Create Individual Hooks"), [this] {
+    AddAction(iMenu, Translated("Create Individual Hooks"), [this] {
         const TRef<IPlaylist> selection = GetSelection();
         const TRef<IPlaylist> hooks = fInstance->GetFactory()->CreatePlaylist();
         for (int index = 0; index < selection->GetCount(); ++index)
@@ -255,7 +290,7 @@ void TPlaybackTreeView::BuildPopupMenu()
                 hooks->Add(hook.Get());
         InsertAtLowestSelected(hooks.Get());
     });
-    AddAction(menu, Translated("Add Hook to Cartwall"), [this] {
+    AddAction(iMenu, Translated("Add Hook to Cartwall"), [this] {
         IModuleList* modules = fInstance->GetModules();
         const TRef<IPlayoutModule> playout = modules ? modules->Find<IPlayoutModule>(false) : TRef<IPlayoutModule>();
         const TRef<IPlayoutEngine> engine = playout ? playout->GetEngine() : TRef<IPlayoutEngine>();
@@ -269,22 +304,26 @@ void TPlaybackTreeView::BuildPopupMenu()
                 hooks->Add(hook.Get());
         cartwall->AddPlaylistItems(hooks.Get());
     });
-    AddAction(menu, Translated("Unpack Embedded Playlist"), [this] {
+    AddAction(iMenu, Translated("Unpack Embedded Playlist"), [this] {
         const TRef<IPlaylist> selection = GetSelection();
         if (!selection || selection->GetCount() != 1)
             throw EAssertionFailed(QStringLiteral("Assertion failure (PlaybackTreeViewMenu.cpp)"));
         fPlaybackControl->UnpackEmbeddedPlaylist(selection->GetItem(0).Get());
     });
-    menu->addSeparator();
-    QMenu* thisPlaylist = menu->addMenu(Translated("This Playlist..."));
+}
+
+// What works on the whole playlist.
+void TPlaybackTreeView::AddPlaylistEntries(QMenu* iMenu)
+{
+    QMenu* thisPlaylist = iMenu->addMenu(Translated("This Playlist..."));
     for (int command = 0; command < EnumCount<TPlaylistContentCommand>(); ++command)
         AddAction(thisPlaylist, Translated(cContentCaptions[command]), [this, command] {
             if (OnPlaylistContentCommand)
                 OnPlaylistContentCommand(TPlaylistContentCommand(command));
         })->setData(command);
     thisPlaylist->addSeparator();
-    AddAction(thisPlaylist, Translated("PFL"), [this, editing] {
-        const TRef<IItemEditingService> service = editing();
+    AddAction(thisPlaylist, Translated("PFL"), [this] {
+        const TRef<IItemEditingService> service = ItemEditing();
         if (!service)
             return;
         const TRef<IContainerPlaylistItem> container = fInstance->GetFactory()->CreateContainerPlaylistItem();
@@ -316,8 +355,12 @@ void TPlaybackTreeView::BuildPopupMenu()
                                      .arg(result.Inspected)
                                      .arg(result.Changed));
     });
-    menu->addSeparator();
-    QMenu* options = menu->addMenu(Translated("Options"));
+}
+
+// The control's, the view's and the progress bar's options.
+void TPlaybackTreeView::AddOptionMenus(QMenu* iMenu)
+{
+    QMenu* options = iMenu->addMenu(Translated("Options"));
     for (int option = 1; option < EnumCount<TPlaybackControlOption>(); ++option) {
         QAction* action = AddAction(options, EnumCaption(TPlaybackControlOption(option)), [this, option] {
             TPlaybackControlOptions value = fPlaybackControl->GetOptions();
@@ -331,7 +374,7 @@ void TPlaybackTreeView::BuildPopupMenu()
         action->setCheckable(true);
         action->setData(option);
     }
-    QMenu* guiOptions = menu->addMenu(Translated("GUI Options"));
+    QMenu* guiOptions = iMenu->addMenu(Translated("GUI Options"));
     for (int option = 0; option < EnumCount<TPlaylistGUIOption>(); ++option) {
         QAction* action = AddAction(guiOptions, Translated(cGUIOptionCaptions[option]), [this, option] {
             TPlaylistGUIOptions value = fOptions;
@@ -344,7 +387,7 @@ void TPlaybackTreeView::BuildPopupMenu()
         action->setCheckable(true);
         action->setData(option);
     }
-    QMenu* progressBar = menu->addMenu(Translated("Progress Bar"));
+    QMenu* progressBar = iMenu->addMenu(Translated("Progress Bar"));
     for (int option = 0; option < EnumCount<TProgressBarOption>(); ++option) {
         QAction* action = AddAction(progressBar, Translated(cProgressBarCaptions[option]), [this, option] {
             TProgressBarOptions value = fProgressBarOptions;
@@ -357,23 +400,31 @@ void TPlaybackTreeView::BuildPopupMenu()
         action->setCheckable(true);
         action->setData(option);
     }
-    menu->addSeparator();
-    QAction* automation = AddAction(menu, Translated("Automation"), [this] {
+}
+
+// Automation, the clipboard and the item states.
+void TPlaybackTreeView::AddClipboardAndStateEntries(QMenu* iMenu)
+{
+    QAction* automation = AddAction(iMenu, Translated("Automation"), [this] {
         fPlaybackControl->SetAutomation(!fPlaybackControl->GetAutomation());
     });
     automation->setCheckable(true);
-    menu->addSeparator();
-    AddAction(menu, Translated("Copy"), [this] { CopySelection(); }, QKeySequence::Copy);
-    AddAction(menu, Translated("Cut"), [this] { CutSelection(); }, QKeySequence::Cut);
-    AddAction(menu, Translated("Paste"), [this] { PasteFromClipboard(); }, QKeySequence::Paste);
-    menu->addSeparator();
-    AddAction(menu, Translated("Delete"), [this] { DeleteSelectedItems(false); }, QKeySequence::Delete);
-    AddAction(menu, Translated("Skip"), [this] { SetSelectionState(pisSkipped); });
-    AddAction(menu, Translated("Skip to here"), [this] { SkipToHere(); });
-    AddAction(menu, Translated("Recycle"), [this] { SetSelectionState(pisNormal); });
-    AddAction(menu, Translated("Recycle from here"), [this] { RecycleFromHere(); });
-    menu->addSeparator();
-    QMenu* itemOptions = menu->addMenu(Translated("Item Options"));
+    iMenu->addSeparator();
+    AddAction(iMenu, Translated("Copy"), [this] { CopySelection(); }, QKeySequence::Copy);
+    AddAction(iMenu, Translated("Cut"), [this] { CutSelection(); }, QKeySequence::Cut);
+    AddAction(iMenu, Translated("Paste"), [this] { PasteFromClipboard(); }, QKeySequence::Paste);
+    iMenu->addSeparator();
+    AddAction(iMenu, Translated("Delete"), [this] { DeleteSelectedItems(false); }, QKeySequence::Delete);
+    AddAction(iMenu, Translated("Skip"), [this] { SetSelectionState(pisSkipped); });
+    AddAction(iMenu, Translated("Skip to here"), [this] { SkipToHere(); });
+    AddAction(iMenu, Translated("Recycle"), [this] { SetSelectionState(pisNormal); });
+    AddAction(iMenu, Translated("Recycle from here"), [this] { RecycleFromHere(); });
+}
+
+// The first selected item's options and timing.
+void TPlaybackTreeView::AddItemOptionMenus(QMenu* iMenu)
+{
+    QMenu* itemOptions = iMenu->addMenu(Translated("Item Options"));
     for (int option = 0; option < EnumCount<TPlaylistItemOption>(); ++option) {
         QAction* action = AddAction(itemOptions, EnumCaption(TPlaylistItemOption(option)), [this, option] {
             const TRef<IPlaylist> selection = GetSelection();
@@ -390,7 +441,7 @@ void TPlaybackTreeView::BuildPopupMenu()
         action->setCheckable(true);
         action->setData(option);
     }
-    QMenu* timing = menu->addMenu(Translated("Timing"));
+    QMenu* timing = iMenu->addMenu(Translated("Timing"));
     auto* timingGroup = new QActionGroup(timing);
     for (int value = 0; value < EnumCount<TTiming>(); ++value) {
         QAction* action = AddAction(timing, EnumCaption(TTiming(value)), [this, value] {
@@ -402,9 +453,13 @@ void TPlaybackTreeView::BuildPopupMenu()
         action->setData(value);
         timingGroup->addAction(action);
     }
-    menu->addSeparator();
-    AddAction(menu, Translated("Mass Edit"), [this, editing] {
-        const TRef<IItemEditingService> service = editing();
+}
+
+// The item editors.
+void TPlaybackTreeView::AddEditEntries(QMenu* iMenu)
+{
+    AddAction(iMenu, Translated("Mass Edit"), [this] {
+        const TRef<IItemEditingService> service = ItemEditing();
         const TRef<IPlaylist> selection = GetSelection();
         if (!service || !selection)
             return;
@@ -416,13 +471,13 @@ void TPlaybackTreeView::BuildPopupMenu()
         for (int index = 0; index < selection->GetCount() && index < clone->GetCount(); ++index)
             selection->GetItem(index)->Assign(clone->GetItem(index).Get());
     });
-    QAction* properties = AddAction(menu, Translated("Properties"), [this] {
+    QAction* properties = AddAction(iMenu, Translated("Properties"), [this] {
         if (OnEditItem)
             OnEditItem();
     });
-    menu->setDefaultAction(properties);
-    connect(fPopupMenu, &QMenu::aboutToShow, this, [this] { PreparePopupMenu(); });
+    iMenu->setDefaultAction(properties);
 }
+
 
 void TPlaybackTreeView::PreparePopupMenu()
 {

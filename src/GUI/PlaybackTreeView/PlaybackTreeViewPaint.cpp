@@ -27,6 +27,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <chrono>
+
 namespace {
 
 QString Translated(const char* iText)
@@ -56,6 +58,12 @@ int Alignment(TLayoutColumnAlignment iAlignment)
 QRect CenteredSquare(const QRect& iRect, int iSide)
 {
     return QRect(iRect.left() + (iRect.width() - iSide) / 2, iRect.top() + (iRect.height() - iSide) / 2, iSide, iSide);
+}
+
+qint64 SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -146,39 +154,66 @@ QString TPlaybackTreeView::PlayerCaption(int iPlayer) const
 
 void TPlaybackTreeView::UpdatePlayerPaintInfo()
 {
+    // The control's and the players' published snapshots: no playout lock,
+    // so a playlist held elsewhere never stops the window.
+    fAutomation = fPlaybackControl && fPlaybackControl->GetControlSnapshot().Automation;
+    const qint64 now = SteadyNanoseconds();
     QList<TPlayerPaintInfo> infos;
     infos.reserve(fPlayers.size());
-    {
-        std::optional<TReadScope<IPlaylist>> read;
-        if (fPlaylist)
-            read.emplace(*fPlaylist);
-        fAutomation = fPlaybackControl && fPlaybackControl->GetAutomation();
-        for (const TRef<IPlaylistPlayerControl>& player : fPlayers) {
-            TPlayerPaintInfo info;
-            if (player) {
-                info.State = player->GetState();
-                info.Item = player->GetItem();
-                info.Caption = player->GetCaption();
-                info.Color = player->GetColor();
-                info.PFL = player->GetPFL();
-                info.IsNext = player->GetIsNext();
-                info.Active = info.State == psPlaying || info.State == psFading;
-                const TRef<IAudioSource> source = player->GetSource();
-                info.Cueable = source && source->IsCueable();
-                info.Growing = source && source->IsGrowing();
-                info.Progress = TProgressBarValues::Read(info.Item.Get(), source.Get());
-                if (const TRef<ILevelInfo> levels = player->GetLevelInfo())
-                    info.Levels = levels->GetLevels();
-                if (info.Item)
-                    info.Ramp = FormatCueCountdownDurations(*info.Item, source.Get(), fTimeFormatRamp, fRampSeparator,
-                                                            fOptions.Contains(plgoAlwaysShowRamp),
-                                                            fOptions.Contains(plgoTruncateTime),
-                                                            fOptions.Contains(plgoNearestRamp));
-            }
-            infos.append(std::move(info));
-        }
+    for (const TRef<IPlaylistPlayerControl>& player : fPlayers) {
+        TPlayerPaintInfo info;
+        if (player)
+            info = PlayerPaintInfoOf(player->GetSnapshot(), now);
+        infos.append(std::move(info));
     }
     fPlayerInfo = std::move(infos);
+}
+
+TPlayerPaintInfo TPlaybackTreeView::PlayerPaintInfoOf(const TPlayerSnapshot& iSnapshot, qint64 iNowNs) const
+{
+    TPlayerPaintInfo info;
+    info.State = iSnapshot.State;
+    info.PFL = iSnapshot.PFL;
+    info.Active = info.State == psPlaying || info.State == psFading;
+    if (!iSnapshot.Details)
+        return info;
+    const TPlayerDetails& details = *iSnapshot.Details;
+    info.Item = details.Item;
+    info.Caption = details.Caption;
+    info.Color = details.Color;
+    info.IsNext = details.IsNext;
+    info.ItemCueable = details.ItemCueable;
+    info.Cueable = details.SourceCueable;
+    info.Growing = details.SourceGrowing;
+    info.EOFWarning = details.EOFWarning;
+    if (details.LevelInfo)
+        info.Levels = details.LevelInfo->GetLevels();
+    if (!info.Item)
+        return info;
+    // The frame heard now, from the last render; the source control's own
+    // position (its lock only) before the first one.
+    const qint64 frame = iSnapshot.FrameAt(iNowNs);
+    const double position = frame >= 0 && iSnapshot.Rendered.Rate > 0 ? double(frame) / iSnapshot.Rendered.Rate
+                            : details.OnAir                          ? details.OnAir->GetPosition()
+                                                                     : 0.0;
+    if (info.ItemCueable && info.Cueable) {
+        info.Progress.Cueable = true;
+        info.Progress.Position = position;
+        info.Progress.CueIn = details.CueIn;
+        info.Progress.DisplayEnd = details.DisplayEnd;
+        info.Progress.Outro = details.Outro;
+        info.Progress.Ramps = details.Ramps;
+    }
+    if (info.ItemCueable) {
+        info.Countdown.CueIn = details.CueIn;
+        info.Countdown.DisplayEnd = details.DisplayEnd;
+        info.Countdown.Ramps = details.Ramps;
+        info.CountdownPosition = info.Cueable ? position : details.CueIn;
+        info.Ramp = FormatCueCountdownDurations(info.Countdown, info.CountdownPosition, fTimeFormatRamp,
+                                                fRampSeparator, fOptions.Contains(plgoAlwaysShowRamp),
+                                                fOptions.Contains(plgoTruncateTime), fOptions.Contains(plgoNearestRamp));
+    }
+    return info;
 }
 
 // ---- painting ----
@@ -231,14 +266,17 @@ void TPlaybackTreeView::DrawIcon(QPainter& iPainter, const QRect& iRect, const Q
 
 void TPlaybackTreeView::UpdateIconCache(PPlaylistNodeData iNode, int iSize)
 {
-    if (iNode->IconCacheValid && iNode->IconCacheImage.width() == iSize)
+    // Kept for its size also when there is no icon: an item without one is
+    // not read again (under the playlist's lock) at every repaint.
+    if (iNode->IconCacheValid && iNode->IconCacheSize == iSize)
         return;
     iNode->IconCacheImage = QImage();
     iNode->IconCacheImageOK = false;
     iNode->IconCacheValid = true;
+    iNode->IconCacheSize = iSize;
     if (!iNode->Item || iSize <= 0)
         return;
-    const TPlaylistItemState state = iNode->Metadata ? iNode->Metadata->GetState() : pisNormal;
+    const TPlaylistItemState state = iNode->Values.State;
     const bool gray = state == pisPlayed || state == pisSkipped;
     // The item's own icon first; album art (decoded by the worker) only
     // stands in for an item without one.
@@ -297,255 +335,373 @@ void TPlaybackTreeView::PaintRowBackground(QPainter& iPainter, PPlaylistNodeData
     iPainter.fillRect(iRect, ToQColor(skin.Color(ctRow)));
 }
 
+// ---- the row's values ----
+
+void TPlaybackTreeView::ReadRowValues(PPlaylistNodeData iNode) const
+{
+    TRowValues values;
+    const IPlaylistItemMetadata* metadata = iNode->Metadata.Get();
+    if (iNode->NodeType == ntUnderrun) {
+        if (metadata) {
+            values.Underrun = metadata->GetCalculatedDuration(cdtUnderrun);
+            TDateTime start = metadata->GetStartTime(sttCalculated);
+            if (metadata->GetStatusFlags().Contains(pisfFixedStartWait))
+                start -= values.Underrun / 86400.0;
+            try {
+                values.StartTime = start.Value() >= 0 ? FormatDateTimeEx(QStringLiteral("tt"), true, start) : QString();
+            } catch (const Exception&) {
+            }
+        }
+        iNode->Values = std::move(values);
+        return;
+    }
+    IPlaylistItem* item = iNode->Item.Get();
+    if (!item || !metadata) {
+        iNode->Values = std::move(values);
+        return;
+    }
+    values.State = metadata->GetState();
+    values.Flags = metadata->GetStatusFlags();
+    values.ItemColor = item->GetColor();
+    values.Padding = item->GetPadding() > 0;
+    values.Timing = item->GetTiming();
+    values.ItemType = item->GetItemType();
+    values.AutoMixLocked = item->GetAutoMixLocked();
+    values.HasSnapshot = item->HasSnapshot();
+    values.Linked = item->GetOptions().Contains(pioLinked);
+    values.Title = item->GetTitle();
+    values.Artist = item->GetArtist();
+    values.EndType = item->GetEndType();
+    values.StartTime = GetNodeStartTime(iNode);
+    if (item->IsCueable())
+        values.Ramp = FormatCueCountdownDurations(*item, nullptr, fTimeFormatRamp, fRampSeparator,
+                                                  fOptions.Contains(plgoAlwaysShowRamp),
+                                                  fOptions.Contains(plgoTruncateTime),
+                                                  fOptions.Contains(plgoNearestRamp));
+    values.IsBreak = bool(Query<IBreakPlaylistItem>(item));
+    if (values.IsBreak)
+        values.SinceLastBreak = metadata->GetStartTime(sttSinceLastBreak).Value() * 86400.0;
+    values.DisplayDuration = item->GetEffectiveDisplayDuration();
+    if (const TRef<IPlaybackControlItemMetadata> control = Query<IPlaybackControlItemMetadata>(iNode->Metadata))
+        if (const TRef<ISourceControl> built = control->GetSourceControl()) {
+            const TRef<IAudioSource> source = built->GetSource();
+            values.PrebufferBadge = source && source->GetOptions().Contains(asoWarning)
+                                        ? QStringLiteral("prebuffer_warning")
+                                        : QStringLiteral("prebuffer_ok");
+        }
+    bool anyAttribute = false;
+    for (int column = lcAttribute1; column <= lcAttribute8; ++column)
+        anyAttribute = anyAttribute || fVisibleColumns.Contains(TLayoutColumn(column));
+    const TRef<IStrings> attributes = anyAttribute ? item->GetAttributes() : TRef<IStrings>();
+    for (int column = lcAttribute1; column <= lcAttribute8; ++column)
+        if (attributes && fVisibleColumns.Contains(TLayoutColumn(column)))
+            values.Attributes[size_t(column - lcAttribute1)] =
+                attributes->GetValue(fCustomColumnMapping[size_t(column)]);
+    for (int column = lcDynamic1; column <= lcDynamic8; ++column)
+        if (fVisibleColumns.Contains(TLayoutColumn(column)))
+            values.Dynamic[size_t(column - lcDynamic1)] =
+                ExpandItemVariables(fInstance, item, fCustomColumnMapping[size_t(column)]);
+    iNode->Values = std::move(values);
+}
+
+// ---- the row's painters: each draws from the row's values and the
+// players' copy alone ----
+
 void TPlaybackTreeView::PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect)
 {
     const TNodeSkin& skin = GetNodeSkin(iNode);
     QRect cell = iRect;
-    // 2. The ribbon.
-    const int ribbonWidth = GlobalDimension(gdtRibbonWidth);
-    if (fOptions.Contains(plgoColorRibbon)) {
-        TColor ribbon = skin.Color(ctRibbon);
-        if (fOptions.Contains(plgoItemColorsRibbon) && iNode->Item && iNode->Item->GetColor() != clNone)
-            ribbon = iNode->Item->GetColor();
-        iPainter.fillRect(QRect(cell.left(), cell.top() + 1, ribbonWidth, cell.height() - 2), ToQColor(ribbon));
-    }
-    cell.setLeft(cell.left() + ribbonWidth + GlobalDimension(gdtRibbonPadding));
+    PaintRibbon(iPainter, iNode, skin, cell);
+    cell.setLeft(cell.left() + GlobalDimension(gdtRibbonWidth) + GlobalDimension(gdtRibbonPadding));
 
-    // 3. The layout in the cell.
     TNodeLayout layout = GetNodeLayout(iNode, cell.width());
     layout.Translate(cell.topLeft());
     iPainter.setBrush(Qt::NoBrush);
-    const auto shown = [&](TLayoutColumn iColumn) { return fVisibleColumns.Contains(iColumn); };
-    const auto rect = [&](TLayoutColumn iColumn) { return layout.ColumnRect[size_t(iColumn)]; };
+    const TRowPaint row{iPainter, iNode, skin, layout, cell.topLeft()};
+    if (iNode->NodeType == ntUnderrun)
+        PaintUnderrunRow(row);
+    else if (iNode->Item)
+        PaintItemRow(row);
+    if (fSkinDebugMode)
+        PaintSkinDebugFrames(row);
+}
 
-    if (iNode->NodeType == ntUnderrun) {
-        const double underrun = iNode->Metadata ? iNode->Metadata->GetCalculatedDuration(cdtUnderrun) : 0;
-        if (shown(lcTime) && iNode->Metadata) {
-            TDateTime start = iNode->Metadata->GetStartTime(sttCalculated);
-            if (iNode->Metadata->GetStatusFlags().Contains(pisfFixedStartWait))
-                start -= underrun / 86400.0;
-            QString text;
-            try {
-                text = start.Value() >= 0 ? FormatDateTimeEx(QStringLiteral("tt"), true, start) : QString();
-            } catch (const Exception&) {
-            }
-            DrawCellText(iPainter, iNode, layout, lcTime, plfcTime, text);
-        }
-        if (shown(lcTitle)) {
-            QFont font;
-            TColor color = 0;
-            ApplyNodeFont(iNode, plfcTitle, true, font, color);
-            iPainter.setFont(font);
-            iPainter.setPen(ToQColor(color));
-            const QString text = Translated("Underrun");
-            const QFontMetrics metrics(font);
-            const int side = metrics.height();
-            const int total = side + 8 + metrics.horizontalAdvance(text);
-            const QRect title = rect(lcTitle);
-            const int left = title.left() + (title.width() - total) / 2;
-            DrawIcon(iPainter, QRect(left, title.top() + (title.height() - side) / 2, side, side),
-                     QStringLiteral("timing"), QStringLiteral("warning"), false);
-            DrawText(iPainter, QRect(left + side + 8, title.top(), title.right() - left - side - 8, title.height()),
-                     Qt::AlignLeft, text, false);
-        }
-        if (shown(lcDuration))
-            DrawCellText(iPainter, iNode, layout, lcDuration, plfcDuration, FormatRowDuration(underrun));
-    } else if (iNode->Item) {
-        const TRef<IPlaylistItem> item = iNode->Item;
-        const TPlayerPaintInfo* player =
-            iNode->InPlayer >= 0 && iNode->InPlayer < fPlayerInfo.size() ? &fPlayerInfo[iNode->InPlayer] : nullptr;
-        const bool active = player && player->Active;
-        const TPlaylistItemState state = iNode->Metadata->GetState();
-        const TPlaylistItemStatusFlags flags = iNode->Metadata->GetStatusFlags();
+void TPlaybackTreeView::PaintRibbon(QPainter& iPainter, const TPlaylistNodeData* iNode, const TNodeSkin& iSkin,
+                                    const QRect& iCell)
+{
+    if (!fOptions.Contains(plgoColorRibbon))
+        return;
+    TColor ribbon = iSkin.Color(ctRibbon);
+    if (fOptions.Contains(plgoItemColorsRibbon) && iNode->Item && iNode->Values.ItemColor != clNone)
+        ribbon = iNode->Values.ItemColor;
+    iPainter.fillRect(QRect(iCell.left(), iCell.top() + 1, GlobalDimension(gdtRibbonWidth), iCell.height() - 2),
+                      ToQColor(ribbon));
+}
 
-        if (shown(lcPlayer) && player) {
-            const QRect box = QRect(rect(lcPlayer).left(),
-                                    rect(lcPlayer).top() + (rect(lcPlayer).height() - skin.Dimension(dtPlayerNameHeight)) / 2,
-                                    rect(lcPlayer).width(), skin.Dimension(dtPlayerNameHeight));
-            TColorConfig fill;
-            const bool filled = !player->Color.isEmpty() && fill.FromString(player->Color);
-            iPainter.setPen(ToQColor(skin.Color(ctPlayerBorder)));
-            iPainter.setBrush(filled ? QBrush(ToQColor(EffectiveColor(fill))) : QBrush(Qt::NoBrush));
-            iPainter.drawRoundedRect(box.adjusted(0, 0, -1, -1), 2, 2);
-            iPainter.setBrush(Qt::NoBrush);
-            QFont font;
-            TColor color = 0;
-            ApplyNodeFont(iNode, plfcPlayer, false, font, color);
-            iPainter.setFont(font);
-            iPainter.setPen(ToQColor(color));
-            DrawText(iPainter, box, Qt::AlignHCenter, PlayerCaption(iNode->InPlayer), false);
-        }
-        if (shown(lcPeakmeter) && active) {
-            iNode->PeakmeterState.Update(player->Levels);
-            PaintPeakmeter(iPainter, rect(lcPeakmeter), poVertical, fSkinManager.Get(), fPeakmeterSkin,
-                           iNode->PeakmeterState);
-        }
-        if (shown(lcTiming)) {
-            const QRect icon = CenteredSquare(rect(lcTiming), skin.Dimension(dtTimingIconSize));
-            if (state == pisPlayed)
-                DrawIcon(iPainter, icon, QStringLiteral("playlist"), QStringLiteral("played"), true);
-            else if (state == pisSkipped)
-                DrawIcon(iPainter, icon, QStringLiteral("playlist"), QStringLiteral("skipped"), false);
-            else if (flags.Contains(pisfError))
-                DrawIcon(iPainter, icon, QStringLiteral("playlist"), QStringLiteral("error"), false);
-            else if (item->GetPadding() > 0)
-                DrawIcon(iPainter, icon, QStringLiteral("timing"), QStringLiteral("padding"), false);
-            else
-                DrawIcon(iPainter, icon, QStringLiteral("timing"), PlaybackSkinKey(item->GetTiming()),
-                         flags.Contains(pisfOverflow));
-        }
-        if (shown(lcTime))
-            DrawCellText(iPainter, iNode, layout, lcTime, plfcTime, GetNodeStartTime(iNode));
-        if (shown(lcExpand) && iNode->CanExpand) {
-            const QRect expand = CenteredSquare(rect(lcExpand), skin.Dimension(dtExpandIconSize));
-            iNode->ExpandIconRect = expand.translated(-cell.topLeft());
-            DrawIcon(iPainter, expand, QStringLiteral("playlist"), QStringLiteral("expand"), !iNode->Expanded);
-        }
-        if (shown(lcIcon)) {
-            const int size = skin.Dimension(dtIconSize);
-            UpdateIconCache(iNode, size);
-            const QRect icon = CenteredSquare(rect(lcIcon), size);
-            iNode->IconRect = icon.translated(-cell.topLeft());
-            if (iNode->IconCacheImageOK)
-                iPainter.drawImage(icon, iNode->IconCacheImage);
-            else
-                DrawIcon(iPainter, icon, QStringLiteral("itemtype"), PlaybackSkinKey(item->GetItemType()),
-                         state == pisPlayed || state == pisSkipped);
-            const int badge = std::min(icon.width(), icon.height()) / 3;
-            const QRect badgeRect(icon.right() + 1 - badge, icon.bottom() + 1 - badge, badge, badge);
-            QString badgeName;
-            if (state == pisPlayed && flags.Contains(pisfError))
-                badgeName = QStringLiteral("error");
-            else if (flags.Contains(pisfPrebufferError))
-                badgeName = QStringLiteral("prebuffer_error");
-            else if (flags.Contains(pisfPrebuffering))
-                badgeName = QStringLiteral("prebuffer_running");
-            else if (const TRef<IPlaybackControlItemMetadata> metadata =
-                         Query<IPlaybackControlItemMetadata>(iNode->Metadata)) {
-                if (const TRef<ISourceControl> control = metadata->GetSourceControl()) {
-                    const TRef<IAudioSource> source = control->GetSource();
-                    badgeName = source && source->GetOptions().Contains(asoWarning) ? QStringLiteral("prebuffer_warning")
-                                                                                     : QStringLiteral("prebuffer_ok");
-                }
-            }
-            if (!badgeName.isEmpty())
-                DrawIcon(iPainter, badgeRect, QStringLiteral("playlist"), badgeName, false);
-            const int mix = std::min(icon.width(), icon.height()) * skin.Dimension(dtAutoMixIconSize) / 100;
-            const QRect mixRect(icon.left(), icon.bottom() + 1 - mix, mix, mix);
-            if (item->GetAutoMixLocked())
-                DrawIcon(iPainter, mixRect, QStringLiteral("playlist"), QStringLiteral("automixlocked"), false);
-            else if (item->HasSnapshot())
-                DrawIcon(iPainter, mixRect, QStringLiteral("playlist"), QStringLiteral("automix"), false);
-        }
-        if (shown(lcTitle)) {
-            const QString title = item->GetTitle();
-            const QString artist = item->GetArtist();
-            switch (skin.TitleDisplayMode) {
-                case tdmTitle:
-                    DrawCellText(iPainter, iNode, layout, lcTitle, plfcTitle, title);
-                    break;
-                case tdmJoinTitleArtist:
-                    DrawCellText(iPainter, iNode, layout, lcTitle, plfcTitle, JoinTitleArtist(title, artist));
-                    break;
-                case tdmJoinArtistTitle:
-                    DrawCellText(iPainter, iNode, layout, lcTitle, plfcTitle, JoinTitleArtist(artist, title));
-                    break;
-                default: {
-                    TNodeLayout split = layout;
-                    split.ColumnRect[size_t(lcTitle)] = layout.SplitTitleRect;
-                    DrawCellText(iPainter, iNode, split, lcTitle, plfcTitle, title);
-                    split.ColumnRect[size_t(lcTitle)] = layout.SplitArtistRect;
-                    DrawCellText(iPainter, iNode, split, lcTitle, plfcArtist, artist);
-                    break;
-                }
-            }
-        }
-        for (int column = lcAttribute1; column <= lcAttribute8; ++column)
-            if (shown(TLayoutColumn(column))) {
-                const TRef<IStrings> attributes = item->GetAttributes();
-                DrawCellText(iPainter, iNode, layout, TLayoutColumn(column),
-                             TPlaylistFontCategory(plfcAttribute1 + (column - lcAttribute1)),
-                             attributes ? attributes->GetValue(fCustomColumnMapping[size_t(column)]) : QString());
-            }
-        for (int column = lcDynamic1; column <= lcDynamic8; ++column)
-            if (shown(TLayoutColumn(column)))
-                DrawCellText(iPainter, iNode, layout, TLayoutColumn(column),
-                             TPlaylistFontCategory(plfcDynamic1 + (column - lcDynamic1)),
-                             ExpandItemVariables(fInstance, item.Get(), fCustomColumnMapping[size_t(column)]));
-        if (shown(lcRamp)) {
-            const QString ramp = player ? player->Ramp
-                                        : FormatCueCountdownDurations(*item, nullptr, fTimeFormatRamp, fRampSeparator,
-                                                                      fOptions.Contains(plgoAlwaysShowRamp),
-                                                                      fOptions.Contains(plgoTruncateTime),
-                                                                      fOptions.Contains(plgoNearestRamp));
-            DrawCellText(iPainter, iNode, layout, lcRamp, plfcRamp, ramp);
-        }
-        if (shown(lcDuration)) {
-            QString text;
-            if (Query<IBreakPlaylistItem>(item)) {
-                if (fOptions.Contains(plgoBreakDuration)) {
-                    const TDateTime since = iNode->Metadata->GetStartTime(sttSinceLastBreak);
-                    text = FormatRowDuration(since.Value() * 86400.0);
-                }
-            } else if (player && player->Cueable && !player->Growing) {
-                text = FormatRowDuration(player->Progress.DisplayEnd - player->Progress.Position);
-            } else if (const double duration = item->GetEffectiveDisplayDuration(); duration > 0) {
-                text = FormatRowDuration(duration);
-            } else if (fOptions.Contains(plgoAlwaysShowDuration)) {
-                text = FormatRowDuration(0);
-            }
-            if (!text.isEmpty())
-                DrawCellText(iPainter, iNode, layout, lcDuration, plfcDuration, text);
-        }
-        if (shown(lcEndType))
-            DrawCellText(iPainter, iNode, layout, lcEndType, plfcEndType, item->GetEndType());
-        if (shown(lcLink)) {
-            const QRect link = CenteredSquare(rect(lcLink), skin.Dimension(dtLinkIconSize));
-            iNode->LinkIconRect = link.translated(-cell.topLeft());
-            const QString name = item->GetOptions().Contains(pioLinked)  ? QStringLiteral("linked")
-                                 : flags.Contains(pisfInLinkChain) ? QStringLiteral("endofchain")
-                                                                    : QStringLiteral("notlinked");
-            DrawIcon(iPainter, link, QStringLiteral("playlist"), name, false);
-        }
+bool TPlaybackTreeView::ColumnShown(TLayoutColumn iColumn) const
+{
+    return fVisibleColumns.Contains(iColumn);
+}
 
-        // 6. The areas.
-        if (layout.VisibleAreas.Contains(laProgressBar) && active) {
-            DrawProgressBar(player->Progress, false, fProgressBarOptions,
-                            ResolveProgressBarColors(fSkinManager.Get(), fProgressBarSkin),
-                            layout.AreaRect[size_t(laProgressBar)], iPainter);
-        }
-        const auto drawArea = [&](TLayoutArea iArea, TPlaylistFontCategory iCategory, const QString& iText) {
-            if (!layout.VisibleAreas.Contains(iArea))
-                return;
-            QFont font;
-            TColor color = 0;
-            ApplyNodeFont(iNode, iCategory, true, font, color);
-            iPainter.setFont(font);
-            iPainter.setPen(ToQColor(color));
-            DrawText(iPainter, layout.AreaRect[size_t(iArea)], IsRightToLeft(iText) ? Qt::AlignRight : Qt::AlignLeft,
-                     iText, true);
-        };
-        drawArea(laContent, plfcContent, iNode->DataCacheContent);
-        drawArea(laComment, plfcComment, iNode->DataCacheComment);
+void TPlaybackTreeView::PaintUnderrunRow(const TRowPaint& iRow)
+{
+    const TRowValues& values = iRow.Node->Values;
+    if (ColumnShown(lcTime) && iRow.Node->Metadata)
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcTime, plfcTime, values.StartTime);
+    if (ColumnShown(lcTitle))
+        PaintUnderrunTitle(iRow);
+    if (ColumnShown(lcDuration))
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcDuration, plfcDuration, FormatRowDuration(values.Underrun));
+}
+
+void TPlaybackTreeView::PaintUnderrunTitle(const TRowPaint& iRow)
+{
+    QFont font;
+    TColor color = 0;
+    ApplyNodeFont(iRow.Node, plfcTitle, true, font, color);
+    iRow.Painter.setFont(font);
+    iRow.Painter.setPen(ToQColor(color));
+    const QString text = Translated("Underrun");
+    const QFontMetrics metrics(font);
+    const int side = metrics.height();
+    const int total = side + 8 + metrics.horizontalAdvance(text);
+    const QRect title = iRow.Rect(lcTitle);
+    const int left = title.left() + (title.width() - total) / 2;
+    DrawIcon(iRow.Painter, QRect(left, title.top() + (title.height() - side) / 2, side, side), QStringLiteral("timing"),
+             QStringLiteral("warning"), false);
+    DrawText(iRow.Painter, QRect(left + side + 8, title.top(), title.right() - left - side - 8, title.height()),
+             Qt::AlignLeft, text, false);
+}
+
+const TPlayerPaintInfo* TPlaybackTreeView::PlayerInfoOfRow(const TPlaylistNodeData* iNode) const
+{
+    return iNode->InPlayer >= 0 && iNode->InPlayer < fPlayerInfo.size() ? &fPlayerInfo[iNode->InPlayer] : nullptr;
+}
+
+void TPlaybackTreeView::PaintItemRow(const TRowPaint& iRow)
+{
+    const TPlayerPaintInfo* player = PlayerInfoOfRow(iRow.Node);
+    const bool active = player && player->Active;
+    if (ColumnShown(lcPlayer) && player)
+        PaintPlayerBox(iRow, *player);
+    if (ColumnShown(lcPeakmeter) && active) {
+        iRow.Node->PeakmeterState.Update(player->Levels);
+        PaintPeakmeter(iRow.Painter, iRow.Rect(lcPeakmeter), poVertical, fSkinManager.Get(), fPeakmeterSkin,
+                       iRow.Node->PeakmeterState);
     }
+    if (ColumnShown(lcTiming))
+        PaintTimingIcon(iRow);
+    if (ColumnShown(lcTime))
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcTime, plfcTime, iRow.Node->Values.StartTime);
+    if (ColumnShown(lcExpand) && iRow.Node->CanExpand)
+        PaintExpandIcon(iRow);
+    if (ColumnShown(lcIcon))
+        PaintItemIcon(iRow);
+    if (ColumnShown(lcTitle))
+        PaintTitleCell(iRow);
+    PaintValueColumns(iRow, player);
+    if (ColumnShown(lcDuration))
+        PaintDurationCell(iRow, player);
+    if (ColumnShown(lcLink))
+        PaintLinkIcon(iRow);
+    PaintRowAreas(iRow, active ? player : nullptr);
+}
 
-    // 7. Skin debug frames.
-    if (fSkinDebugMode) {
-        iPainter.setPen(QPen(ToQColor(skin.Color(ctDebug)), 1, Qt::SolidLine));
-        iPainter.setBrush(Qt::NoBrush);
-        for (TLayoutColumn column : fLayoutColumnOrder) {
-            iPainter.setPen(QPen(ToQColor(skin.Color(ctDebug)), 1, Qt::SolidLine));
-            iPainter.drawRect(rect(column).adjusted(0, 0, -1, -1));
-            DrawCellText(iPainter, iNode, layout, column, plfcDebug, PlaybackSkinKey(column));
+void TPlaybackTreeView::PaintPlayerBox(const TRowPaint& iRow, const TPlayerPaintInfo& iPlayer)
+{
+    const QRect column = iRow.Rect(lcPlayer);
+    const int height = iRow.Skin.Dimension(dtPlayerNameHeight);
+    const QRect box(column.left(), column.top() + (column.height() - height) / 2, column.width(), height);
+    TColorConfig fill;
+    const bool filled = !iPlayer.Color.isEmpty() && fill.FromString(iPlayer.Color);
+    iRow.Painter.setPen(ToQColor(iRow.Skin.Color(ctPlayerBorder)));
+    iRow.Painter.setBrush(filled ? QBrush(ToQColor(EffectiveColor(fill))) : QBrush(Qt::NoBrush));
+    iRow.Painter.drawRoundedRect(box.adjusted(0, 0, -1, -1), 2, 2);
+    iRow.Painter.setBrush(Qt::NoBrush);
+    QFont font;
+    TColor color = 0;
+    ApplyNodeFont(iRow.Node, plfcPlayer, false, font, color);
+    iRow.Painter.setFont(font);
+    iRow.Painter.setPen(ToQColor(color));
+    DrawText(iRow.Painter, box, Qt::AlignHCenter, PlayerCaption(iRow.Node->InPlayer), false);
+}
+
+void TPlaybackTreeView::PaintTimingIcon(const TRowPaint& iRow)
+{
+    const TRowValues& values = iRow.Node->Values;
+    const QRect icon = CenteredSquare(iRow.Rect(lcTiming), iRow.Skin.Dimension(dtTimingIconSize));
+    if (values.State == pisPlayed)
+        DrawIcon(iRow.Painter, icon, QStringLiteral("playlist"), QStringLiteral("played"), true);
+    else if (values.State == pisSkipped)
+        DrawIcon(iRow.Painter, icon, QStringLiteral("playlist"), QStringLiteral("skipped"), false);
+    else if (values.Flags.Contains(pisfError))
+        DrawIcon(iRow.Painter, icon, QStringLiteral("playlist"), QStringLiteral("error"), false);
+    else if (values.Padding)
+        DrawIcon(iRow.Painter, icon, QStringLiteral("timing"), QStringLiteral("padding"), false);
+    else
+        DrawIcon(iRow.Painter, icon, QStringLiteral("timing"), PlaybackSkinKey(values.Timing),
+                 values.Flags.Contains(pisfOverflow));
+}
+
+void TPlaybackTreeView::PaintExpandIcon(const TRowPaint& iRow)
+{
+    const QRect expand = CenteredSquare(iRow.Rect(lcExpand), iRow.Skin.Dimension(dtExpandIconSize));
+    iRow.Node->ExpandIconRect = expand.translated(-iRow.Origin);
+    DrawIcon(iRow.Painter, expand, QStringLiteral("playlist"), QStringLiteral("expand"), !iRow.Node->Expanded);
+}
+
+void TPlaybackTreeView::PaintItemIcon(const TRowPaint& iRow)
+{
+    const TRowValues& values = iRow.Node->Values;
+    const int size = iRow.Skin.Dimension(dtIconSize);
+    UpdateIconCache(iRow.Node, size);
+    const QRect icon = CenteredSquare(iRow.Rect(lcIcon), size);
+    iRow.Node->IconRect = icon.translated(-iRow.Origin);
+    if (iRow.Node->IconCacheImageOK)
+        iRow.Painter.drawImage(icon, iRow.Node->IconCacheImage);
+    else
+        DrawIcon(iRow.Painter, icon, QStringLiteral("itemtype"), PlaybackSkinKey(values.ItemType),
+                 values.State == pisPlayed || values.State == pisSkipped);
+    PaintIconBadges(iRow, icon);
+}
+
+void TPlaybackTreeView::PaintIconBadges(const TRowPaint& iRow, const QRect& iIcon)
+{
+    const TRowValues& values = iRow.Node->Values;
+    const int badge = std::min(iIcon.width(), iIcon.height()) / 3;
+    const QRect badgeRect(iIcon.right() + 1 - badge, iIcon.bottom() + 1 - badge, badge, badge);
+    QString badgeName;
+    if (values.State == pisPlayed && values.Flags.Contains(pisfError))
+        badgeName = QStringLiteral("error");
+    else if (values.Flags.Contains(pisfPrebufferError))
+        badgeName = QStringLiteral("prebuffer_error");
+    else if (values.Flags.Contains(pisfPrebuffering))
+        badgeName = QStringLiteral("prebuffer_running");
+    else
+        badgeName = values.PrebufferBadge;
+    if (!badgeName.isEmpty())
+        DrawIcon(iRow.Painter, badgeRect, QStringLiteral("playlist"), badgeName, false);
+    const int mix = std::min(iIcon.width(), iIcon.height()) * iRow.Skin.Dimension(dtAutoMixIconSize) / 100;
+    const QRect mixRect(iIcon.left(), iIcon.bottom() + 1 - mix, mix, mix);
+    if (values.AutoMixLocked)
+        DrawIcon(iRow.Painter, mixRect, QStringLiteral("playlist"), QStringLiteral("automixlocked"), false);
+    else if (values.HasSnapshot)
+        DrawIcon(iRow.Painter, mixRect, QStringLiteral("playlist"), QStringLiteral("automix"), false);
+}
+
+void TPlaybackTreeView::PaintTitleCell(const TRowPaint& iRow)
+{
+    const QString& title = iRow.Node->Values.Title;
+    const QString& artist = iRow.Node->Values.Artist;
+    switch (iRow.Skin.TitleDisplayMode) {
+        case tdmTitle:
+            DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcTitle, plfcTitle, title);
+            break;
+        case tdmJoinTitleArtist:
+            DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcTitle, plfcTitle, JoinTitleArtist(title, artist));
+            break;
+        case tdmJoinArtistTitle:
+            DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcTitle, plfcTitle, JoinTitleArtist(artist, title));
+            break;
+        default: {
+            TNodeLayout split = iRow.Layout;
+            split.ColumnRect[size_t(lcTitle)] = iRow.Layout.SplitTitleRect;
+            DrawCellText(iRow.Painter, iRow.Node, split, lcTitle, plfcTitle, title);
+            split.ColumnRect[size_t(lcTitle)] = iRow.Layout.SplitArtistRect;
+            DrawCellText(iRow.Painter, iRow.Node, split, lcTitle, plfcArtist, artist);
+            break;
         }
-        for (int area = 0; area < 3; ++area)
-            if (layout.VisibleAreas.Contains(TLayoutArea(area))) {
-                iPainter.setPen(QPen(ToQColor(skin.Color(ctDebug)), 1, Qt::SolidLine));
-                iPainter.drawRect(layout.AreaRect[size_t(area)].adjusted(0, 0, -1, -1));
-                DrawText(iPainter, layout.AreaRect[size_t(area)], Qt::AlignHCenter, PlaybackSkinKey(TLayoutArea(area)),
-                         false);
-            }
     }
+}
+
+void TPlaybackTreeView::PaintValueColumns(const TRowPaint& iRow, const TPlayerPaintInfo* iPlayer)
+{
+    const TRowValues& values = iRow.Node->Values;
+    for (int column = lcAttribute1; column <= lcAttribute8; ++column)
+        if (ColumnShown(TLayoutColumn(column)))
+            DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, TLayoutColumn(column),
+                         TPlaylistFontCategory(plfcAttribute1 + (column - lcAttribute1)),
+                         values.Attributes[size_t(column - lcAttribute1)]);
+    for (int column = lcDynamic1; column <= lcDynamic8; ++column)
+        if (ColumnShown(TLayoutColumn(column)))
+            DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, TLayoutColumn(column),
+                         TPlaylistFontCategory(plfcDynamic1 + (column - lcDynamic1)),
+                         values.Dynamic[size_t(column - lcDynamic1)]);
+    if (ColumnShown(lcRamp))
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcRamp, plfcRamp, iPlayer ? iPlayer->Ramp : values.Ramp);
+    if (ColumnShown(lcEndType))
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcEndType, plfcEndType, values.EndType);
+}
+
+void TPlaybackTreeView::PaintDurationCell(const TRowPaint& iRow, const TPlayerPaintInfo* iPlayer)
+{
+    const TRowValues& values = iRow.Node->Values;
+    QString text;
+    if (values.IsBreak) {
+        if (fOptions.Contains(plgoBreakDuration))
+            text = FormatRowDuration(values.SinceLastBreak);
+    } else if (iPlayer && iPlayer->Cueable && !iPlayer->Growing) {
+        text = FormatRowDuration(iPlayer->Progress.DisplayEnd - iPlayer->Progress.Position);
+    } else if (values.DisplayDuration > 0) {
+        text = FormatRowDuration(values.DisplayDuration);
+    } else if (fOptions.Contains(plgoAlwaysShowDuration)) {
+        text = FormatRowDuration(0);
+    }
+    if (!text.isEmpty())
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, lcDuration, plfcDuration, text);
+}
+
+void TPlaybackTreeView::PaintLinkIcon(const TRowPaint& iRow)
+{
+    const TRowValues& values = iRow.Node->Values;
+    const QRect link = CenteredSquare(iRow.Rect(lcLink), iRow.Skin.Dimension(dtLinkIconSize));
+    iRow.Node->LinkIconRect = link.translated(-iRow.Origin);
+    const QString name = values.Linked                             ? QStringLiteral("linked")
+                         : values.Flags.Contains(pisfInLinkChain) ? QStringLiteral("endofchain")
+                                                                  : QStringLiteral("notlinked");
+    DrawIcon(iRow.Painter, link, QStringLiteral("playlist"), name, false);
+}
+
+void TPlaybackTreeView::PaintRowAreas(const TRowPaint& iRow, const TPlayerPaintInfo* iActivePlayer)
+{
+    if (iRow.Layout.VisibleAreas.Contains(laProgressBar) && iActivePlayer)
+        DrawProgressBar(iActivePlayer->Progress, false, fProgressBarOptions,
+                        ResolveProgressBarColors(fSkinManager.Get(), fProgressBarSkin),
+                        iRow.Layout.AreaRect[size_t(laProgressBar)], iRow.Painter);
+    PaintTextArea(iRow, laContent, plfcContent, iRow.Node->DataCacheContent);
+    PaintTextArea(iRow, laComment, plfcComment, iRow.Node->DataCacheComment);
+}
+
+void TPlaybackTreeView::PaintTextArea(const TRowPaint& iRow, TLayoutArea iArea, TPlaylistFontCategory iCategory,
+                                      const QString& iText)
+{
+    if (!iRow.Layout.VisibleAreas.Contains(iArea))
+        return;
+    QFont font;
+    TColor color = 0;
+    ApplyNodeFont(iRow.Node, iCategory, true, font, color);
+    iRow.Painter.setFont(font);
+    iRow.Painter.setPen(ToQColor(color));
+    DrawText(iRow.Painter, iRow.Layout.AreaRect[size_t(iArea)], IsRightToLeft(iText) ? Qt::AlignRight : Qt::AlignLeft,
+             iText, true);
+}
+
+void TPlaybackTreeView::PaintSkinDebugFrames(const TRowPaint& iRow)
+{
+    const QPen pen(ToQColor(iRow.Skin.Color(ctDebug)), 1, Qt::SolidLine);
+    iRow.Painter.setBrush(Qt::NoBrush);
+    for (TLayoutColumn column : fLayoutColumnOrder) {
+        iRow.Painter.setPen(pen);
+        iRow.Painter.drawRect(iRow.Rect(column).adjusted(0, 0, -1, -1));
+        DrawCellText(iRow.Painter, iRow.Node, iRow.Layout, column, plfcDebug, PlaybackSkinKey(column));
+    }
+    for (int area = 0; area < 3; ++area)
+        if (iRow.Layout.VisibleAreas.Contains(TLayoutArea(area))) {
+            iRow.Painter.setPen(pen);
+            iRow.Painter.drawRect(iRow.Layout.AreaRect[size_t(area)].adjusted(0, 0, -1, -1));
+            DrawText(iRow.Painter, iRow.Layout.AreaRect[size_t(area)], Qt::AlignHCenter,
+                     PlaybackSkinKey(TLayoutArea(area)), false);
+        }
 }
 
 void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)

@@ -1,10 +1,6 @@
 #include "BassAudioModule.h"
 
-#include "modules/BassAudio/BassAudioScriptPlugin.h"
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
-#include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
-#include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
-#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -116,12 +112,7 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     for (const TClass pluginClass : BuiltInDSPPluginClasses())
         b.Attribute(ProvidesClassAttribute(pluginClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TBassAudioScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)

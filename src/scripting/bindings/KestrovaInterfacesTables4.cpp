@@ -582,6 +582,7 @@ TScriptInterfaceTable Table_IPlaybackControl()
         M("Function GetNextItems( iItem : IPlaylistItem; iIncludeItemTypes : TPlaylistItemTypes) : IPlaylist", Thunk(static_cast<TRef<IPlaylist> (I::*)(IPlaylistItem*, TPlaylistItemTypes)>(&I::GetNextItems))),
         M("Procedure RefreshAutoHookContainers( iItem : IPlaylistItem)", Thunk(&I::RefreshAutoHookContainers)),
         M("Function GetAutomation : boolean", Thunk(&I::GetAutomation)),
+        P("GetControlSnapshot"),
         M("Function GetPlayer( iIndex : integer) : IPlaylistPlayerControl", Thunk(&I::GetPlayer)),
         M("Procedure BeginUpdate", Thunk(&I::BeginUpdate)),
         M("Procedure EndUpdate", Thunk(&I::EndUpdate)),

@@ -126,6 +126,16 @@ public:
     TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return fNextItems; }
     void RefreshAutoHookContainers(IPlaylistItem*) override {}
     bool GetAutomation() const override { return fAutomation; }
+    TPlaybackControlSnapshot GetControlSnapshot() const override
+    {
+        TPlaybackControlSnapshot snapshot;
+        snapshot.Automation = fAutomation;
+        snapshot.AutomationPlaying = fAutomation;
+        snapshot.Playing = fPlaying;
+        snapshot.NextIndex = fNextIndex;
+        snapshot.Options = GetOptions();
+        return snapshot;
+    }
     TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const override
     {
         return iIndex >= 0 && iIndex < fPlayers.size() ? TRef<IPlaylistPlayerControl>(fPlayers[iIndex]) : TRef<IPlaylistPlayerControl>();

@@ -6,12 +6,20 @@
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/GUITestSupport.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +104,77 @@ TEST_F(OrdinaryPlayerFormTest, ReadsItsSectionShowsTheItemAndStartsFromItsButton
     }));
     EXPECT_TRUE(form.GetActiveButtons().Contains(btnStart));
     EXPECT_FALSE(form.GetEnabledButtons().Contains(btnClose)) << "no close while playing";
+    player.Stop();
+    Rules(control);
+}
+
+// A playout thread holding the playlist (a long load, a long edit) must not
+// stop the window: the grid's tick, the panel's tick and their repaints of
+// the playing row read only what the players and the control published.
+TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePanel)
+{
+    TPlaybackControl& control = MakeControl();
+    Add(control, {Tone(QStringLiteral("On air"), 20.0), Tone(QStringLiteral("Next"), 20.0)});
+    TOrdinaryPlayerForm& form = MakeForm(control, 0);
+    TPlaybackTreeView grid(nullptr, &control, nullptr, &fInstance);
+    grid.resize(600, 300);
+    grid.show();
+    IPlayerControl& player = *control.Player(0);
+    ASSERT_TRUE(WaitForState(player, psLoaded));
+    form.PressButton(btnStart);
+    ASSERT_TRUE(WaitForState(player, psPlaying));
+    PlayFor(0.5);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.GetStateText() == QStringLiteral("ON AIR"); }));
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        const TReadScope<TPlaybackControl> read(control);
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (!release.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held.load())
+        std::this_thread::yield();
+
+    // The longest gap between two runs of a 5 ms timer is the event loop's
+    // longest pass while the playlist is held.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    int fired = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++fired;
+    });
+    // The grid and the panel tick by their own timers; a repaint of every
+    // row besides, as an exposure of the window would ask.
+    QTimer repaint;
+    repaint.setInterval(20);
+    QObject::connect(&repaint, &QTimer::timeout, [&] { grid.viewport()->repaint(); });
+    QEventLoop loop;
+    QTimer::singleShot(550, &loop, &QEventLoop::quit);
+    probe.start();
+    repaint.start();
+    loop.exec();
+    probe.stop();
+    repaint.stop();
+    const qint64 longestMs = longest;
+    release = true;
+    holder.join();
+    // Waiting for the lock would show as a pass of most of the 600 ms; a
+    // loaded machine stretches passes a little, never that far.
+    EXPECT_GT(fired, 10);
+    EXPECT_LT(longestMs, 300) << "the GUI thread waited for the playlist";
+    RecordProperty("LongestPassMs", int(longestMs));
+    std::printf("longest event-loop pass while the playlist was held: %lld ms\n", static_cast<long long>(longestMs));
+    EXPECT_EQ(form.GetStateText(), QStringLiteral("ON AIR"));
     player.Stop();
     Rules(control);
 }

@@ -335,3 +335,32 @@ TEST_F(PlaybackFormTest, TheEditBarEditsTheSingleSelectedItem)
 }
 
 } // namespace
+
+namespace {
+
+// Automation switched by a remote's commands, not by the window: the AUTO,
+// PLAY and STOP buttons show the control's state at the next tick of the
+// window, whether or not a change message reached it.
+TEST_F(PlaybackFormTest, TheAutomationButtonsFollowCommandsFromElsewhere)
+{
+    TPlaybackControl& control = MakeControl();
+    AllowAutomation(control, true);
+    Rules(control);
+    TPlaybackForm& form = MakeForm(control);
+    auto& bar = form.GetControlBar();
+    EXPECT_FALSE(bar.GetActive(cbbAssistAuto));
+    Command(control, QStringLiteral("AUTOMATION 1 ON;AUTOMATION 1 PLAY"));
+    form.TimerTick();
+    EXPECT_TRUE(bar.GetActive(cbbAssistAuto));
+    EXPECT_TRUE(bar.GetActive(cbbPlay));
+    EXPECT_FALSE(bar.GetActive(cbbStop));
+    // The control's own switch, without the window hearing of it.
+    control.AutomationBreak();
+    form.TimerTick();
+    EXPECT_TRUE(bar.GetActive(cbbStop));
+    Command(control, QStringLiteral("AUTOMATION 1 OFF"));
+    form.TimerTick();
+    EXPECT_FALSE(bar.GetActive(cbbAssistAuto));
+}
+
+} // namespace

@@ -37,10 +37,23 @@ public:
 
     TObjectID GetObjectID() const override { return fID; }
     TPlayerState GetState() const override { return State; }
+    // What the test set, as a real player publishes it.
     TPlayerSnapshot GetSnapshot() const override
     {
         TPlayerSnapshot snapshot;
         snapshot.State = State;
+        snapshot.PFL = PFL;
+        snapshot.ItemSerial = quint64(quintptr(Item.Get()));
+        auto details = std::make_shared<TPlayerDetails>();
+        details->Item = Item;
+        details->Caption = GetCaption();
+        details->IsNext = IsNext;
+        if (Item) {
+            details->Title = Item->GetTitle();
+            details->Artist = Item->GetArtist();
+            details->ItemCueable = Item->IsCueable();
+        }
+        snapshot.Details = std::move(details);
         return snapshot;
     }
     TRef<IPlaylistItem> GetItem() const override { return Item; }
@@ -129,6 +142,16 @@ public:
     TRef<IPlaylist> GetNextItems(IPlaylistItem*, TPlaylistItemTypes) override { return {}; }
     void RefreshAutoHookContainers(IPlaylistItem*) override {}
     bool GetAutomation() const override { return Automation; }
+    TPlaybackControlSnapshot GetControlSnapshot() const override
+    {
+        TPlaybackControlSnapshot snapshot;
+        snapshot.Automation = Automation;
+        snapshot.AutomationPlaying = Automation;
+        snapshot.NextIndex = NextIndex;
+        snapshot.Count = GetCount();
+        snapshot.Options = Options;
+        return snapshot;
+    }
     TRef<IPlaylistPlayerControl> GetPlayer(int iIndex) const override
     {
         return iIndex >= 0 && iIndex < Players.size() ? TRef<IPlaylistPlayerControl>(Players[iIndex])

@@ -176,8 +176,7 @@ TEST_F(RESTRemoteTest, TheModuleRegistersTheCorePluginsWhichTheRemoteMakesOnce)
 {
     EXPECT_EQ(ModuleRegistrations(ClassOf<TRESTModule>()),
               (QStringList{"class TRESTScriptPlugin", "class TRESTNotificationScriptPlugin", "class TRESTRemote",
-                           "class TRESTLogInterface", "class TExecuteCommandRESTPlugin", "class TGeneralReadRESTPlugin",
-                           "form TRESTRemoteConfigForm", "form TRESTLogInterfaceConfigForm"}));
+                           "class TRESTLogInterface", "class TExecuteCommandRESTPlugin", "class TGeneralReadRESTPlugin"}));
 
     TFactory factory(&fInstance, TFactoryConstructors());
     fInstance.SetFactory(&factory);
