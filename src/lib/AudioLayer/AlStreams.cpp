@@ -332,13 +332,9 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
             if (fFillsOffline && AlRenderDepth() == 1 && Fill())
                 continue;
             // Else wait for a batch of chunks, not each single one, so
-            // that the decoder and this thread do not switch per chunk: half
-            // the ring of a local file, which the worker decodes far faster
-            // than real time; what this pull needs of a stream that arrives
-            // in real time.
+            // that the decoder and this thread do not switch per chunk.
             const uint64_t needed = (iFrames - result.Frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames;
-            const uint64_t batch = std::max<uint64_t>(
-                1, fFillsOffline ? fCapacity / 2 : std::min<uint64_t>(needed, fFillTarget - 1));
+            const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget - 1));
             fWakeAt.store(read + batch, std::memory_order_seq_cst);
             // The worker decodes on by itself unless it stopped at a full ring.
             fRead.store(read, std::memory_order_seq_cst);
