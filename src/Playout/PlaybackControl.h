@@ -289,6 +289,14 @@ private:
     void PlanStartNext();
     // What PlanStartNext wants planned; Current and Next null when nothing.
     TStartNextPlan::TRequest StartNextRequest() const;
+    // Attaches iSource, prebuffered for candidate iCandidate on another
+    // player's output (what a player had loaded before the automation took
+    // over, or the prebuffer's first player), to the output of the player
+    // the rules will start it in, before its start is planned: moved once
+    // it sounds, it would leave the mixer and join it again, which drops the
+    // blocks a live output renders meanwhile and the layer's record of the
+    // frame it started on.
+    void MoveToStartingPlayer(int iCandidate, IAudioSource* iSource);
     // Queues the start of the next hard fixed-time item on the output frame
     // heard at its time, and the fade-out of what plays then on the same
     // frame, once it is near and ready; moves or takes the plan back.

@@ -8,6 +8,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
+#include "logging/SystemLogIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgramIdentity.h"
@@ -134,6 +135,28 @@ void TBassAudioModule::Initialize()
     CreateDeviceLists();
     CreateNoAudioDevices();
     CreateDeviceManagers();
+}
+
+void TBassAudioModule::ModulesLoaded()
+{
+    ISystemLog* log = Instance()->GetSystemLog();
+    if (!log)
+        return;
+    const auto report = [&](const TAudioRouting* iRouting, const QString& iSection) {
+        if (!iRouting)
+            return;
+        const TAudioRouting::TUnmatchedAssignments unmatched = iRouting->GetUnmatchedAssignments();
+        for (const QString& entry : unmatched.NoNode)
+            log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Audio routing: the entry \"%1\" of section %2 in devices.ini names no routing "
+                                   "node and routes nothing")
+                                    .arg(entry, iSection));
+        for (const QString& entry : unmatched.NoDevice)
+            log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Audio routing: the entry \"%1\" of section %2 in devices.ini names no device "
+                                   "and routes nothing (its node plays on its default)")
+                                    .arg(entry, iSection));
+    };
+    report(fPlaybackRouting.Get(), QStringLiteral("Playback"));
+    report(fRecordRouting.Get(), QStringLiteral("Recording"));
 }
 
 void TBassAudioModule::Finalize()

@@ -122,8 +122,13 @@ TEST_F(PlayerWaveformTest, TheScaleShowsUntilThePeaksAreComputedThenThePeaks)
     pixels = Pixels(*waveform);
     EXPECT_NE(pixels.Above, pixels.Background) << "the peaks reach above the centre";
 
-    // Closed: no item, the centre line again.
-    control.Player(0)->Close();
+    // Gone from the list: no item, the centre line again. (A player closed
+    // by hand could be loaded again with the same item by the next rule run.)
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        control.Clear();
+    }
+    Rules(control);
     ASSERT_TRUE(ProcessEventsUntil([&] {
         fForm->TimerTick();
         return waveform->Item() == nullptr;
