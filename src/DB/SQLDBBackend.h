@@ -213,6 +213,16 @@ public:
     TRef<IItemSearchQuery> ParseSearchParameters(const IStrings* iParameters, bool iAdvanced);
     // Appends the IDs of the items iQuery finds to iTable.
     void SearchItemsInto(const IItemSearchQuery* iQuery, const QString& iTable);
+    // The index of short runs of characters that narrows a search's
+    // candidates: SQLite's FTS5 trigram table, or MySQL's run table
+    // ("item_ngrams") once it is complete.
+    enum TSearchRunIndex
+    {
+        sriNone,
+        sriSQLiteTrigrams,
+        sriMySQLRuns
+    };
+    TSearchRunIndex FindSearchRunIndex();
     void GatherFolderItems(qint32 iFolder, bool iRecursive, const QString& iTable, qint32 iStation);
     bool IsSmartFolder(qint32 iFolder, qint32 iStation);
     static bool IsAllStationsFolderKey(const QString& iKey);

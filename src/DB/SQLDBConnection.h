@@ -22,7 +22,7 @@
 
 class ISQLDBConnection : public virtual IInterface
 {
-    KV_INTERFACE_ID("{2A7D4C91-6B3E-4F58-9E02-D51C8A3B7F64}")
+    KV_INTERFACE_ID("{EE6BB5E8-9A81-4F7E-8453-4A4F6F9B52D3}")
 public:
     // A new connection on this configuration.
     virtual TRef<ISQLConnection> CreateSQLConnection() = 0;
@@ -35,7 +35,7 @@ protected:
 
 class ILocalSQLDBConnection : public virtual ISQLDBConnection
 {
-    KV_INTERFACE_ID("{5E91B3A6-0C47-4D2F-8A6B-37F2E9D1C058}")
+    KV_INTERFACE_ID("{2393E23B-A05A-452E-BC04-0E87492EC41E}")
 public:
     virtual QString GetFilename() const = 0;
     virtual void SetFilename(const QString& iValue) = 0;
@@ -49,7 +49,7 @@ protected:
 
 class INetworkSQLDBConnection : public virtual ISQLDBConnection
 {
-    KV_INTERFACE_ID("{C36F0A82-94D1-4B7E-B5A3-8E2D6F1C9047}")
+    KV_INTERFACE_ID("{4E49ADFB-2D9C-47A5-9ED5-E4BF4C8883B4}")
 public:
     virtual TDBSQLServerType GetServerType() const = 0;
     virtual void SetServerType(TDBSQLServerType iValue) = 0;

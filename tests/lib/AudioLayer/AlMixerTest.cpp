@@ -1,5 +1,6 @@
 #include "AudioLayerTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,67 @@ TEST_P(TAlMixerTest, MatricesMapSourceChannelsExactly)
         AlStreamFree(mixer);
         AlStreamFree(stream);
     }
+}
+
+// 256 stereo regions side by side: a source placed in the last region,
+// carried through a chain of wide mixers, arrives there and nowhere else.
+TEST_P(TAlMixerTest, WideMixersCarryEveryRegionOfTwoHundredFiftySix)
+{
+    constexpr uint32_t cWide = 512;
+    TConstantSource source{{0.2f, 0.6f}};
+    const TAlHandle stream = Constant(source);
+    const TAlHandle first = AlMixerCreate(cRate, cWide, kAlMixerNonStop);
+    const TAlHandle second = AlMixerCreate(cRate, cWide, kAlMixerNonStop);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    // One channel more than 256 regions of 8 channels.
+    EXPECT_EQ(AlMixerCreate(cRate, 8 * 256 + 1, kAlMixerNonStop), 0u);
+    EXPECT_EQ(AlGetLastError(), aleFormat);
+
+    std::vector<float> lastRegion(size_t(cWide) * 2, 0.0f);
+    lastRegion[size_t(cWide - 2) * 2 + 0] = 1.0f;
+    lastRegion[size_t(cWide - 1) * 2 + 1] = 1.0f;
+    ASSERT_TRUE(AlMixerAddChannel(first, stream, kAlMixerChanMatrix));
+    ASSERT_TRUE(AlMixerSetMatrix(stream, lastRegion.data()));
+    const TAlHandle pull = AlSplitCreate(first, 0, nullptr);
+    ASSERT_NE(pull, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(second, pull, 0));
+    ASSERT_TRUE(AlChannelSetAttribute(pull, alaVolume, 0.5f));
+    // The wide entry without a matrix of its own reports the identity.
+    std::vector<float> identity(size_t(cWide) * cWide, -1.0f);
+    ASSERT_TRUE(AlMixerGetMatrix(pull, identity.data()));
+    EXPECT_EQ(identity[0], 1.0f);
+    EXPECT_EQ(identity[1], 0.0f);
+    EXPECT_EQ(identity[size_t(cWide) * cWide - 1], 1.0f);
+
+    const std::vector<float> out = Pull(second, cWide, 3000);
+    for (const size_t f : {size_t(0), size_t(2999)}) {
+        const float* frame = out.data() + f * cWide;
+        EXPECT_FLOAT_EQ(frame[cWide - 2], 0.1f) << "frame " << f;
+        EXPECT_FLOAT_EQ(frame[cWide - 1], 0.3f) << "frame " << f;
+        EXPECT_EQ(std::count(frame, frame + cWide, 0.0f), cWide - 2) << "frame " << f;
+    }
+    AlStreamFree(second);
+    AlStreamFree(first);
+    AlStreamFree(stream);
+}
+
+// A wide source keeps a shorter history than alcSplitBuffer would give it.
+TEST_P(TAlMixerTest, SplitHistoryOfAWideSourceIsCappedInBytes)
+{
+    std::vector<float> values(512, 0.25f);
+    TConstantSource source{values};
+    const TAlHandle stream = Constant(source);
+    const TAlHandle ahead = AlSplitCreate(stream, 0, nullptr);
+    const TAlHandle behind = AlSplitCreate(stream, 0, nullptr);
+    ASSERT_NE(ahead, 0u);
+    ASSERT_NE(behind, 0u);
+    // The splitter behind keeps what the history still holds of it.
+    const size_t frames = kAlMaxSplitHistoryBytes / (512 * sizeof(float)) + 2000;
+    const std::vector<float> out = Pull(ahead, 512, frames);
+    EXPECT_EQ(out.back(), 0.25f);
+    EXPECT_EQ(AlSplitGetAvailable(stream), int64_t(kAlMaxSplitHistoryBytes));
+    AlStreamFree(stream);
 }
 
 TEST_P(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
