@@ -18,7 +18,7 @@
 #include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
-#include "GUI/Waveform/CueMarkerTreeView.h"
+#include "GUI/Waveform/CueMarkerTreeViewTypes.h"
 #include "GUI/Waveform/WaveformDisplayTypes.h"
 #include "Playlist/PlaylistEnumerationTables.h"
 

@@ -20,6 +20,7 @@
 #include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
@@ -35,6 +36,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
@@ -216,6 +218,8 @@ TBasePlayerForm::TBasePlayerForm(QWidget* iOwner, IPlayerControl* iPlayerControl
     CreateButtons();
     fButtonPanel->setVisible(!fUsedButtons.IsEmpty());
     fProgressBar->setVisible(fProgressBarOptions.Contains(pboEnabled));
+    fWaveform->SetOptions(fWaveformOptions);
+    fWaveformPanel->setVisible(fWaveformOptions.Contains(woVisible));
     if (!fCustomLayoutFile.isEmpty())
         ApplyXMLLayout(fCustomLayoutFile);
 
@@ -261,6 +265,24 @@ void TBasePlayerForm::CreateControls()
     fWaveformPanel = new QWidget(fMainPanel);
     fWaveformPanel->setFixedHeight(40);
     fWaveformPanel->hide();
+    fWaveform = new TWaveformDisplay(fWaveformPanel, Instance());
+    auto* waveformLayout = new QVBoxLayout(fWaveformPanel);
+    waveformLayout->setContentsMargins(0, 0, 0, 0);
+    waveformLayout->addWidget(fWaveform);
+    // The waveform follows the player's source: its position, and a seek
+    // when the options allow one.
+    fWaveform->OnGetPosition = [this](QObject*) {
+        const TPlayerDisplayInput input = ReadDisplayInput();
+        return input.HasItem && input.SourceCueable ? input.Position : -1.0;
+    };
+    fWaveform->OnSetPosition = [this](QObject*, double iPosition) {
+        if (!fWaveformOptions.Contains(woSeeking))
+            return;
+        const TRef<ISourceControl> control = fItem->Input.PFL ? fItem->PFLControl : fItem->OnAir;
+        if (control && control->IsCueable())
+            control->SetPosition(iPosition);
+        UpdateControls();
+    };
     fProgressBar = new TProgressBarBox(this, fMainPanel);
     fProgressBar->setFixedHeight(26);
     fButtonPanel = new QWidget(fMainPanel);
@@ -477,10 +499,19 @@ void TBasePlayerForm::LoadSkin()
         fButtonPanel->setFixedHeight(std::clamp(values->ReadInteger(QStringLiteral("ButtonSize"), 38), 0, 512));
         fProgressBar->setFixedHeight(
             std::clamp(values->ReadInteger(QStringLiteral("ProgressBarHeight"), fProgressBar->height()), 0, 512));
+        fWaveformPanel->setFixedHeight(
+            std::clamp(values->ReadInteger(QStringLiteral("WaveformHeight"), fWaveformPanel->height()), 0, 1024));
         fCustomLayoutFile = values->ReadString(QStringLiteral("XMLLayout"), QString());
     }
     for (int state = 0; state < 17; ++state)
         fColors[std::size_t(state)] = Resolve(skins, colors[std::size_t(state)]);
+    // The waveform's own section, then the panel's keys beginning with "Waveform".
+    TWaveformSkin& waveformSkin = fWaveform->Skin();
+    waveformSkin.LoadDefaults();
+    if (skins) {
+        waveformSkin.LoadSkin(*skins->GetSectionValues(QStringLiteral("Waveform")), QString());
+        waveformSkin.LoadSkin(*skins->GetSectionValuesEx(fSkinSections), QStringLiteral("Waveform"));
+    }
     SetBackground(this, frame);
     FireAppearanceChanged();
 }
@@ -544,8 +575,10 @@ void TBasePlayerForm::SetWaveformOptions(TWaveformOptions iValue)
 {
     if (iValue == fWaveformOptions)
         return;
-    // Stored and passed on; the strip stays hidden until the waveform display exists.
     fWaveformOptions = iValue;
+    fWaveform->SetOptions(iValue);
+    fWaveformPanel->setVisible(iValue.Contains(woVisible));
+    RestackPanels();
     UpdateControls();
     FireAppearanceChanged();
 }
@@ -654,6 +687,9 @@ void TBasePlayerForm::UpdateControls()
     fUpdatingVolume = false;
     const TPlayerState state = PlayerDisplayState(input);
     fPeakmeter->SetMuted(!(state == psPlaying || state == psFading || state == psPFL));
+    // Nothing while the player loads: the item is not ready to be analysed.
+    const bool showItem = fWaveformOptions.Contains(woVisible) && input.State != psLoading;
+    fWaveform->SetItem(showItem ? fItem->Item.Get() : nullptr);
 }
 
 void TBasePlayerForm::TimerTick()
@@ -937,6 +973,9 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
         break;
     case MSG_PLAYERCONTROL_ITEMCHANGE:
         UpdateControls();
+        break;
+    case MSG_PLAYERCONTROL_RELOADING:
+        fWaveform->SetItem(nullptr);
         break;
     case MSG_SKIN_CHANGE:
         // The base has run LoadSkin.

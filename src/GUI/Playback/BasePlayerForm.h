@@ -58,6 +58,7 @@ class QTimer;
 class TALButtonSkin;
 class TALGraphicButtonEx;
 class TPeakmeter;
+class TWaveformDisplay;
 class TPlayerDragPanel;
 
 // The defaults a subclass gives before the panel reads its configuration.
@@ -86,6 +87,8 @@ public:
     TProgressBarOptions GetProgressBarOptions() const { return fProgressBarOptions; }
     void SetProgressBarOptions(TProgressBarOptions iValue);
     TWaveformOptions GetWaveformOptions() const { return fWaveformOptions; }
+    // The waveform strip of the loaded item.
+    TWaveformDisplay* WaveformDisplay() const { return fWaveform; }
     void SetWaveformOptions(TWaveformOptions iValue);
     TPlayerButtons GetUsedButtons() const { return fUsedButtons; }
     TPlayerButtons GetActiveButtons() const { return fActiveButtons; }
@@ -186,6 +189,7 @@ private:
     QWidget* fPeakmeterPanel = nullptr;
     QWidget* fVolumePanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
+    TWaveformDisplay* fWaveform = nullptr;
     QSlider* fVolumeSlider = nullptr;
     QTimer* fTimer = nullptr;
     TPlaylistDropTarget* fDropTarget = nullptr;

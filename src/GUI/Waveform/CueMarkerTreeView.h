@@ -18,9 +18,9 @@
 // queue and repaint it.
 
 #include "Foundation/CuePositionTypes.h"
-#include "Foundation/EnumTypeInfo.h"
 #include "GUI/Controls/ALButtonToolbar.h"
 #include "GUI/Tools/ListDragDrop.h"
+#include "GUI/Waveform/CueMarkerTreeViewTypes.h"
 #include "GUI/Waveform/WaveformDisplayTypes.h"
 
 #include <QTreeView>
@@ -35,10 +35,6 @@ class QStandardItemModel;
 class TALButtonSkin;
 class TVCLMessageQueue;
 struct TMessageRec;
-
-KV_ENUM(TCueButtonType, quint8, btMinus, btPlus, btReverse, btAuto, btSet, btClear, btTest, btZoom)
-
-inline constexpr int cCueButtonTypeCount = btZoom + 1;
 
 // ---- the buttons' arithmetic ----
 
