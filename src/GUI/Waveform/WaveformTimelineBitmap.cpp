@@ -47,6 +47,28 @@ QString TimelineLabelFormat(double iSpacing)
     return iSpacing >= 1.0 ? QStringLiteral("hh:n!n:ss") : QStringLiteral("hh:n!n:ss.zzz");
 }
 
+QList<TTimelineLabel> TimelineLabels(int iWidth, double iLabelWidth, double iResolution, int iDrawOffset,
+                                     double iPlaybackOffset)
+{
+    QList<TTimelineLabel> labels;
+    const double spacing = TimelineTickSpacing(iLabelWidth, iResolution);
+    if (spacing <= 0.0)
+        return labels;
+    const QString format = TimelineLabelFormat(spacing);
+    const double start = iDrawOffset / iResolution - iPlaybackOffset;
+    const double end = (iWidth + iDrawOffset) / iResolution - iPlaybackOffset;
+    // Labels counted as multiples of the spacing, so a long ruler adds up
+    // no rounding error.
+    for (qint64 k = qint64(std::trunc((start - spacing) / spacing)); double(k) * spacing < end; ++k) {
+        const double label = double(k) * spacing;
+        if (label < start)
+            continue;
+        const int x = int(std::trunc(iResolution * (label + iPlaybackOffset) - iDrawOffset));
+        labels.append({x, (label < 0.0 ? QStringLiteral("-") : QString()) + FormatDuration(format, true, std::fabs(label))});
+    }
+    return labels;
+}
+
 void TWaveformTimelineBitmap::Resize()
 {
     if (fWidth == fImage.width() && fHeight == fImage.height())
@@ -95,25 +117,9 @@ void TWaveformTimelineBitmap::DrawTimeline(const TWaveformSkin& iSkin, const ISk
     const QFontMetrics metrics(fFont);
     const double labelWidth = metrics.horizontalAdvance(iPlaybackOffset > 0.0 ? QStringLiteral("-00:00:00.000")
                                                                              : QStringLiteral("00:00:00.000"));
-    const double spacing = TimelineTickSpacing(labelWidth, iResolution);
-    if (spacing > 0.0) {
-        const QString format = TimelineLabelFormat(spacing);
-        const auto timeToX = [&](double iTime) { return int(std::trunc(iResolution * iTime - iDrawOffset)); };
-        const double start = (0 + iDrawOffset) / iResolution - iPlaybackOffset;
-        const double end = (fWidth + iDrawOffset) / iResolution - iPlaybackOffset;
-        // Labels counted as multiples of the spacing, so a long ruler adds
-        // up no rounding error.
-        for (qint64 k = qint64(std::trunc((start - spacing) / spacing)); double(k) * spacing < end; ++k) {
-            const double label = double(k) * spacing;
-            if (label < start)
-                continue;
-            const int x = timeToX(label + iPlaybackOffset);
-            painter.drawLine(x, 0, x, 3);
-            const QString text = (label < 0.0 ? QStringLiteral("-") : QString()) +
-                                 FormatDuration(format, true, std::fabs(label));
-            const int width = metrics.horizontalAdvance(text);
-            painter.drawText(x - width / 2, 4 + metrics.ascent(), text);
-        }
+    for (const TTimelineLabel& label : TimelineLabels(fWidth, labelWidth, iResolution, iDrawOffset, iPlaybackOffset)) {
+        painter.drawLine(label.X, 0, label.X, 3);
+        painter.drawText(label.X - metrics.horizontalAdvance(label.Text) / 2, 4 + metrics.ascent(), label.Text);
     }
     if (iCurrentPosition >= 0.0) {
         const int x = int(std::trunc(iResolution * iCurrentPosition - iDrawOffset));

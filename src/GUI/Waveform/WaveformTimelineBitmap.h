@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class ISkinManager;
@@ -24,6 +25,20 @@ double TimelineTickSpacing(double iLabelWidth, double iResolution);
 
 // "hh:n!n:ss" for a spacing of a second or more, else "hh:n!n:ss.zzz".
 QString TimelineLabelFormat(double iSpacing);
+
+struct TTimelineLabel
+{
+    // Where the tick is, in the ruler's pixels.
+    int X = 0;
+    QString Text;
+};
+
+// The ticks of a ruler iWidth pixels wide at iResolution pixels a second,
+// scrolled by iDrawOffset pixels, labelled with the time less
+// iPlaybackOffset ("-" in front of negative times), from the first one in
+// view on; iLabelWidth is the width of the widest label.
+QList<TTimelineLabel> TimelineLabels(int iWidth, double iLabelWidth, double iResolution, int iDrawOffset,
+                                     double iPlaybackOffset);
 
 class TWaveformTimelineBitmap
 {
