@@ -21,6 +21,7 @@
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Cartwall/CartwallToolbar.h"
 #include "GUI/Cartwall/EditCartwallPageForm.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "GUI/Controls/ALButton.h"
 #include "GUI/Skins/ButtonSkin.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -230,6 +231,7 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
     fToolbar->SetVisible(ctbPFL, options.Contains(coPFLButton));
 
     // One key per waveform option: "Waveform" + the option's key.
+    RegisterGUIEnumerationTables();
     fWaveformOptions = TWaveformOptions{woVisible, woCurrentPositionLine, woCurrentPositionColor, woCueData,
                                         woMouseNavigation};
     if (IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr) {

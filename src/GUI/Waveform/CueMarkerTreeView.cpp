@@ -9,6 +9,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "Foundation/Vocabularies.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "GUI/Skins/ButtonSkin.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Skins/SkinPalette.h"
@@ -223,7 +224,7 @@ public:
         const QFontMetrics metrics(font);
         iPainter->setPen(selected ? Qt::white : Qt::black);
         iPainter->drawText(row.left() + 40, row.top() + 4 + metrics.ascent(), TEnum<TCuePositionType>::ToCaption(type));
-        const double value = fView->fItem && fView->fItem->IsCueable() ? fView->fItem->GetCuePosition(type) : 0.0;
+        const double value = fView->fPositions[type];
         if (value != 0.0) {
             const QString text = (value < 0.0 ? QStringLiteral("- ") : QString()) + ValueText(value);
             const int right = fView->viewport()->width() - cValueRightMargin;
@@ -245,6 +246,7 @@ TCueMarkerTreeView::TCueMarkerTreeView(QWidget* iOwner, IInstanceData* iInstance
     , fButtonSkin(std::make_unique<TALButtonSkin>(GetInstanceSkinManager(iInstance)))
     , fDragSource(this, static_cast<ICueMarkerDragSource*>(this))
 {
+    RegisterGUIEnumerationTables();
     RegisterIcons();
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -365,12 +367,24 @@ void TCueMarkerTreeView::SetItem(IPlaylistItem* iItem)
     if (fMessageQueue && fItem)
         if (const TRef<IObservable> observable = Query<IObservable>(fItem))
             fMessageQueue->BeginObserve(observable.Get());
+    RefreshPositions();
     UpdateButtons();
     viewport()->update();
 }
 
+void TCueMarkerTreeView::RefreshPositions()
+{
+    fPositions.fill(0.0);
+    if (!fItem || !fItem->IsCueable())
+        return;
+    const TReadScope read(*fItem);
+    for (int i = 0; i < cCuePositionCount; ++i)
+        fPositions[std::size_t(i)] = fItem->GetCuePosition(TCuePositionType(i));
+}
+
 void TCueMarkerTreeView::HandleMessage(const TMessageRec&)
 {
+    RefreshPositions();
     viewport()->update();
 }
 
@@ -400,6 +414,7 @@ double TCueMarkerTreeView::Duration() const
 void TCueMarkerTreeView::WritePosition(TCuePositionType iType, double iValue)
 {
     fItem->SetCuePosition(iType, iValue);
+    RefreshPositions();
 }
 
 void TCueMarkerTreeView::SelectRowOf(TCueButton* iButton)

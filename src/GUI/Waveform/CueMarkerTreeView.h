@@ -132,9 +132,14 @@ private:
     double Duration() const;
     void WritePosition(TCuePositionType iType, double iValue);
 
+    // The points as the rows show them, read when the item changes (a paint
+    // takes no lock of the item's playlist).
+    void RefreshPositions();
+
     IInstanceData* const fInstance;
     std::unique_ptr<TVCLMessageQueue> fMessageQueue;
     TRef<IPlaylistItem> fItem;
+    TCuePositions fPositions{};
     QStandardItemModel* fModel = nullptr;
     std::array<std::array<TCueButton*, cCueButtonTypeCount>, cCuePositionCount> fButtons{};
     bool fIsInitialized = false;

@@ -8,6 +8,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/UpdateScope.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/ListDragDrop.h"
@@ -64,6 +65,8 @@ TWaveformDisplay::TWaveformDisplay(QWidget* iOwner, IInstanceData* iInstance)
     , fSkinManager(GetInstanceSkinManager(iInstance))
     , fSkin(std::make_unique<TWaveformSkin>())
 {
+    // Keys and captions of the skin and the cue kinds.
+    RegisterGUIEnumerationTables();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
@@ -120,6 +123,7 @@ void TWaveformDisplay::SetItem(IPlaylistItem* iItem)
     fPeakData.assign(std::size_t(std::max(0, width())), 0.0f);
     fItem = TRef<IPlaylistItem>(iItem);
     Observe(fMessageQueue.get(), fItem.Get(), true);
+    RefreshItem();
     fOffset = 0;
     fZoomLevel = 1;
     UpdateScrollBar();
@@ -158,7 +162,17 @@ void TWaveformDisplay::InvalidateImage()
 
 double TWaveformDisplay::Duration() const
 {
-    return fItem ? fItem->GetDuration() : 0.0;
+    return fItem ? fItemSnapshot.Duration : 0.0;
+}
+
+void TWaveformDisplay::RefreshItem()
+{
+    fItemSnapshot = ReadWaveformItem(fItem.Get());
+    if (!fItem)
+        return;
+    // A non-cueable item still has a length to lay out (flat, no markers).
+    if (!fItemSnapshot.Cueable)
+        fItemSnapshot.Duration = fItem->GetDuration();
 }
 
 // ---- coordinates ----
@@ -360,7 +374,7 @@ void TWaveformDisplay::UpdateImage()
 {
     const double position = OnGetPosition ? OnGetPosition(this) : -1.0;
     if (fOptions.Contains(woTimeline)) {
-        if (fItem && fItem->IsCueable() && Duration() > 0.0)
+        if (fItem && fItemSnapshot.Cueable && Duration() > 0.0)
             fTimelineImage.DrawTimeline(*fSkin, fSkinManager.Get(), fResolution, fOffset,
                                         fOptions.Contains(woCurrentPositionLine) ? position : -1.0, 0.0);
         else
@@ -372,9 +386,9 @@ void TWaveformDisplay::UpdateImage()
         // The peaks were fetched for the control's width.
         std::vector<float> peaks(fPeakData);
         peaks.resize(std::size_t(rect.width()), 0.0f);
-        DrawWaveform(fInstance, painter, rect, peaks, fTempEnvelope.Get(), fTempPositionType, fTempPosition,
-                     fHaveTempPosition, hasFocus(), position, fResolution, fOffsetTV, fItem.Get(), fSkinManager.Get(),
-                     *fSkin, fOptions);
+        DrawWaveformSnapshot(fInstance, painter, rect, peaks, fItemSnapshot, fTempEnvelope.Get(), fTempPositionType,
+                             fTempPosition, fHaveTempPosition, hasFocus(), position, fResolution, fOffsetTV,
+                             fSkinManager.Get(), *fSkin, fOptions);
     }
     fLastPaintPositionX = TimeToX(position);
     fImageValid = true;
@@ -462,6 +476,7 @@ void TWaveformDisplay::focusOutEvent(QFocusEvent* iEvent)
 void TWaveformDisplay::HandleMessage(const TMessageRec& iMessage)
 {
     if (fItem && iMessage.Sender == fItem->GetObjectID()) {
+        RefreshItem();
         InvalidateImage();
         // Positions of the alternatives and the duration decide what the
         // peaks cover.
@@ -489,7 +504,7 @@ TWaveformHitInfo TWaveformDisplay::HitTest(int iX, int iY) const
     TWaveformHitInfo hit;
     hit.ItemIndex = 0;
     const double duration = Duration();
-    if (!fItem || !fItem->IsCueable() || duration == 0.0)
+    if (!fItem || !fItemSnapshot.Cueable || duration == 0.0)
         return hit;
     hit.HitX = iX;
     hit.HitY = iY;
@@ -506,23 +521,21 @@ TWaveformHitInfo TWaveformDisplay::HitTest(int iX, int iY) const
     const int h = fWaveformRect.height();
     const int centre = top + h / 2;
     const TEnvelopeDirection direction = iY >= centre ? edBelow : edAbove;
-    const TReadScope read(*fItem);
-    const TRef<IEnvelope> envelope = fItem->GetVolumeEnvelope();
-    const TRef<ICueData> cueData = fOptions.Contains(woCueData) ? fItem->GetCueData() : TRef<ICueData>();
+    const TWaveformItemSnapshot& item = fItemSnapshot;
     for (int tolerance = 0; tolerance <= 1; ++tolerance) {
-        if (fOptions.Contains(woVolumeEnvelope) && envelope) {
-            for (int i = 0; i < envelope->GetCount(); ++i) {
-                const TRef<IEnvelopePoint> envelopePoint = envelope->GetItem(i);
-                const int distance = TimeToX(envelopePoint->GetPosition()) - iX;
+        if (fOptions.Contains(woVolumeEnvelope)) {
+            for (int i = 0; i < item.EnvelopePoints.size(); ++i) {
+                const int distance = TimeToX(item.EnvelopePointPositions[i]) - iX;
                 if (std::abs(distance) <= tolerance) {
                     hit.HitType = htEnvelopePoint;
-                    hit.EnvelopePoint = envelopePoint;
+                    hit.EnvelopePoint = item.EnvelopePoints[i];
                     hit.EnvelopeDirection = direction;
                     hit.Offset = distance;
                     return hit;
                 }
             }
-            const int e = WaveformValueToY(envelope->GetValueAtPosition(hit.HitPosition, duration), h);
+            const double value = item.Envelope ? item.Envelope->GetValueAtPosition(hit.HitPosition, duration) : 0.0;
+            const int e = WaveformValueToY(value, h);
             if (std::abs(iY - (centre - e)) <= tolerance || std::abs(iY - (centre + e)) <= tolerance) {
                 hit.HitType = htEnvelope;
                 hit.EnvelopeDirection = direction;
@@ -531,7 +544,7 @@ TWaveformHitInfo TWaveformDisplay::HitTest(int iX, int iY) const
         }
         for (int i = 0; i < cCuePositionCount; ++i) {
             const auto type = TCuePositionType(i);
-            const double stored = fItem->GetCuePosition(type);
+            const double stored = item.Positions[std::size_t(i)];
             if (stored == 0.0)
                 continue;
             const int x = TimeToX(stored < 0.0 ? duration + stored : stored);
@@ -545,21 +558,22 @@ TWaveformHitInfo TWaveformDisplay::HitTest(int iX, int iY) const
                 return hit;
             }
         }
-        for (int i = 0; cueData && i < cueData->GetCount(); ++i) {
-            const TRef<ICueDataItem> marker = cueData->GetItem(i);
-            const int x = TimeToX(marker->GetPosition());
-            if (x >= 0 && std::abs(x - iX) <= tolerance) {
-                hit.HitType = htCueData;
-                hit.CueDataItem = marker;
-                hit.Offset = x - iX;
-                return hit;
+        if (fOptions.Contains(woCueData)) {
+            for (const TWaveformContentMarker& marker : item.Markers) {
+                const int x = TimeToX(marker.Position);
+                if (marker.CueDataItem && x >= 0 && std::abs(x - iX) <= tolerance) {
+                    hit.HitType = htCueData;
+                    hit.CueDataItem = marker.CueDataItem;
+                    hit.Offset = x - iX;
+                    return hit;
+                }
             }
         }
     }
     // Unset points at the edges: cue-in at the far left of the unscrolled
     // view, fade-out and then cue-out at the right while the end shows.
     const int w = width();
-    if (fOffset == 0 && iX <= 1 && fItem->GetCuePosition(ptCueIn) == 0.0) {
+    if (fOffset == 0 && iX <= 1 && item.Positions[ptCueIn] == 0.0) {
         hit.HitType = htCuePosition;
         hit.CuePositionType = ptCueIn;
         hit.CuePositionNegative = false;
@@ -568,7 +582,7 @@ TWaveformHitInfo TWaveformDisplay::HitTest(int iX, int iY) const
     }
     if (iX >= w - 2 && TimeToX(duration) == w) {
         for (const TCuePositionType type : {ptFadeOut, ptCueOut}) {
-            if (fItem->GetCuePosition(type) != 0.0)
+            if (item.Positions[type] != 0.0)
                 continue;
             hit.HitType = htCuePosition;
             hit.CuePositionType = type;
@@ -600,8 +614,11 @@ void TWaveformDisplay::DropTempEnvelope()
 
 void TWaveformDisplay::SetCuePosition(TCuePositionType iType, double iValue)
 {
-    if (fItem)
-        fItem->SetCuePosition(iType, iValue);
+    if (!fItem)
+        return;
+    fItem->SetCuePosition(iType, iValue);
+    // Drawn at once, not when the item's message comes.
+    RefreshItem();
 }
 
 void TWaveformDisplay::UpdateCursor(int iX, int iY)
@@ -733,8 +750,11 @@ void TWaveformDisplay::mouseMoveEvent(QMouseEvent* iEvent)
         break;
     }
     case htCueData:
-        if (fHitInfo.CueDataItem)
+        if (fHitInfo.CueDataItem) {
             fHitInfo.CueDataItem->SetPosition(std::clamp(XToTime(x + fHitInfo.Offset), 0.0, duration));
+            RefreshItem();
+        }
+        InvalidateImage();
         update();
         break;
     case htEnvelope:
@@ -806,6 +826,7 @@ void TWaveformDisplay::mouseReleaseEvent(QMouseEvent* iEvent)
                 envelope->Remove(fOriginalTempEnvelopePoint.Get());
             else
                 fOriginalTempEnvelopePoint->Assign(fTempEnvelopePoint.Get());
+            RefreshItem();
         }
         DropTempEnvelope();
         InvalidateImage();
@@ -813,9 +834,11 @@ void TWaveformDisplay::mouseReleaseEvent(QMouseEvent* iEvent)
         return;
     }
     if (hit.HitType == htEnvelope) {
-        if (moved && fTempEnvelope && fTempEnvelopePoint && fTempEnvelope->Contains(fTempEnvelopePoint.Get()))
+        if (moved && fTempEnvelope && fTempEnvelopePoint && fTempEnvelope->Contains(fTempEnvelopePoint.Get())) {
             fItem->GetVolumeEnvelope()->AddPoint(fTempEnvelopePoint->GetPosition(), fTempEnvelopePoint->GetValue(),
                                                  QString());
+            RefreshItem();
+        }
         DropTempEnvelope();
         InvalidateImage();
         update();
@@ -863,8 +886,12 @@ void TWaveformDisplay::contextMenuEvent(QContextMenuEvent* iEvent)
 
 void TWaveformDisplay::ResetVolumeEnvelope()
 {
-    if (fItem && fItem->IsCueable() && !IsReadOnly())
-        fItem->GetVolumeEnvelope()->Clear();
+    if (!fItem || !fItem->IsCueable() || IsReadOnly())
+        return;
+    fItem->GetVolumeEnvelope()->Clear();
+    RefreshItem();
+    InvalidateImage();
+    update();
 }
 
 // ---- drops from the cue marker list ----

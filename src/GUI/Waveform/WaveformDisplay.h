@@ -28,11 +28,15 @@
 // at the last position shown (Qt sends no leave before a drop).
 //
 // GUI thread only; the item and the analyzer post their messages to the
-// control's GUI-thread queue from any thread.
+// control's GUI-thread queue from any thread. The control reads the item
+// when it is set, when it announces a change and after the control's own
+// edits; painting, the position timer and hit tests use that copy, so a
+// playlist the playout holds never stops the GUI thread.
 
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/Waveform/WaveformDisplayTypes.h"
+#include "GUI/Waveform/WaveformDrawing.h"
 #include "GUI/Waveform/WaveformSkin.h"
 #include "GUI/Waveform/WaveformTimelineBitmap.h"
 
@@ -145,6 +149,8 @@ protected:
 
 private:
     void HandleMessage(const TMessageRec& iMessage);
+    // Reads the item again (its lock is taken here only, never by a paint).
+    void RefreshItem();
     void SkinChanged();
     void InvalidateData();
     void InvalidateImage();
@@ -173,6 +179,7 @@ private:
     TRef<ISkinManager> fSkinManager;
 
     TRef<IPlaylistItem> fItem;
+    TWaveformItemSnapshot fItemSnapshot;
     TRef<IPeakAnalyzer> fPeakAnalyzer;
     std::vector<float> fPeakData;
 

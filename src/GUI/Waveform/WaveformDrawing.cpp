@@ -28,19 +28,9 @@ namespace {
 
 const QString cPositionFormat = QStringLiteral("hh:n!n:ss.zzz");
 
-// A marker of the item's content: a cue data item or an aggregated item's
-// sub-item.
-struct TContentMarker
+// What the drawing derives from the snapshot for this view.
+struct TDrawValues
 {
-    double Position = 0.0;
-    QString Text;
-};
-
-// What the drawing needs of the item, read under its lock.
-struct TItemSnapshot
-{
-    double Duration = 0.0;
-    double Amplification = 0.0;
     // As stored (the temporary position in its place) and resolved against
     // the duration.
     TCuePositions Stored{};
@@ -54,7 +44,6 @@ struct TItemSnapshot
     TEnvelopeValueArray EnvelopeValues;
     // dB of the envelope at each column's time (empty without the envelope).
     std::vector<double> ColumnEnvelope;
-    QList<TContentMarker> Markers;
 };
 
 // The sides of the cue labels: right of the line, or ending left of it.
@@ -86,69 +75,37 @@ TFadeEndSettings FadeEndSettingsOf(IInstanceData* iInstance)
     return settings;
 }
 
-TItemSnapshot ReadItem(IInstanceData* iInstance, IPlaylistItem& iItem, IEnvelope* iEnvelope,
-                       TCuePositionType iTempPositionType, double iTempPosition, bool iHaveTempPosition,
-                       const QRect& iRect, double iResolution, double iOffsetSeconds, TWaveformOptions iOptions)
+TDrawValues DeriveValues(IInstanceData* iInstance, const TWaveformItemSnapshot& iItem, IEnvelope* iEnvelope,
+                         TCuePositionType iTempPositionType, double iTempPosition, bool iHaveTempPosition,
+                         const QRect& iRect, double iResolution, double iOffsetSeconds, TWaveformOptions iOptions)
 {
-    TItemSnapshot snapshot;
-    const TReadScope read(iItem);
-    snapshot.Duration = iItem.GetDuration();
-    snapshot.Amplification = iItem.GetAmplification();
-    for (int i = 0; i < cCuePositionCount; ++i)
-        snapshot.Stored[std::size_t(i)] = iItem.GetCuePosition(TCuePositionType(i));
+    TDrawValues values;
+    const double duration = iItem.Duration;
+    values.Stored = iItem.Positions;
     if (iHaveTempPosition)
-        snapshot.Stored[iTempPositionType] = iTempPosition;
-    for (std::size_t i = 0; i < snapshot.Stored.size(); ++i)
-        snapshot.Resolved[i] = snapshot.Stored[i] < 0.0 ? snapshot.Duration + snapshot.Stored[i] : snapshot.Stored[i];
-    snapshot.FadeEnd =
-        GetEffectiveFadeEnd(FadeEndSettingsOf(iInstance), snapshot.Resolved, iItem.GetFadeDuration(), snapshot.Duration);
-    snapshot.CueIn = std::max(0.0, snapshot.Resolved[ptCueIn]);
-    snapshot.FadeIn = snapshot.Resolved[ptFadeIn] <= snapshot.CueIn ? 0.0 : snapshot.Resolved[ptFadeIn];
-    snapshot.FadeOut = snapshot.Resolved[ptFadeOut];
-    snapshot.CueOut = snapshot.Resolved[ptCueOut];
+        values.Stored[iTempPositionType] = iTempPosition;
+    for (std::size_t i = 0; i < values.Stored.size(); ++i)
+        values.Resolved[i] = values.Stored[i] < 0.0 ? duration + values.Stored[i] : values.Stored[i];
+    values.FadeEnd = GetEffectiveFadeEnd(FadeEndSettingsOf(iInstance), values.Resolved, iItem.FadeDuration, duration);
+    values.CueIn = std::max(0.0, values.Resolved[ptCueIn]);
+    values.FadeIn = values.Resolved[ptFadeIn] <= values.CueIn ? 0.0 : values.Resolved[ptFadeIn];
+    values.FadeOut = values.Resolved[ptFadeOut];
+    values.CueOut = values.Resolved[ptCueOut];
 
-    IEnvelope* envelope = iEnvelope;
-    TRef<IEnvelope> own;
-    if (!envelope) {
-        own = iItem.GetVolumeEnvelope();
-        envelope = own.Get();
-    }
+    // Both envelopes are copies nobody else locks.
+    IEnvelope* envelope = iEnvelope ? iEnvelope : iItem.Envelope.Get();
     if (envelope) {
-        // A temporary envelope is a clone nobody else knows: reading it
-        // inside the item's lock waits for no one.
-        const TReadScope readEnvelope(*envelope);
-        envelope->GetSortedPoints(snapshot.EnvelopePositions, snapshot.EnvelopeValues);
+        const TReadScope read(*envelope);
+        envelope->GetSortedPoints(values.EnvelopePositions, values.EnvelopeValues);
         if (iOptions.Contains(woVolumeEnvelope)) {
-            snapshot.ColumnEnvelope.resize(std::size_t(std::max(0, iRect.width())));
+            values.ColumnEnvelope.resize(std::size_t(std::max(0, iRect.width())));
             for (int column = 0; column < iRect.width(); ++column) {
                 const double t = (iRect.left() + column) / iResolution + iOffsetSeconds;
-                snapshot.ColumnEnvelope[std::size_t(column)] = envelope->GetValueAtPosition(t, snapshot.Duration);
+                values.ColumnEnvelope[std::size_t(column)] = envelope->GetValueAtPosition(t, duration);
             }
         }
     }
-
-    if (iOptions.Contains(woCueData)) {
-        const TRef<ICueData> cueData = iItem.GetCueData();
-        for (int i = 0; cueData && i < cueData->GetCount(); ++i) {
-            const TRef<ICueDataItem> marker = cueData->GetItem(i);
-            snapshot.Markers.append({marker->GetPosition(), marker->GetParameters()});
-        }
-        TRef<IAggregatedPlaylistItem> aggregated;
-        if (Supports<IAggregatedPlaylistItem>(&iItem, aggregated)) {
-            if (const TRef<IMultiPlaylist> content = aggregated->GetCachedMultiPlaylist()) {
-                const TReadScope readContent(*content);
-                for (int i = 0; i < content->GetCount(); ++i) {
-                    const TRef<IPlaylistItem> entry = content->GetItem(i);
-                    const TRef<IMultiPlaylistItemMetadata> metadata = content->GetMultiPlaylistMetadata(i);
-                    if (!entry || !metadata)
-                        continue;
-                    const double cueIn = entry->IsCueable() ? entry->GetEffectiveCuePosition(ptCueIn) : 0.0;
-                    snapshot.Markers.append({metadata->GetOffset() + cueIn, entry->GetTitle()});
-                }
-            }
-        }
-    }
-    return snapshot;
+    return values;
 }
 
 QColor Dimmed(const QColor& iColor)
@@ -190,6 +147,48 @@ double WaveformYToValue(int iY, int iTop, int iHeight, bool iBelow)
     return LinearToDB(float(distance) / float(half));
 }
 
+TWaveformItemSnapshot ReadWaveformItem(IPlaylistItem* iItem)
+{
+    TWaveformItemSnapshot snapshot;
+    if (!iItem || !iItem->IsCueable())
+        return snapshot;
+    const TReadScope read(*iItem);
+    snapshot.Cueable = true;
+    snapshot.Duration = iItem->GetDuration();
+    snapshot.Amplification = iItem->GetAmplification();
+    snapshot.FadeDuration = iItem->GetFadeDuration();
+    for (int i = 0; i < cCuePositionCount; ++i)
+        snapshot.Positions[std::size_t(i)] = iItem->GetCuePosition(TCuePositionType(i));
+    if (const TRef<IEnvelope> envelope = iItem->GetVolumeEnvelope()) {
+        snapshot.Envelope = QueryForced<IEnvelope>(envelope->Clone());
+        for (int i = 0; i < envelope->GetCount(); ++i) {
+            snapshot.EnvelopePoints.append(envelope->GetItem(i));
+            snapshot.EnvelopePointPositions.append(snapshot.EnvelopePoints.last()->GetPosition());
+        }
+    }
+    if (const TRef<ICueData> cueData = iItem->GetCueData()) {
+        for (int i = 0; i < cueData->GetCount(); ++i) {
+            const TRef<ICueDataItem> marker = cueData->GetItem(i);
+            snapshot.Markers.append({marker->GetPosition(), marker->GetParameters(), marker});
+        }
+    }
+    TRef<IAggregatedPlaylistItem> aggregated;
+    if (Supports<IAggregatedPlaylistItem>(iItem, aggregated)) {
+        if (const TRef<IMultiPlaylist> content = aggregated->GetCachedMultiPlaylist()) {
+            const TReadScope readContent(*content);
+            for (int i = 0; i < content->GetCount(); ++i) {
+                const TRef<IPlaylistItem> entry = content->GetItem(i);
+                const TRef<IMultiPlaylistItemMetadata> metadata = content->GetMultiPlaylistMetadata(i);
+                if (!entry || !metadata)
+                    continue;
+                const double cueIn = entry->IsCueable() ? entry->GetEffectiveCuePosition(ptCueIn) : 0.0;
+                snapshot.Markers.append({metadata->GetOffset() + cueIn, entry->GetTitle(), {}});
+            }
+        }
+    }
+    return snapshot;
+}
+
 void DrawWaveform(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRect, const std::vector<float>& iPeakData,
                   IEnvelope* iEnvelope, TCuePositionType iTempPositionType, double iTempPosition,
                   bool iHaveTempPosition, bool iFocused, double iCurrentPosition, double iResolution,
@@ -198,14 +197,26 @@ void DrawWaveform(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRec
 {
     if (qsizetype(iPeakData.size()) != qsizetype(std::max(0, iRect.width())))
         throw Exception(QStringLiteral("Data array length does not match drawing rect size"));
+    DrawWaveformSnapshot(iInstance, iCanvas, iRect, iPeakData, ReadWaveformItem(iItem), iEnvelope, iTempPositionType,
+                         iTempPosition, iHaveTempPosition, iFocused, iCurrentPosition, iResolution, iOffsetSeconds,
+                         iSkinManager, iSkin, iOptions);
+}
+
+void DrawWaveformSnapshot(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRect,
+                          const std::vector<float>& iPeakData, const TWaveformItemSnapshot& iItem, IEnvelope* iEnvelope,
+                          TCuePositionType iTempPositionType, double iTempPosition, bool iHaveTempPosition,
+                          bool iFocused, double iCurrentPosition, double iResolution, double iOffsetSeconds,
+                          const ISkinManager* iSkinManager, const TWaveformSkin& iSkin, TWaveformOptions iOptions)
+{
+    if (qsizetype(iPeakData.size()) != qsizetype(std::max(0, iRect.width())))
+        throw Exception(QStringLiteral("Data array length does not match drawing rect size"));
     const TWaveformColors colors = iSkin.ResolveColors(iSkinManager);
     iCanvas.fillRect(iRect, colors[wcInactive]);
-    if (!iItem || !iItem->IsCueable() || iResolution == 0.0 || !std::isfinite(iResolution))
+    if (!iItem.Cueable || iItem.Duration == 0.0 || iResolution == 0.0 || !std::isfinite(iResolution))
         return;
-    const TItemSnapshot item = ReadItem(iInstance, *iItem, iEnvelope, iTempPositionType, iTempPosition,
-                                        iHaveTempPosition, iRect, iResolution, iOffsetSeconds, iOptions);
-    if (item.Duration == 0.0)
-        return;
+    const TDrawValues item = DeriveValues(iInstance, iItem, iEnvelope, iTempPositionType, iTempPosition,
+                                          iHaveTempPosition, iRect, iResolution, iOffsetSeconds, iOptions);
+    const double duration = iItem.Duration;
 
     const auto timeToX = [&](double iTime) {
         return int(std::clamp(std::trunc((iTime - iOffsetSeconds) * iResolution), -1e9, 1e9));
@@ -218,12 +229,12 @@ void DrawWaveform(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRec
     const int centre = top + h / 2;
 
     const int extentLeft = std::max(left, timeToX(0.0));
-    const int extentRight = std::min(right, timeToX(item.Duration));
+    const int extentRight = std::min(right, timeToX(duration));
     if (extentRight > extentLeft)
         iCanvas.fillRect(QRect(extentLeft, top, extentRight - extentLeft, h), colors[wcBackground]);
 
     // The bars.
-    const double gainDB = item.Amplification - iSkin.NominalLevel;
+    const double gainDB = iItem.Amplification - iSkin.NominalLevel;
     const auto bar = [&](int iX, double iValue, const QColor& iColor) {
         const int from = top + int(std::trunc(h / 2.0 * (1.0 - iValue)));
         const int to = std::max(centre + 1, top + int(std::trunc(h / 2.0 * (1.0 + iValue))));
@@ -277,7 +288,7 @@ void DrawWaveform(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRec
         add(0.0, 0.0);
         for (int i = 0; i < item.EnvelopePositions.size(); ++i)
             add(item.EnvelopePositions[i], item.EnvelopeValues[i]);
-        add(item.Duration, 0.0);
+        add(duration, 0.0);
         iCanvas.setPen(QPen(colors[wcEnvelopeLine], std::max(1, iSkin.Dimension(wdEnvelopeLineWidth))));
         iCanvas.drawPolyline(above);
         iCanvas.drawPolyline(below);
@@ -333,7 +344,7 @@ void DrawWaveform(IInstanceData* iInstance, QPainter& iCanvas, const QRect& iRec
             label(bottom - labelHeight - 2, StoredPositionText(item.Stored[std::size_t(i)]));
     }
 
-    for (const TContentMarker& marker : item.Markers) {
+    for (const TWaveformContentMarker& marker : iItem.Markers) {
         const int x = timeToX(marker.Position);
         iCanvas.setPen(QPen(colors[wcCueData], markerWidth));
         iCanvas.drawLine(x, top, x, bottom - 1);

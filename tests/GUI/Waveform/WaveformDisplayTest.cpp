@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -29,6 +30,10 @@ protected:
         fDisplay.show();
         fDisplay.SetItem(fItem.Get());
     }
+
+    // The display reads the item again when its change message comes: the
+    // message is posted to the GUI thread by the change itself.
+    static void Deliver() { QCoreApplication::processEvents(); }
 
     TWaveformTestBed fBed{false};
     TWaveformDisplay fDisplay{nullptr, &fBed.Instance};
@@ -78,11 +83,13 @@ TEST_F(WaveformDisplayTest, ScrollingReachesTheItemsLastColumnWhereUnsetEndPoint
     EXPECT_EQ(hit.HitType, htCuePosition);
     EXPECT_EQ(hit.CuePositionType, ptFadeOut);
     fItem->SetCuePosition(ptFadeOut, 990.0);
+    Deliver();
     hit = fDisplay.HitTest(cWidth - 2, 50);
     EXPECT_EQ(hit.HitType, htCuePosition);
     EXPECT_EQ(hit.CuePositionType, ptCueOut);
     EXPECT_EQ(hit.Offset, 1) << "the marker sits in the last column";
     fItem->SetCuePosition(ptCueOut, -5.0);
+    Deliver();
     EXPECT_EQ(fDisplay.HitTest(cWidth - 1, 50).HitType, htWaveform);
     EXPECT_EQ(fDisplay.HitTest(1, 50).HitType, htWaveform) << "no cue-in at the left while scrolled";
 
@@ -96,7 +103,9 @@ TEST_F(WaveformDisplayTest, ScrollingReachesTheItemsLastColumnWhereUnsetEndPoint
 TEST_F(WaveformDisplayTest, HitTestsFindEnvelopePointsBeforeMarkersWithinAPixel)
 {
     fItem->SetCuePosition(ptHookIn, 100.0);
+    Deliver();
     fItem->SetCuePosition(ptOutro, -500.0);
+    Deliver();
     TWaveformHitInfo hit = fDisplay.HitTest(41, 10);
     EXPECT_EQ(hit.HitType, htCuePosition);
     EXPECT_EQ(hit.CuePositionType, ptHookIn);
@@ -111,6 +120,7 @@ TEST_F(WaveformDisplayTest, HitTestsFindEnvelopePointsBeforeMarkersWithinAPixel)
     EXPECT_EQ(fDisplay.HitTest(300, 100).EnvelopeDirection, edBelow);
 
     const TRef<IEnvelopePoint> point = fItem->GetVolumeEnvelope()->AddPoint(100.0, -6.0, QString());
+    Deliver();
     hit = fDisplay.HitTest(40, 80);
     EXPECT_EQ(hit.HitType, htEnvelopePoint);
     EXPECT_EQ(hit.EnvelopePoint.Get(), point.Get());
@@ -120,6 +130,7 @@ TEST_F(WaveformDisplayTest, HitTestsFindEnvelopePointsBeforeMarkersWithinAPixel)
     const TRef<TTrackCueDataItem> marker = MakeInstanceObject<TTrackCueDataItem>(&fBed.Instance);
     marker->SetPosition(600.0);
     fItem->GetCueData()->Add(static_cast<ICueDataItem*>(marker.Get()));
+    Deliver();
     hit = fDisplay.HitTest(240, 40);
     EXPECT_EQ(hit.HitType, htCueData);
     EXPECT_EQ(hit.CueDataItem.Get(), static_cast<ICueDataItem*>(marker.Get()));
@@ -131,6 +142,7 @@ TEST_F(WaveformDisplayTest, HitTestsFindEnvelopePointsBeforeMarkersWithinAPixel)
 TEST_F(WaveformDisplayTest, AMarkerDragWritesOnReleaseOrWhileMovingWithLiveUpdate)
 {
     fItem->SetCuePosition(ptHookIn, 100.0);
+    Deliver();
     QTest::mousePress(&fDisplay, Qt::LeftButton, {}, QPoint(40, 30));
     QTest::mouseMove(&fDisplay, QPoint(60, 30));
     EXPECT_TRUE(fDisplay.HasTempPosition());
@@ -154,6 +166,7 @@ TEST_F(WaveformDisplayTest, MovedMarkersAreTestedAndCueDataItemsMoveAtOnce)
     QList<double> seeks;
     fDisplay.OnSetPosition = [&](QObject*, double iPosition) { seeks.append(iPosition); };
     fItem->SetCuePosition(ptFadeOut, -500.0);
+    Deliver();
     QTest::mousePress(&fDisplay, Qt::LeftButton, {}, QPoint(200, 30));
     QTest::mouseMove(&fDisplay, QPoint(240, 30));
     QTest::mouseRelease(&fDisplay, Qt::LeftButton, {}, QPoint(240, 30));
@@ -163,6 +176,7 @@ TEST_F(WaveformDisplayTest, MovedMarkersAreTestedAndCueDataItemsMoveAtOnce)
     const TRef<TTrackCueDataItem> marker = MakeInstanceObject<TTrackCueDataItem>(&fBed.Instance);
     marker->SetPosition(25.0);
     fItem->GetCueData()->Add(static_cast<ICueDataItem*>(marker.Get()));
+    Deliver();
     QTest::mousePress(&fDisplay, Qt::LeftButton, {}, QPoint(10, 30));
     QTest::mouseMove(&fDisplay, QPoint(20, 30));
     EXPECT_DOUBLE_EQ(marker->GetPosition(), 50.0);
@@ -173,6 +187,7 @@ TEST_F(WaveformDisplayTest, ReadOnlyTakesTheFocusButChangesNothing)
 {
     fDisplay.SetOptions(TWaveformOptions{woCueData, woVolumeEnvelope, woMouseNavigation, woReadOnly});
     fItem->SetCuePosition(ptHookIn, 100.0);
+    Deliver();
     QWidget other;
     other.show();
     other.setFocus();
@@ -183,6 +198,7 @@ TEST_F(WaveformDisplayTest, ReadOnlyTakesTheFocusButChangesNothing)
     EXPECT_EQ(fDisplay.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(fDisplay.Offset(), 0);
     fItem->GetVolumeEnvelope()->AddPoint(10.0, -3.0, QString());
+    Deliver();
     fDisplay.PopupMenu()->actions().first()->trigger();
     EXPECT_EQ(fItem->GetVolumeEnvelope()->GetCount(), 1) << "the envelope stays";
 
