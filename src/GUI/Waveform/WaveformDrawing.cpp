@@ -20,8 +20,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -233,14 +235,30 @@ void DrawWaveformSnapshot(IInstanceData* iInstance, QPainter& iCanvas, const QRe
     if (extentRight > extentLeft)
         iCanvas.fillRect(QRect(extentLeft, top, extentRight - extentLeft, h), colors[wcBackground]);
 
-    // The bars.
-    const double gainDB = iItem.Amplification - iSkin.NominalLevel;
-    const auto bar = [&](int iX, double iValue, const QColor& iColor) {
+    // The bars, gathered by colour and filled in one call per colour: a
+    // column of a wide view at a time would cost a fill each.
+    struct TBars
+    {
+        QColor Color;
+        QVector<QRect> Rects;
+    };
+    // The dimmed bars first, so the scaled ones lie over them.
+    std::array<std::vector<TBars>, 2> layers;
+    const auto bar = [&](int iX, double iValue, const QColor& iColor, bool iDimmed) {
+        std::vector<TBars>& bars = layers[iDimmed ? 0 : 1];
         const int from = top + int(std::trunc(h / 2.0 * (1.0 - iValue)));
         const int to = std::max(centre + 1, top + int(std::trunc(h / 2.0 * (1.0 + iValue))));
-        if (to > from)
-            iCanvas.fillRect(QRect(iX, from, 1, to - from), iColor);
+        if (to <= from)
+            return;
+        auto found = std::find_if(bars.begin(), bars.end(), [&](const TBars& iBars) { return iBars.Color == iColor; });
+        if (found == bars.end()) {
+            bars.push_back({iColor, {}});
+            bars.back().Rects.reserve(iRect.width());
+            found = bars.end() - 1;
+        }
+        found->Rects.append(QRect(iX, from, 1, to - from));
     };
+    const double gainDB = iItem.Amplification - iSkin.NominalLevel;
     for (int x = left; x < right; ++x) {
         const double t = x / iResolution + iOffsetSeconds;
         double db = gainDB;
@@ -267,13 +285,21 @@ void DrawWaveformSnapshot(IInstanceData* iInstance, QPainter& iCanvas, const QRe
         if (std::isnan(peak))
             peak = 0.0f;
         const double value = std::clamp(double(peak), -2.0, 2.0);
+        // The unscaled peak dimmed behind a scaled-down one.
         if (factor < 1.0)
-            bar(x, value, Dimmed(*color));
+            bar(x, value, Dimmed(*color), true);
         double scaled = value * factor;
         if (std::isnan(scaled))
             scaled = 0.0;
-        bar(x, std::clamp(scaled, 0.0, 2.0), *color);
+        bar(x, std::clamp(scaled, 0.0, 2.0), *color, false);
     }
+    iCanvas.setPen(Qt::NoPen);
+    for (const std::vector<TBars>& layer : layers)
+        for (const TBars& group : layer) {
+            iCanvas.setBrush(group.Color);
+            iCanvas.drawRects(group.Rects);
+        }
+    iCanvas.setBrush(Qt::NoBrush);
 
     // The volume envelope, mirrored above and below the centre.
     if (iOptions.Contains(woVolumeEnvelope)) {
