@@ -137,10 +137,10 @@ TColor ResolveSkinColor(const ISkinManager* iSkinManager, const TColorConfig& iC
     return 0;
 }
 
-TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont)
+namespace {
+
+void ApplyFontShape(QFont& ioFont, const TFontConfig& iFont)
 {
-    if (iSkinManager)
-        return iSkinManager->AssignFont(ioFont, iFont);
     if (!iFont.Name.isEmpty())
         ioFont.setFamily(iFont.Name);
     if (iFont.Size > 0)
@@ -149,6 +149,15 @@ TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFon
     ioFont.setItalic(iFont.Style.testFlag(fsItalic));
     ioFont.setUnderline(iFont.Style.testFlag(fsUnderline));
     ioFont.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
+}
+
+} // namespace
+
+TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont)
+{
+    if (iSkinManager)
+        return iSkinManager->AssignFont(ioFont, iFont);
+    ApplyFontShape(ioFont, iFont);
     return ResolveSkinColor(nullptr, iFont.Color);
 }
 
@@ -324,14 +333,7 @@ TColor TSkinManager::GetEffectiveColorFromString(const QString& iText, TColor iD
 
 TColor TSkinManager::AssignFont(QFont& ioFont, const TFontConfig& iFont) const
 {
-    if (!iFont.Name.isEmpty())
-        ioFont.setFamily(iFont.Name);
-    if (iFont.Size > 0)
-        ioFont.setPointSize(iFont.Size);
-    ioFont.setBold(iFont.Style.testFlag(fsBold));
-    ioFont.setItalic(iFont.Style.testFlag(fsItalic));
-    ioFont.setUnderline(iFont.Style.testFlag(fsUnderline));
-    ioFont.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
+    ApplyFontShape(ioFont, iFont);
     return GetEffectiveColor(iFont.Color);
 }
 

@@ -909,6 +909,15 @@ bool TWaveformDisplay::AcceptCueMarkerDrag(QDropEvent* iEvent)
     return true;
 }
 
+void TWaveformDisplay::ShowDragPosition(QDragMoveEvent* iEvent)
+{
+    iEvent->acceptProposedAction();
+    fTempPosition = XToTime(int(iEvent->position().x()));
+    fHaveTempPosition = true;
+    InvalidateImage();
+    update();
+}
+
 void TWaveformDisplay::dragEnterEvent(QDragEnterEvent* iEvent)
 {
     fPositionDragDrop = AcceptCueMarkerDrag(iEvent);
@@ -916,11 +925,7 @@ void TWaveformDisplay::dragEnterEvent(QDragEnterEvent* iEvent)
         QWidget::dragEnterEvent(iEvent);
         return;
     }
-    iEvent->acceptProposedAction();
-    fTempPosition = XToTime(int(iEvent->position().x()));
-    fHaveTempPosition = true;
-    InvalidateImage();
-    update();
+    ShowDragPosition(iEvent);
 }
 
 void TWaveformDisplay::dragMoveEvent(QDragMoveEvent* iEvent)
@@ -929,11 +934,7 @@ void TWaveformDisplay::dragMoveEvent(QDragMoveEvent* iEvent)
         QWidget::dragMoveEvent(iEvent);
         return;
     }
-    iEvent->acceptProposedAction();
-    fTempPosition = XToTime(int(iEvent->position().x()));
-    fHaveTempPosition = true;
-    InvalidateImage();
-    update();
+    ShowDragPosition(iEvent);
 }
 
 void TWaveformDisplay::dragLeaveEvent(QDragLeaveEvent* iEvent)

@@ -172,6 +172,8 @@ private:
     void SetCuePosition(TCuePositionType iType, double iValue);
     // The cue marker list a drag comes from, when it carries a kind.
     bool AcceptCueMarkerDrag(QDropEvent* iEvent);
+    // Shows the dragged point under the pointer.
+    void ShowDragPosition(QDragMoveEvent* iEvent);
     void ResetVolumeEnvelope();
 
     IInstanceData* const fInstance;
