@@ -289,6 +289,14 @@ private:
     void PlanStartNext();
     // What PlanStartNext wants planned; Current and Next null when nothing.
     TStartNextPlan::TRequest StartNextRequest() const;
+    // Attaches iSource, prebuffered for candidate iCandidate on another
+    // player's output (what a player had loaded before the automation took
+    // over, or the prebuffer's first player), to the output of the player
+    // the rules will start it in, before its start is planned: moved once
+    // it sounds, it would leave the mixer and join it again, which drops the
+    // blocks a live output renders meanwhile and the layer's record of the
+    // frame it started on.
+    void MoveToStartingPlayer(int iCandidate, IAudioSource* iSource);
     // Queues the start of the next hard fixed-time item on the output frame
     // heard at its time, and the fade-out of what plays then on the same
     // frame, once it is near and ready; moves or takes the plan back.
@@ -477,9 +485,9 @@ private:
         bool operator==(const TContentStamp&) const = default;
     };
     TContentStamp ContentStamp() const;
-    // Of the base content (filter 0) at the last load or save: the stored
-    // form is taken under the lock, written out and hashed on a thread of
-    // its own.
+    // Of the base content at the last load or save (PlaylistEditHash of
+    // its stored form, filter 0): the stored form is taken under the lock
+    // and hashed on a thread of its own.
     std::shared_future<QString> fBaseContentHash;
     bool fBaseContentHashPending = true;
     // A file load's stored form of the content, made in the load's update

@@ -326,7 +326,8 @@ void TPlaybackControl::ReportPlaylistEmpty()
     if (fPlaylistEmptySent)
         return;
     fPlaylistEmptySent = true;
-    Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Playlist %1 ran empty.").arg(fIndex));
+    // Numbered from 1, as the commands and the window number playlists.
+    Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Playlist %1 ran empty.").arg(fIndex + 1));
     NotifyObservers(MSG_PLAYBACKCONTROL_PLAYLISTEMPTY, {fIndex}, {});
     RunActions(LoadStandardActionList(Instance(), salPlaylistEmpty), fIndex);
 }
@@ -750,6 +751,8 @@ void TPlaybackControl::PlanStartNext()
             && frame.Frame >= fFixedTimePlan.Frame.Frame)
             planned = {};
     }
+    if (planned.Next && planned.Next.Get() != fStartNextPlan.PlannedNext())
+        MoveToStartingPlayer(FindStartCandidate(), planned.Next.Get());
     const TRef<IAudioSource> before(fStartNextPlan.PlannedNext());
     fStartNextPlan.Update(planned);
     // An item that fades out all others does so on its start's frame.
@@ -768,6 +771,27 @@ void TPlaybackControl::PlanStartNext()
         UnplanFades(fStartNextFaded);
     fStartNextFadeFrame = frame;
     PlanFadesAt(frame, next.Get(), fStartNextFaded);
+}
+
+void TPlaybackControl::MoveToStartingPlayer(int iCandidate, IAudioSource* iSource)
+{
+    IPlaylistItem* item = iCandidate >= 0 ? DoGetPlaylistItem(iCandidate) : nullptr;
+    // Loaded in a player: that player's output is where it plays.
+    if (!item || GetPlayerOfItem(item) >= 0)
+        return;
+    const int player = ChoosePlayer(iCandidate);
+    if (player < 0)
+        return;
+    const TRef<IAudioSink> sink = fPlayer[size_t(player)]->GetOnAirSinkFor(item);
+    if (!sink)
+        return;
+    try {
+        // Nothing when it is there already.
+        iSource->Attach(sink.Get());
+    } catch (const Exception& e) {
+        // The player's open attaches it again, or builds it anew.
+        Instance()->GetSystemLog()->Log(lcError, e.Message());
+    }
 }
 
 void TPlaybackControl::UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded)
@@ -887,6 +911,7 @@ void TPlaybackControl::PlanFixedTime()
         // back later would take this start back too).
         if (fStartNextPlan.PlannedNext() == source.Get())
             fStartNextPlan.Update({});
+        MoveToStartingPlayer(index, source.Get());
         if (!scheduled->PlanStart(frame))
             return;
         fFixedTimePlan.Item = item;

@@ -92,6 +92,9 @@ public:
 
     quint16 ListeningPort() const;
     quint16 ListeningSSLPort() const;
+    // The server's open connections and those waiting for a request.
+    int ConnectionCount() const;
+    int IdleConnectionCount() const;
 
     // A plug-in of the owner, asked after those of the factory from the
     // next turning on. Call it while the remote is off.

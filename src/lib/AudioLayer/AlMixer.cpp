@@ -291,8 +291,10 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
             for (uint32_t i = 0; i < in; ++i)
                 matrix[o * in + i] *= gain;
         if (in == 2 && out == 2) {
+            // The index is a size_t: with 32-bit unsigned arithmetic the
+            // compiler cannot vectorise the interleaved accesses.
             const float m00 = matrix[0], m01 = matrix[1], m10 = matrix[2], m11 = matrix[3];
-            for (uint32_t f = 0; f < iFrames; ++f) {
+            for (size_t f = 0; f < iFrames; ++f) {
                 const float l = iInput[2 * f], r = iInput[2 * f + 1];
                 oOutput[2 * f] += m00 * l + m01 * r;
                 oOutput[2 * f + 1] += m10 * l + m11 * r;
@@ -308,6 +310,16 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
                     sum += matrix[o * in + i] * frame[i];
                 target[o] += sum;
             }
+        }
+        return;
+    }
+    if (in == 2 && out == 2) {
+        // Stereo into stereo, a gain per frame (a fade, an envelope's ramp).
+        const float m00 = matrix[0], m01 = matrix[1], m10 = matrix[2], m11 = matrix[3];
+        for (size_t f = 0; f < iFrames; ++f) {
+            const float l = iInput[2 * f], r = iInput[2 * f + 1];
+            oOutput[2 * f] += (m00 * l + m01 * r) * iGains[f];
+            oOutput[2 * f + 1] += (m10 * l + m11 * r) * iGains[f];
         }
         return;
     }

@@ -176,6 +176,66 @@ TEST_P(TAlMixerTest, PanGainAndEnvelopeCombine)
     EXPECT_NEAR(out[2 * 350 + 1], 1.0f, 1e-6f);
 }
 
+TEST_P(TAlMixerTest, DCThroughAnEnvelopeRendersItsCurveOnEveryFrame)
+{
+    // Flat stretches (before the first node, between equal nodes, after the
+    // last) longer than a block and ramps up and down, one of them a frame
+    // long; two envelopes multiply. A frame's gain does not depend on where
+    // a block begins.
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<std::pair<int64_t, float>>> Envelopes; // frames, gain
+    };
+    const std::vector<TCase> cases{
+        {"flat, ramp up, flat, ramp down, flat",
+         {{{5000, 1.0f}, {5700, 0.25f}, {9000, 0.25f}, {9001, 0.75f}, {14000, 0.75f}, {16500, 0.0f}}}},
+        {"starts on a ramp and ends held",
+         {{{0, 0.0f}, {3000, 1.0f}, {3000, 0.5f}}}},
+        {"two envelopes",
+         {{{2000, 1.0f}, {6000, 0.5f}}, {{0, 0.5f}, {4100, 0.5f}, {4200, 1.0f}}}},
+    };
+    constexpr size_t cFrames = 20000;
+    const auto gainAt = [](const std::vector<std::pair<int64_t, float>>& iNodes, int64_t iFrame) {
+        size_t node = 0;
+        while (node < iNodes.size() && iNodes[node].first <= iFrame)
+            ++node;
+        if (node == 0)
+            return iNodes.front().second;
+        if (node == iNodes.size())
+            return iNodes.back().second;
+        const auto& a = iNodes[node - 1];
+        const auto& b = iNodes[node];
+        return a.second + (b.second - a.second) * (float(iFrame - a.first) / float(b.first - a.first));
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TConstantSource source{{1.0f}};
+        const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+        const TAlHandle stream = Constant(source);
+        ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+        for (const auto& envelope : test.Envelopes) {
+            std::vector<TAlEnvelopeNode> nodes;
+            for (const auto& [frame, gain] : envelope)
+                nodes.push_back({frame * 4, gain}); // positions in bytes
+            ASSERT_NE(AlChannelSetEnvelope(stream, nodes.data(), uint32_t(nodes.size()), true), 0u);
+        }
+        const std::vector<float> out = Pull(mixer, 1, cFrames);
+        ASSERT_EQ(out.size(), cFrames);
+        int wrong = 0;
+        for (size_t f = 0; f < cFrames && wrong < 5; ++f) {
+            float expected = 1.0f;
+            for (const auto& envelope : test.Envelopes)
+                expected *= gainAt(envelope, int64_t(f));
+            if (out[f] != expected) {
+                ++wrong;
+                ADD_FAILURE() << "frame " << f << ": " << out[f] << " instead of " << expected;
+            }
+        }
+        AlStreamFree(mixer);
+        AlStreamFree(stream);
+    }
+}
+
 TEST_P(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)
 {
     TConstantSource source{{0.5f}};

@@ -21,9 +21,11 @@
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
+#include "Support/HostileServer.h"
 #include "Support/IcecastServer.h"
 #include "Support/SmallTmpfs.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -124,7 +127,7 @@ public:
     quint16 fTitlePort = 0;
 
 protected:
-    QString GetICYTitleURL(const QByteArray& iSong) const override
+    QString GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset) const override
     {
         return QStringLiteral("http://127.0.0.1:%1/admin.cgi?mode=updinfo&song=%2")
             .arg(fTitlePort)
@@ -133,6 +136,11 @@ protected:
 };
 
 KV_DEFINE_CLASS(TRedirectedTitleShoutcastConnection, [](TClassInfoBuilder<TRedirectedTitleShoutcastConnection>&) {})
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
 
 bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 20000)
 {
@@ -864,10 +872,112 @@ TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)
     EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Error connecting to streaming server")) >= 2; }));
     EXPECT_EQ(connection->GetState(), ecsConnecting);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/live")));
+    // A refused attempt keeps no socket.
+    const int descriptors = OpenDescriptors();
+    EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Error connecting to streaming server")) >= 5; }));
+    EXPECT_LE(OpenDescriptors(), descriptors);
     // No password in any entry.
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         EXPECT_FALSE(entry.Message.contains(QStringLiteral("kvWrongPw1")) || entry.Message.contains(server.SourcePassword()))
             << entry.Message.toStdString();
+}
+
+TEST_F(StreamingEncoderTest, GarbageAnswersFailTheAttemptAndTheStreamComesOnceTheServerAnswers)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // The first two connections get a few bytes with no line end and a close;
+    // the others reach the real server.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("proxy"), QString::number(icecast.Port()), QString(), 2))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && icecast.HasMount(QStringLiteral("/live")); },
+                          60000))
+        << LogText().toStdString();
+    EXPECT_GE(ErrorsContaining(QStringLiteral("Error connecting to streaming server")), 2) << LogText().toStdString();
+    EXPECT_NEAR(StreamFrequency(icecast.URL(QStringLiteral("/live"))), 1000.0, 50.0);
+}
+
+TEST_F(StreamingEncoderTest, StoppingAConnectionThatWaitsForAGarbageAnswerDoesNotWaitForTheServer)
+{
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("proxy"), QStringLiteral("1"), QString(), 1000000))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetPort(server.Port());
+    connection->SetFieldValue(QStringLiteral("Password"), QStringLiteral("kvAnything1"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= 1; }));
+    // The attempt is under way (the server answered and closed). Taking the
+    // connection away ends it: its threads stop, however the attempt stands.
+    fEncoder->Disconnect();
+    fEncoder->GetConnections()->Clear();
+    connection = nullptr;
+    EXPECT_EQ(fEncoder->GetConnections()->GetCount(), 0);
+}
+
+TEST_F(StreamingEncoderTest, ASlowIcecastTitleRequestHoldsNeitherTheConnectionNorTheEncoder)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // Passes everything on, but holds the title request until released.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("slowadmin"), QString::number(icecast.Port()))) << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    connection->SetTitleUpdateDelay(0);
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected; })) << LogText().toStdString();
+
+    connection->SetStreamTitle(QStringLiteral("Slow Song"), true);
+    ASSERT_TRUE(WaitUntil([&] { return server.Held(); }));
+    // While the server holds the answer, the connection and the encoder
+    // answer at once: had the request the lock, these calls would wait
+    // until the server gave up holding it.
+    EXPECT_EQ(connection->GetState(), ecsConnected);
+    EXPECT_EQ(fEncoder->GetConnections()->GetCount(), 1);
+    EXPECT_GE(fEncoder->GetListeners(), 0);
+    EXPECT_FALSE(connection->GetCaption().isEmpty());
+    EXPECT_TRUE(connection->GetSentTitle().isEmpty());
+    EXPECT_EQ(server.Released(), QString());
+    server.Release();
+    EXPECT_TRUE(WaitUntil([&] { return server.Released() == QStringLiteral("asked"); }));
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetSentTitle() == QStringLiteral("Slow Song"); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return icecast.Get(QStringLiteral("/status-json.xsl"), false).contains("Slow Song");
+    }));
+}
+
+TEST_F(StreamingEncoderTest, APlayerAsksWhetherAnInputIsMutedWithoutWaitingForTheEncoder)
+{
+    // A player asks while it holds its playlist's lock; the encoder's
+    // connections hold the encoder's lock while they read the items of
+    // their log events. Waiting here closed that cycle: the playout stood still.
+    const TRef<IAudioSinkProvider> provider = fEncoder->GetInputAudioSinkProvider(eiPlayer);
+    ASSERT_TRUE(provider);
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        fEncoder->BeginUpdate();
+        locked.set_value();
+        release.get_future().wait();
+        fEncoder->EndUpdate();
+    });
+    locked.get_future().wait();
+    auto asked = std::async(std::launch::async, [&] { return provider->IsMuted(); });
+    const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
 }
 
 TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)
