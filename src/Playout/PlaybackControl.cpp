@@ -471,12 +471,49 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
 
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
+    ++fContentSerial;
     TPlaylist::ItemChanged(iChanges, iItemID);
     if ((iChanges & cdPIContent) != 0) {
         const int index = IndexOfID(iItemID);
         if (index >= 0)
             DropPrebufferedSourceControl(index);
     }
+}
+
+void TPlaybackControl::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
+{
+    if (CalculatingTimes() || (iChanges & ~cdMDStatus) == 0)
+        ++fTimesSerial;
+    else
+        ++fContentSerial;
+    TPlaylist::MetadataChanged(iChanges, iBroadcast, iMetadataID);
+}
+
+quint64 TPlaybackControl::RuleStepKey(bool iWithTimes) const
+{
+    quint64 key = 1469598103934665603ull;
+    const auto mix = [&](quint64 iValue) { key = (key ^ iValue) * 1099511628211ull; };
+    mix(fContentSerial);
+    mix(fEntryChanges);
+    mix(quint64(ItemCount()));
+    mix(iWithTimes ? fTimesSerial : 0);
+    mix(fOptions.Mask());
+    mix(quint64(fMaxHistoryCount));
+    mix(fAutomation ? 1 : 0);
+    for (const auto& player : fPlayer) {
+        mix(quint64(quintptr(player->HeldItem())));
+        mix(quint64(player->HeldState()));
+    }
+    return key == 0 ? 1 : key;
+}
+
+bool TPlaybackControl::RuleStepDue(TRuleStep iStep, bool iWithTimes)
+{
+    const quint64 key = RuleStepKey(iWithTimes);
+    if (fRuleStepKeys[size_t(iStep)] == key)
+        return false;
+    fRuleStepKeys[size_t(iStep)] = key;
+    return true;
 }
 
 TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
@@ -486,8 +523,10 @@ TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
     const TPlaylistItemStatusFlags flags = entry.ItemMetadata->GetStatusFlags();
     if (entry.ItemMetadata->GetState() == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
         info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
+    // Read for every entry by the time calculation: the players share the
+    // control's lock, so what they hold is read in place.
     for (const auto& player : fPlayer) {
-        if (player->GetItem().Get() != entry.PlaylistItem)
+        if (player->HeldItem() != entry.PlaylistItem)
             continue;
         const TPlayerState state = player->GetState();
         if (state != psPlaying && state != psFading)

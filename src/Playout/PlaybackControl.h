@@ -35,6 +35,7 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -216,6 +217,8 @@ protected:
     void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
+    // Counts what the rule steps read (see fContentSerial).
+    void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
     // ---- what the time calculation reads ----
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;
@@ -498,6 +501,36 @@ private:
     // The content's stamp when it was last found unmodified.
     TContentStamp fCheckedContentStamp;
     quint64 fEntryChanges = 0;
+    // What a rule step that walks every entry reads changes with these, so
+    // a step whose inputs are as at its last run is not run again (a
+    // 10,000-item list is walked in milliseconds; the rules run several
+    // times a transition and once a second in automation). Content: the
+    // items (their change messages) and the metadata but for the status
+    // flags and calculated times; times: those two, which the time
+    // calculation and the rules write. The entries, the players' items and
+    // states and the settings steps read are in each step's key too.
+    quint64 fContentSerial = 0;
+    quint64 fTimesSerial = 0;
+    enum TRuleStep
+    {
+        rsLinkChainFlags,
+        rsLinkedLoads,
+        rsCleanUpHistory,
+        rsAutoHookContainers,
+        rsNextItemPrerolls,
+        rsTimesAndCounts,
+        rsStepCount
+    };
+    std::array<quint64, rsStepCount> fRuleStepKeys{};
+    // The key after the last automation pass's time calculation of the
+    // running rule loop (0: none yet).
+    quint64 fPassTimesKey = 0;
+    // The key of a step's inputs now; iWithTimes also the times serial.
+    quint64 RuleStepKey(bool iWithTimes) const;
+    // True (and the key noted) when the step must run.
+    bool RuleStepDue(TRuleStep iStep, bool iWithTimes);
+    // Forgets a step's key: it runs next time.
+    void RuleStepAgain(TRuleStep iStep) { fRuleStepKeys[size_t(iStep)] = 0; }
     // When the rules are to be looked at again for a fixed-time wait
     // (corrected time in days; 0: none). Read by the update thread.
     std::atomic<double> fRulesWakeUp{0.0};

@@ -274,6 +274,8 @@ bool TPlaybackControl::StartLinkedSlave(int iPlayer)
 
 bool TPlaybackControl::UpdateLinkChainFlags()
 {
+    if (!RuleStepDue(rsLinkChainFlags, false))
+        return false;
     const int count = ItemCount();
     std::vector<TPlaylistItemStatusFlags> flags(static_cast<size_t>(count));
     std::vector<bool> takesPart(static_cast<size_t>(count));
@@ -318,6 +320,8 @@ bool TPlaybackControl::UpdateLinkChainFlags()
 
 bool TPlaybackControl::CheckLinkedLoads()
 {
+    if (!RuleStepDue(rsLinkedLoads, false))
+        return false;
     const int count = ItemCount();
     std::vector<TRef<IPlaylistItem>> wereSlaves;
     for (int index = 0; index < count; ++index)

@@ -55,12 +55,17 @@ bool TPlaybackControl::CleanUpHistory()
 {
     if (fOptions.Contains(plcoRepeatMode))
         return false;
+    if (!RuleStepDue(rsCleanUpHistory, false))
+        return false;
     bool fired = false;
     int index = 0;
+    // Counted once, then kept in step with what goes.
+    int history = GetTotalHistoryCount();
     while (index < ItemCount()) {
-        if (GetTotalHistoryCount() <= fMaxHistoryCount)
+        if (history <= fMaxHistoryCount)
             break;
-        if (IsPendingOrPlaying(MetadataAt(index)->GetState())) {
+        const TPlaylistItemState state = MetadataAt(index)->GetState();
+        if (IsPendingOrPlaying(state)) {
             if (fOptions.Contains(plcoCleanUpHistoryTop))
                 break;
             ++index;
@@ -68,10 +73,13 @@ bool TPlaybackControl::CleanUpHistory()
         }
         if (fOptions.Contains(plcoCleanUpHistoryEndOfHour) && IsSlotStillRunning(index))
             break;
-        if (Delete(index))
+        if (Delete(index)) {
             fired = true;
-        else
+            if (state == pisPlayed || state == pisSkipped)
+                --history;
+        } else {
             ++index;
+        }
     }
     return fired;
 }
@@ -181,6 +189,8 @@ void TPlaybackControl::SetNextItemPreroll(int iIndex, double iValue)
 
 void TPlaybackControl::UpdateNextItemPrerolls()
 {
+    if (!RuleStepDue(rsNextItemPrerolls, true))
+        return;
     // The item before a cueable one hands over at that one's preroll; a
     // non-cueable item has none, and the walk starts afresh after it.
     int previous = -1;
@@ -225,12 +235,16 @@ void TPlaybackControl::UpdateNextItems()
             next->GetMetadata(added)->SetStartTime(sttExpected, iExpected);
             ++count;
         };
-        for (int index = 0; index < ItemCount() && count < fNextItemsLimit; ++index) {
+        // An item that cannot be copied takes its place too: the walk ends
+        // near the top whatever the items are.
+        int tried = 0;
+        for (int index = 0; index < ItemCount() && count < fNextItemsLimit && tried < 4 * fNextItemsLimit; ++index) {
             IPlaybackControlItemMetadata* metadata = MetadataAt(index);
             if (!IsPendingOrPlaying(metadata->GetState()) || metadata->GetStatusFlags().Contains(pisfOverflow))
                 continue;
             IPlaylistItem* item = DoGetPlaylistItem(index);
             const TDateTime start = metadata->GetStartTime(sttCalculated);
+            ++tried;
             add(item, start);
             const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(item);
             if (!container)

@@ -237,6 +237,11 @@ protected:
     // A backtiming change of an item's metadata is one of the playlist's;
     // state, flags and timing changes recalculate the times.
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    // Whether the time calculation is writing its results now (its metadata
+    // changes are its own).
+    bool CalculatingTimes() const { return fCalculating; }
+    // The error and underrun counts from the entries and their calculated times.
+    void CountErrorsAndUnderruns();
     // The inherited formats, else a file list: its files (with the factory's
     // default import tasks) become the playlist's content.
     bool ReadClipboardFormats(IProgressIndicator* iProgressIndicator) override;
@@ -317,7 +322,6 @@ private:
     // Inside an update: CalculateTimes from the calculation base time, then
     // the error and underrun counts; the times are current after it.
     void CalculateTimesNow();
-    void CountErrorsAndUnderruns();
     // Whether edits leave the calculation to a request now.
     bool CanRequestCalculation() const;
     // Posts the request unless one is on its way.
