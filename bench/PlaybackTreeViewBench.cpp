@@ -9,7 +9,7 @@
 //   under 5 % of one core in all, the counter "total_cpu_pct": the GUI
 //   thread, the control's message thread and everything else of the
 //   process, audio included);
-// - one item's title or duration changed, then the rules and the grid settle (goal:
+// - one item's title or cue-in changed, then the rules and the grid settle (goal:
 //   under 2 ms on each side, the counters "gui_ms" and "control_ms" per
 //   change, an idle event loop's cost taken off the GUI's).
 
@@ -315,7 +315,7 @@ void BM_PlaybackTreeView_OneItemChangeOf10000Items(benchmark::State& ioState)
                 if (ioState.range(1) == 0)
                     item->SetTitle(QStringLiteral("Changed %1").arg(serial));
                 else
-                    item->SetDuration(3.0 + 0.1 * (serial % 2));
+                    QueryForced<IFilePlaylistItem>(item)->SetCuePosition(ptCueIn, 0.1 * (serial % 2));
                 TGridPlayoutBed::WaitForRulesOf(control);
                 controlCpu += ThreadCpuSeconds(bed.ControlThread()) - controlBefore;
                 ProcessEventsFor(cWindowMs);
@@ -329,7 +329,7 @@ void BM_PlaybackTreeView_OneItemChangeOf10000Items(benchmark::State& ioState)
     }
     bed.Down();
 }
-// The second argument: 0 the title, 1 the duration (the times after it).
+// The second argument: 0 the title, 1 the cue-in (the times after it).
 BENCHMARK(BM_PlaybackTreeView_OneItemChangeOf10000Items)->Args({10000, 0})->Args({10000, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
