@@ -17,6 +17,7 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PendingItemWorkIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
@@ -447,6 +448,10 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     ++fEntryChanges;
+    // An item taken out of the playlist is left as it was: an analysis
+    // still to fill it is called off.
+    if (IPendingItemWorkHolder* pending = InterfaceQuery::Cast<IPendingItemWorkHolder>(iItem))
+        pending->CancelPendingWork();
     if (fDestroying) {
         TPlaylist::ItemRemoved(iItem, iMetadata, iIndex);
         return;
@@ -473,7 +478,9 @@ void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
     ++fContentSerial;
     TPlaylist::ItemChanged(iChanges, iItemID);
-    if ((iChanges & cdPIContent) != 0) {
+    // New cue points (an analysis that ended) are the source's too: a
+    // prebuffered one is built again.
+    if ((iChanges & (cdPIContent | cdPIPositionValue)) != 0) {
         const int index = IndexOfID(iItemID);
         if (index >= 0)
             DropPrebufferedSourceControl(index);

@@ -21,6 +21,7 @@
 // "PrebufferCount" and "PlayerCount"; "Options"/"NextLoggingLimit" and
 // "DynamicContent"/"UpdateInterval" are shared by all playlists.
 
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/SimpleThread.h"
 #include "Playlist/Playlists/Playlist.h"
@@ -238,6 +239,11 @@ private:
     // Keeps an idle source control for the item at iIndex, which a player
     // opening it then takes over.
     void StorePrebufferedSourceControl(int iIndex, ISourceControl* iControl);
+    // The automatic cue points of the next items to play (loaded, prebuffered
+    // or about to be) are found before the others still waiting.
+    void HurryAnalysisOfNextItems();
+    TRef<IAutoCueAnalysisQueue> fAutoCueQueue;
+    bool fAutoCueQueueLooked = false;
 
     // ---- configuration and life cycle ----
     void ReadConfig();

@@ -208,6 +208,7 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     UpdateNextItemPrerolls();
     UpdateNextPlayer();
     UpdateNextItems();
+    HurryAnalysisOfNextItems();
     if (fOptions.Contains(plcoAutoFloat))
         BalanceFixTimes();
     HandOverToRecycleBin();

@@ -1,5 +1,6 @@
 #include "BassAudioModule.h"
 
+#include "modules/BassAudio/Analysis/AutoCueAnalysisPool.h"
 #include "modules/BassAudio/BassAudioScriptPlugin.h"
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
@@ -149,6 +150,7 @@ void TBassAudioModule::Finalize()
 {
     // Waveform analyses decode through the layer: they end first.
     StopPeakAnalysis();
+    StopAutoCueAnalysis();
     FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;

@@ -1,5 +1,8 @@
 #include "modules/BassAudio/Analysis/BassAutoCueEngine.h"
 
+#include "Foundation/PathTools.h"
+#include "modules/BassAudio/Analysis/AutoCueAnalysisPool.h"
+
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/TextTools.h"
@@ -13,7 +16,7 @@
 
 KV_DEFINE_CLASS(TBassAutoCueEngine, [](TClassInfoBuilder<TBassAutoCueEngine>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("BassAutoCueEngine")));
-    b.Implements<IAutoCueEngine>();
+    b.Implements<IAutoCueEngine, IAutoCueAnalysisQueue>();
 })
 
 namespace {
@@ -63,7 +66,7 @@ void TBassAutoCueEngine::PerformAutoCue(IFilePlaylistItem* iItem)
     PerformAutoCueSelective(iItem, TCuePositionTypes{ptCueIn, ptFadeOut, ptCueOut}, false);
 }
 
-void TBassAutoCueEngine::PerformAutoCueSelective(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iForce)
+TAutoCueSearch TBassAutoCueEngine::ConfiguredSearch(TCuePositionTypes iTypes, bool iForce) const
 {
     TAutoCueSearch search;
     search.CueIn = iTypes.Contains(ptCueIn) && (iForce || fSettings[0].Enabled);
@@ -76,7 +79,12 @@ void TBassAutoCueEngine::PerformAutoCueSelective(IFilePlaylistItem* iItem, TCueP
     search.BufferSamples = fSearchBufferSize;
     if (IConfiguration* config = Instance()->GetConfig())
         search.Prescan = config->ReadOnOff(cCategory, cSection, QStringLiteral("SetPos"), true);
+    return search;
+}
 
+void TBassAutoCueEngine::PerformAutoCueSelective(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iForce)
+{
+    const TAutoCueSearch search = ConfiguredSearch(iTypes, iForce);
     TAutoCueResult result;
     if (search.CueIn || search.FadeOut || search.CueOut) {
         const TRef<IFileData> data = iItem->CreateFileData(apOnAir);
@@ -90,6 +98,42 @@ void TBassAutoCueEngine::PerformAutoCueSelective(IFilePlaylistItem* iItem, TCueP
         iItem->SetCuePosition(ptFadeOut, result.FadeOut);
     if (iTypes.Contains(ptCueOut))
         iItem->SetCuePosition(ptCueOut, result.CueOut);
+}
+
+bool TBassAutoCueEngine::QueueAutoCue(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iSaveKMD)
+{
+    constexpr TCuePositionTypes detected{ptCueIn, ptFadeOut, ptCueOut};
+    const TCuePositionTypes types = TCuePositionTypes::FromMask(iTypes.Mask() & detected.Mask());
+    if (types.IsEmpty())
+        return true;
+    // Every marker the configuration finds, whatever this item still
+    // wants: the result serves the next item of the file too.
+    const TAutoCueSearch search = ConfiguredSearch(detected, false);
+    const QString filename = iItem->GetFilename();
+    const QString key =
+        ClassifyFileName(filename) == fnkLocal ? TAutoCueAnalysisPool::FileKey(filename, search) : QString();
+    TAutoCueAnalysisPool& pool = TAutoCueAnalysisPool::Instance();
+    if (!key.isEmpty()) {
+        if (const std::optional<TAutoCueResult> kept = pool.Cached(key)) {
+            const TUpdateScope update(*iItem);
+            TAutoCueAnalysisPool::Apply(*iItem, types, search, *kept, nullptr);
+            return true;
+        }
+        if (pool.Queue(key, search, iItem, types, iSaveKMD))
+            return false;
+    }
+    PerformAutoCueSelective(iItem, types, false);
+    return true;
+}
+
+void TBassAutoCueEngine::HurryAutoCue(const QList<IPlaylistItem*>& iItems)
+{
+    TAutoCueAnalysisPool::Instance().Hurry(iItems);
+}
+
+bool TBassAutoCueEngine::AutoCuePending() const
+{
+    return TAutoCueAnalysisPool::Instance().Pending();
 }
 
 TAutoCueResult TBassAutoCueEngine::Detect(IFileData* iData, const TAutoCueSearch& iSearch)
