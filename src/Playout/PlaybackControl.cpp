@@ -526,12 +526,15 @@ bool TPlaybackControl::RuleStepDue(TRuleStep iStep, bool iWithTimes)
 TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
 {
     TItemPlaybackInfo info;
-    const TPlaylistEntry& entry = DoGetEntry(iIndex);
-    const TPlaylistItemStatusFlags flags = entry.ItemMetadata->GetStatusFlags();
-    if (entry.ItemMetadata->GetState() == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
+    TPlaylistEntry& entry = DoGetEntry(iIndex);
+    // Read for every entry by the time calculation: in place, under the
+    // lock the metadata shares.
+    const TPlaylistItemMetadata* times = TimesOf(entry);
+    const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
+    const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+    if (state == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
         info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
-    // Read for every entry by the time calculation: the players share the
-    // control's lock, so what they hold is read in place.
+    // The players share the control's lock too.
     for (const auto& player : fPlayer) {
         if (player->HeldItem() != entry.PlaylistItem)
             continue;
@@ -569,6 +572,11 @@ TDateTime TPlaybackControl::GetCalculationBaseTime() const
 bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* iItem) const
 {
     return fAutomation && iItem->GetOptions().Contains(pioSkipInAutomation);
+}
+
+bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* /*iItem*/, TPlaylistItemOptions iOptions) const
+{
+    return fAutomation && iOptions.Contains(pioSkipInAutomation);
 }
 
 TRef<IAutoMixRuleList> TPlaybackControl::DoGetAutoMixRules() const

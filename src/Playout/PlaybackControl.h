@@ -225,6 +225,7 @@ protected:
     TBacktimingOptions DoGetBacktimingOptions() const override;
     TDateTime GetCalculationBaseTime() const override;
     bool IsExcludedFromTiming(IPlaylistItem* iItem) const override;
+    bool IsExcludedFromTiming(IPlaylistItem* iItem, TPlaylistItemOptions iOptions) const override;
     TRef<IAutoMixRuleList> DoGetAutoMixRules() const override;
     bool IsAutoAutoMixActive() const override;
     void DynamicContentUpdated(int iIndex) override;

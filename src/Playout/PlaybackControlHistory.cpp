@@ -195,10 +195,13 @@ void TPlaybackControl::UpdateNextItemPrerolls()
     // non-cueable item has none, and the walk starts afresh after it.
     int previous = -1;
     for (int index = GetHistoryCount(); index < ItemCount(); ++index) {
-        IPlaybackControlItemMetadata* metadata = MetadataAt(index);
-        if (metadata->GetState() != pisNormal || metadata->GetStatusFlags().Contains(pisfOverflow))
+        TPlaylistEntry& entry = DoGetEntry(index);
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+        const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
+        if (state != pisNormal || flags.Contains(pisfOverflow))
             continue;
-        IPlaylistItem* item = DoGetPlaylistItem(index);
+        IPlaylistItem* item = entry.PlaylistItem;
         if (item->IsCueable()) {
             if (previous >= 0)
                 SetNextItemPreroll(previous, item->GetEffectivePreroll());
