@@ -145,8 +145,9 @@ void TPlaylistTimeCalculation::ReadInputs()
             input.Playable = timing.Playable;
             input.Cueable = timing.Cueable;
             input.AnchorPosition = timing.AnchorPosition;
-            // Only a fixed item can be the next fixed one the results name.
-            if (timing.Timing == timHard || timing.Timing == timSoft)
+            // Only an item of fixed or backtimed timing can be the next fixed
+            // one the results name (a backtimed run starts at a fixed time).
+            if (timing.Timing != timNormal)
                 input.Item = TRef<IPlaylistItem>(item);
             if (index == count - 1)
                 input.AudibleDuration = item->GetAudibleDuration();
