@@ -11,7 +11,9 @@
 //   process, audio included);
 // - one item's title or cue-in changed, then the rules and the grid settle (goal:
 //   under 2 ms on each side, the counters "gui_ms" and "control_ms" per
-//   change, an idle event loop's cost taken off the GUI's).
+//   change, an idle event loop's cost taken off the GUI's; the first
+//   change after the load, which hashes the whole content once to find it
+//   modified, is "first_control_ms" and "first_gui_ms").
 
 #include "BenchCpuTime.h"
 
@@ -211,6 +213,15 @@ public:
     IInstanceData& InstanceData() { return fInstance; }
     pid_t ControlThread() const { return fControlThread; }
     static void WaitForRulesOf(TPlaybackControl& iControl) { Rules(iControl); }
+    // After a change made on this thread: until the control's rules ran
+    // for it (the change reaches it as a message), at most iMs.
+    static void WaitForRulesAfter(TPlaybackControl& iControl, quint64 iRunsBefore, int iMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
+        while (iControl.RuleRunCount() == iRunsBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Rules(iControl);
+    }
 
 private:
     pid_t fControlThread = 0;
@@ -301,6 +312,19 @@ void BM_PlaybackTreeView_OneItemChangeOf10000Items(benchmark::State& ioState)
             ProcessEventsFor(cWindowMs);
         const double idle = (CpuSeconds(RUSAGE_THREAD) - idleBefore) / cChanges;
         int serial = 0;
+        // The first change after a load finds the content modified against
+        // the loaded one (a hash of the whole stored form, once): measured
+        // on its own.
+        {
+            const double guiBefore = CpuSeconds(RUSAGE_THREAD);
+            const double controlBefore = ThreadCpuSeconds(bed.ControlThread());
+            const quint64 before = control.RuleRunCount();
+            control.GetItem(1)->SetTitle(QStringLiteral("First change"));
+            TGridPlayoutBed::WaitForRulesAfter(control, before, 1000);
+            ioState.counters["first_control_ms"] = 1000.0 * (ThreadCpuSeconds(bed.ControlThread()) - controlBefore);
+            ProcessEventsFor(cWindowMs);
+            ioState.counters["first_gui_ms"] = 1000.0 * (CpuSeconds(RUSAGE_THREAD) - guiBefore - idle);
+        }
         const quint64 runs = control.RuleRunCount();
         for (auto _ : ioState) {
             double gui = 0.0;
@@ -311,12 +335,13 @@ void BM_PlaybackTreeView_OneItemChangeOf10000Items(benchmark::State& ioState)
                 const TRef<IPlaylistItem> item = control.GetItem(2 + k % 10);
                 const double guiBefore = CpuSeconds(RUSAGE_THREAD);
                 const double controlBefore = ThreadCpuSeconds(bed.ControlThread());
+                const quint64 runsBefore = control.RuleRunCount();
                 ++serial;
                 if (ioState.range(1) == 0)
                     item->SetTitle(QStringLiteral("Changed %1").arg(serial));
                 else
                     QueryForced<IFilePlaylistItem>(item)->SetCuePosition(ptCueIn, 0.1 * (serial % 2));
-                TGridPlayoutBed::WaitForRulesOf(control);
+                TGridPlayoutBed::WaitForRulesAfter(control, runsBefore, 200);
                 controlCpu += ThreadCpuSeconds(bed.ControlThread()) - controlBefore;
                 ProcessEventsFor(cWindowMs);
                 gui += CpuSeconds(RUSAGE_THREAD) - guiBefore - idle;

@@ -477,6 +477,9 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
     ++fContentSerial;
+    // What the time calculation read of it is read again.
+    if (const int index = IndexOfID(iItemID); index >= 0)
+        DoGetEntry(index).TimingState = -1;
     TPlaylist::ItemChanged(iChanges, iItemID);
     // New cue points (an analysis that ended) are the source's too: a
     // prebuffered one is built again.

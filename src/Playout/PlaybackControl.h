@@ -72,6 +72,8 @@ public:
 
     TRef<ISourceControl> GetSourceControl() const override;
     void SetSourceControl(ISourceControl* iValue) override;
+    // Whether it holds one, read in place by the control (its lock).
+    bool HasSourceControl() const { return bool(fSourceControl); }
 
 protected:
     ~TPlaybackControlItemMetadata() override;
@@ -534,6 +536,8 @@ private:
     quint64 fPassTimesKey = 0;
     // The key of a step's inputs now; iWithTimes also the times serial.
     quint64 RuleStepKey(bool iWithTimes) const;
+    // Whether the entry's item has a prebuffered source control or a player.
+    bool HoldsSourceControl(int iIndex) const;
     // True (and the key noted) when the step must run.
     bool RuleStepDue(TRuleStep iStep, bool iWithTimes);
     // Forgets a step's key: it runs next time.

@@ -293,7 +293,10 @@ bool TPlaybackControl::UpdateLinkChainFlags()
         const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
         if (IsPendingOrPlaying(state)) {
             IPlaylistItem* item = entry.PlaylistItem;
-            const bool linked = item->GetOptions().Contains(pioLinked);
+            // The options as the time calculation last read them (an item
+            // whose change message came since is asked).
+            const bool linked =
+                (entry.TimingState >= 0 ? entry.Timing.Options : item->GetOptions()).Contains(pioLinked);
             const bool padded = linked && item->IsCueable() && item->GetPadding() > 0.0;
             if (previousLinked)
                 flags.Include(pisfInLinkChain);
@@ -316,9 +319,13 @@ bool TPlaybackControl::CheckLinkedLoads()
         return false;
     const int count = ItemCount();
     std::vector<TRef<IPlaylistItem>> wereSlaves;
-    for (int index = 0; index < count; ++index)
-        if (MetadataAt(index)->GetStatusFlags().Contains(pisfLinkSlave))
-            wereSlaves.emplace_back(DoGetPlaylistItem(index));
+    // In place: a getter would calculate the times the rules owe first.
+    for (int index = 0; index < count; ++index) {
+        TPlaylistEntry& entry = DoGetEntry(index);
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        if ((times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags()).Contains(pisfLinkSlave))
+            wereSlaves.emplace_back(entry.PlaylistItem);
+    }
     UpdateLinkChainFlags();
     bool fired = false;
     const auto isLoadedOrFailed = [](TPlayerState iState) { return iState == psLoaded || iState == psError; };

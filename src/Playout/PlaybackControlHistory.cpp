@@ -14,6 +14,8 @@
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString cPlaylistSlotAttribute = QStringLiteral("$PLAYLISTSLOT");
@@ -187,6 +189,16 @@ void TPlaybackControl::SetNextItemPreroll(int iIndex, double iValue)
         fPlayer[size_t(player)]->SetNextItemPreroll(iValue);
 }
 
+bool TPlaybackControl::HoldsSourceControl(int iIndex) const
+{
+    TPlaylistEntry& entry = DoGetEntry(iIndex);
+    const auto* metadata = InterfaceQuery::Cast<TPlaybackControlItemMetadata>(entry.ItemMetadata);
+    if (!metadata || metadata->HasSourceControl())
+        return true;
+    return std::any_of(fPlayer.begin(), fPlayer.end(),
+                       [&](const auto& iPlayer) { return iPlayer->HeldItem() == entry.PlaylistItem; });
+}
+
 void TPlaybackControl::UpdateNextItemPrerolls()
 {
     if (!RuleStepDue(rsNextItemPrerolls, true))
@@ -202,15 +214,12 @@ void TPlaybackControl::UpdateNextItemPrerolls()
         if (state != pisNormal || flags.Contains(pisfOverflow))
             continue;
         IPlaylistItem* item = entry.PlaylistItem;
-        if (item->IsCueable()) {
-            if (previous >= 0)
-                SetNextItemPreroll(previous, item->GetEffectivePreroll());
-            previous = index;
-        } else {
-            if (previous >= 0)
-                SetNextItemPreroll(previous, 0.0);
-            previous = -1;
-        }
+        // Only an item with a source control (prebuffered or in a player)
+        // takes the value: the others are passed by without asking more.
+        const bool cueable = entry.TimingState >= 0 ? entry.Timing.Cueable : item->IsCueable();
+        if (previous >= 0 && HoldsSourceControl(previous))
+            SetNextItemPreroll(previous, cueable ? item->GetEffectivePreroll() : 0.0);
+        previous = cueable ? index : -1;
     }
 }
 

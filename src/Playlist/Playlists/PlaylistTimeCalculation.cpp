@@ -113,12 +113,12 @@ void TPlaylistTimeCalculation::ReadInputs()
         IPlaylistItem* item = entry.PlaylistItem;
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         {
+            TPlaylist::TItemTimingInputs& timing = entry.Timing;
             // One read around several getters: they then take the lock as
             // nested levels, far cheaper than taking it afresh each.
             const TReadScope read(*item);
             // An item unchanged since the last run gives what it gave then.
             const qint64 state = item->GetUpdateState();
-            TPlaylist::TItemTimingInputs& timing = entry.Timing;
             if (entry.TimingState != state) {
                 timing.PlaybackDuration = item->GetEffectivePlaybackDuration();
                 timing.Duration = item->GetDuration();
