@@ -1,9 +1,16 @@
 # One static library per subsystem group: every .cpp in the folder (and its
-# sub-folders) belongs to it, so adding a unit needs no edit here.
+# sub-folders) belongs to it, so adding a unit needs no edit here. A
+# sub-folder with a CMakeLists.txt of its own is another library (the forms
+# and script bindings above a model) and is left out.
 function(kestrova_add_library name)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list_file ${own_lists})
+        get_filename_component(library_folder ${list_file} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${library_folder}/")
+    endforeach()
     set(units ${sources})
     list(FILTER units INCLUDE REGEX "\\.cpp$")
     # A group whose units are still only declared is a header-only target.
@@ -30,6 +37,12 @@ function(kestrova_add_test name)
     if(ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()
+    # A sub-folder with a CMakeLists.txt of its own is another binary.
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list_file ${own_lists})
+        get_filename_component(binary_folder ${list_file} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${binary_folder}/")
+    endforeach()
     if(ARG_QT_MAIN)
         list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/Support/QtTestMain.cpp)
         list(APPEND ARG_LINK Qt6::Widgets Qt6::Test)

@@ -4,17 +4,17 @@
 // into a ":p<k>" marker with its bound value, the masking of passwords in
 // connection strings, and the percent encoding of values in request URLs.
 
-#include "logging/LoggingEnumerationTables.h"
-#include "Classes/Objects/Factory.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/Factory.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
-#include "Playlist/Items/PlaylistItemMetadata.h"
-#include "logging/DatabaseLogInterface.h"
+#include "logging/Database/DatabaseLogInterface.h"
 #include "logging/HTTPLogInterfaces.h"
+#include "logging/LoggingEnumerationTables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -302,11 +302,11 @@ def includable(path, allowed):
 UNITS = [
     # (unit, folder under src, library, parts)
     ('KestrovaInterfaces', 'scripting/bindings', 'Scripting', 6),
-    ('BassInterfaces', 'modules/BassAudio', 'BassAudio', 1),
+    ('BassInterfaces', 'modules/BassAudio/Bindings', 'BassAudioBindings', 1),
     # The stream monitor's types unit comes first: its enumerations are known.
-    ('StreamMonitorInterfaces', 'modules/StreamMonitor', 'StreamMonitor', 1,
+    ('StreamMonitorInterfaces', 'modules/StreamMonitor/Bindings', 'StreamMonitorBindings', 1,
      ['TMonitoredStreamState', 'TStreamMonitorActionList']),
-    ('TCPRemoteInterfaces', 'Remotes/Network', 'Remotes', 1),
+    ('TCPRemoteInterfaces', 'Remotes/Bindings', 'TCPRemoteBindings', 1),
     # The library database's interfaces, after the core ones they name.
     ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]

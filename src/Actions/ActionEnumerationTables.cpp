@@ -6,6 +6,7 @@
 #include "Actions/PlaylistActionTypes.h"
 #include "Actions/RemoteTypes.h"
 #include "Classes/Config/EnumerationTables.h"
+#include "DB/DatabaseEnumerationTables.h"
 #include "Playlist/PlaylistEnumerationTables.h"
 #include "logging/LoggingEnumerationTables.h"
 
@@ -16,6 +17,7 @@ void RegisterActionEnumerationTables()
     static const bool registered = [] {
         RegisterLoggingEnumerationTables();
         RegisterPlaylistEnumerationTables();
+        RegisterDatabaseEnumerationTables();
         Register<TActionOption>("ao", {"Enable substitution of variables", "Show confirmation dialog when run manually",
                                        "Ignore errors (keep processing action list if action fails)"});
         Register<TDataCondition>("dc", {"=", "!=", "<", "<=", ">=", ">", "*"});

@@ -63,6 +63,172 @@ struct TTemplateKind
     TDBTemplateAssignmentArray Assignments;
 };
 
+// The week the templates' weekly assignments count from: the library's
+// "WeekReference" setting, else a Monday of 2017.
+TDateTime WeekReferenceOf(IDBAccess* iAccess)
+{
+    const QDate referenceDate =
+        QDate::fromString(iAccess->GetConfigValue(QStringLiteral("WeekReference"), QString()).trimmed(), Qt::ISODate);
+    return referenceDate.isValid() ? TDateTime::FromDate(referenceDate) : TDateTime(cDefaultWeekReference);
+}
+
+// Where the decision log goes: the scheduler log folder, else the root folder.
+QString DecisionLogFolder(IInstanceData* iInstance)
+{
+    QString folder =
+        iInstance->GetConfig() ? GetDefaultDirectory(iInstance->GetConfig(), ddMiniSchedulerLog, QString()) : QString();
+    if (folder.isEmpty())
+        folder = iInstance->GetRootFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// One run of the action over the library: what it read once (templates by
+// kind, their assignments, the seasons) and the problems it counted.
+struct TGenerationRun
+{
+    IInstanceData* Instance;
+    TRef<IDBAccess> Access;
+    QString Caption;
+    QString Station;
+    int SubPlaylist = 0;
+    double TargetDuration = 3600.0;
+    TDateTime WeekReference;
+    TDBSeasonConfigArray Seasons{};
+    std::array<TTemplateKind, 3> Kinds{{{"hour", {}, {}}, {"music", {}, {}}, {"transitions", {}, {}}}};
+    bool Overwrite = false;
+    bool OverwriteErrors = false;
+    int ProblemPlaylists = 0;
+    int TotalErrors = 0;
+    int TotalUnderruns = 0;
+
+    void Log(TLogCategory iCategory, const QString& iMessage) const
+    {
+        if (ISystemLog* systemLog = Instance->GetSystemLog())
+            systemLog->Log(iCategory, iMessage);
+    }
+
+    // The names of every template of each kind and the kinds' assignments
+    // for the sub-playlist.
+    void LoadTemplateKinds()
+    {
+        for (TTemplateKind& kind : Kinds) {
+            const TRef<IPersistentStorage> reply = Access->ProcessRequestForStation(
+                QStringLiteral("GET"), QStringLiteral("/templates/%1/items").arg(QLatin1String(kind.Path)), Station,
+                nullptr, nullptr, nullptr);
+            if (!reply || reply->GetType() != ptArray)
+                continue;
+            const TRef<IPersistentArray> templates = reply->AsArray();
+            for (int index = 0; index < templates->GetCount(); ++index) {
+                const TRef<IPersistentStorage> entry = templates->GetItem(index);
+                if (entry->GetType() != ptObject)
+                    continue;
+                const TRef<IPersistentObject> object = entry->AsObject();
+                kind.Names.insert(object->FindString(QStringLiteral("ID"), QString()),
+                                  object->FindString(QStringLiteral("Name"), QString()));
+            }
+        }
+        for (TTemplateKind& kind : Kinds) {
+            const TRef<IPersistentStorage> reply = Access->ProcessRequestForStation(
+                QStringLiteral("GET"),
+                QStringLiteral("/templates/%1/assignment/%2").arg(QLatin1String(kind.Path)).arg(SubPlaylist), Station,
+                nullptr, nullptr, nullptr);
+            kind.Assignments.Clear();
+            if (reply && reply->GetType() == ptArray)
+                LoadTemplateAssignments(reply->AsArray().Get(), kind.Assignments);
+        }
+    }
+
+    TRef<IPlaylist> StoredPlaylist(TDateTime iSlot) const
+    {
+        TPlaylistVersionInfo version;
+        return Access->GetPlaylist(iSlot, Station, SubPlaylist, version);
+    }
+
+    // The hours from iStart on, at most iHours, that already have a stored
+    // playlist without a gap.
+    int ScheduledHoursFrom(TDateTime iStart, int iHours) const
+    {
+        int scheduled = 0;
+        TDateTime slot = iStart;
+        for (int hour = 0; hour < iHours; ++hour) {
+            slot = RoundToHour(slot);
+            const TRef<IPlaylist> stored = StoredPlaylist(slot);
+            if (!stored || stored->GetCount() == 0)
+                break;
+            ++scheduled;
+            slot = slot + cHour;
+        }
+        return scheduled;
+    }
+
+    // Whether the hour already stored stays: it does unless overwriting, or
+    // unless it has errors and those are to be generated again.
+    bool KeepsStoredHour(TDateTime iSlot, const QString& iSlotText) const
+    {
+        if (Overwrite)
+            return false;
+        const TRef<IPlaylist> stored = StoredPlaylist(iSlot);
+        if (!stored || stored->GetCount() == 0)
+            return false;
+        if (OverwriteErrors && stored->ErrorCheck(nullptr, nullptr) > 0) {
+            Log(lcInfo, Tr("%1: Playlist for %2 already exists, but has errors, re-generating").arg(Caption, iSlotText));
+            return false;
+        }
+        Log(lcInfo, Tr("%1: Playlist for %2 already exists, skipping").arg(Caption, iSlotText));
+        return true;
+    }
+
+    // Generates and stores the hour at iSlot from the templates assigned to it.
+    void GenerateHour(IDBPlaylistGenerator* iGenerator, TDateTime iSlot)
+    {
+        const QString slotText = SlotText(iSlot);
+        if (KeepsStoredHour(iSlot, slotText))
+            return;
+        const auto assigned = [&](const TTemplateKind& iKind) {
+            return GetAssignedTemplate(iKind.Assignments, Seasons, false, WeekReference, iSlot);
+        };
+        const QString hourTemplate = assigned(Kinds[0]);
+        const QString musicTemplate = assigned(Kinds[1]);
+        const QString transitionTemplate = assigned(Kinds[2]);
+        if (hourTemplate.isEmpty()) {
+            Log(lcInfo, Tr("%1: No hour template set for %2, skipping").arg(Caption, slotText));
+            return;
+        }
+        Log(lcInfo, Tr("%1: Generating playlist for %2 with hour template \"%3\", music template \"%4\", "
+                       "transition template \"%5\"")
+                        .arg(Caption, slotText, Kinds[0].Names.value(hourTemplate),
+                             Kinds[1].Names.value(musicTemplate), Kinds[2].Names.value(transitionTemplate)));
+        const TRef<IPlaylist> playlist = iGenerator->GenerateSinglePlaylist(hourTemplate, musicTemplate,
+                                                                            transitionTemplate, iSlot, TargetDuration,
+                                                                            nullptr);
+        Access->SavePlaylist(Station, iSlot, SubPlaylist, playlist.Get());
+        CountProblems(playlist->GetErrorCount(), playlist->GetUnderrunCount());
+    }
+
+    void CountProblems(int iErrors, int iUnderruns)
+    {
+        if (iErrors > 0)
+            Log(lcWarning, Tr("Playlist has %1 errors").arg(iErrors));
+        if (iUnderruns > 0)
+            Log(lcWarning, Tr("Playlist has %1 underruns").arg(iUnderruns));
+        if (iErrors > 0 || iUnderruns > 0) {
+            ++ProblemPlaylists;
+            TotalErrors += iErrors;
+            TotalUnderruns += iUnderruns;
+        }
+    }
+
+    void LogProblems() const
+    {
+        if (ProblemPlaylists > 0)
+            Log(lcWarning, Tr("%1 generated playlists had errors or underruns (total errors: %2, total underruns: %3)")
+                               .arg(ProblemPlaylists)
+                               .arg(TotalErrors)
+                               .arg(TotalUnderruns));
+    }
+};
+
 } // namespace
 
 KV_DEFINE_CLASS(TBaseDBAction, [](TClassInfoBuilder<TBaseDBAction>& b) { b.Implements<IDBAction>(); })
@@ -136,155 +302,50 @@ void TDBGeneratePlaylistsAction::DoExecute(int iDefaultPlaylist, double iTimeOff
     if (hours <= 0)
         return;
     IInstanceData* instance = Instance();
-    const auto log = [instance](TLogCategory iCategory, const QString& iMessage) {
-        if (ISystemLog* systemLog = instance->GetSystemLog())
-            systemLog->Log(iCategory, iMessage);
-    };
-
     const TRef<IDatabase> database = GetDatabase();
     const TRef<IDBConnection> connection = Query<IDBConnection>(database.Get());
     if (!connection)
         throw EMessage(Tr("%1 is not a library database").arg(database->GetCaption()));
-    const TRef<IDBAccess> access = connection->CreateAccess(true);
-    const QString caption = database->GetCaption();
-    const QString station = connection->GetDefaultStation();
+    TGenerationRun run{instance, connection->CreateAccess(true), database->GetCaption(),
+                       connection->GetDefaultStation()};
 
-    const TDBSubPlaylistInfoArray subPlaylists = access->GetSubPlaylists();
-    const int sub = std::max(0, std::min(GetSubPlaylist(), int(subPlaylists.size()) - 1));
+    const TDBSubPlaylistInfoArray subPlaylists = run.Access->GetSubPlaylists();
+    run.SubPlaylist = std::max(0, std::min(GetSubPlaylist(), int(subPlaylists.size()) - 1));
     // Without sub-playlists an hour is an hour long.
-    const double target = sub < subPlaylists.size() ? subPlaylists.at(sub).TargetDuration : 3600.0;
-
-    std::array<TTemplateKind, 3> kinds{{{"hour", {}, {}}, {"music", {}, {}}, {"transitions", {}, {}}}};
-    for (TTemplateKind& kind : kinds) {
-        const TRef<IPersistentStorage> reply = access->ProcessRequestForStation(
-            QStringLiteral("GET"), QStringLiteral("/templates/%1/items").arg(QLatin1String(kind.Path)), station,
-            nullptr, nullptr, nullptr);
-        if (reply && reply->GetType() == ptArray) {
-            const TRef<IPersistentArray> templates = reply->AsArray();
-            for (int index = 0; index < templates->GetCount(); ++index) {
-                const TRef<IPersistentStorage> entry = templates->GetItem(index);
-                if (entry->GetType() != ptObject)
-                    continue;
-                const TRef<IPersistentObject> object = entry->AsObject();
-                kind.Names.insert(object->FindString(QStringLiteral("ID"), QString()),
-                                  object->FindString(QStringLiteral("Name"), QString()));
-            }
-        }
-    }
-    for (TTemplateKind& kind : kinds) {
-        const TRef<IPersistentStorage> reply = access->ProcessRequestForStation(
-            QStringLiteral("GET"), QStringLiteral("/templates/%1/assignment/%2").arg(QLatin1String(kind.Path)).arg(sub),
-            station, nullptr, nullptr, nullptr);
-        kind.Assignments.Clear();
-        if (reply && reply->GetType() == ptArray)
-            LoadTemplateAssignments(reply->AsArray().Get(), kind.Assignments);
-    }
-
-    TDateTime weekReference(cDefaultWeekReference);
-    const QDate referenceDate =
-        QDate::fromString(access->GetConfigValue(QStringLiteral("WeekReference"), QString()).trimmed(), Qt::ISODate);
-    if (referenceDate.isValid())
-        weekReference = TDateTime::FromDate(referenceDate);
+    run.TargetDuration = run.SubPlaylist < subPlaylists.size() ? subPlaylists.at(run.SubPlaylist).TargetDuration : 3600.0;
+    run.LoadTemplateKinds();
+    run.WeekReference = WeekReferenceOf(run.Access.Get());
 
     TDateTime start = TruncToHour(instance->FakeNow() + (GetTimeOffset() + iTimeOffset) / 86400.0);
     if (!GetIncludeCurrent())
         start = start + cHour;
 
     QString logFileName;
-    if (GetDebugLog()) {
-        QString folder = instance->GetConfig()
-                             ? GetDefaultDirectory(instance->GetConfig(), ddMiniSchedulerLog, QString())
-                             : QString();
-        if (folder.isEmpty())
-            folder = instance->GetRootFolder();
-        QDir().mkpath(folder);
-        logFileName = DecisionLogFileName(folder, access->GetDatabaseID(), station, LocalNow());
-    }
+    if (GetDebugLog())
+        logFileName = DecisionLogFileName(DecisionLogFolder(instance), run.Access->GetDatabaseID(), run.Station,
+                                          LocalNow());
 
-    const bool overwrite = GetOverwrite();
-    const auto storedPlaylist = [&](TDateTime iSlot) {
-        TPlaylistVersionInfo version;
-        return access->GetPlaylist(iSlot, station, sub, version);
-    };
-    int scheduled = 0;
-    if (!overwrite) {
-        TDateTime slot = start;
-        for (int hour = 0; hour < hours; ++hour) {
-            slot = RoundToHour(slot);
-            const TRef<IPlaylist> stored = storedPlaylist(slot);
-            if (!stored || stored->GetCount() == 0)
-                break;
-            ++scheduled;
-            slot = slot + cHour;
-        }
-    }
-
-    log(lcInfo, Tr("%1: Initializing Scheduler").arg(caption));
+    run.Overwrite = GetOverwrite();
+    const int scheduled = run.Overwrite ? 0 : run.ScheduledHoursFrom(start, hours);
+    run.Log(lcInfo, Tr("%1: Initializing Scheduler").arg(run.Caption));
     if (scheduled > 0) {
-        log(lcInfo, Tr("%1: %2 hours are already scheduled, advancing...").arg(caption).arg(scheduled));
+        run.Log(lcInfo, Tr("%1: %2 hours are already scheduled, advancing...").arg(run.Caption).arg(scheduled));
         hours -= scheduled;
         start = TruncToHour(start + scheduled * cHour);
     }
     if (hours <= 0)
         return;
 
-    TDBSeasonConfigArray seasons{};
-    LoadSeasonConfigs(access->GetAllStationConfigValues(station).Get(), seasons);
+    LoadSeasonConfigs(run.Access->GetAllStationConfigValues(run.Station).Get(), run.Seasons);
     // Freed when the run ends, also by an exception: that flushes its
     // statistics and closes the decision log.
-    const TRef<IDBPlaylistGenerator> generator = CreateGenerator(access.Get(), station, start, seasons, logFileName);
-    const bool overwriteErrors = GetOverwriteErrors();
-    int problemPlaylists = 0;
-    int totalErrors = 0;
-    int totalUnderruns = 0;
+    const TRef<IDBPlaylistGenerator> generator =
+        CreateGenerator(run.Access.Get(), run.Station, start, run.Seasons, logFileName);
+    run.OverwriteErrors = GetOverwriteErrors();
     TDateTime slot = start;
     for (int hour = 0; hour < hours; ++hour, slot = slot + cHour) {
         slot = RoundToHour(slot);
-        const QString slotText = SlotText(slot);
-        if (!overwrite) {
-            const TRef<IPlaylist> stored = storedPlaylist(slot);
-            if (stored && stored->GetCount() > 0) {
-                if (overwriteErrors && stored->ErrorCheck(nullptr, nullptr) > 0) {
-                    log(lcInfo, Tr("%1: Playlist for %2 already exists, but has errors, re-generating")
-                                    .arg(caption, slotText));
-                } else {
-                    log(lcInfo, Tr("%1: Playlist for %2 already exists, skipping").arg(caption, slotText));
-                    continue;
-                }
-            }
-        }
-        const auto assigned = [&](const TTemplateKind& iKind) {
-            return GetAssignedTemplate(iKind.Assignments, seasons, false, weekReference, slot);
-        };
-        const QString hourTemplate = assigned(kinds[0]);
-        const QString musicTemplate = assigned(kinds[1]);
-        const QString transitionTemplate = assigned(kinds[2]);
-        if (hourTemplate.isEmpty()) {
-            log(lcInfo, Tr("%1: No hour template set for %2, skipping").arg(caption, slotText));
-            continue;
-        }
-        log(lcInfo, Tr("%1: Generating playlist for %2 with hour template \"%3\", music template \"%4\", "
-                       "transition template \"%5\"")
-                        .arg(caption, slotText, kinds[0].Names.value(hourTemplate),
-                             kinds[1].Names.value(musicTemplate), kinds[2].Names.value(transitionTemplate)));
-        const TRef<IPlaylist> playlist =
-            generator->GenerateSinglePlaylist(hourTemplate, musicTemplate, transitionTemplate, slot, target, nullptr);
-        access->SavePlaylist(station, slot, sub, playlist.Get());
-        const int errors = playlist->GetErrorCount();
-        const int underruns = playlist->GetUnderrunCount();
-        if (errors > 0)
-            log(lcWarning, Tr("Playlist has %1 errors").arg(errors));
-        if (underruns > 0)
-            log(lcWarning, Tr("Playlist has %1 underruns").arg(underruns));
-        if (errors > 0 || underruns > 0) {
-            ++problemPlaylists;
-            totalErrors += errors;
-            totalUnderruns += underruns;
-        }
+        run.GenerateHour(generator.Get(), slot);
     }
-    if (problemPlaylists > 0)
-        log(lcWarning, Tr("%1 generated playlists had errors or underruns (total errors: %2, total underruns: %3)")
-                           .arg(problemPlaylists)
-                           .arg(totalErrors)
-                           .arg(totalUnderruns));
+    run.LogProblems();
 }

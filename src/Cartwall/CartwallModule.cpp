@@ -3,7 +3,6 @@
 #include "Cartwall/CartwallCommands.h"
 #include "Cartwall/CartwallControl.h"
 #include "Cartwall/CartwallItems.h"
-#include "Cartwall/Forms/CartwallItemConfigForms.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
@@ -30,9 +29,6 @@ KV_DEFINE_CLASS(TCartwallModule, [](TClassInfoBuilder<TCartwallModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Cartwall")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TCartwallTrigger>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TAudioCartwallItem>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseCartwallItemConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TAudioCartwallItemConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TCartwallTriggerConfigForm>(), 0));
 })
 
 TCartwallModule::TCartwallModule(IInstanceData* iInstance) : TModule(iInstance) {}

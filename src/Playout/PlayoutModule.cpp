@@ -8,24 +8,22 @@
 #include "DB/DatabaseIntf.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playout/AutoMixRule.h"
-#include "Playout/AutoMixRuleConfigForms.h"
 #include "Playout/PlaybackControl.h"
-#include "Playout/PlayoutMainWindow.h"
 #include "Playout/PlaylistReadRESTPlugin.h"
-#include "Remotes/REST/ItemLoggerRESTPlugin.h"
+#include "Playout/PlayoutMainWindow.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
-#include "logging/DatabaseLogInterface.h"
+#include "Remotes/REST/ItemLoggerRESTPlugin.h"
+#include "logging/Database/DatabaseLogInterface.h"
 #include "logging/EmailLogInterface.h"
 #include "logging/FileLogInterface.h"
 #include "logging/HTTPLogInterfaces.h"
-#include "logging/ItemLogOutputConfigForms.h"
 #include "logging/LoggerIntf.h"
 #include "logging/NowPlayingLogInterfaces.h"
 #include "logging/StreamingLogInterfaces.h"
 #include "logging/SystemLogIntf.h"
 #include "logging/XMLLogInterface.h"
-#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCoreApplication>
 
@@ -73,8 +71,6 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playout")));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("playout"), ClassOf<TPlayoutMainWindow>(), 100));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRampOverlayAutoMixRule>(), 0));
-    for (const TClass formClass : AutoMixRuleFormClasses())
-        b.Attribute(ProvidesFormAttribute(formClass, 0));
     // The item log outputs, in the order the output menu lists them.
     b.Attribute(ProvidesClassAttribute(ClassOf<TFileLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TXMLLogInterface>(), 0));
@@ -90,8 +86,6 @@ KV_DEFINE_CLASS(TPlayoutModule, [](TClassInfoBuilder<TPlayoutModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TRadioplayer2LogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMediaBroadcastPADLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPanedaAPILogInterface>(), 0));
-    for (const TClass formClass : ItemLogOutputFormClasses())
-        b.Attribute(ProvidesFormAttribute(formClass, 0));
     // Where the playout runs, its playlists can be read and the play log of
     // another instance can be fed in.
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaylistReadRESTPlugin>(), 0));

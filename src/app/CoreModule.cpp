@@ -1,13 +1,13 @@
 #include "CoreModule.h"
 
 #include "Actions/ActionClasses.h"
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "DB/DatabaseClasses.h"
-#include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
-#include "logging/SystemLogInterfaceConfigForms.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
+#include "logging/Forms/SystemLogInterfaceConfigForms.h"
 #include "logging/SystemLogInterfaces.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 

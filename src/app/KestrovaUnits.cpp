@@ -12,10 +12,11 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "GUI/GUIEnumerationTables.h"
-#include "Playlist/PlaylistEnumerationTables.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Items/PlaylistItemMetadata.h"
+#include "Playlist/PlaylistEnumerationTables.h"
 #include "Playout/PlayoutEnumerationTables.h"
+#include "Remotes/Bindings/TCPRemoteTypesBinding.h"
 #include "logging/LoggingEnumerationTables.h"
 #include "modules/Airence/AirenceEnumerationTables.h"
 #include "modules/Airlite/AirliteEnumerationTables.h"
@@ -23,15 +24,19 @@
 #include "modules/AxelTech/AxelTechEnumerationTables.h"
 #include "modules/Axia/AxiaEnumerationTables.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
+#include "modules/BassAudio/Bindings/BassTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 #include "modules/DMAX/DMAXEnumerationTables.h"
 #include "modules/EmberPlus/EmberPlusEnumerationTables.h"
+#include "modules/Encoder/Bindings/EncoderTypesBinding.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Mixdown/Bindings/MixdownInterfacesBinding.h"
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/SAS/SASEnumerationTables.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "modules/Sonifex/SonifexEnumerationTables.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorTypesBinding.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
 #include "modules/WheatNet/WheatNetEnumerationTables.h"
 
@@ -75,6 +80,16 @@ const TEnumerationUnit cEnumerationUnits[] = {
     {"AxiaEnumerationTables", RegisterAxiaEnumerationTables},
 };
 
+// The script binding units of the modules, which live in libraries of their
+// own above the interpreter (the core units register with the interpreter).
+const TEnumerationUnit cScriptBindingUnits[] = {
+    {"BassAudioScriptBindings", RegisterBassAudioScriptBindings},
+    {"EncoderScriptBindings", RegisterEncoderScriptBindings},
+    {"StreamMonitorScriptBindings", RegisterStreamMonitorScriptBindings},
+    {"MixdownScriptBindings", RegisterMixdownScriptBindings},
+    {"TCPRemoteScriptBindings", RegisterTCPRemoteScriptBindings},
+};
+
 } // namespace
 
 void RegisterAllEnumerationTables()
@@ -95,6 +110,8 @@ std::vector<TUnitEntry> KestrovaUnits(const QStringList& iArguments)
         {QStringLiteral("EnumerationTables"), BuildEnumerationTables, nullptr},
     };
     for (const TEnumerationUnit& unit : cEnumerationUnits)
+        units.push_back({QString::fromLatin1(unit.Name), unit.Register, nullptr});
+    for (const TEnumerationUnit& unit : cScriptBindingUnits)
         units.push_back({QString::fromLatin1(unit.Name), unit.Register, nullptr});
     const std::vector<TUnitEntry> later = {
         {QStringLiteral("InstanceEnumerations"), RegisterInstanceEnumerations, nullptr},

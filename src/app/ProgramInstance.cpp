@@ -6,56 +6,66 @@
 #include "Actions/EventListItem.h"
 #include "Cartwall/CartPlayerControl.h"
 #include "Cartwall/CartwallModule.h"
-#include "GUI/Core/CoreGUIModule.h"
+#include "Cartwall/Forms/CartwallFormsModule.h"
+#include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "CrashHandler.h"
-#include "PlayoutWindow.h"
-#include "StartupProcedure.h"
-#include "Classes/Config/ConfigurationIntf.h"
-#include "logging/SystemLogIntf.h"
-#include "modules/LayoutSkin/LayoutSkinModule.h"
-#include "modules/BassAudio/BassAudioModuleIntf.h"
-#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
-#include "Playlist/Playlists/PlaylistConstructors.h"
+#include "GUI/Core/CoreGUIModule.h"
 #include "Playlist/Importers/PlaylistImportProModule.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Playlists/RecycleBinPlaylist.h"
+#include "Playout/Forms/PlayoutFormsModule.h"
 #include "Playout/PlayoutModule.h"
-#include "Remotes/Devices/DeviceRemoteModule.h"
-#include "Remotes/Network/NetworkSyncModule.h"
-#include "Remotes/REST/RESTModule.h"
+#include "PlayoutWindow.h"
+#include "Remotes/Bindings/TCPRemoteBindingsModule.h"
 #include "Remotes/Core/RemoteController.h"
-#include "Remotes/Serial/SerialPortManager.h"
-#include "Remotes/REST/StreamDeckRemote.h"
+#include "Remotes/Devices/DeviceRemoteModule.h"
+#include "Remotes/Forms/RemotesFormsModule.h"
+#include "Remotes/Network/NetworkSyncModule.h"
 #include "Remotes/Network/TCPRemoteModule.h"
+#include "Remotes/REST/RESTModule.h"
+#include "Remotes/REST/StreamDeckRemote.h"
+#include "Remotes/Serial/SerialPortManager.h"
+#include "StartupProcedure.h"
+#include "logging/Forms/LoggingFormsModule.h"
 #include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
-#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "logging/SystemLogIntf.h"
+#include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
-#include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/Bindings/BassAudioBindingsModule.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+#include "modules/BassAudio/Forms/BassAudioFormsModule.h"
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
-#include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/BassAudio/Mixers/MatrixMixerModule.h"
-#include "modules/Encoder/AircheckRecorderModule.h"
-#include "modules/Encoder/FileRecorderModule.h"
-#include "modules/Encoder/EncoderModule.h"
-#include "modules/Scripting/ScriptingModule.h"
-#include "modules/SilenceDetector/SilenceDetectorModule.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
+#include "modules/DBAdvertising/Bindings/DBAdvertisingBindingsModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/Encoder/AircheckRecorderModule.h"
+#include "modules/Encoder/Bindings/EncoderBindingsModule.h"
+#include "modules/Encoder/EncoderModule.h"
+#include "modules/Encoder/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
-#include "modules/Mixdown/MixdownInterfacesBinding.h"
+#include "modules/LayoutSkin/LayoutSkinModule.h"
+#include "modules/Mixdown/Bindings/MixdownBindingsModule.h"
 #include "modules/Mixdown/MixdownModule.h"
+#include "modules/Scripting/ScriptingModule.h"
+#include "modules/SilenceDetector/SilenceDetectorModule.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
@@ -150,11 +160,14 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemTypeRoutingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TBassAudioModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TBassAudioFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TBassAudioBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TExternalDSPModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSilenceDetectorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMixdownModule>());
-    RegisterMixdownScriptBindings();
+    ModuleRegistry().RegisterModule(ClassOf<TMixdownBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEncoderBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
@@ -163,21 +176,28 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamDeckModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());
 }
 
 void TVersionMainWindow::Run(const IStrings*)

@@ -1,8 +1,6 @@
 #include "logging/LoggingEnumerationTables.h"
 
 #include "Classes/Config/EnumerationTables.h"
-#include "DB/DatabaseEnumerationTables.h"
-#include "GUI/GUIEnumerationTables.h"
 #include "logging/LogInterfaceTypes.h"
 
 using EnumerationTables::Register;
@@ -10,8 +8,7 @@ using EnumerationTables::Register;
 void RegisterLoggingEnumerationTables()
 {
     static const bool registered = [] {
-        RegisterDatabaseEnumerationTables();
-        RegisterGUIEnumerationTables();
+        BuildEnumerationTables();
         Register<TTextEncoding>("te", {"Default", "ANSI", "UTF-8", "EBU Latin"});
         Register<TLoggingScopeOption>("lso",
                                       {"Execute when starting an item", "Execute when stopping an item",

@@ -1,4 +1,4 @@
-#include "logging/DatabaseLogInterface.h"
+#include "logging/Database/DatabaseLogInterface.h"
 #include "logging/FileLogInterface.h"
 #include "logging/XMLLogInterface.h"
 

@@ -22,6 +22,159 @@ constexpr quint32 cTimingChanged = 64;
 
 constexpr double cTemplateSecondsPerDay = 86400.0;
 
+// What the timing pass reads of an entry once and keeps up to date.
+struct TTimingEntry
+{
+    TTiming Timing = timNormal;
+    double StoredDuration = 0.0;
+    bool Infinite = false;
+    double FixTime = 0.0;
+    qint32 FixTimeFrame = 0;
+    double Offset = 0.0;
+    double Duration = 0.0;
+    TDBTemplateItemStatusFlags Flags;
+};
+
+// One timing pass over a template's entries, in order: entries play one
+// after the other from the hour's start; a hard or soft fixed time starts
+// its entry there, with the backtimed entries right before it as its lead
+// in, cutting (or, soft, delaying) what plays before; after an infinite
+// entry nothing plays until the next fixed time. Every value set is
+// written through to the entry's metadata at once.
+class TTemplateTimingPass
+{
+public:
+    TTemplateTimingPass(const std::vector<IDBTemplateItem*>& iItems,
+                        const std::vector<IDBTemplateItemMetadata*>& iMetadata)
+        : fMetadata(iMetadata), fEntries(iItems.size())
+    {
+        for (size_t index = 0; index < iItems.size(); ++index) {
+            TTimingEntry& entry = fEntries[index];
+            IDBTemplateItem* item = iItems[index];
+            entry.Timing = item->GetTiming();
+            entry.StoredDuration = item->GetDuration();
+            entry.Infinite = item->GetInfinite();
+            entry.FixTime = item->GetFixTime().Value();
+            entry.FixTimeFrame = item->GetFixTimeFrame();
+            IDBTemplateItemMetadata* data = iMetadata[index];
+            entry.Offset = data->GetCalculatedDuration(tidtOffset);
+            entry.Duration = data->GetCalculatedDuration(tidtDuration);
+            entry.Flags = data->GetStatusFlags();
+        }
+    }
+
+    void Run()
+    {
+        double pos = 0.0;
+        bool afterInfinite = false;
+        for (int i = 0; i < int(fEntries.size()); ++i) {
+            const TTimingEntry& entry = fEntries[size_t(i)];
+            SetDuration(i, entry.StoredDuration);
+            SetUnderrun(i, 0.0);
+            if (entry.Timing == timHard || entry.Timing == timSoft) {
+                pos = LayOutFixedGroup(i);
+                afterInfinite = false;
+            } else if (afterInfinite) {
+                SetOffset(i, -1.0);
+                SetFlags(i, {tisfOverflow}, {tisfFixedStart});
+                SetDuration(i, 0.0);
+            } else {
+                // A fixed start left from an earlier pass no longer holds;
+                // a group laid out later in this pass sets it again.
+                SetFlags(i, {}, {tisfOverflow, tisfFixedStart});
+                SetOffset(i, pos);
+                pos += entry.StoredDuration;
+            }
+            if (entry.Infinite)
+                afterInfinite = true;
+        }
+    }
+
+private:
+    // The group of the fixed-time entry iFixed and its lead in; joins it to
+    // what plays before and gives the position after the fixed entry.
+    double LayOutFixedGroup(int iFixed)
+    {
+        const TTimingEntry& entry = fEntries[size_t(iFixed)];
+        double start = entry.FixTime * cTemplateSecondsPerDay;
+        SetOffset(iFixed, start);
+        SetFlags(iFixed, {}, {tisfOverflow});
+        int first = iFixed;
+        while (first > 0 && fEntries[size_t(first - 1)].Timing == timBacktimed && !fEntries[size_t(first - 1)].Infinite) {
+            --first;
+            start -= fEntries[size_t(first)].StoredDuration;
+        }
+        if (!JoinPredecessor(first, entry, start))
+            SetUnderrun(first, std::max(start, 0.0));
+        for (int k = first; k <= iFixed; ++k) {
+            SetOffset(k, start);
+            SetDuration(k, fEntries[size_t(k)].StoredDuration);
+            SetFlags(k, {tisfFixedStart}, {tisfOverflow});
+            start += fEntries[size_t(k)].StoredDuration;
+        }
+        return fEntries[size_t(iFixed)].Offset + entry.StoredDuration;
+    }
+
+    // Walks back from the group starting at iFirst to the last entry that
+    // starts no later than the group: it is cut to end at the group's start
+    // (a soft fixed time may move ioStart to that entry's end instead), and
+    // the gap is the group's underrun. The entries in between cannot play.
+    // False when no entry before the group starts in time.
+    bool JoinPredecessor(int iFirst, const TTimingEntry& iFixed, double& ioStart)
+    {
+        for (int j = iFirst - 1; j >= 0; --j) {
+            const TTimingEntry& before = fEntries[size_t(j)];
+            if (before.Offset != -1.0 && before.Offset <= ioStart) {
+                if (before.Infinite) {
+                    SetUnderrun(iFirst, 0.0);
+                    SetDuration(j, ioStart - before.Offset);
+                } else {
+                    const double end = before.Offset + before.StoredDuration;
+                    if (ioStart > end)
+                        SetUnderrun(iFirst, ioStart - end);
+                    else if (iFixed.Timing == timSoft)
+                        ioStart = iFixed.FixTimeFrame < 1 ? end : std::min(ioStart + iFixed.FixTimeFrame, end);
+                    SetDuration(j, std::min(ioStart - before.Offset, before.Duration));
+                }
+                return true;
+            }
+            // Starts after the group, or never: it cannot play.
+            SetFlags(j, {tisfOverflow}, {tisfFixedStart});
+            SetUnderrun(j, 0.0);
+            SetDuration(j, 0.0);
+        }
+        return false;
+    }
+
+    void SetOffset(int iIndex, double iValue)
+    {
+        fEntries[size_t(iIndex)].Offset = iValue;
+        fMetadata[size_t(iIndex)]->SetCalculatedDuration(tidtOffset, iValue);
+    }
+    void SetDuration(int iIndex, double iValue)
+    {
+        fEntries[size_t(iIndex)].Duration = iValue;
+        fMetadata[size_t(iIndex)]->SetCalculatedDuration(tidtDuration, iValue);
+    }
+    void SetUnderrun(int iIndex, double iValue)
+    {
+        fMetadata[size_t(iIndex)]->SetCalculatedDuration(tidtUnderrun, iValue);
+    }
+    void SetFlags(int iIndex, std::initializer_list<TDBTemplateItemStatusFlag> iInclude,
+                  std::initializer_list<TDBTemplateItemStatusFlag> iExclude)
+    {
+        TDBTemplateItemStatusFlags& flags = fEntries[size_t(iIndex)].Flags;
+        for (const TDBTemplateItemStatusFlag flag : iInclude)
+            flags.Include(flag);
+        for (const TDBTemplateItemStatusFlag flag : iExclude)
+            flags.Exclude(flag);
+        fMetadata[size_t(iIndex)]->SetStatusFlags(flags);
+    }
+
+    const std::vector<IDBTemplateItemMetadata*>& fMetadata;
+    std::vector<TTimingEntry> fEntries;
+};
+
 } // namespace
 
 // ---- TDBTemplateItemMetadata ----
@@ -177,119 +330,7 @@ void TDBTemplate::CalculateTiming()
     try {
         for (; begun < count; ++begun)
             metadata[size_t(begun)]->BeginUpdate();
-
-        struct TEntry
-        {
-            TTiming Timing = timNormal;
-            double StoredDuration = 0.0;
-            bool Infinite = false;
-            double FixTime = 0.0;
-            qint32 FixTimeFrame = 0;
-            double Offset = 0.0;
-            double Duration = 0.0;
-            TDBTemplateItemStatusFlags Flags;
-        };
-        std::vector<TEntry> entries(static_cast<size_t>(count));
-        for (int index = 0; index < count; ++index) {
-            TEntry& entry = entries[size_t(index)];
-            IDBTemplateItem* item = items[size_t(index)];
-            entry.Timing = item->GetTiming();
-            entry.StoredDuration = item->GetDuration();
-            entry.Infinite = item->GetInfinite();
-            entry.FixTime = item->GetFixTime().Value();
-            entry.FixTimeFrame = item->GetFixTimeFrame();
-            IDBTemplateItemMetadata* data = metadata[size_t(index)];
-            entry.Offset = data->GetCalculatedDuration(tidtOffset);
-            entry.Duration = data->GetCalculatedDuration(tidtDuration);
-            entry.Flags = data->GetStatusFlags();
-        }
-        const auto setOffset = [&](int iIndex, double iValue) {
-            entries[size_t(iIndex)].Offset = iValue;
-            metadata[size_t(iIndex)]->SetCalculatedDuration(tidtOffset, iValue);
-        };
-        const auto setDuration = [&](int iIndex, double iValue) {
-            entries[size_t(iIndex)].Duration = iValue;
-            metadata[size_t(iIndex)]->SetCalculatedDuration(tidtDuration, iValue);
-        };
-        const auto setUnderrun = [&](int iIndex, double iValue) {
-            metadata[size_t(iIndex)]->SetCalculatedDuration(tidtUnderrun, iValue);
-        };
-        const auto setFlags = [&](int iIndex, std::initializer_list<TDBTemplateItemStatusFlag> iInclude,
-                                  std::initializer_list<TDBTemplateItemStatusFlag> iExclude) {
-            TDBTemplateItemStatusFlags& flags = entries[size_t(iIndex)].Flags;
-            for (const TDBTemplateItemStatusFlag flag : iInclude)
-                flags.Include(flag);
-            for (const TDBTemplateItemStatusFlag flag : iExclude)
-                flags.Exclude(flag);
-            metadata[size_t(iIndex)]->SetStatusFlags(flags);
-        };
-
-        double pos = 0.0;
-        bool afterInfinite = false;
-        for (int i = 0; i < count; ++i) {
-            const TEntry& entry = entries[size_t(i)];
-            setDuration(i, entry.StoredDuration);
-            setUnderrun(i, 0.0);
-            if (entry.Timing == timHard || entry.Timing == timSoft) {
-                double start = entry.FixTime * cTemplateSecondsPerDay;
-                setOffset(i, start);
-                setFlags(i, {}, {tisfOverflow});
-                afterInfinite = false;
-                bool leadIn = true;
-                int first = i;
-                bool joined = false;
-                for (int j = i - 1; j >= 0; --j) {
-                    const TEntry& before = entries[size_t(j)];
-                    if (leadIn && before.Timing == timBacktimed && !before.Infinite) {
-                        start -= before.StoredDuration;
-                        first = j;
-                        continue;
-                    }
-                    leadIn = false;
-                    if (before.Offset != -1.0 && before.Offset <= start) {
-                        if (before.Infinite) {
-                            setUnderrun(first, 0.0);
-                            setDuration(j, start - before.Offset);
-                        } else {
-                            const double end = before.Offset + before.StoredDuration;
-                            if (start > end) {
-                                setUnderrun(first, start - end);
-                            } else if (entry.Timing == timSoft) {
-                                start = entry.FixTimeFrame < 1 ? end : std::min(start + entry.FixTimeFrame, end);
-                            }
-                            setDuration(j, std::min(start - before.Offset, before.Duration));
-                        }
-                        joined = true;
-                        break;
-                    }
-                    // Starts after the group, or never: it cannot play.
-                    setFlags(j, {tisfOverflow}, {tisfFixedStart});
-                    setUnderrun(j, 0.0);
-                    setDuration(j, 0.0);
-                }
-                if (!joined)
-                    setUnderrun(first, std::max(start, 0.0));
-                for (int k = first; k <= i; ++k) {
-                    setOffset(k, start);
-                    setDuration(k, entries[size_t(k)].StoredDuration);
-                    setFlags(k, {tisfFixedStart}, {tisfOverflow});
-                    start += entries[size_t(k)].StoredDuration;
-                }
-                pos = entries[size_t(i)].Offset + entry.StoredDuration;
-            } else if (afterInfinite) {
-                setOffset(i, -1.0);
-                setFlags(i, {tisfOverflow}, {tisfFixedStart});
-                setDuration(i, 0.0);
-            } else {
-                // A fixed start left from an earlier pass no longer holds;
-                // a group laid out later in this pass sets it again.
-                setFlags(i, {}, {tisfOverflow, tisfFixedStart});
-                setOffset(i, pos);
-                pos += entry.StoredDuration;
-            }
-            if (entry.Infinite)
-                afterInfinite = true;
-        }
+        TTemplateTimingPass(items, metadata).Run();
     } catch (...) {
         endAll();
         throw;

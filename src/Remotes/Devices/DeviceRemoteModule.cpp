@@ -1,15 +1,10 @@
 #include "Remotes/Devices/DeviceRemoteModule.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Remotes/Serial/BaseComPortRemoteConfigForm.h"
-#include "Remotes/Devices/HIDRemoteConfigForms.h"
-#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
 #include "Remotes/Devices/HotkeyRemotes.h"
 #include "Remotes/Devices/IOWarriorRemote.h"
 #include "Remotes/Devices/JoystickRemote.h"
-#include "Remotes/Devices/JoystickRemoteConfigForm.h"
 #include "Remotes/Devices/K8055Remote.h"
-#include "Remotes/Devices/K8055RemoteConfigForm.h"
 #include "Remotes/Serial/SerialRemote.h"
 
 KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& b) {
@@ -21,10 +16,4 @@ KV_DEFINE_CLASS(TDeviceRemoteModule, [](TClassInfoBuilder<TDeviceRemoteModule>& 
     b.Attribute(ProvidesClassAttribute(ClassOf<TIOWarriorRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TK8055Remote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TSerialRemote>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TK8055RemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseHotkeyRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseHIDRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TIOWarriorRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TJoystickRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseComPortRemoteConfigForm>(), 0));
 })

@@ -3,9 +3,7 @@
 #include "Remotes/Network/ArtNetDMXRemote.h"
 #include "Remotes/Network/JSONRemotes.h"
 #include "Remotes/Network/NetworkLogInterface.h"
-#include "Remotes/Network/NetworkRemoteConfigForms.h"
 #include "Remotes/Network/TCPClientRemote.h"
-#include "Remotes/Network/TCPRemoteScriptPlugins.h"
 #include "Remotes/Network/TCPServerRemote.h"
 #include "Remotes/Network/UDPServerRemote.h"
 
@@ -17,20 +15,12 @@ KV_DEFINE_CLASS(TTCPRemoteModule, [](TClassInfoBuilder<TTCPRemoteModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TUDPServerRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TJSONServerRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TJSONClientRemote>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TTCPClientRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseTCPServerRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TTCPServerRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TUDPServerRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TTCPRemoteScriptPlugin>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TTCPRemoteNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TTCPLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TUDPLogInterface>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseNetworkLogInterfaceConfigForm>(), 0));
     b.Implements<ITCPRemoteModule>();
 })
 
 KV_DEFINE_CLASS(TArtNetModule, [](TClassInfoBuilder<TArtNetModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("ArtNet")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TArtNetDMXRemote>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TArtNetDMXRemoteConfigForm>(), 0));
 })

@@ -6,13 +6,10 @@
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/REST/CoreRESTPlugins.h"
-#include "Remotes/REST/RESTActionConfigForms.h"
 #include "Remotes/REST/RESTActions.h"
 #include "Remotes/REST/RESTClient.h"
 #include "Remotes/REST/RESTLogInterface.h"
-#include "Remotes/REST/RESTLogInterfaceConfigForm.h"
 #include "Remotes/REST/RESTRemote.h"
-#include "Remotes/REST/RESTRemoteConfigForm.h"
 #include "Remotes/REST/RESTScriptPlugins.h"
 #include "logging/SystemLogIntf.h"
 
@@ -30,8 +27,6 @@ KV_DEFINE_CLASS(TRESTModule, [](TClassInfoBuilder<TRESTModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTLogInterface>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TExecuteCommandRESTPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TGeneralReadRESTPlugin>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTRemoteConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTLogInterfaceConfigForm>(), 0));
 })
 
 TRESTModule::TRESTModule(IInstanceData* iInstance)
@@ -108,6 +103,4 @@ KV_DEFINE_CLASS(TRESTActionsModule, [](TClassInfoBuilder<TRESTActionsModule>& b)
     b.Attribute(ClassIDAttribute(QStringLiteral("RESTActions")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesClassAttribute(ClassOf<TRESTExecuteCommandAction>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseRESTActionConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TRESTExecuteCommandActionConfigForm>(), 0));
 })

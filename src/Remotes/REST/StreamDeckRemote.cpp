@@ -1,12 +1,11 @@
 #include "Remotes/REST/StreamDeckRemote.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Instance/LogicEngine.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/REST/SimpleRESTServer.h"
-#include "Remotes/REST/StreamDeckRemoteConfigForm.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QHostAddress>
@@ -217,5 +216,4 @@ KV_DEFINE_CLASS(TStreamDeckModule, [](TClassInfoBuilder<TStreamDeckModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("StreamDeck")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Elgato Stream Deck remote control")));
     b.Attribute(ProvidesClassAttribute(ClassOf<TStreamDeckRemote>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TStreamDeckRemoteConfigForm>(), 0));
 })

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+// control side
 TAlCaptureBuffer::TAlCaptureBuffer(uint32_t iRate, uint32_t iChannels, double iSeconds)
     : fRate(iRate), fChannels(std::max<uint32_t>(1, iChannels)),
       fRing(std::max<size_t>(1024, size_t(double(iRate) * iSeconds)) * std::max<uint32_t>(1, iChannels)),
@@ -15,6 +16,7 @@ TAlCaptureBuffer::TAlCaptureBuffer(uint32_t iRate, uint32_t iChannels, double iS
 {
 }
 
+// render path
 void TAlCaptureBuffer::Write(const float* iFrames, uint32_t iFrameCount) noexcept
 {
     const size_t samples = size_t(iFrameCount) * fChannels;
@@ -26,17 +28,20 @@ void TAlCaptureBuffer::Write(const float* iFrames, uint32_t iFrameCount) noexcep
         fDropped.fetch_add((samples - written) / fChannels, std::memory_order_relaxed);
 }
 
+// render path
 uint32_t TAlCaptureBuffer::StreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
 {
     static_cast<TAlCaptureBuffer*>(iUser)->fMatcher->Read(oBuffer, iFrames);
     return iFrames;
 }
 
+// control side
 TAlHandle TAlCaptureBuffer::CreateStream()
 {
     return AlStreamCreate(fRate, fChannels, kAlStreamDecode | kAlSampleFloat, &TAlCaptureBuffer::StreamProc, this);
 }
 
+// control side
 bool AlRequestRealtimePriority(int iPriority) noexcept
 {
     sched_param param{};

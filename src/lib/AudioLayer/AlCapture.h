@@ -21,14 +21,19 @@ public:
     // iSeconds of audio are held; older audio is dropped when nobody reads.
     TAlCaptureBuffer(uint32_t iRate, uint32_t iChannels, double iSeconds = 1.0);
 
+    // control side
     uint32_t Rate() const noexcept { return fRate; }
+    // render path
     uint32_t Channels() const noexcept { return fChannels; }
 
     // Driver side: interleaved frames; what does not fit is dropped and counted.
     void Write(const float* iFrames, uint32_t iFrameCount) noexcept;
+    // control side
     uint64_t Dropped() const noexcept { return fDropped.load(std::memory_order_relaxed); }
+    // control side
     uint64_t Written() const noexcept { return fWritten.load(std::memory_order_relaxed); }
     // The stream's side of the clocks' difference.
+    // control side
     const TAlRateMatcher& Matcher() const noexcept { return *fMatcher; }
 
     // A decoding stream over the buffer; the buffer must outlive it. Where
@@ -55,8 +60,10 @@ public:
     virtual void Stop() = 0;
     // The driver gave up (its server went away, the stream broke); any
     // thread may ask.
+    // control side
     virtual bool Failed() const noexcept { return false; }
     // Why it failed, for the log; only once Failed() is true.
+    // control side
     virtual std::string FailureReason() const { return "the device failed"; }
 };
 

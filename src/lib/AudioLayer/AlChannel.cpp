@@ -15,6 +15,7 @@ constexpr int cCommandRoomWaitMs = 100;
 
 } // namespace
 
+// control side
 TAlChannel::TAlChannel(TAlChannelKind iKind, uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
     : fKind(iKind), fRate(iRate), fChannels(iChannels), fFlags(iFlags), fExtras(new TAlChannelExtras),
       fGains(new float[kAlBlockFrames])
@@ -27,11 +28,13 @@ TAlChannel::TAlChannel(TAlChannelKind iKind, uint32_t iRate, uint32_t iChannels,
     }
 }
 
+// control side
 TAlChannel::~TAlChannel()
 {
     delete fExtras.load();
 }
 
+// control side
 uint32_t TAlChannel::SetFlags(uint32_t iFlags, uint32_t iMask) noexcept
 {
     uint32_t flags = fFlags.load();
@@ -40,6 +43,7 @@ uint32_t TAlChannel::SetFlags(uint32_t iFlags, uint32_t iMask) noexcept
     return (flags & ~iMask) | (iFlags & iMask);
 }
 
+// render path
 TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderScope scope(fGuard);
@@ -129,6 +133,7 @@ TAlRenderResult TAlChannel::Pull(float* oBuffer, uint32_t iFrames) noexcept
     return result;
 }
 
+// render path
 float TAlChannel::ParamAt(const TParamState& iState, uint32_t iOffset) const noexcept
 {
     if (!iState.Sliding)
@@ -139,6 +144,7 @@ float TAlChannel::ParamAt(const TParamState& iState, uint32_t iOffset) const noe
     return iState.Start + (iState.Target - iState.Start) * progress;
 }
 
+// render path
 void TAlChannel::AdvanceParam(int iAttribute, uint32_t iFrames) noexcept
 {
     TParamState& state = fParamStates[iAttribute];
@@ -155,6 +161,7 @@ void TAlChannel::AdvanceParam(int iAttribute, uint32_t iFrames) noexcept
     fParamValues[iAttribute].store(state.Current, std::memory_order_relaxed);
 }
 
+// render path
 void TAlChannel::RunDueCommands(int64_t iFrame) noexcept
 {
     while (const TAlCommand* command = fCommands.Front()) {
@@ -166,6 +173,7 @@ void TAlChannel::RunDueCommands(int64_t iFrame) noexcept
     }
 }
 
+// render path
 void TAlChannel::Execute(const TAlCommand& iCommand, int64_t iFrame) noexcept
 {
     if (iCommand.Op == alcoStart) {
@@ -189,6 +197,7 @@ void TAlChannel::Execute(const TAlCommand& iCommand, int64_t iFrame) noexcept
     fParamSliding[iCommand.Attribute].store(false, std::memory_order_release);
 }
 
+// render path
 void TAlChannel::RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept
 {
     const TParamState& volume = fParamStates[alaVolume];
@@ -208,6 +217,7 @@ void TAlChannel::RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept
         fGains[iOffset + f] = ParamAt(volume, f) * ParamAt(gain, f);
 }
 
+// render path
 const float* TAlChannel::MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept
 {
     TAlRenderScope scope(fGuard);
@@ -246,6 +256,7 @@ const float* TAlChannel::MixGains(uint32_t iFrames, int64_t iStartFrame, bool& o
     return fGains.get();
 }
 
+// render path
 void TAlChannel::FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept
 {
     if (!fRenderExtras || iTo <= iFrom)
@@ -259,6 +270,7 @@ void TAlChannel::FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept
     }
 }
 
+// render path
 void TAlChannel::PostSync(TAlSyncRecord& iSync, int64_t iData) noexcept
 {
     TAlRuntime* runtime = TAlRuntime::Get();
@@ -269,11 +281,13 @@ void TAlChannel::PostSync(TAlSyncRecord& iSync, int64_t iData) noexcept
         runtime->NoteMissed();
 }
 
+// render path
 void TAlChannel::FireSyncs(uint32_t iType, int64_t iData) noexcept
 {
     PostSyncs(fRenderExtras ? fRenderExtras : fExtras.load(std::memory_order_seq_cst), iType, iData);
 }
 
+// render path
 void TAlChannel::PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept
 {
     for (const TAlRef<TAlSyncRecord>& sync : iExtras->Syncs) {
@@ -290,12 +304,14 @@ void TAlChannel::PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int6
     }
 }
 
+// render path
 void TAlChannel::RaiseSyncs(uint32_t iType, int64_t iData) noexcept
 {
     TAlRenderScope scope(fGuard);
     PostSyncs(fExtras.load(std::memory_order_seq_cst), iType, iData);
 }
 
+// control side
 void TAlChannel::FillInfo(TAlChannelInfo& oInfo) const
 {
     oInfo.Rate = fRate;
@@ -305,21 +321,25 @@ void TAlChannel::FillInfo(TAlChannelInfo& oInfo) const
     oInfo.Kind = fKind;
 }
 
+// control side
 TAlError TAlChannel::SetPositionFrames(int64_t)
 {
     return aleNotAvailable;
 }
 
+// control side
 TAlError TAlChannel::SetLoop(int64_t, int64_t)
 {
     return aleNotAvailable;
 }
 
+// control side
 TAlActive TAlChannel::Activity() const
 {
     return EndReached() ? alaStopped : alaPlaying;
 }
 
+// control side
 bool TAlChannel::SetAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrame)
 {
     TAlCommand command;
@@ -336,6 +356,7 @@ bool TAlChannel::SetAttribute(TAlAttribute iAttribute, float iValue, int64_t iFr
     return true;
 }
 
+// control side
 bool TAlChannel::SlideAttribute(TAlAttribute iAttribute, float iValue, int64_t iFrames, int64_t iFrame)
 {
     TAlCommand command;
@@ -351,6 +372,7 @@ bool TAlChannel::SlideAttribute(TAlAttribute iAttribute, float iValue, int64_t i
     return true;
 }
 
+// control side
 bool TAlChannel::QueueCommands(const TAlCommand* iCommands, size_t iCount)
 {
     // A full ring: the due commands are run here to make room (the channel
@@ -377,16 +399,19 @@ bool TAlChannel::QueueCommands(const TAlCommand* iCommands, size_t iCount)
     return true;
 }
 
+// render path
 float TAlChannel::Attribute(TAlAttribute iAttribute) const noexcept
 {
     return fParamValues[iAttribute].load();
 }
 
+// control side
 bool TAlChannel::Sliding(TAlAttribute iAttribute) const noexcept
 {
     return fParamSliding[iAttribute].load();
 }
 
+// control side
 TAlChannelExtras TAlChannel::CopyExtras() const
 {
     const TAlChannelExtras* current = fExtras.load();
@@ -398,14 +423,17 @@ TAlChannelExtras TAlChannel::CopyExtras() const
     return copy;
 }
 
+// control side
 void TAlChannel::PublishExtras(std::unique_ptr<TAlChannelExtras> iExtras)
 {
     std::stable_sort(iExtras->Dsps.begin(), iExtras->Dsps.end(),
+                     // control side
                      [](const TAlRef<TAlDspRecord>& a, const TAlRef<TAlDspRecord>& b) { return a->Priority > b->Priority; });
     TAlChannelExtras* old = fExtras.exchange(iExtras.release(), std::memory_order_seq_cst);
     TAlRuntime::Get()->Retire(this, std::unique_ptr<TAlRetired>(old));
 }
 
+// render path
 void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t iStartFrame, int64_t iStartNs) noexcept
 {
     TAlRenderedBlock block;
@@ -420,6 +448,7 @@ void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t
         // maximum over lanes of kAlRenderedPeaks samples (whole frames) is
         // integer work the compiler does several lanes at a time. A NaN
         // counts as silence, as std::max against it keeps the peak.
+        // control side
         const auto magnitude = [](float iSample) {
             const uint32_t bits = std::bit_cast<uint32_t>(iSample) & 0x7FFFFFFFu;
             return bits > 0x7F800000u ? 0u : bits;
@@ -444,17 +473,20 @@ void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t
     fRenderClock->Publish(block);
 }
 
+// control side
 void TAlChannel::WaitForRenders() const
 {
     WaitForPassed(fGuard, fGuard.Mark());
 }
 
+// control side
 void TAlChannel::LeftConsumer(TAlChannel& iConsumer)
 {
     fFormerConsumer = TAlRef<TAlChannel>(&iConsumer);
     fFormerConsumerMark = iConsumer.Guard().Mark();
 }
 
+// control side
 void TAlChannel::WaitForFormerConsumer()
 {
     if (!fFormerConsumer)
@@ -463,6 +495,7 @@ void TAlChannel::WaitForFormerConsumer()
     fFormerConsumer = TAlRef<TAlChannel>();
 }
 
+// control side
 void TAlChannel::WaitForPassed(const TAlRenderGuard& iGuard, uint64_t iMark)
 {
     if (AlInsideRender())

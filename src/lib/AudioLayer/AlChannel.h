@@ -92,6 +92,7 @@ struct TAlEnvelopeEntry {
 
 class TAlTap : public TAlObject {
 public:
+    // control side
     TAlTap(uint32_t iChannels, size_t iSamples) : Channels(iChannels), Ring(iSamples) {}
     TAlHandle Channel = 0;
     uint32_t Channels;
@@ -112,11 +113,16 @@ class TAlChannel : public TAlObject {
 public:
     TAlChannel(TAlChannelKind iKind, uint32_t iRate, uint32_t iChannels, uint32_t iFlags);
 
+    // control side
     TAlChannelKind Kind() const noexcept { return fKind; }
+    // render path
     uint32_t Rate() const noexcept { return fRate; }
+    // render path
     uint32_t Channels() const noexcept { return fChannels; }
+    // render path
     uint32_t Flags() const noexcept { return fFlags.load(std::memory_order_relaxed); }
     uint32_t SetFlags(uint32_t iFlags, uint32_t iMask) noexcept;
+    // render path
     int64_t FrameBytes() const noexcept { return int64_t(fChannels) * int64_t(sizeof(float)); }
 
     // ---- render path
@@ -129,23 +135,30 @@ public:
     // mixes the channel calls it, right after its Pull.
     const float* MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept;
     // Position as the render path sees it (frames).
+    // render path
     virtual int64_t RenderPosition() const noexcept { return PositionFrames(); }
 
     // ---- control side
     virtual void FillInfo(TAlChannelInfo& oInfo) const;
+    // control side
     virtual int64_t LengthFrames() const { return -1; }
+    // render path
     virtual int64_t PositionFrames() const noexcept = 0;
     virtual TAlError SetPositionFrames(int64_t iFrame);
     // A seek while nothing pulls the channel (layer lock held, former
     // consumer's renders done): nobody hears a gap, so it need not wait.
+    // control side
     virtual TAlError SetPositionUnpulled(int64_t iFrame) { return SetPositionFrames(iFrame); }
     virtual TAlActive Activity() const;
+    // control side
     virtual std::string Meta() const { return {}; }
+    // control side
     virtual std::vector<std::pair<std::string, std::string>> Tags() const { return {}; }
     virtual TAlError SetLoop(int64_t iStart, int64_t iEnd);
     // Raises syncs from outside the render path (decode workers).
     void RaiseSyncs(uint32_t iType, int64_t iData) noexcept;
     // Stops background work before the handle goes away.
+    // control side
     virtual void Shutdown() {}
 
     // Queue commands (false when the ring is full of commands still to
@@ -155,21 +168,26 @@ public:
                         int64_t iFrame = TAlCommand::kAlCommandAtOnce);
     // Queues all or none of iCount commands.
     bool QueueCommands(const TAlCommand* iCommands, size_t iCount);
+    // control side
     int64_t MillisecondsToFrames(uint32_t iMilliseconds) const noexcept
     {
         return static_cast<int64_t>(uint64_t(iMilliseconds) * fRate / 1000);
     }
     float Attribute(TAlAttribute iAttribute) const noexcept;
     bool Sliding(TAlAttribute iAttribute) const noexcept;
+    // control side
     uint64_t Underruns() const noexcept { return fUnderruns.load(std::memory_order_relaxed); }
+    // control side
     bool EndReached() const noexcept { return fEndReached.load(std::memory_order_acquire); }
     // What the last pull rendered, for readers on any thread.
+    // control side
     const std::shared_ptr<TAlRenderClock>& RenderClock() const noexcept { return fRenderClock; }
 
     // A copy to change and publish; the old one is retired.
     TAlChannelExtras CopyExtras() const;
     void PublishExtras(std::unique_ptr<TAlChannelExtras> iExtras);
 
+    // control side
     TAlRenderGuard& Guard() noexcept { return fGuard; }
     // Waits until renders that may still see replaced snapshots are done
     // (not when called from inside a render).
@@ -182,12 +200,15 @@ public:
     // Control side, before another consumer takes the channel.
     void WaitForFormerConsumer();
     // A freed channel joins nothing again (and keeps no consumer alive).
+    // control side
     void ForgetFormerConsumer() { fFormerConsumer = TAlRef<TAlChannel>(); }
     // A freed channel renders nothing more: a render that still holds an
     // older graph reads it as ended, so its procedure's data may go once
     // WaitForRenders has returned.
+    // control side
     void MarkFreed() noexcept { fFreed.store(true, std::memory_order_seq_cst); }
     // Dispatcher: whether an auto-free was missed since the last call.
+    // control side
     bool TakeMissedAutoFree() noexcept { return fAutoFreeMissed.exchange(false, std::memory_order_acq_rel); }
 
     // Who pulls this channel (control side, layer lock).
@@ -195,6 +216,7 @@ public:
     TAlSplitSource* SplitSource = nullptr;
     TAlEndpoint* Endpoint = nullptr;
     bool AttachedToSink = false; // a file sink or AlChannelGetData pulls it
+    // control side
     bool Consumed() const noexcept { return ParentMixer || SplitSource || Endpoint || AttachedToSink; }
     // Waits for the renders a consumer saw at iMark (not from inside a render).
     static void WaitForPassed(const TAlRenderGuard& iGuard, uint64_t iMark);
@@ -203,11 +225,13 @@ protected:
     ~TAlChannel() override;
 
     // Raw frames of the channel; advances its position.
+    // render path
     virtual TAlRenderResult Produce(float* oBuffer, uint32_t iFrames) noexcept = 0;
     // For producers: position syncs in [iFrom, iTo) of the channel.
     void FirePositionSyncs(int64_t iFrom, int64_t iTo) noexcept;
     // For producers: moves ioPosition past the iFrames just produced, firing
     // the position syncs they cross.
+    // render path
     void AdvancePosition(std::atomic<int64_t>& ioPosition, int64_t iFrames) noexcept
     {
         const int64_t from = ioPosition.load(std::memory_order_relaxed);
@@ -217,9 +241,11 @@ protected:
     void FireSyncs(uint32_t iType, int64_t iData) noexcept;
     void PostSync(TAlSyncRecord& iSync, int64_t iData) noexcept;
     void PostSyncs(const TAlChannelExtras* iExtras, uint32_t iType, int64_t iData) noexcept;
+    // render path
     void CountUnderrun() noexcept { fUnderruns.fetch_add(1, std::memory_order_relaxed); }
     // Commands other than attribute changes, run on the render path (or by
     // the control side while no render takes commands).
+    // render path
     virtual void ExecuteCommand(const TAlCommand&, int64_t) noexcept {}
 
 private:

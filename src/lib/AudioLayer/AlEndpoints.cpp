@@ -8,12 +8,14 @@
 
 namespace {
 
+// control side
 void PutLE(std::vector<uint8_t>& oBytes, uint32_t iValue, int iSize)
 {
     for (int i = 0; i < iSize; ++i)
         oBytes.push_back(static_cast<uint8_t>(iValue >> (8 * i)));
 }
 
+// control side
 void PutTag(std::vector<uint8_t>& oBytes, const char* iTag)
 {
     oBytes.insert(oBytes.end(), iTag, iTag + 4);
@@ -23,11 +25,13 @@ void PutTag(std::vector<uint8_t>& oBytes, const char* iTag)
 
 // ---------------------------------------------------------------- endpoint
 
+// control side
 TAlEndpoint::TAlEndpoint(TAlRef<TAlChannel> iMixer, std::unique_ptr<TAlOutputDriver> iDriver)
     : fMixer(std::move(iMixer)), fDriver(std::move(iDriver)), fProgress(std::make_shared<TAlEndpointProgress>())
 {
 }
 
+// control side
 bool TAlEndpoint::Start()
 {
     std::lock_guard lock(fStartLock);
@@ -37,6 +41,7 @@ bool TAlEndpoint::Start()
     return fStarted;
 }
 
+// control side
 void TAlEndpoint::Stop()
 {
     Detach();
@@ -47,12 +52,14 @@ void TAlEndpoint::Stop()
     fStarted = false;
 }
 
+// control side
 void TAlEndpoint::Detach() noexcept
 {
     fDetached.store(true, std::memory_order_seq_cst);
     TAlChannel::WaitForPassed(fGuard, fGuard.Mark());
 }
 
+// render path
 uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
 {
     const TAlRenderScope scope(fGuard);
@@ -77,6 +84,7 @@ uint32_t TAlEndpoint::Render(float* oBuffer, uint32_t iFrames) noexcept
     return iFrames;
 }
 
+// control side
 bool TAlEndpoint::LastRender(int64_t& oFrame, int64_t& oSteadyNs) const noexcept
 {
     for (;;) {
@@ -91,13 +99,16 @@ bool TAlEndpoint::LastRender(int64_t& oFrame, int64_t& oSteadyNs) const noexcept
 
 // ---------------------------------------------------------------- no sound
 
+// control side
 TAlNoSoundDriver::TAlNoSoundDriver(const TAlNoSoundOptions& iOptions) : fOptions(iOptions) {}
 
+// control side
 TAlNoSoundDriver::~TAlNoSoundDriver()
 {
     Stop();
 }
 
+// render path
 uint64_t TAlNoSoundDriver::Now() const noexcept
 {
     if (fOptions.Clock)
@@ -106,6 +117,7 @@ uint64_t TAlNoSoundDriver::Now() const noexcept
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// control side
 bool TAlNoSoundDriver::Start(TAlRenderer& iRenderer)
 {
     fRenderer = &iRenderer;
@@ -120,6 +132,7 @@ bool TAlNoSoundDriver::Start(TAlRenderer& iRenderer)
     return true;
 }
 
+// control side
 void TAlNoSoundDriver::Stop()
 {
     if (!fThread.joinable())
@@ -132,6 +145,7 @@ void TAlNoSoundDriver::Stop()
     fThread.join();
 }
 
+// render path
 int64_t TAlNoSoundDriver::PullOnce() noexcept
 {
     const uint32_t rate = fRenderer->Rate();
@@ -145,6 +159,7 @@ int64_t TAlNoSoundDriver::PullOnce() noexcept
     return wanted;
 }
 
+// control side
 void TAlNoSoundDriver::Run()
 {
     std::unique_lock lock(fLock);
@@ -152,6 +167,7 @@ void TAlNoSoundDriver::Run()
         lock.unlock();
         PullOnce();
         lock.lock();
+        // control side
         fWake.wait_for(lock, std::chrono::milliseconds(fOptions.UpdateIntervalMs), [this] { return fStop; });
     }
 }
@@ -164,6 +180,7 @@ namespace {
 // its library call: adding 1.5 * 2^23 leaves the rounded integer in the
 // low bits of the mantissa (exact for anything below 2^22). The loop over a
 // block vectorises.
+// control side
 inline int16_t Pcm16(float iSample) noexcept
 {
     const float scaled = std::clamp(iSample, -1.0f, 1.0f) * 32767.0f;
@@ -172,12 +189,14 @@ inline int16_t Pcm16(float iSample) noexcept
 
 } // namespace
 
+// control side
 TAlFileSink::TAlFileSink(TAlRef<TAlChannel> iChannel, std::string iPath, TAlSampleFormat iFormat)
     : fChannel(std::move(iChannel)), fPath(std::move(iPath)), fPartPath(fPath + ".part"), fFormat(iFormat),
       fBuffer(size_t(kAlBlockFrames) * fChannel->Channels())
 {
 }
 
+// control side
 TAlFileSink::~TAlFileSink()
 {
     if (fFile) {
@@ -186,6 +205,7 @@ TAlFileSink::~TAlFileSink()
     }
 }
 
+// control side
 TAlError TAlFileSink::Open()
 {
     fFile = std::fopen(fPartPath.c_str(), "wb");
@@ -194,6 +214,7 @@ TAlError TAlFileSink::Open()
     return WriteHeader() ? aleOk : aleCreate;
 }
 
+// control side
 bool TAlFileSink::WriteHeader()
 {
     const uint32_t channels = fChannel->Channels();
@@ -226,6 +247,7 @@ bool TAlFileSink::WriteHeader()
         && std::fseek(fFile, 0, SEEK_END) == 0;
 }
 
+// control side
 int64_t TAlFileSink::Render(int64_t iFrames)
 {
     if (!fFile)
@@ -256,6 +278,7 @@ int64_t TAlFileSink::Render(int64_t iFrames)
     return done;
 }
 
+// control side
 TAlError TAlFileSink::Close()
 {
     if (!fFile)

@@ -23,12 +23,17 @@ public:
     // From now on renders leave the mixer alone (silence); returns once a
     // render that may still pull it is done. Not from inside a render.
     void Detach() noexcept;
+    // control side
     TAlOutputDriver* Driver() const noexcept { return fDriver.get(); }
+    // control side
     TAlChannel* Mixer() const noexcept { return fMixer.Get(); }
+    // control side
     const std::shared_ptr<TAlEndpointProgress>& Progress() const noexcept { return fProgress; }
 
     uint32_t Render(float* oBuffer, uint32_t iFrames) noexcept override;
+    // render path
     uint32_t Rate() const noexcept override { return fMixer->Rate(); }
+    // render path
     uint32_t Channels() const noexcept override { return fMixer->Channels(); }
     // Where the last render began: the mixer's frame and the steady clock
     // then (ns); false before the first render.
@@ -59,6 +64,7 @@ public:
     void Stop() override;
     // One step; returns the frames pulled.
     int64_t PullOnce() noexcept;
+    // control side
     bool OwnThread() const noexcept { return fOptions.OwnThread; }
 
 private:
@@ -84,6 +90,7 @@ public:
     TAlError Open();
     int64_t Render(int64_t iFrames);
     TAlError Close();
+    // control side
     TAlChannel* Channel() const noexcept { return fChannel.Get(); }
 
 private:

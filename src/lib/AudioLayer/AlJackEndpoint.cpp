@@ -10,19 +10,23 @@
 
 namespace {
 
+// control side
 void QuietJackMessage(const char*) {}
 
 } // namespace
 
+// control side
 void AlQuietJackMessages() noexcept
 {
     static std::once_flag quiet;
+    // control side
     std::call_once(quiet, [] {
         jack_set_error_function(&QuietJackMessage);
         jack_set_info_function(&QuietJackMessage);
     });
 }
 
+// control side
 std::shared_ptr<TAlJackClient> TAlJackClient::Open(const std::string& iClientName, std::string& oError)
 {
     std::shared_ptr<TAlJackClient> client(new TAlJackClient);
@@ -40,6 +44,7 @@ std::shared_ptr<TAlJackClient> TAlJackClient::Open(const std::string& iClientNam
     return client;
 }
 
+// control side
 TAlJackClient::~TAlJackClient()
 {
     Deactivate();
@@ -47,21 +52,25 @@ TAlJackClient::~TAlJackClient()
         jack_client_close(fClient);
 }
 
+// control side
 uint32_t TAlJackClient::Rate() const noexcept
 {
     return jack_get_sample_rate(fClient);
 }
 
+// control side
 uint32_t TAlJackClient::BufferFrames() const noexcept
 {
     return jack_get_buffer_size(fClient);
 }
 
+// control side
 bool TAlJackClient::IsRealtime() const noexcept
 {
     return jack_is_realtime(fClient) != 0;
 }
 
+// control side
 std::vector<std::string> TAlJackClient::PhysicalPorts(bool iPlayback) const
 {
     std::vector<std::string> names;
@@ -76,6 +85,7 @@ std::vector<std::string> TAlJackClient::PhysicalPorts(bool iPlayback) const
     return names;
 }
 
+// control side
 bool TAlJackClient::Setup(const std::vector<std::string>& iPlaybackTargets,
                           const std::vector<std::string>& iCaptureSources)
 {
@@ -101,6 +111,7 @@ bool TAlJackClient::Setup(const std::vector<std::string>& iPlaybackTargets,
     return true;
 }
 
+// control side
 bool TAlJackClient::Activate(TAlRenderer* iRenderer)
 {
     if (fActive)
@@ -120,6 +131,7 @@ bool TAlJackClient::Activate(TAlRenderer* iRenderer)
     return true;
 }
 
+// control side
 void TAlJackClient::Deactivate()
 {
     if (!fActive)
@@ -140,12 +152,14 @@ void TAlJackClient::Deactivate()
     fActive = false;
 }
 
+// render path
 int TAlJackClient::ProcessCallback(uint32_t iFrames, void* iUser)
 {
     static_cast<TAlJackClient*>(iUser)->Process(iFrames);
     return 0;
 }
 
+// control side
 int TAlJackClient::BufferSizeCallback(uint32_t iFrames, void* iUser)
 {
     // JACK calls this outside the process cycle, before the new size is used.
@@ -155,12 +169,14 @@ int TAlJackClient::BufferSizeCallback(uint32_t iFrames, void* iUser)
     return 0;
 }
 
+// control side
 int TAlJackClient::XrunCallback(void* iUser)
 {
     static_cast<TAlJackClient*>(iUser)->fXruns.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 
+// control side
 void TAlJackClient::ShutdownCallback(void* iUser)
 {
     // May run on any thread of the library, even inside a signal handler:
@@ -168,6 +184,7 @@ void TAlJackClient::ShutdownCallback(void* iUser)
     static_cast<TAlJackClient*>(iUser)->fServerGone.store(true, std::memory_order_release);
 }
 
+// render path
 void TAlJackClient::Process(uint32_t iFrames) noexcept
 {
     fInProcess.fetch_add(1, std::memory_order_seq_cst);

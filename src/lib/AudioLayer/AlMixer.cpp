@@ -15,6 +15,7 @@ constexpr int cSplitCopyAttempts = 4;
 
 // ---------------------------------------------------------------- mixer input
 
+// control side
 TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, int64_t iDelayFrames, int64_t iLengthFrames)
     : Source(std::move(iSource)), DelayFrames(iDelayFrames), RemainingFrames(iLengthFrames),
       fOutput(new float[size_t(kAlBlockFrames) * Source->Channels()])
@@ -26,6 +27,7 @@ TAlMixerInput::TAlMixerInput(TAlRef<TAlChannel> iSource, uint32_t iMixerRate, in
     }
 }
 
+// render path
 TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bool& oConstant, float& oPan) noexcept
 {
     if (fStaging) {
@@ -40,6 +42,7 @@ TAlRenderResult TAlMixerInput::Render(uint32_t iFrames, const float*& oGains, bo
     return result;
 }
 
+// render path
 TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
 {
     TAlRenderResult result;
@@ -81,16 +84,19 @@ TAlRenderResult TAlMixerInput::Resample(uint32_t iFrames, float& oPan) noexcept
 
 // ---------------------------------------------------------------- mixer
 
+// control side
 TAlMixer::TAlMixer(uint32_t iRate, uint32_t iChannels, uint32_t iFlags)
     : TAlChannel(alkMixer, iRate, iChannels, iFlags), fGraph(new TAlMixerGraph)
 {
 }
 
+// control side
 TAlMixer::~TAlMixer()
 {
     delete fGraph.load();
 }
 
+// control side
 std::unique_ptr<TAlMixerGraph> TAlMixer::CopyGraph() const
 {
     auto graph = std::make_unique<TAlMixerGraph>();
@@ -98,12 +104,14 @@ std::unique_ptr<TAlMixerGraph> TAlMixer::CopyGraph() const
     return graph;
 }
 
+// control side
 void TAlMixer::Publish(std::unique_ptr<TAlMixerGraph> iGraph)
 {
     TAlMixerGraph* old = fGraph.exchange(iGraph.release(), std::memory_order_seq_cst);
     TAlRuntime::Get()->Retire(this, std::unique_ptr<TAlRetired>(old));
 }
 
+// control side
 void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
 {
     const uint32_t in = ioEntry.Input->Source->Channels();
@@ -115,11 +123,13 @@ void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
     }
 }
 
+// control side
 void TAlMixer::AddInput(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames)
 {
     AddEntry(iSource, iFlags, iDelayFrames, iLengthFrames, false);
 }
 
+// control side
 bool TAlMixer::AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame)
 {
     TAlCommand command;
@@ -132,6 +142,7 @@ bool TAlMixer::AddInputAt(TAlChannel* iSource, uint32_t iFlags, int64_t iFrame)
     return false;
 }
 
+// render path
 void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexcept
 {
     if (iCommand.Op != alcoStart)
@@ -142,6 +153,7 @@ void TAlMixer::ExecuteCommand(const TAlCommand& iCommand, int64_t iFrame) noexce
             entry.Input->Source->RaiseSyncs(alsStart, iFrame * FrameBytes());
 }
 
+// control side
 TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t iDelayFrames, int64_t iLengthFrames,
                                   bool iWaiting)
 {
@@ -161,11 +173,13 @@ TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t 
     return input;
 }
 
+// control side
 void TAlMixer::RemoveInput(TAlChannel* iSource)
 {
     auto graph = CopyGraph();
     auto& entries = graph->Entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 // control side
                                  [iSource](const TAlMixerEntry& e) { return e.Input->Source.Get() == iSource; }),
                   entries.end());
     iSource->ParentMixer = nullptr;
@@ -173,6 +187,7 @@ void TAlMixer::RemoveInput(TAlChannel* iSource)
     iSource->LeftConsumer(*this);
 }
 
+// control side
 std::vector<TAlChannel*> TAlMixer::Sources() const
 {
     std::vector<TAlChannel*> sources;
@@ -181,6 +196,7 @@ std::vector<TAlChannel*> TAlMixer::Sources() const
     return sources;
 }
 
+// control side
 bool TAlMixer::InputFlags(TAlChannel* iSource, uint32_t& oFlags) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -191,6 +207,7 @@ bool TAlMixer::InputFlags(TAlChannel* iSource, uint32_t& oFlags) const
     return false;
 }
 
+// control side
 uint32_t TAlMixer::SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t iMask)
 {
     auto graph = CopyGraph();
@@ -207,6 +224,7 @@ uint32_t TAlMixer::SetInputFlags(TAlChannel* iSource, uint32_t iFlags, uint32_t 
     return result;
 }
 
+// control side
 bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
 {
     auto graph = CopyGraph();
@@ -222,6 +240,7 @@ bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
     return found;
 }
 
+// control side
 bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -232,6 +251,7 @@ bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
     return false;
 }
 
+// control side
 TAlError TAlMixer::SetPositionFrames(int64_t iFrame)
 {
     if (iFrame < 0)
@@ -241,11 +261,13 @@ TAlError TAlMixer::SetPositionFrames(int64_t iFrame)
     return aleOk;
 }
 
+// control side
 TAlActive TAlMixer::Activity() const
 {
     return fEnded.load() ? alaStopped : alaPlaying;
 }
 
+// render path
 void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
                           bool iConstant, float iPan, float* oOutput) noexcept
 {
@@ -301,6 +323,7 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
     }
 }
 
+// control side
 TAlMixerInput* TAlMixer::FindInput(TAlChannel* iSource) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
@@ -309,6 +332,7 @@ TAlMixerInput* TAlMixer::FindInput(TAlChannel* iSource) const
     return nullptr;
 }
 
+// render path
 bool TAlMixer::TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint32_t iFrames) noexcept
 {
     int64_t planned = iInput.PlannedStart.load(std::memory_order_acquire);
@@ -324,6 +348,7 @@ bool TAlMixer::TakePlannedStart(TAlMixerInput& iInput, int64_t iBlockStart, uint
     return true;
 }
 
+// render path
 uint32_t TAlMixer::FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noexcept
 {
     const int64_t end = iInput.EndFrame.load(std::memory_order_acquire);
@@ -347,6 +372,7 @@ uint32_t TAlMixer::FramesBeforeEnd(TAlMixerInput& iInput, uint32_t iWanted) noex
     return 0;
 }
 
+// render path
 void TAlMixer::RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept
 {
     const uint64_t sequence = iInput.ClockSequence.load(std::memory_order_relaxed);
@@ -357,6 +383,7 @@ void TAlMixer::RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept
     iInput.ClockSequence.store(sequence + 2, std::memory_order_release);
 }
 
+// render path
 uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_t iFrames, int64_t iBlockStart,
                             bool& oAnyActive) noexcept
 {
@@ -408,6 +435,7 @@ uint32_t TAlMixer::MixBlock(const TAlMixerGraph& iGraph, float* oBuffer, uint32_
     return extent;
 }
 
+// render path
 TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -441,12 +469,14 @@ TAlRenderResult TAlMixer::Produce(float* oBuffer, uint32_t iFrames) noexcept
 
 // ---------------------------------------------------------------- splitters
 
+// control side
 TAlSplitSource::TAlSplitSource(TAlRef<TAlChannel> iSource, uint32_t iCapacityFrames)
     : Source(std::move(iSource)), fChannels(Source->Channels()), fCapacity(std::max(iCapacityFrames, 2 * kAlBlockFrames)),
       fHistory(new float[size_t(fCapacity) * fChannels]), fScratch(new float[size_t(kAlBlockFrames) * fChannels])
 {
 }
 
+// control side
 bool TAlSplitSource::AttachMatched(TAlSplitter* iSplitter) noexcept
 {
     for (std::atomic<TAlSplitter*>& slot : fMatched) {
@@ -457,6 +487,7 @@ bool TAlSplitSource::AttachMatched(TAlSplitter* iSplitter) noexcept
     return false;
 }
 
+// control side
 void TAlSplitSource::DetachMatched(TAlSplitter* iSplitter) noexcept
 {
     bool found = false;
@@ -472,6 +503,7 @@ void TAlSplitSource::DetachMatched(TAlSplitter* iSplitter) noexcept
         std::this_thread::yield();
 }
 
+// render path
 void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
 {
     if (fPulling.exchange(true, std::memory_order_seq_cst))
@@ -500,6 +532,7 @@ void TAlSplitSource::PullUntil(int64_t iUntil) noexcept
     fPulling.store(false, std::memory_order_release);
 }
 
+// render path
 int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<int>& iMap, float* oBuffer) const noexcept
 {
     const size_t channels = iMap.size();
@@ -512,6 +545,7 @@ int64_t TAlSplitSource::Copy(int64_t iFrom, uint32_t iFrames, const std::vector<
     return std::max(iFrom, fWriteEnd.load(std::memory_order_relaxed) - int64_t(fCapacity));
 }
 
+// control side
 TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags,
                          uint32_t iMatchTargetFrames)
     : TAlChannel(alkSplit, iSource->Source->Rate(), static_cast<uint32_t>(iMap.size()), iFlags),
@@ -528,6 +562,7 @@ TAlSplitter::TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, 
     fFeedScratch.reset(new float[size_t(kAlBlockFrames) * channels]);
 }
 
+// render path
 void TAlSplitter::Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom) noexcept
 {
     const size_t channels = fMap.size();
@@ -548,6 +583,7 @@ void TAlSplitter::Feed(const float* iFrames, uint32_t iFrameCount, int64_t iFrom
     fReadPos.store(iFrom + iFrameCount, std::memory_order_release);
 }
 
+// render path
 TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -599,6 +635,7 @@ TAlRenderResult TAlSplitter::Produce(float* oBuffer, uint32_t iFrames) noexcept
     return result;
 }
 
+// control side
 TAlActive TAlSplitter::Activity() const
 {
     return EndReached() ? alaStopped : alaPlaying;
@@ -606,9 +643,11 @@ TAlActive TAlSplitter::Activity() const
 
 // ---------------------------------------------------------------- matrices
 
+// control side
 void AlDefaultMatrix(uint32_t iIn, uint32_t iOut, float* oMatrix)
 {
     std::fill_n(oMatrix, size_t(iIn) * iOut, 0.0f);
+    // control side
     auto set = [&](uint32_t o, uint32_t i, float gain) { oMatrix[size_t(o) * iIn + i] = gain; };
     if (iIn == iOut) {
         for (uint32_t c = 0; c < iIn; ++c)

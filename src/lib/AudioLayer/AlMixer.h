@@ -25,6 +25,7 @@ public:
     // Render path: up to iFrames mixer frames of the source into Output(),
     // with the per-frame gains still to apply (oGains[0] when oConstant).
     TAlRenderResult Render(uint32_t iFrames, const float*& oGains, bool& oConstant, float& oPan) noexcept;
+    // render path
     const float* Output() const noexcept { return fOutput.get(); }
 
     TAlRef<TAlChannel> Source;
@@ -47,6 +48,7 @@ public:
     std::atomic<uint64_t> ClockSequence{0};
     std::atomic<int64_t> ClockMixerFrame{-1};
     std::atomic<int64_t> ClockSourceFrame{0};
+    // render path
     bool IsResampled() const noexcept { return fResampler != nullptr; }
 
 private:
@@ -76,6 +78,7 @@ class TAlMixer : public TAlChannel {
 public:
     TAlMixer(uint32_t iRate, uint32_t iChannels, uint32_t iFlags);
 
+    // render path
     int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
     TAlError SetPositionFrames(int64_t iFrame) override;
     TAlActive Activity() const override;
@@ -159,6 +162,7 @@ public:
     static constexpr size_t cMaxMatched = 8;
 
 private:
+    // render path
     float* Slot(int64_t iFrame) const noexcept { return fHistory.get() + size_t(iFrame % int64_t(fCapacity)) * fChannels; }
 
     // End of the frames being written: slots of frames before
@@ -176,17 +180,24 @@ public:
     // (0: the matcher's least).
     TAlSplitter(TAlRef<TAlSplitSource> iSource, std::vector<int> iMap, uint32_t iFlags, uint32_t iMatchTargetFrames = 0);
 
+    // render path
     int64_t PositionFrames() const noexcept override { return fProduced.load(std::memory_order_acquire); }
     TAlActive Activity() const override;
+    // control side
     TAlSplitSource* SplitSourceObject() const noexcept { return fSource.Get(); }
+    // control side
     int64_t ReadPosition() const noexcept { return fReadPos.load(std::memory_order_acquire); }
+    // control side
     void SetReadPosition(int64_t iFrame) noexcept { fReadPos.store(iFrame, std::memory_order_release); }
 
     // On another clock (kAlSplitRateMatch); the matcher's state is read
     // without a lock.
+    // control side
     bool RateMatched() const noexcept { return fMatcher != nullptr; }
+    // control side
     const TAlRateMatcher* Matcher() const noexcept { return fMatcher.get(); }
     // Frames the feed could not take (the splitter was not read meanwhile).
+    // control side
     uint64_t FeedDropped() const noexcept { return fFeedDropped.load(std::memory_order_relaxed); }
     // Render path of the puller: iFrames frames of the source's channels,
     // the history's frames from iFrom on.

@@ -12,8 +12,10 @@ namespace {
 
 // ALSA writes every probe failure (cards that do not exist, plug-ins of
 // other sound systems) to stderr; the layer reports through its calls.
+// control side
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// control side
 bool Initialize()
 {
     snd_lib_error_set_handler(&QuietAlsaErrors);
@@ -23,14 +25,17 @@ bool Initialize()
 
 } // namespace
 
+// control side
 TAlPaLibrary::TAlPaLibrary() : fOk(Initialize()) {}
 
+// control side
 TAlPaLibrary::~TAlPaLibrary()
 {
     if (fOk)
         Pa_Terminate();
 }
 
+// control side
 std::vector<TAlPaDeviceInfo> AlPaAlsaDevices()
 {
     std::vector<TAlPaDeviceInfo> devices;
@@ -55,13 +60,16 @@ std::vector<TAlPaDeviceInfo> AlPaAlsaDevices()
 
 // ---------------------------------------------------------------- stream
 
+// control side
 TAlPaStream::TAlPaStream(int iDevice, uint32_t iLatencyMs) : fDevice(iDevice), fLatencyMs(iLatencyMs) {}
 
+// control side
 TAlPaStream::~TAlPaStream()
 {
     Stop();
 }
 
+// control side
 bool TAlPaStream::Start(bool iInput, uint32_t iChannels, uint32_t iRate, TAlPaCallback iCallback, void* iUser)
 {
     if (!fLibrary.IsOk()) {
@@ -90,6 +98,7 @@ bool TAlPaStream::Start(bool iInput, uint32_t iChannels, uint32_t iRate, TAlPaCa
     return true;
 }
 
+// control side
 void TAlPaStream::Stop()
 {
     if (!fStream)
@@ -101,24 +110,29 @@ void TAlPaStream::Stop()
 
 // ---------------------------------------------------------------- output
 
+// control side
 TAlPaOutputDriver::TAlPaOutputDriver(int iDevice, uint32_t iLatencyMs) : fStream(iDevice, iLatencyMs) {}
 
+// control side
 TAlPaOutputDriver::~TAlPaOutputDriver()
 {
     Stop();
 }
 
+// control side
 bool TAlPaOutputDriver::Start(TAlRenderer& iRenderer)
 {
     fRenderer = &iRenderer;
     return fStream.Start(false, iRenderer.Channels(), iRenderer.Rate(), &TAlPaOutputDriver::Callback, this);
 }
 
+// control side
 void TAlPaOutputDriver::Stop()
 {
     fStream.Stop();
 }
 
+// render path
 int TAlPaOutputDriver::Callback(const void*, void* oOutput, unsigned long iFrames, const PaStreamCallbackTimeInfo*, unsigned long,
                                 void* iUser)
 {
@@ -128,24 +142,29 @@ int TAlPaOutputDriver::Callback(const void*, void* oOutput, unsigned long iFrame
 
 // ---------------------------------------------------------------- input
 
+// control side
 TAlPaInputDriver::TAlPaInputDriver(int iDevice, uint32_t iLatencyMs) : fStream(iDevice, iLatencyMs) {}
 
+// control side
 TAlPaInputDriver::~TAlPaInputDriver()
 {
     Stop();
 }
 
+// control side
 bool TAlPaInputDriver::Start(TAlCaptureBuffer& ioBuffer)
 {
     fBuffer = &ioBuffer;
     return fStream.Start(true, ioBuffer.Channels(), ioBuffer.Rate(), &TAlPaInputDriver::Callback, this);
 }
 
+// control side
 void TAlPaInputDriver::Stop()
 {
     fStream.Stop();
 }
 
+// render path
 int TAlPaInputDriver::Callback(const void* iInput, void*, unsigned long iFrames, const PaStreamCallbackTimeInfo*, unsigned long,
                                void* iUser)
 {

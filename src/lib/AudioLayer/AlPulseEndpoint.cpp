@@ -13,6 +13,7 @@ constexpr pa_usec_t cConnectTimeoutUs = 5 * PA_USEC_PER_SEC;
 
 // Runs iStart under the loop lock and waits (signalled by the callbacks)
 // until iDone says the operation is over.
+// control side
 template <class TDone>
 void WaitLocked(pa_threaded_mainloop* iLoop, pa_operation* iOperation, TDone&& iDone)
 {
@@ -30,6 +31,7 @@ TRequest Query(pa_threaded_mainloop* iLoop, TQuery&& iQuery)
     TRequest request;
     request.Loop = iLoop;
     pa_threaded_mainloop_lock(iLoop);
+    // control side
     WaitLocked(iLoop, iQuery(request), [&] { return request.Done; });
     pa_threaded_mainloop_unlock(iLoop);
     return request;
@@ -41,6 +43,7 @@ struct TListRequest {
     bool Done = false;
 };
 
+// control side
 bool FirstDevice(const TListRequest& iRequest, TAlPulseDeviceInfo& oInfo)
 {
     if (iRequest.Devices.empty())
@@ -50,6 +53,7 @@ bool FirstDevice(const TListRequest& iRequest, TAlPulseDeviceInfo& oInfo)
 }
 
 // Ends the list at its end mark; true when there is no entry to take.
+// control side
 bool ListEnded(TListRequest& ioRequest, int iEol, const void* iInfo)
 {
     if (!iEol && iInfo)
@@ -60,6 +64,7 @@ bool ListEnded(TListRequest& ioRequest, int iEol, const void* iInfo)
 }
 
 // What sinks and sources have alike.
+// control side
 template <class TInfo>
 TAlPulseDeviceInfo DeviceInfo(const TInfo& iInfo)
 {
@@ -72,6 +77,7 @@ TAlPulseDeviceInfo DeviceInfo(const TInfo& iInfo)
     return info;
 }
 
+// control side
 void SinkInfoCallback(pa_context*, const pa_sink_info* iInfo, int iEol, void* iUser)
 {
     auto* request = static_cast<TListRequest*>(iUser);
@@ -79,6 +85,7 @@ void SinkInfoCallback(pa_context*, const pa_sink_info* iInfo, int iEol, void* iU
         request->Devices.push_back(DeviceInfo(*iInfo));
 }
 
+// control side
 void SourceInfoCallback(pa_context*, const pa_source_info* iInfo, int iEol, void* iUser)
 {
     auto* request = static_cast<TListRequest*>(iUser);
@@ -96,6 +103,7 @@ struct TServerRequest {
     bool Done = false;
 };
 
+// control side
 void ServerInfoCallback(pa_context*, const pa_server_info* iInfo, void* iUser)
 {
     auto* request = static_cast<TServerRequest*>(iUser);
@@ -107,6 +115,7 @@ void ServerInfoCallback(pa_context*, const pa_server_info* iInfo, void* iUser)
     pa_threaded_mainloop_signal(request->Loop, 0);
 }
 
+// control side
 pa_sample_spec FloatSpec(uint32_t iRate, uint32_t iChannels)
 {
     pa_sample_spec spec{};
@@ -116,12 +125,14 @@ pa_sample_spec FloatSpec(uint32_t iRate, uint32_t iChannels)
     return spec;
 }
 
+// control side
 bool StreamGone(pa_stream_state_t iState)
 {
     return iState == PA_STREAM_FAILED || iState == PA_STREAM_TERMINATED;
 }
 
 // Waits under the loop lock until the stream is ready or gone.
+// control side
 bool WaitReady(pa_threaded_mainloop* iLoop, pa_stream* iStream)
 {
     for (;;) {
@@ -135,6 +146,7 @@ bool WaitReady(pa_threaded_mainloop* iLoop, pa_stream* iStream)
 }
 
 // Every buffer value left to the server; the caller sets the one it needs.
+// control side
 pa_buffer_attr ServerBufferAttr()
 {
     pa_buffer_attr attr;
@@ -148,6 +160,7 @@ pa_buffer_attr ServerBufferAttr()
 
 // Under the loop lock: no callback runs once they are cleared and the
 // stream is disconnected. Callbacks the stream never had are cleared too.
+// control side
 void ReleaseStream(pa_stream*& ioStream)
 {
     if (!ioStream)
@@ -165,6 +178,7 @@ void ReleaseStream(pa_stream*& ioStream)
 // connect it for playback or record (iDevice null: the server's default),
 // and waits until it is ready. On failure oError holds the server's reason
 // and oStream is null.
+// control side
 template <class TConnect>
 bool OpenStream(TAlPulseServer& iServer, const TAlPulseStreamOptions& iOptions, const pa_sample_spec& iSpec,
                 pa_stream*& oStream, std::string& oError, TConnect&& iConnect)
@@ -184,6 +198,7 @@ bool OpenStream(TAlPulseServer& iServer, const TAlPulseStreamOptions& iOptions, 
     return ok;
 }
 
+// control side
 void CloseStream(TAlPulseServer& iServer, pa_stream*& ioStream)
 {
     if (!ioStream)
@@ -194,6 +209,7 @@ void CloseStream(TAlPulseServer& iServer, pa_stream*& ioStream)
 }
 
 // Marks a stream that died (its device went away) and wakes a waiting Start.
+// control side
 void NoteStreamState(pa_stream* iStream, std::atomic<bool>& oFailed, pa_threaded_mainloop* iLoop)
 {
     if (StreamGone(pa_stream_get_state(iStream)))
@@ -205,6 +221,7 @@ void NoteStreamState(pa_stream* iStream, std::atomic<bool>& oFailed, pa_threaded
 
 // ---------------------------------------------------------------- server
 
+// control side
 std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServer, const std::string& iClientName,
                                                         std::string& oError)
 {
@@ -238,12 +255,14 @@ std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServ
     } deadline{server->fLoop};
     pa_time_event* timer = pa_context_rttime_new(
         server->fContext, pa_rtclock_now() + cConnectTimeoutUs,
+        // control side
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* iUser) {
             auto* passed = static_cast<TDeadline*>(iUser);
             passed->Passed = true;
             pa_threaded_mainloop_signal(passed->Loop, 0);
         },
         &deadline);
+    // control side
     const auto freeTimer = [&] {
         if (timer)
             pa_threaded_mainloop_get_api(server->fLoop)->time_free(timer);
@@ -272,11 +291,13 @@ std::shared_ptr<TAlPulseServer> TAlPulseServer::Connect(const std::string& iServ
     return server;
 }
 
+// control side
 TAlPulseServer::~TAlPulseServer()
 {
     Disconnect();
 }
 
+// control side
 void TAlPulseServer::Disconnect()
 {
     if (fLoop)
@@ -292,12 +313,14 @@ void TAlPulseServer::Disconnect()
     }
 }
 
+// control side
 void TAlPulseServer::RealtimeOnce(pa_threaded_mainloop*, void* iUser)
 {
     static_cast<TAlPulseServer*>(iUser)->fRealtime.store(AlRequestRealtimePriority() ? 1 : 0,
                                                           std::memory_order_release);
 }
 
+// control side
 void TAlPulseServer::StateCallback(pa_context* iContext, void* iUser)
 {
     auto* self = static_cast<TAlPulseServer*>(iUser);
@@ -307,6 +330,7 @@ void TAlPulseServer::StateCallback(pa_context* iContext, void* iUser)
     pa_threaded_mainloop_signal(self->fLoop, 0);
 }
 
+// control side
 void TAlPulseServer::SubscribeCallback(pa_context*, int iEvent, uint32_t iIndex, void* iUser)
 {
     auto* self = static_cast<TAlPulseServer*>(iUser);
@@ -330,6 +354,7 @@ void TAlPulseServer::SubscribeCallback(pa_context*, int iEvent, uint32_t iIndex,
         self->fEventProc(event, iIndex);
 }
 
+// control side
 bool TAlPulseServer::IsConnected() const
 {
     pa_threaded_mainloop_lock(fLoop);
@@ -338,6 +363,7 @@ bool TAlPulseServer::IsConnected() const
     return connected;
 }
 
+// control side
 void TAlPulseServer::SetEventProc(TAlPulseEventProc iProc)
 {
     {
@@ -347,6 +373,7 @@ void TAlPulseServer::SetEventProc(TAlPulseEventProc iProc)
     pa_threaded_mainloop_lock(fLoop);
     pa_context_set_subscribe_callback(
         fContext,
+        // control side
         [](pa_context* iContext, pa_subscription_event_type_t iEvent, uint32_t iIndex, void* iUser) {
             SubscribeCallback(iContext, int(iEvent), iIndex, iUser);
         },
@@ -361,25 +388,31 @@ void TAlPulseServer::SetEventProc(TAlPulseEventProc iProc)
     pa_threaded_mainloop_unlock(fLoop);
 }
 
+// control side
 std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sinks()
 {
+    // control side
     return Query<TListRequest>(fLoop, [&](TListRequest& ioRequest) {
                return pa_context_get_sink_info_list(fContext, &SinkInfoCallback, &ioRequest);
            })
         .Devices;
 }
 
+// control side
 std::vector<TAlPulseDeviceInfo> TAlPulseServer::Sources()
 {
+    // control side
     return Query<TListRequest>(fLoop, [&](TListRequest& ioRequest) {
                return pa_context_get_source_info_list(fContext, &SourceInfoCallback, &ioRequest);
            })
         .Devices;
 }
 
+// control side
 bool TAlPulseServer::SinkByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
 {
     return FirstDevice(Query<TListRequest>(fLoop,
+                                           // control side
                                            [&](TListRequest& ioRequest) {
                                                return pa_context_get_sink_info_by_index(fContext, iIndex,
                                                                                         &SinkInfoCallback, &ioRequest);
@@ -387,9 +420,11 @@ bool TAlPulseServer::SinkByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
                        oInfo);
 }
 
+// control side
 bool TAlPulseServer::SourceByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
 {
     return FirstDevice(Query<TListRequest>(fLoop,
+                                           // control side
                                            [&](TListRequest& ioRequest) {
                                                return pa_context_get_source_info_by_index(
                                                    fContext, iIndex, &SourceInfoCallback, &ioRequest);
@@ -397,16 +432,20 @@ bool TAlPulseServer::SourceByIndex(uint32_t iIndex, TAlPulseDeviceInfo& oInfo)
                        oInfo);
 }
 
+// control side
 std::string TAlPulseServer::DefaultSinkName()
 {
+    // control side
     return Query<TServerRequest>(fLoop, [&](TServerRequest& ioRequest) {
                return pa_context_get_server_info(fContext, &ServerInfoCallback, &ioRequest);
            })
         .Sink;
 }
 
+// control side
 std::string TAlPulseServer::DefaultSourceName()
 {
+    // control side
     return Query<TServerRequest>(fLoop, [&](TServerRequest& ioRequest) {
                return pa_context_get_server_info(fContext, &ServerInfoCallback, &ioRequest);
            })
@@ -415,16 +454,19 @@ std::string TAlPulseServer::DefaultSourceName()
 
 // ---------------------------------------------------------------- output
 
+// control side
 TAlPulseOutputDriver::TAlPulseOutputDriver(std::shared_ptr<TAlPulseServer> iServer, TAlPulseStreamOptions iOptions)
     : fServer(std::move(iServer)), fOptions(std::move(iOptions))
 {
 }
 
+// control side
 TAlPulseOutputDriver::~TAlPulseOutputDriver()
 {
     Stop();
 }
 
+// control side
 bool TAlPulseOutputDriver::Start(TAlRenderer& iRenderer)
 {
     fRenderer = &iRenderer;
@@ -432,6 +474,7 @@ bool TAlPulseOutputDriver::Start(TAlRenderer& iRenderer)
     const pa_sample_spec spec = FloatSpec(iRenderer.Rate(), iRenderer.Channels());
     pa_buffer_attr attr = ServerBufferAttr();
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000, &spec));
+    // control side
     return OpenStream(*fServer, fOptions, spec, fStream, fError, [&](pa_stream* iStream, const char* iDevice) {
         pa_stream_set_state_callback(iStream, &TAlPulseOutputDriver::StateCallback, this);
         pa_stream_set_write_callback(iStream, &TAlPulseOutputDriver::WriteCallback, this);
@@ -442,6 +485,7 @@ bool TAlPulseOutputDriver::Start(TAlRenderer& iRenderer)
     });
 }
 
+// control side
 void TAlPulseOutputDriver::Stop()
 {
     // Callbacks run on the loop thread with the lock held: once the stream
@@ -449,6 +493,7 @@ void TAlPulseOutputDriver::Stop()
     CloseStream(*fServer, fStream);
 }
 
+// control side
 uint32_t TAlPulseOutputDriver::SinkIndex() const
 {
     if (!fStream)
@@ -459,6 +504,7 @@ uint32_t TAlPulseOutputDriver::SinkIndex() const
     return index;
 }
 
+// control side
 uint64_t TAlPulseOutputDriver::LatencyUs() const
 {
     if (!fStream)
@@ -471,24 +517,28 @@ uint64_t TAlPulseOutputDriver::LatencyUs() const
     return ok && !negative ? latency : 0;
 }
 
+// control side
 std::string TAlPulseOutputDriver::FailureReason() const
 {
     return fServer->ConnectionLost() ? "the connection to the sound server was lost"
                                      : "the sound server ended the stream";
 }
 
+// control side
 std::string TAlPulseInputDriver::FailureReason() const
 {
     return fServer->ConnectionLost() ? "the connection to the sound server was lost"
                                      : "the sound server ended the stream";
 }
 
+// control side
 void TAlPulseOutputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseOutputDriver*>(iUser);
     NoteStreamState(iStream, self->fFailed, self->fServer->Loop());
 }
 
+// render path
 void TAlPulseOutputDriver::WriteCallback(pa_stream* iStream, size_t iBytes, void* iUser)
 {
     auto* self = static_cast<TAlPulseOutputDriver*>(iUser);
@@ -505,6 +555,7 @@ void TAlPulseOutputDriver::WriteCallback(pa_stream* iStream, size_t iBytes, void
     }
 }
 
+// control side
 void TAlPulseOutputDriver::UnderflowCallback(pa_stream*, void* iUser)
 {
     static_cast<TAlPulseOutputDriver*>(iUser)->fUnderflows.fetch_add(1, std::memory_order_relaxed);
@@ -512,22 +563,26 @@ void TAlPulseOutputDriver::UnderflowCallback(pa_stream*, void* iUser)
 
 // ---------------------------------------------------------------- input
 
+// control side
 TAlPulseInputDriver::TAlPulseInputDriver(std::shared_ptr<TAlPulseServer> iServer, TAlPulseStreamOptions iOptions)
     : fServer(std::move(iServer)), fOptions(std::move(iOptions))
 {
 }
 
+// control side
 TAlPulseInputDriver::~TAlPulseInputDriver()
 {
     Stop();
 }
 
+// control side
 bool TAlPulseInputDriver::Start(TAlCaptureBuffer& ioBuffer)
 {
     fBuffer = &ioBuffer;
     const pa_sample_spec spec = FloatSpec(ioBuffer.Rate(), ioBuffer.Channels());
     pa_buffer_attr attr = ServerBufferAttr();
     attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fOptions.LatencyMs) * 1000 / 2, &spec));
+    // control side
     return OpenStream(*fServer, fOptions, spec, fStream, fError, [&](pa_stream* iStream, const char* iDevice) {
         pa_stream_set_state_callback(iStream, &TAlPulseInputDriver::StateCallback, this);
         pa_stream_set_read_callback(iStream, &TAlPulseInputDriver::ReadCallback, this);
@@ -535,17 +590,20 @@ bool TAlPulseInputDriver::Start(TAlCaptureBuffer& ioBuffer)
     });
 }
 
+// control side
 void TAlPulseInputDriver::Stop()
 {
     CloseStream(*fServer, fStream);
 }
 
+// control side
 void TAlPulseInputDriver::StateCallback(pa_stream* iStream, void* iUser)
 {
     auto* self = static_cast<TAlPulseInputDriver*>(iUser);
     NoteStreamState(iStream, self->fFailed, self->fServer->Loop());
 }
 
+// render path
 void TAlPulseInputDriver::ReadCallback(pa_stream* iStream, size_t, void* iUser)
 {
     auto* self = static_cast<TAlPulseInputDriver*>(iUser);

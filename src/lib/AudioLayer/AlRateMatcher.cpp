@@ -22,6 +22,7 @@ constexpr uint32_t cBacklogTargets = 4;
 
 } // namespace
 
+// control side
 TAlRateMatcher::TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iChannels, uint32_t iMaxReadFrames,
                                uint32_t iTargetFrames)
     : fRing(iRing), fRate(std::max<uint32_t>(1, iRate)), fChannels(std::max<uint32_t>(1, iChannels)),
@@ -34,11 +35,13 @@ TAlRateMatcher::TAlRateMatcher(TAlFloatRing& iRing, uint32_t iRate, uint32_t iCh
 {
 }
 
+// render path
 uint32_t TAlRateMatcher::BufferedFrames() const noexcept
 {
     return uint32_t(std::min<size_t>(fRing.Readable() / fChannels, UINT32_MAX));
 }
 
+// render path
 void TAlRateMatcher::Steer(uint32_t iFrames) noexcept
 {
     const double dt = double(iFrames) / double(fRate);
@@ -52,6 +55,7 @@ void TAlRateMatcher::Steer(uint32_t iFrames) noexcept
     fCorrectionPpm.store(correction * 1e6, std::memory_order_relaxed);
 }
 
+// render path
 void TAlRateMatcher::Read(float* oFrames, uint32_t iFrames) noexcept
 {
     uint32_t done = 0;

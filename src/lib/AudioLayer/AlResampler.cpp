@@ -13,6 +13,7 @@ constexpr double cPassBand = 0.92;
 constexpr double cBeta = 10.06;
 constexpr double cAttenuation = 100.0;
 
+// control side
 double BesselI0(double iX)
 {
     double sum = 1.0;
@@ -28,6 +29,7 @@ double BesselI0(double iX)
 
 } // namespace
 
+// control side
 TAlResampler::TAlResampler(uint32_t iInputRate, uint32_t iOutputRate, uint32_t iChannels, uint32_t iMaxPushFrames)
     : fChannels(std::max<uint32_t>(1, iChannels)), fNominalStep(double(iInputRate) / double(iOutputRate)),
       fStep(fNominalStep)
@@ -66,6 +68,7 @@ TAlResampler::TAlResampler(uint32_t iInputRate, uint32_t iOutputRate, uint32_t i
     fPosition = double(fHalfTaps - 1);
 }
 
+// render path
 uint32_t TAlResampler::InputFor(uint32_t iOutputFrames) const noexcept
 {
     if (iOutputFrames == 0 || fEnded)
@@ -76,6 +79,7 @@ uint32_t TAlResampler::InputFor(uint32_t iOutputFrames) const noexcept
     return needed > fEndFrame ? uint32_t(needed - fEndFrame) : 0;
 }
 
+// render path
 void TAlResampler::Compact() noexcept
 {
     // Frames before the next output's first tap are not read again.
@@ -89,6 +93,7 @@ void TAlResampler::Compact() noexcept
     fEndFrame = frames;
 }
 
+// render path
 uint32_t TAlResampler::Push(const float* iInput, uint32_t iFrames) noexcept
 {
     Compact();
@@ -100,6 +105,7 @@ uint32_t TAlResampler::Push(const float* iInput, uint32_t iFrames) noexcept
     return frames;
 }
 
+// render path
 void TAlResampler::MarkEnd() noexcept
 {
     if (fEnded)
@@ -113,6 +119,7 @@ void TAlResampler::MarkEnd() noexcept
     fEndFrame += frames;
 }
 
+// render path
 uint32_t TAlResampler::Produce(float* oOutput, uint32_t iOutputFrames) noexcept
 {
     uint32_t produced = 0;

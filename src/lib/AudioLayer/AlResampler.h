@@ -28,10 +28,12 @@ public:
     // Up to iOutputFrames frames from the input pushed so far.
     uint32_t Produce(float* oOutput, uint32_t iOutputFrames) noexcept;
     // Input frames the filter reaches ahead of the output.
+    // control side
     uint32_t Lookahead() const noexcept { return fHalfTaps; }
     // Reads iFactor times as much input per output frame as the two rates
     // say, for a source whose clock runs that much faster (a device on a
     // clock of its own); 1 is the nominal ratio. Takes effect at once.
+    // render path
     void SetRatioCorrection(double iFactor) noexcept { fStep = fNominalStep * iFactor; }
 
 private:

@@ -16,19 +16,24 @@
 // callers' business).
 class TAlFloatRing {
 public:
+    // control side
     explicit TAlFloatRing(size_t iCapacity) : fData(iCapacity), fCapacity(iCapacity) {}
 
+    // control side
     size_t Capacity() const noexcept { return fCapacity; }
+    // render path
     size_t Readable() const noexcept
     {
         return static_cast<size_t>(fWrite.load(std::memory_order_acquire) - fRead.load(std::memory_order_relaxed));
     }
+    // render path
     size_t Writable() const noexcept
     {
         return fCapacity - static_cast<size_t>(fWrite.load(std::memory_order_relaxed) - fRead.load(std::memory_order_acquire));
     }
 
     // Producer side.
+    // render path
     size_t Write(const float* iData, size_t iCount) noexcept
     {
         const uint64_t write = fWrite.load(std::memory_order_relaxed);
@@ -42,6 +47,7 @@ public:
     }
 
     // Consumer side.
+    // render path
     size_t Read(float* oData, size_t iCount) noexcept
     {
         const uint64_t read = fRead.load(std::memory_order_relaxed);
@@ -53,6 +59,7 @@ public:
         fRead.store(read + count, std::memory_order_release);
         return count;
     }
+    // control side
     void Discard() noexcept { fRead.store(fWrite.load(std::memory_order_acquire), std::memory_order_release); }
 
 private:
@@ -67,6 +74,7 @@ private:
 template <class T>
 class TAlBoundedQueue {
 public:
+    // control side
     explicit TAlBoundedQueue(size_t iCapacity)
     {
         size_t capacity = 2;
@@ -78,6 +86,7 @@ public:
             fSlots[i].Sequence.store(i, std::memory_order_relaxed);
     }
 
+    // render path
     bool Push(const T& iValue) noexcept
     {
         size_t position = fEnqueue.load(std::memory_order_relaxed);
@@ -99,6 +108,7 @@ public:
         }
     }
 
+    // control side
     bool Pop(T& oValue) noexcept
     {
         size_t position = fDequeue.load(std::memory_order_relaxed);
@@ -138,13 +148,16 @@ class TAlSpscRing {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+    // control side
     size_t Size() const noexcept
     {
         return static_cast<size_t>(fWrite.load(std::memory_order_acquire) - fRead.load(std::memory_order_acquire));
     }
+    // control side
     size_t Room() const noexcept { return N - Size(); }
 
     // Producer side; false when full.
+    // control side
     bool Push(const T& iValue) noexcept
     {
         const uint64_t write = fWrite.load(std::memory_order_relaxed);
@@ -156,11 +169,13 @@ public:
     }
 
     // Consumer side: the oldest record, null when empty; valid until Pop.
+    // render path
     const T* Front() const noexcept
     {
         const uint64_t read = fRead.load(std::memory_order_relaxed);
         return read == fWrite.load(std::memory_order_acquire) ? nullptr : &fSlots[read % N];
     }
+    // render path
     void Pop() noexcept { fRead.store(fRead.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
 private:

@@ -21,57 +21,68 @@ constexpr int cReclaimEveryPolls = 10;
 
 } // namespace
 
+// control side
 TAlError AlGetLastError() noexcept
 {
     return tLastError;
 }
 
+// control side
 void AlSetError(TAlError iError) noexcept
 {
     tLastError = iError;
 }
 
+// render path
 void AlFutexWait(std::atomic<uint32_t>& iWord, uint32_t iExpected, uint32_t iTimeoutMs) noexcept
 {
     timespec timeout{static_cast<time_t>(iTimeoutMs / 1000), static_cast<long>(iTimeoutMs % 1000) * 1000000L};
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&iWord), FUTEX_WAIT_PRIVATE, iExpected, &timeout, nullptr, 0);
 }
 
+// render path
 void AlFutexWakeAll(std::atomic<uint32_t>& iWord) noexcept
 {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&iWord), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
+// render path
 bool AlRenderMayWait() noexcept
 {
     return tMayWait;
 }
 
+// control side
 bool AlInsideRender() noexcept
 {
     return tRenderDepth > 0;
 }
 
+// render path
 int AlRenderDepth() noexcept
 {
     return tRenderDepth;
 }
 
+// control side
 TAlOfflineRenderScope::TAlOfflineRenderScope() noexcept : fPrevious(tMayWait)
 {
     tMayWait = true;
 }
 
+// control side
 TAlOfflineRenderScope::~TAlOfflineRenderScope()
 {
     tMayWait = fPrevious;
 }
 
+// control side
 TAlInsideRenderScope::TAlInsideRenderScope() noexcept
 {
     ++tRenderDepth;
 }
 
+// control side
 TAlInsideRenderScope::~TAlInsideRenderScope()
 {
     --tRenderDepth;
@@ -79,6 +90,7 @@ TAlInsideRenderScope::~TAlInsideRenderScope()
 
 // ---------------------------------------------------------------- workers
 
+// control side
 TAlWorkerPool::TAlWorkerPool(uint32_t iThreads, uint32_t iPeriodMs) : fPeriodMs(iPeriodMs)
 {
     fShared = std::max<uint32_t>(1, iThreads);
@@ -89,6 +101,7 @@ TAlWorkerPool::TAlWorkerPool(uint32_t iThreads, uint32_t iPeriodMs) : fPeriodMs(
     }
 }
 
+// control side
 TAlWorkerPool::~TAlWorkerPool()
 {
     fStop.store(true);
@@ -97,6 +110,7 @@ TAlWorkerPool::~TAlWorkerPool()
         worker->Thread.join();
 }
 
+// control side
 void TAlWorkerPool::Add(TAlRef<TAlWorkItem> iItem, bool iDedicated)
 {
     std::lock_guard lock(fLock);
@@ -114,6 +128,7 @@ void TAlWorkerPool::Add(TAlRef<TAlWorkItem> iItem, bool iDedicated)
     Wake();
 }
 
+// control side
 void TAlWorkerPool::Remove(TAlWorkItem* iItem)
 {
     std::unique_ptr<TWorker> finished;
@@ -123,6 +138,7 @@ void TAlWorkerPool::Remove(TAlWorkItem* iItem)
             TWorker& worker = **it;
             std::unique_lock itemsLock(worker.Lock);
             const auto found = std::find_if(worker.Items.begin(), worker.Items.end(),
+                                            // control side
                                             [iItem](const TAlRef<TAlWorkItem>& item) { return item.Get() == iItem; });
             if (found == worker.Items.end())
                 continue;
@@ -132,6 +148,7 @@ void TAlWorkerPool::Remove(TAlWorkItem* iItem)
                 finished = std::move(*it);
                 fWorkers.erase(it);
             } else {
+                // control side
                 worker.Done.wait(itemsLock, [&] { return worker.Busy != iItem; });
             }
             break;
@@ -143,12 +160,14 @@ void TAlWorkerPool::Remove(TAlWorkItem* iItem)
     }
 }
 
+// control side
 void TAlWorkerPool::Wake() noexcept
 {
     fSignal.fetch_add(1, std::memory_order_release);
     AlFutexWakeAll(fSignal);
 }
 
+// control side
 void TAlWorkerPool::Run(TWorker* iWorker)
 {
     std::vector<TAlRef<TAlWorkItem>> items;
@@ -165,6 +184,7 @@ void TAlWorkerPool::Run(TWorker* iWorker)
             {
                 std::lock_guard lock(iWorker->Lock);
                 const auto& current = iWorker->Items;
+                // control side
                 if (std::none_of(current.begin(), current.end(), [&](const TAlRef<TAlWorkItem>& i) { return i.Get() == item.Get(); }))
                     continue;
                 iWorker->Busy = item.Get();
@@ -182,6 +202,7 @@ void TAlWorkerPool::Run(TWorker* iWorker)
 
 // ---------------------------------------------------------------- runtime
 
+// control side
 TAlRuntime::TAlRuntime(const TAlInitOptions& iOptions)
     : SampleRate(iOptions.SampleRate), BufferMs(iOptions.BufferMs), UpdatePeriodMs(iOptions.UpdatePeriodMs),
       UpdateThreads(std::max<uint32_t>(1, iOptions.DecodeThreads)), SplitBufferMs(iOptions.SplitBufferMs),
@@ -190,6 +211,7 @@ TAlRuntime::TAlRuntime(const TAlInitOptions& iOptions)
     fDispatcher = std::thread(&TAlRuntime::Dispatch, this);
 }
 
+// control side
 TAlRuntime::~TAlRuntime()
 {
     fStop.store(true);
@@ -198,16 +220,19 @@ TAlRuntime::~TAlRuntime()
     fDispatcher.join();
 }
 
+// render path
 TAlRuntime* TAlRuntime::Get() noexcept
 {
     return gRuntime.load(std::memory_order_acquire);
 }
 
+// control side
 void TAlRuntime::Set(TAlRuntime* iRuntime) noexcept
 {
     gRuntime.store(iRuntime, std::memory_order_release);
 }
 
+// control side
 TAlHandle TAlRuntime::Register(TAlRef<TAlObject> iObject)
 {
     while (fNextHandle == 0 || fObjects.count(fNextHandle))
@@ -218,17 +243,20 @@ TAlHandle TAlRuntime::Register(TAlRef<TAlObject> iObject)
     return handle;
 }
 
+// control side
 TAlRef<TAlObject> TAlRuntime::Find(TAlHandle iHandle) const
 {
     const auto found = fObjects.find(iHandle);
     return found == fObjects.end() ? TAlRef<TAlObject>() : found->second;
 }
 
+// control side
 void TAlRuntime::Unregister(TAlHandle iHandle)
 {
     fObjects.erase(iHandle);
 }
 
+// control side
 std::vector<TAlRef<TAlObject>> TAlRuntime::Objects() const
 {
     std::vector<TAlRef<TAlObject>> objects;
@@ -238,11 +266,13 @@ std::vector<TAlRef<TAlObject>> TAlRuntime::Objects() const
     return objects;
 }
 
+// control side
 void TAlRuntime::Retire(TAlChannel* iOwner, std::unique_ptr<TAlRetired> iRetired)
 {
     fRetired.push_back({TAlRef<TAlChannel>(iOwner), iOwner->Guard().Mark(), std::move(iRetired)});
 }
 
+// control side
 void TAlRuntime::Reclaim()
 {
     // Freed when this goes out of scope, after the list is consistent again.
@@ -257,6 +287,7 @@ void TAlRuntime::Reclaim()
     }
 }
 
+// render path
 bool TAlRuntime::Post(const TAlEvent& iEvent) noexcept
 {
     const bool queued = fEvents.Push(iEvent);
@@ -268,6 +299,7 @@ bool TAlRuntime::Post(const TAlEvent& iEvent) noexcept
     return queued;
 }
 
+// render path
 void TAlRuntime::NoteMissed() noexcept
 {
     // Counted as posted, so a flush waits for it too.
@@ -275,6 +307,7 @@ void TAlRuntime::NoteMissed() noexcept
     fMissedNotes.fetch_add(1, std::memory_order_release);
 }
 
+// control side
 std::vector<TAlEvent> TAlRuntime::TakeMissed(uint64_t& oNotes)
 {
     std::vector<TAlEvent> missed;
@@ -295,6 +328,7 @@ std::vector<TAlEvent> TAlRuntime::TakeMissed(uint64_t& oNotes)
     return missed;
 }
 
+// control side
 bool TAlRuntime::FlushEvents(uint32_t iTimeoutMs)
 {
     const uint64_t target = fPosted.load(std::memory_order_acquire);
@@ -303,9 +337,11 @@ bool TAlRuntime::FlushEvents(uint32_t iTimeoutMs)
     std::unique_lock lock(fDispatchLock);
     if (std::this_thread::get_id() == fDispatcherId)
         return false;
+    // control side
     return fDispatchChanged.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&] { return fHandled >= target; });
 }
 
+// control side
 void TAlRuntime::ForgetSyncs(const std::vector<TAlHandle>& iSyncs)
 {
     if (iSyncs.empty())
@@ -313,9 +349,11 @@ void TAlRuntime::ForgetSyncs(const std::vector<TAlHandle>& iSyncs)
     std::unique_lock lock(fDispatchLock);
     if (std::this_thread::get_id() == fDispatcherId)
         return;
+    // control side
     fDispatchChanged.wait(lock, [&] { return std::find(iSyncs.begin(), iSyncs.end(), fRunningSync) == iSyncs.end(); });
 }
 
+// control side
 void TAlRuntime::Deliver(const TAlEvent& iEvent)
 {
     if (iEvent.Kind == TAlEvent::ekAutoFree) {
@@ -337,6 +375,7 @@ void TAlRuntime::Deliver(const TAlEvent& iEvent)
     fDispatchChanged.notify_all();
 }
 
+// control side
 void TAlRuntime::Handled(uint64_t iEvents)
 {
     std::lock_guard lock(fDispatchLock);
@@ -344,6 +383,7 @@ void TAlRuntime::Handled(uint64_t iEvents)
     fDispatchChanged.notify_all();
 }
 
+// control side
 void TAlRuntime::Dispatch()
 {
     {

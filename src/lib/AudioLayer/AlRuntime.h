@@ -38,6 +38,7 @@ public:
     void Remove(TAlWorkItem* iItem);
     // Wakes idle workers (never from the real-time path).
     void Wake() noexcept;
+    // control side
     void SetPeriod(uint32_t iPeriodMs) noexcept { fPeriodMs.store(iPeriodMs); }
 
 private:
@@ -76,6 +77,7 @@ public:
 
     TAlHandle Register(TAlRef<TAlObject> iObject);
     TAlRef<TAlObject> Find(TAlHandle iHandle) const;
+    // control side
     template <class T>
     TAlRef<T> FindAs(TAlHandle iHandle) const
     {
@@ -100,6 +102,7 @@ public:
     // where the only callback running is the caller's own.
     void ForgetSyncs(const std::vector<TAlHandle>& iSyncs);
 
+    // render path
     TAlWorkerPool& Workers() noexcept { return fWorkers; }
 
     const uint32_t SampleRate;

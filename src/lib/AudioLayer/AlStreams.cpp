@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint32_t cSeekWaitMs = 200;
 
+// control side
 uint32_t ChunksFor(uint32_t iBufferMs, uint32_t iRate)
 {
     const uint64_t frames = uint64_t(iBufferMs) * iRate / 1000;
@@ -16,6 +17,7 @@ uint32_t ChunksFor(uint32_t iBufferMs, uint32_t iRate)
 
 // Waits, at most cSeekWaitMs, for the worker to report iDone, woken by its
 // write signal; a closed stream ends the wait.
+// control side
 template <class P>
 void WaitForWorker(std::atomic<uint32_t>& iSignal, const std::atomic<bool>& iClosed, P&& iDone)
 {
@@ -32,8 +34,10 @@ void WaitForWorker(std::atomic<uint32_t>& iSignal, const std::atomic<bool>& iClo
 
 // ---------------------------------------------------------------- feeder
 
+// control side
 TAlDecodeFeeder::TAlDecodeFeeder(TAlDecodeStream* iStream) : fStream(iStream) {}
 
+// control side
 bool TAlDecodeFeeder::Fill()
 {
     return fStream->Fill();
@@ -41,6 +45,7 @@ bool TAlDecodeFeeder::Fill()
 
 // ---------------------------------------------------------------- decoded stream
 
+// control side
 TAlDecodeStream::TAlDecodeStream(std::unique_ptr<TAlDecoder> iDecoder, uint32_t iFlags, std::string iLocation, uint32_t iBufferMs)
     : TAlChannel(alkFile, iDecoder->Rate(), iDecoder->Channels(), iFlags), fDecoder(std::move(iDecoder)),
       fLocation(std::move(iLocation)), fLength(fDecoder->LengthFrames()), fSourceRate(fDecoder->SourceRate()),
@@ -50,6 +55,7 @@ TAlDecodeStream::TAlDecodeStream(std::unique_ptr<TAlDecoder> iDecoder, uint32_t 
 {
 }
 
+// control side
 void TAlDecodeStream::Start(bool iDedicated)
 {
     fFillsOffline = !iDedicated && !fDecoder->UserSource();
@@ -58,6 +64,7 @@ void TAlDecodeStream::Start(bool iDedicated)
     TAlRuntime::Get()->Workers().Add(feeder, iDedicated);
 }
 
+// control side
 void TAlDecodeStream::Shutdown()
 {
     fClosed.store(true);
@@ -68,6 +75,7 @@ void TAlDecodeStream::Shutdown()
     }
 }
 
+// control side
 TAlDecodeStream::TLoop TAlDecodeStream::CurrentLoop() const noexcept
 {
     TLoop loop;
@@ -79,6 +87,7 @@ TAlDecodeStream::TLoop TAlDecodeStream::CurrentLoop() const noexcept
     return loop;
 }
 
+// control side
 int64_t TAlDecodeStream::NextAfter(const TChunk& iChunk, const TLoop& iLoop) noexcept
 {
     const int64_t end = iChunk.Start + iChunk.Frames;
@@ -87,6 +96,7 @@ int64_t TAlDecodeStream::NextAfter(const TChunk& iChunk, const TLoop& iLoop) noe
     return iChunk.SourceEnd ? cNoNext : end;
 }
 
+// control side
 uint32_t TAlDecodeStream::ReadChunk(float* oData, int64_t iStart, bool& oEnd, bool& oSourceEnd)
 {
     const TLoop loop = CurrentLoop();
@@ -102,6 +112,7 @@ uint32_t TAlDecodeStream::ReadChunk(float* oData, int64_t iStart, bool& oEnd, bo
     return frames;
 }
 
+// control side
 bool TAlDecodeStream::ApplyLoopChange(uint64_t iWord)
 {
     if (IsSplice(iWord) && fPlayedEpoch.load(std::memory_order_acquire) != EpochOf(iWord))
@@ -130,6 +141,7 @@ bool TAlDecodeStream::ApplyLoopChange(uint64_t iWord)
     return true;
 }
 
+// control side
 bool TAlDecodeStream::Splice(uint64_t iWord, uint64_t iChunk, uint32_t iOffset, int64_t iNext)
 {
     fSpliceChunk.store(iChunk, std::memory_order_relaxed);
@@ -146,6 +158,7 @@ bool TAlDecodeStream::Splice(uint64_t iWord, uint64_t iChunk, uint32_t iOffset, 
     return true;
 }
 
+// control side
 bool TAlDecodeStream::Fill()
 {
     if (fFillGate.exchange(true, std::memory_order_acquire))
@@ -155,6 +168,7 @@ bool TAlDecodeStream::Fill()
     return worked;
 }
 
+// control side
 bool TAlDecodeStream::FillExclusive()
 {
     if (fClosed.load())
@@ -231,6 +245,7 @@ bool TAlDecodeStream::FillExclusive()
     return worked;
 }
 
+// control side
 void TAlDecodeStream::TakeMeta()
 {
     std::string meta;
@@ -243,6 +258,7 @@ void TAlDecodeStream::TakeMeta()
     RaiseSyncs(alsMeta, 0);
 }
 
+// render path
 void TAlDecodeStream::SwitchEpoch(uint32_t iEpoch) noexcept
 {
     fRenderEpoch = iEpoch;
@@ -250,6 +266,7 @@ void TAlDecodeStream::SwitchEpoch(uint32_t iEpoch) noexcept
     fPlayedEpoch.store(iEpoch, std::memory_order_release);
 }
 
+// render path
 void TAlDecodeStream::FollowEpoch() noexcept
 {
     const uint64_t word = fEpochWord.load(std::memory_order_acquire);
@@ -270,6 +287,7 @@ void TAlDecodeStream::FollowEpoch() noexcept
     fPendingOffset = fSpliceOffset.load(std::memory_order_relaxed);
 }
 
+// render path
 TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -353,6 +371,7 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
     return result;
 }
 
+// control side
 void TAlDecodeStream::FillInfo(TAlChannelInfo& oInfo) const
 {
     TAlChannel::FillInfo(oInfo);
@@ -361,6 +380,7 @@ void TAlDecodeStream::FillInfo(TAlChannelInfo& oInfo) const
     oInfo.FileName = fLocation;
 }
 
+// control side
 uint32_t TAlDecodeStream::BeginSeek(int64_t iFrame)
 {
     fSeekTarget.store(iFrame);
@@ -371,6 +391,7 @@ uint32_t TAlDecodeStream::BeginSeek(int64_t iFrame)
     return EpochOf(word) + 1;
 }
 
+// control side
 TAlError TAlDecodeStream::SetPositionUnpulled(int64_t iFrame)
 {
     if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
@@ -389,6 +410,7 @@ TAlError TAlDecodeStream::SetPositionUnpulled(int64_t iFrame)
     return aleOk;
 }
 
+// control side
 TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
 {
     if (iFrame < 0 || (fLength >= 0 && iFrame > fLength))
@@ -397,11 +419,13 @@ TAlError TAlDecodeStream::SetPositionFrames(int64_t iFrame)
     TAlRuntime::Get()->Workers().Wake();
     // Give the worker a moment so a playing stream resumes without a gap.
     fWakeAt.store(0, std::memory_order_seq_cst);
+    // control side
     WaitForWorker(fWriteSignal, fClosed, [&] { return fProducedEpoch.load(std::memory_order_acquire) == epoch; });
     fWakeAt.store(UINT64_MAX, std::memory_order_relaxed);
     return aleOk;
 }
 
+// control side
 TAlActive TAlDecodeStream::Activity() const
 {
     const uint32_t epoch = EpochOf(fEpochWord.load(std::memory_order_acquire));
@@ -412,12 +436,14 @@ TAlActive TAlDecodeStream::Activity() const
     return alaPlaying;
 }
 
+// control side
 std::string TAlDecodeStream::Meta() const
 {
     std::lock_guard lock(fMetaLock);
     return fMeta;
 }
 
+// control side
 TAlError TAlDecodeStream::SetLoop(int64_t iStart, int64_t iEnd)
 {
     if (iStart < 0 || (iEnd >= 0 && iEnd <= iStart) || (fLength >= 0 && iStart >= fLength))
@@ -428,26 +454,31 @@ TAlError TAlDecodeStream::SetLoop(int64_t iStart, int64_t iEnd)
     return aleOk;
 }
 
+// control side
 void TAlDecodeStream::LoopChanged()
 {
     ApplyLoopSoon();
 }
 
+// control side
 void TAlDecodeStream::ApplyLoopSoon()
 {
     const uint32_t generation = fLoopGeneration.fetch_add(1, std::memory_order_acq_rel) + 1;
     TAlRuntime::Get()->Workers().Wake();
     WaitForWorker(fWriteSignal, fClosed,
+                  // control side
                   [&] { return int32_t(fTakenLoopGeneration.load(std::memory_order_acquire) - generation) >= 0; });
 }
 
 // ---------------------------------------------------------------- procedure stream
 
+// control side
 TAlProcStream::TAlProcStream(uint32_t iRate, uint32_t iChannels, uint32_t iFlags, TAlStreamProc iProc, void* iUser)
     : TAlChannel(alkProc, iRate, iChannels, iFlags), fProc(iProc), fUser(iUser)
 {
 }
 
+// render path
 TAlRenderResult TAlProcStream::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -469,12 +500,14 @@ TAlRenderResult TAlProcStream::Produce(float* oBuffer, uint32_t iFrames) noexcep
 
 // ---------------------------------------------------------------- push stream
 
+// control side
 TAlPushStream::TAlPushStream(uint32_t iRate, uint32_t iChannels, uint32_t iFlags, uint32_t iBufferMs)
     : TAlChannel(alkPush, iRate, iChannels, iFlags),
       fRing(std::max<size_t>(kAlBlockFrames, size_t(iBufferMs) * iRate / 1000) * iChannels)
 {
 }
 
+// control side
 int64_t TAlPushStream::Put(const float* iSamples, size_t iCount, bool iEnd, TAlError& oError)
 {
     if (fEndMarked.load()) {
@@ -492,6 +525,7 @@ int64_t TAlPushStream::Put(const float* iSamples, size_t iCount, bool iEnd, TAlE
     return static_cast<int64_t>(fRing.Readable());
 }
 
+// render path
 TAlRenderResult TAlPushStream::Produce(float* oBuffer, uint32_t iFrames) noexcept
 {
     TAlRenderResult result;
@@ -508,6 +542,7 @@ TAlRenderResult TAlPushStream::Produce(float* oBuffer, uint32_t iFrames) noexcep
     return result;
 }
 
+// control side
 TAlActive TAlPushStream::Activity() const
 {
     if (fRing.Readable() > 0)

@@ -47,7 +47,9 @@ public:
     bool Fill();
 
     void FillInfo(TAlChannelInfo& oInfo) const override;
+    // control side
     int64_t LengthFrames() const override { return fLength; }
+    // render path
     int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
     TAlError SetPositionFrames(int64_t iFrame) override;
     // Drops what was decoded before and returns without waiting for the
@@ -55,6 +57,7 @@ public:
     TAlError SetPositionUnpulled(int64_t iFrame) override;
     TAlActive Activity() const override;
     std::string Meta() const override;
+    // control side
     std::vector<std::pair<std::string, std::string>> Tags() const override { return fTags; }
     TAlError SetLoop(int64_t iStart, int64_t iEnd) override;
     // The loop flag was switched (AlChannelSetFlags).
@@ -79,12 +82,16 @@ private:
     };
     static constexpr int64_t cNoNext = -1; // playback ends
     // The epoch word: epoch << 1, plus 1 when the epoch is a splice.
+    // render path
     static uint32_t EpochOf(uint64_t iWord) noexcept { return static_cast<uint32_t>(iWord >> 1); }
+    // render path
     static bool IsSplice(uint64_t iWord) noexcept { return iWord & 1u; }
+    // render path
     float* ChunkData(uint64_t iIndex) const noexcept
     {
         return fData.get() + size_t(iIndex % fCapacity) * kAlDecodeChunkFrames * Channels();
     }
+    // render path
     TChunk& ChunkAt(uint64_t iIndex) noexcept { return fChunks[size_t(iIndex % fCapacity)]; }
     bool FillExclusive();
     uint32_t ReadChunk(float* oData, int64_t iStart, bool& oEnd, bool& oSourceEnd);
@@ -170,6 +177,7 @@ private:
 class TAlProcStream : public TAlChannel {
 public:
     TAlProcStream(uint32_t iRate, uint32_t iChannels, uint32_t iFlags, TAlStreamProc iProc, void* iUser);
+    // render path
     int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
 
 protected:
@@ -186,6 +194,7 @@ private:
 class TAlPushStream : public TAlChannel {
 public:
     TAlPushStream(uint32_t iRate, uint32_t iChannels, uint32_t iFlags, uint32_t iBufferMs);
+    // render path
     int64_t PositionFrames() const noexcept override { return fPosition.load(std::memory_order_acquire); }
     // Returns the samples queued, or -1 with the error.
     int64_t Put(const float* iSamples, size_t iCount, bool iEnd, TAlError& oError);

@@ -18,7 +18,9 @@ void AlFutexWakeAll(std::atomic<uint32_t>& iWord) noexcept;
 // always agree.
 class TAlRenderGuard {
 public:
+    // render path
     void Enter() noexcept { fState.fetch_add(1, std::memory_order_seq_cst); }
+    // control side
     void Exit() noexcept
     {
         uint64_t state = fState.load(std::memory_order_relaxed);
@@ -29,11 +31,13 @@ public:
         }
     }
     // Taken after publishing a new snapshot.
+    // control side
     uint64_t Mark() const noexcept
     {
         const uint64_t state = fState.load(std::memory_order_seq_cst);
         return (state & cCountMask) == 0 ? 0 : (state >> 32) + 1;
     }
+    // control side
     bool Passed(uint64_t iMark) const noexcept { return (fState.load(std::memory_order_seq_cst) >> 32) + 1 > iMark; }
 
 private:
@@ -44,7 +48,9 @@ private:
 
 class TAlRenderScope {
 public:
+    // render path
     explicit TAlRenderScope(TAlRenderGuard& iGuard) noexcept : fGuard(iGuard) { fGuard.Enter(); }
+    // control side
     ~TAlRenderScope() { fGuard.Exit(); }
     TAlRenderScope(const TAlRenderScope&) = delete;
     TAlRenderScope& operator=(const TAlRenderScope&) = delete;

@@ -27,8 +27,11 @@ constexpr TAlFrame kAlAtOnce = -1;
 class TAlChannelId {
 public:
     constexpr TAlChannelId() noexcept = default;
+    // control side
     constexpr explicit TAlChannelId(TAlHandle iHandle) noexcept : fHandle(iHandle) {}
+    // control side
     constexpr TAlHandle Handle() const noexcept { return fHandle; }
+    // control side
     constexpr explicit operator bool() const noexcept { return fHandle != 0; }
     friend constexpr bool operator==(TAlChannelId, TAlChannelId) noexcept = default;
 
@@ -44,7 +47,9 @@ public:
 
 struct [[nodiscard]] TAlResult {
     TAlError Error = aleOk;
+    // control side
     constexpr bool Ok() const noexcept { return Error == aleOk; }
+    // control side
     constexpr explicit operator bool() const noexcept { return Ok(); }
 };
 
@@ -52,7 +57,9 @@ template <class T>
 struct [[nodiscard]] TAlValueResult {
     T Value{};
     TAlError Error = aleOk;
+    // control side
     constexpr bool Ok() const noexcept { return Error == aleOk; }
+    // control side
     constexpr explicit operator bool() const noexcept { return Ok(); }
 };
 
@@ -131,6 +138,7 @@ struct TAlRenderedBlock {
 class TAlRenderClock {
 public:
     // Render path: one consumer renders a channel at a time.
+    // render path
     void Publish(const TAlRenderedBlock& iBlock) noexcept
     {
         const uint64_t sequence = fSequence.load(std::memory_order_relaxed);
@@ -147,6 +155,7 @@ public:
     }
     // Any thread; false before the first render. A read that overlaps a
     // publication takes the newer one.
+    // control side
     bool Read(TAlRenderedBlock& oBlock) const noexcept
     {
         for (;;) {

@@ -22,8 +22,11 @@ public:
     virtual ~TAlRenderer() = default;
     // Fills iFrames frames of interleaved float samples (silence where the
     // mixer has nothing) and returns iFrames.
+    // render path
     virtual uint32_t Render(float* oBuffer, uint32_t iFrames) noexcept = 0;
+    // render path
     virtual uint32_t Rate() const noexcept = 0;
+    // render path
     virtual uint32_t Channels() const noexcept = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
+// render path
 inline std::uint64_t TickCount64() noexcept
 {
     timespec now{};

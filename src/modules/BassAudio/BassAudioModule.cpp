@@ -1,11 +1,7 @@
 #include "BassAudioModule.h"
 
 #include "modules/BassAudio/Analysis/AutoCueAnalysisPool.h"
-#include "modules/BassAudio/BassAudioScriptPlugin.h"
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
-#include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
-#include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
-#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -117,12 +113,7 @@ KV_DEFINE_CLASS(TBassAudioModule, [](TClassInfoBuilder<TBassAudioModule>& b) {
     for (const TClass pluginClass : BuiltInDSPPluginClasses())
         b.Attribute(ProvidesClassAttribute(pluginClass, 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TPlaybackAudioRoutingAction>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TBassAudioScriptPlugin>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRecordAudioRoutingAction>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
-    b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
 })
 
 TBassAudioModule::TBassAudioModule(IInstanceData* iInstance)
@@ -174,6 +165,17 @@ void TBassAudioModule::CreateDeviceLists()
     fPlaybackRouting = MakeInstanceObject<TPlaybackAudioRouting>(instance, TRef<IPlaybackDeviceList>(fPlaybackDevices),
                                                                  regions, instance->GetRoutableItemTypes());
     fRecordRouting = MakeInstanceObject<TRecordAudioRouting>(instance, TRef<IRecordDeviceList>(fRecordDevices));
+    // The default devices every node falls back to, the default PFL device
+    // the listening nodes fall back to.
+    const auto path = [](const char* iLevel) {
+        return QCoreApplication::translate("Kestrova", "Default devices") + u'\\' +
+               QCoreApplication::translate("Kestrova", iLevel);
+    };
+    fPlaybackRouting->AddPlaybackNode(QStringLiteral("Default"), QString(), QString(), path("Default playback device"),
+                                      0, ncDefaultPlayback, {});
+    fPlaybackRouting->AddPlaybackNode(QStringLiteral("DefaultPFL"), QStringLiteral("Default"), QString(),
+                                      path("Default PFL device"), 0, ncDefaultPFL, {});
+    fRecordRouting->AddRecordNode(QStringLiteral("Default"), QString(), QString(), path("Default record device"), 0, {});
     fLevelDistributor = MakeInstanceObject<TLevelDistributor>(instance);
     // The user's assignments; the nodes are registered anew at every start.
     if (IConfiguration* config = instance->GetConfig()) {

@@ -12,11 +12,13 @@
 
 namespace {
 
+// render path
 void LevelMeterProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
 {
     static_cast<TBassLevelData*>(iUser)->Process(ioSamples, qsizetype(iFrames) * qsizetype(iChannels));
 }
 
+// control side
 TAlChannelInfo ChannelInfo(TBassHandle iChannel)
 {
     TAlChannelInfo info;
@@ -24,13 +26,16 @@ TAlChannelInfo ChannelInfo(TBassHandle iChannel)
     return info;
 }
 
+// control side
 IStream* StreamOf(void* iUser)
 {
     return static_cast<IStream*>(iUser);
 }
 
+// control side
 void CloseProc(void*) {}
 
+// control side
 uint64_t LengthProc(void* iUser)
 {
     try {
@@ -40,6 +45,7 @@ uint64_t LengthProc(void* iUser)
     }
 }
 
+// control side
 int64_t ReadProc(void* oBuffer, uint32_t iBytes, void* iUser)
 {
     try {
@@ -50,6 +56,7 @@ int64_t ReadProc(void* oBuffer, uint32_t iBytes, void* iUser)
     }
 }
 
+// control side
 bool SeekProc(uint64_t iOffset, void* iUser)
 {
     try {
@@ -62,6 +69,7 @@ bool SeekProc(uint64_t iOffset, void* iUser)
 
 } // namespace
 
+// control side
 TFloatArray BuildSinkMatrix(const IAudioSink& iSink, TBassHandle iChannel, int iRegion, quint32& ioAddFlags)
 {
     const TAlChannelInfo info = ChannelInfo(iChannel);
@@ -74,6 +82,7 @@ TFloatArray BuildSinkMatrix(const IAudioSink& iSink, TBassHandle iChannel, int i
     return std::move(plan.Matrix);
 }
 
+// control side
 TBassHandle CreateChannelRangeMixer(TBassHandle iParentMixer, int iChannelOffset, int iChannelCount)
 {
     const TAlChannelInfo parent = ChannelInfo(iParentMixer);
@@ -97,6 +106,7 @@ TBassHandle CreateChannelRangeMixer(TBassHandle iParentMixer, int iChannelOffset
     return owner.Release();
 }
 
+// control side
 TBassHandle InstallLevelMeter(TBassHandle iChannel, TBassLevelData& ioLevelData, int iPriority)
 {
     const TAlChannelInfo info = ChannelInfo(iChannel);
@@ -106,18 +116,21 @@ TBassHandle InstallLevelMeter(TBassHandle iChannel, TBassLevelData& ioLevelData,
     return dsp;
 }
 
+// control side
 const TAlFileProcs& FileDataProcs()
 {
     static const TAlFileProcs procs{&CloseProc, &LengthProc, &ReadProc, &SeekProc};
     return procs;
 }
 
+// control side
 TAlFileSystem FileSystemOf(const IFileData& iData)
 {
     const bool arriving = iData.IsIncomplete() || iData.GetDownloadPosition() != iData.GetSize();
     return arriving ? alfsBuffer : alfsNoBuffer;
 }
 
+// control side
 void PrebufferSplitStream(TBassHandle iSplitStream, int iLengthMs)
 {
     if (iLengthMs <= 0)
@@ -142,6 +155,7 @@ void PrebufferSplitStream(TBassHandle iSplitStream, int iLengthMs)
     AlSplitResetEx(iSplitStream, target);
 }
 
+// control side
 void PutDataAndDrain(TBassHandle iPushStream, TBassHandle iDecodingChannel, const void* iBuffer, quint32 iLength)
 {
     if (iLength == 0)
@@ -153,6 +167,7 @@ void PutDataAndDrain(TBassHandle iPushStream, TBassHandle iDecodingChannel, cons
     }
 }
 
+// control side
 QString DeviceOptionText(const QStringList& iMembers, int iOptionCount)
 {
     if (iMembers.isEmpty())

@@ -4,7 +4,6 @@
 #include "modules/DBAdvertising/AdvertisingDBTemplateItem.h"
 #include "modules/DBAdvertising/DBAdvertisingPlaylists.h"
 #include "modules/DBAdvertising/DBAdvertisingScheduler.h"
-#include "modules/DBAdvertising/DBAdvertisingScriptPlugin.h"
 
 #include <memory>
 
@@ -39,7 +38,6 @@ KV_DEFINE_CLASS(TDBAdvertisingModule, [](TClassInfoBuilder<TDBAdvertisingModule>
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Advertising Scheduler")));
     for (const TClass templateClass : AdvertisingTemplateItemClasses())
         b.Attribute(ProvidesClassAttribute(templateClass, 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TDBAdvertisingScriptPlugin>(), 0));
 })
 
 TDBAdvertisingModule::TDBAdvertisingModule(IInstanceData* iInstance)

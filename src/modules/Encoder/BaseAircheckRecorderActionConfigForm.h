@@ -3,7 +3,7 @@
 // The aircheck recorder actions' dialog: page "General" with the remote ID
 // the action's command goes to.
 
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 
 #include <QLineEdit>
 

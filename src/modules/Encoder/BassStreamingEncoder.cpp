@@ -34,6 +34,7 @@
 
 #include <cmath>
 
+// control side
 KV_DEFINE_CLASS(TBassStreamingEncoder, [](TClassInfoBuilder<TBassStreamingEncoder>& b) {
     b.Implements<IBassStreamingEncoder, IEncoder>();
     b.Attribute(ClassIDAttribute(QStringLiteral("BassStreamingEncoder")));
@@ -50,6 +51,7 @@ const QString cListenersParameter = QStringLiteral("Encoder/Listeners");
 
 constexpr TEncoderInput cPlayerInputs[] = {eiPlayer, eiSecondary, eiPlayer3, eiPlayer4};
 
+// control side
 bool HasMixer(TEncoderInput iInput)
 {
     return iInput <= eiHighPriority;
@@ -59,8 +61,11 @@ bool HasMixer(TEncoderInput iInput)
 class TEncoderAudioSinkProvider final : public TRefCounted, public virtual IAudioSinkProvider
 {
 public:
+    // control side
     TEncoderAudioSinkProvider(TBassStreamingEncoder* iEncoder, TEncoderInput iInput) : fEncoder(iEncoder), fInput(iInput) {}
+    // control side
     TRef<IAudioSink> Open() override { return fEncoder->GetInputMixer(fInput); }
+    // control side
     bool IsMuted() const override { return fEncoder->IsInputMuted(fInput); }
 
 private:
@@ -74,8 +79,11 @@ private:
 class TEncoderRecordDeviceAccess final : public TRefCounted, public virtual IRecordDeviceAccess
 {
 public:
+    // control side
     TEncoderRecordDeviceAccess(TBassStreamingEncoder* iEncoder, TEncoderMixer iMixer) : fEncoder(iEncoder), fMixer(iMixer) {}
+    // control side
     TBassHandle AcquireRecordDevice() override { return fEncoder->GetMixerChannel(fMixer); }
+    // control side
     void ReleaseRecordDevice() override {}
 
 private:
@@ -89,6 +97,7 @@ constexpr int cLevelMeterPriority = -999;
 
 } // namespace
 
+// control side
 TBassStreamingEncoder::TBassStreamingEncoder(IInstanceData* iInstance) : TUpdateObject(iInstance)
 {
     fSamplerate = iInstance->GetSystemSampleRate() > 0 ? iInstance->GetSystemSampleRate() : int(AlGetSampleRate());
@@ -116,11 +125,13 @@ TBassStreamingEncoder::TBassStreamingEncoder(IInstanceData* iInstance) : TUpdate
     fLastOverTickCount = qint64(TickCount64());
 }
 
+// control side
 TBassStreamingEncoder::~TBassStreamingEncoder()
 {
     FreeGraph();
 }
 
+// control side
 void TBassStreamingEncoder::AfterConstruction()
 {
     TUpdateObject::AfterConstruction();
@@ -158,6 +169,7 @@ void TBassStreamingEncoder::AfterConstruction()
                                       .arg(e.Message()));
         }
     }
+    // control side
     RunInUpdate([&] { UpdatePlaybackChannel(true); });
     UpdateRecordInputs();
     if (ILogicEngine* engine = Instance()->GetLogicEngine()) {
@@ -173,11 +185,13 @@ void TBassStreamingEncoder::AfterConstruction()
     }
 }
 
+// control side
 TRef<IAudioSink> TBassStreamingEncoder::GetPlaybackMixer() const
 {
     return fPlaybackMixer;
 }
 
+// control side
 void TBassStreamingEncoder::FreePlaybackChannel()
 {
     if (fPlaybackChannel != 0)
@@ -185,6 +199,7 @@ void TBassStreamingEncoder::FreePlaybackChannel()
     fPlaybackChannel = 0;
 }
 
+// control side
 void TBassStreamingEncoder::UpdatePlaybackChannel(bool iForce)
 {
     if (!iForce && fOptions.Contains(eoNoMicPlayback) == fLastPlaybackOptions.Contains(eoNoMicPlayback) &&
@@ -206,8 +221,10 @@ void TBassStreamingEncoder::UpdatePlaybackChannel(bool iForce)
               AlMixerAddChannel(fPlaybackMixer->GetHandle(), fPlaybackChannel, kAlMixerChanDownmix));
 }
 
+// control side
 void TBassStreamingEncoder::UpdateRecordInputs()
 {
+    // control side
     RunInUpdate([&] {
         const TRef<IRecordAudioRouting> routing = GetBassAudioModule(Instance())->GetRecordRouting();
         IFactory* factory = Instance()->GetFactory();
@@ -250,9 +267,11 @@ void TBassStreamingEncoder::UpdateRecordInputs()
     });
 }
 
+// control side
 void TBassStreamingEncoder::CreateDSPPlugins()
 {
     IConfiguration* config = Instance()->GetConfig();
+    // control side
     const auto make = [&](const QString& iPrefix) {
         auto list = MakeInstanceObject<TBassStreamDSPPluginList>(Instance(), false);
         list->SetSharedLock(fLock);
@@ -277,26 +296,31 @@ void TBassStreamingEncoder::CreateDSPPlugins()
             make(TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)) + QStringLiteral("InputDSPPlugin"));
 }
 
+// control side
 TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetMixerDSPPlugins(TEncoderMixer iMixer) const
 {
     return TRef<IStreamDSPPluginList>(fMixers[iMixer].DSPPlugins);
 }
 
+// control side
 TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetBusDSPPlugins(TEncoderBus iBus) const
 {
     return TRef<IStreamDSPPluginList>(fBusInfo[iBus].DSPPlugins);
 }
 
+// control side
 TRef<IStreamDSPPluginList> TBassStreamingEncoder::GetInputDSPPlugins(TEncoderInput iInput) const
 {
     return TRef<IStreamDSPPluginList>(fInputInfo[iInput].DSPPlugins);
 }
 
+// control side
 TRef<IRecordDeviceAccess> TBassStreamingEncoder::GetMixerRecordDeviceAccess(TEncoderMixer iMixer) const
 {
     return fMixers[iMixer].RecordDeviceAccess;
 }
 
+// control side
 void TBassStreamingEncoder::RegisterLevelInfos()
 {
     const TRef<ILevelDistributor> distributor = GetBassAudioModule(Instance())->GetLevelDistributor();
@@ -306,15 +330,18 @@ void TBassStreamingEncoder::RegisterLevelInfos()
     for (int mixer = 0; mixer < int(fMixers.size()); ++mixer) {
         ILevelInfo* info = fMixers[size_t(mixer)].LevelInfo.Get();
         distributor->RegisterLevelInfo(QStringLiteral("Encoder_") + TEnum<TEncoderMixer>::ToKey(static_cast<TEncoderMixer>(mixer)),
+                                       // control side
                                        {[info] { return info->GetLevels(); }, this});
     }
     for (int input = eiPlayer; input <= eiHighPriority; ++input) {
         ILevelInfo* info = fInputInfo[size_t(input)].LevelInfo.Get();
         distributor->RegisterLevelInfo(QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)),
+                                       // control side
                                        {[info] { return info->GetLevels(); }, this});
     }
 }
 
+// control side
 void TBassStreamingEncoder::UnregisterLevelInfos()
 {
     const IModuleList* modules = Instance()->GetModules();
@@ -330,12 +357,14 @@ void TBassStreamingEncoder::UnregisterLevelInfos()
             QStringLiteral("Encoder_") + TEnum<TEncoderInput>::ToKey(static_cast<TEncoderInput>(input)), {{}, this});
 }
 
+// control side
 void TBassStreamingEncoder::BeforeDestroy()
 {
     UnregisterLevelInfos();
     Disconnect();
     if (fRecordRouting)
         fRecordRouting->RemoveObserver(GetMessageHandle());
+    // control side
     RunInUpdate([&] {
         for (TInputInfo& info : fInputInfo)
             info.Source = nullptr;
@@ -352,6 +381,7 @@ void TBassStreamingEncoder::BeforeDestroy()
     TUpdateObject::BeforeDestroy();
 }
 
+// control side
 TEncoderMixer TBassStreamingEncoder::GetInputTargetMixer(TEncoderInput iInput) const
 {
     switch (iInput) {
@@ -364,17 +394,20 @@ TEncoderMixer TBassStreamingEncoder::GetInputTargetMixer(TEncoderInput iInput) c
     }
 }
 
+// control side
 void TBassStreamingEncoder::BuildGraph()
 {
     const TRef<IBassAudioModule> engine = GetBassAudioModule(Instance());
     fNoAudioSink = engine->GetNoAudioMixer();
     const uint32_t rate = uint32_t(fSamplerate);
     const uint32_t channels = uint32_t(fEffectiveRegionCount * fChannelCount);
+    // control side
     const auto mixer = [&](uint32_t iChannels) {
         const TBassHandle handle = AlMixerCreate(rate, iChannels, kAlMixerNonStop);
         BassCheck(QStringLiteral("BASS_MixerStreamCreate"), handle != 0);
         return handle;
     };
+    // control side
     const auto splitter = [&](TBassHandle iSource) {
         const TBassHandle handle = AlSplitCreate(iSource, 0, nullptr);
         BassCheck(QStringLiteral("BASS_Split_StreamCreate"), handle != 0);
@@ -427,6 +460,7 @@ void TBassStreamingEncoder::BuildGraph()
     fSilenceDsp = AlChannelSetDsp(fMixers[emMaster].Channel, &TBassStreamingEncoder::SilenceProc, this, -999);
 }
 
+// control side
 void TBassStreamingEncoder::FreeGraph()
 {
     FreePlaybackChannel();
@@ -445,6 +479,7 @@ void TBassStreamingEncoder::FreeGraph()
         info.Channel = 0;
     }
     // Buses and mixers alike: their chain, then a pull stream and the channel behind it.
+    // control side
     const auto freePulled = [](auto& iInfo) {
         if (iInfo.DSPPlugins)
             iInfo.DSPPlugins->Detach();
@@ -464,6 +499,7 @@ void TBassStreamingEncoder::FreeGraph()
     }
 }
 
+// render path
 void TBassStreamingEncoder::SilenceProc(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels,
                                         void* iUser)
 {
@@ -478,36 +514,43 @@ void TBassStreamingEncoder::SilenceProc(TAlHandle, TAlHandle, float* ioSamples, 
         self->fLastOverTickCount.store(qint64(TickCount64()), std::memory_order_relaxed);
 }
 
+// control side
 double TBassStreamingEncoder::GetSilenceDuration() const
 {
     return double(qint64(TickCount64()) - fLastOverTickCount.load()) / 1000.0;
 }
 
+// control side
 TBassHandle TBassStreamingEncoder::GetMixerChannel(TEncoderMixer iMixer) const
 {
     return fMixers[iMixer].Channel;
 }
 
+// control side
 TRef<IAudioSink> TBassStreamingEncoder::GetMixerAudioSink(TEncoderMixer iMixer) const
 {
     return fMixers[iMixer].AudioSink;
 }
 
+// control side
 TRef<IAudioSink> TBassStreamingEncoder::GetBusAudioSink(TEncoderBus iBus) const
 {
     return fBusInfo[iBus].AudioSink;
 }
 
+// control side
 TRef<IAudioSink> TBassStreamingEncoder::GetInputMixer(TEncoderInput iInput) const
 {
     return HasMixer(iInput) ? TRef<IAudioSink>(fInputInfo[iInput].AudioSink) : TRef<IAudioSink>();
 }
 
+// control side
 TRef<IAudioSinkProvider> TBassStreamingEncoder::GetInputAudioSinkProvider(TEncoderInput iInput) const
 {
     return HasMixer(iInput) ? fInputInfo[iInput].AudioSinkProvider : TRef<IAudioSinkProvider>();
 }
 
+// control side
 bool TBassStreamingEncoder::IsInputMuted(TEncoderInput iInput) const
 {
     switch (iInput) {
@@ -520,6 +563,7 @@ bool TBassStreamingEncoder::IsInputMuted(TEncoderInput iInput) const
     }
 }
 
+// control side
 void TBassStreamingEncoder::SetPlayerInputVolume(float iValue, quint32 iMilliseconds)
 {
     for (TEncoderInput input : cPlayerInputs) {
@@ -531,8 +575,10 @@ void TBassStreamingEncoder::SetPlayerInputVolume(float iValue, quint32 iMillisec
     }
 }
 
+// control side
 void TBassStreamingEncoder::SetDuckLevel(qint32 iValue)
 {
+    // control side
     RunInUpdate([&] {
         if (fDuckLevel == iValue)
             return;
@@ -543,8 +589,10 @@ void TBassStreamingEncoder::SetDuckLevel(qint32 iValue)
     });
 }
 
+// control side
 void TBassStreamingEncoder::SetSilenceLevel(qint32 iValue)
 {
+    // control side
     RunInUpdate([&] {
         if (fSilenceLevel == iValue)
             return;
@@ -554,13 +602,17 @@ void TBassStreamingEncoder::SetSilenceLevel(qint32 iValue)
     });
 }
 
+// control side
 bool TBassStreamingEncoder::GetInputEnabled(TEncoderInput iInput) const
 {
+    // control side
     return RunInRead([&] { return fInputInfo[iInput].Enabled; });
 }
 
+// control side
 void TBassStreamingEncoder::SetInputEnabled(TEncoderInput iInput, bool iValue)
 {
+    // control side
     RunInUpdate([&] {
         TInputInfo& info = fInputInfo[iInput];
         if (info.Enabled == iValue)
@@ -579,8 +631,10 @@ void TBassStreamingEncoder::SetInputEnabled(TEncoderInput iInput, bool iValue)
     });
 }
 
+// control side
 void TBassStreamingEncoder::SetLocalOutputEnabled(bool iValue)
 {
+    // control side
     RunInUpdate([&] {
         if (fLocalOutputEnabled == iValue)
             return;
@@ -591,8 +645,10 @@ void TBassStreamingEncoder::SetLocalOutputEnabled(bool iValue)
     });
 }
 
+// control side
 void TBassStreamingEncoder::SetOptions(TEncoderOptions iValue)
 {
+    // control side
     RunInUpdate([&] {
         if (fOptions == iValue)
             return;
@@ -604,8 +660,10 @@ void TBassStreamingEncoder::SetOptions(TEncoderOptions iValue)
     });
 }
 
+// control side
 void TBassStreamingEncoder::Connect(bool)
 {
+    // control side
     RunInUpdate([&] {
         if (fState != esDisconnected)
             return;
@@ -617,8 +675,10 @@ void TBassStreamingEncoder::Connect(bool)
     });
 }
 
+// control side
 void TBassStreamingEncoder::Disconnect()
 {
+    // control side
     RunInUpdate([&] {
         if (fState != esConnected)
             return;
@@ -631,8 +691,10 @@ void TBassStreamingEncoder::Disconnect()
     });
 }
 
+// control side
 int TBassStreamingEncoder::GetListeners() const
 {
+    // control side
     return RunInRead([&] {
         qint32 total = 0;
         for (int index = 0; index < fConnections->GetCount(); ++index)
@@ -641,8 +703,10 @@ int TBassStreamingEncoder::GetListeners() const
     });
 }
 
+// control side
 void TBassStreamingEncoder::UpdateListeners()
 {
+    // control side
     RunInUpdate([&] {
         qint32 total = 0;
         for (int index = 0; index < fConnections->GetCount(); ++index)
@@ -656,6 +720,7 @@ void TBassStreamingEncoder::UpdateListeners()
     });
 }
 
+// control side
 bool TBassStreamingEncoder::ExecuteCommand(const QString& iCommand)
 {
     if (iCommand == QLatin1String("ENCODER CONNECT")) {
@@ -714,6 +779,7 @@ bool TBassStreamingEncoder::ExecuteCommand(const QString& iCommand)
     return true;
 }
 
+// control side
 void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
 {
     TUpdateObject::DoProcessMessage(iMessage);
@@ -744,6 +810,7 @@ void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
     case MSG_MIXER_ACTIVE:
     case MSG_MIXER_INACTIVE: {
         const bool active = iMessage.MessageType == MSG_MIXER_ACTIVE;
+        // control side
         RunInUpdate([&] {
             AlChannelSlideAttribute(fMixers[emPlayerLineMic].PullChannel, alaVolume, active ? 0.0f : 1.0f,
                                     quint32(qMax(0, fHighPriorityFadeDuration)));

@@ -15,11 +15,9 @@
 #include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
-#include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
-#include "modules/Encoder/EncoderRESTPlugin.h"
-#include "modules/Encoder/EncoderScriptPlugins.h"
-#include "modules/Encoder/EncoderTypesBinding.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
+#include "modules/Encoder/EncoderRESTPlugin.h"
+#include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
@@ -43,8 +41,6 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TARAICYPEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderScriptPlugin>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderNotificationScriptPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
 })
 
@@ -67,7 +63,6 @@ void TEncoderModule::Initialize()
 {
     TModule::Initialize();
     RegisterEncoderEnumerationTables();
-    RegisterEncoderScriptBindings();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
     if (!engine)

@@ -4,7 +4,7 @@
 // the input (combo box of the input captions in value order, linked to the
 // field "Input") and the new state ("on" or "off").
 
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 
 #include <QComboBox>
 #include <QRadioButton>

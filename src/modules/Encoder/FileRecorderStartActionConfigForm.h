@@ -4,7 +4,7 @@
 // dialog embedded on the page "Recording". It edits a clone of the
 // action's task settings, which goes back into the action on saving.
 
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 
 #include <memory>
 

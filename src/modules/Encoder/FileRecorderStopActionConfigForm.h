@@ -3,7 +3,7 @@
 // The stop action's dialog: page "General" with the recording ID and the
 // input to stop ("(any)" or one of the eight inputs).
 
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -7,7 +7,6 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/Mixdown/BassMixdown.h"
 #include "modules/Mixdown/Mixdown.h"
-#include "modules/Mixdown/MixdownScriptPlugins.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,7 +28,6 @@ KV_DEFINE_CLASS(TMixdownModule, [](TClassInfoBuilder<TMixdownModule>& b) {
     b.Implements<IMixdownModule>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Mixdown")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Mixdown")));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TMixdownScriptPlugin>(), 0));
 })
 
 TMixdownModule::TMixdownModule(IInstanceData* iInstance)

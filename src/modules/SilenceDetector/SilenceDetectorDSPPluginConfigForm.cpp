@@ -1,7 +1,7 @@
 #include "modules/SilenceDetector/SilenceDetectorDSPPluginConfigForm.h"
 
-#include "Actions/ActionListEditForms.h"
 #include "Actions/ActionListIntf.h"
+#include "Actions/Forms/ActionListEditForms.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 
 #include <QCoreApplication>

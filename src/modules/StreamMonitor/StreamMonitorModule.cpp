@@ -17,7 +17,6 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/StreamMonitor/MonitoredStream.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
-#include "modules/StreamMonitor/StreamMonitorScriptPlugin.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,7 +29,6 @@ KV_DEFINE_CLASS(TStreamMonitorModule, [](TClassInfoBuilder<TStreamMonitorModule>
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Stream Monitor")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMonitoredStream>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TStreamMonitorScriptPlugin>(), 0));
 })
 
 namespace {

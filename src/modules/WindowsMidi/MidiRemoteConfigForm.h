@@ -8,7 +8,7 @@
 // unless the remote itself runs and holds it already; then the box is
 // ticked and greyed from the start.
 
-#include "Remotes/Core/BaseRemoteConfigForm.h"
+#include "Remotes/Forms/BaseRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiCommand.h"
 #include "modules/WindowsMidi/MidiModuleIntf.h"
 

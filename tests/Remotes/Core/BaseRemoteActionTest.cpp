@@ -1,6 +1,6 @@
 #include "Remotes/Core/BaseRemoteAction.h"
 
-#include "Remotes/Core/BaseRemoteActionConfigForm.h"
+#include "Remotes/Forms/BaseRemoteActionConfigForm.h"
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Remotes/Core/BaseRemote.h"

@@ -1,6 +1,6 @@
 #include "Remotes/Devices/HotkeyRemotes.h"
 
-#include "Remotes/Devices/HotkeyRemoteConfigForm.h"
+#include "Remotes/Forms/HotkeyRemoteConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"

@@ -1,6 +1,6 @@
 #include "Remotes/Devices/IOWarriorRemote.h"
 
-#include "Remotes/Devices/HIDRemoteConfigForms.h"
+#include "Remotes/Forms/HIDRemoteConfigForms.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"

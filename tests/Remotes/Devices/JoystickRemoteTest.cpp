@@ -1,6 +1,6 @@
 #include "Remotes/Devices/JoystickRemote.h"
 
-#include "Remotes/Devices/JoystickRemoteConfigForm.h"
+#include "Remotes/Forms/JoystickRemoteConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"

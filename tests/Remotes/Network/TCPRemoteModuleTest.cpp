@@ -66,18 +66,14 @@ TEST_F(TCPRemoteModuleTest, TheSendFunctionsRaiseTheSocketErrors)
     EXPECT_THROW(UDPSendString(QStringLiteral("127.0.0.1"), 70000, "x"), ESocketError);
 }
 
-TEST_F(TCPRemoteModuleTest, TheModulesProvideTheRemoteClassesAndFormsInOrder)
+TEST_F(TCPRemoteModuleTest, TheModulesProvideTheRemoteClassesInOrder)
 {
     const auto registrations = ModuleRegistrations;
     EXPECT_EQ(registrations(ClassOf<TTCPRemoteModule>()),
               (QStringList{"class TTCPClientRemote", "class TTCPServerRemote", "class TUDPServerRemote",
-                           "class TJSONServerRemote", "class TJSONClientRemote", "form TTCPClientRemoteConfigForm",
-                           "form TBaseTCPServerRemoteConfigForm", "form TTCPServerRemoteConfigForm",
-                           "form TUDPServerRemoteConfigForm", "class TTCPRemoteScriptPlugin",
-                           "class TTCPRemoteNotificationScriptPlugin", "class TTCPLogInterface",
-                           "class TUDPLogInterface", "form TBaseNetworkLogInterfaceConfigForm"}));
-    EXPECT_EQ(registrations(ClassOf<TArtNetModule>()),
-              (QStringList{"class TArtNetDMXRemote", "form TArtNetDMXRemoteConfigForm"}));
+                           "class TJSONServerRemote", "class TJSONClientRemote", "class TTCPLogInterface",
+                           "class TUDPLogInterface"}));
+    EXPECT_EQ(registrations(ClassOf<TArtNetModule>()), (QStringList{"class TArtNetDMXRemote"}));
 }
 
 } // namespace

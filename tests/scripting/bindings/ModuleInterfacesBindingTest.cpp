@@ -1,7 +1,7 @@
-#include "modules/StreamMonitor/StreamMonitorTypesBinding.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorTypesBinding.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Remotes/Network/TCPRemoteTypesBinding.h"
+#include "Remotes/Bindings/TCPRemoteTypesBinding.h"
 #include "modules/StreamMonitor/MonitoredStream.h"
 #include "scripting/KestrovaScript.h"
 

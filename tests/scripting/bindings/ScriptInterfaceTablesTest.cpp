@@ -1,9 +1,9 @@
 #include "scripting/ScriptInterfaceTable.h"
 
 #include "Foundation/FileTools.h"
-#include "Remotes/Network/TCPRemoteInterfacesBinding.h"
-#include "modules/BassAudio/BassInterfacesBinding.h"
-#include "modules/StreamMonitor/StreamMonitorInterfacesBinding.h"
+#include "Remotes/Bindings/TCPRemoteInterfacesBinding.h"
+#include "modules/BassAudio/Bindings/BassInterfacesBinding.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorInterfacesBinding.h"
 #include "scripting/bindings/DBInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"

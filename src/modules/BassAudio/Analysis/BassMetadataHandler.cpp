@@ -248,6 +248,71 @@ TSidecarMappings SidecarMappings(IConfiguration* iConfig)
     return mappings;
 }
 
+// The fields of a Vorbis comment block (Ogg Vorbis, FLAC), each value a line.
+TTagLines XiphLines(const TagLib::Ogg::XiphComment* iComment)
+{
+    TTagLines lines;
+    if (!iComment)
+        return lines;
+    for (const auto& [name, values] : iComment->fieldListMap()) {
+        for (const TagLib::String& value : values)
+            lines.append({FromTag(name), FromTag(value)});
+    }
+    return lines;
+}
+
+TTagLines APELines(const TagLib::APE::Tag& iTag)
+{
+    TTagLines lines;
+    for (const auto& [name, item] : iTag.itemListMap())
+        lines.append({FromTag(item.key()), FromTag(item.toString())});
+    return lines;
+}
+
+// MP4 atoms by their names; the cover is the picture, not a line.
+TTagLines MP4Lines(const TagLib::MP4::Tag& iTag)
+{
+    TTagLines lines;
+    const TagLib::MP4::ItemMap items = iTag.itemMap();
+    for (const auto& [atom, item] : items) {
+        const QString name = MP4Name(FromTag(atom));
+        if (atom == "covr")
+            continue;
+        if (atom == "trkn" || atom == "disk") {
+            const TagLib::MP4::Item::IntPair pair = item.toIntPair();
+            lines.append({name, pair.second > 0 ? QStringLiteral("%1/%2").arg(pair.first).arg(pair.second)
+                                                : QString::number(pair.first)});
+        } else if (atom == "tmpo" || atom == "rate") {
+            lines.append({name, QString::number(item.toInt())});
+        } else {
+            for (const QString& value : FromTagList(item.toStringList()))
+                lines.append({name, value});
+        }
+    }
+    return lines;
+}
+
+// Title and author first, as Windows Media names them, then every attribute.
+TTagLines ASFLines(const TagLib::ASF::Tag& iTag)
+{
+    TTagLines lines;
+    if (!iTag.title().isEmpty())
+        lines.append({QStringLiteral("Title"), FromTag(iTag.title())});
+    if (!iTag.artist().isEmpty())
+        lines.append({QStringLiteral("Author"), FromTag(iTag.artist())});
+    for (const auto& [name, attributes] : iTag.attributeListMap()) {
+        for (const TagLib::ASF::Attribute& attribute : attributes)
+            lines.append({FromTag(name), FromTag(attribute.toString())});
+    }
+    return lines;
+}
+
+void CopyPicture(const TagLib::FLAC::Picture& iPicture, QString& oMimeType, QByteArray& oData)
+{
+    oMimeType = FromTag(iPicture.mimeType());
+    oData = QByteArray(iPicture.data().data(), qsizetype(iPicture.data().size()));
+}
+
 } // namespace
 
 // ---- ReplayGain ----
@@ -356,145 +421,124 @@ void TBassMetadataHandler::OpenAudioFile()
 void TBassMetadataHandler::CollectTags()
 {
     fTagStream = std::make_unique<TFileDataTagStream>(fFileData, fItem->GetFilename());
-    const TByteSource source = fTagStream->Source();
-    const auto addLines = [&](TTagDataType iType, const TTagLines& iLines) {
-        if (iLines.isEmpty())
-            return;
-        fTagData += iLines;
-        fTagDataTypes.Include(iType);
-    };
-    const auto xiphLines = [](const TagLib::Ogg::XiphComment* iComment) {
-        TTagLines lines;
-        if (!iComment)
-            return lines;
-        for (const auto& [name, values] : iComment->fieldListMap()) {
-            for (const TagLib::String& value : values)
-                lines.append({FromTag(name), FromTag(value)});
-        }
-        return lines;
-    };
+    if (IsMPEGOrAIFF())
+        CollectMPEGOrAIFFTags();
+    else if (fCodec == QLatin1String("vorbis") && fContainer == QLatin1String("ogg"))
+        CollectOggVorbisTags();
+    else if (fCodec == QLatin1String("flac"))
+        CollectFLACTags();
+    else if (fCodec == QLatin1String("aac") || fCodec == QLatin1String("alac") ||
+             fContainer.contains(QLatin1String("mp4")))
+        CollectMP4Tags();
+    else if (fContainer == QLatin1String("asf"))
+        CollectASFTags();
+    else if (fContainer == QLatin1String("wav"))
+        CollectRiffTags();
+}
 
-    if (IsMPEGOrAIFF()) {
-        if (fContainer == QLatin1String("aiff")) {
-            auto file = std::make_unique<TagLib::RIFF::AIFF::File>(fTagStream.get(), false);
-            if (file->isValid() && file->hasID3v2Tag())
-                fTagDataID3v2 = file->tag();
-            fTagFile = std::move(file);
-        } else {
-            auto file = std::make_unique<TagLib::MPEG::File>(fTagStream.get(), TagLib::ID3v2::FrameFactory::instance(),
-                                                             false);
-            if (file->isValid()) {
-                if (file->hasID3v1Tag())
-                    fTagDataID3v1 = file->ID3v1Tag();
-                if (file->hasID3v2Tag())
-                    fTagDataID3v2 = file->ID3v2Tag();
-                if (file->hasAPETag()) {
-                    TTagLines lines;
-                    for (const auto& [name, item] : file->APETag()->itemListMap())
-                        lines.append({FromTag(item.key()), FromTag(item.toString())});
-                    addLines(tdtAPE, lines);
-                }
-            }
-            fTagFile = std::move(file);
-        }
-        if (fTagDataID3v1)
-            fTagDataTypes.Include(tdtID3v1);
-        if (fTagDataID3v2)
-            fTagDataTypes.Include(tdtID3v2);
-        if ((fTagDataDigas = ReadDigasHeader(source))) {
-            fTagDataDigasFrameLength =
-                fTagDataDigas->FrameCount > 0 ? fDuration / double(fTagDataDigas->FrameCount) : 0.0;
-            fTagDataTypes.Include(tdtDigas);
-        }
-        if ((fTagDataRadiohead = ReadRadiohostTrailer(source)))
-            fTagDataTypes.Include(tdtRadiohost);
-    } else if (fCodec == QLatin1String("vorbis") && fContainer == QLatin1String("ogg")) {
-        auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(fTagStream.get(), false);
+void TBassMetadataHandler::AddTagLines(TTagDataType iType, const TTagLines& iLines)
+{
+    if (iLines.isEmpty())
+        return;
+    fTagData += iLines;
+    fTagDataTypes.Include(iType);
+}
+
+void TBassMetadataHandler::CollectMPEGOrAIFFTags()
+{
+    if (fContainer == QLatin1String("aiff")) {
+        auto file = std::make_unique<TagLib::RIFF::AIFF::File>(fTagStream.get(), false);
+        if (file->isValid() && file->hasID3v2Tag())
+            fTagDataID3v2 = file->tag();
+        fTagFile = std::move(file);
+    } else {
+        auto file = std::make_unique<TagLib::MPEG::File>(fTagStream.get(), TagLib::ID3v2::FrameFactory::instance(),
+                                                         false);
         if (file->isValid()) {
-            addLines(tdtOgg, xiphLines(file->tag()));
-            if (file->tag() && !file->tag()->pictureList().isEmpty()) {
-                const TagLib::FLAC::Picture* picture = file->tag()->pictureList().front();
-                fPictureMimeType = FromTag(picture->mimeType());
-                fPicture = QByteArray(picture->data().data(), qsizetype(picture->data().size()));
-            }
+            if (file->hasID3v1Tag())
+                fTagDataID3v1 = file->ID3v1Tag();
+            if (file->hasID3v2Tag())
+                fTagDataID3v2 = file->ID3v2Tag();
+            if (file->hasAPETag())
+                AddTagLines(tdtAPE, APELines(*file->APETag()));
         }
         fTagFile = std::move(file);
-    } else if (fCodec == QLatin1String("flac")) {
-        if (fContainer == QLatin1String("ogg")) {
-            auto file = std::make_unique<TagLib::Ogg::FLAC::File>(fTagStream.get(), false);
-            if (file->isValid()) {
-                addLines(tdtOgg, xiphLines(file->tag()));
-                if (file->tag() && !file->tag()->pictureList().isEmpty()) {
-                    const TagLib::FLAC::Picture* picture = file->tag()->pictureList().front();
-                    fPictureMimeType = FromTag(picture->mimeType());
-                    fPicture = QByteArray(picture->data().data(), qsizetype(picture->data().size()));
-                }
-            }
-            fTagFile = std::move(file);
-        } else {
-            auto file = std::make_unique<TagLib::FLAC::File>(fTagStream.get(), TagLib::ID3v2::FrameFactory::instance(),
-                                                             false);
-            if (file->isValid()) {
-                addLines(tdtOgg, xiphLines(file->xiphComment(false)));
-                const TagLib::List<TagLib::FLAC::Picture*> pictures = file->pictureList();
-                if (!pictures.isEmpty()) {
-                    fPictureMimeType = FromTag(pictures.front()->mimeType());
-                    fPicture = QByteArray(pictures.front()->data().data(), qsizetype(pictures.front()->data().size()));
-                }
-            }
-            fTagFile = std::move(file);
-        }
-    } else if (fCodec == QLatin1String("aac") || fCodec == QLatin1String("alac") ||
-               fContainer.contains(QLatin1String("mp4"))) {
-        auto file = std::make_unique<TagLib::MP4::File>(fTagStream.get(), false);
-        if (file->isValid() && file->tag()) {
-            TTagLines lines;
-            const TagLib::MP4::ItemMap items = file->tag()->itemMap();
-            for (const auto& [atom, item] : items) {
-                const QString name = MP4Name(FromTag(atom));
-                if (atom == "covr")
-                    continue;
-                if (atom == "trkn" || atom == "disk") {
-                    const TagLib::MP4::Item::IntPair pair = item.toIntPair();
-                    lines.append({name, pair.second > 0 ? QStringLiteral("%1/%2").arg(pair.first).arg(pair.second)
-                                                        : QString::number(pair.first)});
-                } else if (atom == "tmpo" || atom == "rate") {
-                    lines.append({name, QString::number(item.toInt())});
-                } else {
-                    for (const QString& value : FromTagList(item.toStringList()))
-                        lines.append({name, value});
-                }
-            }
-            addLines(tdtMP4, lines);
-        }
-        fTagFile = std::move(file);
-    } else if (fContainer == QLatin1String("asf")) {
-        auto file = std::make_unique<TagLib::ASF::File>(fTagStream.get(), false);
-        if (file->isValid() && file->tag()) {
-            TTagLines lines;
-            if (!file->tag()->title().isEmpty())
-                lines.append({QStringLiteral("Title"), FromTag(file->tag()->title())});
-            if (!file->tag()->artist().isEmpty())
-                lines.append({QStringLiteral("Author"), FromTag(file->tag()->artist())});
-            for (const auto& [name, attributes] : file->tag()->attributeListMap()) {
-                for (const TagLib::ASF::Attribute& attribute : attributes)
-                    lines.append({FromTag(name), FromTag(attribute.toString())});
-            }
-            addLines(tdtWMA, lines);
-        }
-        fTagFile = std::move(file);
-    } else if (fContainer == QLatin1String("wav")) {
-        fRiff = ReadRiffBlocks(source);
-        if (fRiff.HasInfo) {
-            fTagDataTypes.Include(tdtRiffInfo);
-            for (const auto& [id, text] : fRiff.Info)
-                fTagData.append({id, text});
-        }
-        if (!fRiff.Disp.isEmpty())
-            fTagDataTypes.Include(tdtRiffDisp);
-        if (!fRiff.Bext.isEmpty())
-            fTagDataTypes.Include(tdtBEXT);
     }
+    if (fTagDataID3v1)
+        fTagDataTypes.Include(tdtID3v1);
+    if (fTagDataID3v2)
+        fTagDataTypes.Include(tdtID3v2);
+    const TByteSource source = fTagStream->Source();
+    if ((fTagDataDigas = ReadDigasHeader(source))) {
+        fTagDataDigasFrameLength = fTagDataDigas->FrameCount > 0 ? fDuration / double(fTagDataDigas->FrameCount) : 0.0;
+        fTagDataTypes.Include(tdtDigas);
+    }
+    if ((fTagDataRadiohead = ReadRadiohostTrailer(source)))
+        fTagDataTypes.Include(tdtRadiohost);
+}
+
+void TBassMetadataHandler::CollectOggVorbisTags()
+{
+    auto file = std::make_unique<TagLib::Ogg::Vorbis::File>(fTagStream.get(), false);
+    if (file->isValid()) {
+        AddTagLines(tdtOgg, XiphLines(file->tag()));
+        if (file->tag() && !file->tag()->pictureList().isEmpty())
+            CopyPicture(*file->tag()->pictureList().front(), fPictureMimeType, fPicture);
+    }
+    fTagFile = std::move(file);
+}
+
+void TBassMetadataHandler::CollectFLACTags()
+{
+    if (fContainer == QLatin1String("ogg")) {
+        auto file = std::make_unique<TagLib::Ogg::FLAC::File>(fTagStream.get(), false);
+        if (file->isValid()) {
+            AddTagLines(tdtOgg, XiphLines(file->tag()));
+            if (file->tag() && !file->tag()->pictureList().isEmpty())
+                CopyPicture(*file->tag()->pictureList().front(), fPictureMimeType, fPicture);
+        }
+        fTagFile = std::move(file);
+        return;
+    }
+    auto file =
+        std::make_unique<TagLib::FLAC::File>(fTagStream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+    if (file->isValid()) {
+        AddTagLines(tdtOgg, XiphLines(file->xiphComment(false)));
+        const TagLib::List<TagLib::FLAC::Picture*> pictures = file->pictureList();
+        if (!pictures.isEmpty())
+            CopyPicture(*pictures.front(), fPictureMimeType, fPicture);
+    }
+    fTagFile = std::move(file);
+}
+
+void TBassMetadataHandler::CollectMP4Tags()
+{
+    auto file = std::make_unique<TagLib::MP4::File>(fTagStream.get(), false);
+    if (file->isValid() && file->tag())
+        AddTagLines(tdtMP4, MP4Lines(*file->tag()));
+    fTagFile = std::move(file);
+}
+
+void TBassMetadataHandler::CollectASFTags()
+{
+    auto file = std::make_unique<TagLib::ASF::File>(fTagStream.get(), false);
+    if (file->isValid() && file->tag())
+        AddTagLines(tdtWMA, ASFLines(*file->tag()));
+    fTagFile = std::move(file);
+}
+
+void TBassMetadataHandler::CollectRiffTags()
+{
+    fRiff = ReadRiffBlocks(fTagStream->Source());
+    if (fRiff.HasInfo) {
+        fTagDataTypes.Include(tdtRiffInfo);
+        for (const auto& [id, text] : fRiff.Info)
+            fTagData.append({id, text});
+    }
+    if (!fRiff.Disp.isEmpty())
+        fTagDataTypes.Include(tdtRiffDisp);
+    if (!fRiff.Bext.isEmpty())
+        fTagDataTypes.Include(tdtBEXT);
 }
 
 // ---- reading ----

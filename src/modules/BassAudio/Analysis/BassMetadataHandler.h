@@ -84,7 +84,15 @@ protected:
 
 private:
     void OpenAudioFile();
+    // The container's tags, by the container and codec OpenAudioFile found.
     void CollectTags();
+    void AddTagLines(TTagDataType iType, const TTagLines& iLines);
+    void CollectMPEGOrAIFFTags();
+    void CollectOggVorbisTags();
+    void CollectFLACTags();
+    void CollectMP4Tags();
+    void CollectASFTags();
+    void CollectRiffTags();
     void ReadID3v2Tags(TMetadataParts& ioParts, TCuePositionTypes& ioCues);
     void ReadVorbisLikeTags(TTagDataType iType, TMetadataParts& ioParts);
     void ReadRiffTags(TMetadataParts& ioParts, TCuePositionTypes& ioCues);

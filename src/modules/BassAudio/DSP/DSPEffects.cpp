@@ -21,23 +21,27 @@ constexpr float cFloorLevel = 1e-20f;
 // run on denormal numbers.
 constexpr float cDenormal = 1e-30f;
 
+// render path
 float Flushed(float iValue) noexcept
 {
     return std::fabs(iValue) < cDenormal ? 0.0f : iValue;
 }
 
 // The per-frame factor of a one-pole follower with time constant iMs.
+// render path
 float PoleOf(float iMs, int iRate) noexcept
 {
     const float frames = iMs * 0.001f * float(iRate);
     return frames <= 1.0f ? 0.0f : std::exp(-1.0f / frames);
 }
 
+// render path
 float DBToGain(float iDB) noexcept
 {
     return std::exp2(iDB * 0.16609640474f); // log2(10) / 20
 }
 
+// render path
 float GainToDB(float iGain) noexcept
 {
     return 6.0205999133f * std::log2(std::max(iGain, cFloorLevel)); // 20 / log2(10)
@@ -49,8 +53,10 @@ float GainToDB(float iGain) noexcept
 class TVolumeEffect final : public TDSPEffect
 {
 public:
+    // control side
     TVolumeEffect(int iRate, int iChannels) : TDSPEffect(iRate, iChannels, 2) {}
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         if (TakeParameters(fRow)) {
@@ -94,8 +100,10 @@ private:
 class TMixEffect final : public TDSPEffect
 {
 public:
+    // control side
     TMixEffect(int iRate, int iChannels) : TDSPEffect(iRate, iChannels, cFXMaxChannels) {}
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         if (TakeParameters(fRow)) {
@@ -140,11 +148,13 @@ private:
 class TDampEffect final : public TDSPEffect
 {
 public:
+    // control side
     TDampEffect(int iRate, int iChannels)
         : TDSPEffect(iRate, iChannels, 6), fStepFrames(std::max(1, iRate / cDampStepsPerSecond))
     {
     }
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         if (TakeParameters(fRow)) {
@@ -216,6 +226,7 @@ private:
 class TCompressorCore
 {
 public:
+    // render path
     void Setup(int iRate, float iThresholdDB, float iRatio, float iAttackMs, float iReleaseMs, float iMakeupDB) noexcept
     {
         fThresholdDB = iThresholdDB;
@@ -226,6 +237,7 @@ public:
     }
 
     // The gain of a frame whose selected channels peak at iPeak.
+    // render path
     float Gain(float iPeak) noexcept
     {
         fEnvelope = Flushed(std::max(iPeak, fEnvelope * fRelease));
@@ -255,11 +267,13 @@ private:
 class TCompressorEffect final : public TDSPEffect
 {
 public:
+    // control side
     TCompressorEffect(int iRate, int iChannels, bool iWithRatio)
         : TDSPEffect(iRate, iChannels, iWithRatio ? 6 : 4), fWithRatio(iWithRatio)
     {
     }
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         if (TakeParameters(fRow)) {
@@ -290,6 +304,7 @@ public:
     }
 
 protected:
+    // control side
     bool Prepare(const quint32* iCells) override
     {
         if (!fWithRatio)
@@ -315,8 +330,10 @@ private:
 class TEchoEffect final : public TDSPEffect
 {
 public:
+    // control side
     TEchoEffect(int iRate, int iChannels) : TDSPEffect(iRate, iChannels, 6) {}
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         if (TakeParameters(fRow))
@@ -372,6 +389,7 @@ public:
     }
 
 protected:
+    // control side
     bool Prepare(const quint32* iCells) override
     {
         const float delay = CellFloat(iCells[3]);
@@ -401,6 +419,7 @@ private:
         std::unique_ptr<float[]> Data;
     };
 
+    // render path
     int64_t DelayFrames(float iSeconds) const noexcept
     {
         const float seconds = std::clamp(iSeconds, 0.0f, cEchoMaxDelay);
@@ -420,16 +439,19 @@ private:
 
 } // namespace
 
+// control side
 quint32 FloatCell(float iValue)
 {
     return std::bit_cast<quint32>(iValue);
 }
 
+// control side
 quint32 IntegerCell(qint32 iValue)
 {
     return std::bit_cast<quint32>(iValue);
 }
 
+// render path
 float CellFloat(quint32 iCell)
 {
     return std::bit_cast<float>(iCell);
@@ -437,11 +459,13 @@ float CellFloat(quint32 iCell)
 
 // ---- TDSPEffect ----
 
+// control side
 TDSPEffect::TDSPEffect(int iRate, int iChannels, int iCellCount)
     : fRate(iRate), fChannels(iChannels), fCellCount(iCellCount)
 {
 }
 
+// control side
 bool TDSPEffect::SetParameters(const QList<quint32>& iCells)
 {
     if (iCells.size() != fCellCount || !Prepare(iCells.constData()))
@@ -456,16 +480,19 @@ bool TDSPEffect::SetParameters(const QList<quint32>& iCells)
     return true;
 }
 
+// control side
 QList<quint32> TDSPEffect::Parameters() const
 {
     return fAccepted;
 }
 
+// control side
 bool TDSPEffect::Prepare(const quint32*)
 {
     return true;
 }
 
+// render path
 bool TDSPEffect::TakeParameters(std::array<quint32, cFXMaxCells>& oCells) noexcept
 {
     const uint32_t before = fVersion.load(std::memory_order_acquire);
@@ -483,6 +510,7 @@ bool TDSPEffect::TakeParameters(std::array<quint32, cFXMaxCells>& oCells) noexce
     return true;
 }
 
+// render path
 bool TDSPEffect::Selected(quint32 iCell, int iChannel) noexcept
 {
     if (std::bit_cast<qint32>(iCell) == cFXAllChannels)
@@ -490,6 +518,7 @@ bool TDSPEffect::Selected(quint32 iCell, int iChannel) noexcept
     return iChannel < 32 && (iCell & (1u << iChannel)) != 0;
 }
 
+// control side
 std::unique_ptr<TDSPEffect> CreateDSPEffect(quint32 iType, int iRate, int iChannels)
 {
     if (iRate <= 0 || iChannels <= 0 || iChannels > cFXMaxChannels)
@@ -514,6 +543,7 @@ std::unique_ptr<TDSPEffect> CreateDSPEffect(quint32 iType, int iRate, int iChann
 
 // ---- TSilenceWatchEffect ----
 
+// control side
 TSilenceWatchEffect::TSilenceWatchEffect(int iRate, int iChannels, float iThresholdDB, double iAlarmDuration,
                                          qint64 iPosition)
     : TDSPEffect(iRate, iChannels, 0)
@@ -521,14 +551,17 @@ TSilenceWatchEffect::TSilenceWatchEffect(int iRate, int iChannels, float iThresh
 {
 }
 
+// render path
 void TSilenceWatchEffect::Process(float* ioSamples, uint32_t iFrames) noexcept
 {
+    // control side
     fState.Process(ioSamples, qsizetype(iFrames) * fChannels, [this](TSilenceTransition iTransition) {
         if (iTransition != TSilenceTransition::None)
             Push(iTransition == TSilenceTransition::Alarm);
     });
 }
 
+// render path
 void TSilenceWatchEffect::Push(bool iAlarm) noexcept
 {
     if (!iAlarm && fDropping) {
@@ -546,6 +579,7 @@ void TSilenceWatchEffect::Push(bool iAlarm) noexcept
     fHead.store(head + 1, std::memory_order_release);
 }
 
+// control side
 std::vector<bool> TSilenceWatchEffect::TakeEvents()
 {
     std::vector<bool> events;

@@ -63,6 +63,7 @@ public:
     int Rate() const { return fRate; }
 
     // Render path: iFrames interleaved frames of Channels() channels, in place.
+    // render path
     virtual void Process(float* ioSamples, uint32_t iFrames) noexcept = 0;
 
 protected:

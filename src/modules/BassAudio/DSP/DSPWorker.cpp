@@ -16,6 +16,7 @@
 
 namespace {
 
+// control side
 std::vector<int> WorkerChannels(int iAttachedChannels, std::vector<int> iTargets)
 {
     if (!iTargets.empty())
@@ -30,6 +31,7 @@ std::vector<int> WorkerChannels(int iAttachedChannels, std::vector<int> iTargets
 class TDenormalGuard
 {
 public:
+    // render path
     TDenormalGuard() noexcept
     {
 #if defined(__SSE__)
@@ -37,6 +39,7 @@ public:
         _mm_setcsr(fSaved | 0x8040u);
 #endif
     }
+    // control side
     ~TDenormalGuard()
     {
 #if defined(__SSE__)
@@ -50,6 +53,7 @@ private:
     unsigned fSaved = 0;
 };
 
+// render path
 bool AllFinite(const float* iSamples, size_t iCount) noexcept
 {
     bool finite = true;
@@ -60,6 +64,7 @@ bool AllFinite(const float* iSamples, size_t iCount) noexcept
 
 } // namespace
 
+// control side
 TDSPWorker::TDSPWorker(int iRate, int iAttachedChannels, std::vector<int> iTargets)
     : fRate(iRate), fAttachedChannels(iAttachedChannels), fUsingTargets(!iTargets.empty())
     , fTargets(WorkerChannels(iAttachedChannels, std::move(iTargets)))
@@ -71,6 +76,7 @@ TDSPWorker::TDSPWorker(int iRate, int iAttachedChannels, std::vector<int> iTarge
 
 TDSPWorker::~TDSPWorker() = default;
 
+// control side
 std::unique_ptr<TDSPEffect> TDSPWorker::SetEffect(std::unique_ptr<TDSPEffect> iEffect)
 {
     fEffect.store(iEffect.get(), std::memory_order_seq_cst);
@@ -86,6 +92,7 @@ std::unique_ptr<TDSPEffect> TDSPWorker::SetEffect(std::unique_ptr<TDSPEffect> iE
     return old;
 }
 
+// render path
 void TDSPWorker::Process(float* ioSamples, uint32_t iFrames, uint32_t iChannels) noexcept
 {
     if (int(iChannels) != fAttachedChannels || iFrames == 0)
@@ -122,6 +129,7 @@ void TDSPWorker::Process(float* ioSamples, uint32_t iFrames, uint32_t iChannels)
     fLeft.fetch_add(1, std::memory_order_seq_cst);
 }
 
+// render path
 void TDSPWorker::Dsp(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
 {
     static_cast<TDSPWorker*>(iUser)->Process(ioSamples, iFrames, iChannels);

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+// control side
 void TGainRamp::Jump(float iGain) noexcept
 {
     fTarget.store(iGain, std::memory_order_relaxed);
     fJump.store(true, std::memory_order_release);
 }
 
+// render path
 void TGainRamp::Apply(float* ioSamples, uint32_t iFrames, uint32_t iChannels) noexcept
 {
     if (iFrames == 0)
@@ -34,6 +36,7 @@ void TGainRamp::Apply(float* ioSamples, uint32_t iFrames, uint32_t iChannels) no
     fApplied = target;
 }
 
+// render path
 void TGainRamp::Dsp(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
 {
     static_cast<TGainRamp*>(iUser)->Apply(ioSamples, iFrames, iChannels);

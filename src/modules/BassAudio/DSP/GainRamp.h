@@ -17,9 +17,11 @@ class TGainRamp
 {
 public:
     // Ramps to iGain.
+    // control side
     void SetTarget(float iGain) noexcept { fTarget.store(iGain, std::memory_order_relaxed); }
     // The next block starts at iGain.
     void Jump(float iGain) noexcept;
+    // render path
     float Target() const noexcept { return fTarget.load(std::memory_order_relaxed); }
 
     // Render path: scales iFrames interleaved frames.

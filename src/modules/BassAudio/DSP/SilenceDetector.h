@@ -27,8 +27,10 @@ public:
     template <class TReport>
     void Process(const float* iSamples, qsizetype iSampleCount, TReport&& iReport) noexcept;
 
+    // control side
     bool IsSilence() const { return fIsSilence; }
     // Bytes seen since the channel's start.
+    // control side
     qint64 Position() const { return fPosition; }
 
 private:
@@ -39,6 +41,7 @@ private:
     bool fIsSilence = false;
 };
 
+// render path
 template <class TReport>
 void TSilenceDetectorState::Process(const float* iSamples, qsizetype iSampleCount, TReport&& iReport) noexcept
 {

@@ -20,6 +20,7 @@
 
 namespace {
 
+// control side
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
@@ -37,6 +38,7 @@ bool gLoaded = false;
 
 // Plain file names only: a name with a folder, a parent step or a Windows
 // library is never opened.
+// control side
 QStringList LibraryFiles(IInstanceData* iInstance)
 {
     QString names = cDefaultLibraries;
@@ -54,6 +56,7 @@ QStringList LibraryFiles(IInstanceData* iInstance)
     return result;
 }
 
+// control side
 template <class T>
 void Resolve(void* iModule, const char* iName, T& oEntry)
 {
@@ -64,6 +67,7 @@ void Resolve(void* iModule, const char* iName, T& oEntry)
 class TStereoToolEffect final : public TDSPEffect
 {
 public:
+    // control side
     TStereoToolEffect(int iRate, int iChannels, const TStereoToolEntryPoints& iLibrary, void* iHandle, bool iFM,
                       size_t iCushionBytes)
         : TDSPEffect(iRate, iChannels, 0)
@@ -77,6 +81,7 @@ public:
         // The cushion: zero bytes, already in the queue.
     }
 
+    // render path
     void Process(float* ioSamples, uint32_t iFrames) noexcept override
     {
         const qint32 channels = qint32(fChannels);
@@ -103,6 +108,7 @@ public:
 
 private:
     // What does not fit is dropped: the queue never grows on the render path.
+    // render path
     void Push(const quint8* iData, size_t iBytes) noexcept
     {
         const size_t capacity = fQueue.size();
@@ -117,6 +123,7 @@ private:
         fQueued += iBytes;
     }
 
+    // render path
     void Pop(quint8* oData, size_t iBytes) noexcept
     {
         const size_t capacity = fQueue.size();
@@ -140,17 +147,20 @@ private:
 
 } // namespace
 
+// control side
 QString StereoToolLibraryNames(IInstanceData* iInstance)
 {
     return LibraryFiles(iInstance).join(u'/');
 }
 
+// control side
 bool IsStereoToolLibraryLoaded()
 {
     const std::lock_guard<std::mutex> lock(gLibraryLock);
     return gLoaded;
 }
 
+// control side
 const TStereoToolEntryPoints* LoadStereoToolLibrary(IInstanceData* iInstance)
 {
     const std::lock_guard<std::mutex> lock(gLibraryLock);
@@ -187,6 +197,7 @@ const TStereoToolEntryPoints* LoadStereoToolLibrary(IInstanceData* iInstance)
     return nullptr;
 }
 
+// control side
 KV_DEFINE_CLASS(TStereoToolDSPPlugin, [](TClassInfoBuilder<TStereoToolDSPPlugin>& b) {
     b.Implements<IStreamDSPPlugin, IStereoToolDSPPlugin>();
     b.Attribute(ClassIDAttribute(QStringLiteral("StereoTool")));
@@ -204,6 +215,7 @@ KV_DEFINE_CLASS(TStereoToolDSPPlugin, [](TClassInfoBuilder<TStereoToolDSPPlugin>
             PersistentIntegerAttribute(QStringLiteral("ProcessFMBufferSize"), 0));
 })
 
+// control side
 TStereoToolDSPPlugin::TStereoToolDSPPlugin(IInstanceData* iInstance)
     : TBaseBassDSPPlugin(iInstance)
 {
@@ -219,6 +231,7 @@ TStereoToolDSPPlugin::TStereoToolDSPPlugin(IInstanceData* iInstance)
 
 TStereoToolDSPPlugin::~TStereoToolDSPPlugin() = default;
 
+// control side
 void TStereoToolDSPPlugin::BeforeDestroy()
 {
     // Processing stops first; the library's objects go after it.
@@ -231,14 +244,17 @@ void TStereoToolDSPPlugin::BeforeDestroy()
     fHandle = nullptr;
 }
 
+// control side
 TDSPPluginCapabilities TStereoToolDSPPlugin::GetCapabilities() const
 {
     return {pcHandleStream};
 }
 
+// control side
 void* TStereoToolDSPPlugin::GetGUI()
 {
     void* result = nullptr;
+    // control side
     RunInUpdate([&] {
         if (!fHandle)
             return;
@@ -249,6 +265,7 @@ void* TStereoToolDSPPlugin::GetGUI()
     return result;
 }
 
+// control side
 QList<QPair<QString, int>> TStereoToolDSPPlugin::GetBuiltInPresets() const
 {
     QList<QPair<QString, int>> result;
@@ -267,6 +284,7 @@ QList<QPair<QString, int>> TStereoToolDSPPlugin::GetBuiltInPresets() const
     return result;
 }
 
+// control side
 void TStereoToolDSPPlugin::DoAttach()
 {
     TBaseBassDSPPlugin::DoAttach();
@@ -293,6 +311,7 @@ void TStereoToolDSPPlugin::DoAttach()
     fFirstAttach = false;
 }
 
+// control side
 void TStereoToolDSPPlugin::DoDetach()
 {
     // The queue goes with the effect.

@@ -25,6 +25,7 @@ const QString cSection = QStringLiteral("NoAudio");
 constexpr uint32_t cNoAudioChannels = 2;
 
 // The system rate, or the layer's where the instance has none.
+// control side
 uint32_t NoAudioRate(int iSystemRate)
 {
     return iSystemRate > 0 ? static_cast<uint32_t>(iSystemRate) : AlGetSampleRate();
@@ -46,9 +47,11 @@ constexpr qint64 cSilentInputBacklogMs = 1000;
 class TSilentInputClock
 {
 public:
+    // control side
     TSilentInputClock(TNoAudioClock iClock, uint32_t iRate) : fClock(std::move(iClock)), fRate(iRate) {}
 
     // Fills what is due of iFrames stereo frames with zeros; the frames given.
+    // render path
     uint32_t Produce(float* oBuffer, uint32_t iFrames) noexcept
     {
         const quint64 now = fClock();
@@ -65,6 +68,7 @@ public:
         return frames;
     }
 
+    // render path
     static uint32_t StreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
     {
         return static_cast<TSilentInputClock*>(iUser)->Produce(oBuffer, iFrames);
@@ -80,6 +84,7 @@ private:
 
 // ---- TBassNoAudioSettings ----
 
+// control side
 TBassNoAudioSettings TBassNoAudioSettings::Read(IConfiguration* iConfig)
 {
     TBassNoAudioSettings settings;
@@ -104,6 +109,7 @@ TBassNoAudioSettings TBassNoAudioSettings::Read(IConfiguration* iConfig)
 class TBassNoAudioDriver final : public TAlOutputDriver
 {
 public:
+    // control side
     TBassNoAudioDriver(const TBassNoAudioSettings& iSettings, TNoAudioClock iClock, bool iPullThread)
         : fClock(std::move(iClock))
         , fBufferMs(static_cast<quint32>(qMax(1, iSettings.BufferSize)))
@@ -112,6 +118,7 @@ public:
     {
     }
 
+    // control side
     bool Start(TAlRenderer& iRenderer) override
     {
         fRenderer = &iRenderer;
@@ -120,6 +127,7 @@ public:
         fStartMs = fClock();
         fPulled = 0;
         if (fPullThread) {
+            // control side
             fThread = std::make_unique<TSimpleThread>(true, [this] { Run(); }, QStringLiteral("NoAudioPullThread"));
             fRunningThread = fThread.get();
             fThread->Start();
@@ -129,11 +137,14 @@ public:
 
     // The thread object goes while its body still tests it: the body uses
     // fRunningThread, valid until the destructor has joined it.
+    // control side
     void Stop() override { fThread.reset(); }
 
+    // control side
     bool HasPullThread() const { return fPullThread; }
 
     // One step; the frames rendered.
+    // control side
     qint64 PullOnce() noexcept
     {
         const qint64 target = static_cast<qint64>((fClock() - fStartMs) * fRenderer->Rate() / 1000);
@@ -147,6 +158,7 @@ public:
     }
 
 private:
+    // control side
     void Run()
     {
         // Best effort: without the right to real-time scheduling the thread
@@ -172,14 +184,17 @@ private:
 
 // ---- TBassNoAudioSinkProvider ----
 
+// control side
 KV_DEFINE_CLASS(TBassNoAudioSinkProvider, [](TClassInfoBuilder<TBassNoAudioSinkProvider>&) {})
 
+// control side
 TBassNoAudioSinkProvider::TBassNoAudioSinkProvider(IInstanceData* iInstance, TNoAudioPacing iPacing)
     : TInstanceObject(iInstance), fSettings(TBassNoAudioSettings::Read(iInstance->GetConfig()))
     , fMixerChannel(AlMixerCreate(NoAudioRate(iInstance->GetSystemSampleRate()), cNoAudioChannels, kAlMixerNonStop))
 {
     BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), fMixerChannel.Get() != 0);
     auto driver = std::make_unique<TBassNoAudioDriver>(
+        // control side
         fSettings, iPacing.Clock ? std::move(iPacing.Clock) : [] { return TickCount64(); }, iPacing.PullThread);
     fDriver = driver.get();
     BassCheck(QStringLiteral("BASS_Mixer_StreamCreate"), AlEndpointCreate(fMixerChannel.Get(), std::move(driver)) != 0);
@@ -188,11 +203,13 @@ TBassNoAudioSinkProvider::TBassNoAudioSinkProvider(IInstanceData* iInstance, TNo
 
 TBassNoAudioSinkProvider::~TBassNoAudioSinkProvider() = default;
 
+// control side
 TRef<IAudioSink> TBassNoAudioSinkProvider::Open()
 {
     return fAudioSink;
 }
 
+// control side
 qint64 TBassNoAudioSinkProvider::Pull()
 {
     if (fDriver->HasPullThread())
@@ -206,10 +223,13 @@ qint64 TBassNoAudioSinkProvider::Pull()
 
 // ---- TBassNoRecordDeviceAccess ----
 
+// control side
 KV_DEFINE_CLASS(TBassNoRecordDeviceAccess, [](TClassInfoBuilder<TBassNoRecordDeviceAccess>&) {})
 
+// control side
 TBassNoRecordDeviceAccess::TBassNoRecordDeviceAccess(IInstanceData* iInstance, int iSampleRate, TNoAudioClock iClock)
     : TUpdateObject(iInstance)
+    // control side
     , fClock(std::make_unique<TSilentInputClock>(iClock ? std::move(iClock) : [] { return TickCount64(); },
                                                  static_cast<uint32_t>(qMax(1, iSampleRate))))
     , fChannel(AlStreamCreate(static_cast<uint32_t>(qMax(1, iSampleRate)), cNoAudioChannels,

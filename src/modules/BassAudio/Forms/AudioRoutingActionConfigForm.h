@@ -6,7 +6,7 @@
 // block, or reset to the default) and "Save new assignment to
 // configuration". Choosing another node resets the device to the default.
 
-#include "Actions/ActionConfigForms.h"
+#include "Actions/Forms/ActionConfigForms.h"
 
 #include <QCheckBox>
 #include <QLabel>

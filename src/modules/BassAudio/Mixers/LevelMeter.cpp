@@ -6,6 +6,7 @@
 
 static_assert(std::atomic<float>::is_always_lock_free, "peaks are read while the mixer writes them");
 
+// control side
 void TBassLevelData::Setup(int iChannelCount, int iSampleRate)
 {
     fChannelCount = qMax(0, iChannelCount);
@@ -22,6 +23,7 @@ namespace {
 
 // A sample's magnitude as bits that order as the magnitudes do; a NaN
 // counts as silence (as std::max against it keeps the peak).
+// render path
 inline uint32_t MagnitudeBits(float iSample) noexcept
 {
     const uint32_t bits = std::bit_cast<uint32_t>(iSample) & 0x7FFFFFFFu;
@@ -32,6 +34,7 @@ constexpr int cLanes = 8;
 
 } // namespace
 
+// render path
 void TBassLevelData::Step(float iSample) noexcept
 {
     float& peak = fTempLevels[static_cast<size_t>(fNextChannel)];
@@ -43,6 +46,7 @@ void TBassLevelData::Step(float iSample) noexcept
         EndWindow();
 }
 
+// render path
 void TBassLevelData::EndWindow() noexcept
 {
     fCurSample = 0;
@@ -52,6 +56,7 @@ void TBassLevelData::EndWindow() noexcept
     }
 }
 
+// render path
 void TBassLevelData::Process(const float* iSamples, qsizetype iSampleCount) noexcept
 {
     if (fChannelCount == 0)
@@ -88,6 +93,7 @@ void TBassLevelData::Process(const float* iSamples, qsizetype iSampleCount) noex
         Step(iSamples[s++]);
 }
 
+// control side
 TLevelState TBassLevelData::Levels() const
 {
     TLevelState state;

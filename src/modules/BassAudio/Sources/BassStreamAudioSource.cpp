@@ -15,6 +15,7 @@
 
 // ---- TBassDelayLine ----
 
+// control side
 TBassDelayLine::TBassDelayLine(TBassHandle iChannel, double iDelay) : fChannel(iChannel)
 {
     TAlChannelInfo info;
@@ -25,12 +26,14 @@ TBassDelayLine::TBassDelayLine(TBassHandle iChannel, double iDelay) : fChannel(i
     BassCheck(QStringLiteral("BASS_ChannelSetFX"), fDsp != 0);
 }
 
+// control side
 TBassDelayLine::~TBassDelayLine()
 {
     if (fDsp != 0)
         AlChannelRemoveDsp(fChannel, fDsp);
 }
 
+// render path
 void TBassDelayLine::Process(TAlHandle, TAlHandle, float* ioSamples, uint32_t iFrames, uint32_t iChannels, void* iUser)
 {
     auto& line = *static_cast<TBassDelayLine*>(iUser);
@@ -45,8 +48,10 @@ void TBassDelayLine::Process(TAlHandle, TAlHandle, float* ioSamples, uint32_t iF
 
 // ---- TBassStreamAudioSource ----
 
+// control side
 KV_DEFINE_CLASS(TBassStreamAudioSource, [](TClassInfoBuilder<TBassStreamAudioSource>&) {})
 
+// control side
 TBassStreamAudioSource::TBassStreamAudioSource(IInstanceData* iInstance, TRef<IPlaylistItem> iItem,
                                                TRef<IStreamData> iStreamData, qint32 iTimeout, double iDelay,
                                                double iFadeIn, double iSilenceDetection)
@@ -73,6 +78,7 @@ TBassStreamAudioSource::TBassStreamAudioSource(IInstanceData* iInstance, TRef<IP
         AlMixerAddChannel(fNoAudioSink->GetHandle(), fChannel, 0);
 }
 
+// control side
 TBassStreamAudioSource::~TBassStreamAudioSource()
 {
     fSilenceDetector.reset();
@@ -83,6 +89,7 @@ TBassStreamAudioSource::~TBassStreamAudioSource()
     fChannel = 0;
 }
 
+// control side
 void TBassStreamAudioSource::AfterConstruction()
 {
     TBaseBassAudioSource::AfterConstruction();
@@ -90,10 +97,12 @@ void TBassStreamAudioSource::AfterConstruction()
         observable->AddObserver(GetMessageHandle());
 }
 
+// control side
 void TBassStreamAudioSource::BeforeDestroy()
 {
     if (const TRef<IObservable> observable = Query<IObservable>(fStreamData.Get()))
         observable->RemoveObserver(GetMessageHandle());
+    // control side
     RunInUpdate([&] {
         if (fIsActive)
             Deactivate();
@@ -101,6 +110,7 @@ void TBassStreamAudioSource::BeforeDestroy()
     TBaseBassAudioSource::BeforeDestroy();
 }
 
+// control side
 TAudioSourceCapabilities TBassStreamAudioSource::GetCapabilities() const
 {
     TAudioSourceCapabilities capabilities;
@@ -109,16 +119,19 @@ TAudioSourceCapabilities TBassStreamAudioSource::GetCapabilities() const
     return capabilities;
 }
 
+// control side
 bool TBassStreamAudioSource::IsSilence() const
 {
     return LockedRead(fIsSilence);
 }
 
+// control side
 QString TBassStreamAudioSource::DoGetDynamicTitle() const
 {
     return fStreamData->GetDynamicTitle();
 }
 
+// control side
 void TBassStreamAudioSource::DoProcessMessage(const TMessageRec& iMessage)
 {
     TBaseBassAudioSource::DoProcessMessage(iMessage);
@@ -151,6 +164,7 @@ void TBassStreamAudioSource::DoProcessMessage(const TMessageRec& iMessage)
     }
 }
 
+// control side
 void TBassStreamAudioSource::JoinMixer(IAudioSink* iSink)
 {
     quint32 flags = 0;
@@ -165,6 +179,7 @@ void TBassStreamAudioSource::JoinMixer(IAudioSink* iSink)
     }
 }
 
+// control side
 void TBassStreamAudioSource::DoAttach(IAudioSink* iSink)
 {
     AlMixerRemoveChannel(fChannel);
@@ -173,6 +188,7 @@ void TBassStreamAudioSource::DoAttach(IAudioSink* iSink)
         iSink->IncActiveSourceCount(1);
 }
 
+// control side
 void TBassStreamAudioSource::DoDetach(IAudioSink* iSink)
 {
     if (fIsActive)
@@ -183,6 +199,7 @@ void TBassStreamAudioSource::DoDetach(IAudioSink* iSink)
         AlMixerAddChannel(fNoAudioSink->GetHandle(), fChannel, 0);
 }
 
+// control side
 void TBassStreamAudioSource::DoStart()
 {
     if (fIsActive)
@@ -203,18 +220,21 @@ void TBassStreamAudioSource::DoStart()
     fIsActive = true;
 }
 
+// control side
 void TBassStreamAudioSource::DoPause()
 {
     if (fIsActive)
         Deactivate();
 }
 
+// control side
 void TBassStreamAudioSource::DoStop()
 {
     if (fIsActive)
         Deactivate();
 }
 
+// control side
 void TBassStreamAudioSource::Deactivate()
 {
     fSilenceDetector.reset();

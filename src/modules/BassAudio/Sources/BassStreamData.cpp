@@ -13,6 +13,7 @@
 namespace {
 
 // Render path: only the client's own state.
+// render path
 uint32_t SineStreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
 {
     auto& state = *static_cast<TSineState*>(iUser);
@@ -23,6 +24,7 @@ uint32_t SineStreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser
     return iFrames;
 }
 
+// render path
 float NextUniform(quint32& ioState)
 {
     ioState ^= ioState << 13;
@@ -31,6 +33,7 @@ float NextUniform(quint32& ioState)
     return float(ioState >> 8) / float(1u << 24);
 }
 
+// render path
 uint32_t PinkNoiseStreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
 {
     auto& s = *static_cast<TPinkNoiseState*>(iUser);
@@ -48,6 +51,7 @@ uint32_t PinkNoiseStreamProc(TAlHandle, float* oBuffer, uint32_t iFrames, void* 
     return iFrames;
 }
 
+// control side
 void CheckSampleRate(int iSampleRate)
 {
     if (iSampleRate <= 0)
@@ -58,6 +62,7 @@ void CheckSampleRate(int iSampleRate)
 
 // ---- TBassGeneratorStreamData ----
 
+// control side
 template <class TState>
 TBassGeneratorStreamData<TState>::~TBassGeneratorStreamData()
 {
@@ -65,6 +70,7 @@ TBassGeneratorStreamData<TState>::~TBassGeneratorStreamData()
         AlStreamFree(handle);
 }
 
+// control side
 template <class TState>
 quint32 TBassGeneratorStreamData<TState>::AddClientStream(int iSampleRate, std::unique_ptr<TState> iState,
                                                           TAlStreamProc iProc)
@@ -72,13 +78,16 @@ quint32 TBassGeneratorStreamData<TState>::AddClientStream(int iSampleRate, std::
     const TBassHandle handle =
         AlStreamCreate(uint32_t(iSampleRate), 1, kAlSampleFloat | kAlStreamDecode, iProc, iState.get());
     BassCheck(QStringLiteral("BASS_StreamCreate"), handle != 0);
+    // control side
     RunInUpdate([&] { fChannels.emplace(handle, std::move(iState)); });
     return handle;
 }
 
+// control side
 template <class TState>
 void TBassGeneratorStreamData<TState>::FreeClientStream(quint32 iHandle)
 {
+    // control side
     RunInUpdate([&] {
         const auto entry = fChannels.find(iHandle);
         if (entry == fChannels.end())
@@ -94,8 +103,10 @@ template class TBassGeneratorStreamData<TPinkNoiseState>;
 
 // ---- TBassSineStreamData ----
 
+// control side
 KV_DEFINE_CLASS(TBassSineStreamData, [](TClassInfoBuilder<TBassSineStreamData>&) {})
 
+// control side
 TBassSineStreamData::TBassSineStreamData(IInstanceData* iInstance, int iFrequency, int iLevel, int iSampleRate)
     : TBassGeneratorStreamData(iInstance), fFrequency(iFrequency), fLevel(iLevel), fSamplerate(iSampleRate)
 {
@@ -104,11 +115,13 @@ TBassSineStreamData::TBassSineStreamData(IInstanceData* iInstance, int iFrequenc
     CheckSampleRate(iSampleRate);
 }
 
+// control side
 QString TBassSineStreamData::GetDescription() const
 {
     return QStringLiteral("Sine Wave %1 Hz").arg(fFrequency);
 }
 
+// control side
 quint32 TBassSineStreamData::CreateClientStream()
 {
     auto state = std::make_unique<TSineState>();
@@ -119,23 +132,28 @@ quint32 TBassSineStreamData::CreateClientStream()
 
 // ---- TBassPinkNoiseStreamData ----
 
+// control side
 KV_DEFINE_CLASS(TBassPinkNoiseStreamData, [](TClassInfoBuilder<TBassPinkNoiseStreamData>&) {})
 
+// control side
 TBassPinkNoiseStreamData::TBassPinkNoiseStreamData(IInstanceData* iInstance, int iLevel, int iSampleRate)
     : TBassGeneratorStreamData(iInstance), fLevel(iLevel), fSamplerate(iSampleRate)
 {
     CheckSampleRate(iSampleRate);
 }
 
+// control side
 QString TBassPinkNoiseStreamData::GetDescription() const
 {
     return QStringLiteral("Pink Noise");
 }
 
+// control side
 quint32 TBassPinkNoiseStreamData::CreateClientStream()
 {
     auto state = std::make_unique<TPinkNoiseState>();
     state->Amplitude = DBToLinear(float(fLevel)) * 0.129f;
+    // control side
     RunInUpdate([&] {
         // Each client its own noise.
         fNextSeed = fNextSeed * 1664525u + 1013904223u;
@@ -146,8 +164,10 @@ quint32 TBassPinkNoiseStreamData::CreateClientStream()
 
 // ---- TBassRecordStreamData ----
 
+// control side
 KV_DEFINE_CLASS(TBassRecordStreamData, [](TClassInfoBuilder<TBassRecordStreamData>&) {})
 
+// control side
 TBassRecordStreamData::TBassRecordStreamData(IInstanceData* iInstance, TRef<IBassRecordDevice> iDevice)
     : TUpdateObject(iInstance), fDevice(std::move(iDevice)), fModule(GetBassAudioModule(iInstance))
 {
@@ -155,18 +175,21 @@ TBassRecordStreamData::TBassRecordStreamData(IInstanceData* iInstance, TRef<IBas
     fSuccess = true;
 }
 
+// control side
 TBassRecordStreamData::~TBassRecordStreamData()
 {
     if (fSuccess)
         fDevice->ReleaseDevice();
 }
 
+// control side
 QString TBassRecordStreamData::GetDescription() const
 {
     const TRef<IAudioDevice> device = Query<IAudioDevice>(fDevice.Get());
     return device ? device->GetDisplayName() : QString();
 }
 
+// control side
 quint32 TBassRecordStreamData::CreateClientStream()
 {
     const quint32 handle = fDevice->CreateClientStream();
@@ -174,6 +197,7 @@ quint32 TBassRecordStreamData::CreateClientStream()
     return handle;
 }
 
+// control side
 void TBassRecordStreamData::FreeClientStream(quint32 iHandle)
 {
     fDevice->FreeClientStream(iHandle);

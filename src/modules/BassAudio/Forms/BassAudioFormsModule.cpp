@@ -1,0 +1,15 @@
+#include "modules/BassAudio/Forms/BassAudioFormsModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
+#include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
+
+KV_DEFINE_CLASS(TBassAudioFormsModule, [](TClassInfoBuilder<TBassAudioFormsModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("BassAudioForms")));
+    b.Attribute(HiddenModuleAttribute());
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseParameterizedDSPPluginConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
+})
