@@ -131,7 +131,12 @@ struct TAutoCueAnalysisPool::TState
 
     void Work();
     void Finish(TJob& ioJob, const std::optional<TAutoCueResult>& iResult);
-    static std::optional<TAutoCueResult> Decode(TJob& ioJob);
+    std::optional<TAutoCueResult> Decode(TJob& ioJob);
+    bool StopAsked() const
+    {
+        const std::lock_guard lock(Mutex);
+        return Stopping;
+    }
 };
 
 namespace {
@@ -195,7 +200,7 @@ std::optional<TAutoCueResult> TAutoCueAnalysisPool::TState::Decode(TJob& ioJob)
         for (int attempt = 0; attempt < cItemLockTries && !data; ++attempt) {
             const TAutoCueTicket::TVisit visit =
                 waiter.Ticket->Visit([&](IFilePlaylistItem& iItem) { data = iItem.CreateFileData(apAnalyze); });
-            if (visit != TAutoCueTicket::vBusy)
+            if (visit != TAutoCueTicket::vBusy || StopAsked())
                 break;
         }
         if (data)
