@@ -139,6 +139,7 @@ void TPlaybackControl::RunRules()
     fRulesSawLoading = false;
     fRulesDecidedStart = false;
     fRulesWantStartWhenBuilt = false;
+    fPassTimesKey = 0;
     try {
         // Every step settles, so this ends; the bound, taken before the
         // passes add anything, only keeps a fault in a step from holding
@@ -156,6 +157,8 @@ void TPlaybackControl::RunRules()
         }
         fLastRuleError.clear();
     } catch (const Exception& e) {
+        // The steps whose run raised are run in full next time.
+        fRuleStepKeys.fill(0);
         // Logged once while it repeats; the quiet end, and with it the
         // fixed times, go on.
         if (e.Message() != fLastRuleError)
@@ -168,6 +171,8 @@ void TPlaybackControl::RunRules()
 bool TPlaybackControl::RunAutomationPass()
 {
     CalculateTimes(GetCalculationBaseTime());
+    // What the quiet end would calculate again while nothing changes.
+    fPassTimesKey = RuleStepKey(true);
     bool fired = UnpackEmbeddedPlaylists() || UnloadFinishedPlayers() || StartNext();
     if (!fired)
         FillAutomationPlayers();
@@ -191,13 +196,19 @@ bool TPlaybackControl::RunAssistPass()
 
 void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
 {
-    FillAutoHookContainers(nullptr);
-    // The one calculation an edit of the control waits for.
+    if (RuleStepDue(rsAutoHookContainers, false))
+        FillAutoHookContainers(nullptr);
+    // The one calculation an edit of the control waits for, unless the
+    // last pass made it and nothing changed since.
     fRulesOweTimes = false;
-    CalculateTimesAndCounts(iBaseTime);
+    if (fPassTimesKey == 0 || fPassTimesKey != RuleStepKey(true))
+        CalculateTimes(iBaseTime);
+    if (RuleStepDue(rsTimesAndCounts, true))
+        CountErrorsAndUnderruns();
     UpdateNextItemPrerolls();
     UpdateNextPlayer();
     UpdateNextItems();
+    HurryAnalysisOfNextItems();
     if (fOptions.Contains(plcoAutoFloat))
         BalanceFixTimes();
     HandOverToRecycleBin();
