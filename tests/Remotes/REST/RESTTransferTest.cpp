@@ -78,7 +78,21 @@ protected:
 
     TProcessResult Client(const QString& iScript, int iTimeoutMs = 40000)
     {
-        return RunPython(cSocketClientScript + iScript, {QString::number(fServer->HTTPPort())}, iTimeoutMs);
+        // read_reply: the status line and the body of one reply with a length.
+        static const QString cReadReply = QStringLiteral(R"(
+def read_reply(s):
+    s.settimeout(10)
+    data = b''
+    while b'\r\n\r\n' not in data:
+        data += s.recv(4096)
+    head, body = data.split(b'\r\n\r\n', 1)
+    length = int([l for l in head.split(b'\r\n') if l.lower().startswith(b'content-length')][0].split(b':')[1])
+    while len(body) < length:
+        body += s.recv(4096)
+    return head.split(b'\r\n')[0].decode(), body.decode()
+)");
+        return RunPython(cSocketClientScript + cReadReply + iScript, {QString::number(fServer->HTTPPort())},
+                         iTimeoutMs);
     }
 
     TProcessResult Curl(const QStringList& iArguments)
@@ -155,15 +169,13 @@ for n in range(%1):
     s.sendall(b'GET /block HTTP/1.1\r\nHost: x\r\n\r\n')
     blocked.append(s)
 p = connect()
-p.settimeout(10)
 p.sendall(b'GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n')
-print(p.recv(4096).split(b'\r\n')[0].decode())
+print(read_reply(p)[0])
 r = connect()
 r.sendall(b'GET /release HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n')
-r.recv(4096)
+read_reply(r)
 for s in blocked:
-    s.settimeout(10)
-    print(s.recv(4096).split(b'\r\n\r\n')[1].decode())
+    print(read_reply(s)[1])
 )").arg(2 * cRESTIOThreads));
     ASSERT_EQ(client.ExitCode, 0) << client.Errors.toStdString();
     const QStringList lines = QString::fromLatin1(client.Output).split(u'\n', Qt::SkipEmptyParts);
@@ -310,17 +322,9 @@ TEST_F(RESTTransferTest, AConnectionCarriesRequestsAfterATransferAndErrorsAreAns
     });
     const TProcessResult client = Client(QStringLiteral(R"(
 s = connect()
-s.settimeout(10)
 def ask(path):
     s.sendall(b'GET ' + path + b' HTTP/1.1\r\nHost: x\r\n\r\n')
-    data = b''
-    while b'\r\n\r\n' not in data:
-        data += s.recv(4096)
-    head, body = data.split(b'\r\n\r\n', 1)
-    length = int([l for l in head.split(b'\r\n') if l.lower().startswith(b'content-length')][0].split(b':')[1])
-    while len(body) < length:
-        body += s.recv(4096)
-    print(head.split(b'\r\n')[0].decode() + ' ' + body.decode())
+    print(' '.join(read_reply(s)))
 ask(b'/echo?a=1+2&date&b=%3D&c=')
 ask(b'/refused')
 ask(b'/broken')
