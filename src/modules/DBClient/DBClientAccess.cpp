@@ -3,6 +3,7 @@
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "DB/DBExceptions.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/ProgressIndicator.h"
@@ -171,8 +172,16 @@ bool TDBClientAccess::GetFileDate(const QString& iFilename, TDateTime& oDate)
     if (document.isEmpty())
         return TDBAccess::GetFileDate(iFilename, oDate);
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(QStringList{QStringLiteral("date")});
-    const TRef<IPersistentStorage> reply = ProcessRequestForStation(QStringLiteral("GET"), document, GetDefaultStation(),
-                                                                    parameters.Get(), nullptr, nullptr);
+    TRef<IPersistentStorage> reply;
+    try {
+        reply = ProcessRequestForStation(QStringLiteral("GET"), document, GetDefaultStation(), parameters.Get(), nullptr,
+                                         nullptr);
+    } catch (const EDBBackendException& e) {
+        // A file the server does not have has no date; other failures pass.
+        if (e.Code() == 404)
+            return false;
+        throw;
+    }
     if (!reply || reply->GetType() != ptString)
         return false;
     TDateTime date;
