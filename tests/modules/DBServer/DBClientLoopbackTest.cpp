@@ -15,6 +15,7 @@
 #include "DB/DBExceptions.h"
 #include "DB/DatabaseIntf.h"
 #include "DB/Support/TestDatabases.h"
+#include "Foundation/MemoryManager.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
@@ -25,7 +26,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// Bytes made as they are read, more than any upload announces; notes the
+// most memory the program held beyond its start while it was read.
+class TGeneratedStream final : public QIODevice
+{
+public:
+    explicit TGeneratedStream(qint64 iSize)
+        : fLeft(iSize)
+        , fBaseline(AllocatedMemoryBytes())
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 MostHeldBeyondStart() const { return fMostHeld; }
+
+protected:
+    qint64 readData(char* oData, qint64 iMaxSize) override
+    {
+        fMostHeld = std::max(fMostHeld, AllocatedMemoryBytes() - fBaseline);
+        const qint64 count = std::min(iMaxSize, fLeft);
+        std::memset(oData, 'k', size_t(count));
+        fLeft -= count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 fLeft;
+    const qint64 fBaseline;
+    qint64 fMostHeld = 0;
+};
 
 class DBClientLoopbackTest : public ::testing::TestWithParam<TTestEngine>
 {
@@ -138,6 +173,23 @@ TEST_P(DBClientLoopbackTest, UploadAndDeleteGoThroughTheServer)
     access->DeleteFile(uploaded->GetFilename());
     EXPECT_FALSE(QFileInfo::exists(stored));
     EXPECT_THROW(access->DeleteFile(uploaded->GetFilename()), EDBBackendException);
+}
+
+// A recording of any length goes out as it is read: the announced slice
+// of the stream, never a copy of it in memory.
+TEST_P(DBClientLoopbackTest, AnUploadStreamsTheAnnouncedSliceOfItsStream)
+{
+    constexpr qint64 cAnnounced = 256 * 1024 * 1024;
+    const TRef<TDBAccess> access = QueryForced<TDBAccess>(fClient->CreateAccess(false).Get());
+    const TRef<IPlaylistItem> item =
+        fClientProgram.Instance()->GetFactory()->CreateFilePlaylistItem(QStringLiteral("long.raw"), TFileImportTasks());
+    TGeneratedStream stream(cAnnounced + 1024 * 1024);
+    const TRef<IFilePlaylistItem> uploaded =
+        access->UploadFileFromStream(stream, cAnnounced, item.Get(), QStringLiteral("1"), QStringLiteral("long.raw"),
+                                     QString(), QString(), opRename, nullptr);
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(QFileInfo(fServed->StorageFolder() + QStringLiteral("long.raw")).size(), cAnnounced);
+    EXPECT_LT(stream.MostHeldBeyondStart(), cAnnounced / 4);
 }
 
 TEST_P(DBClientLoopbackTest, ASaveFromAnOlderVersionMeetsAConflict)
