@@ -125,7 +125,9 @@ void TSQLDBBackend::Authenticate()
         fAuthInfo.UserName = DB_ADMIN_USER;
         fAuthInfo.Permissions = MakeRef<TDBPermissions>();
     } else {
-        const TRef<TDBSimpleAuthManager> manager = MakeRef<TDBSimpleAuthManager>(Instance(), fConnection);
+        if (!fAuthManager)
+            fAuthManager = MakeRef<TDBSimpleAuthManager>(Instance(), fConnection);
+        TDBSimpleAuthManager* manager = fAuthManager.Get();
         TAuthInfo authInfo;
         bool accepted = false;
         switch (fSettings.AuthData.Method) {
@@ -145,6 +147,14 @@ void TSQLDBBackend::Authenticate()
     fPermissions = Query<IDBPermissions>(fAuthInfo.Permissions);
     if (!fPermissions)
         RaiseAccessDenied();
+}
+
+void TSQLDBBackend::Reauthenticate(const TDBAuthData& iAuthData)
+{
+    RunInUpdate([&] {
+        fSettings.AuthData = iAuthData;
+        Authenticate();
+    });
 }
 
 void TSQLDBBackend::Log(TLogCategory iCategory, const QString& iMessage) const

@@ -6,6 +6,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/DBAccessIntf.h"
+#include "DB/SQLDBBackendPool.h"
 #include "DB/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -229,6 +230,11 @@ void TDBServerSlot::DoTurnOn()
     settings.MaxUploadSize = quint64(std::max(fMaxUploadSizeMB, 0)) * 1024 * 1024;
     if (Instance())
         settings.SpoolFolder = QFileInfo(Instance()->GetTempFilename(QStringLiteral(".tmp"))).absolutePath();
+    // Requests reuse the SQL back ends of those before them, each logged
+    // in again as its caller.
+    fBackendPool = std::make_shared<TSQLDBBackendPool>();
+    if (const TRef<TBaseSQLDBConnection> sql = Query<TBaseSQLDBConnection>(fDatabase.Get()))
+        sql->SetBackendPool(fBackendPool);
     try {
         const TRef<IDBAccess> access = fConnection->CreateAccess(false);
         const TRef<IPersistentStorage> reply = access->ProcessRequest(QStringLiteral("GET"), QStringLiteral("/storages"),
@@ -282,6 +288,9 @@ void TDBServerSlot::DoTurnOff()
     const quint16 http = fServer->HTTPPort();
     const quint16 https = fServer->HTTPSPort();
     fServer->Stop();
+    if (const TRef<TBaseSQLDBConnection> sql = Query<TBaseSQLDBConnection>(fDatabase.Get()))
+        sql->SetBackendPool(nullptr);
+    fBackendPool.reset();
     if (fServerMode != smHTTPS)
         Log(Tr("Server on port %1 stopped").arg(http != 0 ? int(http) : fPort));
     if (fServerMode != smHTTP)

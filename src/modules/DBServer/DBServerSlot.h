@@ -44,6 +44,7 @@ class ISQLDBConnection;
 class TBaseDBConnection;
 class TDBAuthData;
 class TRESTTransfer;
+class TSQLDBBackendPool;
 class TSimpleRESTServer;
 struct TDBRequest;
 
@@ -152,6 +153,7 @@ private:
     std::array<TDBServerTranscodeSettings, 4> fTranscodeSettings;
 
     std::shared_ptr<const TRunState> fRunState;
+    std::shared_ptr<TSQLDBBackendPool> fBackendPool;
     TLoginThrottle fLoginThrottle;
 
     mutable std::mutex fLogLock;
