@@ -131,8 +131,7 @@ public:
 
     const TAuthInfo& GetAuthInfo() const { return fAuthInfo; }
     // Logs in again as iAuthData (a back end reused for another caller),
-    // under the update lock; raises as Create does. The authentication
-    // manager of the first log-in is kept for the later ones.
+    // under the update lock; raises as Create does.
     void Reauthenticate(const TDBAuthData& iAuthData);
     qint32 GetSchemaVersion() const { return fSchemaVersion; }
     // After creation: ftsmSQLNative only on PostgreSQL.

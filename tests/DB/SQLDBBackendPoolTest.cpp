@@ -80,6 +80,17 @@ TEST_F(SQLDBBackendPoolTest, ARefusedLogInGetsNothingAndTheBackEndWaitsForTheNex
     EXPECT_EQ(fMade, 1);
 }
 
+// Wrong passwords of one caller on a reused back end do not lock the name
+// out for the next caller with the right one.
+TEST_F(SQLDBBackendPoolTest, FailedLogInsOfOneCallerDoNotLockOutTheNext)
+{
+    Lend(QStringLiteral("dj"), QStringLiteral("dj-pw")).Reset();
+    for (int attempt = 0; attempt < 10; ++attempt)
+        EXPECT_THROW(Lend(QStringLiteral("boss"), QStringLiteral("guess")), EAccessDenied);
+    EXPECT_EQ(Lend(QStringLiteral("boss"), QStringLiteral("boss-pw"))->GetPermissions()->GetUserLevel(), dbulManager);
+    EXPECT_EQ(fMade, 1);
+}
+
 TEST_F(SQLDBBackendPoolTest, ABackEndWhoseLogInFailsOtherwiseIsReplaced)
 {
     Lend(QStringLiteral("dj"), QStringLiteral("dj-pw")).Reset();
