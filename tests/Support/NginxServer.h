@@ -6,6 +6,8 @@
 // stops when the object goes. Available() is false when nginx is missing
 // (package nginx-light) or did not start; Error() says why.
 
+#include "Support/DatabaseServers.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -14,11 +16,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 class TTestNginxServer
 {
@@ -30,7 +27,7 @@ public:
             fError = QStringLiteral("nginx is not installed (package nginx-light, see scripts/packages.txt)");
             return;
         }
-        fPort = FreePort();
+        fPort = DatabaseServersDetail::FreeLoopbackPort();
         const QString dir = fDir.path();
         const QString config = QStringLiteral(
             "daemon off; master_process off; worker_processes 1; pid %1/nginx.pid; error_log %1/error.log;\n"
@@ -92,23 +89,6 @@ public:
     QString URL(const QString& iPath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(fPort).arg(iPath); }
 
 private:
-    static int FreePort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0)
-            return 0;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        int port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(fd);
-        return port;
-    }
-
     QTemporaryDir fDir;
     QProcess fProcess;
     QString fError;

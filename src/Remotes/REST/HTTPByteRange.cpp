@@ -9,22 +9,6 @@ namespace {
 
 constexpr qint64 cLargest = std::numeric_limits<qint64>::max();
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView Trimmed(QByteArrayView iText)
-{
-    qsizetype begin = 0;
-    qsizetype end = iText.size();
-    while (begin < end && IsBlank(iText[begin]))
-        ++begin;
-    while (end > begin && IsBlank(iText[end - 1]))
-        --end;
-    return iText.sliced(begin, end - begin);
-}
-
 // Decimal digits only; false for anything else or nothing. A value past
 // 63 bits becomes cLargest.
 bool ParseNumber(QByteArrayView iText, qint64& oValue)
@@ -47,8 +31,8 @@ bool ParseSpec(QByteArrayView iText, THTTPByteRangeSpec& oSpec)
     const qsizetype dash = iText.indexOf('-');
     if (dash < 0)
         return false;
-    const QByteArrayView first = Trimmed(iText.first(dash));
-    const QByteArrayView last = Trimmed(iText.sliced(dash + 1));
+    const QByteArrayView first = iText.first(dash).trimmed();
+    const QByteArrayView last = iText.sliced(dash + 1).trimmed();
     oSpec = THTTPByteRangeSpec();
     if (first.isEmpty())
         return ParseNumber(last, oSpec.Last);
@@ -62,14 +46,14 @@ bool ParseSpec(QByteArrayView iText, THTTPByteRangeSpec& oSpec)
 THTTPRangeHeader ParseHTTPRangeHeader(QByteArrayView iValue)
 {
     THTTPRangeHeader result;
-    const QByteArrayView value = Trimmed(iValue);
+    const QByteArrayView value = iValue.trimmed();
     const qsizetype equals = value.indexOf('=');
-    if (equals < 0 || Trimmed(value.first(equals)).compare(QByteArrayView("bytes"), Qt::CaseInsensitive) != 0)
+    if (equals < 0 || value.first(equals).trimmed().compare(QByteArrayView("bytes"), Qt::CaseInsensitive) != 0)
         return result;
     int count = 0;
     THTTPByteRangeSpec first;
     for (const QByteArray& piece : value.sliced(equals + 1).toByteArray().split(',')) {
-        const QByteArrayView element = Trimmed(piece);
+        const QByteArray element = piece.trimmed();
         // The list rule allows empty elements.
         if (element.isEmpty())
             continue;
