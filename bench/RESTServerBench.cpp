@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,7 +20,7 @@ void BM_RESTStatusWithToken(benchmark::State& state)
 {
     QTemporaryDir dir;
     const TRef<ISQLConnection> db = TSimpleAuthManager::CreateLocalAuthDB(dir.filePath(QStringLiteral("auth.db")));
-    TSimpleAuthManager manager(db, MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
+    const auto manager = std::make_shared<TSimpleAuthManager>(db, MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
     const TStoredPassword password = TSimpleAuthManager::StorePassword(QStringLiteral("pw"), 10);
     const TRef<ISQLPreparedInsertStatement> insert = db->PrepareInsertStatement(
         QStringLiteral("id"), QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES ('u', :salt, :hash)"));
@@ -30,15 +32,16 @@ void BM_RESTStatusWithToken(benchmark::State& state)
     grant->SetIntByName(QStringLiteral("user"), user);
     grant->ExecuteUpdatePrepared();
     QString refresh, token;
-    manager.RequestToken(QStringLiteral("u"), QStringLiteral("pw"), refresh, token, QStringLiteral("127.0.0.1"));
+    manager->RequestToken(QStringLiteral("u"), QStringLiteral("pw"), refresh, token, QStringLiteral("127.0.0.1"));
 
     TSimpleRESTHandlers handlers;
-    handlers.GetAuthManager = [&] { return &manager; };
     handlers.JSONAuthenticated = [](const TSimpleRESTRequestContext& iContext, const TRef<IPersistentStorage>&) {
         return iContext.Document == QLatin1String("/status/onair") ? TRef<IPersistentStorage>(CreatePersistentBoolean(false))
                                                                     : TRef<IPersistentStorage>();
     };
-    TSimpleRESTServer server(handlers);
+    TSimpleAuthRESTServer server(handlers, [&](TSimpleAuthRESTServer&, std::shared_ptr<TSimpleAuthManager>& oManager) {
+        oManager = manager;
+    });
     TSimpleRESTServerSettings settings;
     settings.Port = 0;
     settings.BindAddresses = {QHostAddress(QHostAddress::LocalHost)};

@@ -5,6 +5,7 @@
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/UpdateObject.h"
 
+#include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/Tools/SignInForm.h"
 
@@ -43,16 +44,12 @@ TClass ObjectClass(IInterface* iObject)
 // have that interface too.
 int ScoreOf(TClass iFormClass, TClass iObjectClass)
 {
-    QList<TClass> chain;
-    for (TClass cls = iFormClass; cls; cls = cls->Parent())
-        chain.prepend(cls);
     int score = 0;
-    for (TClass cls : chain)
-        for (const SupportsObjectAttribute* supports : cls->Attributes<SupportsObjectAttribute>()) {
-            if (!ClassImplements(iObjectClass, supports->Value()))
-                return 0;
-            ++score;
-        }
+    for (const QUuid& supported : GetClassConfig<TBaseConfigFormClassConfig>(iFormClass).SupportedGUIDs()) {
+        if (!ClassImplements(iObjectClass, supported))
+            return 0;
+        ++score;
+    }
     return score;
 }
 
@@ -60,7 +57,24 @@ int ScoreOf(TClass iFormClass, TClass iObjectClass)
 
 // ---- TBaseConfigForm ----
 
-KV_DEFINE_CLASS(TBaseConfigForm, [](TClassInfoBuilder<TBaseConfigForm>&) {})
+KV_DEFINE_CLASS(TBaseConfigFormClassConfig, [](TClassInfoBuilder<TBaseConfigFormClassConfig>&) {})
+
+TBaseConfigFormClassConfig::TBaseConfigFormClassConfig(TClass iClass)
+    : TBaseInstanceFormClassConfig(iClass)
+{
+}
+
+void TBaseConfigFormClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* supports = AttributeAs<SupportsObjectAttribute>(iAttribute))
+        fSupportedGUIDs.append(supports->Value());
+}
+
+KV_DEFINE_CLASS(TBaseConfigForm, [](TClassInfoBuilder<TBaseConfigForm>& b) {
+    b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Configuration dialog")));
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseConfigFormClassConfig>()));
+})
 
 TBaseConfigForm::TBaseConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
     : TBaseInstanceForm(iOwner, iContext, iInstance)
@@ -81,11 +95,12 @@ QString Translated(const char* iText)
 void TBaseConfigForm::Load(IInterface* iObject)
 {
     fObject = TRef<IInterface>(iObject);
-    DoLoad(iObject);
-    AfterLoad();
+    // A dialog without a caption of its own is named after what it edits.
     if (windowTitle().isEmpty())
         if (const TRef<IUpdateObject> object = Query<IUpdateObject>(iObject))
-            setWindowTitle(Translated("Configure %1").arg(object->GetObjectClassDescription()));
+            setWindowTitle(object->GetObjectClassDescription());
+    DoLoad(iObject);
+    AfterLoad();
 }
 
 void TBaseConfigForm::Save(IInterface* iObject)
@@ -197,6 +212,9 @@ void TBaseConfigForm::SetEmbedded(bool iValue)
 void TBaseConfigForm::DoLoad(IInterface* iObject)
 {
     LoadControlsFromObject(AddressOf(*this), *QueryForced<TUpdateObject>(iObject));
+    if (windowTitle().isEmpty())
+        if (const TRef<IUpdateObject> object = Query<IUpdateObject>(iObject))
+            setWindowTitle(Translated("Configure %1").arg(object->GetObjectClassDescription()));
 }
 
 void TBaseConfigForm::DoSave(IInterface* iObject)
@@ -300,7 +318,26 @@ bool TBaseConfigForm::PreConfigureObject(IInstanceData* /*iInstance*/, IInterfac
 
 // ---- TBaseConfigPageForm ----
 
-KV_DEFINE_CLASS(TBaseConfigPageForm, [](TClassInfoBuilder<TBaseConfigPageForm>&) {})
+KV_DEFINE_CLASS(TBaseConfigPageFormClassConfig, [](TClassInfoBuilder<TBaseConfigPageFormClassConfig>&) {})
+
+TBaseConfigPageFormClassConfig::TBaseConfigPageFormClassConfig(TClass iClass)
+    : TBaseInstanceFormClassConfig(iClass)
+{
+}
+
+void TBaseConfigPageFormClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* path = AttributeAs<ConfigPathAttribute>(iAttribute))
+        fConfigPath = path->Value();
+    else if (AttributeAs<RuntimeConfigPageAttribute>(iAttribute))
+        fRuntimeConfigPage = true;
+}
+
+KV_DEFINE_CLASS(TBaseConfigPageForm, [](TClassInfoBuilder<TBaseConfigPageForm>& b) {
+    b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Configuration page")));
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseConfigPageFormClassConfig>()));
+})
 
 TBaseConfigPageForm::TBaseConfigPageForm(QWidget* iParent, IInstanceData* iInstance)
     : QWidget(iParent)
@@ -309,3 +346,14 @@ TBaseConfigPageForm::TBaseConfigPageForm(QWidget* iParent, IInstanceData* iInsta
 }
 
 TBaseConfigPageForm::~TBaseConfigPageForm() = default;
+
+void TBaseConfigPageForm::RequestClose()
+{
+    if (fOnRequestClose)
+        fOnRequestClose(this);
+}
+
+const TBaseConfigPageFormClassConfig& TBaseConfigPageForm::GetClassConfig(TClass iClass)
+{
+    return ::GetClassConfig<TBaseConfigPageFormClassConfig>(iClass);
+}

@@ -18,8 +18,13 @@
 //   Embedded, the form has neither border nor buttons and lives inside
 //   another window.
 // - TBaseConfigPageForm: a page of the configuration dialog with its
-//   ApplyConfig (to the running system) and SaveConfig (to the
-//   configuration) hooks; ConfigPathAttribute places it in the dialog's tree.
+//   ApplyConfig (to the running system), SaveConfig (to the configuration)
+//   and ConfigChanged (another page changed the configuration's structure)
+//   hooks; ConfigPathAttribute places it in the dialog's tree, and
+//   RequestClose asks the dialog to close without saving.
+//
+// The class data of both is read once into their class configurations
+// (TBaseConfigFormClassConfig, TBaseConfigPageFormClassConfig).
 //
 // Forms are GUI objects: create and use them on the GUI thread.
 
@@ -34,6 +39,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 
 class IInstanceData;
@@ -62,6 +70,24 @@ public:
     RuntimeConfigPageAttribute() = default;
 };
 
+class TBaseConfigFormClassConfig : public TBaseInstanceFormClassConfig
+{
+    KV_CLASS(TBaseConfigFormClassConfig, TBaseInstanceFormClassConfig)
+
+public:
+    explicit TBaseConfigFormClassConfig(TClass iClass);
+
+    // One per SupportsObjectAttribute, in attribute order, the root
+    // ancestor's first.
+    const QList<QUuid>& SupportedGUIDs() const { return fSupportedGUIDs; }
+
+protected:
+    void HandleAttribute(const TCustomAttribute& iAttribute) override;
+
+private:
+    QList<QUuid> fSupportedGUIDs;
+};
+
 class TBaseConfigForm : public TBaseInstanceForm
 {
     KV_CLASS(TBaseConfigForm, TBaseInstanceForm)
@@ -71,9 +97,9 @@ public:
     ~TBaseConfigForm() override;
 
     // Raise EIntfCastError for an object that is no program object. Load
-    // makes iObject the edited object (held), then DoLoad, AfterLoad, and
-    // an empty caption becomes "Configure %s" with the object's class
-    // description. Save runs DoSave in one update of the object.
+    // makes iObject the edited object (held); an empty caption becomes the
+    // object's class description (when it is an update object); then
+    // DoLoad and AfterLoad. Save runs DoSave in one update of the object.
     void Load(IInterface* iObject);
     void Save(IInterface* iObject);
     // The edited object; null before Load.
@@ -135,7 +161,8 @@ protected:
     // file first, say); false drops the object. Default: true.
     virtual bool PreConfigureObject(IInstanceData* iInstance, IInterface* iContext, IInterface* iObject);
     // Overrides call the inherited one (the linked controls) and add what
-    // the links cannot express.
+    // the links cannot express. The base also gives a still empty caption
+    // "Configure %s" with the object's class description.
     virtual void DoLoad(IInterface* iObject);
     virtual void DoSave(IInterface* iObject);
     // After DoLoad; nothing in the base.
@@ -159,12 +186,33 @@ private:
     QPushButton* fApplyButton = nullptr;
 };
 
+class TBaseConfigPageFormClassConfig : public TBaseInstanceFormClassConfig
+{
+    KV_CLASS(TBaseConfigPageFormClassConfig, TBaseInstanceFormClassConfig)
+
+public:
+    explicit TBaseConfigPageFormClassConfig(TClass iClass);
+
+    // From ConfigPathAttribute; empty without one.
+    const QString& ConfigPath() const { return fConfigPath; }
+    // Whether RuntimeConfigPageAttribute marks the page.
+    bool RuntimeConfigPage() const { return fRuntimeConfigPage; }
+
+protected:
+    void HandleAttribute(const TCustomAttribute& iAttribute) override;
+
+private:
+    QString fConfigPath;
+    bool fRuntimeConfigPage = false;
+};
+
 class TBaseConfigPageForm : public QWidget
 {
     KV_ROOT_CLASS(TBaseConfigPageForm)
 
 public:
     using TVirtualConstructor = TBaseConfigPageForm*(QWidget* iParent, IInstanceData* iInstance);
+    using TRequestCloseEvent = std::function<void(TBaseConfigPageForm* iSender)>;
 
     TBaseConfigPageForm(QWidget* iParent, IInstanceData* iInstance);
     ~TBaseConfigPageForm() override;
@@ -174,7 +222,20 @@ public:
     virtual void ApplyConfig() {}
     // Writes the page's settings into the configuration.
     virtual void SaveConfig() {}
+    // Another page changed the structure of the configuration (the number
+    // of playlists, the audio routing): lists that depend on it reload.
+    virtual void ConfigChanged() {}
+
+    // Asks the dialog that shows the page to close without saving (a page
+    // that restored or imported a whole configuration): fires
+    // OnRequestClose with the page when one is set.
+    void RequestClose();
+    void SetOnRequestClose(TRequestCloseEvent iEvent) { fOnRequestClose = std::move(iEvent); }
+
+    static const TBaseConfigPageFormClassConfig& GetClassConfig(TClass iClass);
+    const TBaseConfigPageFormClassConfig& GetClassConfig() const { return GetClassConfig(&ClassInfo()); }
 
 private:
     IInstanceData* const fInstance;
+    TRequestCloseEvent fOnRequestClose;
 };

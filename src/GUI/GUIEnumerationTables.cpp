@@ -99,7 +99,8 @@ void RegisterGUIEnumerationTables()
                      "Escape triggers AUTOMATION BREAK", "Escape triggers AUTOMATION STOP", "Show color ribbon",
                      "Use item colors for color ribbon", "Use item colors for row color",
                      "Item-specific colors have priority over skin.ini", "Show break duration", "Show album art",
-                     "Show player state", "Show player progress", "Recycle played items automatically"});
+                     "Show player state", "Show player progress as row background",
+                     "Auto recycle items on move/drop"});
         Register<TControlBarOption>("cbo", {"Show control bar", "Position at bottom (default is at top)",
                                             "Separate ASSIST/AUTO buttons", "Show NEXT button in assist mode",
                                             "Alwayse use automation for NEXT button", "AUTO button flashes while playing",

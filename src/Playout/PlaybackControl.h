@@ -477,9 +477,9 @@ private:
         bool operator==(const TContentStamp&) const = default;
     };
     TContentStamp ContentStamp() const;
-    // Of the base content (filter 0) at the last load or save: the stored
-    // form is taken under the lock, written out and hashed on a thread of
-    // its own.
+    // Of the base content at the last load or save (PlaylistEditHash of
+    // its stored form, filter 0): the stored form is taken under the lock
+    // and hashed on a thread of its own.
     std::shared_future<QString> fBaseContentHash;
     bool fBaseContentHashPending = true;
     // A file load's stored form of the content, made in the load's update

@@ -326,7 +326,8 @@ void TPlaybackControl::ReportPlaylistEmpty()
     if (fPlaylistEmptySent)
         return;
     fPlaylistEmptySent = true;
-    Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Playlist %1 ran empty.").arg(fIndex));
+    // Numbered from 1, as the commands and the window number playlists.
+    Instance()->GetSystemLog()->Log(lcError, QStringLiteral("Playlist %1 ran empty.").arg(fIndex + 1));
     NotifyObservers(MSG_PLAYBACKCONTROL_PLAYLISTEMPTY, {fIndex}, {});
     RunActions(LoadStandardActionList(Instance(), salPlaylistEmpty), fIndex);
 }

@@ -2,6 +2,8 @@
 #include "ProgramInstance.h"
 #include "StartupProcedure.h"
 
+#include "Foundation/ProcessLimits.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,6 +13,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The REST server holds thousands of idle connections; the soft limit
+    // of descriptors is mostly 1024.
+    RaiseOpenFileLimit();
     // Windows where a display is there; the headless playout elsewhere.
     std::unique_ptr<QCoreApplication> app;
     if (DisplayAvailable())

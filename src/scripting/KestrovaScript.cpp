@@ -100,6 +100,23 @@ TPSValue FromVariant(const QVariant& iValue, const TPSType* iType)
 
 }  // namespace
 
+TScriptBudget InstanceScriptBudget(IInstanceData* iInstance, const QString& iTimeLimitKey, int iDefaultTimeLimit)
+{
+    TScriptBudget budget;
+    budget.MaxMilliseconds = iDefaultTimeLimit;
+    budget.MaxLiveBytes = qint64(cDefaultScriptMemoryLimitMiB) * 1024 * 1024;
+    IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
+    if (!config)
+        return budget;
+    const QString section = QStringLiteral("Kestrova");
+    const QString options = QStringLiteral("Options");
+    budget.MaxMilliseconds = std::max(0, config->ReadInteger(section, options, iTimeLimitKey, iDefaultTimeLimit));
+    budget.MaxLiveBytes =
+        qint64(std::max(0, config->ReadInteger(section, options, QStringLiteral("ScriptMemoryLimit"),
+                                               cDefaultScriptMemoryLimitMiB))) * 1024 * 1024;
+    return budget;
+}
+
 TKestrovaScript::TKestrovaScript(IInstanceData* iInstance, IPlaylist* iCurrentPlaylist)
     : fInstance(iInstance), fCurrentPlaylist(iCurrentPlaylist)
 {

@@ -31,6 +31,13 @@ KV_DECLARE_EXCEPTION(EScriptCompileError, EMessage)
 // "Runtime error: (row,col) text".
 KV_DECLARE_EXCEPTION(EScriptRuntimeError, EMessage)
 
+// The budget of an instance's scripts: the engine's defaults, the memory
+// cap from "Kestrova" / "Options" / "ScriptMemoryLimit" (MiB, default 512,
+// 0: none) and the time limit from iTimeLimitKey in the same section
+// (ms, iDefaultTimeLimit when absent, 0: none). iInstance may be null.
+TScriptBudget InstanceScriptBudget(IInstanceData* iInstance, const QString& iTimeLimitKey, int iDefaultTimeLimit);
+inline constexpr int cDefaultScriptMemoryLimitMiB = 512;
+
 class TKestrovaScript : public virtual IScript
 {
 public:

@@ -92,10 +92,30 @@ bool TNotificationScript::HasMethod(const QString& iName) const
     return RunInRead([&] { return fExistingCachedMethods.contains(iName.toUpper()); });
 }
 
+bool TNotificationScript::HasProcedure(const QString& iName) const
+{
+    std::lock_guard lock(fProceduresLock);
+    return fProcedures.contains(iName.toUpper());
+}
+
 void TNotificationScript::FreeScript()
 {
+    {
+        std::lock_guard lock(fProceduresLock);
+        fProcedures.clear();
+    }
     fExistingCachedMethods.clear();
     fScript.reset();
+}
+
+void TNotificationScript::EndIfExhausted()
+{
+    TScriptRuntime* runtime = fScript ? fScript->Runtime() : nullptr;
+    if (!runtime || runtime->EndedError().isEmpty())
+        return;
+    Log(Instance(), lcError, QStringLiteral("Background script %1 unloaded: %2").arg(fFilename, runtime->EndedError()));
+    fIsLoaded = false;
+    FreeScript();
 }
 
 void TNotificationScript::DoTurnOn()
@@ -105,20 +125,17 @@ void TNotificationScript::DoTurnOn()
     if (fFilename.isEmpty())
         throw EMessage(QStringLiteral("File name is not specified"));
     fScript = std::make_unique<TKestrovaNotificationScript>(Instance(), GetMessageHandle());
-    TScriptBudget budget;
-    if (IConfiguration* config = Instance()->GetConfig())
-        budget.MaxMilliseconds = std::max(0, config->ReadInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"),
-                                                                 QStringLiteral("BackgroundScriptTimeLimit"),
-                                                                 cDefaultTimeLimit));
-    else
-        budget.MaxMilliseconds = cDefaultTimeLimit;
-    fScript->SetBudget(budget);
+    fScript->SetBudget(InstanceScriptBudget(Instance(), QStringLiteral("BackgroundScriptTimeLimit"), cDefaultTimeLimit));
     fScript->LoadFromFile(fFilename);
     fLastFileAgeSuccess = ReadFileAge(fFilename, fLastFileAge);
     // A file of declarations and event procedures is a whole script; the
     // main block, if any, is never run.
     fScript->Compile();
     fExistingCachedMethods = fScript->CachedMethods();
+    {
+        std::lock_guard lock(fProceduresLock);
+        fProcedures = fScript->Runtime() ? fScript->Runtime()->RoutineNames() : QStringList();
+    }
     TMessageQueue* queue = MessageQueue();
     for (const TMessageType type : fScript->GetSubscribedMessages())
         queue->SubscribeToMessage(type);
@@ -128,7 +145,8 @@ void TNotificationScript::DoTurnOn()
     fIsLoaded = true;
 }
 
-bool TNotificationScript::CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout)
+bool TNotificationScript::CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout,
+                                        const std::atomic<bool>* iStop)
 {
     if (!BeginUpdateWithTimeout(iTimeout))
         throw EMessage(QStringLiteral("Background script busy"));
@@ -139,10 +157,22 @@ bool TNotificationScript::CallProcedure(const QString& iName, std::vector<TPSVal
     } end{this};
     if (!fScript || !fIsLoaded || !fScript->Runtime())
         return false;
-    const int routine = fScript->Runtime()->FindRoutine(iName);
+    TScriptRuntime* runtime = fScript->Runtime();
+    const int routine = runtime->FindRoutine(iName);
     if (routine < 0)
         return false;
-    fScript->Runtime()->Call(routine, ioArguments);
+    try {
+        runtime->Call(routine, ioArguments, iStop);
+    } catch (const EScriptAborted& e) {
+        Log(Instance(), lcError,
+            QStringLiteral("Background script %1: %2 ended (line %3, column %4): %5")
+                .arg(fFilename, runtime->Program().Routines[size_t(routine)].Signature.Name)
+                .arg(e.Pos().Row)
+                .arg(e.Pos().Col)
+                .arg(e.Message()));
+        EndIfExhausted();
+        throw;
+    }
     return true;
 }
 
@@ -213,6 +243,7 @@ void TNotificationScript::Deliver(const TMessageRec& iMessage)
         positioned(e.Message(), e.Pos());
     } catch (const EScriptAborted& e) {
         positioned(e.Message(), e.Pos());
+        EndIfExhausted();
     } catch (const Exception& e) {
         Log(Instance(), lcError,
             QStringLiteral("Runtime error \"%1\" in background script %2, handling message: %3")

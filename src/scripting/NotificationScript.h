@@ -16,6 +16,9 @@
 // Every call into the script runs under the engine's budget (setting
 // "Kestrova" / "Options" / "BackgroundScriptTimeLimit", ms, default 30000,
 // 0: none), so a runaway procedure ends with an error and the thread goes on.
+// What the script's values hold counts across calls ("ScriptMemoryLimit",
+// MiB, default 512): past it the script is unloaded with a log line, and
+// its memory goes back.
 //
 // The list switches its scripts on at the instance's start-up in the
 // playout run mode only, and off at shutdown, on a thread of its own (the
@@ -30,7 +33,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TKestrovaNotificationScript;
@@ -42,11 +47,17 @@ class IScriptProcedureHost : public virtual IInterface
 {
     KV_INTERFACE_ID("{4D2A7E15-9C3B-4F81-A6E0-2B5D8C1F7A34}")
 public:
-    // Calls the procedure (by name, letter case ignored) with the arguments,
-    // var parameters written back; false when no script is loaded or it
-    // declares no such procedure. Raises "Background script busy" when the
-    // lock is not free within iTimeout ms; errors of the procedure pass on.
-    virtual bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout) = 0;
+    // Whether the loaded script declares the procedure (by name, letter
+    // case ignored). Answers at once, also while the script runs.
+    virtual bool HasProcedure(const QString& iName) const = 0;
+    // Calls the procedure with the arguments, var parameters written back;
+    // false when no script is loaded or it declares no such procedure.
+    // Raises "Background script busy" when the lock is not free within
+    // iTimeout ms; errors of the procedure pass on. iStop (may be null)
+    // ends the call when set. A call the engine ends (its time limit, a
+    // stop, the memory cap) is logged with the script and the procedure.
+    virtual bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout,
+                               const std::atomic<bool>* iStop = nullptr) = 0;
 
 protected:
     ~IScriptProcedureHost() override = default;
@@ -68,7 +79,9 @@ public:
     void SetOptions(TNotificationScriptOptions iValue) override;
     bool IsLoaded() const override;
     bool HasMethod(const QString& iName) const override;
-    bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout) override;
+    bool HasProcedure(const QString& iName) const override;
+    bool CallProcedure(const QString& iName, std::vector<TPSValue>& ioArguments, quint32 iTimeout,
+                       const std::atomic<bool>* iStop = nullptr) override;
 
 protected:
     ~TNotificationScript() override;
@@ -80,6 +93,8 @@ protected:
 
 private:
     void FreeScript();
+    // Unloads a script that its runtime ended for good (past its memory cap).
+    void EndIfExhausted();
     void CheckFileAge();
     void PostFileAgeCheck();
     void Deliver(const TMessageRec& iMessage);
@@ -91,6 +106,10 @@ private:
     bool fLastFileAgeSuccess = false;
     bool fIsLoaded = false;
     QStringList fExistingCachedMethods;
+    // The procedures of the loaded script, read without the object's lock
+    // (which a running procedure holds).
+    mutable std::mutex fProceduresLock;
+    QStringList fProcedures;
 };
 
 class TNotificationScriptList : public TConfigObjectList, public virtual INotificationScriptList

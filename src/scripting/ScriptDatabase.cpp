@@ -103,13 +103,8 @@ void TScriptDatabase::DoConnect()
     const QString filename = GetFilename();
     try {
         fScript = std::make_unique<TKestrovaScript>(Instance(), nullptr);
-        TScriptBudget budget;
-        budget.MaxMilliseconds = TNotificationScript::cDefaultTimeLimit;
-        if (IConfiguration* config = Instance()->GetConfig())
-            budget.MaxMilliseconds = std::max(0, config->ReadInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"),
-                                                                     QStringLiteral("BackgroundScriptTimeLimit"),
-                                                                     TNotificationScript::cDefaultTimeLimit));
-        fScript->SetBudget(budget);
+        fScript->SetBudget(InstanceScriptBudget(Instance(), QStringLiteral("BackgroundScriptTimeLimit"),
+                                                TNotificationScript::cDefaultTimeLimit));
         fScript->LoadFromFile(filename);
         fScript->Compile();
         fScript->Execute();

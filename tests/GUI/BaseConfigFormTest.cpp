@@ -324,4 +324,33 @@ TEST_F(BaseConfigFormTest, AnEmbeddedFormHasNoButtonsAndNoBorder)
     EXPECT_EQ(form->windowType(), Qt::Dialog);
 }
 
+TEST_F(BaseConfigFormTest, AnEmptyCaptionBecomesTheObjectsClassDescriptionAndAGivenOneStays)
+{
+    const TRef<TFormTestObjectAB> object = MakeInstanceObject<TFormTestObjectAB>(&fTest.Instance());
+    TTwoInterfacesForm untitled(nullptr, nullptr, &fTest.Instance());
+    untitled.Load(object.Get());
+    EXPECT_EQ(untitled.windowTitle(), object->GetObjectClassDescription());
+    EXPECT_FALSE(untitled.windowTitle().isEmpty());
+
+    TTwoInterfacesForm titled(nullptr, nullptr, &fTest.Instance());
+    titled.setWindowTitle(QStringLiteral("Edit Test"));
+    titled.Load(object.Get());
+    EXPECT_EQ(titled.windowTitle(), QStringLiteral("Edit Test"));
+}
+
+TEST(BaseConfigFormClassConfigTest, TheBasesDescribeTheirKindAndGatherTheirClassData)
+{
+    EXPECT_EQ(TBaseConfigForm::GetClassConfig(ClassOf<TBaseConfigForm>()).TypeDescription(),
+              QStringLiteral("Configuration dialog"));
+    EXPECT_EQ(TBaseConfigPageForm::GetClassConfig(ClassOf<TBaseConfigPageForm>()).TypeDescription(),
+              QStringLiteral("Configuration page"));
+    // A descendant inherits the kind and lists its supported interfaces in
+    // declaration order.
+    const TBaseInstanceFormClassConfig& config = TBaseConfigForm::GetClassConfig(ClassOf<TTwoInterfacesForm>());
+    EXPECT_EQ(config.TypeDescription(), QStringLiteral("Configuration dialog"));
+    const auto* formConfig = dynamic_cast<const TBaseConfigFormClassConfig*>(&config);
+    ASSERT_NE(formConfig, nullptr);
+    EXPECT_EQ(formConfig->SupportedGUIDs(), (QList<QUuid>{IFormTestA::InterfaceID(), IFormTestB::InterfaceID()}));
+}
+
 } // namespace

@@ -287,11 +287,11 @@ TEST_F(PlaybackControlTest, ThreeItemsPlayByThemselvesEachStartingAtTheStartNext
         EXPECT_EQ(control.GetBackgroundSourceControls().size(), 1u);
     }
     RenderTo(starts.last() + Frame(3.5));
-    ASSERT_TRUE(WaitFor([&] { return LogCount(QStringLiteral("Playlist 0 ran empty.")) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return LogCount(QStringLiteral("Playlist 1 ran empty.")) == 1; }));
     ASSERT_TRUE(WaitFor([&] { return control.Player(0)->GetState() == psEmpty; }));
     Settle();
     control.Invalidate();
-    EXPECT_EQ(LogCount(QStringLiteral("Playlist 0 ran empty.")), 1);
+    EXPECT_EQ(LogCount(QStringLiteral("Playlist 1 ran empty.")), 1);
     EXPECT_EQ(MessageCount(MSG_PLAYBACKCONTROL_PLAYLISTEMPTY), 1);
     EXPECT_EQ(fActionRuns.Async.load(), 1);
     EXPECT_TRUE(control.GetBackgroundSourceControls().empty());

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 struct TProcessResult
 {
     int ExitCode = -1;
@@ -52,4 +55,39 @@ inline QByteArray ReadProcessLine(QProcess& ioProcess, int iTimeoutMs = 8000)
             return {};
     }
     return ioProcess.readLine().trimmed();
+}
+
+// A Python program that calls pause() where the program under test must
+// catch up: the next of iAtPause runs then (it waits for the state it needs
+// with a deadline), and the program goes on once it has returned.
+inline TProcessResult RunPythonWithPauses(const QString& iScript, const QStringList& iArgs,
+                                          const std::vector<std::function<void()>>& iAtPause, int iTimeoutMs = 30000)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+def pause():
+    print('pause', flush=True)
+    sys.stdin.readline()
+)") + iScript} + iArgs);
+    TProcessResult result;
+    if (!python.waitForStarted(5000))
+        return result;
+    for (const std::function<void()>& atPause : iAtPause) {
+        QByteArray line;
+        while (!(line = ReadProcessLine(python, iTimeoutMs)).isEmpty() && line != "pause")
+            result.Output += line + '\n';
+        if (line.isEmpty())
+            break;
+        atPause();
+        python.write("go\n");
+    }
+    if (!python.waitForFinished(iTimeoutMs)) {
+        python.kill();
+        python.waitForFinished();
+    }
+    result.ExitCode = python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
+    result.Output += python.readAllStandardOutput();
+    result.Errors = python.readAllStandardError();
+    return result;
 }

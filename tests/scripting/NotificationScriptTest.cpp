@@ -8,6 +8,7 @@
 #include "Classes/Objects/Module.h"
 #include "scripting/BaseScriptPlugin.h"
 #include "Foundation/FileTools.h"
+#include "Foundation/MemoryManager.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -256,4 +259,49 @@ TEST_F(NotificationScriptTest, TheScriptKnowsTheCachedProceduresItDeclaresWithou
         EXPECT_FALSE(script->HasMethod(QStringLiteral("OnRequest")));
     }
     fInstance.SetFactory(nullptr);
+}
+
+namespace {
+
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * qint64(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+} // namespace
+
+// A script whose globals grow by a little on every event is unloaded at
+// its memory cap, with a log line, and its memory goes back.
+TEST_F(NotificationScriptTest, AScriptThatKeepsGrowingIsUnloadedAtItsMemoryCapAndGivesItsMemoryBack)
+{
+    fConfig->WriteInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("ScriptMemoryLimit"), 64);
+    const QString path = WriteScript(QStringLiteral(
+        "var a: array of string;\n"
+        "procedure OnExecuteCommand(Command: string);\n"
+        "var n: integer;\n"
+        "begin n := Length(a); SetLength(a, n + 1); a[n] := StringOfChar('x', 1000000); end;\n"));
+    const TRef<TNotificationScript> script = MakeScript(path);
+    script->SetActive(true);
+    ASSERT_TRUE(script->IsLoaded());
+    const qint64 allocated = AllocatedMemoryBytes();
+    const qint64 resident = ResidentBytes();
+    // 2 MB an event: the cap is passed at the 33rd.
+    for (int i = 0; i < 60; ++i)
+        Broadcast(MSG_EXECUTE, {QStringLiteral("grow")});
+    const QString unloaded = QStringLiteral("Background script %1 unloaded: Out of memory").arg(path);
+    ASSERT_TRUE(WaitForLog([&](const QStringList& iMessages) { return Count(iMessages, unloaded) == 1; }))
+        << Messages().join(u'\n').toStdString();
+    EXPECT_FALSE(script->IsLoaded());
+    EXPECT_EQ(Count(Messages(), QStringLiteral("in background script")), 1);
+    EXPECT_LT(AllocatedMemoryBytes(), allocated + 16 * 1024 * 1024);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators keep freed memory in quarantine.
+    EXPECT_LT(ResidentBytes(), resident + 32 * 1024 * 1024);
+#else
+    Q_UNUSED(resident);
+#endif
 }

@@ -124,10 +124,12 @@ bool TEditActionListForm::AddAction(IFactoryClass* iClass, bool iConfigure)
 
 void TEditActionListForm::ConfigureSelected()
 {
+    // The focused line, only while it is selected.
     const int index = fTree->SelectedIndex();
-    if (index < 0)
+    if (index < 0 || !fTree->currentItem()->isSelected())
         return;
-    TBaseConfigForm::AutoRunForExistingObject(this, Instance(), ActionList()->GetItem(index).Get(), nullptr);
+    if (const TRef<IAction> action = Query<IAction>(ActionList()->GetListItem(index)))
+        TBaseConfigForm::AutoRunForExistingObject(this, Instance(), action.Get(), nullptr);
     Refresh();
 }
 

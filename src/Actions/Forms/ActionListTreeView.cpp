@@ -1,9 +1,23 @@
 #include "Actions/Forms/ActionListTreeView.h"
 
 #include "Actions/ActionListIntf.h"
+#include "Classes/Objects/InstanceObject.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+
+namespace {
+
+QString NotAnActionText(IInterface* iEntry)
+{
+    QString kind;
+    if (const TRef<TInstanceObject> object = Query<TInstanceObject>(iEntry))
+        kind = object->ClassConfig().Description();
+    return kind.isEmpty() ? QCoreApplication::translate("Kestrova", "(not an action)")
+                          : QCoreApplication::translate("Kestrova", "(not an action: %1)").arg(kind);
+}
+
+} // namespace
 
 TActionListTreeView::TActionListTreeView(QWidget* iParent)
     : QTreeWidget(iParent)
@@ -30,10 +44,17 @@ void TActionListTreeView::Refresh()
     clear();
     if (fList) {
         for (int index = 0; index < fList->GetCount(); ++index) {
-            const TRef<IAction> action = fList->GetItem(index);
-            const QString title = action->GetTitle();
-            auto* item = new QTreeWidgetItem(this, {title.isEmpty() ? action->GetCaption() : title});
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
+            // A list read from a file or a script may hold other objects:
+            // they show as what they are, greyed and not editable.
+            const TRef<IInterface> entry = fList->GetListItem(index);
+            if (const TRef<IAction> action = Query<IAction>(entry)) {
+                const QString title = action->GetTitle();
+                auto* item = new QTreeWidgetItem(this, {title.isEmpty() ? action->GetCaption() : title});
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+                continue;
+            }
+            auto* item = new QTreeWidgetItem(this, {NotAnActionText(entry.Get())});
+            item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsEnabled));
         }
     }
     fFilling = false;
@@ -50,6 +71,8 @@ void TActionListTreeView::TitleEdited(QTreeWidgetItem* iItem)
     if (fFilling || !fList)
         return;
     const int index = indexOfTopLevelItem(iItem);
-    if (index >= 0 && index < fList->GetCount())
-        fList->GetItem(index)->SetTitle(iItem->text(0));
+    if (index < 0 || index >= fList->GetCount())
+        return;
+    if (const TRef<IAction> action = Query<IAction>(fList->GetListItem(index)))
+        action->SetTitle(iItem->text(0));
 }

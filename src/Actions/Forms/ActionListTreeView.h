@@ -3,7 +3,9 @@
 // TActionListTreeView: an action list as a tree of one column, "Action"
 // (120 pixels, stretched to fill the view, header hidden). A line shows the
 // action's title, or its caption while untitled; every line can be edited
-// in place, and the edited text becomes the action's title.
+// in place, and the edited text becomes the action's title. An entry of the
+// list that is no action (a list read from a file or made by a script)
+// shows greyed as what it is and cannot be edited.
 
 #include <QTreeWidget>
 

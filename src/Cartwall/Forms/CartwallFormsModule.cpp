@@ -1,6 +1,7 @@
 #include "Cartwall/Forms/CartwallFormsModule.h"
 
 #include "Cartwall/Forms/CartwallItemConfigForms.h"
+#include "Cartwall/Forms/CartwallPageEditPlaylistItemPageForm.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TCartwallFormsModule, [](TClassInfoBuilder<TCartwallFormsModule>& b) {
@@ -9,4 +10,5 @@ KV_DEFINE_CLASS(TCartwallFormsModule, [](TClassInfoBuilder<TCartwallFormsModule>
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseCartwallItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TAudioCartwallItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TCartwallTriggerConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TCartwallPageEditPlaylistItemPageForm>(), 0));
 })

@@ -1,6 +1,7 @@
 #pragma once
 
-// The cartwall's forms (carts and triggers), which the cartwall's library
+// The cartwall's forms (carts, triggers and the cartwall page item's page of
+// the item properties dialog), which the cartwall's library
 // builds without.
 // A hidden module that the program registers right after the model's own.
 

@@ -96,74 +96,23 @@ QString TCartwallTriggerListTreeView::GetCellText(const TListTreeNode& iNode, in
 
 // ---- TEditCartwallTriggersForm ----
 
-KV_DEFINE_CLASS(TEditCartwallTriggersForm, [](TClassInfoBuilder<TEditCartwallTriggersForm>&) {})
+KV_DEFINE_CLASS(TEditCartwallTriggersForm, [](TClassInfoBuilder<TEditCartwallTriggersForm>& b) {
+    b.Attribute(TreeViewClassAttribute(&NewListTreeView<TCartwallTriggerListTreeView>));
+    b.Attribute(AddClassesGUIDAttribute(ICartwallTrigger::InterfaceID()));
+})
 
 TEditCartwallTriggersForm::TEditCartwallTriggersForm(QWidget* iParent, IInstanceData* iInstance, IInterface* iContext)
-    : TBaseConfigPageForm(iParent, iInstance)
-    , fContext(iContext)
+    : TBaseListConfigPageForm(iParent, iInstance, iContext)
 {
     setWindowTitle(tr("Edit Triggers"));
-    auto* layout = new QVBoxLayout(this);
-    fTree = new TCartwallTriggerListTreeView(this, iInstance, iContext);
-    layout->addWidget(fTree);
-    auto* buttons = new QHBoxLayout();
-    auto* add = new QPushButton(tr("Add"), this);
-    auto* configure = new QPushButton(tr("Configure"), this);
-    auto* remove = new QPushButton(tr("Remove"), this);
-    buttons->addWidget(add);
-    buttons->addWidget(configure);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, [this] { AddTrigger(); });
-    connect(configure, &QPushButton::clicked, this, [this] { ConfigureSelected(); });
-    connect(remove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
-    connect(fTree, &QTreeView::doubleClicked, this, [this] { ConfigureSelected(); });
 }
 
 TEditCartwallTriggersForm::~TEditCartwallTriggersForm() = default;
 
-void TEditCartwallTriggersForm::SetList(ICartwallTriggerList* iList)
-{
-    fList = iList;
-    fTree->SetList(iList);
-}
-
 bool TEditCartwallTriggersForm::AddTrigger(bool iConfigure)
 {
-    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
-    if (!fList || !factory)
-        return false;
-    const QList<TRef<IFactoryClass>> classes = factory->GetClasses(ICartwallTrigger::InterfaceID());
-    if (classes.isEmpty())
-        return false;
-    const TRef<IInterface> trigger = classes.first()->CreateInstance(Instance());
-    if (!trigger)
-        return false;
-    try {
-        if (iConfigure && !TBaseConfigForm::AutoRunForNewObject(this, Instance(), trigger.Get(), fContext))
-            return false;
-    } catch (const Exception& error) {
-        qWarning("Edit trigger: %s", error.what());
-        return false;
-    }
-    fList->Add(trigger.Get());
-    return true;
+    return !AddableClasses().isEmpty() && AddObject(AddableClasses().first().Get(), iConfigure);
 }
-
-void TEditCartwallTriggersForm::ConfigureSelected()
-{
-    const TRef<IInterface> trigger = fTree->FocusedListItem();
-    if (!trigger)
-        return;
-    try {
-        TBaseConfigForm::AutoRunForExistingObject(this, Instance(), trigger.Get(), fContext);
-    } catch (const Exception& error) {
-        qWarning("Edit trigger: %s", error.what());
-    }
-}
-
-void TEditCartwallTriggersForm::RemoveSelected() { fTree->DeleteSelected(); }
 
 // ---- TBaseCartwallItemConfigForm ----
 

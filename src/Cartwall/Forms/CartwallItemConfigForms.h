@@ -18,6 +18,7 @@
 
 #include "Cartwall/CartwallItemIntf.h"
 #include "GUI/BaseConfigForm.h"
+#include "GUI/Config/BaseListConfigPageForm.h"
 #include "GUI/Controls/BaseListTreeView.h"
 
 class ICartwallPageControl;
@@ -42,27 +43,20 @@ private:
     TRef<ICartwallPageControl> fCartwallPageControl;
 };
 
-class TEditCartwallTriggersForm : public TBaseConfigPageForm
+// The list page of a cart's triggers; Add offers the trigger class the
+// factory knows.
+class TEditCartwallTriggersForm : public TBaseListConfigPageForm
 {
-    KV_CLASS(TEditCartwallTriggersForm, TBaseConfigPageForm)
+    KV_CLASS(TEditCartwallTriggersForm, TBaseListConfigPageForm)
 
 public:
     TEditCartwallTriggersForm(QWidget* iParent, IInstanceData* iInstance, IInterface* iContext);
     ~TEditCartwallTriggersForm() override;
 
-    // Borrowed: the caller keeps the list while the page shows it.
-    void SetList(ICartwallTriggerList* iList);
-    TCartwallTriggerListTreeView* Tree() const { return fTree; }
-    // A new trigger of the registered trigger class, configured in its form
+    TCartwallTriggerListTreeView* Tree() { return static_cast<TCartwallTriggerListTreeView*>(TreeView()); }
+    // A new trigger of the first addable class, configured in its form
     // unless iConfigure is off; dropped when the form is cancelled.
     bool AddTrigger(bool iConfigure = true);
-    void ConfigureSelected();
-    void RemoveSelected();
-
-private:
-    IInterface* const fContext;
-    TCartwallTriggerListTreeView* fTree = nullptr;
-    ICartwallTriggerList* fList = nullptr;
 };
 
 class TBaseCartwallItemConfigForm : public TBaseConfigForm

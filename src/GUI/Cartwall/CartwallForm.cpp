@@ -16,6 +16,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
+#include "GUI/Cartwall/CartwallTabBar.h"
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Cartwall/CartwallToolbar.h"
 #include "GUI/Cartwall/EditCartwallPageForm.h"
@@ -109,7 +110,7 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
     auto* tabLayout = new QHBoxLayout(fTabPanel);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->setSpacing(2);
-    fTabs = new QTabBar(fTabPanel);
+    fTabs = new TCartwallTabBar(fTabPanel);
     fTabs->setTabsClosable(true);
     fTabs->setMovable(true);
     fTabs->setExpanding(false);
@@ -136,15 +137,18 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
             ShowError(error.Message());
         }
     });
-    connect(fTabs, &QTabBar::currentChanged, this, [this](int iIndex) {
-        if (fDontUpdate)
+    const auto choosePage = [this](int iIndex) {
+        if (fDontUpdate || iIndex < 0 || iIndex == fCartwallControl->GetActivePageIndex())
             return;
         try {
             fCartwallControl->SetActivePageIndex(iIndex);
         } catch (const Exception& error) {
             ShowError(error.Message());
         }
-    });
+    };
+    connect(fTabs, &QTabBar::currentChanged, this, choosePage);
+    // Without an active page the current tab is no choice yet: a click on it is.
+    connect(fTabs, &QTabBar::tabBarClicked, this, choosePage);
 
     // The menus.
     fPopup = new QMenu(this);
@@ -216,7 +220,7 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
             ShowError(error.Message());
         }
     });
-    connect(fSaveMenu, &QMenu::aboutToShow, this, [this] { fSavePageAction->setEnabled(fTabs->currentIndex() >= 0); });
+    connect(fSaveMenu, &QMenu::aboutToShow, this, [this] { fSavePageAction->setEnabled(fTabs->SelectedIndex() >= 0); });
     fToolbar->SetPopupMenu(ctbMenu, fPopup);
     fToolbar->SetPopupMenu(ctbOpenPage, fOpenMenu);
     fToolbar->SetPopupMenu(ctbSavePage, fSaveMenu);
@@ -469,7 +473,7 @@ void TCartwallForm::UpdateTabs()
             fTabs->setTabData(i, image);
             fTabs->setTabIcon(i, image == 1 ? PlayingIcon() : QIcon());
         }
-        fTabs->setCurrentIndex(fCartwallControl->GetActivePageIndex());
+        fTabs->SetSelectedIndex(fCartwallControl->GetActivePageIndex());
     }
     fDontUpdate = false;
     UpdateCurrentItem();
@@ -595,7 +599,7 @@ void TCartwallForm::HandleToolbarButtonClick(TCartwallToolbarButtons iButton, Qt
             fCartwallControl->AddPage(true);
             break;
         case ctbClosePage:
-            ClosePage(fTabs->currentIndex());
+            ClosePage(fTabs->SelectedIndex());
             break;
         case ctbDesignMode:
             SetDesignMode(!fDesignMode);

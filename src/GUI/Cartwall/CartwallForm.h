@@ -35,6 +35,7 @@ class IStrings;
 class QAction;
 class QMenu;
 class QTabBar;
+class TCartwallTabBar;
 class QToolButton;
 class TCartwallPageForm;
 class TCartwallSkin;
@@ -71,7 +72,7 @@ public:
 
     // What the window shows (tests).
     TCartwallToolbar& Toolbar() const { return *fToolbar; }
-    QTabBar* Tabs() const { return fTabs; }
+    TCartwallTabBar* Tabs() const { return fTabs; }
     QToolButton* AddPageButton() const { return fAddPageButton; }
     TCartwallPageForm* PageForm() const { return fPageForm.get(); }
     TCartwallSkin& Skin() const { return *fSkin; }
@@ -133,7 +134,7 @@ private:
     bool fFavoritesLoaded = false;
     int fFavoritesMaxDropdown = 15;
     QWidget* fTabPanel = nullptr;
-    QTabBar* fTabs = nullptr;
+    TCartwallTabBar* fTabs = nullptr;
     QToolButton* fAddPageButton = nullptr;
     // Holds the grid of the active page below the tabs.
     QWidget* fPageHost = nullptr;

@@ -221,6 +221,10 @@ TBaseListTreeView::TBaseListTreeView(QWidget* iOwner, IInstanceData* iInstance, 
 {
     fModel = new TListTreeModel(this);
     setModel(fModel);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& iSelected, const QItemSelection& iDeselected) {
+                TrackSelectionOrder(iSelected, iDeselected);
+            });
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -588,6 +592,53 @@ QList<TListTreeNode*> TBaseListTreeView::SelectedNodes() const
     return result;
 }
 
+void TBaseListTreeView::TrackSelectionOrder(const QItemSelection& iSelected, const QItemSelection& iDeselected)
+{
+    fSelectionOrder.removeIf([&](const QPersistentModelIndex& iIndex) {
+        return !iIndex.isValid() || iDeselected.contains(iIndex);
+    });
+    for (const QItemSelectionRange& range : iSelected)
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QPersistentModelIndex index(fModel->index(row, 0, range.parent()));
+            if (!fSelectionOrder.contains(index))
+                fSelectionOrder.append(index);
+        }
+}
+
+QList<TListTreeNode*> TBaseListTreeView::SelectedNodesInSelectionOrder() const
+{
+    const QList<TListTreeNode*> inRowOrder = SelectedNodes();
+    QList<TListTreeNode*> result;
+    for (const QPersistentModelIndex& index : fSelectionOrder)
+        if (TListTreeNode* node = index.isValid() ? fModel->NodeOf(index) : nullptr;
+            node && inRowOrder.contains(node) && !result.contains(node))
+            result.append(node);
+    // Rows selected without a selection message (none expected) follow in
+    // the rows' order.
+    for (TListTreeNode* node : inRowOrder)
+        if (!result.contains(node))
+            result.append(node);
+    return result;
+}
+
+bool TBaseListTreeView::IsFocusedNodeSelected() const
+{
+    const TListTreeNode* node = FocusedNode();
+    return node && node->Kind == cItemNodeKind && selectionModel()->isRowSelected(selectionModel()->currentIndex().row(),
+                                                                                  selectionModel()->currentIndex().parent());
+}
+
+void TBaseListTreeView::SetFocusedListItem(IInterface* iItem)
+{
+    TListTreeNode* root = fModel->Root();
+    for (const std::unique_ptr<TListTreeNode>& child : root->Children)
+        if (child->Kind == cItemNodeKind && child->Item.Get() == iItem) {
+            selectionModel()->setCurrentIndex(fModel->IndexOf(child.get()),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
+}
+
 TListTreeNode* TBaseListTreeView::FocusedNode() const
 {
     return fModel->NodeOf(selectionModel()->currentIndex());
@@ -599,7 +650,7 @@ TRef<IBaseList> TBaseListTreeView::GetSelection() const
         throw Exception(QStringLiteral("GetSelection: List is nil"));
     const TRef<IBaseList> result = fList->CreateEmpty();
     const TUpdateScope update(*result);
-    for (const TListTreeNode* node : SelectedNodes())
+    for (const TListTreeNode* node : SelectedNodesInSelectionOrder())
         result->AddWithMetadata(node->Item.Get(), node->Metadata.Get());
     return result;
 }

@@ -28,6 +28,8 @@
 #include "GUI/Tools/ListDragDrop.h"
 
 #include <QAbstractItemModel>
+#include <QItemSelection>
+#include <QPersistentModelIndex>
 #include <QList>
 #include <QStringList>
 #include <QTreeView>
@@ -122,7 +124,8 @@ public:
     ~TBaseListTreeView() override;
 
     IInstanceData* Instance() const { return fInstance; }
-    IInterface* Context() const { return fContext; }
+    // Held for the view's life.
+    IInterface* Context() const { return fContext.Get(); }
     TListTreeModel* Model() const { return fModel; }
 
     // The shown list (held); null shows nothing. Setting it synchronises.
@@ -136,8 +139,8 @@ public:
     void SetColumns(const QStringList& iCaptions);
 
     // A new list of the list's class holding the selected items with their
-    // metadata, in the rows' order; raises Exception "GetSelection: List is
-    // nil" without a list.
+    // metadata, in the order they were selected; raises Exception
+    // "GetSelection: List is nil" without a list.
     TRef<IBaseList> GetSelection() const;
     // Deletes the selected items from the list of the first selected row;
     // returns a new list of the removed items with their metadata (items the
@@ -147,6 +150,12 @@ public:
     void DeleteSelectedInteractive();
     // Null when no row has the focus.
     TRef<IInterface> FocusedListItem() const;
+    // Whether the focused row is an item row and selected (a row keeps the
+    // focus after Ctrl+click took it out of the selection).
+    bool IsFocusedNodeSelected() const;
+    // Focuses and alone selects the top-level row of iItem; nothing when it
+    // has none.
+    void SetFocusedListItem(IInterface* iItem);
     // The smallest index of any of iItems in the list; the count when none
     // is in it, -1 without a list.
     int GetMinIndex(const IBaseList* iItems) const;
@@ -191,8 +200,10 @@ protected:
     virtual IBaseList* GetListOfNode(const TListTreeNode* iNode) const;
     // After items were inserted by paste or drop; nothing in the base.
     virtual void ItemsInserted(IBaseList* /*iList*/, TListTreeNode* /*iNodeOfList*/) {}
-    // The rows, the selected first, in the model's order.
+    // The selected item rows in the model's order, parents first.
     QList<TListTreeNode*> SelectedNodes() const;
+    // The selected item rows in the order they were selected.
+    QList<TListTreeNode*> SelectedNodesInSelectionOrder() const;
     TListTreeNode* FocusedNode() const;
     TMessageQueue* MessageQueue() const { return fMessageQueue.get(); }
     QAction* AddMenuAction(const QString& iCaption, const QKeySequence& iShortcut, std::function<void()> iAction,
@@ -206,9 +217,10 @@ private:
     void SyncSorted(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,
                     const QList<TRef<IInterface>>& iMetadata);
     void HeaderClicked(int iSection);
+    void TrackSelectionOrder(const QItemSelection& iSelected, const QItemSelection& iDeselected);
 
     IInstanceData* const fInstance;
-    IInterface* const fContext;
+    const TRef<IInterface> fContext;
     TRef<ISkinManager> fSkinManager;
     TListTreeModel* fModel = nullptr;
     std::unique_ptr<TMessageQueue> fMessageQueue;
@@ -220,6 +232,8 @@ private:
     bool fDeleteConfirmation = false;
     bool fSyncPending = false;
     int fSyncCount = 0;
+    // Column-0 indexes of the selected rows, earliest selected first.
+    QList<QPersistentModelIndex> fSelectionOrder;
 };
 
 class TObservableListTreeView : public TBaseListTreeView

@@ -10,10 +10,13 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "GUI/Cartwall/CartwallForm.h"
 #include "GUI/MainWindow/MainToolsForm.h"
+#include "GUI/Windows/AdjustTimeForm.h"
+#include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/BaseToolWindowForm.h"
 #include "GUI/Windows/ToolWindowList.h"
 #include "GUI/MainWindow/PasswordCheckForm.h"
@@ -40,6 +43,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
@@ -218,6 +225,7 @@ TMainForm::TMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget*
         box->show();
     };
     CheckPassword = [this](const QString& iPassword) { return TPasswordCheckForm::CheckPassword(iPassword, this); };
+    ExecDialog = [](QDialog& iDialog) { return iDialog.exec(); };
 
     fSettings = ReadMainFormSettings(iInstance);
     if (fInstance && fInstance->GetMessageDispatcher()) {
@@ -294,6 +302,8 @@ void TMainForm::Build()
         }
         form->GetViewHost()->layout()->addWidget(view);
         view->OnPlaylistContentCommand = [this, index](TPlaylistContentCommand iKind) { PlaylistOperation(index, iKind); };
+        // Properties, a double-click on an item and EDIT.
+        view->OnEditItem = [this] { EditItemProperties(); };
         fViews.push_back(view);
         form->show();
         if (index == 0)
@@ -353,7 +363,11 @@ void TMainForm::Build()
             if (const TRef<IPlaylistContentInfo> info = fPlaybackForms.front()->GetPlaybackControl()->GetContentInfo())
                 fMessageQueue->BeginObserve(info.Get());
         fMessageQueue->SubscribeToMessage(MSG_INSTANCE_ONAIRCHANGE);
+        fMessageQueue->SubscribeToMessage(MSG_INSTANCE_USERLOGIN);
     }
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
+#endif
     UpdateOnAir();
     UpdateCaption();
 
@@ -363,11 +377,7 @@ void TMainForm::Build()
     fActionTimer->start();
     fClockTimer = new QTimer(this);
     fClockTimer->setInterval(1000);
-    connect(fClockTimer, &QTimer::timeout, this, [this] {
-        if (fStatusPanels.size() > 2 && fInstance)
-            fStatusPanels[2]->setText(fInstance->FakeNow().ToQDateTime().toString(
-                fSettings.ClockFormat == QLatin1String("tt") ? QStringLiteral("HH:mm:ss") : fSettings.ClockFormat));
-    });
+    connect(fClockTimer, &QTimer::timeout, this, [this] { UpdateClock(); });
     fClockTimer->start();
     UpdateActions();
     AfterBuild();
@@ -448,9 +458,8 @@ void TMainForm::CreateToolbar()
     add(mtbSeparator0, {});
     add(mtbInsert, Tr("Insert"));
     connect(add(mtbProperties, Tr("Edit")), &QAction::triggered, this, [this] {
-        if (fLastFocusedTreeView)
-            if (QAction* edit = fLastFocusedTreeView->MenuAction(QStringLiteral("Edit")))
-                edit->trigger();
+        if (fLastFocusedTreeView && fLastFocusedTreeView->GetFocusedItem())
+            EditItemProperties();
     });
     connect(add(mtbDelete, Tr("Delete")), &QAction::triggered, this, [this] { DeleteSelection(); });
     add(mtbSeparator1, {});
@@ -481,16 +490,19 @@ void TMainForm::CreateToolbar()
     fLoginAction = fAboutMenu->addAction(Tr("Login..."));
     connect(fLoginAction, &QAction::triggered, this, [this] {
         try {
-            SignInInteractive(fInstance, utConfig, this);
+            LoginInteractive(fInstance, this, ShowSignIn, ShowSignInError);
+            UpdateActions();
         } catch (const EAbort&) {
         } catch (const Exception& e) {
             ShowMessage(QStringLiteral("Kestrova"), e.Message());
         }
+        UpdateHelperWindows(true);
     });
     fLogoutAction = fAboutMenu->addAction(Tr("Logout"));
     connect(fLogoutAction, &QAction::triggered, this, [this] {
         if (fInstance)
             fInstance->UserLogout();
+        UpdateHelperWindows(false);
     });
     AddWindowEntry(fAboutMenu, mfwSystemLog, Tr("System Log"));
     AttachHelperWindowsMenu(fAboutMenu->addMenu(Tr("Windows")), this, fInstance);
@@ -588,7 +600,121 @@ void TMainForm::CreateStatusBar()
         fStatusPanels.push_back(label);
     }
     bar->setVisible(fSettings.Options.Contains(mfoStatusBar));
+    bar->installEventFilter(this);
+    for (QLabel* panel : fStatusPanels)
+        panel->installEventFilter(this);
     ResizeStatusPanels();
+}
+
+bool TMainForm::eventFilter(QObject* iWatched, QEvent* iEvent)
+{
+    if (iEvent->type() != QEvent::MouseButtonDblClick || fStatusPanels.size() < 3)
+        return QMainWindow::eventFilter(iWatched, iEvent);
+    for (std::size_t index = 0; index < fStatusPanels.size(); ++index)
+        if (iWatched == fStatusPanels[index]) {
+            StatusBarDoubleClicked(int(index));
+            return true;
+        }
+    if (iWatched == statusBar()) {
+        // Between or beside the panels: what lies right of the on-air panel
+        // is the clock's side.
+        const QPoint position = static_cast<QMouseEvent*>(iEvent)->position().toPoint();
+        const QRect onAir = fStatusPanels[1]->geometry();
+        StatusBarDoubleClicked(position.x() >= onAir.right() ? 2 : position.x() >= onAir.left() ? 1 : 0);
+        return true;
+    }
+    return QMainWindow::eventFilter(iWatched, iEvent);
+}
+
+void TMainForm::StatusBarDoubleClicked(int iPanel)
+{
+    try {
+        if (iPanel <= 0) {
+            OpenWindow(mfwSystemLog);
+        } else if (iPanel == 1) {
+            if (fInstance)
+                SetOnAirInteractive(fInstance, !fInstance->GetOnAir(), this);
+            UpdateOnAir();
+        } else {
+            TAdjustTimeForm dialog(this, fInstance);
+            ExecDialog(dialog);
+            UpdateClock();
+        }
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+    }
+}
+
+void TMainForm::InsertItems(IPlaylist* iItems, TInsertPosition iPosition)
+{
+    TPlaybackForm* form = PlaybackForm(fSettings.BrowserInsertTarget);
+    TPlaybackTreeView* view = PlaylistView(fSettings.BrowserInsertTarget);
+    if (!iItems || iItems->GetCount() == 0 || !form || !view || !view->Playlist())
+        return;
+    if (iPosition == ipAuto) {
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+        iPosition = modifiers.testFlag(Qt::ShiftModifier)     ? ipTop
+                    : modifiers.testFlag(Qt::ControlModifier) ? ipBottom
+                                                              : ipCursor;
+    }
+    const TRef<IPlaylistItem> first = QueryForced<IPlaylistItem>(iItems->GetListItem(0).Get());
+    IPlaybackControl* control = form->GetPlaybackControl();
+    // One update: the next item cannot move between reading and inserting.
+    control->BeginUpdate();
+    try {
+        const int count = view->Playlist()->GetCount();
+        int index = count;
+        switch (iPosition) {
+        case ipCursor:
+            if (!view->GetCurrentInsertionPoint(index))
+                index = count;
+            break;
+        case ipNext: index = control->GetNextIndex(); break;
+        case ipTop: index = 0; break;
+        default: break;
+        }
+        control->InsertList(index < 0 || index > count ? count : index, iItems, false);
+    } catch (...) {
+        control->EndUpdate();
+        throw;
+    }
+    control->EndUpdate();
+    view->ForceUpdate();
+    if (const PPlaylistNodeData node = view->NodeOfItem(first.Get()))
+        view->ScrollToRow(view->RowOf(node), false);
+}
+
+void TMainForm::SessionEnding()
+{
+    if (ISystemLog* log = fInstance ? fInstance->GetSystemLog() : nullptr)
+        log->Log(lcInfo, QStringLiteral("Windows requesting shutdown"));
+    fWindowsShuttingDown = true;
+    close();
+}
+
+void TMainForm::UpdateHelperWindows(bool iShowAllowed)
+{
+    fHelperWindowsHiddenForUser.removeIf([](const QPointer<QWidget>& iWindow) { return iWindow.isNull(); });
+    // The helper windows have no meta-object of their own: findChildren
+    // would take every dialog for one.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* window = dynamic_cast<TBaseHelperWindowForm*>(child);
+        if (!window)
+            continue;
+        if (!TBaseHelperWindowForm::IsAvailable(&window->ClassInfo(), fInstance)) {
+            if (window->isVisible()) {
+                window->hide();
+                fHelperWindowsHiddenForUser.append(QPointer<QWidget>(window));
+            }
+            continue;
+        }
+        const qsizetype hidden = fHelperWindowsHiddenForUser.indexOf(QPointer<QWidget>(window));
+        if (iShowAllowed && hidden >= 0) {
+            fHelperWindowsHiddenForUser.removeAt(hidden);
+            window->show();
+        }
+    }
 }
 
 void TMainForm::ResizeStatusPanels()
@@ -709,6 +835,13 @@ void TMainForm::ToggleCartwall()
         LayoutChanged();
     }
     UpdateActions();
+}
+
+void TMainForm::EditItemProperties()
+{
+    // Until the item editor is part of the program, the entries that open
+    // it say so rather than nothing.
+    ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
 }
 
 void TMainForm::DeleteSelection()
@@ -891,8 +1024,22 @@ void TMainForm::LogStatus(const TMessageRec& iMessage)
     const TSystemLogEntry entry = wrapper->GetData();
     if (!fSettings.LogCategories.Contains(entry.LogLevel))
         return;
-    const QString format = fSettings.ClockFormat == QLatin1String("tt") ? QStringLiteral("HH:mm:ss") : fSettings.ClockFormat;
-    fStatusPanels[0]->setText(entry.Timestamp.ToQDateTime().toString(format) + QStringLiteral(": ") + entry.LogMessage);
+    fStatusPanels[0]->setText(ClockText(entry.Timestamp) + QStringLiteral(": ") + entry.LogMessage);
+}
+
+void TMainForm::UpdateClock()
+{
+    if (fStatusPanels.size() > 2 && fInstance)
+        fStatusPanels[2]->setText(ClockText(fInstance->FakeNow()));
+}
+
+QString TMainForm::ClockText(TDateTime iTime) const
+{
+    try {
+        return FormatDateTimeEx(fSettings.ClockFormat, false, iTime);
+    } catch (const EConvertError&) {
+        return {};
+    }
 }
 
 void TMainForm::DoProcessMessage(const TMessageRec& iMessage)
@@ -908,6 +1055,7 @@ void TMainForm::DoProcessMessage(const TMessageRec& iMessage)
         break;
     case MSG_CONTENTINFO_CHANGE: UpdateCaption(); break;
     case MSG_INSTANCE_ONAIRCHANGE: UpdateOnAir(); break;
+    case MSG_INSTANCE_USERLOGIN: UpdateHelperWindows(true); break;
     case MSG_SKIN_CHANGE:
         if (fProgressPanel)
             fProgressPanel->LoadSkin();
@@ -1006,6 +1154,11 @@ void TMainForm::ShowToolsWindow()
 
 void TMainForm::FirstShow()
 {
+    // A station that starts on air says so from the first moment (the
+    // status bar follows the instance).
+    if (fInstance && fInstance->GetOptions().Contains(goStartOnAir))
+        fInstance->SetOnAir(true);
+    UpdateOnAir();
     for (int index = 0; index < PlaybackFormCount(); ++index) {
         try {
             PlaybackForm(index)->GetPlaybackControl()->ContentLoadDefault();

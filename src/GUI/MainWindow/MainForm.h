@@ -16,9 +16,11 @@
 
 #include "Classes/Messaging/KestrovaTypes.h"
 #include "Foundation/Interface.h"
+#include "GUI/Browsers/BrowserTypes.h"
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/MixEditorTypes.h"
 #include "GUI/PlaybackTreeViewTypes.h"
+#include "Foundation/DateTimeTools.h"
 #include "Foundation/SystemLogEntry.h"
 #include "Foundation/Set.h"
 #include "GUI/MainWindow/MainFormTypes.h"
@@ -36,9 +38,11 @@
 class ICartwallControl;
 class IInstanceData;
 class IPlaybackControl;
+class IPlaylist;
 class IPlayoutEngine;
 class ISkinManager;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -53,6 +57,7 @@ class TPlaybackForm;
 class TPlaybackTreeView;
 class TProgressPanel;
 class TBaseToolWindowForm;
+class TSignInForm;
 
 class TMainForm;
 using TMainFormWindowOpener = std::function<void(TMainForm& iForm)>;
@@ -157,6 +162,7 @@ public:
     QMenu* SaveMenu() const { return fSaveMenu; }
     QMenu* AboutMenu() const { return fAboutMenu; }
     QAction* WindowAction(TMainFormWindow iWindow) const;
+    QAction* LoginAction() const { return fLoginAction; }
     QLabel* StatusPanel(int iIndex) const;
     // The widget the placement operations put their children into.
     QWidget* ClientArea() const { return fClientArea; }
@@ -169,12 +175,33 @@ public:
     // Session end: closes without questions.
     void SetShuttingDown() { fWindowsShuttingDown = true; }
     bool ShuttingDown() const { return fWindowsShuttingDown; }
+    // The desktop session ends (the session manager asks the program to
+    // save its data): logs "Windows requesting shutdown" and closes the
+    // window without questions.
+    void SessionEnding();
+    // A double click on the status bar: panel 0 opens the system log,
+    // panel 1 switches on or off air, anything right of it opens "Adjust
+    // Internal Time".
+    void StatusBarDoubleClicked(int iPanel);
+    // After a change of user: the helper windows whose task the user may
+    // not perform are hidden; with iShowAllowed the ones hidden so that may
+    // show again come back.
+    void UpdateHelperWindows(bool iShowAllowed);
+    // Items from the browser or a database window, into the playlist the
+    // setting "BrowserInsertTarget" names, at iPosition (BrowserTypes.h):
+    // the grid is brought in step and the first inserted item scrolled into
+    // view. Nothing for an empty list or a target past the last playlist.
+    // The items are taken as they are: a caller that keeps them clones them.
+    void InsertItems(IPlaylist* iItems, TInsertPosition iPosition);
     // The playlist operation of the per-playlist menus on playlist iIndex.
     void PlaylistOperation(int iIndex, TPlaylistContentCommand iKind);
     // Handles a text command; true when it was the window's.
     bool ExecuteTextCommand(const QString& iCommand);
     void UpdateCaption();
     void UpdateOnAir();
+    // Status panel 2: the instance's time in the configured clock format
+    // (what the clock timer shows every second).
+    void UpdateClock();
 
     // Questions and boxes (tests replace them): Yes/No with No as default,
     // Yes/No/Cancel (QMessageBox buttons), a message.
@@ -183,6 +210,13 @@ public:
     std::function<void(const QString& iTitle, const QString& iText)> ShowMessage;
     // The password prompt for the shutdown password.
     std::function<bool(const QString& iPassword)> CheckPassword;
+    // The sign-in dialog of "Login..." and its error messages (empty: the
+    // dialog's exec and a message box).
+    std::function<int(TSignInForm& iForm)> ShowSignIn;
+    std::function<void(const QString& iMessage)> ShowSignInError;
+    // Shows a modal dialog of the window ("Adjust Internal Time") and
+    // returns its result.
+    std::function<int(QDialog& iDialog)> ExecDialog;
     // Runs after the first show has loaded the defaults (tests, benchmark).
     std::function<void()> OnFirstShown;
 
@@ -216,6 +250,7 @@ protected:
     void closeEvent(QCloseEvent* iEvent) override;
     void resizeEvent(QResizeEvent* iEvent) override;
     void paintEvent(QPaintEvent* iEvent) override;
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override;
 
 private:
     void CreateToolbar();
@@ -233,7 +268,11 @@ private:
     void OpenWindow(TMainFormWindow iWindow);
     void ToggleCartwall();
     void DeleteSelection();
+    // Edit, Properties and a double-click on an item.
+    void EditItemProperties();
     void LogStatus(const TMessageRec& iMessage);
+    // iTime in the configured clock format; empty for a value no clock shows.
+    QString ClockText(TDateTime iTime) const;
     bool AnyPlayerActive() const;
     bool SavePlaylistQuestion(int iIndex);
     QString ShutdownPassword() const;
@@ -260,6 +299,8 @@ private:
     QAction* fBugReportAction = nullptr;
     TSet<TMainToolbarButton> fSkinHiddenButtons;
     std::vector<QLabel*> fStatusPanels;
+    // Helper windows hidden because the user may no longer use them.
+    QList<QPointer<QWidget>> fHelperWindowsHiddenForUser;
     std::vector<TPlaybackForm*> fPlaybackForms;
     std::vector<TPlaybackTreeView*> fViews;
     std::vector<std::vector<TOrdinaryPlayerForm*>> fPlayers;

@@ -39,7 +39,6 @@ QString PlayerStateText(const TPlayerDisplayInput& iInput)
             text = QStringLiteral("NEXT ");
         if (iInput.ItemCueable && iInput.CueIn > 0)
             text += QStringLiteral("CUE ");
-        text = text.trimmed();
         break;
     case psPlaying:
         text = QStringLiteral("ON AIR");

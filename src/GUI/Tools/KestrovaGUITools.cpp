@@ -239,8 +239,13 @@ bool LoadTreeColumns(IConfiguration& iConfig, const QString& iCategory, const QS
             ioHeader.moveSection(ioHeader.visualIndex(target.at(visual)), visual);
     } else {
         for (int i = 0; i < count && i < widths.size(); ++i) {
-            int width = ioHeader.sectionSize(i);
-            ToInt(widths.at(i), width);
+            int width = 0;
+            if (!ToInt(widths.at(i), width)) {
+                // Older data keeps the column's own width, shown; a hidden
+                // section gets back the width it had before it was hidden.
+                ioHeader.setSectionHidden(i, false);
+                continue;
+            }
             applyWidth(i, width == 0 ? 0 : std::max(width, 1));
         }
         for (int p = 0; p < count && p < order.size(); ++p) {

@@ -127,12 +127,12 @@ ISerializableListDragSource* DragSourceFromBlock(const QByteArray& iBlock, QObje
     return entry->Source;
 }
 
-// ---- TSerializableListMimeData ----
+// ---- TSerializableListDragData ----
 
-TSerializableListMimeData::TSerializableListMimeData(IInstanceData* iInstance, const ISerializableList* iTemplate,
+TSerializableListDragData::TSerializableListDragData(IInstanceData* iInstance, const ISerializableList* iTemplate,
                                                      QByteArray iToken)
     : fInstance(iInstance)
-    , fToken(std::move(iToken))
+    , fSource(std::move(iToken))
     , fListGUID(iTemplate->GetListGUID())
     , fIsPlaylist(Supports<IPlaylist>(const_cast<ISerializableList*>(iTemplate)))
     , fFormatXML(ListXMLFormat(iTemplate))
@@ -140,16 +140,71 @@ TSerializableListMimeData::TSerializableListMimeData(IInstanceData* iInstance, c
 {
 }
 
-TSerializableListMimeData::~TSerializableListMimeData() = default;
+TSerializableListDragData::~TSerializableListDragData() = default;
 
-QStringList TSerializableListMimeData::formats() const
+QStringList TSerializableListDragData::GetFormats() const
 {
-    if (fDetached)
-        return {};
     QStringList result{DragSourceFormat(), fFormatXML, fFormatJSON};
     if (fIsPlaylist)
         result.append(URIListFormat());
     return result;
+}
+
+ISerializableList* TSerializableListDragData::GetData()
+{
+    if (!fDataFetched) {
+        fDataFetched = true;
+        if (ISerializableListDragSource* source = DragSourceFromBlock(DragSourceBlock(fSource)))
+            if (source->HasDragData(fListGUID))
+                fData = source->GetDragData(fListGUID);
+    }
+    return fData.Get();
+}
+
+void TSerializableListDragData::Release()
+{
+    fDataFetched = true;
+    fData = nullptr;
+    fFilenames.clear();
+    fExportNames.clear();
+    fFilenamesBuilt = true;
+}
+
+QByteArray TSerializableListDragData::Render(const QString& iMimeType)
+{
+    if (iMimeType == DragSourceFormat())
+        return DragSourceBlock(fSource);
+    ISerializableList* items = GetData();
+    if (!items)
+        return {};
+    if (iMimeType == fFormatXML)
+        return StringToGlobalMemory(items->GetXML(true));
+    if (iMimeType == fFormatJSON)
+        return StringToGlobalMemory(items->Save(0)->AsJSon(true, true));
+    if (fIsPlaylist && iMimeType == URIListFormat()) {
+        if (!fFilenamesBuilt) {
+            fFilenamesBuilt = true;
+            if (const TRef<IPlaylist> playlist = Query<IPlaylist>(items))
+                BuildExportFileList(fInstance, playlist.Get(), fFilenames, fExportNames);
+        }
+        return fFilenames.isEmpty() ? QByteArray() : TClipboardFileList(fFilenames).ToURIList();
+    }
+    return {};
+}
+
+// ---- TSerializableListMimeData ----
+
+TSerializableListMimeData::TSerializableListMimeData(IInstanceData* iInstance, const ISerializableList* iTemplate,
+                                                     QByteArray iToken)
+    : fDragData(std::make_unique<TSerializableListDragData>(iInstance, iTemplate, std::move(iToken)))
+{
+}
+
+TSerializableListMimeData::~TSerializableListMimeData() = default;
+
+QStringList TSerializableListMimeData::formats() const
+{
+    return fDetached ? QStringList() : fDragData->GetFormats();
 }
 
 bool TSerializableListMimeData::hasFormat(const QString& iMimeType) const
@@ -160,44 +215,7 @@ bool TSerializableListMimeData::hasFormat(const QString& iMimeType) const
 void TSerializableListMimeData::Detach()
 {
     fDetached = true;
-    fData = nullptr;
-    fDataFetched = true;
-}
-
-ISerializableList* TSerializableListMimeData::Items() const
-{
-    if (!fDataFetched) {
-        fDataFetched = true;
-        if (ISerializableListDragSource* source = DragSourceFromBlock(DragSourceBlock(fToken)))
-            if (source->HasDragData(fListGUID))
-                fData = source->GetDragData(fListGUID);
-    }
-    return fData.Get();
-}
-
-QByteArray TSerializableListMimeData::Render(const QString& iMimeType) const
-{
-    if (iMimeType == DragSourceFormat())
-        return DragSourceBlock(fToken);
-    ISerializableList* items = Items();
-    if (!items)
-        return {};
-    if (iMimeType == fFormatXML)
-        return StringToGlobalMemory(items->GetXML(true));
-    if (iMimeType == fFormatJSON)
-        return StringToGlobalMemory(items->Save(0)->AsJSon(true, true));
-    if (fIsPlaylist && iMimeType == URIListFormat()) {
-        const TRef<IPlaylist> playlist = Query<IPlaylist>(items);
-        if (!playlist)
-            return {};
-        QStringList filenames;
-        QStringList exportNames;
-        BuildExportFileList(fInstance, playlist.Get(), filenames, exportNames);
-        if (filenames.isEmpty())
-            return {};
-        return TClipboardFileList(filenames).ToURIList();
-    }
-    return {};
+    fDragData->Release();
 }
 
 QVariant TSerializableListMimeData::retrieveData(const QString& iMimeType, QMetaType /*iType*/) const
@@ -205,7 +223,8 @@ QVariant TSerializableListMimeData::retrieveData(const QString& iMimeType, QMeta
     if (fDetached || !formats().contains(iMimeType))
         return {};
     try {
-        const QByteArray data = Render(iMimeType);
+        // Rendering fetches and keeps the items: the object's state, not its contents.
+        const QByteArray data = fDragData->Render(iMimeType);
         if (data.isEmpty())
             return {};
         return data;

@@ -3,10 +3,12 @@
 // Lists of the object model travel between views, windows, instances and
 // programs by drag and drop and by the clipboard.
 //
-// The data of a drag is a TSerializableListMimeData: it renders each format
-// only when a receiver asks for it (QMimeData::retrieveData), so a drag that
-// nobody drops costs nothing. Its formats, in this order, use the clipboard's
-// MIME mapping (Classes/Persistence/ClipboardAccess.h):
+// The data of a drag is a TSerializableListMimeData over a
+// TSerializableListDragData, which renders each format only when a receiver
+// asks for it (QMimeData::retrieveData), so a drag that nobody drops costs
+// nothing; the dragged items are fetched once, at the first request. Its
+// formats, in this order, use the clipboard's MIME mapping
+// (Classes/Persistence/ClipboardAccess.h):
 // 1. "Kestrova Drag Source": where the drag comes from inside this process,
 //    as the process ID (32 bits) and a random token of the source control
 //    (16 bytes), little-endian. The token is looked up in a process-wide
@@ -48,6 +50,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+#include <memory>
 
 class IInstanceData;
 class ISerializableList;
@@ -105,11 +109,47 @@ QByteArray DragSourceBlock(const QByteArray& iToken);
 // process ID is this process's and the token is registered.
 ISerializableListDragSource* DragSourceFromBlock(const QByteArray& iBlock, QObject** oControl = nullptr);
 
-class TSerializableListMimeData final : public QMimeData
+// The lazy renderer of a drag's formats.
+class TSerializableListDragData
 {
 public:
     // iTemplate gives the list interface and the formats; iToken names the
     // source control (TDragSourceRegistration).
+    TSerializableListDragData(IInstanceData* iInstance, const ISerializableList* iTemplate, QByteArray iToken);
+    ~TSerializableListDragData();
+    TSerializableListDragData(const TSerializableListDragData&) = delete;
+    TSerializableListDragData& operator=(const TSerializableListDragData&) = delete;
+
+    // The offered formats, in the order of the list above.
+    QStringList GetFormats() const;
+    // The block of a format; empty when it has no data (no local file, the
+    // source control gone) or is not offered. Raises what the list's
+    // writers raise.
+    QByteArray Render(const QString& iMimeType);
+    // The dragged items, fetched once from the source control; null when
+    // it is gone or has none.
+    ISerializableList* GetData();
+    // Lets go of the items; later renderings give nothing but the source block.
+    void Release();
+
+private:
+    IInstanceData* const fInstance;
+    const QByteArray fSource;
+    const QUuid fListGUID;
+    const bool fIsPlaylist;
+    const QString fFormatXML;
+    const QString fFormatJSON;
+    bool fDataFetched = false;
+    TRef<ISerializableList> fData;
+    // The playlist's local files and their export names, built once.
+    bool fFilenamesBuilt = false;
+    QStringList fFilenames;
+    QStringList fExportNames;
+};
+
+class TSerializableListMimeData final : public QMimeData
+{
+public:
     TSerializableListMimeData(IInstanceData* iInstance, const ISerializableList* iTemplate, QByteArray iToken);
     ~TSerializableListMimeData() override;
 
@@ -124,20 +164,8 @@ protected:
     QVariant retrieveData(const QString& iMimeType, QMetaType iType) const override;
 
 private:
-    // The dragged items, fetched once from the source control; null when
-    // it is gone or has none.
-    ISerializableList* Items() const;
-    QByteArray Render(const QString& iMimeType) const;
-
-    IInstanceData* const fInstance;
-    const QByteArray fToken;
-    const QUuid fListGUID;
-    const bool fIsPlaylist;
-    const QString fFormatXML;
-    const QString fFormatJSON;
+    const std::unique_ptr<TSerializableListDragData> fDragData;
     bool fDetached = false;
-    mutable bool fDataFetched = false;
-    mutable TRef<ISerializableList> fData;
 };
 
 // A new data object for a drag of items of iTemplate's kind from the

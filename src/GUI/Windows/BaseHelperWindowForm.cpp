@@ -5,16 +5,28 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+KV_DEFINE_CLASS(TBaseHelperWindowFormClassConfig, [](TClassInfoBuilder<TBaseHelperWindowFormClassConfig>&) {})
+
+TBaseHelperWindowFormClassConfig::TBaseHelperWindowFormClassConfig(TClass iClass)
+    : TBaseInstanceFormClassConfig(iClass)
+{
+}
+
+void TBaseHelperWindowFormClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* task = AttributeAs<UserTaskAttribute>(iAttribute))
+        fUserTask = task->Value();
+}
+
 KV_DEFINE_CLASS(TBaseHelperWindowForm, [](TClassInfoBuilder<TBaseHelperWindowForm>& b) {
     b.Attribute(ClassTypeDescriptionAttribute(QStringLiteral("Helper window")));
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseHelperWindowFormClassConfig>()));
 })
 
 TUserTask TBaseHelperWindowForm::GetUserTask(TClass iClass)
 {
-    for (TClass cls = iClass; cls; cls = cls->Parent())
-        if (const auto* task = cls->FindAttribute<UserTaskAttribute>())
-            return task->Value();
-    return utNone;
+    return ::GetClassConfig<TBaseHelperWindowFormClassConfig>(iClass).UserTask();
 }
 
 bool TBaseHelperWindowForm::IsAvailable(TClass iClass, IInstanceData* iInstance)
@@ -28,8 +40,8 @@ QString TBaseHelperWindowForm::GetPreferencesSection() const
     const QString section = TBaseInstanceForm::GetPreferencesSection();
     if (!section.isEmpty())
         return section;
-    const auto* id = ClassInfo().FindAttribute<ClassIDAttribute>();
-    return id ? id->Value() : ClassInfo().ClassName();
+    // The class ID, the class name unless ClassIDAttribute names one.
+    return GetClassConfig().ID();
 }
 
 TBaseHelperWindowForm::TBaseHelperWindowForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)

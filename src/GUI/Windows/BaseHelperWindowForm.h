@@ -21,6 +21,23 @@ public:
     using TSingleAttribute::TSingleAttribute;
 };
 
+class TBaseHelperWindowFormClassConfig : public TBaseInstanceFormClassConfig
+{
+    KV_CLASS(TBaseHelperWindowFormClassConfig, TBaseInstanceFormClassConfig)
+
+public:
+    explicit TBaseHelperWindowFormClassConfig(TClass iClass);
+
+    // From UserTaskAttribute; utNone without one.
+    TUserTask UserTask() const { return fUserTask; }
+
+protected:
+    void HandleAttribute(const TCustomAttribute& iAttribute) override;
+
+private:
+    TUserTask fUserTask = utNone;
+};
+
 class TBaseHelperWindowForm : public TBaseInstanceForm
 {
     KV_CLASS(TBaseHelperWindowForm, TBaseInstanceForm)

@@ -8,15 +8,45 @@
 #include "Classes/Persistence/FormClassRegistry.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Tools/KestrovaGUITools.h"
+#include "GUI/Windows/FormContext.h"
 
 #include <QRandomGenerator>
 #include <QShowEvent>
 
-KV_DEFINE_CLASS(TBaseInstanceForm, [](TClassInfoBuilder<TBaseInstanceForm>&) {})
+namespace {
+
+// A form context is the caller's set of values at the time of the call: the
+// form works on a copy of its own. Other context objects are held.
+TRef<IInterface> KeptContext(IInterface* iContext)
+{
+    if (Supports<IFormContext>(iContext))
+        return TFormContext::CopyOf(iContext);
+    return TRef<IInterface>(iContext);
+}
+
+} // namespace
+
+KV_DEFINE_CLASS(TBaseInstanceFormClassConfig, [](TClassInfoBuilder<TBaseInstanceFormClassConfig>&) {})
+
+TBaseInstanceFormClassConfig::TBaseInstanceFormClassConfig(TClass iClass)
+    : TDefaultClassConfig(iClass)
+{
+}
+
+void TBaseInstanceFormClassConfig::HandleAttribute(const TCustomAttribute& iAttribute)
+{
+    TInherited::HandleAttribute(iAttribute);
+    if (const auto* section = AttributeAs<PreferencesSectionAttribute>(iAttribute))
+        fPreferencesSection = section->Value();
+}
+
+KV_DEFINE_CLASS(TBaseInstanceForm, [](TClassInfoBuilder<TBaseInstanceForm>& b) {
+    b.Attribute(ClassConfigClassAttribute(ClassOf<TBaseInstanceFormClassConfig>()));
+})
 
 TBaseInstanceForm::TBaseInstanceForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
     : QDialog(iOwner)
-    , fContext(iContext)
+    , fContext(KeptContext(iContext))
     , fInstance(iInstance)
     , fSkinManager(GetInstanceSkinManager(iInstance))
 {
@@ -53,12 +83,11 @@ QList<TClass> TBaseInstanceForm::GetRegisteredClasses(TClass iBase)
 
 ISkinManager* TBaseInstanceForm::SkinManager() const { return fSkinManager.Get(); }
 
-QString TBaseInstanceForm::GetPreferencesSection() const
+QString TBaseInstanceForm::GetPreferencesSection() const { return GetClassConfig().PreferencesSection(); }
+
+const TBaseInstanceFormClassConfig& TBaseInstanceForm::GetClassConfig(TClass iClass)
 {
-    for (TClass cls = &ClassInfo(); cls; cls = cls->Parent())
-        if (const auto* section = cls->FindAttribute<PreferencesSectionAttribute>())
-            return section->Value();
-    return {};
+    return ::GetClassConfig<TBaseInstanceFormClassConfig>(iClass);
 }
 
 void TBaseInstanceForm::SendFormMessage(TMessageType iMessageType) { SendFormMessageWithData(iMessageType, {}); }

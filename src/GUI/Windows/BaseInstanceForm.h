@@ -3,7 +3,9 @@
 // TBaseInstanceForm: the base of the windows that belong to a running
 // instance (panels, tool and helper windows, editors, configuration
 // dialogs and pages). Each gets
-// - the instance and the context it was opened in;
+// - the instance and the context it was opened in: a form context
+//   (GUI/Windows/FormContext.h) is copied, any other context object is
+//   held, so the form outlives a context its caller made for the call;
 // - a message queue of its own served on the GUI thread, whose messages go
 //   to DoProcessMessage; it observes the skin manager from the start, and
 //   descendants subscribe it to more (MessageQueue());
@@ -14,9 +16,14 @@
 //   position is restored on the first show and saved when it goes
 //   (configuration category "position").
 //
+// What a form class declares by attributes is read once into its class
+// configuration (TBaseInstanceFormClassConfig, or the descendant type a
+// ClassConfigClassAttribute of a descendant base names).
+//
 // GUI thread only.
 
 #include "Classes/Messaging/KestrovaTypes.h"
+#include "Foundation/ClassConfig.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/CustomAttribute.h"
 #include "Foundation/Interface.h"
@@ -39,6 +46,25 @@ public:
     using TSingleAttribute::TSingleAttribute;
 };
 
+// What the form classes declare: the default class data and the section of
+// the saved window position.
+class TBaseInstanceFormClassConfig : public TDefaultClassConfig
+{
+    KV_CLASS(TBaseInstanceFormClassConfig, TDefaultClassConfig)
+
+public:
+    explicit TBaseInstanceFormClassConfig(TClass iClass);
+
+    // From PreferencesSectionAttribute; empty without one.
+    const QString& PreferencesSection() const { return fPreferencesSection; }
+
+protected:
+    void HandleAttribute(const TCustomAttribute& iAttribute) override;
+
+private:
+    QString fPreferencesSection;
+};
+
 class TBaseInstanceForm : public QDialog
 {
     KV_ROOT_CLASS(TBaseInstanceForm)
@@ -50,12 +76,18 @@ public:
     ~TBaseInstanceForm() override;
 
     IInstanceData* Instance() const { return fInstance; }
-    IInterface* Context() const { return fContext; }
+    // The form's own copy of a form context, or the context object held.
+    IInterface* Context() const { return fContext.Get(); }
     TObjectID GetObjectID() const { return fObjectID; }
     // The instance's skin manager; null without a core GUI module.
     ISkinManager* SkinManager() const;
-    // Default: the class's PreferencesSectionAttribute, empty without one.
+    // Default: the class configuration's PreferencesSection.
     virtual QString GetPreferencesSection() const;
+
+    // The class configuration of a form class (raises EAssertionFailed for
+    // a class configured by another type).
+    static const TBaseInstanceFormClassConfig& GetClassConfig(TClass iClass);
+    const TBaseInstanceFormClassConfig& GetClassConfig() const { return GetClassConfig(&ClassInfo()); }
 
     // The process-wide form registry (what modules' ProvidesFormAttribute
     // enter): iClass under itself and each ancestor, by descending
@@ -86,7 +118,7 @@ protected:
     void showEvent(QShowEvent* iEvent) override;
 
 private:
-    IInterface* const fContext;
+    const TRef<IInterface> fContext;
     IInstanceData* const fInstance;
     TRef<ISkinManager> fSkinManager;
     TObjectID fObjectID = 0;

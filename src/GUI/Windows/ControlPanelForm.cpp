@@ -24,15 +24,6 @@ const QString cCategory = QStringLiteral("preferences");
 const QString cSection = QStringLiteral("ControlPanel");
 const QString cActivePage = QStringLiteral("ActivePage");
 
-template <class A>
-const A* InheritedAttribute(TClass iClass)
-{
-    for (TClass cls = iClass; cls; cls = cls->Parent())
-        if (const A* attribute = cls->FindAttribute<A>())
-            return attribute;
-    return nullptr;
-}
-
 int PageIndexOf(const QTreeWidgetItem* iNode) { return iNode ? iNode->data(0, Qt::UserRole).toInt() : -1; }
 
 QTreeWidgetItem* NewNode(QTreeWidget& ioTree, QTreeWidgetItem* iParent, const QString& iText)
@@ -165,8 +156,8 @@ TClass FindConfigPageClass(const QString& iPage)
     for (const TClass cls : TBaseInstanceForm::GetRegisteredClasses(base)) {
         if (cls == base)
             continue;
-        const auto* path = InheritedAttribute<ConfigPathAttribute>(cls);
-        if (cls->ClassName() == iPage || (path && path->Value() == iPage))
+        const QString& path = TBaseConfigPageForm::GetClassConfig(cls).ConfigPath();
+        if (cls->ClassName() == iPage || (!path.isEmpty() && path == iPage))
             return cls;
     }
     return nullptr;
@@ -192,7 +183,7 @@ void TControlPanelForm::CreatePages()
         TBaseConfigPageForm* page = nullptr;
         QString failure;
         bool isDefault = false;
-        if (InheritedAttribute<RuntimeConfigPageAttribute>(cls)) {
+        if (TBaseConfigPageForm::GetClassConfig(cls).RuntimeConfigPage()) {
             try {
                 page = cls->NewInstance<TBaseConfigPageForm>(static_cast<QWidget*>(sheet), Instance());
             } catch (const Exception& e) {
@@ -206,14 +197,17 @@ void TControlPanelForm::CreatePages()
             page = notAvailable;
             isDefault = isDefault || (!fDefaultPage && i == active);
         }
+        // A page that restored or imported the whole configuration closes
+        // the dialog without saving and without asking.
+        page->SetOnRequestClose([this](TBaseConfigPageForm*) { TBaseInstanceForm::reject(); });
         sheetLayout->addWidget(page);
         page->show();
         fPageControl->addWidget(sheet);
         fPages.append(page);
 
         QStringList parts;
-        const auto* path = InheritedAttribute<ConfigPathAttribute>(cls);
-        for (const QString& part : (path ? path->Value() : cls->ClassName()).split(u'\\', Qt::SkipEmptyParts))
+        const QString& path = TBaseConfigPageForm::GetClassConfig(cls).ConfigPath();
+        for (const QString& part : (path.isEmpty() ? cls->ClassName() : path).split(u'\\', Qt::SkipEmptyParts))
             parts.append(QCoreApplication::translate("Kestrova", part.toUtf8().constData()));
         fPageNodes.append(InsertConfigPagePath(*fMenu, parts, i));
         if (isDefault && fDefaultPageIndex < 0)

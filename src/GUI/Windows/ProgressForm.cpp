@@ -150,12 +150,13 @@ void UpdateRateCaption(TProgressTaskInfo& ioInfo, qint64 iNow)
         const double elapsed = double(iNow - ioInfo.StartTimeTS);
         const double remaining =
             elapsed * double(config.MaxValue - ioInfo.Position) / double(ioInfo.Position) / 1000.0;
-        // The rounded value decides, so 59.6 s never reads "60 seconds".
-        const qint64 seconds = qint64(std::nearbyint(std::max(0.0, remaining)));
+        // The unrounded value decides, so 59.6 s reads "60 seconds"; from a
+        // minute on the time shows as a clock, which drops the fraction.
         QString time;
-        if (seconds < 60) {
-            time = Translated("%1 seconds").arg(seconds);
+        if (remaining < 60.0) {
+            time = Translated("%1 seconds").arg(qint64(std::nearbyint(std::max(0.0, remaining))));
         } else {
+            const qint64 seconds = qint64(remaining);
             const qint64 hours = seconds / 3600;
             time = QStringLiteral("%1:%2:%3")
                        .arg(hours, 2, 10, QChar(u'0'))

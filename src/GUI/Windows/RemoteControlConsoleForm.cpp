@@ -4,6 +4,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/MessageDialogEx.h"
@@ -15,13 +16,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,10 +56,13 @@ TRemoteControlConsoleForm::TRemoteControlConsoleForm(QWidget* iOwner, IInterface
     fCommand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bottom->addWidget(fCommand, 1);
     fExecute = new QPushButton(Translated("Execute"), MainPanel());
+    // Enter in the command box runs the command (eventFilter); as the
+    // window's default button Execute would run it once more.
+    fExecute->setAutoDefault(false);
     bottom->addWidget(fExecute);
     layout->addLayout(bottom);
     connect(fExecute, &QPushButton::clicked, this, &TRemoteControlConsoleForm::ExecuteClicked);
-    connect(fCommand->lineEdit(), &QLineEdit::returnPressed, this, &TRemoteControlConsoleForm::ExecuteClicked);
+    fCommand->lineEdit()->installEventFilter(this);
     resize(640, 420);
 
     if (!iInstance)
@@ -93,14 +96,18 @@ QStringList TRemoteControlConsoleForm::Lines() const
     return lines;
 }
 
-void TRemoteControlConsoleForm::AddLine(const QString& iCommand)
+QString TRemoteControlConsoleForm::FormatLine(TDateTime iTime, const QString& iCommand)
 {
-    const QString time = QLocale().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(".") +
-                         QTime::currentTime().toString(QStringLiteral("zzz"));
     // One line per command, whatever the command holds.
     QString text = iCommand;
     text.replace(u'\r', u' ').replace(u'\n', u' ');
-    fLog->appendPlainText(time + QStringLiteral(": ") + text);
+    return FormatDateTimeEx(QStringLiteral("tt.zzz"), false, iTime) + QStringLiteral(": ") + text;
+}
+
+void TRemoteControlConsoleForm::AddLine(const QString& iCommand)
+{
+    // One reading of the clock, so the milliseconds belong to the seconds shown.
+    fLog->appendPlainText(FormatLine(TDateTime::Now(), iCommand));
     fLog->verticalScrollBar()->setValue(fLog->verticalScrollBar()->maximum());
 }
 
@@ -126,6 +133,18 @@ void TRemoteControlConsoleForm::ExecuteClicked()
     } catch (const Exception& e) {
         ShowTaskDialog(Translated("Error"), e.Message(), {Translated("OK")}, tdiError, 0);
     }
+}
+
+bool TRemoteControlConsoleForm::eventFilter(QObject* iWatched, QEvent* iEvent)
+{
+    if (iWatched == fCommand->lineEdit() && iEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(iEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ExecuteClicked();
+            return true;
+        }
+    }
+    return TBaseHelperWindowForm::eventFilter(iWatched, iEvent);
 }
 
 void TRemoteControlConsoleForm::closeEvent(QCloseEvent* iEvent)

@@ -11,6 +11,7 @@
 //
 // GUI thread only.
 
+#include "Foundation/DateTimeTools.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
 
 #include <QString>
@@ -36,9 +37,16 @@ public:
     QStringList Lines() const;
     // Runs the combo box's text ("Execute" and Enter).
     void ExecuteClicked();
+    // The line of a command executed at iTime: the locale's long time,
+    // "." and the milliseconds, ": " and the command on one line
+    // ("2:03:07 PM.253: CMD 4").
+    static QString FormatLine(TDateTime iTime, const QString& iCommand);
 
 protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
+    // Enter in the command box runs the command, once: the box's line edit
+    // does not see the key, which the combo box would hand it a second time.
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override;
     // Closing only hides the console.
     void closeEvent(QCloseEvent* iEvent) override;
 

@@ -46,6 +46,7 @@ QString RESTParameter(const TRESTParameters& iParameters, const QString& iName);
 int RESTIntegerParameter(const TRESTParameters& iParameters, const QString& iName);
 
 class IRESTRemote;
+struct TRESTDeferral;
 
 struct TRESTRequest
 {
@@ -57,6 +58,10 @@ struct TRESTRequest
     // Basic): state-changing endpoints want one.
     bool BearerAuthenticated = false;
     IRESTRemote* Remote = nullptr; // the remote that serves the request
+    // Where a handler that must not run on the server's threads asks for
+    // a queue of its own (RESTRequestQueue.h); null when the caller waits
+    // for the answer wherever the handler runs.
+    TRESTDeferral* Deferral = nullptr;
 };
 
 struct TRawRESTRequest
@@ -66,6 +71,7 @@ struct TRawRESTRequest
     TRESTParameters Parameters;
     bool BearerAuthenticated = false;
     IRESTRemote* Remote = nullptr;
+    TRESTDeferral* Deferral = nullptr;
 };
 
 struct TRawRESTResponse

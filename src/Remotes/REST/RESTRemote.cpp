@@ -182,7 +182,6 @@ TSimpleRESTHandlers TRESTRemote::MakeHandlers()
                                  const QString* iText) {
         DispatchWS(MSG_WEBSOCKETSERVER_TEXTDATA, iDocument, iConnection, iText);
     };
-    handlers.GetAuthManager = [this] { return fAuthManager.get(); };
     handlers.LogRefusal = [log = Instance()->GetSystemLog(), caption = GetDefaultCaption()](const QString& iMessage) {
         if (log)
             log->Log(lcWarning, QStringLiteral("%1: %2").arg(caption, iMessage));
@@ -206,14 +205,20 @@ TRef<IPersistentStorage> TRESTRemote::DispatchJSON(const QList<TRef<IRESTPlugin>
                                                    const TSimpleRESTRequestContext& iContext,
                                                    const TRef<IPersistentStorage>& iUpload, bool iAuthenticated)
 {
+    TRESTDeferral* deferral = iContext.Deferral;
     const TRESTRequest request{iContext.Method, iContext.Document, iContext.Parameters, iUpload,
-                               iContext.BearerAuthenticated, this};
-    for (const TRef<IRESTPlugin>& plugin : iPlugins) {
+                               iContext.BearerAuthenticated, this, deferral};
+    // On a queue, the stage goes on with the plug-in that asked for it.
+    for (qsizetype i = deferral ? deferral->ResumeAt : 0; i < iPlugins.size(); ++i) {
         TRef<IPersistentStorage> response;
         if (iAuthenticated)
-            plugin->HandleRequest(request, response);
+            iPlugins[i]->HandleRequest(request, response);
         else
-            plugin->HandleRequestUnauthenticated(request, response);
+            iPlugins[i]->HandleRequestUnauthenticated(request, response);
+        if (deferral && deferral->Queue) {
+            deferral->ResumeAt = int(i);
+            return {};
+        }
         if (response)
             return response;
     }
@@ -223,14 +228,19 @@ TRef<IPersistentStorage> TRESTRemote::DispatchJSON(const QList<TRef<IRESTPlugin>
 void TRESTRemote::DispatchRaw(const QList<TRef<IRESTPlugin>>& iPlugins, const TSimpleRESTRequestContext& iContext,
                               TRawRESTResponse& oResponse, bool iAuthenticated)
 {
+    TRESTDeferral* deferral = iContext.Deferral;
     const TRawRESTRequest request{iContext.Method, iContext.Document, iContext.Parameters,
-                                  iContext.BearerAuthenticated, this};
-    for (const TRef<IRESTPlugin>& plugin : iPlugins) {
+                                  iContext.BearerAuthenticated, this, deferral};
+    for (qsizetype i = deferral ? deferral->ResumeAt : 0; i < iPlugins.size(); ++i) {
         TRawRESTResponse response;
         if (iAuthenticated)
-            plugin->HandleRequestRaw(request, response);
+            iPlugins[i]->HandleRequestRaw(request, response);
         else
-            plugin->HandleRequestRawUnauthenticated(request, response);
+            iPlugins[i]->HandleRequestRawUnauthenticated(request, response);
+        if (deferral && deferral->Queue) {
+            deferral->ResumeAt = int(i);
+            return;
+        }
         if (response.Handled || response.Upgrade || response.SendFile) {
             oResponse = response;
             return;
@@ -315,7 +325,7 @@ void TRESTRemote::DoTurnOn()
     // requests and /auth/token stays rate-limited.
     fAuthManager.reset();
     try {
-        fAuthManager = std::make_unique<TSimpleAuthManager>(GetAuthSQLConnection(Instance(), fAuthDatabase),
+        fAuthManager = std::make_shared<TSimpleAuthManager>(GetAuthSQLConnection(Instance(), fAuthDatabase),
                                                             MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"),
                                                             cDefaultTokenLifetime,
                                                             [log = Instance()->GetSystemLog(),
@@ -330,7 +340,11 @@ void TRESTRemote::DoTurnOn()
     }
 
     if (!fServer)
-        fServer = std::make_unique<TSimpleRESTServer>(MakeHandlers());
+        fServer = std::make_unique<TSimpleAuthRESTServer>(
+            MakeHandlers(), [this](TSimpleAuthRESTServer&, std::shared_ptr<TSimpleAuthManager>& oManager) {
+                // The run's manager, shared by every request.
+                oManager = fAuthManager;
+            });
     fServer->Start(settings);
     const bool loopbackOnly =
         !settings.BindAddresses.isEmpty() &&
@@ -395,5 +409,9 @@ void TRESTRemote::SetAuthDatabase(const QString& iValue) { SetField(QStringLiter
 quint16 TRESTRemote::ListeningPort() const { return fServer ? fServer->HTTPPort() : 0; }
 
 quint16 TRESTRemote::ListeningSSLPort() const { return fServer ? fServer->HTTPSPort() : 0; }
+
+int TRESTRemote::ConnectionCount() const { return fServer ? fServer->ConnectionCount() : 0; }
+
+int TRESTRemote::IdleConnectionCount() const { return fServer ? fServer->IdleConnectionCount() : 0; }
 
 void TRESTRemote::AddPlugin(const TRef<IRESTPlugin>& iPlugin) { fOwnerPlugins.append(iPlugin); }

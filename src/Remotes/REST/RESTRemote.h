@@ -1,7 +1,7 @@
 #pragma once
 
 // TRESTRemote: access to the running instance over HTTP, HTTPS and
-// WebSocket. When turned on it runs a TSimpleRESTServer and routes each
+// WebSocket. When turned on it runs a TSimpleAuthRESTServer and routes each
 // request stage to its REST plug-ins: the unauthenticated stages to all of
 // them, the authenticated stages only to those the signed-in user's
 // permissions name by class ID. Users, passwords and tokens live in an
@@ -92,6 +92,9 @@ public:
 
     quint16 ListeningPort() const;
     quint16 ListeningSSLPort() const;
+    // The server's open connections and those waiting for a request.
+    int ConnectionCount() const;
+    int IdleConnectionCount() const;
 
     // A plug-in of the owner, asked after those of the factory from the
     // next turning on. Call it while the remote is off.
@@ -131,7 +134,7 @@ private:
     // server is stopped.
     QList<TRef<IRESTPlugin>> fPlugins;
     QList<TRef<IRESTPlugin>> fOwnerPlugins;
-    std::unique_ptr<TSimpleAuthManager> fAuthManager;
-    std::unique_ptr<TSimpleRESTServer> fServer;
+    std::shared_ptr<TSimpleAuthManager> fAuthManager;
+    std::unique_ptr<TSimpleAuthRESTServer> fServer;
 };
 

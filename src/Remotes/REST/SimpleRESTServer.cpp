@@ -1,6 +1,6 @@
 #include "Remotes/REST/SimpleRESTServer.h"
 
-#include "Remotes/Core/ConnectionLimiter.h"
+#include "Remotes/Core/ConnectionTable.h"
 #include "Remotes/REST/RESTTransferStream.h"
 #include "Remotes/REST/SimpleWSServer.h"
 
@@ -114,6 +114,16 @@ const char* RefusalText(int iStatus)
 
 std::chrono::milliseconds Milliseconds(int iValue) { return std::chrono::milliseconds(std::max(iValue, 1)); }
 
+// What a connection waiting for its next request reads its first bytes
+// into; the buffer grows for a longer header.
+constexpr size_t cFirstReadSize = 1024;
+// A read buffer larger than this (after a large request) is freed while
+// the connection idles.
+constexpr size_t cIdleBufferKeep = 8192;
+// Accepting works again (and a new failure is logged) after this long
+// without a failure.
+constexpr std::chrono::seconds cAcceptRecoveredAfter{5};
+
 const char* const cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
@@ -123,8 +133,9 @@ const char* const cMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 class TSimpleRESTServer::TImpl
 {
 public:
-    explicit TImpl(TSimpleRESTHandlers iHandlers)
-        : fHandlers(std::move(iHandlers))
+    TImpl(TSimpleRESTServer& iOwner, TSimpleRESTHandlers iHandlers)
+        : fOwner(iOwner)
+        , fHandlers(std::move(iHandlers))
     {
     }
 
@@ -136,6 +147,9 @@ public:
         bool Secure = false;
         // Whether the failing accepts have been logged.
         bool AcceptFailureLogged = false;
+        // When accepting last failed: closing idle connections for room
+        // lets single accepts through, which is not working again yet.
+        std::chrono::steady_clock::time_point LastAcceptFailure;
     };
 
     // A connection's place in the limits and in the list of open sockets,
@@ -144,21 +158,41 @@ public:
     class TConnectionSlot
     {
     public:
-        TConnectionSlot(TImpl& iServer, QString iAddress, int iHandle)
-            : fServer(iServer), fAddress(std::move(iAddress)), fHandle(iHandle)
+        TConnectionSlot(TImpl& iServer, const QString& iAddress, int iHandle)
+            : fServer(iServer), fEntry(iAddress, iHandle), fHandle(iHandle)
         {
         }
-        ~TConnectionSlot() { fServer.ReleaseConnection(fAddress, fHandle); }
+        ~TConnectionSlot() { fServer.ReleaseConnection(*this); }
         TConnectionSlot(const TConnectionSlot&) = delete;
         TConnectionSlot& operator=(const TConnectionSlot&) = delete;
 
+        TConnectionTable::TEntry& Entry() { return fEntry; }
+        int Handle() const { return fHandle; }
+        // Listed among the open sockets (for Stop).
+        bool Listed = false;
+
     private:
         TImpl& fServer;
-        const QString fAddress;
+        TConnectionTable::TEntry fEntry;
         const int fHandle;
     };
     using TSlotRef = std::shared_ptr<TConnectionSlot>;
 
+    // A request on its way through the stages, which a handler may move
+    // onto a queue and back.
+    struct TRequestRun
+    {
+        TReply Reply;
+        TSimpleRESTRequestContext Context;
+        TRESTDeferral Deferral;
+        QString MediaType;
+        QByteArray FormText;
+        bool Prepared = false;
+        int Stage = 0;
+        bool Done = false;
+    };
+
+    TSimpleRESTServer& fOwner;
     TSimpleRESTHandlers fHandlers;
     TSimpleRESTServerSettings fSettings;
     net::io_context fIOContext;
@@ -168,7 +202,11 @@ public:
     std::list<TListener> fListeners;
     std::atomic<bool> fStopping{false};
     std::atomic<quint32> fNextConnectionID{1};
-    TConnectionLimiter fLimiter{cRESTMaxConnections};
+    std::unique_ptr<TConnectionTable> fTable;
+
+    // The queues holding requests of this server, with how many each holds.
+    std::mutex fDeferredLock;
+    std::map<TRESTRequestQueue*, int> fDeferred;
 
     std::mutex fConnectionsLock;
     std::condition_variable fConnectionsDone;
@@ -203,9 +241,17 @@ public:
     void AcceptFailed(TListener& iListener, const beast::error_code& iError);
     void Admit(tcp::socket iSocket, bool iSecure);
     TSlotRef TakeConnection(const QString& iAddress, int iHandle);
-    void ReleaseConnection(const QString& iAddress, int iHandle);
-    void HandleRequest(TRequest& iRequest, bool iSecure, const QString& iPeer, quint16 iPeerPort, TReply& oReply,
-                       TSimpleRESTRequestContext& oContext);
+    void ReleaseConnection(TConnectionSlot& iSlot);
+    void BeginRequest(const QString& iPeer, quint16 iPeerPort, TRequestRun& oRun);
+    // Runs the stages from where the request stands; false when a handler
+    // moved it onto a queue (Deferral.Queue), true when it is answered.
+    bool RunStages(const TRequest& iRequest, bool iSecure, TRequestRun& ioRun);
+    // Posts the rest of a request to iQueue; false (nothing posted) when
+    // the queue is full or the server stops.
+    bool PostDeferred(TRESTRequestQueue* iQueue, std::function<void(TRESTRequestQueue::TOutcome)> iJob);
+    // The 503 of a request its queue could not take or run.
+    static void SetQueueRefusal(TRequestRun& ioRun, const TRESTRequestQueue& iQueue,
+                                std::optional<TRESTRequestQueue::TOutcome> iOutcome);
     void Authenticate(const TRequest& iRequest, bool iSecure, const TRESTParameters& iBodyForm,
                       TSimpleRESTRequestContext& ioContext, TReply& oReply);
     bool OriginAllowed(const TRequest& iRequest) const;
@@ -437,25 +483,64 @@ private:
     {
         if (fServer.fStopping)
             return;
-        fParser.emplace();
-        fParser->header_limit(64 * 1024);
-        fParser->body_limit(cRESTMaxBodySize);
-        // A transfer server decides on the limit once it knows the body's
-        // kind. (An empty limit would compare below every length here.)
-        if (fServer.HasTransfers())
-            fParser->body_limit(std::numeric_limits<std::uint64_t>::max());
         if (fBuffer.size() > 0) {
-            ReadHeader();
+            // The next request came with the last one.
+            ParseBuffered();
             return;
         }
         // Idle until the request's first bytes, then the header's own time.
+        // Waiting holds the socket and a small buffer only, and the
+        // connection may be closed to make room.
+        fParser.reset();
+        fRequest = {};
+        if (fBuffer.capacity() > cIdleBufferKeep)
+            fBuffer.shrink_to_fit();
+        if (!fServer.fTable->SetIdle(fSlot->Entry(), true))
+            return;
         Lowest().expires_after(Milliseconds(fServer.fSettings.IdleTimeoutMs));
-        fStream.async_read_some(fBuffer.prepare(4096), [self = this->shared_from_this()](beast::error_code iError, size_t iRead) {
-            if (iError)
+        fStream.async_read_some(fBuffer.prepare(cFirstReadSize),
+                                [self = this->shared_from_this()](beast::error_code iError, size_t iRead) {
+                                    // Closed for room meanwhile: the read failed, or its bytes come too late.
+                                    if (!self->fServer.fTable->SetIdle(self->fSlot->Entry(), false) || iError)
+                                        return;
+                                    self->fBuffer.commit(iRead);
+                                    self->ParseBuffered();
+                                });
+    }
+
+    // Parses what the buffer holds (mostly the whole request, in one read)
+    // at once, and reads on only for what is missing.
+    void ParseBuffered()
+    {
+        fParser.emplace();
+        fParser->header_limit(64 * 1024);
+        fParser->body_limit(cRESTMaxBodySize);
+        // A transfer server decides on the body's limit and where it goes
+        // once it knows the header, before a byte of the body is parsed.
+        // (An empty limit would compare below every length here.)
+        const bool headerFirst = fServer.HasTransfers();
+        if (headerFirst)
+            fParser->body_limit(std::numeric_limits<std::uint64_t>::max());
+        fParser->eager(!headerFirst);
+        while (fBuffer.size() > 0 && !fParser->is_done() && !(headerFirst && fParser->is_header_done())) {
+            beast::error_code error;
+            const size_t used = fParser->put(fBuffer.data(), error);
+            fBuffer.consume(used);
+            if (error == http::error::need_more)
+                break;
+            if (error) {
+                Refuse(error);
                 return;
-            self->fBuffer.commit(iRead);
-            self->ReadHeader();
-        });
+            }
+            if (used == 0)
+                break;
+        }
+        if (fParser->is_done())
+            Handle();
+        else if (fParser->is_header_done())
+            ReadBody();
+        else
+            ReadHeader();
     }
 
     void ReadHeader()
@@ -519,12 +604,49 @@ private:
             return;
         }
         fRequest = fParser->release();
-        TReply reply;
-        TSimpleRESTRequestContext context;
-        fServer.HandleRequest(fRequest, cIsSecure<TStream>, fPeer, fPeerPort, reply, context);
+        const auto run = std::make_shared<TImpl::TRequestRun>();
+        fServer.BeginRequest(fPeer, fPeerPort, *run);
+        Proceed(run);
+    }
+
+    // On the strand: the stages go on here, or on the queue a handler
+    // asked for; the connection waits for the queue without a thread.
+    void Proceed(const std::shared_ptr<TImpl::TRequestRun>& iRun)
+    {
+        if (!iRun->Done && !iRun->Deferral.Queue) {
+            iRun->Deferral.Current = nullptr;
+            fServer.RunStages(fRequest, cIsSecure<TStream>, *iRun);
+        }
+        if (iRun->Done) {
+            Finish(*iRun);
+            return;
+        }
+        TRESTRequestQueue* queue = std::exchange(iRun->Deferral.Queue, nullptr);
+        const auto posted = fServer.PostDeferred(
+            queue, [self = this->shared_from_this(), iRun, queue,
+                    strand = fStream.get_executor()](TRESTRequestQueue::TOutcome iOutcome) {
+                if (iOutcome != TRESTRequestQueue::TOutcome::Run) {
+                    TImpl::SetQueueRefusal(*iRun, *queue, iOutcome);
+                } else {
+                    iRun->Deferral.Current = queue;
+                    self->fServer.RunStages(self->fRequest, cIsSecure<TStream>, *iRun);
+                }
+                net::post(strand, [self, iRun] { self->Proceed(iRun); });
+            });
+        if (!posted) {
+            TImpl::SetQueueRefusal(*iRun, *queue, std::nullopt);
+            Finish(*iRun);
+        }
+    }
+
+    void Finish(TImpl::TRequestRun& ioRun)
+    {
+        TReply& reply = ioRun.Reply;
+        ioRun.Context.Deferral = nullptr;
         if (reply.Upgrade && !fServer.RefuseUpgrade(fRequest, reply)) {
             const auto connection = std::make_shared<TWSStreamConnection<TStream>>(
-                fServer, std::move(fStream), std::move(fRequest), std::move(context), std::move(fSlot), fNativeHandle);
+                fServer, std::move(fStream), std::move(fRequest), std::move(ioRun.Context), std::move(fSlot),
+                fNativeHandle);
             connection->Start();
             return;
         }
@@ -785,12 +907,15 @@ void TSimpleRESTServer::TImpl::Start(const TSimpleRESTServerSettings& iSettings)
 {
     fSettings = iSettings;
     fStopping = false;
+    fTable = std::make_unique<TConnectionTable>(iSettings.MaxConnections, iSettings.MaxConnectionsPerAddress);
     const bool http = iSettings.Mode != smHTTPS;
     const bool https = iSettings.Mode != smHTTP;
     if (https) {
         auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
         SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
         context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3);
+        // An idle connection keeps no TLS buffers.
+        SSL_CTX_set_mode(context->native_handle(), SSL_MODE_RELEASE_BUFFERS);
         try {
             context->use_certificate_chain_file(ToStd(iSettings.SSLCertificateFile));
             context->use_private_key_file(ToStd(iSettings.SSLKeyFile), ssl::context::pem);
@@ -871,6 +996,19 @@ void TSimpleRESTServer::TImpl::Stop()
         closed.get_future().wait();
     }
     {
+        // Requests waiting on queues are answered, and handlers running
+        // there see their queue's stop flag, so no connection waits for
+        // a script that loops.
+        std::vector<TRESTRequestQueue*> queues;
+        {
+            std::lock_guard lock(fDeferredLock);
+            for (const auto& [queue, count] : fDeferred)
+                queues.push_back(queue);
+        }
+        for (TRESTRequestQueue* queue : queues)
+            queue->CancelAll();
+    }
+    {
         // A shut-down socket fails its pending read or write at once, so
         // every connection winds down and gives its place back.
         std::unique_lock lock(fConnectionsLock);
@@ -902,7 +1040,9 @@ void TSimpleRESTServer::TImpl::Accept(TListener& iListener)
                                              AcceptFailed(iListener, iError);
                                              return;
                                          }
-                                         iListener.AcceptFailureLogged = false;
+                                         if (std::chrono::steady_clock::now() - iListener.LastAcceptFailure >
+                                             cAcceptRecoveredAfter)
+                                             iListener.AcceptFailureLogged = false;
                                          Admit(std::move(iSocket), iListener.Secure);
                                          Accept(iListener);
                                      });
@@ -911,7 +1051,9 @@ void TSimpleRESTServer::TImpl::Accept(TListener& iListener)
 void TSimpleRESTServer::TImpl::AcceptFailed(TListener& iListener, const beast::error_code& iError)
 {
     // Out of descriptors, the pending connection stays queued and the next
-    // accept would fail at once: pause, so connections that end free some.
+    // accept would fail at once: close the oldest idle connection and
+    // pause, so that it (or another that ends) frees a descriptor.
+    iListener.LastAcceptFailure = std::chrono::steady_clock::now();
     if (!iListener.AcceptFailureLogged) {
         iListener.AcceptFailureLogged = true;
         LogRefusal(QStringLiteral("Could not accept connections on port %1: %2; retrying")
@@ -919,7 +1061,8 @@ void TSimpleRESTServer::TImpl::AcceptFailed(TListener& iListener, const beast::e
                      .arg(QString::fromStdString(iError.message())));
     }
     const bool outOfDescriptors = iError.value() == EMFILE || iError.value() == ENFILE;
-    iListener.Pause->expires_after(std::chrono::milliseconds(outOfDescriptors ? 100 : 10));
+    const bool closedOne = outOfDescriptors && fTable->CloseOldestIdle();
+    iListener.Pause->expires_after(std::chrono::milliseconds(outOfDescriptors && !closedOne ? 100 : 10));
     iListener.Pause->async_wait([this, &iListener](beast::error_code iWaitError) {
         if (!iWaitError && !fStopping)
             Accept(iListener);
@@ -954,28 +1097,28 @@ void TSimpleRESTServer::TImpl::Admit(tcp::socket iSocket, bool iSecure)
 
 TSimpleRESTServer::TImpl::TSlotRef TSimpleRESTServer::TImpl::TakeConnection(const QString& iAddress, int iHandle)
 {
-    const TConnectionLimiter::TAdmission admission = fLimiter.Admit(iAddress);
+    auto slot = std::make_shared<TConnectionSlot>(*this, iAddress, iHandle);
+    const TConnectionTable::TAdmission admission = fTable->Admit(slot->Entry());
     if (!admission.Admitted()) {
         if (admission.LogRefusal)
-            LogRefusal(fLimiter.RefusalText(admission, iAddress));
+            LogRefusal(fTable->RefusalText(admission, iAddress));
         return nullptr;
     }
-    {
-        std::lock_guard lock(fConnectionsLock);
-        if (!fStopping) {
-            fOpenSockets.insert(iHandle);
-            return std::make_shared<TConnectionSlot>(*this, iAddress, iHandle);
-        }
-    }
-    fLimiter.Release(iAddress);
-    return nullptr;
+    std::lock_guard lock(fConnectionsLock);
+    if (fStopping)
+        return nullptr; // the slot gives its place back
+    fOpenSockets.insert(iHandle);
+    slot->Listed = true;
+    return slot;
 }
 
-void TSimpleRESTServer::TImpl::ReleaseConnection(const QString& iAddress, int iHandle)
+void TSimpleRESTServer::TImpl::ReleaseConnection(TConnectionSlot& iSlot)
 {
-    fLimiter.Release(iAddress);
+    fTable->Release(iSlot.Entry());
+    if (!iSlot.Listed)
+        return;
     std::lock_guard lock(fConnectionsLock);
-    fOpenSockets.erase(iHandle);
+    fOpenSockets.erase(iSlot.Handle());
     fConnectionsDone.notify_all();
 }
 
@@ -997,94 +1140,139 @@ bool TSimpleRESTServer::TImpl::RefuseUpgrade(const TRequest& iRequest, TReply& o
     return false;
 }
 
-void TSimpleRESTServer::TImpl::HandleRequest(TRequest& iRequest, bool iSecure, const QString& iPeer,
-                                             quint16 iPeerPort, TReply& oReply, TSimpleRESTRequestContext& oContext)
+void TSimpleRESTServer::TImpl::BeginRequest(const QString& iPeer, quint16 iPeerPort, TRequestRun& oRun)
 {
-    try {
-        const QByteArray target(iRequest.target().data(), qsizetype(iRequest.target().size()));
-        const qsizetype question = target.indexOf('?');
-        const QByteArray path = question < 0 ? target : target.left(question);
-        const QByteArray query = question < 0 ? QByteArray() : target.mid(question + 1);
-        const QString contentType = ToQString(iRequest[http::field::content_type]);
-        const QString mediaType = contentType.section(u';', 0, 0).trimmed();
+    oRun.Context.PeerAddress = iPeer;
+    oRun.Context.PeerPort = iPeerPort;
+    oRun.Context.Deferral = &oRun.Deferral;
+}
 
-        oContext.Method = ToQString(iRequest.method_string());
-        oContext.Document = QUrl::fromPercentEncoding(path);
-        oContext.PeerAddress = iPeer;
-        oContext.PeerPort = iPeerPort;
-        QByteArray parameterText = query;
-        QByteArray formText;
-        if (mediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0) {
-            formText = QByteArray(iRequest.body().data(), qsizetype(iRequest.body().size()));
-            if (!formText.isEmpty())
-                parameterText = parameterText.isEmpty() ? formText : parameterText + '&' + formText;
+bool TSimpleRESTServer::TImpl::RunStages(const TRequest& iRequest, bool iSecure, TRequestRun& ioRun)
+{
+    TReply& reply = ioRun.Reply;
+    TSimpleRESTRequestContext& context = ioRun.Context;
+    try {
+        if (!ioRun.Prepared) {
+            const QByteArray target(iRequest.target().data(), qsizetype(iRequest.target().size()));
+            const qsizetype question = target.indexOf('?');
+            const QByteArray path = question < 0 ? target : target.left(question);
+            const QByteArray query = question < 0 ? QByteArray() : target.mid(question + 1);
+            const QString contentType = ToQString(iRequest[http::field::content_type]);
+            ioRun.MediaType = contentType.section(u';', 0, 0).trimmed();
+            context.Method = ToQString(iRequest.method_string());
+            context.Document = QUrl::fromPercentEncoding(path);
+            QByteArray parameterText = query;
+            if (ioRun.MediaType.compare(QLatin1String("application/x-www-form-urlencoded"), Qt::CaseInsensitive) == 0) {
+                ioRun.FormText = QByteArray(iRequest.body().data(), qsizetype(iRequest.body().size()));
+                if (!ioRun.FormText.isEmpty())
+                    parameterText = parameterText.isEmpty() ? ioRun.FormText : parameterText + '&' + ioRun.FormText;
+            }
+            context.Parameters = DecodeParameters(parameterText);
+            ioRun.Prepared = true;
         }
-        oContext.Parameters = DecodeParameters(parameterText);
 
         auto runJSON = [&](const TSimpleRESTHandlers::TJSONHandler& iHandler) {
-            if (!iHandler || oReply.Handled)
+            if (!iHandler || reply.Handled)
                 return;
             TRef<IPersistentStorage> upload;
-            if (mediaType == QLatin1String("application/json"))
+            if (ioRun.MediaType == QLatin1String("application/json"))
                 upload = JSONToPersistentStorage(QString::fromUtf8(iRequest.body().data(), qsizetype(iRequest.body().size())));
-            const TRef<IPersistentStorage> result = iHandler(oContext, upload);
-            if (result) {
-                oReply.Status = 200;
-                oReply.ContentType = QStringLiteral("application/json");
-                oReply.Body = result->AsJSon(true, true).toUtf8();
-                oReply.Handled = true;
+            const TRef<IPersistentStorage> result = iHandler(context, upload);
+            if (result && !ioRun.Deferral.Queue) {
+                reply.Status = 200;
+                reply.ContentType = QStringLiteral("application/json");
+                reply.Body = result->AsJSon(true, true).toUtf8();
+                reply.Handled = true;
             }
         };
         auto runRaw = [&](const TSimpleRESTHandlers::TRawHandler& iHandler) {
-            if (!iHandler || oReply.Handled)
+            if (!iHandler || reply.Handled)
                 return;
             TRawRESTResponse raw;
-            iHandler(oContext, raw);
+            iHandler(context, raw);
+            if (ioRun.Deferral.Queue)
+                return;
             if (raw.Upgrade) {
-                oReply.Upgrade = true;
-                oReply.Handled = true;
+                reply.Upgrade = true;
+                reply.Handled = true;
             } else if (raw.SendFile) {
-                oReply.Filename = raw.Filename;
-                oReply.Handled = true;
+                reply.Filename = raw.Filename;
+                reply.Handled = true;
             } else if (raw.Handled) {
-                oReply.Status = raw.ResponseNo;
-                oReply.ContentType = raw.ContentType;
-                oReply.CharSet = raw.CharSet;
-                oReply.Body = raw.Data;
-                oReply.Handled = true;
+                reply.Status = raw.ResponseNo;
+                reply.ContentType = raw.ContentType;
+                reply.CharSet = raw.CharSet;
+                reply.Body = raw.Data;
+                reply.Handled = true;
             }
         };
-        runJSON(fHandlers.JSONUnauthenticated);
-        runRaw(fHandlers.RawUnauthenticated);
-        if (!oReply.Handled)
-            Authenticate(iRequest, iSecure, DecodeParameters(formText), oContext, oReply);
-        runJSON(fHandlers.JSONAuthenticated);
-        runRaw(fHandlers.RawAuthenticated);
-        if (!oReply.Handled)
+        enum : int { sJSONUnauthenticated, sRawUnauthenticated, sAuthentication, sJSONAuthenticated, sRawAuthenticated, sEnd };
+        for (; ioRun.Stage < sEnd; ++ioRun.Stage) {
+            switch (ioRun.Stage) {
+            case sJSONUnauthenticated: runJSON(fHandlers.JSONUnauthenticated); break;
+            case sRawUnauthenticated: runRaw(fHandlers.RawUnauthenticated); break;
+            case sAuthentication:
+                if (!reply.Handled)
+                    Authenticate(iRequest, iSecure, DecodeParameters(ioRun.FormText), context, reply);
+                break;
+            case sJSONAuthenticated: runJSON(fHandlers.JSONAuthenticated); break;
+            case sRawAuthenticated: runRaw(fHandlers.RawAuthenticated); break;
+            default: break;
+            }
+            // The same stage goes on on the queue.
+            if (ioRun.Deferral.Queue)
+                return false;
+            ioRun.Deferral.ResumeAt = 0;
+        }
+        if (!reply.Handled)
             throw ERESTException(404, QStringLiteral("Not found"), QStringLiteral("The requested resource was not found"));
     } catch (const ERESTException& e) {
-        SetError(oReply, e.Code(), e.Message(), e.Content());
+        SetError(reply, e.Code(), e.Message(), e.Content());
     } catch (const Exception& e) {
-        SetError(oReply, 500, QString(), e.Message());
+        SetError(reply, 500, QString(), e.Message());
     } catch (const std::exception& e) {
-        SetError(oReply, 500, QString(), QString::fromUtf8(e.what()));
+        SetError(reply, 500, QString(), QString::fromUtf8(e.what()));
     }
+    ioRun.Deferral.Queue = nullptr;
+    ioRun.Done = true;
+    return true;
+}
+
+bool TSimpleRESTServer::TImpl::PostDeferred(TRESTRequestQueue* iQueue,
+                                            std::function<void(TRESTRequestQueue::TOutcome)> iJob)
+{
+    std::lock_guard lock(fDeferredLock);
+    if (fStopping)
+        return false;
+    const bool posted = iQueue->Post([this, iQueue, job = std::move(iJob)](TRESTRequestQueue::TOutcome iOutcome) {
+        // The job holds its connection, which Stop waits for: the server
+        // is still there when the count goes down.
+        job(iOutcome);
+        std::lock_guard lock(fDeferredLock);
+        if (--fDeferred[iQueue] <= 0)
+            fDeferred.erase(iQueue);
+    });
+    if (posted)
+        ++fDeferred[iQueue];
+    return posted;
+}
+
+void TSimpleRESTServer::TImpl::SetQueueRefusal(TRequestRun& ioRun, const TRESTRequestQueue& iQueue,
+                                               std::optional<TRESTRequestQueue::TOutcome> iOutcome)
+{
+    QString text = QStringLiteral("Too many requests are waiting for the %1").arg(iQueue.Name());
+    if (iOutcome == TRESTRequestQueue::TOutcome::TimedOut)
+        text = QStringLiteral("The %1 are busy").arg(iQueue.Name());
+    else if (iOutcome == TRESTRequestQueue::TOutcome::Cancelled)
+        text = QStringLiteral("The server is stopping");
+    SetError(ioRun.Reply, 503, QStringLiteral("Service Unavailable"), text);
+    ioRun.Deferral.Queue = nullptr;
+    ioRun.Done = true;
 }
 
 void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecure, const TRESTParameters& iBodyForm,
                                             TSimpleRESTRequestContext& ioContext, TReply& oReply)
 {
-    if (!fHandlers.GetAuthManager)
-        return;
-    TSimpleAuthManager* manager = nullptr;
-    try {
-        manager = fHandlers.GetAuthManager();
-    } catch (const Exception& e) {
-        throw ERESTException(500, QStringLiteral("Error creating authentication manager: %1").arg(e.Message()));
-    }
-    if (!manager)
-        throw ERESTException(500, QStringLiteral("No authentication manager supplied"));
-
     THTTPRequestInfo request;
     request.Command = ioContext.Method;
     request.Document = ioContext.Document;
@@ -1108,25 +1296,11 @@ void TSimpleRESTServer::TImpl::Authenticate(const TRequest& iRequest, bool iSecu
     }
 
     THTTPResponseInfo response;
-    if (manager->HandleOAuth(request, QStringLiteral("/auth"), response)) {
-        oReply.Status = response.StatusCode;
-        oReply.Reason = response.StatusText;
-        oReply.ContentType = response.ContentType.isEmpty() ? QStringLiteral("text/plain") : response.ContentType;
-        oReply.Body = response.ContentText.toUtf8();
-        oReply.Handled = true;
+    if (!fOwner.DoAuthenticate(request, ioContext, response))
         return;
-    }
-    // A token request refused for its credentials keeps its "Access
-    // denied" for the check below, which asks for a log-in.
-    TAuthInfo info;
-    if (manager->HTTPAuth(request, info, TAuthTypes{TAuthType::atToken, TAuthType::atBasic}, response)) {
-        ioContext.AuthInfo = info;
-        ioContext.BearerAuthenticated = request.AuthUsername == cBearerAuthUsername;
-        return;
-    }
     oReply.Status = response.StatusCode;
     oReply.Reason = response.StatusText;
-    oReply.ContentType = QStringLiteral("text/plain");
+    oReply.ContentType = response.ContentType.isEmpty() ? QStringLiteral("text/plain") : response.ContentType;
     oReply.Body = response.ContentText.toUtf8();
     oReply.AuthRealm = response.AuthRealm;
     oReply.Handled = true;
@@ -1166,11 +1340,73 @@ void TSimpleRESTServer::TImpl::Log(const QString& iPeer, const QString& iRequest
 // ---- TSimpleRESTServer ----
 
 TSimpleRESTServer::TSimpleRESTServer(TSimpleRESTHandlers iHandlers)
-    : fImpl(std::make_unique<TImpl>(std::move(iHandlers)))
+    : fImpl(std::make_unique<TImpl>(*this, std::move(iHandlers)))
 {
 }
 
 TSimpleRESTServer::~TSimpleRESTServer() { Stop(); }
+
+bool TSimpleRESTServer::DoAuthenticate(const THTTPRequestInfo& /*iRequest*/, TSimpleRESTRequestContext& /*ioContext*/,
+                                       THTTPResponseInfo& /*oResponse*/)
+{
+    return false;
+}
+
+// ---- TSimpleAuthRESTServer ----
+
+TSimpleAuthRESTServer::TSimpleAuthRESTServer(TSimpleRESTHandlers iHandlers, TGetAuthManagerEvent iOnGetAuthManager)
+    : TSimpleRESTServer(std::move(iHandlers))
+    , fOnGetAuthManager(std::move(iOnGetAuthManager))
+{
+}
+
+TSimpleAuthRESTServer::~TSimpleAuthRESTServer() { Stop(); }
+
+std::shared_ptr<TSimpleAuthManager> TSimpleAuthRESTServer::GetAuthManager()
+{
+    std::shared_ptr<TSimpleAuthManager> manager;
+    if (fOnGetAuthManager)
+        fOnGetAuthManager(*this, manager);
+    return manager;
+}
+
+void TSimpleAuthRESTServer::ReleaseAuthManager(std::shared_ptr<TSimpleAuthManager>& ioAuthManager)
+{
+    ioAuthManager.reset();
+}
+
+bool TSimpleAuthRESTServer::DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                                           THTTPResponseInfo& oResponse)
+{
+    std::shared_ptr<TSimpleAuthManager> manager;
+    try {
+        manager = GetAuthManager();
+    } catch (const Exception& e) {
+        throw ERESTException(500, QStringLiteral("Error creating authentication manager: %1").arg(e.Message()));
+    }
+    if (!manager)
+        throw ERESTException(500, QStringLiteral("No authentication manager supplied"));
+    // Let go of the manager whatever the request comes to.
+    struct TRelease
+    {
+        TSimpleAuthRESTServer& Server;
+        std::shared_ptr<TSimpleAuthManager>& Manager;
+        ~TRelease() { Server.ReleaseAuthManager(Manager); }
+    } release{*this, manager};
+
+    if (manager->HandleOAuth(iRequest, QStringLiteral("/auth"), oResponse))
+        return true;
+    // A token request refused for its credentials keeps its "Access
+    // denied" for the check below, which asks for a log-in.
+    TAuthInfo info;
+    if (manager->HTTPAuth(iRequest, info, TAuthTypes{TAuthType::atToken, TAuthType::atBasic}, oResponse)) {
+        ioContext.AuthInfo = info;
+        ioContext.BearerAuthenticated = iRequest.AuthUsername == cBearerAuthUsername;
+        return false;
+    }
+    oResponse.ContentType = QStringLiteral("text/plain");
+    return true;
+}
 
 void TSimpleRESTServer::Start(const TSimpleRESTServerSettings& iSettings)
 {
@@ -1202,7 +1438,14 @@ quint16 TSimpleRESTServer::HTTPSPort() const
     return 0;
 }
 
-int TSimpleRESTServer::ConnectionCount() const { return fImpl->fLimiter.Count(); }
+int TSimpleRESTServer::ConnectionCount() const { return fImpl->fTable ? fImpl->fTable->Count() : 0; }
+
+int TSimpleRESTServer::IdleConnectionCount() const { return fImpl->fTable ? fImpl->fTable->IdleCount() : 0; }
+
+qint64 TSimpleRESTServer::ConnectionsClosedForRoom() const
+{
+    return fImpl->fTable ? fImpl->fTable->ClosedForRoom() : 0;
+}
 
 void TSimpleRESTServer::WSBroadcastText(const QString& iDocument, const QString& iData)
 {

@@ -3,22 +3,36 @@
 // TSimpleRESTServer: the program's HTTP and HTTPS server (Boost.Beast over
 // Boost.Asio and OpenSSL). All connections share one I/O context run by a
 // small fixed pool of threads (cRESTIOThreads); handlers run on those
-// threads, so a handler that blocks holds up one of them. A connection is
-// counted against the limits before anything is made for it; the wait for
-// a request, the rest of its header and its body each have a time-out; an
-// accept that fails (out of file descriptors) is logged once and retried
-// after a pause. Every request runs through the stages unauthenticated JSON,
-// unauthenticated raw, authentication (with an authentication manager:
-// token requests under "/auth", then Basic or bearer credentials),
-// authenticated JSON and authenticated raw, until one answers; none gives
-// 404. A raw handler may turn the request into a WebSocket connection of the
-// endpoint named by its path; endpoints come into being at their first
-// upgrade and live until the server stops.
+// threads, so a handler that blocks holds up one of them. A handler that
+// may run long (background scripts) moves the rest of its request onto a
+// queue of its own instead (TRESTDeferral in RESTRequestQueue.h): the
+// request goes on with the same stage on the queue's thread, a full queue
+// is answered 503 at once, and the connection waits without a thread.
+//
+// A connection is counted against the limits (TConnectionTable) before
+// anything is made for it. A connection waiting for its next request holds
+// little (its socket, a small read buffer) and may be closed to make room:
+// when a new connection would pass the total or its address's share, or
+// accepting runs out of descriptors, the oldest idle connection goes; a
+// new one is refused only when every connection is busy. The wait for a
+// request, the rest of its header and its body each have a time-out; an
+// accept that fails is logged once and retried after a pause. Every
+// request runs through the stages unauthenticated JSON, unauthenticated
+// raw, authentication (DoAuthenticate: nothing here, so every request
+// reaches the next stages; TSimpleAuthRESTServer asks an authentication
+// manager: token requests under "/auth", then Basic or bearer
+// credentials), authenticated JSON and authenticated raw, until one
+// answers; none gives 404. A raw handler may turn the request into a
+// WebSocket connection of the endpoint named by its path; endpoints come
+// into being at their first upgrade and live until the server stops. Stop
+// cancels the queues that hold requests of the server (their running
+// handlers see the queue's stop flag) before it waits for the connections.
 
 #include "Actions/RemoteTypes.h"
 #include "DB/SimpleAuthManager.h"
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/REST/RESTPlugin.h"
+#include "Remotes/REST/RESTRequestQueue.h"
 #include "Remotes/REST/RESTTransfer.h"
 
 #include <QHostAddress>
@@ -31,9 +45,10 @@
 
 using TSimpleRESTServerMode = TRESTServerMode;
 
-// Bounds of what a peer may make the server hold. Beside the total, one
-// client address holds at most cMaxConnectionsPerAddress connections.
-inline constexpr int cRESTMaxConnections = 256;
+// Bounds of what peers may make the server hold: connections in all and
+// per client address (closing idle ones makes room, see above).
+inline constexpr int cRESTMaxConnections = 4096;
+inline constexpr int cRESTMaxConnectionsPerAddress = 512;
 inline constexpr quint64 cRESTMaxBodySize = 16 * 1024 * 1024;
 inline constexpr quint64 cWSMaxMessageSize = 1024 * 1024;
 inline constexpr int cRESTIOThreads = 4;
@@ -66,6 +81,8 @@ struct TSimpleRESTServerSettings
     int IdleTimeoutMs = cRESTIdleTimeoutMs;
     int HeaderTimeoutMs = cRESTHeaderTimeoutMs;
     int BodyTimeoutMs = cRESTBodyTimeoutMs;
+    int MaxConnections = cRESTMaxConnections;
+    int MaxConnectionsPerAddress = cRESTMaxConnectionsPerAddress;
     // Of a server with a transfer handler: where multipart bodies are
     // spooled (empty: the system's temporary folder) and up to which size
     // (a larger one is refused with 413); the transfer threads.
@@ -84,6 +101,8 @@ struct TSimpleRESTRequestContext
     bool BearerAuthenticated = false;
     QString PeerAddress;
     quint16 PeerPort = 0;
+    // Where a handler moves the rest of the request off the server's threads.
+    TRESTDeferral* Deferral = nullptr;
 };
 
 struct TSimpleRESTHandlers
@@ -103,13 +122,11 @@ struct TSimpleRESTHandlers
     // (Remotes/REST/RESTTransfer.h) and the stages above do not run; what
     // it raises before replying is answered as the stages' errors are.
     TTransferHandler Transfer;
-    // The manager of the authentication stage; without one, every request
-    // reaches the authenticated stages.
-    std::function<TSimpleAuthManager*()> GetAuthManager;
     std::function<void(const QString& iLine)> LogRequest;
     std::function<void(const QString& iMessage)> LogError;
-    // Connections refused for the limits and failing accepts (out of
-    // descriptors), each once until accepting works again; empty: LogError.
+    // Connections refused for the limits (no idle one to close) and failing
+    // accepts (out of descriptors), each once until accepting works again;
+    // empty: LogError.
     std::function<void(const QString& iMessage)> LogRefusal;
 };
 
@@ -118,7 +135,7 @@ class TSimpleRESTServer
 {
 public:
     explicit TSimpleRESTServer(TSimpleRESTHandlers iHandlers);
-    ~TSimpleRESTServer();
+    virtual ~TSimpleRESTServer();
     TSimpleRESTServer(const TSimpleRESTServer&) = delete;
     TSimpleRESTServer& operator=(const TSimpleRESTServer&) = delete;
 
@@ -131,8 +148,11 @@ public:
     // The bound ports (useful with port 0); 0 when not listening.
     quint16 HTTPPort() const;
     quint16 HTTPSPort() const;
-    // Open connections, WebSocket connections included.
+    // Open connections, WebSocket connections included; those waiting for
+    // a request; those closed so far to make room for new ones.
     int ConnectionCount() const;
+    int IdleConnectionCount() const;
+    qint64 ConnectionsClosedForRoom() const;
 
     void WSBroadcastText(const QString& iDocument, const QString& iData);
     void WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData);
@@ -149,6 +169,51 @@ public:
 
     class TImpl;
 
+protected:
+    // The authentication stage of a request, on one of the server's
+    // threads (concurrently with other requests): true when oResponse is
+    // the answer (a token issued, a log-in refused), false to go on with
+    // the authenticated stages, ioContext.AuthInfo set by a check that
+    // passed. iRequest holds the method, document, body form, peer and the
+    // credentials of the Authorization header (Basic, or "Bearer" as the
+    // user name cBearerAuthUsername with the token as password). Nothing in
+    // the base: every request goes on.
+    virtual bool DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                                THTTPResponseInfo& oResponse);
+
 private:
     std::unique_ptr<TImpl> fImpl;
+};
+
+// The server with the authentication stage: for every request it takes an
+// authentication manager (GetAuthManager, which fires OnGetAuthManager),
+// lets it answer token requests under "/auth" and checks the request's
+// token or Basic credentials with it, then lets go of it
+// (ReleaseAuthManager). A failing or missing manager answers 500 "Error
+// creating authentication manager: %s" or "No authentication manager
+// supplied". The owner decides how long a manager lives: one per request,
+// or one shared by all (which counts failed log-ins across requests).
+class TSimpleAuthRESTServer : public TSimpleRESTServer
+{
+public:
+    // Called on the server's threads, concurrently.
+    using TGetAuthManagerEvent =
+        std::function<void(TSimpleAuthRESTServer& iSender, std::shared_ptr<TSimpleAuthManager>& oAuthManager)>;
+
+    TSimpleAuthRESTServer(TSimpleRESTHandlers iHandlers, TGetAuthManagerEvent iOnGetAuthManager);
+    // Stops first: no request may reach the stage of a half-destroyed server.
+    ~TSimpleAuthRESTServer() override;
+
+    const TGetAuthManagerEvent& OnGetAuthManager() const { return fOnGetAuthManager; }
+
+protected:
+    bool DoAuthenticate(const THTTPRequestInfo& iRequest, TSimpleRESTRequestContext& ioContext,
+                        THTTPResponseInfo& oResponse) override;
+    // Fires OnGetAuthManager; null without the event.
+    virtual std::shared_ptr<TSimpleAuthManager> GetAuthManager();
+    // At the end of the request's authentication: the server's reference goes.
+    virtual void ReleaseAuthManager(std::shared_ptr<TSimpleAuthManager>& ioAuthManager);
+
+private:
+    const TGetAuthManagerEvent fOnGetAuthManager;
 };

@@ -52,9 +52,14 @@ int RunLength(QStringView iFormat, qsizetype iPos)
     return int(end - iPos);
 }
 
-bool IsAmPmAt(QStringView iFormat, qsizetype iPos)
+// The length of the am/pm token at iPos ("am/pm", "a/p" or "ampm"), 0
+// when none starts there.
+int AmPmLengthAt(QStringView iFormat, qsizetype iPos)
 {
-    return iFormat.mid(iPos, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0;
+    for (const QLatin1String token : {QLatin1String("am/pm"), QLatin1String("ampm"), QLatin1String("a/p")})
+        if (iFormat.mid(iPos, token.size()).compare(token, Qt::CaseInsensitive) == 0)
+            return int(token.size());
+    return 0;
 }
 
 // An hour is 12-hour when, before the next hour token, the first unquoted
@@ -74,7 +79,7 @@ bool IsTwelveHourFrom(QStringView iFormat, qsizetype iPos)
         else if (ch == QLatin1Char('h') || ch == QLatin1Char('H'))
             return false;
         else if (ch == QLatin1Char('a') || ch == QLatin1Char('A'))
-            return IsAmPmAt(iFormat, pos);
+            return AmPmLengthAt(iFormat, pos) > 0;
     }
     return false;
 }
@@ -174,15 +179,20 @@ QString TDateTimeFormatter::Format(QStringView iFormat) const
             else
                 result += fLocale.toString(fTime, LongTimeFormatWithoutZone(fLocale));
             break;
-        case 'A':
-            if (!IsAmPmAt(iFormat, pos)) {
+        case 'A': {
+            const int length = AmPmLengthAt(iFormat, pos);
+            const bool afternoon = fParts.Hour >= 12;
+            if (length == 5)
+                result += iFormat.mid(afternoon ? pos + 3 : pos, 2);
+            else if (length == 3)
+                result += iFormat.mid(afternoon ? pos + 2 : pos, 1);
+            else if (length == 4)
+                result += afternoon ? fLocale.pmText() : fLocale.amText();
+            else
                 result += ch;
-                ++pos;
-                continue;
-            }
-            result += iFormat.mid(fParts.Hour >= 12 ? pos + 3 : pos, 2);
-            pos += 5;
+            pos += qMax(length, 1);
             continue;
+        }
         case '/':
             result += SeparatorOf(fLocale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
             ++pos;

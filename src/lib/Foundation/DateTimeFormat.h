@@ -8,11 +8,12 @@
 //   m mm          month; mmm mmmm short and long month name; right after an
 //                 h or hh token m and mm are the minute
 //   yy yyyy       two- and four-digit year
-//   h hh          hour, 12-hour when an am/pm token follows
+//   h hh          hour, 12-hour when an am/pm, a/p or ampm token follows
 //   n nn  s ss    minute and second
 //   z zz zzz      millisecond with at least 1, 2 or 3 digits
 //   t tt          the locale's short and long time (without zone)
-//   am/pm         "am" or "pm" in the letter case written
+//   am/pm         "am" or "pm" in the letter case written; a/p "a" or "p"
+//                 likewise; ampm the locale's texts for the two halves
 //   e             ISO weekday 1 (Monday) .. 7
 //   f ff fff      day of the year, with at least 1, 2 or 3 digits
 //   i ii iii      ISO week-numbering year; ii its last two digits
@@ -29,6 +30,10 @@
 //   sss    the value in whole seconds; hhh in whole hours (two digits at least)
 //   u      tenths of a second; v hundredths (two digits)
 // So no format can show a literal "u" or "v".
+//
+// Every time a setting formats (a clock, the status bar, log times) goes
+// through these routines, never through Qt's own formatter, whose letters
+// mean other things ("nn", "tt", "ampm").
 //
 // All routines raise EConvertError for a value TDateTime::IsValid rejects.
 

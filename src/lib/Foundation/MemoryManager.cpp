@@ -38,3 +38,12 @@ qint64 FreeMemoryBytes()
     return qint64(mallinfo2().fordblks);
 #endif
 }
+
+void ReleaseFreeMemory()
+{
+#if defined(KESTROVA_TCMALLOC)
+    MallocExtension_ReleaseFreeMemory();
+#else
+    malloc_trim(0);
+#endif
+}

@@ -9,3 +9,6 @@
 
 qint64 AllocatedMemoryBytes();
 qint64 FreeMemoryBytes();
+// Hands the free pages the manager keeps back to the system, after a
+// large amount of memory was freed at once.
+void ReleaseFreeMemory();

@@ -163,6 +163,17 @@ void TBassAudioModule::CreateDeviceLists()
     fPlaybackRouting = MakeInstanceObject<TPlaybackAudioRouting>(instance, TRef<IPlaybackDeviceList>(fPlaybackDevices),
                                                                  regions, instance->GetRoutableItemTypes());
     fRecordRouting = MakeInstanceObject<TRecordAudioRouting>(instance, TRef<IRecordDeviceList>(fRecordDevices));
+    // The default devices every node falls back to, the default PFL device
+    // the listening nodes fall back to.
+    const auto path = [](const char* iLevel) {
+        return QCoreApplication::translate("Kestrova", "Default devices") + u'\\' +
+               QCoreApplication::translate("Kestrova", iLevel);
+    };
+    fPlaybackRouting->AddPlaybackNode(QStringLiteral("Default"), QString(), QString(), path("Default playback device"),
+                                      0, ncDefaultPlayback, {});
+    fPlaybackRouting->AddPlaybackNode(QStringLiteral("DefaultPFL"), QStringLiteral("Default"), QString(),
+                                      path("Default PFL device"), 0, ncDefaultPFL, {});
+    fRecordRouting->AddRecordNode(QStringLiteral("Default"), QString(), QString(), path("Default record device"), 0, {});
     fLevelDistributor = MakeInstanceObject<TLevelDistributor>(instance);
     // The user's assignments; the nodes are registered anew at every start.
     if (IConfiguration* config = instance->GetConfig()) {

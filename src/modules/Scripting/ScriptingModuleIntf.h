@@ -20,8 +20,9 @@ public:
     // default directory; the root folder when none is stored;
     // RunScriptFilePath in Classes/Instance/CommandFilePath.h).
     // iPlaylist (may be null) is the playlist the script works on;
-    // iParameters are accepted and not used. Load, compile and run-time
-    // errors reach the caller.
+    // iParameters are accepted and not used. The script runs under the
+    // run-once time limit and ends at "STOPSCRIPTS". Load, compile and
+    // run-time errors reach the caller.
     virtual void RunScript(const QString& iFilename, const QStringList& iParameters, IPlaylist* iPlaylist) = 0;
     // The background scripts.
     virtual TRef<INotificationScriptList> GetNotificationScripts() const = 0;

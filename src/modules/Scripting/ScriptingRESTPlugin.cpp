@@ -9,6 +9,7 @@
 #include "modules/Scripting/ScriptingModuleIntf.h"
 #include "scripting/NotificationScript.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -36,29 +37,41 @@ TRef<IStrings> ParameterLines(const TRESTParameters& iParameters)
     return TRef<IStrings>(lines.Get());
 }
 
-// Offers the arguments to each background script in list order until
-// iAnswered says one has answered; each script gets what the one before
-// it left.
-void OfferToScripts(IInstanceData* iInstance, const QString& iProcedure, std::vector<TPSValue>& ioArguments,
-                    const std::function<bool(const std::vector<TPSValue>&)>& iAnswered)
+// The background scripts, taken from the list under its lock and called
+// without it: a script's procedure may run for long.
+std::vector<TRef<IScriptProcedureHost>> BackgroundScripts(IInstanceData* iInstance)
 {
+    std::vector<TRef<IScriptProcedureHost>> result;
     IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;
     const TRef<IScriptingModule> module = modules ? modules->Find<IScriptingModule>(false) : TRef<IScriptingModule>();
     const TRef<INotificationScriptList> scripts = module ? module->GetNotificationScripts() : TRef<INotificationScriptList>();
     if (!scripts)
-        return;
+        return result;
     scripts->BeginRead();
     struct TEnd
     {
         INotificationScriptList* List;
         ~TEnd() { List->EndRead(); }
     } end{scripts.Get()};
+    for (int i = 0, n = scripts->GetCount(); i < n; ++i)
+        if (const TRef<IScriptProcedureHost> script = Query<IScriptProcedureHost>(scripts->GetListItem(i).Get()))
+            result.push_back(script);
+    return result;
+}
+
+// Offers the arguments to each background script in list order until
+// iAnswered says one has answered; each script gets what the one before
+// it left.
+void OfferToScripts(IInstanceData* iInstance, const QString& iProcedure, std::vector<TPSValue>& ioArguments,
+                    const std::atomic<bool>* iStop, const std::function<bool(const std::vector<TPSValue>&)>& iAnswered)
+{
     // A call consumes its value parameters: each script gets the request anew.
     const TPSValue request = ioArguments[0];
-    for (int i = 0, n = scripts->GetCount(); i < n; ++i) {
-        const TRef<IScriptProcedureHost> script = Query<IScriptProcedureHost>(scripts->GetListItem(i).Get());
+    for (const TRef<IScriptProcedureHost>& script : BackgroundScripts(iInstance)) {
+        if (!script->HasProcedure(iProcedure))
+            continue;
         ioArguments[0] = request;
-        if (!script || !script->CallProcedure(iProcedure, ioArguments, TScriptingRESTPlugin::cRequestLockTimeout))
+        if (!script->CallProcedure(iProcedure, ioArguments, TScriptingRESTPlugin::cRequestLockTimeout, iStop))
             continue;
         if (iAnswered(ioArguments))
             return;
@@ -73,7 +86,10 @@ KV_DEFINE_CLASS(TScriptingRESTPlugin, [](TClassInfoBuilder<TScriptingRESTPlugin>
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Request handling through background scripts")));
 })
 
-TScriptingRESTPlugin::TScriptingRESTPlugin(IInstanceData* iInstance) : TInstanceObject(iInstance) {}
+TScriptingRESTPlugin::TScriptingRESTPlugin(IInstanceData* iInstance)
+    : TInstanceObject(iInstance), fQueue(QStringLiteral("background scripts"), cMaxWaitingRequests, cRequestLockTimeout)
+{
+}
 
 TScriptingRESTPlugin::~TScriptingRESTPlugin() = default;
 
@@ -82,14 +98,28 @@ QString TScriptingRESTPlugin::GetObjectClassID() const
     return QStringLiteral("Scripting");
 }
 
+bool TScriptingRESTPlugin::CallsHere(const QString& iProcedure, TRESTDeferral* iDeferral)
+{
+    const auto scripts = BackgroundScripts(Instance());
+    const bool declared = std::any_of(scripts.begin(), scripts.end(), [&](const TRef<IScriptProcedureHost>& iScript) {
+        return iScript->HasProcedure(iProcedure);
+    });
+    if (!declared)
+        return false;
+    return !iDeferral || !iDeferral->Defer(&fQueue);
+}
+
 void TScriptingRESTPlugin::Handle(const QString& iProcedure, const TRESTRequest& iRequest, TRef<IPersistentStorage>& oResponse)
 {
+    if (!CallsHere(iProcedure, iRequest.Deferral))
+        return;
     std::vector<TPSValue> arguments{Record({TPSValue::Str(iRequest.Method), TPSValue::Str(iRequest.Document),
                                             Intf(ParameterLines(iRequest.Parameters).Get()),
                                             Intf(iRequest.UploadDocument.Get())}),
                                     Intf(oResponse.Get())};
     bool answered = false;
-    OfferToScripts(Instance(), iProcedure, arguments, [&](const std::vector<TPSValue>& iResult) {
+    const std::atomic<bool>* stop = iRequest.Deferral ? &fQueue.StopFlag() : nullptr;
+    OfferToScripts(Instance(), iProcedure, arguments, stop, [&](const std::vector<TPSValue>& iResult) {
         answered = iResult[1].InterfaceObject() != nullptr;
         return answered;
     });
@@ -99,6 +129,8 @@ void TScriptingRESTPlugin::Handle(const QString& iProcedure, const TRESTRequest&
 
 void TScriptingRESTPlugin::HandleRaw(const QString& iProcedure, const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse)
 {
+    if (!CallsHere(iProcedure, iRequest.Deferral))
+        return;
     std::vector<TPSValue> arguments{
         Record({TPSValue::Str(iRequest.Method), TPSValue::Str(iRequest.Document),
                 Intf(ParameterLines(iRequest.Parameters).Get())}),
@@ -111,7 +143,8 @@ void TScriptingRESTPlugin::HandleRaw(const QString& iProcedure, const TRawRESTRe
             return nullptr;
         return &response.As<TPSRecordData>()->Fields;
     };
-    OfferToScripts(Instance(), iProcedure, arguments, [&](const std::vector<TPSValue>& iResult) {
+    const std::atomic<bool>* stop = iRequest.Deferral ? &fQueue.StopFlag() : nullptr;
+    OfferToScripts(Instance(), iProcedure, arguments, stop, [&](const std::vector<TPSValue>& iResult) {
         const std::vector<TPSValue>* f = fields(iResult);
         return f && (ValueToBool((*f)[4]) || ValueToBool((*f)[5]) || ValueToBool((*f)[6]));
     });

@@ -1930,6 +1930,7 @@ TPSExprPtr TScriptCompiler::TParser::ParseBuiltin(int iBuiltin, TScriptPosition 
                 const_cast<TPSArrayData*>(old)->Charged = 0;
             }
             rt.ChargeElements(n);
+            rt.NoteAllocation(n * DefaultValueBytes(t ? t->Element : nullptr));
             auto data = MakeArrayData();
             data->Budget = rt.Elements;
             data->Charged = n;

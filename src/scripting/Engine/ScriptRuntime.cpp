@@ -2,14 +2,21 @@
 
 #include "scripting/Engine/ScriptNodes.h"
 
+#include "Foundation/MemoryManager.h"
+
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
 
 std::atomic<bool> gStopAll{false};
+
+// The least allocation between two measures of a runtime's values.
+constexpr qint64 cMinMeasureInterval = 4 * 1024 * 1024;
 
 [[noreturn]] void RuntimeError(const QString& iText)
 {
@@ -187,6 +194,7 @@ EScriptException::EScriptException(QString iMessage, TPSValue iObject, TScriptPo
 TScriptRuntime::TScriptRuntime(const TScriptProgram& iProgram)
     : Elements(std::make_shared<std::atomic<qint64>>(0)), fProgram(iProgram)
 {
+    ScheduleMeasure(0);
     TPSCompoundArena*& arena = TPSCompoundArena::Current();
     TPSCompoundArena* outer = arena;
     arena = &fArena;
@@ -228,13 +236,83 @@ int TScriptRuntime::FindRoutine(const QString& iName) const
     return index;
 }
 
+QStringList TScriptRuntime::RoutineNames() const
+{
+    QStringList names;
+    for (auto it = fProgram.RoutineByName.cbegin(); it != fProgram.RoutineByName.cend(); ++it)
+        if (fProgram.Routines[size_t(it.value())].Body)
+            names << it.key();
+    return names;
+}
+
 QString TScriptRuntime::FileName(int iFile) const
 {
     return iFile >= 0 && iFile < fProgram.Files.size() ? fProgram.Files.at(iFile) : QString();
 }
 
+void TScriptRuntime::SetBudget(const TScriptBudget& iBudget)
+{
+    fBudget = iBudget;
+    fAllocatedSinceMeasure = 0;
+    ScheduleMeasure(0);
+}
+
+void TScriptRuntime::ScheduleMeasure(qint64 iLiveBytes)
+{
+    if (fBudget.MaxLiveBytes <= 0) {
+        fMeasureAt = std::numeric_limits<qint64>::max();
+        return;
+    }
+    // Again once the values could have grown past the cap, and not before
+    // an eighth of what they hold was allocated anew: measuring then costs
+    // a bounded share of the work that allocates, and overshoots the cap
+    // by at most that eighth.
+    fMeasureAt = std::max({cMinMeasureInterval, fBudget.MaxLiveBytes - iLiveBytes, iLiveBytes / 8});
+}
+
+qint64 TScriptRuntime::MeasureLiveBytes()
+{
+    TPSMemoryMeter meter;
+    for (const TPSValue& global : Globals)
+        meter.Queue(global);
+    for (const auto& [frame, size] : fFrames)
+        for (size_t i = 0; i < size; ++i) {
+            meter.Queue(frame[i].V);
+            meter.Compound(frame[i].Keep.get());
+        }
+    for (const EScriptException& handled : Handling)
+        meter.Queue(handled.Object());
+    return meter.Run();
+}
+
+void TScriptRuntime::CheckLiveBytes()
+{
+    const qint64 live = MeasureLiveBytes();
+    fAllocatedSinceMeasure = 0;
+    if (fBudget.MaxLiveBytes > 0 && live > fBudget.MaxLiveBytes) {
+        fEnded = QStringLiteral("Out of memory: the script's values hold more than %1 MiB")
+                     .arg(fBudget.MaxLiveBytes / (1024 * 1024));
+        Abort(fEnded);
+    }
+    ScheduleMeasure(live);
+}
+
+void TScriptRuntime::ReleaseValues()
+{
+    for (TPSValue& global : Globals)
+        global = TPSValue();
+    Handling.clear();
+    fArena.BreakAll();
+    // The pages of a script that grew large go back to the system now,
+    // not whenever the allocator would get round to it.
+    ReleaseFreeMemory();
+}
+
 void TScriptRuntime::Start()
 {
+    // A script past its memory cap has ended for good.
+    if (!fEnded.isEmpty())
+        throw EScriptAborted(fEnded, Pos);
     if (fRunning++ > 0)
         return;
     fOuterArena = TPSCompoundArena::Current();
@@ -243,14 +321,18 @@ void TScriptRuntime::Start()
     fStackBase = &here;
     fStepsLeft = fBudget.MaxSteps;
     fStepsToCheck = 1024;
+    fTimeLimitReached = false;
     fCharsMade = 0;
     fClock.start();
 }
 
 void TScriptRuntime::Finish()
 {
-    if (--fRunning == 0)
-        TPSCompoundArena::Current() = fOuterArena;
+    if (--fRunning > 0)
+        return;
+    TPSCompoundArena::Current() = fOuterArena;
+    if (!fEnded.isEmpty())
+        ReleaseValues();
 }
 
 void TScriptRuntime::Abort(const QString& iMessage)
@@ -267,10 +349,13 @@ void TScriptRuntime::CheckBudget()
         if (fStepsLeft <= 0)
             Abort(QStringLiteral("Script step limit reached"));
     }
-    if (Stopping() || (fStopFlag && fStopFlag->load(std::memory_order_relaxed)))
+    if (Stopping() || (fStopFlag && fStopFlag->load(std::memory_order_relaxed))
+        || (fCallStop && fCallStop->load(std::memory_order_relaxed)))
         Abort(QStringLiteral("Script stopped"));
-    if (fBudget.MaxMilliseconds > 0 && fClock.isValid() && fClock.elapsed() > fBudget.MaxMilliseconds)
+    if (fBudget.MaxMilliseconds > 0 && fClock.isValid() && fClock.elapsed() > fBudget.MaxMilliseconds) {
+        fTimeLimitReached = true;
         Abort(QStringLiteral("Script time limit reached"));
+    }
 }
 
 void TScriptRuntime::Write(const QString& iText)
@@ -290,6 +375,7 @@ void TScriptRuntime::ChargeElements(qint64 iCount)
     if (iCount < 0 || iCount > fBudget.MaxElements || Elements->load() + iCount > fBudget.MaxElements)
         Abort(QStringLiteral("Out of memory: too many array elements"));
     *Elements += iCount;
+    NoteAllocation(iCount * qint64(sizeof(TPSValue)));
 }
 
 void TScriptRuntime::Sleep(qint64 iMilliseconds)
@@ -365,8 +451,16 @@ void TScriptRuntime::RunMain()
     Frame = savedFrame;
 }
 
-TPSValue TScriptRuntime::Call(int iRoutine, std::vector<TPSValue>& ioArgs)
+TPSValue TScriptRuntime::Call(int iRoutine, std::vector<TPSValue>& ioArgs, const std::atomic<bool>* iStop)
 {
+    struct TCallStop
+    {
+        const std::atomic<bool>*& Flag;
+        const std::atomic<bool>* Saved;
+        ~TCallStop() { Flag = Saved; }
+    } callStop{fCallStop, fCallStop};
+    if (iStop)
+        fCallStop = iStop;
     if (iRoutine < 0 || size_t(iRoutine) >= fProgram.Routines.size())
         throw EScriptError(QStringLiteral("Unknown procedure"));
     const TPSRoutine& routine = fProgram.Routines[size_t(iRoutine)];
@@ -415,8 +509,15 @@ TPSValue TScriptRuntime::CallRoutine(int iRoutine, TPSValue** iArgs, int iCount)
         int& Depth;
         TPSSlot*& Frame;
         TPSSlot* Saved;
-        ~TDepth() { --Depth; Frame = Saved; }
-    } depth{fDepth, Frame, Frame};
+        std::vector<std::pair<const TPSSlot*, size_t>>& Frames;
+        size_t FrameCount;
+        ~TDepth()
+        {
+            --Depth;
+            Frame = Saved;
+            Frames.resize(FrameCount);
+        }
+    } depth{fDepth, Frame, Frame, fFrames, fFrames.size()};
     ++fDepth;
     std::vector<TPSSlot> locals(routine.SlotTypes.size());
     const auto& params = routine.Signature.Parameters;
@@ -431,6 +532,7 @@ TPSValue TScriptRuntime::CallRoutine(int iRoutine, TPSValue** iArgs, int iCount)
         }
     }
     Frame = locals.data();
+    fFrames.emplace_back(locals.data(), locals.size());
     routine.Body->Exec(*this);
     if (routine.ResultSlot >= 0)
         return std::move(locals[size_t(routine.ResultSlot)].V);

@@ -7,6 +7,16 @@
 // with EScriptAborted, which the script cannot catch. StopAll ends every
 // running script of the process at its next check (within a few thousand
 // steps, or a slice of Sleep).
+//
+// The steps, the time and the characters made are counted per call; what
+// the script's values hold is counted for the runtime's whole life, since
+// a background script keeps its globals from one call to the next. The
+// runtime measures its values (globals, the frames of running routines,
+// exceptions being handled) once the bytes it charged since the last
+// measure could have taken it past MaxLiveBytes. Past the cap the script
+// has ended for good: the call fails, the values are dropped, the memory
+// goes back to the system, and every later call fails with the same
+// error.
 
 #include "scripting/Engine/ScriptProgram.h"
 
@@ -52,6 +62,9 @@ struct TScriptBudget
     // Characters of all strings the script makes per call (concatenations,
     // string results of routines): bounds what a loop of copies can hold.
     qint64 MaxStringCharacters = 1024LL * 1024 * 1024;
+    // Bytes the script's values hold at once, across calls (strings,
+    // arrays, records, string lists); 0: no limit.
+    qint64 MaxLiveBytes = 512LL * 1024 * 1024;
 };
 
 struct TPSSlot
@@ -67,7 +80,7 @@ public:
     explicit TScriptRuntime(const TScriptProgram& iProgram);
     ~TScriptRuntime();
 
-    void SetBudget(const TScriptBudget& iBudget) { fBudget = iBudget; }
+    void SetBudget(const TScriptBudget& iBudget);
     const TScriptBudget& Budget() const { return fBudget; }
     void SetOutput(std::function<void(const QString&)> iOutput) { fOutput = std::move(iOutput); }
     // A flag of the caller that stops this runtime when set.
@@ -77,9 +90,18 @@ public:
 
     // Runs the main block. Raises EScriptException or EScriptAborted.
     void RunMain();
-    // Calls a routine of the script; by-reference parameters are written back into ioArgs.
-    TPSValue Call(int iRoutine, std::vector<TPSValue>& ioArgs);
+    // The bytes the script's values hold now (not while it runs on another thread).
+    qint64 MeasureLiveBytes();
+    // The error that ended the script for good (past its memory cap), or empty.
+    const QString& EndedError() const { return fEnded; }
+    // Whether the last run or call was ended by the time budget.
+    bool TimeLimitReached() const { return fTimeLimitReached; }
+    // Calls a routine of the script; by-reference parameters are written
+    // back into ioArgs. iStop (may be null) ends this call when set.
+    TPSValue Call(int iRoutine, std::vector<TPSValue>& ioArgs, const std::atomic<bool>* iStop = nullptr);
     int FindRoutine(const QString& iName) const;
+    // The upper-case names of the routines with a body.
+    QStringList RoutineNames() const;
     const TScriptProgram& Program() const { return fProgram; }
 
     // ---- for the nodes and native routines ----
@@ -107,8 +129,17 @@ public:
     {
         if ((fCharsMade += iCharacters) > fBudget.MaxStringCharacters)
             Abort(QStringLiteral("Out of memory: too many string characters"));
+        NoteAllocation(iCharacters * 2);
     }
     void ChargeElements(qint64 iCount);
+    // Bytes just allocated for the script's values (beside strings and
+    // array elements, which their charges count): brings the next measure
+    // of what the values hold nearer.
+    void NoteAllocation(qint64 iBytes)
+    {
+        if ((fAllocatedSinceMeasure += iBytes) >= fMeasureAt)
+            CheckLiveBytes();
+    }
     // Sleeps in slices, so a stop ends it early.
     void Sleep(qint64 iMilliseconds);
     // The exception object for a caught exception (a program exception, a run-time error or a raise).
@@ -119,6 +150,9 @@ public:
 
 private:
     void CheckBudget();
+    void CheckLiveBytes();
+    void ScheduleMeasure(qint64 iLiveBytes);
+    void ReleaseValues();
     void Start();
     void Finish();
     [[noreturn]] void Abort(const QString& iMessage);
@@ -127,9 +161,16 @@ private:
     TScriptBudget fBudget;
     std::function<void(const QString&)> fOutput;
     const std::atomic<bool>* fStopFlag = nullptr;
+    const std::atomic<bool>* fCallStop = nullptr;
     qint64 fStepsToCheck = 1024;
     qint64 fStepsLeft = 0;
     qint64 fCharsMade = 0;
+    bool fTimeLimitReached = false;
+    qint64 fAllocatedSinceMeasure = 0;
+    qint64 fMeasureAt = 0;
+    QString fEnded;
+    // The locals of the routines running now, for the measure.
+    std::vector<std::pair<const TPSSlot*, size_t>> fFrames;
     int fDepth = 0;
     int fRunning = 0;
     const char* fStackBase = nullptr;

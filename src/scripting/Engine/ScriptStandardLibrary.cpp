@@ -168,6 +168,15 @@ qint64 CheckIndex(const TPSObjectData* iList, qint64 iIndex)
     return iIndex;
 }
 
+// New lines of a string list, split from one text.
+void ChargeLines(A& a, const QStringList& iLines)
+{
+    qint64 bytes = iLines.size() * qint64(sizeof(QString));
+    for (const QString& line : iLines)
+        bytes += line.size() * 2;
+    a.Runtime().NoteAllocation(bytes);
+}
+
 void SortList(TPSObjectData* iList)
 {
     std::stable_sort(iList->Lines.begin(), iList->Lines.end(), [](const QString& a, const QString& b) {
@@ -210,6 +219,7 @@ void RegisterClasses(TScriptCompiler& c)
         TPSObjectData* l = Self(a);
         if (l->Lines.size() >= a.Runtime().Budget().MaxElements)
             throw EScriptAborted(QStringLiteral("Out of memory: too many array elements"), a.Runtime().Pos);
+        a.Runtime().NoteAllocation(qint64(sizeof(QString)));
         if (l->Sorted) {
             const QString s = Str(a, 0);
             auto it = std::lower_bound(l->Lines.begin(), l->Lines.end(), s, [](const QString& x, const QString& y) {
@@ -232,6 +242,7 @@ void RegisterClasses(TScriptCompiler& c)
         const qint64 index = Int(a, 0);
         if (index < 0 || index > l->Lines.size())
             throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        a.Runtime().NoteAllocation(qint64(sizeof(QString)));
         l->Lines.insert(index, Str(a, 1));
         return TPSValue();
     });
@@ -277,6 +288,7 @@ void RegisterClasses(TScriptCompiler& c)
                            QStringList lines = text.split(QLatin1Char('\n'));
                            if (!lines.isEmpty() && lines.constLast().isEmpty())
                                lines.removeLast();
+                           ChargeLines(a, lines);
                            Self(a)->Lines = lines;
                            return TPSValue();
                        });
@@ -321,6 +333,7 @@ void RegisterClasses(TScriptCompiler& c)
                            }
                            if (any || !item.isEmpty())
                                lines << item;
+                           ChargeLines(a, lines);
                            Self(a)->Lines = lines;
                            return TPSValue();
                        });
@@ -344,8 +357,10 @@ void RegisterClasses(TScriptCompiler& c)
                                        l->Lines[i] = name + QLatin1Char('=') + value;
                                    return TPSValue();
                                }
-                           if (!value.isEmpty())
+                           if (!value.isEmpty()) {
+                               a.Runtime().NoteAllocation(qint64(sizeof(QString)) + (name.size() + value.size() + 1) * 2);
                                l->Lines.append(name + QLatin1Char('=') + value);
+                           }
                            return TPSValue();
                        });
     c.AddClassProperty(strings, QStringLiteral("Names"), QStringLiteral("String"), 1,

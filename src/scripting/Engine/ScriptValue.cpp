@@ -28,6 +28,100 @@ void TPSCompoundArena::BreakAll()
     fItems.clear();
 }
 
+// ---- measuring ----
+
+namespace {
+
+// What make_shared adds to an object: the reference counts.
+constexpr qint64 cSharedBlockBytes = 16;
+// The heap header of a string's characters.
+constexpr qint64 cStringHeaderBytes = qint64(sizeof(QArrayData));
+
+} // namespace
+
+void TPSCompound::Measure(TPSMemoryMeter& ioMeter) const
+{
+    // Sets, interfaces and routines: small fixed objects.
+    ioMeter.Add(64);
+}
+
+void TPSArrayData::Measure(TPSMemoryMeter& ioMeter) const
+{
+    ioMeter.Add(qint64(sizeof(*this)) + cSharedBlockBytes + qint64(Items.capacity() * sizeof(TPSValue)));
+    for (const TPSValue& item : Items)
+        ioMeter.Queue(item);
+}
+
+void TPSRecordData::Measure(TPSMemoryMeter& ioMeter) const
+{
+    ioMeter.Add(qint64(sizeof(*this)) + cSharedBlockBytes + qint64(Fields.capacity() * sizeof(TPSValue)));
+    for (const TPSValue& field : Fields)
+        ioMeter.Queue(field);
+}
+
+void TPSObjectData::Measure(TPSMemoryMeter& ioMeter) const
+{
+    ioMeter.Add(qint64(sizeof(*this)) + cSharedBlockBytes + qint64(Lines.capacity()) * qint64(sizeof(QString)));
+    ioMeter.String(Message);
+    for (const QString& line : Lines)
+        ioMeter.String(line);
+}
+
+void TPSMemoryMeter::String(const QString& iText)
+{
+    // Literals and raw data allocate nothing.
+    if (!iText.data_ptr().isMutable())
+        return;
+    if (iText.capacity() >= cSharedStringChars) {
+        const void* key = iText.constData();
+        if (fSeen.contains(key))
+            return;
+        fSeen.insert(key);
+    }
+    fBytes += qint64(iText.capacity()) * 2 + cStringHeaderBytes;
+}
+
+qint64 TPSMemoryMeter::Run()
+{
+    while (!fPending.empty()) {
+        const TPSValue* value = fPending.back();
+        fPending.pop_back();
+        if (value->Kind == TPSKind::String)
+            String(value->S);
+        Compound(value->C.get());
+    }
+    return fBytes;
+}
+
+void TPSMemoryMeter::Compound(const TPSCompound* iCompound)
+{
+    if (!iCompound || fSeen.contains(iCompound))
+        return;
+    fSeen.insert(iCompound);
+    iCompound->Measure(*this);
+}
+
+qint64 DefaultValueBytes(const TPSType* iType)
+{
+    if (!iType)
+        return 0;
+    switch (iType->Kind) {
+    case TPSTypeKind::Record: {
+        qint64 bytes = qint64(sizeof(TPSRecordData)) + cSharedBlockBytes;
+        for (const auto& field : iType->Fields)
+            bytes += qint64(sizeof(TPSValue)) + DefaultValueBytes(field.second);
+        return bytes;
+    }
+    case TPSTypeKind::StaticArray: {
+        const qint64 count = std::max<qint64>(iType->High - iType->Low + 1, 0);
+        return qint64(sizeof(TPSArrayData)) + cSharedBlockBytes
+            + count * (qint64(sizeof(TPSValue)) + DefaultValueBytes(iType->Element));
+    }
+    case TPSTypeKind::Set: return 64;
+    default: return 0;
+    }
+}
+
 std::shared_ptr<TPSArrayData> MakeArrayData()
 {
     auto data = std::make_shared<TPSArrayData>();

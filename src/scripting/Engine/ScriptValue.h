@@ -11,6 +11,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -42,11 +43,15 @@ enum class TPSKind : quint8 {
     Routine,
 };
 
+class TPSMemoryMeter;
+
 struct TPSCompound
 {
     virtual ~TPSCompound() = default;
     // Drops the values held, which ends reference cycles (an array holding itself).
     virtual void BreakLinks() {}
+    // Adds the bytes of this compound and queues the values it holds.
+    virtual void Measure(TPSMemoryMeter& ioMeter) const;
 };
 
 // The compounds made while a runtime runs on this thread, so that the
@@ -114,6 +119,7 @@ struct TPSArrayData : TPSCompound
             *Budget -= Charged;
     }
     void BreakLinks() override { std::vector<TPSValue>().swap(Items); }
+    void Measure(TPSMemoryMeter& ioMeter) const override;
     std::vector<TPSValue> Items;
     qint64 Low = 0;
     // The runtime's count of live elements, charged for this array's.
@@ -124,6 +130,7 @@ struct TPSArrayData : TPSCompound
 struct TPSRecordData : TPSCompound
 {
     void BreakLinks() override { std::vector<TPSValue>().swap(Fields); }
+    void Measure(TPSMemoryMeter& ioMeter) const override;
     std::vector<TPSValue> Fields;
 };
 
@@ -144,6 +151,7 @@ struct TPSObjectData : TPSCompound
     QStringList Lines;            // string lists
     bool Sorted = false;
     qint64 Row = 0, Col = 0;      // where an exception was raised
+    void Measure(TPSMemoryMeter& ioMeter) const override;
 };
 
 struct TPSRoutineData : TPSCompound
@@ -151,6 +159,38 @@ struct TPSRoutineData : TPSCompound
     int Routine = -1;  // index into the program's routines
 };
 
+
+// Counts the bytes that a set of values holds: what their strings,
+// arrays, records and objects take on the heap, each compound once
+// however many values share it (so cycles end), and each long string
+// once (a short one is counted at every value holding it, which errs on
+// the safe side and spares a look-up per element). Walks without
+// recursion, so deep nesting cannot overflow the stack.
+class TPSMemoryMeter
+{
+public:
+    // Strings of at least this many characters are counted once.
+    static constexpr qsizetype cSharedStringChars = 256;
+
+    void Add(qint64 iBytes) { fBytes += iBytes; }
+    void Queue(const TPSValue& iValue) { fPending.push_back(&iValue); }
+    void String(const QString& iText);
+    // Counts a compound (null: none) unless it was counted before.
+    void Compound(const TPSCompound* iCompound);
+    // Counts the queued values and what they hold; the total so far.
+    qint64 Run();
+    qint64 Bytes() const { return fBytes; }
+
+private:
+    std::vector<const TPSValue*> fPending;
+    QSet<const void*> fSeen;
+    qint64 fBytes = 0;
+};
+
+// About what a new value of the type takes, beside its own slot: the
+// fields of a record and the elements of a static array (an estimate for
+// charging allocations before the values are measured).
+qint64 DefaultValueBytes(const TPSType* iType);
 
 // The run-time error of a script; the runtime adds the position.
 KV_DECLARE_EXCEPTION(EScriptError, Exception)

@@ -9,6 +9,20 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTimer>
+
+// An object a list may hold that is no action.
+class TNotAnActionObject final : public TSerializableObject
+{
+    KV_CLASS(TNotAnActionObject, TSerializableObject)
+
+public:
+    using TSerializableObject::TSerializableObject;
+};
+
+KV_DEFINE_CLASS(TNotAnActionObject, [](TClassInfoBuilder<TNotAnActionObject>& b) {
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Silence detector")));
+})
 
 namespace {
 
@@ -40,6 +54,60 @@ TEST_F(ActionListEditFormsTest, TheTreeShowsTitlesOrCaptionsAndAnEditSetsTheTitl
     editor.Tree()->setCurrentItem(editor.Tree()->topLevelItem(1));
     editor.RemoveSelected();
     EXPECT_EQ(list->GetCount(), 1);
+}
+
+TEST_F(ActionListEditFormsTest, AnEntryThatIsNoActionShowsGreyedAndIsLeftAlone)
+{
+    const TRef<IActionList> list = fInstance.GetFactory()->CreateActionList();
+    list->Add(CommandAction(QStringLiteral("ON AIR")).Get());
+    list->Add(MakeInstanceObject<TNotAnActionObject>(&fInstance).Get());
+    TEditActionListForm editor(nullptr, &fInstance);
+    editor.SetActionList(list.Get());
+    ASSERT_EQ(editor.Tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem* stranger = editor.Tree()->topLevelItem(1);
+    EXPECT_EQ(stranger->text(0), QStringLiteral("(not an action: Silence detector)"));
+    EXPECT_FALSE(stranger->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(stranger->flags().testFlag(Qt::ItemIsEnabled));
+    // Neither a text set on its line nor Configure reaches it.
+    stranger->setText(0, QStringLiteral("renamed"));
+    editor.Tree()->setCurrentItem(stranger);
+    editor.ConfigureSelected();
+    EXPECT_EQ(list->GetCount(), 2);
+    editor.Refresh();
+    EXPECT_EQ(editor.Tree()->topLevelItem(1)->text(0), QStringLiteral("(not an action: Silence detector)"));
+    EXPECT_EQ(editor.Tree()->topLevelItem(0)->text(0), QStringLiteral("Execute command (ON AIR)"));
+}
+
+TEST_F(ActionListEditFormsTest, ConfigureNeedsTheFocusedLineToBeSelected)
+{
+    const TRef<IActionList> list = fInstance.GetFactory()->CreateActionList();
+    list->Add(CommandAction(QStringLiteral("ON AIR")).Get());
+    static const bool registered = [] {
+        TBaseInstanceForm::RegisterClass(ClassOf<TExecuteCommandActionConfigForm>(), 0);
+        return true;
+    }();
+    (void)registered;
+    TEditActionListForm editor(nullptr, &fInstance);
+    editor.SetActionList(list.Get());
+    int dialogs = 0;
+    const auto closeDialogs = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++dialogs;
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+    };
+    editor.Tree()->setCurrentItem(editor.Tree()->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    editor.Tree()->clearSelection();
+    closeDialogs();
+    editor.ConfigureSelected();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 0);
+    editor.Tree()->topLevelItem(0)->setSelected(true);
+    closeDialogs();
+    editor.ConfigureSelected();
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(ActionListEditFormsTest, TheTreeHasOneHeaderlessColumn120WideThatFillsTheView)

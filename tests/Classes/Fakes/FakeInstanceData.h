@@ -11,6 +11,7 @@
 #include "Classes/Instance/NetworkMessageSenderIntf.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -134,8 +135,15 @@ public:
     int GetExtPFLCount() const override { return fExtPFLCount; }
     TUserLevel GetUserLevel() const override { return fUserLevel; }
     QString GetUserName() const override { return fUserName; }
-    // Accepts anyone, as a manager.
-    void UserLogin(const QString& iUser, const QString&) override { SetUser(ulManager, iUser); }
+    // Accepts anyone, as a manager; with a password set (SetLoginPassword)
+    // only that one, else "Access denied." as the instance says it.
+    void UserLogin(const QString& iUser, const QString& iPassword) override
+    {
+        if (!fLoginPassword.isEmpty() && iPassword != fLoginPassword)
+            throw EMessage(QStringLiteral("Access denied."));
+        SetUser(ulManager, iUser);
+    }
+    void SetLoginPassword(const QString& iValue) { fLoginPassword = iValue; }
     void UserLogout() override { SetUser(ulNone, QString()); }
     bool UserCanPerformTask(TUserTask) const override { return fTasksAllowed; }
     void Startup() override {}
@@ -231,6 +239,7 @@ private:
     int fExtPFLCount = 0;
     TUserLevel fUserLevel = ulNone;
     QString fUserName;
+    QString fLoginPassword;
     bool fTasksAllowed = true;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;

@@ -5,6 +5,7 @@
 #include "Foundation/FileTools.h"
 #include "GUI/Cartwall/CartwallGUITestSupport.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
+#include "GUI/Cartwall/CartwallTabBar.h"
 #include "Cartwall/CartwallEnumerationTables.h"
 #include "GUI/Cartwall/CartwallToolbar.h"
 #include "Playlist/Items/CartwallPagePlaylistItem.h"
@@ -105,6 +106,31 @@ TEST_F(CartwallFormTest, WithoutAnActivePageThereIsNoGridAndNoPageCommands)
     ASSERT_TRUE(WaitForGUI([&] { return form.PageForm() != nullptr; }));
     EXPECT_TRUE(form.Toolbar().GetEnabled(ctbClosePage));
     EXPECT_TRUE(Action(form.ContextMenu(), QStringLiteral("Rename Page"))->isVisible());
+}
+
+TEST_F(CartwallFormTest, PagesWithoutAnActiveOneShowNoSelectedTabAndAClickChoosesOne)
+{
+    MakeControl(3, 1);
+    fControl->AddPage(false);
+    fControl->SetActivePageIndex(-1);
+    TTestCartwallForm& form = MakeForm();
+    ASSERT_EQ(form.Tabs()->count(), 2);
+    EXPECT_EQ(form.Tabs()->SelectedIndex(), -1);
+    EXPECT_FALSE(form.Tabs()->IsTabShownSelected(0));
+    EXPECT_FALSE(form.Tabs()->IsTabShownSelected(1));
+    EXPECT_EQ(form.PageForm(), nullptr);
+
+    // Qt's current tab is one too, but no choice yet: clicking it is.
+    const int current = form.Tabs()->currentIndex();
+    emit form.Tabs()->tabBarClicked(current);
+    ASSERT_TRUE(WaitForGUI([&] { return fControl->GetActivePageIndex() == current; }));
+    ASSERT_TRUE(WaitForGUI([&] { return form.Tabs()->IsTabShownSelected(current); }));
+    EXPECT_EQ(form.Tabs()->SelectedIndex(), current);
+    EXPECT_NE(form.PageForm(), nullptr);
+
+    fControl->SetActivePageIndex(-1);
+    ASSERT_TRUE(WaitForGUI([&] { return form.Tabs()->SelectedIndex() == -1; }));
+    EXPECT_FALSE(form.Tabs()->IsTabShownSelected(current));
 }
 
 TEST_F(CartwallFormTest, TabsReadUntitledCaptionOrFileNameWithAStarWhenModified)

@@ -4,6 +4,7 @@
 #include "GUI/BaseConfigForm.h"
 #include "GUI/Controls/BaseListTreeView.h"
 #include "Classes/Persistence/ClipboardAccess.h"
+#include "GUI/Config/BaseListConfigPageForm.h"
 #include "GUI/Config/ConfigPage/ConfigObjectListConfigPageForm.h"
 
 #include "Classes/Config/ConfigObject.h"
@@ -231,13 +232,18 @@ TEST_F(ConfigObjectListFileTest, TheAddButtonOffersTheClassesByCategory)
     EXPECT_FALSE(page.AddButton()->isEnabled());
 }
 
-TEST_F(ConfigObjectListFileTest, AddedBeforeConfiguringAnObjectLeavesAgainOnCancel)
+void RegisterIniTestForm()
 {
     static const bool registered = [] {
         TBaseInstanceForm::RegisterClass(ClassOf<TIniTestForm>(), 0);
         return true;
     }();
     (void)registered;
+}
+
+TEST_F(ConfigObjectListFileTest, AddedBeforeConfiguringAnObjectLeavesAgainOnCancel)
+{
+    RegisterIniTestForm();
     const TRef<TIniTestList> list = ListOf({"old"});
     TConfigObjectListConfigPageForm page(nullptr, &fTest.Instance());
     page.SetList(list.Get());
@@ -266,6 +272,69 @@ TEST_F(ConfigObjectListFileTest, AddedBeforeConfiguringAnObjectLeavesAgainOnCanc
     EXPECT_FALSE(page.AddObject(page.AddableClasses().first().Get()));
     EXPECT_EQ(countWhileOpen, 1);
     EXPECT_EQ(list->GetCount(), 1);
+}
+
+TEST_F(ConfigObjectListFileTest, ConfigureAndADoubleClickNeedTheFocusedLineSelected)
+{
+    RegisterIniTestForm();
+    const TRef<TIniTestList> list = ListOf({"one", "two"});
+    TConfigObjectListConfigPageForm page(nullptr, &fTest.Instance());
+    page.SetList(list.Get());
+    int dialogs = 0;
+    const auto closeDialogs = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++dialogs;
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+    };
+    TConfigObjectListTreeView* tree = page.Tree();
+    const QModelIndex first = tree->Model()->index(0, 0);
+    tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    tree->selectionModel()->clearSelection();
+    ASSERT_EQ(page.CurrentIndex(), 0);
+    closeDialogs();
+    page.ConfigureSelected();
+    emit tree->doubleClicked(first);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 0);
+
+    tree->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    closeDialogs();
+    page.ConfigureSelected();
+    EXPECT_EQ(dialogs, 1);
+    closeDialogs();
+    emit tree->doubleClicked(first);
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST(BaseListConfigPageFormClassConfigTest, APageNamesItsTreeAndAddableClassesByAttributes)
+{
+    const TBaseListConfigPageFormClassConfig& base =
+        TBaseListConfigPageForm::GetListClassConfig(ClassOf<TBaseListConfigPageForm>());
+    EXPECT_TRUE(base.AddClassesGUID().isNull());
+    EXPECT_EQ(base.TypeDescription(), QStringLiteral("Configuration page"));
+    const std::unique_ptr<TBaseListTreeView> plain(base.TreeViewClass()(nullptr, nullptr, nullptr));
+    EXPECT_EQ(dynamic_cast<TSerializableListTreeView*>(plain.get()), nullptr);
+    const std::unique_ptr<TBaseListTreeView> configObjects(
+        TBaseListConfigPageForm::GetListClassConfig(ClassOf<TConfigObjectListConfigPageForm>()).TreeViewClass()(
+            nullptr, nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<TConfigObjectListTreeView*>(configObjects.get()), nullptr);
+}
+
+TEST_F(ConfigObjectListFileTest, APageWithoutAddableClassesHasADisabledAddWithoutMenu)
+{
+    const TRef<TIniTestList> list = ListOf({"one"});
+    TBaseListConfigPageForm page(nullptr, &fTest.Instance());
+    page.SetList(list.Get());
+    EXPECT_TRUE(page.AddableClasses().isEmpty());
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+    EXPECT_EQ(page.AddButton()->menu(), nullptr);
+    EXPECT_EQ(page.TreeView()->Model()->rowCount(), 1);
+    EXPECT_FALSE(page.RemoveButton()->isEnabled()) << "no focused line";
+    page.TreeView()->SetFocusedListItem(list->GetListItem(0).Get());
+    EXPECT_TRUE(page.RemoveButton()->isEnabled());
 }
 
 } // namespace

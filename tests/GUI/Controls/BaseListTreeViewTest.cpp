@@ -257,4 +257,24 @@ TEST_F(BaseListTreeViewTest, DeletingAndCuttingTakeOnlyWhatTheListLetsGo)
     EXPECT_ANY_THROW(view.GetSelection());
 }
 
+TEST_F(BaseListTreeViewTest, TheSelectionListsItemsInTheOrderTheyWereSelected)
+{
+    const TRef<IPlaylist> list = fEnvironment.PlaylistOf({"a", "b", "c", "d"});
+    TTitleListTreeView view(nullptr, &fEnvironment.Instance());
+    view.SetList(list.Get());
+    Select(view, {2, 0, 3}, 0);
+    EXPECT_EQ(TListTestEnvironment::TitlesOf(view.GetSelection().Get()), (QStringList{"c", "a", "d"}));
+    // A row taken out and selected again goes last.
+    view.selectionModel()->select(view.Model()->index(2, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    view.selectionModel()->select(view.Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(TListTestEnvironment::TitlesOf(view.GetSelection().Get()), (QStringList{"a", "d", "c"}));
+    EXPECT_EQ(SelectedRows(view), (QStringList{"a", "c", "d"})) << "the rows themselves stay in row order";
+
+    // The focused row counts as selected only while it is.
+    EXPECT_TRUE(view.IsFocusedNodeSelected());
+    view.selectionModel()->select(view.Model()->index(0, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(view.IsFocusedNodeSelected());
+    view.SetList(nullptr);
+}
+
 } // namespace

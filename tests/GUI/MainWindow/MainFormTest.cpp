@@ -1,6 +1,7 @@
 #include "GUI/MainWindow/AutoMainForm.h"
 
 #include "Classes/Fakes/FakePlayout.h"
+#include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Module.h"
 #include "Foundation/FileTools.h"
 #include "GUI/GUIEnumerationTables.h"
@@ -9,6 +10,10 @@
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/Tools/SignInForm.h"
+#include "GUI/Windows/AdjustTimeForm.h"
+#include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/BaseToolWindowConfigObject.h"
 #include "GUI/Windows/BaseToolWindowForm.h"
 #include "Playout/PlaybackControlTestSupport.h"
@@ -18,10 +23,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSplitter>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +59,29 @@ KV_DEFINE_CLASS(TToolsTestScreenObject, [](TClassInfoBuilder<TToolsTestScreenObj
     b.Attribute(ClassIDAttribute(QStringLiteral("TestMeter")));
     b.Attribute(FormClassAttribute(ClassOf<TToolsTestScreenObjectForm>()));
 })
+
+// Helper windows with and without a user task.
+class TTaskHelperWindow : public TBaseHelperWindowForm
+{
+    KV_CLASS(TTaskHelperWindow, TBaseHelperWindowForm)
+
+public:
+    using TBaseHelperWindowForm::TBaseHelperWindowForm;
+};
+
+KV_DEFINE_CLASS(TTaskHelperWindow, [](TClassInfoBuilder<TTaskHelperWindow>& b) {
+    b.Attribute(UserTaskAttribute(utSkinEditor));
+})
+
+class TFreeHelperWindow : public TBaseHelperWindowForm
+{
+    KV_CLASS(TFreeHelperWindow, TBaseHelperWindowForm)
+
+public:
+    using TBaseHelperWindowForm::TBaseHelperWindowForm;
+};
+
+KV_DEFINE_CLASS(TFreeHelperWindow, [](TClassInfoBuilder<TFreeHelperWindow>&) {})
 
 namespace {
 
@@ -194,6 +225,14 @@ TEST(PasswordCheckTest, AnEmptyPasswordNeverPromptsAndEachWrongEntryShowsOneErro
     EXPECT_EQ(prompts, 1);
 }
 
+// The window with its message handler reachable.
+class TTestMainForm : public TAutoMainForm
+{
+public:
+    using TAutoMainForm::TAutoMainForm;
+    void Process(const TMessageRec& iMessage) { DoProcessMessage(iMessage); }
+};
+
 class MainFormTest : public PlaybackControlTestBase
 {
 protected:
@@ -216,7 +255,7 @@ protected:
     }
 
     // Playlists with iPlayers[i] players each; the window shown at 1000 x 700.
-    TAutoMainForm& MakeForm(const std::vector<int>& iPlayers)
+    TTestMainForm& MakeForm(const std::vector<int>& iPlayers)
     {
         QList<TRef<IPlaybackControl>> controls;
         for (int index = 0; index < int(iPlayers.size()); ++index) {
@@ -224,7 +263,7 @@ protected:
             controls.append(TRef<IPlaybackControl>(&MakeControl(index)));
         }
         fEngine = MakeRef<TFakePlayoutEngine>(controls);
-        fForm = MakeMainForm<TAutoMainForm>(&fInstance, fEngine.Get());
+        fForm = MakeMainForm<TTestMainForm>(&fInstance, fEngine.Get());
         fForm->AskYesNo = [this](const QString& iText) {
             fQuestions.append(iText);
             return fAnswer;
@@ -270,7 +309,7 @@ protected:
     }
 
     TRef<IPlayoutEngine> fEngine;
-    std::unique_ptr<TAutoMainForm> fForm;
+    std::unique_ptr<TTestMainForm> fForm;
     QStringList fQuestions;
     QStringList fMessages;
     bool fAnswer = false;
@@ -542,6 +581,233 @@ TEST_F(MainFormTest, OnAirPanelFollowsTheInstance)
     fInstance.SetOnAir(true);
     form.UpdateOnAir();
     EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("ON AIR"));
+}
+
+// The first show switches the instance on air when the station starts on
+// air (a default option), so the status bar does not say OFF AIR while the
+// playlists play on air.
+TEST_F(MainFormTest, TheFirstShowGoesOnAirWhenTheStationStartsOnAir)
+{
+    for (const bool startOnAir : {true, false}) {
+        SCOPED_TRACE(startOnAir);
+        fInstance.SetOnAir(false);
+        fInstance.SetOptions(startOnAir ? TGlobalOptions{goStartOnAir} : TGlobalOptions{});
+        TAutoMainForm& form = MakeForm({1});
+        EXPECT_EQ(fInstance.GetOnAir(), startOnAir);
+        EXPECT_EQ(form.StatusPanel(1)->text(), startOnAir ? QStringLiteral("ON AIR") : QStringLiteral("OFF AIR"));
+        fForm.reset();
+        fControls.clear();
+    }
+}
+
+// Until the item editor is part of the program, every way to it says so:
+// the toolbar's Edit, the list's Properties, a double-click on an item.
+TEST_F(MainFormTest, EditPropertiesAndADoubleClickSayTheItemWindowIsNotAvailable)
+{
+    TAutoMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.front();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->RowCount() == 2; }));
+    const PPlaylistNodeData node = view->NodeOfItem(control.GetItem(1).Get());
+    ASSERT_TRUE(node);
+    view->SetFocusedNode(node);
+    view->SetSelected(node, true);
+    view->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.ToolbarAction(mtbProperties)->isEnabled(); }));
+
+    const QString notAvailable = QStringLiteral("The Item Properties window is not available in this version.");
+    struct TWay
+    {
+        const char* Name;
+        std::function<void()> Use;
+    };
+    const TWay ways[] = {
+        {"Edit on the toolbar", [&] { form.ToolbarAction(mtbProperties)->trigger(); }},
+        {"Properties of the list's menu", [&] { view->MenuAction(QStringLiteral("Properties"))->trigger(); }},
+        {"a double-click on the item",
+         [&] {
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                QPoint(view->viewport()->width() / 2, view->RowRect(view->RowOf(node)).center().y()));
+         }},
+        {"the EDIT command", [&] { view->ExecuteCommand(QStringLiteral("PLAYLIST 1 EDIT")); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        fMessages.clear();
+        way.Use();
+        EXPECT_EQ(fMessages, QStringList{notAvailable});
+    }
+}
+
+// "Login..." shows the sign-in dialog although anyone may do everything
+// (no levels are set): a wrong password is told and asked again, a right
+// one signs in and Logout takes its place.
+TEST_F(MainFormTest, LoginShowsTheSignInDialogAndSignsIn)
+{
+    fInstance.SetLoginPassword(QStringLiteral("letmein"));
+    TAutoMainForm& form = MakeForm({1});
+    ASSERT_NE(form.LoginAction(), nullptr);
+    QStringList passwords{QStringLiteral("wrong"), QStringLiteral("letmein")};
+    int shown = 0;
+    QStringList errors;
+    form.ShowSignIn = [&](TSignInForm& iForm) {
+        ++shown;
+        if (passwords.isEmpty())
+            return int(QDialog::Rejected);
+        iForm.SetUser(QStringLiteral("operator"));
+        iForm.SetPassword(passwords.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    form.ShowSignInError = [&](const QString& iMessage) { errors.append(iMessage); };
+    form.LoginAction()->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Access denied.")}) << "the wrong one is told";
+    EXPECT_EQ(fInstance.GetUserName(), QStringLiteral("operator"));
+
+    // Cancel signs nobody in and says nothing.
+    fInstance.UserLogout();
+    shown = 0;
+    errors.clear();
+    form.LoginAction()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(fInstance.GetUserName().isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty());
+}
+
+TEST_F(MainFormTest, TheStatusBarShowsLogTimesAndTheClockInTheConfiguredFormat)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct TCase
+    {
+        const char* Format;
+        const char* LogLine;
+        const char* Clock;
+    };
+    const TCase cases[] = {
+        {"hh:nn:ss", "22:07:12: Started", "^\\d\\d:\\d\\d:\\d\\d$"},
+        {"tt", "10:07:12 PM: Started", "^\\d\\d?:\\d\\d:\\d\\d [AP]M$"},
+        {"h:nn ampm", "10:07 PM: Started", "^\\d\\d?:\\d\\d [AP]M$"},
+        {"hh:nn:ss.zzz", "22:07:12.045: Started", "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Format);
+        fConfig->WriteString(QStringLiteral("gui"), QStringLiteral("General"), QStringLiteral("ClockFormat"),
+                             QString::fromUtf8(row.Format));
+        TTestMainForm& form = MakeForm({});
+        TSystemLogEntry entry;
+        entry.Timestamp = TDateTime::Encode({2024, 6, 1, 22, 7, 12, 45});
+        entry.LogLevel = lcInfo;
+        entry.LogMessage = QStringLiteral("Started");
+        form.Process(TMessageRec::Create(0, MSG_SYSTEMLOG_LOG, {}, TDataWrapper<TSystemLogEntry>::Create(entry)));
+        EXPECT_EQ(form.StatusPanel(0)->text(), QString::fromUtf8(row.LogLine));
+        form.UpdateClock();
+        const QString clock = form.StatusPanel(2)->text();
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(row.Clock)).match(clock).hasMatch()) << clock.toStdString();
+        fForm.reset();
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST_F(MainFormTest, DoubleClicksOnTheStatusBarOpenTheLogSwitchOnAirOrAdjustTheTime)
+{
+    TTestMainForm& form = MakeForm({});
+    int logOpened = 0;
+    const TMainFormWindowOpener previous = MainFormWindowOpener(mfwSystemLog);
+    RegisterMainFormWindow(mfwSystemLog, [&](TMainForm&) { ++logOpened; });
+    QStringList dialogs;
+    form.ExecDialog = [&](QDialog& iDialog) {
+        dialogs.append(iDialog.windowTitle());
+        // Reset clears a correction.
+        static_cast<TAdjustTimeForm&>(iDialog).ResetClicked();
+        return iDialog.result();
+    };
+    fInstance.SetTimeCorrection(0.25);
+
+    QTest::mouseDClick(form.StatusPanel(0), Qt::LeftButton);
+    EXPECT_EQ(logOpened, 1);
+    ASSERT_FALSE(fInstance.GetOnAir());
+    QTest::mouseDClick(form.StatusPanel(1), Qt::LeftButton);
+    EXPECT_TRUE(fInstance.GetOnAir());
+    EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("ON AIR"));
+    form.StatusBarDoubleClicked(1);
+    EXPECT_FALSE(fInstance.GetOnAir());
+    QTest::mouseDClick(form.StatusPanel(2), Qt::LeftButton);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("Adjust Internal Time")});
+    EXPECT_EQ(fInstance.GetTimeCorrection(), 0.0);
+    RegisterMainFormWindow(mfwSystemLog, previous);
+}
+
+TEST_F(MainFormTest, TheSessionEndClosesWithoutQuestionsAndIsLogged)
+{
+    fConfig->WriteString(QStringLiteral("passwords"), QStringLiteral("Passwords"), QStringLiteral("Shutdown"),
+                         QStringLiteral("s3cret"));
+    TTestMainForm& form = MakeForm({});
+    int prompts = 0;
+    form.CheckPassword = [&](const QString&) { return ++prompts, false; };
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "an ordinary close asks for the password";
+    EXPECT_EQ(prompts, 1);
+    form.SessionEnding();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(Logged(QStringLiteral("Windows requesting shutdown")));
+    EXPECT_TRUE(Logged(QStringLiteral("Playout application closing")));
+}
+
+TEST_F(MainFormTest, HelperWindowsThatNeedATaskHideWhenTheUserMayNoLongerPerformIt)
+{
+    TTestMainForm& form = MakeForm({});
+    auto* editor = new TTaskHelperWindow(&form, nullptr, &fInstance);
+    auto* console = new TFreeHelperWindow(&form, nullptr, &fInstance);
+    editor->show();
+    console->show();
+    fInstance.SetTasksAllowed(false);
+    QAction* logout = nullptr;
+    for (QAction* action : form.AboutMenu()->actions())
+        if (action->text() == QStringLiteral("Logout"))
+            logout = action;
+    ASSERT_NE(logout, nullptr);
+    logout->trigger();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(console->isVisible()) << "a window that needs no task stays";
+    // Signed in again with the right, the window comes back.
+    fInstance.SetTasksAllowed(true);
+    form.UpdateHelperWindows(true);
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(MainFormTest, InsertedItemsGoToTheTargetPlaylistAtTheChosenPosition)
+{
+    TTestMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.back();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B")), Plain(QStringLiteral("C"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    view->ForceUpdate();
+    const auto insert = [&](const QString& iTitle, TInsertPosition iPosition) {
+        const TRef<IPlaylist> items = fFactory->CreatePlaylist();
+        items->Add(Plain(iTitle).Get());
+        form.InsertItems(items.Get(), iPosition);
+    };
+    view->SetFocusedNode(view->NodeOfItem(control.GetItem(1).Get()));
+    insert(QStringLiteral("cursor"), ipCursor);
+    EXPECT_EQ(Titles(control), (QStringList{"A", "cursor", "B", "C"}));
+    EXPECT_NE(view->NodeOfItem(control.GetItem(1).Get()), nullptr) << "the grid shows it at once";
+    insert(QStringLiteral("auto"), ipAuto);
+    EXPECT_EQ(Titles(control), (QStringList{"A", "cursor", "auto", "B", "C"})) << "no modifier: at the cursor";
+    insert(QStringLiteral("top"), ipTop);
+    insert(QStringLiteral("bottom"), ipBottom);
+    EXPECT_EQ(Titles(control), (QStringList{"top", "A", "cursor", "auto", "B", "C", "bottom"}));
+    const int next = control.GetNextIndex();
+    insert(QStringLiteral("next"), ipNext);
+    EXPECT_EQ(control.GetItem(next < 0 ? control.GetCount() - 1 : next)->GetTitle(), QStringLiteral("next"));
+
+    // Nothing for an empty list.
+    const int count = control.GetCount();
+    form.InsertItems(fFactory->CreatePlaylist().Get(), ipTop);
+    EXPECT_EQ(control.GetCount(), count);
 }
 
 TEST_F(MainFormTest, NoPlaylistHidesThePlaylistsAndThePlayerGrid)

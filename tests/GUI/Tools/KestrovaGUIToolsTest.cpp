@@ -98,6 +98,8 @@ TEST_F(KestrovaGUIToolsTest, ColumnsMatchByCaption)
         QString Columns, Widths, Order;
         QStringList Current;
         QStringList Expected;
+        // Columns hidden before the load.
+        QList<int> Hidden;
     };
     const TCase cases[] = {
         {"saved in another order; a renamed column keeps its place and width", QStringLiteral("D,C,B,A"),
@@ -110,6 +112,12 @@ TEST_F(KestrovaGUIToolsTest, ColumnsMatchByCaption)
         {"without captions by index; a word keeps the width", QString(), QStringLiteral("121,x,0"),
          QStringLiteral("1,0"), {},
          {QStringLiteral("B:60"), QStringLiteral("A:121"), QStringLiteral("D:80")}},
+        {"without captions a word shows a hidden column with its width", QString(), QStringLiteral("50,x,70,80"),
+         QString(), {},
+         {QStringLiteral("A:50"), QStringLiteral("B:60"), QStringLiteral("C:70"), QStringLiteral("D:80")}, {1}},
+        {"with captions a word leaves a hidden column hidden", QStringLiteral("A,B,C,D"),
+         QStringLiteral("50,x,70,80"), QString(), {},
+         {QStringLiteral("A:50"), QStringLiteral("C:70"), QStringLiteral("D:80")}, {1}},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -117,6 +125,8 @@ TEST_F(KestrovaGUIToolsTest, ColumnsMatchByCaption)
         Store(QStringLiteral("ColumnWidths"), row.Widths);
         Store(QStringLiteral("ColumnOrder"), row.Order);
         const auto tree = row.Current.isEmpty() ? Tree() : Tree(row.Current);
+        for (const int column : row.Hidden)
+            tree->header()->setSectionHidden(column, true);
         ASSERT_TRUE(LoadTreeColumns(*fConfig, QStringLiteral("gui"), QStringLiteral("Tree"), *tree->header(),
                                     QStringLiteral("T")));
         EXPECT_EQ(Shown(*tree->header()), row.Expected);

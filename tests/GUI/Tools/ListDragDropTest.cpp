@@ -83,6 +83,43 @@ TEST_F(ListDragDropTest, APlaylistWithoutLocalFilesListsTheFileFormatButGivesNoD
     ReleaseDragDataObject();
 }
 
+// A source that counts how often it is asked for its items.
+class TCountingDragSource final : public ISerializableListDragSource
+{
+public:
+    explicit TCountingDragSource(TRef<ISerializableList> iItems) : fItems(std::move(iItems)) {}
+    bool HasDragData(const QUuid& iGUID) const override { return iGUID == fItems->GetListGUID(); }
+    TRef<ISerializableList> GetDragData(const QUuid&) override { return ++Fetches, fItems; }
+    int GetDragDataLevel(const ISerializableList*) const override { return 0; }
+
+    int Fetches = 0;
+
+private:
+    TRef<ISerializableList> fItems;
+};
+
+TEST_F(ListDragDropTest, TheDragDataFetchesTheItemsOnceAndOffersTheListsFormats)
+{
+    QTemporaryDir folder;
+    const TRef<IPlaylist> playlist = fEnvironment.PlaylistOf({"a", "b"}, folder.path());
+    QObject control;
+    TCountingDragSource source(TRef<ISerializableList>(playlist.Get()));
+    const TDragSourceRegistration registration(&control, &source);
+    TSerializableListDragData data(&fEnvironment.Instance(), playlist.Get(), registration.Token());
+    EXPECT_EQ(data.GetFormats().size(), 4);
+    EXPECT_EQ(source.Fetches, 0) << "nothing is fetched before a request";
+    EXPECT_EQ(data.Render(DragSourceFormat()), DragSourceBlock(registration.Token()));
+    EXPECT_EQ(source.Fetches, 0);
+    EXPECT_FALSE(data.Render(ListXMLFormat(playlist.Get())).isEmpty());
+    EXPECT_FALSE(data.Render(ListJSONFormat(playlist.Get())).isEmpty());
+    EXPECT_EQ(QString::fromUtf8(data.Render(URIListFormat())).count(QStringLiteral("file:")), 2);
+    EXPECT_EQ(source.Fetches, 1);
+    EXPECT_EQ(data.GetData(), playlist.Get());
+    data.Release();
+    EXPECT_TRUE(data.Render(ListXMLFormat(playlist.Get())).isEmpty());
+    EXPECT_EQ(source.Fetches, 1);
+}
+
 TEST_F(ListDragDropTest, OnlyABlockOfThisProcessWithARegisteredTokenNamesASource)
 {
     const TRef<IPlaylist> playlist = fEnvironment.PlaylistOf({"a"});

@@ -3,10 +3,12 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaTypes.h"
 #include "Classes/Objects/ModuleList.h"
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Windows/FormContext.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,17 @@ KV_DEFINE_CLASS(TRegisteredBase, [](TClassInfoBuilder<TRegisteredBase>&) {})
 KV_DEFINE_CLASS(TRegisteredA, [](TClassInfoBuilder<TRegisteredA>&) {})
 KV_DEFINE_CLASS(TRegisteredB, [](TClassInfoBuilder<TRegisteredB>&) {})
 KV_DEFINE_CLASS(TRegisteredC, [](TClassInfoBuilder<TRegisteredC>&) {})
+
+class TRenamedPlacedForm : public TPlacedForm
+{
+    KV_CLASS(TRenamedPlacedForm, TPlacedForm)
+
+public:
+    using TPlacedForm::TPlacedForm;
+};
+KV_DEFINE_CLASS(TRenamedPlacedForm, [](TClassInfoBuilder<TRenamedPlacedForm>& b) {
+    b.Attribute(PreferencesSectionAttribute(QStringLiteral("Renamed")));
+})
 
 KV_DEFINE_CLASS(TCountingForm, [](TClassInfoBuilder<TCountingForm>&) {})
 KV_DEFINE_CLASS(TPlacedForm, [](TClassInfoBuilder<TPlacedForm>& b) {
@@ -198,6 +211,40 @@ TEST_F(BaseInstanceFormTest, FormMessagesComeFromTheFormsID)
     EXPECT_EQ(received.Items().first().Sender, form.GetObjectID());
     EXPECT_EQ(received.Items().first().Data.value(0).toInt(), 42);
     bus.DeleteQueue(listener);
+}
+
+TEST_F(BaseInstanceFormTest, AFormKeepsItsContextWhenTheCallersGoes)
+{
+    std::unique_ptr<TCountingForm> form;
+    TRef<IInterface> value = TDataWrapper<int>::Create(7);
+    {
+        const TRef<TFormContext> context = MakeRef<TFormContext>();
+        context->SetValue(QStringLiteral("Value"), value);
+        form = std::make_unique<TCountingForm>(nullptr, context.Get(), &fTest.Instance());
+        // The caller's later changes are its own: the form has a copy.
+        context->SetValue(QStringLiteral("Later"), value);
+    }
+    EXPECT_EQ(TFormContext::ValueOf<IInterface>(form->Context(), QStringLiteral("Value")).Get(), value.Get());
+    EXPECT_FALSE(TFormContext::ValueOf<IInterface>(form->Context(), QStringLiteral("Later")));
+
+    // Any other context object is held as it is.
+    IInterface* raw = value.Get();
+    TCountingForm holding(nullptr, raw, &fTest.Instance());
+    value.Reset();
+    EXPECT_EQ(holding.Context(), raw);
+    const TRef<IDataWrapper<int>> held = Query<IDataWrapper<int>>(holding.Context());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->GetData(), 7);
+}
+
+TEST(BaseInstanceFormClassConfigTest, ThePreferencesSectionOfTheNearestClassWins)
+{
+    EXPECT_EQ(TBaseInstanceForm::GetClassConfig(ClassOf<TCountingForm>()).PreferencesSection(), QString());
+    EXPECT_EQ(TBaseInstanceForm::GetClassConfig(ClassOf<TPlacedForm>()).PreferencesSection(),
+              QStringLiteral("PlacedForm"));
+    EXPECT_EQ(TBaseInstanceForm::GetClassConfig(ClassOf<TRenamedPlacedForm>()).PreferencesSection(),
+              QStringLiteral("Renamed"));
+    EXPECT_EQ(TBaseInstanceForm::GetClassConfig(ClassOf<TPlacedForm>()).Description(), QStringLiteral("TPlacedForm"));
 }
 
 } // namespace

@@ -217,4 +217,21 @@ TEST_F(ControlPanelFormTest, ButtonsApplyAndSaveThePagesAndTheActivePageIsKept)
     fTest.Instance().SetOptions({});
 }
 
+TEST_F(ControlPanelFormTest, APageAskingToCloseClosesTheDialogWithoutSavingOrAsking)
+{
+    const auto form = Open();
+    form->show();
+    Journal().clear();
+    fAnswer = false;
+    form->Page(1)->RequestClose();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(fQuestions.isEmpty());
+    EXPECT_TRUE(Journal().isEmpty()) << "nothing applied or saved";
+
+    // A page outside a dialog asks nobody.
+    TTestPage alone(nullptr, &fTest.Instance());
+    alone.RequestClose();
+}
+
 } // namespace

@@ -64,8 +64,9 @@ TEST_F(ProgressFormTest, RateCaptions)
         {"number finished", rmNumber, 10, 10, 5000, "10 of 10, finished"},
         {"nothing done yet", rmNormal, 10, 0, 5000, "wait"},
         {"59.4 seconds", rmNormal, 101, 1, 594, "59 seconds remaining"},
-        {"59.6 seconds round to a minute", rmNormal, 101, 1, 596, "00:01:00 remaining"},
-        {"over an hour", rmNormal, 2, 1, 3725000, "01:02:05 remaining"},
+        {"59.6 seconds are counted in seconds", rmNormal, 101, 1, 596, "60 seconds remaining"},
+        {"a minute and more reads as a clock", rmNormal, 101, 1, 604, "00:01:00 remaining"},
+        {"over an hour, fractions dropped", rmNormal, 2, 1, 3725600, "01:02:05 remaining"},
         {"no rate", rmNone, 10, 5, 1000, ""},
         {"no maximum", rmNumber, 0, 5, 1000, ""},
     };

@@ -141,4 +141,16 @@ TEST_F(SkinEditorHelperWindowFormTest, HelperWindowsKeepTheirPositionUnderTheirC
               QString());
 }
 
+TEST(RemoteControlConsoleFormTest, ALineShowsTheLongTimeWithoutZoneItsMillisecondsAndTheCommand)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TDateTime time = TDateTime::Encode({2024, 3, 5, 14, 3, 7, 253});
+    const QString line = TRemoteControlConsoleForm::FormatLine(time, QStringLiteral("CMD 4"));
+    QLocale::setDefault(previous);
+    EXPECT_EQ(line, QStringLiteral("2:03:07 PM.253: CMD 4"));
+    EXPECT_EQ(TRemoteControlConsoleForm::FormatLine(time, QStringLiteral("A\r\nB")).section(QStringLiteral(": "), 1),
+              QStringLiteral("A  B"));
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Factory.h"
-#include "Remotes/Core/ConnectionLimiter.h"
 #include "Remotes/REST/CoreRESTPlugins.h"
 #include "Remotes/REST/RESTModule.h"
 #include "Remotes/RESTTestSupport.h"
@@ -10,6 +9,7 @@
 #include "Support/SocketClientScript.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -238,23 +238,39 @@ TEST_F(RESTRemoteTest, TokenRequestsTakeTheirCredentialsFromTheBodyAndAskForALog
     remote->SetActive(false);
 }
 
+// Idle connections make room for new ones; a connection is refused only
+// when its address's share is all busy, and the refusal reaches the system
+// log once.
 TEST_F(RESTRemoteTest, ConnectionsRefusedForTheLimitsAreLoggedOnce)
 {
     const TRef<TRESTRemote> remote = MakeServer();
     remote->SetActive(true);
     ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
-    const TProcessResult client = RunPython(cSocketClientScript + QStringLiteral(R"(
+    bool busy = false;
+    const TProcessResult client = RunPythonWithPauses(cSocketClientScript + QStringLiteral(R"(
 held = [connect() for n in range(%1)]
+for s in held:
+    s.sendall(b'GET /status/onair HTTP/1.1\r\nHost: x\r\n')
+pause()
 refused = [connect() for n in range(3)]
 print(all(closed_within(s, 5) for s in refused))
 )")
-                                                                      .arg(cMaxConnectionsPerAddress),
-                                            {QString::number(remote->ListeningPort())});
+                                                                               .arg(cRESTMaxConnectionsPerAddress),
+                                                      {QString::number(remote->ListeningPort())},
+                                                      {[&] {
+                                                          QElapsedTimer waited;
+                                                          waited.start();
+                                                          while (!(busy = remote->ConnectionCount() == cRESTMaxConnectionsPerAddress &&
+                                                                          remote->IdleConnectionCount() == 0) &&
+                                                                 waited.elapsed() < 20000)
+                                                              QThread::msleep(10);
+                                                      }});
+    EXPECT_TRUE(busy);
     EXPECT_EQ(client.Output.trimmed(), "True") << client.Errors.toStdString();
     remote->SetActive(false);
-    const QString refusal =
-        QStringLiteral("Connection limit of %1 per client address reached, refusing connections from 127.0.0.1")
-            .arg(cMaxConnectionsPerAddress);
+    const QString refusal = QStringLiteral("Connection limit of %1 per client address reached with no idle connection "
+                                           "to close, refusing connections from 127.0.0.1")
+                                .arg(cRESTMaxConnectionsPerAddress);
     EXPECT_EQ(LogTexts().filter(refusal).size(), 1) << LogTexts().join(u'\n').toStdString();
 }
 

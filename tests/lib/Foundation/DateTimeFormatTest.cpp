@@ -47,6 +47,10 @@ TEST(DateTimeFormatTest, PlatformTokens)
         {"h:nn am/pm", "1:05 pm"},
         {"hh AM/PM", "01 PM"},
         {"hh 'am/pm'", "13 am/pm"},
+        {"h:nn a/p", "1:05 p"},
+        {"h:nn A/P", "1:05 P"},
+        {"h:nn:ss ampm", "1:05:07 PM"},
+        {"hh:nn:ss", "13:05:07"},
         {"d/m", "9/2"},
         {"'yyyy' \"hh\" hh", "yyyy hh 13"},
         {"'endless", "endless"},
@@ -55,7 +59,8 @@ TEST(DateTimeFormatTest, PlatformTokens)
         {"t", "1:05 PM"},
         {"tt", "1:05:07 PM"},
     });
-    ExpectFormats(At(2024, 2, 9, 0, 30), {{"h:nn am/pm", "12:30 am"}, {"hh:nn AM/PM", "12:30 AM"}});
+    ExpectFormats(At(2024, 2, 9, 0, 30),
+                  {{"h:nn am/pm", "12:30 am"}, {"hh:nn AM/PM", "12:30 AM"}, {"h ampm", "12 AM"}, {"h a/p", "12 a"}});
 }
 
 TEST(DateTimeFormatTest, SeparatorsAndNamesFollowTheLocale)

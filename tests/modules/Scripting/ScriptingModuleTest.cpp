@@ -10,10 +10,13 @@
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/Core/CommandPolicy.h"
 #include "Remotes/REST/RESTRemote.h"
+#include "Remotes/RESTTestSupport.h"
 #include "Support/ExternalProcess.h"
+#include "Support/SocketClientScript.h"
 #include "modules/Scripting/NotificationScriptConfig.h"
 #include "modules/Scripting/NotificationScriptIntf.h"
 #include "modules/Scripting/NotificationScriptsConfigPage.h"
+#include "scripting/KestrovaScript.h"
 #include "scripting/NotificationScript.h"
 #include "modules/Scripting/RunScriptAction.h"
 #include "modules/Scripting/ScriptDatabaseConfigForm.h"
@@ -30,12 +33,14 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -143,10 +148,12 @@ TEST_F(ScriptingModuleTest, ACompileErrorGivesOneEntry)
     WriteFileBytes(Path(QStringLiteral("scripts/good.kvs")), "begin SystemLog('after'); end.");
     Command(QStringLiteral("RUNSCRIPT good.kvs"));
     ASSERT_TRUE(WaitForMessages(2));
+    // Each runs on a thread of its own: in either order.
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Error running script bad.kvs: [Error]"))) << messages.at(0).toStdString();
-    EXPECT_EQ(messages.at(1), QStringLiteral("after"));
+    EXPECT_EQ(messages.filter(QRegularExpression(QStringLiteral("^Error running script bad.kvs: \\[Error\\]"))).size(), 1)
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("after")).size(), 1);
 }
 
 TEST_F(ScriptingModuleTest, DirectCallsAndTheActionRaiseTheScriptsErrors)
@@ -370,4 +377,176 @@ TEST_F(ScriptingModuleTest, CurlGetsTheAnswersOfABackgroundScript)
     EXPECT_EQ(raw.Output.toStdString(), "raw answer");
     remote->SetActive(false);
     script->SetActive(false);
+}
+
+// A background script whose REST procedure loops takes none of the REST
+// server's threads: logins and commands are answered meanwhile, script
+// requests beyond the queue's room get 503 at once, the call the time limit
+// ends is logged, and turning the remote off ends the running call instead
+// of waiting for the queue.
+TEST_F(ScriptingModuleTest, AScriptRequestThatLoopsHoldsUpNeitherTheServerNorItsStop)
+{
+    fInstance.SetRootFolder(fDir.path() + u'/');
+    fConfig->WriteInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("BackgroundScriptTimeLimit"),
+                          1000);
+    {
+        const TRef<ISQLConnection> authDB =
+            TSimpleAuthManager::CreateLocalAuthDB(Path(QStringLiteral("config/auth.db")));
+        const TSimpleAuthManager scope(authDB, MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
+        AddRESTUser(*authDB, QStringLiteral("alice"), QStringLiteral("ExecuteCommand,Scripting"));
+    }
+    StartModule();
+    const QString path = Path(QStringLiteral("loop.kvs"));
+    WriteFileBytes(path, QByteArray(
+        "procedure OnRESTRequest(const iRequest: TRESTRequest; var oResponse: IPersistentStorage);\n"
+        "begin if iRequest.Document = '/loop' then while true do ; end;\n"));
+    const TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+    script->SetFilename(path);
+    fModule->GetNotificationScripts()->Add(TRef<IInterface>(static_cast<INotificationScript*>(script.Get())).Get());
+    script->SetActive(true);
+    ASSERT_TRUE(script->IsLoaded()) << Messages().join(QLatin1Char('\n')).toStdString();
+    const TRef<TRESTRemote> remote = MakeInstanceObject<TRESTRemote>(&fInstance);
+    remote->SetField(QStringLiteral("ServerMode"), QStringLiteral("HTTP"));
+    remote->SetField(QStringLiteral("Port"), 0);
+    remote->SetField(QStringLiteral("SSLPort"), 0);
+    remote->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << Messages().join(QLatin1Char('\n')).toStdString();
+
+    const TProcessResult client = RunPython(cSocketClientScript + QStringLiteral(R"(
+import json
+def ask(data):
+    s = connect()
+    s.sendall(data)
+    s.settimeout(5)
+    reply = b''
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            reply += chunk
+            head, _, body = reply.partition(b'\r\n\r\n')
+            if b'\r\n\r\n' in reply and b'Content-Length: %d' % len(body) in head:
+                break
+    except socket.timeout:
+        pass
+    s.close()
+    head, _, body = reply.partition(b'\r\n\r\n')
+    return head.split(b'\r\n')[0].decode() or 'none', body
+def form(path, text, bearer=None):
+    auth = b'Authorization: Bearer ' + bearer.encode() + b'\r\n' if bearer else b''
+    return (b'POST ' + path + b' HTTP/1.1\r\nHost: x\r\nConnection: close\r\n' + auth +
+            b'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n' % len(text) + text)
+login = form(b'/auth/token', b'grant_type=password&username=alice&password=pw-alice')
+token = json.loads(ask(login)[1])['access_token']
+loops = []
+for n in range(%1 + 4):
+    s = connect()
+    s.sendall(b'GET /loop HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ' + token.encode() + b'\r\n\r\n')
+    loops.append(s)
+started = time.monotonic()
+print('login', ask(login)[0])
+print('execute', ask(form(b'/execute', b'command=HELLO', token)))
+print('quick', time.monotonic() - started < 3)
+import select
+answered, _, _ = select.select(loops, [], [], 0.5)
+print('refused', sum(s.recv(4096).startswith(b'HTTP/1.1 503 Service Unavailable') for s in answered))
+)")
+                                                .arg(TScriptingRESTPlugin::cMaxWaitingRequests),
+                                            {QString::number(remote->ListeningPort())}, 30000);
+    EXPECT_EQ(QString::fromUtf8(client.Output).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"login HTTP/1.1 200 OK", "execute ('HTTP/1.1 200 OK', b'\"ok\"')", "quick True", "refused 3"}))
+        << client.Errors.toStdString();
+    const QString ended = QStringLiteral("Background script %1: OnRESTRequest ended (line 2, column").arg(path);
+    const auto endedCount = [&] {
+        return int(Messages().filter(ended).filter(QStringLiteral("Script time limit reached")).size());
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (endedCount() == 0 && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_GE(endedCount(), 1) << Messages().join(QLatin1Char('\n')).toStdString();
+    QElapsedTimer stopping;
+    stopping.start();
+    remote->SetActive(false);
+    EXPECT_LT(stopping.elapsed(), 3000);
+    script->SetActive(false);
+}
+
+// A run-once script started by a command runs on a thread of its own: one
+// that loops holds up no later command, and "STOPSCRIPTS" ends it.
+TEST_F(ScriptingModuleTest, ALoopingRunScriptHoldsUpNoOtherAndStopScriptsEndsIt)
+{
+    StartModule();
+    WriteFileBytes(Path(QStringLiteral("scripts/loop.kvs")), "begin SystemLog('looping'); while true do Sleep(10); end.");
+    WriteFileBytes(Path(QStringLiteral("scripts/hello.kvs")), "begin SystemLog('hello'); end.");
+    Command(QStringLiteral("RUNSCRIPT loop.kvs"));
+    ASSERT_TRUE(WaitForMessages(1));
+    Command(QStringLiteral("RUNSCRIPT hello.kvs"));
+    ASSERT_TRUE(WaitForMessages(2));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("looping"), QStringLiteral("hello")}));
+    QElapsedTimer waited;
+    waited.start();
+    while (fModule->RunningScriptCount() != 1 && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(fModule->RunningScriptCount(), 1);
+    EXPECT_GE(fModule->GetCommandList()->IndexOf(QStringLiteral("STOPSCRIPTS")), 0);
+    Command(QStringLiteral("STOPSCRIPTS"));
+    ASSERT_TRUE(WaitForMessages(4)) << Messages().join(QLatin1Char('\n')).toStdString();
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages[2], QStringLiteral("Stopping script %1").arg(Path(QStringLiteral("scripts/loop.kvs"))));
+    EXPECT_TRUE(messages[3].startsWith(QStringLiteral("Error running script loop.kvs: Runtime error: (1,")))
+        << messages[3].toStdString();
+    EXPECT_TRUE(messages[3].endsWith(QStringLiteral("Script stopped"))) << messages[3].toStdString();
+    waited.restart();
+    while (fModule->RunningScriptCount() != 0 && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(fModule->RunningScriptCount(), 0);
+}
+
+// Every run-once script has a time limit ("RunScriptTimeLimit"); one that
+// runs past it is stopped with a log line, however it was started.
+TEST_F(ScriptingModuleTest, ARunOnceScriptIsStoppedAtItsTimeLimitWithALogLine)
+{
+    fConfig->WriteInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QStringLiteral("RunScriptTimeLimit"), 300);
+    StartModule();
+    const QString path = Path(QStringLiteral("scripts/loop.kvs"));
+    WriteFileBytes(path, "begin while true do ; end.");
+    const QString limit = QStringLiteral("Script %1 ran longer than its time limit of 300 ms and was stopped").arg(path);
+    Command(QStringLiteral("RUNSCRIPT loop.kvs"));
+    ASSERT_TRUE(WaitForMessages(2));
+    EXPECT_EQ(Messages()[0], limit);
+    EXPECT_TRUE(Messages()[1].endsWith(QStringLiteral("Script time limit reached"))) << Messages()[1].toStdString();
+    EXPECT_THROW(fModule->RunScript(path, {}, nullptr), EScriptRuntimeError);
+    EXPECT_EQ(Messages().filter(limit).size(), 2);
+}
+
+TEST_F(ScriptingModuleTest, TheBudgetOfRunOnceScriptsComesFromTheSettings)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::optional<int> TimeLimit, MemoryLimit;
+        qint64 Milliseconds, Bytes;
+    };
+    const TCase cases[] = {
+        {"defaults", std::nullopt, std::nullopt, TScriptingModule::cDefaultRunScriptTimeLimit, 512LL << 20},
+        {"set", 2000, 64, 2000, 64LL << 20},
+        {"off", 0, 0, 0, 0},
+        {"negative is off", -5, -1, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [key, value] : {std::pair{"RunScriptTimeLimit", c.TimeLimit}, std::pair{"ScriptMemoryLimit", c.MemoryLimit}}) {
+            if (value)
+                fConfig->WriteInteger(QStringLiteral("Kestrova"), QStringLiteral("Options"), QString::fromLatin1(key), *value);
+            else
+                fConfig->DeleteKey(QStringLiteral("Kestrova"), QStringLiteral("Options"), QString::fromLatin1(key));
+        }
+        const TScriptBudget budget = InstanceScriptBudget(&fInstance, QStringLiteral("RunScriptTimeLimit"),
+                                                          TScriptingModule::cDefaultRunScriptTimeLimit);
+        EXPECT_EQ(budget.MaxMilliseconds, c.Milliseconds);
+        EXPECT_EQ(budget.MaxLiveBytes, c.Bytes);
+    }
 }

@@ -93,3 +93,68 @@ TEST(ScriptBudgetTest, ReferenceCyclesEndWithTheRuntime)
         "begin SetLength(a, 1); a[0] := a; r.V := r; WriteLn(Length(a)); end."));
     EXPECT_EQ(r.Output.toStdString(), "1\n") << r.Messages.toStdString() << r.Error.toStdString();
 }
+
+// What a script keeps from one call to the next counts against its memory
+// cap, however little each call adds: the script ends with an error, its
+// values are dropped, and every later call fails at once. Values shared
+// by many references count once.
+TEST(ScriptBudgetTest, ValuesKeptAcrossCallsEndTheScriptAtItsMemoryCap)
+{
+    TScriptBudget budget;
+    budget.MaxLiveBytes = 16 * 1024 * 1024;
+    const struct
+    {
+        const char* Name;
+        const char* Text;
+        bool Ends;
+    } cases[] = {
+        {"a global string", "var s: string;\nprocedure Grow; begin s := s + StringOfChar('x', 100000); end;", true},
+        {"an array of strings",
+         "var a: array of string;\n"
+         "procedure Grow; var n: integer; begin n := Length(a); SetLength(a, n + 1); a[n] := StringOfChar('x', 100000); end;",
+         true},
+        {"a string list",
+         "var l: TStringList;\n"
+         "procedure Grow; begin if not Assigned(l) then l := TStringList.Create; l.Add(StringOfChar('x', 100000)); end;",
+         true},
+        {"records",
+         "type TRec = record A, B: string; C: integer; end;\nvar r: array of TRec;\n"
+         "procedure Grow; begin SetLength(r, Length(r) + 2000); end;",
+         true},
+        {"one string held many times",
+         "var s: string; a: array of string;\n"
+         "procedure Grow; var n: integer; begin if s = '' then s := StringOfChar('x', 1000000);\n"
+         "  n := Length(a); SetLength(a, n + 1); a[n] := s; end;",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptCompiler compiler;
+        ASSERT_TRUE(compiler.Compile(QString::fromLatin1(c.Text), QString(), {}));
+        const auto program = compiler.TakeProgram();
+        TScriptRuntime runtime(*program);
+        runtime.SetBudget(budget);
+        const int grow = runtime.FindRoutine(QStringLiteral("Grow"));
+        ASSERT_GE(grow, 0);
+        QString error;
+        int calls = 0;
+        for (; calls < 400 && error.isEmpty(); ++calls) {
+            std::vector<TPSValue> none;
+            try {
+                runtime.Call(grow, none);
+            } catch (const EScriptAborted& e) {
+                error = e.Message();
+            }
+        }
+        if (!c.Ends) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(error.contains(QLatin1String("Out of memory"))) << error.toStdString() << " after " << calls;
+        // About 200 kB a call: the cap of 16 MiB ends it soon after it is passed.
+        EXPECT_LT(calls, 110);
+        EXPECT_LT(runtime.MeasureLiveBytes(), 64 * 1024);
+        std::vector<TPSValue> none;
+        EXPECT_THROW(runtime.Call(grow, none), EScriptAborted);
+    }
+}

@@ -52,6 +52,13 @@ protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
 
     IAudioDeviceList* Devices() const { return fDevices.Get(); }
+    // Marks a registered node as a listening one (under the update lock).
+    void MarkListening(const QString& iNodeID);
+    // The node a node without a device of its own resolves through; empty
+    // for none (the device list's default, or nothing for a listening node).
+    virtual QString InheritedNodeID(const TAudioRoutingNode& iNode) const { return iNode.DefaultNodeID; }
+    // The registered node of that ID, or null; inside the routing's lock.
+    const TAudioRoutingNode* FindNode(const QString& iNodeID) const;
 
 private:
     struct TNodeInfo
@@ -97,6 +104,10 @@ public:
 
 protected:
     ~TPlaybackAudioRouting() override = default;
+
+    // A listening node whose default node is an on-air one goes to the
+    // default PFL node instead (that one itself to none).
+    QString InheritedNodeID(const TAudioRoutingNode& iNode) const override;
 
 private:
     const QStringList fRegions;
