@@ -5,6 +5,7 @@
 
 #include "modules/DBServer/DBServerTestHost.h"
 
+#include "DB/LoginThrottle.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/FileTools.h"
 #include "Support/NginxServer.h"
@@ -178,6 +179,22 @@ TEST_P(DBServerHTTPTest, ATokenFromTheLoginWorksAsBearerAndNoSecretReachesTheLog
     EXPECT_FALSE(log.contains(TServedLibrary::cManager.Password)) << log.toStdString();
     EXPECT_FALSE(log.contains(second)) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("password=***"))) << log.toStdString();
+}
+
+// Guessing a password request by request is slowed down: after five
+// failures from one address the name is refused there for a while, the
+// right password included; other names go on.
+TEST_P(DBServerHTTPTest, RepeatedWrongPasswordsBlockTheNameAtThatAddress)
+{
+    const TTestUser guess{TServedLibrary::cKeeper.Name, QStringLiteral("guess")};
+    for (int attempt = 0; attempt < cLoginThrottleFailures; ++attempt)
+        EXPECT_EQ(As(guess, QStringLiteral("/api/v1/stations")).Status, 403);
+    EXPECT_EQ(As(TServedLibrary::cKeeper, QStringLiteral("/api/v1/stations")).Status, 403);
+    const TCurlReply token = RunCurl({QStringLiteral("-d"), QStringLiteral("grant_type=password&username=keeper&password=") +
+                                                                TServedLibrary::cKeeper.Password,
+                                      fServed->URL(QStringLiteral("/auth/token"))});
+    EXPECT_EQ(token.Status, 403);
+    EXPECT_EQ(As(TServedLibrary::cManager, QStringLiteral("/api/v1/stations")).Status, 200);
 }
 
 TEST_P(DBServerHTTPTest, TheBareDateIsTheFilesTimeAndDateWithAValueDownloadsIt)
