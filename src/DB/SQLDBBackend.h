@@ -29,6 +29,7 @@
 #include "DB/BaseDBBackend.h"
 #include "DB/DBBackendIntf.h"
 #include "DB/DBItemListFormat.h"
+#include "DB/DBSimpleAuthManager.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
@@ -45,10 +46,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <random>
 
 class IDBSchedulingTemplate;
 class IItemSearchQuery;
+class TSQLDBBackendPool;
 class IPlaylist;
 class IPlaylistItem;
 
@@ -63,6 +66,9 @@ struct TSQLDBBackendSettings
     // they fail with EDBRemoteLimitExceeded. Local requests are unbounded.
     qint32 RemoteRowLimit = 10000;
     qint32 RemoteStatementTimeout = 30000;
+    // Accesses take their back ends from here and give them back (set by
+    // the database server on its connection); null: a new one every time.
+    std::shared_ptr<TSQLDBBackendPool> BackendPool;
 };
 
 // One loaded item: the object and its document (the item's own JSON with
@@ -124,6 +130,9 @@ public:
     bool IsConnectionAlive() override;
 
     const TAuthInfo& GetAuthInfo() const { return fAuthInfo; }
+    // Logs in again as iAuthData (a back end reused for another caller),
+    // under the update lock; raises as Create does.
+    void Reauthenticate(const TDBAuthData& iAuthData);
     qint32 GetSchemaVersion() const { return fSchemaVersion; }
     // After creation: ftsmSQLNative only on PostgreSQL.
     const TSQLDBBackendSettings& GetSettings() const { return fSettings; }
@@ -291,6 +300,7 @@ protected:
 
 private:
     void Authenticate();
+    TRef<TDBSimpleAuthManager> fAuthManager;
     int NextRetryPause();
 
     // Routes 1 to 4: the database's configuration.

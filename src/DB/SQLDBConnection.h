@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class ISQLDBConnection : public virtual IInterface
 {
     KV_INTERFACE_ID("{EE6BB5E8-9A81-4F7E-8453-4A4F6F9B52D3}")
@@ -106,6 +108,9 @@ public:
     // Raises when the configuration cannot make one.
     virtual QString BuildConnectionString() const = 0;
     TSQLDBBackendSettings GetBackendSettings(const TDBAuthData& iAuthData) const;
+    // The pool the back ends of this connection's accesses come from from
+    // now on (the database server's); null: each access makes its own.
+    void SetBackendPool(std::shared_ptr<TSQLDBBackendPool> iPool);
 
     // The value as the connection string writes it: between double quotes,
     // a quote inside doubled.
@@ -121,6 +126,9 @@ protected:
 
     QString fExtraConnectionOptions;
     TDBFTSMode fFTSMode = ftsmFast;
+
+private:
+    std::shared_ptr<TSQLDBBackendPool> fBackendPool;
 };
 
 class TLocalSQLDBConnection : public TBaseSQLDBConnection, public virtual ILocalSQLDBConnection

@@ -647,8 +647,13 @@ bool TFilePlaylistItem::TryGetFileDate(const QString& iFilename, TDateTime& oDat
             return false;
         for (int i = 0; i < databases->GetCount(); ++i) {
             TRef<IDBClientDatabase> client;
-            if (Supports<IDBClientDatabase>(databases->GetItem(i), client) && client->GetFileDate(iFilename, oDate))
-                return true;
+            // A client that is not connected (or cannot reach its server)
+            // does not know the date: the next one is asked.
+            try {
+                if (Supports<IDBClientDatabase>(databases->GetItem(i), client) && client->GetFileDate(iFilename, oDate))
+                    return true;
+            } catch (const Exception&) {
+            }
         }
         return false;
     }
