@@ -20,6 +20,7 @@
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Playout/PlaylistContentInfo.h"
 #include "Playout/PlaylistContentProvider.h"
+#include "Playout/PlaylistEditHash.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -265,10 +266,12 @@ TPlaybackControl::TContentStamp TPlaybackControl::ContentStamp() const
 {
     TContentStamp stamp;
     stamp.Entries = fEntryChanges;
+    // The items' own changes. An entry's metadata holds its unique ID and
+    // its play state, which playing changes at every start and which the
+    // check leaves out: it is no reason to hash the content again.
     for (int index = 0; index < ItemCount(); ++index) {
         const TPlaylistEntry& entry = DoGetEntry(index);
         stamp.States += quint32(entry.PlaylistItem->GetUpdateState());
-        stamp.States += quint32(entry.ItemMetadata->GetUpdateState());
     }
     // The list's own fields alone (the items are the entries above).
     stamp.Fields = TSerializableObject::SaveFields(0)->AsJSon(false, true);
@@ -292,7 +295,7 @@ void TPlaybackControl::CheckContentModified()
             stored = Save(0);
         fLoadedStamp.reset();
         fBaseContentHash = std::async(std::launch::async | std::launch::deferred, [stored] {
-                               return MD5HexUTF8(stored->AsJSon(false, true));
+                               return PlaylistEditHash(*stored);
                            }).share();
         return;
     }
@@ -302,7 +305,8 @@ void TPlaybackControl::CheckContentModified()
     const TContentStamp stamp = ContentStamp();
     if (stamp == fCheckedContentStamp)
         return;
-    if (GetHash(0) != fBaseContentHash.get())
+    // Played, skipped or pending again is the playout's doing, no edit.
+    if (PlaylistEditHash(*Save(0)) != fBaseContentHash.get())
         fContentInfo->SetStatusFlags(fContentInfo->GetStatusFlags().Include(pcsfModifiedLocally));
     else
         fCheckedContentStamp = stamp;

@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -44,10 +45,19 @@ TPlayoutFormFactory& FormFactory()
     return factory;
 }
 
+// Set once the run is to end; read before the run's event loop starts.
+std::atomic<bool> sQuitRequested{false};
+
+// Ends the run as it is: every event loop returns, a window's close
+// questions included (asked by a quit, answered by nobody at a remote or
+// behind a signal), and the form goes as the run ends. A request that
+// comes before the run's loop runs (while the form is made) ends it as
+// well: the loop is then not entered.
 void QuitEventLoop()
 {
+    sQuitRequested = true;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // SIGINT and SIGTERM end the event loop: the handler only stops the
@@ -273,8 +283,11 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
         }
     } finalize{instance};
 
-    const std::unique_ptr<TPlayoutForm> form = DoCreateForm();
+    // Listening before the form announces the run, so a QUIT sent as soon
+    // as it says it runs is heard.
+    sQuitRequested = false;
     const TRef<TQuitCommandListener> quitListener = MakeInstanceObject<TQuitCommandListener>(instance);
+    const std::unique_ptr<TPlayoutForm> form = DoCreateForm();
     QObject::connect(&server, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* client = server.nextPendingConnection()) {
             QObject::connect(client, &QLocalSocket::readyRead, [client, &form] {
@@ -288,7 +301,8 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
             QTimer::singleShot(cRequestTimeoutMs, client, [client] { client->abort(); });
         }
     });
-    QCoreApplication::exec();
+    if (!sQuitRequested)
+        QCoreApplication::exec();
 }
 
 std::unique_ptr<TPlayoutForm> TPlayoutMainWindow::DoCreateForm()

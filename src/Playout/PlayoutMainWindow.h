@@ -6,7 +6,8 @@
 // Until the on-air window exists the form is headless: it loads each
 // playlist's default content, announces the start-up and lives while the
 // event loop runs, which ends on SIGINT, SIGTERM or the text command
-// "QUIT". A second process on the same root folder asks the first to come
+// "QUIT". Those end a window's run the same way: without its close
+// questions, which nobody at a remote or behind a signal would answer. A second process on the same root folder asks the first to come
 // to the front (the headless form logs the request) and ends at once.
 //
 // Where the program body installed a form factory (the on-air window, when

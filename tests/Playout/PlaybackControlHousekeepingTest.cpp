@@ -436,7 +436,15 @@ TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEdi
              item(c, 0)->SetTitle(QStringLiteral("a"));
          }},
          false},
-        {"an item's state", {[&](TPlaybackControl& c) { SetState(c, 2, pisSkipped); }}, true},
+        // Played, skipped or pending again: what the playout does, no edit.
+        {"an item's state", {[&](TPlaybackControl& c) { SetState(c, 2, pisSkipped); }}, false},
+        {"states set and set back",
+         {[&](TPlaybackControl& c) { SetState(c, 0, pisPlayed); }, [&](TPlaybackControl& c) { SetState(c, 0, pisNormal); }},
+         false},
+        {"a state, then an edit",
+         {[&](TPlaybackControl& c) { SetState(c, 0, pisPlayed); },
+          [&](TPlaybackControl& c) { item(c, 2)->SetTitle(QStringLiteral("x")); }},
+         true},
         {"the playlist's title", {[&](TPlaybackControl& c) { c.SetTitle(QStringLiteral("evening")); }}, true},
         {"an item added", {[&](TPlaybackControl& c) { c.Add(Plain(QStringLiteral("d")).Get()); }}, true},
         {"an item deleted", {[&](TPlaybackControl& c) { c.Delete(1); }}, true},
@@ -647,4 +655,54 @@ TEST_F(PlaybackControlHousekeepingTest, EmbeddedPlaylistsUnpackInPlaceWithADummy
     Rules(control);
     EXPECT_EQ(Titles(control).last(), QStringLiteral("x"));
     EXPECT_THROW(control.UnpackEmbeddedPlaylist(control.GetItem(0).Get()), Exception);
+}
+
+// A list loaded from its file and played through in automation is the
+// list as it was loaded: playing marks items played, which is the
+// playout's doing, not an edit; New and closing do not ask to save it.
+// An edit afterwards still counts.
+TEST_F(PlaybackControlHousekeepingTest, PlayingALoadedListLeavesItUnmodified)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    RegisterPlaylistItemClasses(*fFactory);
+    QString items;
+    for (int index = 0; index < 2; ++index)
+        items += QStringLiteral("<PlaylistItem Class=\"File\"><Title>Tone %1</Title><Filename>%2</Filename>"
+                                "<Duration>1</Duration></PlaylistItem>")
+                     .arg(index)
+                     .arg(MakeTone(QStringLiteral("tone%1.wav").arg(index), 1.0, 440 * (index + 1), -6));
+    const QString file = fRootFolder.filePath(QStringLiteral("show.kvp"));
+    WriteFileBytes(file, (QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist>") + items + QStringLiteral("</Playlist>"))
+                             .toUtf8());
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFile(file, nullptr);
+    Rules(control);
+    const TRef<IPlaylistContentInfo> info = control.GetContentInfo();
+    ASSERT_EQ(control.GetCount(), 2);
+    ASSERT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+
+    RunAndWaitForRules(control, [&] {
+        control.SetAutomation(true);
+        control.AutomationPlay();
+    });
+    // The test's clock plays the mixer; the files' decoders run on threads
+    // of their own, which a busy machine may keep waiting.
+    const auto played = [&] { return State(control, 0) == pisPlayed && State(control, 1) == pisPlayed; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!played() && std::chrono::steady_clock::now() < deadline) {
+        PlayFor(0.5);
+        Rules(control);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(played()) << int(State(control, 0)) << " " << int(State(control, 1));
+    control.Invalidate();
+    Rules(control);
+    EXPECT_FALSE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+
+    control.GetItem(1)->SetTitle(QStringLiteral("edited"));
+    control.Invalidate();
+    Rules(control);
+    EXPECT_TRUE(info->GetStatusFlags().Contains(pcsfModifiedLocally));
+    control.SetAutomation(false);
+    Rules(control);
 }

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMargins>
+#include <QRect>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -59,6 +61,10 @@ protected:
     }
     void TearDown() override
     {
+        if (fWindowManager.state() != QProcess::NotRunning) {
+            fWindowManager.kill();
+            fWindowManager.waitForFinished();
+        }
         if (fProgram.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(fProgram.processId()), SIGTERM);
             if (!fProgram.waitForFinished(15000)) {
@@ -74,6 +80,41 @@ protected:
     }
 
     QString ConfigFile(const QString& iName) const { return fRoot.filePath(QStringLiteral("config/") + iName); }
+
+#ifdef KESTROVA_X11_WINDOW_TOOL
+    static QString Tool(const QStringList& iArgs)
+    {
+        return QString::fromUtf8(RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), iArgs).Output).trimmed();
+    }
+    // Openbox on the test server: it frames and places the windows.
+    bool StartWindowManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return false;
+        fWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!fWindowManager.waitForStarted(cTimeout))
+            return false;
+        QDeadlineTimer deadline(cTimeout);
+        while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0)
+            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
+                return false;
+            else
+                QThread::msleep(100);
+        return true;
+    }
+    // The window with the window manager's frame, on the screen; empty
+    // until the frame is there.
+    static QRect OuterGeometry(const QString& iWindow)
+    {
+        const QStringList client = Tool({QStringLiteral("geometry"), iWindow}).split(u' ', Qt::SkipEmptyParts);
+        const QStringList frame = Tool({QStringLiteral("extents"), iWindow}).split(u' ', Qt::SkipEmptyParts);
+        if (client.size() != 4 || frame.size() != 4)
+            return {};
+        return QRect(client[0].toInt(), client[1].toInt(), client[2].toInt(), client[3].toInt())
+            .marginsAdded(QMargins(frame[0].toInt(), frame[2].toInt(), frame[1].toInt(), frame[3].toInt()));
+    }
+#endif
 
     bool StartProgram(const QString& iMode)
     {
@@ -148,6 +189,7 @@ protected:
 
     QTemporaryDir fRoot;
     QProcess fServer;
+    QProcess fWindowManager;
     QProcess fProgram;
     QString fOutput;
     QString fDisplay;
@@ -213,5 +255,52 @@ TEST_F(DesignerRunModeX11Test, TheDesignerMovesSavesAndDropsTheLayout)
     ASSERT_TRUE(StartProgram(QStringLiteral("playout"))) << fOutput.toStdString();
     EXPECT_NE(fOutput.indexOf(QStringLiteral("(on-air window, automatic layout, ")), -1) << fOutput.toStdString();
 }
+
+#ifdef KESTROVA_X11_WINDOW_TOOL
+// "-mode designer" without a layout file, on a desktop with a window
+// manager: the designer opens on the layout the window had (the
+// automatic one: no control on top of another, each inside the window)
+// and its window, title bar and all, lies on the screen.
+TEST_F(DesignerRunModeX11Test, WithoutALayoutTheDesignerOpensOnTheWindowsLayoutInsideTheScreen)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is needed";
+    ASSERT_TRUE(StartProgram(QStringLiteral("designer"))) << fOutput.toStdString();
+    const QString main = FindWindow(QStringLiteral("Kestrova .* - "));
+    fDesigner = FindWindow(QStringLiteral("^Layout Designer$"));
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_FALSE(fDesigner.isEmpty());
+    const QRect screen(0, 0, 1024, 768);
+    QRect designer;
+    QDeadlineTimer framed(cTimeout);
+    while ((designer = OuterGeometry(fDesigner)).isEmpty() && !framed.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(screen.contains(designer)) << designer.x() << "," << designer.y() << " " << designer.width() << "x"
+                                           << designer.height();
+    const QRect window = OuterGeometry(main);
+    EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y();
+
+    SaveLayout();
+    QDeadlineTimer saved(cTimeout);
+    while (!QFileInfo::exists(ConfigFile(QStringLiteral("layout.ini"))) && !saved.hasExpired())
+        QThread::msleep(100);
+    const QStringList names{QStringLiteral("Toolbar"), QStringLiteral("Playlist0"), QStringLiteral("Player0_0"),
+                            QStringLiteral("Player0_1"), QStringLiteral("Cartwall")};
+    QList<QRect> rects;
+    for (const QString& name : names) {
+        const QStringList values = ReadWithConfigParser(name).split(u' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(values.size(), 4) << name.toStdString();
+        rects.append(QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt()));
+        const QRect& rect = rects.last();
+        EXPECT_GE(rect.left(), 0) << name.toStdString();
+        EXPECT_GE(rect.top(), 0) << name.toStdString();
+        EXPECT_LE(rect.right(), window.width()) << name.toStdString();
+        EXPECT_LE(rect.bottom(), window.height()) << name.toStdString();
+    }
+    for (int a = 0; a < rects.size(); ++a)
+        for (int b = a + 1; b < rects.size(); ++b)
+            EXPECT_FALSE(rects[a].intersects(rects[b])) << names[a].toStdString() << " and " << names[b].toStdString();
+}
+#endif
 
 } // namespace

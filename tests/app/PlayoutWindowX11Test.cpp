@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMargins>
+#include <QRect>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -53,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* process : {&fSecond, &fPlayout})
+        for (QProcess* process : {&fSecond, &fPlayout, &fWindowManager})
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(10000);
@@ -62,6 +64,103 @@ protected:
             fServer.terminate();
             fServer.waitForFinished();
         }
+    }
+
+    // Openbox on the test server, as a desktop has a window manager: it
+    // frames, places and maximises the windows. False when it is missing
+    // or does not come up.
+    bool StartWindowManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
+        fWindowManager.setProcessEnvironment(environment);
+        fWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!fWindowManager.waitForStarted(cTimeout))
+            return false;
+        QDeadlineTimer deadline(cTimeout);
+        while (RunTool({QStringLiteral("wm")}) != 0)
+            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
+                return false;
+            else
+                QThread::msleep(100);
+        return true;
+    }
+    // Where the window's client area lies on the screen and the window
+    // manager's frame round it (left, right, top, bottom).
+    struct TPlacement
+    {
+        QRect Client;
+        QMargins Frame;
+        QRect Outer() const { return Client.marginsAdded(Frame); }
+    };
+    TPlacement Placement(const QString& iWindow) const
+    {
+        TPlacement placement;
+        const QStringList client = ToolOutput({QStringLiteral("geometry"), iWindow}).split(u' ', Qt::SkipEmptyParts);
+        if (client.size() == 4)
+            placement.Client = QRect(client[0].toInt(), client[1].toInt(), client[2].toInt(), client[3].toInt());
+        const QStringList extents = ToolOutput({QStringLiteral("extents"), iWindow}).split(u' ', Qt::SkipEmptyParts);
+        if (extents.size() == 4)
+            placement.Frame = QMargins(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(), extents[3].toInt());
+        return placement;
+    }
+    // Until iWindow's placement satisfies iDone; its last placement.
+    TPlacement WaitForPlacement(const QString& iWindow, const std::function<bool(const TPlacement&)>& iDone) const
+    {
+        QDeadlineTimer deadline(cTimeout);
+        TPlacement placement = Placement(iWindow);
+        while (!iDone(placement) && !deadline.hasExpired()) {
+            QThread::msleep(100);
+            placement = Placement(iWindow);
+        }
+        return placement;
+    }
+    QString ToolOutput(const QStringList& iArgs) const
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), iArgs);
+        tool.waitForFinished(cTimeout);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    // Until the window has handled what happened to it so far: a message
+    // box shown by a text command, which the window's own thread opens
+    // after the events before it, then dismissed again.
+    void SettleWindow() const
+    {
+        Command("SHOWMESSAGE settled");
+        const QStringList boxes = FindWindows(QStringLiteral("^settled$"));
+        ASSERT_EQ(boxes.size(), 1);
+        TypeInto(boxes.front(), {});
+        ASSERT_TRUE(WaitUntilGone(QStringLiteral("^settled$")));
+    }
+    // A playlist file of iCount tones for playlist iPlaylist (from 0) as its default.
+    void WriteDefaultPlaylist(int iPlaylist, int iCount)
+    {
+        QString items;
+        for (int item = 1; item <= iCount; ++item) {
+            const QString file = fRoot.filePath(QStringLiteral("tone%1%2.wav").arg(iPlaylist).arg(item));
+            ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                         QStringLiteral("-c"), QStringLiteral("2"), file, QStringLiteral("synth"),
+                                         QString::number(20 + 7 * item), QStringLiteral("sine"),
+                                         QString::number(220 * item)}),
+                      0);
+            items += QStringLiteral("<PlaylistItem Class=\"File\"><Title>Tone %1</Title><Artist>Test Signal</Artist>"
+                                    "<Filename>%2</Filename><Duration>%3</Duration></PlaylistItem>")
+                         .arg(220 * item)
+                         .arg(file)
+                         .arg(20 + 7 * item);
+        }
+        WriteFileBytes(fRoot.filePath(QStringLiteral("config/default%1.kvp").arg(iPlaylist)),
+                       (QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist>") + items + QStringLiteral("</Playlist>"))
+                           .toUtf8());
     }
 
     void StartProgram(QProcess& ioProcess)
@@ -229,16 +328,19 @@ protected:
         return true;
     }
     // The main window, once the program says it is up.
-    QString StartWindow()
+    QString StartWindow(int iPlaylists = 4)
     {
         StartProgram(fPlayout);
-        EXPECT_TRUE(WaitForOutput(fPlayout, fOutput, QStringLiteral("(on-air window, automatic layout, 4 playlists)"))) << fOutput.toStdString();
+        EXPECT_TRUE(WaitForOutput(fPlayout, fOutput,
+                                  QStringLiteral("(on-air window, automatic layout, %1 playlists)").arg(iPlaylists)))
+            << fOutput.toStdString();
         const QStringList windows = FindWindows(QStringLiteral("Kestrova [0-9]"));
         EXPECT_EQ(windows.size(), 1) << fOutput.toStdString();
         return windows.value(0);
     }
 
     QProcess fServer;
+    QProcess fWindowManager;
     QString fDisplay;
     QTemporaryDir fRoot;
     quint16 fPort = 0;
@@ -272,10 +374,9 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
     }
     const QString window = StartWindow();
     ASSERT_FALSE(window.isEmpty());
-    // The picture of the README.
-    const QString screenshot = QStringLiteral(KESTROVA_SCREENSHOT);
-    QFile::remove(screenshot);
-    QThread::msleep(500);
+    // The screen can be grabbed (the README's picture is the window
+    // manager test's).
+    const QString screenshot = fRoot.filePath(QStringLiteral("screen.png"));
     ASSERT_EQ(RunTool({QStringLiteral("grab"), screenshot}), 0);
     QFile picture(screenshot);
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
@@ -301,6 +402,89 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
     ASSERT_TRUE(fPlayout.waitForFinished(cTimeout));
     fOutput += QString::fromUtf8(fPlayout.readAll());
     EXPECT_EQ(fPlayout.exitCode(), 0) << fOutput.toStdString();
+}
+
+// With a window manager, as on a desktop: the window takes 9/10 of the
+// screen at its first start and keeps that size (its controls fit in it,
+// MainWindowTests checks each), all of it on the screen; maximised it
+// takes the screen. The pictures of both are the README's
+// (docs/playout-window.png is the first one's copy).
+TEST_F(PlayoutWindowX11Test, AtItsFirstSizeAndMaximisedTheWindowFitsTheScreen)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is needed";
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/Kestrova.ini")), "[General]\r\nPlaylistCount=2\r\n");
+    for (int playlist = 0; playlist < 2; ++playlist)
+        WriteDefaultPlaylist(playlist, 4);
+    const QString window = StartWindow(2);
+    ASSERT_FALSE(window.isEmpty());
+    const QRect screen(0, 0, 1280, 1024);
+    Command("AUTOMATION 1 ON");
+    Command("AUTOMATION 1 PLAY");
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Start: "))) << LogText().toStdString();
+
+    // As the program sizes it (Qt's rounding included).
+    const QSize firstSize = screen.size() * 9 / 10;
+    TPlacement first = WaitForPlacement(window, [&](const TPlacement& iPlacement) {
+        return iPlacement.Client.size() == firstSize && !iPlacement.Frame.isNull();
+    });
+    EXPECT_EQ(first.Client.width(), firstSize.width()) << "no control made the window grow";
+    EXPECT_EQ(first.Client.height(), firstSize.height()) << "no control made the window grow";
+    EXPECT_TRUE(screen.contains(first.Outer())) << "title bar and frame on the screen";
+    SettleWindow();
+    ASSERT_EQ(RunTool({QStringLiteral("grab"), QStringLiteral(KESTROVA_SCREENSHOT)}), 0);
+
+    ASSERT_EQ(RunTool({QStringLiteral("maximize"), window}), 0);
+    const TPlacement maximised = WaitForPlacement(window, [&](const TPlacement& iPlacement) {
+        return iPlacement.Outer().width() == screen.width() && iPlacement.Outer().bottom() == screen.bottom();
+    });
+    EXPECT_EQ(maximised.Outer().width(), screen.width());
+    EXPECT_EQ(maximised.Outer().bottom(), screen.bottom()) << "the status bar at the screen's bottom";
+    EXPECT_TRUE(screen.contains(maximised.Outer()));
+    SettleWindow();
+    ASSERT_EQ(RunTool({QStringLiteral("grab"), QStringLiteral(KESTROVA_SCREENSHOT_MAXIMISED)}), 0);
+
+    // QUIT ends it though a player plays (no question waits).
+    Command("QUIT");
+    ASSERT_TRUE(fPlayout.waitForFinished(cTimeout)) << Diagnosis().toStdString();
+    EXPECT_EQ(fPlayout.exitCode(), 0);
+}
+
+// QUIT from a remote and kill -TERM end the window's playout as they end
+// the headless one: no close question waits for an answer nobody gives,
+// though a player plays and a shutdown password is set.
+TEST_F(PlayoutWindowX11Test, QuitAndTermEndTheWindowWithoutAQuestion)
+{
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/Kestrova.ini")), "[General]\r\nPlaylistCount=1\r\n");
+    WriteDefaultPlaylist(0, 3);
+    WriteFileBytes(fRoot.filePath(QStringLiteral("config/passwords.ini")), "[Passwords]\r\nShutdown=open sesame\r\n");
+    struct TWay
+    {
+        const char* Name;
+        std::function<void()> End;
+    };
+    const TWay ways[] = {
+        {"the text command QUIT", [&] { Command("QUIT"); }},
+        {"kill -TERM", [&] { ::kill(static_cast<pid_t>(fPlayout.processId()), SIGTERM); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        fOutput.clear();
+        const int starts = int(LogText().count(QStringLiteral("Start: ")));
+        const QString window = StartWindow(1);
+        ASSERT_FALSE(window.isEmpty());
+        Command("AUTOMATION 1 ON");
+        Command("AUTOMATION 1 PLAY");
+        QDeadlineTimer playing(cTimeout);
+        while (LogText().count(QStringLiteral("Start: ")) == starts && !playing.hasExpired())
+            QThread::msleep(50);
+        ASSERT_GT(LogText().count(QStringLiteral("Start: ")), starts) << LogText().toStdString();
+        way.End();
+        ASSERT_TRUE(fPlayout.waitForFinished(cTimeout)) << Diagnosis().toStdString();
+        EXPECT_EQ(fPlayout.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(fPlayout.exitCode(), 0);
+        EXPECT_TRUE(FindWindows(QStringLiteral("^Kestrova$|^Enter Password$"), 0).isEmpty()) << "nothing asks";
+    }
 }
 
 // The same close question and password loop run offscreen in MainWindowTests;

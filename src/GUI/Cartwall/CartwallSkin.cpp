@@ -49,7 +49,7 @@ TCartwallSkin::TCartwallSkin(IInstanceData* iInstance)
 
 TColor TCartwallSkin::Resolve(const ISkinManager* iSkinManager, const TColorConfig& iColor)
 {
-    return EffectiveColorOf(iSkinManager, iColor);
+    return ResolveSkinColor(iSkinManager, iColor);
 }
 
 QString TCartwallSkin::ColorKey(TCartwallColor iColor)

@@ -117,7 +117,6 @@ TBaseALButtonToolbarController::TBaseALButtonToolbarController(QWidget* iPanel, 
         info.Key = iKeys[value];
         info.Skin = std::make_unique<TALButtonSkin>(fSkinManager);
         info.Skin->Assign(*fDefaultSkin);
-        info.DefaultCaption = fAttributes.ShowCaptions || attributes.ShowCaption ? attributes.Caption : QString();
         info.DefaultAlign = attributes.Align;
         info.DefaultWidth = attributes.Width >= 0 ? attributes.Width : fDefaultButtonWidth;
         info.DefaultMarginLeft = attributes.MarginLeft;
@@ -139,6 +138,9 @@ TBaseALButtonToolbarController::TBaseALButtonToolbarController(QWidget* iPanel, 
             if (!normal.isNull())
                 info.Button->SetGlyphs(normal, ButtonImage(info, true));
         }
+        // A button without a glyph shows its caption rather than a blank face.
+        const bool shown = fAttributes.ShowCaptions || attributes.ShowCaption || !info.Button->HasGlyph();
+        info.DefaultCaption = shown ? attributes.Caption : QString();
         if (attributes.PanelOnly)
             info.Button->hide();
         info.Button->installEventFilter(this);

@@ -7,7 +7,8 @@
 // alignment, margins, special buttons. The skin can then hide buttons and
 // change sizes, margins, captions and button skins (LoadSkin); the owning
 // window reacts to clicks and sets each button's enabled, active and
-// visible state.
+// visible state. A button whose glyph the icon collection lacks shows its
+// caption, so no button is a blank face.
 //
 // Each button sits in a panel of its own inside the toolbar panel; the
 // panels are placed on absolute geometry by ArrangeButtons (the toolbar

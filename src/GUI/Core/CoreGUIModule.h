@@ -42,6 +42,8 @@ class IPlaybackAudioRouting;
 // The PFL nodes of the cue editor, the PFL player screen object and the mix
 // editor.
 void AddCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
+// Removes them again.
+void RemoveCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
 
 // The screen object classes the module provides to the factory, in the
 // order the lists of screen objects offer them, and their dialogs.

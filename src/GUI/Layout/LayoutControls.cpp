@@ -74,7 +74,7 @@ TLayoutControls::~TLayoutControls()
 }
 
 QWidget* TLayoutControls::RegisterControl(const QString& iName, const QStringList& iFallbacks, bool iToDesigner,
-                                          QWidget* iControl)
+                                          QWidget* iControl, const QRect& iStart)
 {
     IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr;
     const QString category = QString::fromLatin1(cLayoutCategory);
@@ -95,7 +95,7 @@ QWidget* TLayoutControls::RegisterControl(const QString& iName, const QStringLis
 
     const int index = fNames.size();
     TLayoutEntry entry;
-    entry.Rect = QRect(20 * index, 20 * index, 200, 100);
+    entry.Rect = iStart.isValid() ? iStart : QRect(20 * index, 20 * index, 200, 100);
     entry.ZOrder = index;
     entry.Detached = detached;
     if (config) {

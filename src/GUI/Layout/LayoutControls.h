@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,11 @@ public:
     // The background picture of the host, kept below every control.
     void SetBackground(QWidget* iBackground) { fBackground = iBackground; }
 
-    // The positioned control: iControl, or its detached container.
-    QWidget* RegisterControl(const QString& iName, const QStringList& iFallbacks, bool iToDesigner, QWidget* iControl);
+    // The positioned control: iControl, or its detached container. A valid
+    // iStart replaces the cascade as where the control starts before the
+    // layout file's sections.
+    QWidget* RegisterControl(const QString& iName, const QStringList& iFallbacks, bool iToDesigner, QWidget* iControl,
+                             const QRect& iStart = QRect());
 
     int Count() const { return fNames.size(); }
     // In registration order.

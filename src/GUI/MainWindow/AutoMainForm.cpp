@@ -104,6 +104,8 @@ void TAutoMainForm::PrepareLayout()
     QVBoxLayout* leftLayout = ColumnLayout(fLeft);
     fPlaylistsCartwall = new QWidget(fLeft);
     fPlaylistsCartwall->setObjectName(QStringLiteral("pnlPlaylistsCartwall"));
+    // Its height decides the cartwall's.
+    fLeft->installEventFilter(this);
     ColumnLayout(fPlaylistsCartwall);
     leftLayout->addWidget(fPlaylistsCartwall, 1);
     fPlaylists = new QWidget(fPlaylistsCartwall);
@@ -212,8 +214,10 @@ void TAutoMainForm::PlaceCartwall(TCartwallForm* iForm)
     if (fills) {
         layout->addWidget(iForm, 1);
     } else {
-        iForm->setFixedHeight(cCartwallHeight);
+        // Its full height where the window has the room (FitCartwall).
+        iForm->setFixedHeight(cCartwallMinHeight);
         layout->addWidget(iForm);
+        fCartwallBelowPlaylists = true;
     }
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -258,6 +262,7 @@ void TAutoMainForm::AfterBuild()
         const bool visible =
             !config || config->ReadOnOff(cPreferencesCategory, QStringLiteral("Cartwall"), QStringLiteral("Visible"), true);
         cartwall->setVisible(visible);
+        FitCartwall();
     }
     // No browser side (no browser host, no screen objects on it): the right
     // panel and its splitter go.
@@ -296,6 +301,33 @@ void TAutoMainForm::LayoutChanged()
 {
     InitializeSplitters();
     UpdatePlayerHeights();
+    FitCartwall();
+}
+
+bool TAutoMainForm::eventFilter(QObject* iWatched, QEvent* iEvent)
+{
+    if (iWatched == fLeft && iEvent->type() == QEvent::Resize)
+        FitCartwall();
+    return TMainForm::eventFilter(iWatched, iEvent);
+}
+
+void TAutoMainForm::FitCartwall()
+{
+    TCartwallForm* cartwall = CartwallForm();
+    if (!fCartwallBelowPlaylists || !cartwall || cartwall->isHidden())
+        return;
+    // The left side's height less the players' row (the height it is
+    // given, which may not be laid out yet), what the playlists need at
+    // least and the progress panel: the rest, up to its own height, is the
+    // cartwall's. So the cartwall never makes the window grow.
+    int room = fLeft->height() - fPlaylists->minimumSizeHint().height();
+    if (!fPlayersPanel->isHidden())
+        room -= std::max(0, fLastMaxPlayerHeight);
+    if (TProgressPanel* progress = ProgressPanel(); progress && !progress->isHidden())
+        room -= progress->height();
+    const int height = std::clamp(room, cCartwallMinHeight, cCartwallHeight);
+    if (height != cartwall->height())
+        cartwall->setFixedHeight(height);
 }
 
 void TAutoMainForm::UpdatePlayerHeights()
@@ -318,6 +350,8 @@ void TAutoMainForm::UpdatePlayerHeights()
             height = std::max(height, PlayerForm(playlist, player)->GetOptimalHeight());
     if (height > 0 && height != fLastMaxPlayerHeight) {
         fLastMaxPlayerHeight = height;
+        // The cartwall first makes room for a taller row.
+        FitCartwall();
         fPlayersPanel->setFixedHeight(height);
     }
 }

@@ -4,7 +4,9 @@
 // players and the main-window options: playlists stacked, side by side or
 // on tabs, one row of player panels (or one per playlist tab), the
 // embedded cartwall and the progress panel below the playlists, the
-// browser side on the right.
+// browser side on the right. The cartwall is 300 pixels high where the
+// window has the room; a shorter window takes it down to 150 before
+// anything is cut.
 
 #include "GUI/MainWindow/MainForm.h"
 
@@ -34,6 +36,9 @@ public:
     static constexpr int cSplitterWidth = 2;
     static constexpr int cTabPlayerGridHeight = 150;
     static constexpr int cCartwallHeight = 300;
+    // A window too short for the playlists, the players and the cartwall's
+    // full height takes the cartwall down to this height first.
+    static constexpr int cCartwallMinHeight = 150;
 
     TAutoMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget* iParent = nullptr);
     ~TAutoMainForm() override;
@@ -57,10 +62,13 @@ protected:
     void PlaceToolWindowForm(int iIndex, QWidget* iForm, TToolWindowPlacement iPlacement) override;
     void AfterBuild() override;
     void LayoutChanged() override;
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override;
 
 private:
     void UpdatePlayerHeights();
     void InitializeSplitters();
+    // The embedded cartwall's height for the room left below the playlists.
+    void FitCartwall();
 
     TAutoLayoutPlan fPlan;
     QSplitter* fLeftRight = nullptr;
@@ -79,4 +87,5 @@ private:
     int fLastMaxPlayerHeight = -1;
     bool fMustInitializeSplitters = true;
     bool fHasBrowserSide = false;
+    bool fCartwallBelowPlaylists = false;
 };

@@ -6,15 +6,23 @@
 #include "Foundation/Exceptions.h"
 #include "GUI/Cartwall/CartwallForm.h"
 #include "GUI/Layout/LayoutDesignerForm.h"
+#include "GUI/Layout/LayoutFile.h"
+#include "GUI/MainWindow/AutoMainForm.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
 #include "GUI/Playback/ProgressPanel.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 
+#include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,8 +109,8 @@ void TLayoutMainForm::AfterBuild()
         connect(about, &QMenu::aboutToShow, this, [this] { FillLayoutMenu(); });
         FillLayoutMenu();
     }
-    if (fDesigner)
-        fDesigner->show();
+    // The designer shows once the window is up (PlaceDesigner): a tool
+    // window shown before its owner lands wherever the owner was not yet.
 }
 
 void TLayoutMainForm::FillLayoutMenu()
@@ -127,32 +135,139 @@ QStringList TLayoutMainForm::ListLayoutPresets() const
 
 void TLayoutMainForm::LoadPreset(const QString& iName) { fControls->LoadPreset(iName); }
 
+QHash<QString, QRect> TLayoutMainForm::AutomaticLayout()
+{
+    QHash<QString, QRect> rects;
+    if (layout())
+        layout()->activate();
+    const QSize client = ClientArea()->size();
+    if (client.width() <= 0 || client.height() <= 0)
+        return rects;
+    int top = 0;
+    int bottom = client.height();
+    int width = client.width();
+    // The screen objects beside the browser: a column on the right.
+    if (!fToolWindows.empty() && width > 2 * cSideWidth) {
+        width -= cSideWidth;
+        int y = 0;
+        for (const TToolWindowEntry& entry : fToolWindows)
+            if (entry.Form) {
+                const int height = std::max(40, entry.Form->sizeHint().height());
+                rects.insert(entry.Form->property("kestrovaAlternativeID").toString(),
+                             QRect(width, y, cSideWidth, height));
+                y += height;
+            }
+    }
+    if (QToolBar* toolbar = Toolbar()) {
+        top = toolbar->sizeHint().height();
+        rects.insert(QStringLiteral("Toolbar"), QRect(0, 0, width, top));
+    }
+    // The players in one row at the bottom, equally wide, as high as the
+    // tallest asks for at that width.
+    QList<QPair<QString, TOrdinaryPlayerForm*>> players;
+    for (int i = 0; i < PlaybackFormCount(); ++i)
+        for (int j = 0; j < PlayerFormCount(i); ++j)
+            players.append({QStringLiteral("Player%1_%2").arg(i).arg(j), PlayerForm(i, j)});
+    if (!players.isEmpty()) {
+        const int playerWidth = width / int(players.size());
+        int height = 0;
+        for (const auto& player : players)
+            height = std::max(height, player.second->GetOptimalHeightForWidth(playerWidth));
+        bottom -= height;
+        for (int index = 0; index < players.size(); ++index) {
+            const int left = index * playerWidth;
+            const int right = index + 1 == players.size() ? width : left + playerWidth;
+            rects.insert(players[index].first, QRect(left, bottom, right - left, height));
+        }
+    }
+    const int playlists = PlaybackFormCount();
+    // The cartwall above them, at its full height where the playlists keep room.
+    if (TCartwallForm* cartwall = CartwallForm(); cartwall && !Settings().CartwallOwnWindow) {
+        const int height = playlists == 0 ? bottom - top
+                                          : std::clamp(bottom - top - playlists * cPlaylistMinHeight,
+                                                       TAutoMainForm::cCartwallMinHeight, TAutoMainForm::cCartwallHeight);
+        bottom -= height;
+        rects.insert(cCartwall, QRect(0, bottom, width, height));
+    }
+    if (TProgressPanel* progress = ProgressPanel()) {
+        const int height = progress->sizeHint().height();
+        bottom -= height;
+        rects.insert(QStringLiteral("ProgressBar"), QRect(0, bottom, width, height));
+    }
+    // The playlists share the rest, stacked, or side by side with the option.
+    const bool sideBySide = Options().Contains(mfoPlaylistsSideBySide);
+    for (int index = 0; index < playlists; ++index) {
+        const QString name = QStringLiteral("Playlist%1").arg(index);
+        if (sideBySide) {
+            const int each = width / playlists;
+            const int right = index + 1 == playlists ? width : (index + 1) * each;
+            rects.insert(name, QRect(index * each, top, right - index * each, bottom - top));
+        } else {
+            const int each = (bottom - top) / playlists;
+            const int end = index + 1 == playlists ? bottom : top + (index + 1) * each;
+            rects.insert(name, QRect(0, top + index * each, width, end - top - index * each));
+        }
+    }
+    return rects;
+}
+
 void TLayoutMainForm::RegisterControls()
 {
     fRegistered = true;
+    // Without a layout file the designer starts from what the window is
+    // without one: the automatic arrangement.
+    IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+    const QString category = QString::fromLatin1(cLayoutCategory);
+    const bool noLayout =
+        !config || (!config->ConfigExists(category) && config->GetSections(category)->GetCount() == 0);
+    const QHash<QString, QRect> start = noLayout ? AutomaticLayout() : QHash<QString, QRect>();
+    const auto add = [&](const QString& iName, const QStringList& iFallbacks, QWidget* iControl) {
+        fControls->RegisterControl(iName, iFallbacks, true, iControl, start.value(iName));
+    };
     if (fBrowser)
-        fControls->RegisterControl(QStringLiteral("Browser"), {}, true, fBrowser);
+        add(QStringLiteral("Browser"), {}, fBrowser);
     if (Toolbar())
-        fControls->RegisterControl(QStringLiteral("Toolbar"), {}, true, Toolbar());
+        add(QStringLiteral("Toolbar"), {}, Toolbar());
     for (const TToolWindowEntry& entry : fToolWindows)
         if (entry.Form)
-            fControls->RegisterControl(entry.Form->property("kestrovaAlternativeID").toString(),
-                                       {QStringLiteral("ScreenObject%1").arg(entry.Index)}, true, entry.Form);
+            add(entry.Form->property("kestrovaAlternativeID").toString(),
+                {QStringLiteral("ScreenObject%1").arg(entry.Index)}, entry.Form);
     for (int i = 0; i < PlaybackFormCount(); ++i) {
         PlaybackForm(i)->show();
-        fControls->RegisterControl(QStringLiteral("Playlist%1").arg(i), {}, true, PlaybackForm(i));
+        add(QStringLiteral("Playlist%1").arg(i), {}, PlaybackForm(i));
         for (int j = 0; j < PlayerFormCount(i); ++j) {
             PlayerForm(i, j)->show();
-            fControls->RegisterControl(QStringLiteral("Player%1_%2").arg(i).arg(j), {}, true, PlayerForm(i, j));
+            add(QStringLiteral("Player%1_%2").arg(i).arg(j), {}, PlayerForm(i, j));
         }
     }
     if (TCartwallForm* cartwall = CartwallForm(); cartwall && !Settings().CartwallOwnWindow) {
-        IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
         cartwall->setVisible(!config || config->ReadOnOff(cPreferences, cCartwall, cVisible, true));
-        fControls->RegisterControl(cCartwall, {}, true, cartwall);
+        add(cCartwall, {}, cartwall);
     }
     if (TProgressPanel* progress = ProgressPanel())
-        fControls->RegisterControl(QStringLiteral("ProgressBar"), {}, true, progress);
+        add(QStringLiteral("ProgressBar"), {}, progress);
+}
+
+void TLayoutMainForm::PlaceDesigner()
+{
+    if (!fDesigner)
+        return;
+    // Beside the window's right edge, its title bar well inside the screen,
+    // and never taller than the screen.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Its size as its layout makes it, before it is shown the first time.
+    fDesigner->ensurePolished();
+    if (fDesigner->layout())
+        fDesigner->layout()->activate();
+    QSize size = fDesigner->size().expandedTo(fDesigner->sizeHint());
+    size.setHeight(std::min(size.height(), std::max(200, available.height() - 2 * cDesignerMargin)));
+    fDesigner->resize(size);
+    const int x = std::max(available.left(), available.right() - cDesignerMargin - size.width());
+    const int y = available.top() + cDesignerMargin;
+    fDesigner->move(x, y);
+    fDesigner->show();
+    fDesigner->raise();
 }
 
 void TLayoutMainForm::showEvent(QShowEvent* iEvent)
@@ -161,8 +276,11 @@ void TLayoutMainForm::showEvent(QShowEvent* iEvent)
     if (first)
         RegisterControls();
     TMainForm::showEvent(iEvent);
-    if (first)
+    if (first) {
         fControls->ApplyStackingOrder();
+        if (fDesigner)
+            QTimer::singleShot(0, this, [this] { PlaceDesigner(); });
+    }
 }
 
 bool TLayoutMainForm::CloseQuery()

@@ -6,15 +6,21 @@
 // browser) is a control of the client area placed from "layout.ini"
 // (GUI/Layout/LayoutControls.h) on the first show; afterwards LAYOUT
 // commands, presets and the designer move them. With the designer
-// (the "designer" run mode) the layout designer is shown over the window
-// and asks before a close with unsaved changes.
+// (the "designer" run mode) the layout designer is shown over the window,
+// inside the screen, once the window is up, and asks before a close with
+// unsaved changes. Without a layout file the controls start where the
+// automatic window puts them (toolbar, stacked playlists, cartwall and
+// progress panel, one row of players at the bottom, screen objects on the
+// right), so the designer opens on the layout the window had.
 //
 // GUI thread only.
 
 #include "GUI/Layout/LayoutControls.h"
 #include "GUI/MainWindow/MainForm.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -57,7 +63,15 @@ private:
         int Index = 0;
         QPointer<QWidget> Form;
     };
+    static constexpr int cSideWidth = 300;
+    static constexpr int cPlaylistMinHeight = 110;
+    static constexpr int cDesignerMargin = 40;
+
     void RegisterControls();
+    // The automatic window's arrangement for the client area as it is now,
+    // by layout name.
+    QHash<QString, QRect> AutomaticLayout();
+    void PlaceDesigner();
     void FillLayoutMenu();
 
     const bool fShowLayoutDesigner;

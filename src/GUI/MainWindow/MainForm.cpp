@@ -302,6 +302,8 @@ void TMainForm::Build()
         }
         form->GetViewHost()->layout()->addWidget(view);
         view->OnPlaylistContentCommand = [this, index](TPlaylistContentCommand iKind) { PlaylistOperation(index, iKind); };
+        // Properties, a double-click on an item and EDIT.
+        view->OnEditItem = [this] { EditItemProperties(); };
         fViews.push_back(view);
         form->show();
         if (index == 0)
@@ -456,9 +458,8 @@ void TMainForm::CreateToolbar()
     add(mtbSeparator0, {});
     add(mtbInsert, Tr("Insert"));
     connect(add(mtbProperties, Tr("Edit")), &QAction::triggered, this, [this] {
-        if (fLastFocusedTreeView)
-            if (QAction* edit = fLastFocusedTreeView->MenuAction(QStringLiteral("Edit")))
-                edit->trigger();
+        if (fLastFocusedTreeView && fLastFocusedTreeView->GetFocusedItem())
+            EditItemProperties();
     });
     connect(add(mtbDelete, Tr("Delete")), &QAction::triggered, this, [this] { DeleteSelection(); });
     add(mtbSeparator1, {});
@@ -489,7 +490,8 @@ void TMainForm::CreateToolbar()
     fLoginAction = fAboutMenu->addAction(Tr("Login..."));
     connect(fLoginAction, &QAction::triggered, this, [this] {
         try {
-            SignInInteractive(fInstance, utConfig, this);
+            LoginInteractive(fInstance, this, ShowSignIn, ShowSignInError);
+            UpdateActions();
         } catch (const EAbort&) {
         } catch (const Exception& e) {
             ShowMessage(QStringLiteral("Kestrova"), e.Message());
@@ -835,6 +837,13 @@ void TMainForm::ToggleCartwall()
     UpdateActions();
 }
 
+void TMainForm::EditItemProperties()
+{
+    // Until the item editor is part of the program, the entries that open
+    // it say so rather than nothing.
+    ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+}
+
 void TMainForm::DeleteSelection()
 {
     if (!fLastFocusedTreeView)
@@ -1145,6 +1154,11 @@ void TMainForm::ShowToolsWindow()
 
 void TMainForm::FirstShow()
 {
+    // A station that starts on air says so from the first moment (the
+    // status bar follows the instance).
+    if (fInstance && fInstance->GetOptions().Contains(goStartOnAir))
+        fInstance->SetOnAir(true);
+    UpdateOnAir();
     for (int index = 0; index < PlaybackFormCount(); ++index) {
         try {
             PlaybackForm(index)->GetPlaybackControl()->ContentLoadDefault();

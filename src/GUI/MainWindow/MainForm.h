@@ -57,6 +57,7 @@ class TPlaybackForm;
 class TPlaybackTreeView;
 class TProgressPanel;
 class TBaseToolWindowForm;
+class TSignInForm;
 
 class TMainForm;
 using TMainFormWindowOpener = std::function<void(TMainForm& iForm)>;
@@ -161,6 +162,7 @@ public:
     QMenu* SaveMenu() const { return fSaveMenu; }
     QMenu* AboutMenu() const { return fAboutMenu; }
     QAction* WindowAction(TMainFormWindow iWindow) const;
+    QAction* LoginAction() const { return fLoginAction; }
     QLabel* StatusPanel(int iIndex) const;
     // The widget the placement operations put their children into.
     QWidget* ClientArea() const { return fClientArea; }
@@ -208,6 +210,10 @@ public:
     std::function<void(const QString& iTitle, const QString& iText)> ShowMessage;
     // The password prompt for the shutdown password.
     std::function<bool(const QString& iPassword)> CheckPassword;
+    // The sign-in dialog of "Login..." and its error messages (empty: the
+    // dialog's exec and a message box).
+    std::function<int(TSignInForm& iForm)> ShowSignIn;
+    std::function<void(const QString& iMessage)> ShowSignInError;
     // Shows a modal dialog of the window ("Adjust Internal Time") and
     // returns its result.
     std::function<int(QDialog& iDialog)> ExecDialog;
@@ -262,6 +268,8 @@ private:
     void OpenWindow(TMainFormWindow iWindow);
     void ToggleCartwall();
     void DeleteSelection();
+    // Edit, Properties and a double-click on an item.
+    void EditItemProperties();
     void LogStatus(const TMessageRec& iMessage);
     // iTime in the configured clock format; empty for a value no clock shows.
     QString ClockText(TDateTime iTime) const;

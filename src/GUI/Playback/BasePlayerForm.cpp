@@ -20,6 +20,7 @@
 #include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
@@ -35,6 +36,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
@@ -216,6 +218,7 @@ TBasePlayerForm::TBasePlayerForm(QWidget* iOwner, IPlayerControl* iPlayerControl
     CreateButtons();
     fButtonPanel->setVisible(!fUsedButtons.IsEmpty());
     fProgressBar->setVisible(fProgressBarOptions.Contains(pboEnabled));
+    fWaveform->SetOptions(fWaveformOptions);
     if (!fCustomLayoutFile.isEmpty())
         ApplyXMLLayout(fCustomLayoutFile);
 
@@ -258,14 +261,29 @@ void TBasePlayerForm::CreateControls()
     fTitleLabel = new QLabel(fInnerPanel);
     fArtistLabel = new QLabel(fInnerPanel);
     fStatusLine = new TStatusLine(this, fInnerPanel);
-    fWaveformPanel = new QWidget(fMainPanel);
-    fWaveformPanel->setFixedHeight(40);
-    fWaveformPanel->hide();
+    fWaveform = new TWaveformDisplay(fMainPanel, Instance());
+    fWaveformPanel = fWaveform;
+    fWaveformPanel->setFixedHeight(cDefaultWaveformHeight);
+    fWaveformPanel->setVisible(fWaveformOptions.Contains(woVisible));
+    // The waveform follows the player's source: its position, and a seek
+    // when the options allow one.
+    fWaveform->OnGetPosition = [this](QObject*) {
+        const TPlayerDisplayInput input = ReadDisplayInput();
+        return input.HasItem && input.SourceCueable ? input.Position : -1.0;
+    };
+    fWaveform->OnSetPosition = [this](QObject*, double iPosition) {
+        if (!fWaveformOptions.Contains(woSeeking))
+            return;
+        const TRef<ISourceControl> control = fItem->Input.PFL ? fItem->PFLControl : fItem->OnAir;
+        if (control && control->IsCueable())
+            control->SetPosition(iPosition);
+        UpdateControls();
+    };
     fProgressBar = new TProgressBarBox(this, fMainPanel);
     fProgressBar->setFixedHeight(26);
     fButtonPanel = new QWidget(fMainPanel);
     fButtonPanel->setObjectName(QStringLiteral("pnlButtons"));
-    fButtonPanel->setFixedHeight(38);
+    fButtonPanel->setFixedHeight(fButtonSize);
     fNameLabel = new QLabel(fButtonPanel);
     fStateLabel = new QLabel(fButtonPanel);
     fTimeLabel = new QLabel(fButtonPanel);
@@ -342,7 +360,6 @@ void TBasePlayerForm::CreateControls()
 
 void TBasePlayerForm::CreateButtons()
 {
-    const int size = fButtonPanel->height();
     for (int value = 0; value < 8; ++value) {
         const auto button = static_cast<TPlayerButton>(value);
         if (!fUsedButtons.Contains(button))
@@ -351,33 +368,104 @@ void TBasePlayerForm::CreateButtons()
         const QString key = TEnum<TPlayerButton>::ToKey(button);
         control->setObjectName(QStringLiteral("btn") + key);
         control->setToolTip(key);
-        control->setFixedSize(size, size);
-        const int glyph = int(std::lround(0.8 * size));
-        if (TSVGCache::Instance().Contains(QStringLiteral("player"), key.toLower()))
-            control->SetGlyphs(TSVGCache::Instance().GetImage(QStringLiteral("player"), key.toLower(), false, glyph),
-                               TSVGCache::Instance().GetImage(QStringLiteral("player"), key.toLower(), true, glyph));
-        else
+        if (!TSVGCache::Instance().Contains(QStringLiteral("player"), key.toLower()))
             control->SetFixedCaption(key);
         connect(control, &QAbstractButton::pressed, this, [this, button] { PressButton(button); });
         fButtons[value] = control;
         fNamedControls.insert(key + QStringLiteral("Button"), control);
     }
-    // From the left: PFL, Loop; from the right, Start outermost, then Pause,
-    // FadeOut, Stop, Reset, Close.
-    int left = 0;
-    for (const TPlayerButton button : {btnPFL, btnLoop})
-        if (fButtons[button]) {
-            fButtons[button]->move(left, 0);
-            left += size + 1;
+    fButtonSide = 0;
+    ArrangeButtons(fButtonPanel->width());
+}
+
+TBasePlayerForm::TButtonRows TBasePlayerForm::ButtonRows(int iCount, int iWidth) const
+{
+    // One row of the skin's size when it fits; else as few rows as keep the
+    // buttons at least cMinButtonSize wide (or one column of whatever is left).
+    TButtonRows result{1, fButtonSize};
+    if (iCount * fButtonSize + (iCount - 1) <= iWidth)
+        return result;
+    for (result.Rows = 1; result.Rows <= iCount; ++result.Rows) {
+        const int perRow = (iCount + result.Rows - 1) / result.Rows;
+        result.Side = std::min(fButtonSize, (iWidth - (perRow - 1)) / perRow);
+        if (result.Side >= std::min(cMinButtonSize, fButtonSize) || perRow == 1)
+            break;
+    }
+    result.Rows = std::min(result.Rows, iCount);
+    result.Side = std::max(1, result.Side);
+    return result;
+}
+
+int TBasePlayerForm::GetOptimalHeightForWidth(int iWidth) const
+{
+    if (fCustomLayout || fButtonPanel->isHidden())
+        return GetOptimalHeight();
+    int count = 0;
+    for (const TALGraphicButtonEx* button : fButtons)
+        if (button)
+            ++count;
+    if (count == 0)
+        return GetOptimalHeight();
+    // The main panel's width at that panel width (RestackPanels).
+    int width = iWidth - 2;
+    for (const QWidget* panel : {fVolumePanel, fPeakmeterPanel})
+        if (!panel->isHidden())
+            width -= panel->width();
+    return GetOptimalHeight() - fButtonPanel->height() + ButtonRows(count, std::max(1, width)).Height();
+}
+
+void TBasePlayerForm::ArrangeButtons(int iWidth)
+{
+    // Left to right: PFL, Loop, a gap, Close, Reset, Stop, FadeOut, Pause,
+    // Start (Start outermost on the right).
+    std::vector<TALGraphicButtonEx*> order;
+    for (const TPlayerButton button : {btnPFL, btnLoop, btnClose, btnReset, btnStop, btnFadeOut, btnPause, btnStart})
+        if (fButtons[button])
+            order.push_back(fButtons[button]);
+    const int count = int(order.size());
+    if (count == 0 || iWidth <= 0)
+        return;
+    const TButtonRows layout = ButtonRows(count, iWidth);
+    const int rows = layout.Rows;
+    const int side = layout.Side;
+    const int perRow = (count + rows - 1) / rows;
+    const int height = layout.Height();
+    if (side != fButtonSide) {
+        fButtonSide = side;
+        const int glyph = int(std::lround(0.8 * side));
+        for (TALGraphicButtonEx* control : order) {
+            control->setFixedSize(side, side);
+            const QString key = control->objectName().mid(3).toLower();
+            if (TSVGCache::Instance().Contains(QStringLiteral("player"), key))
+                control->SetGlyphs(TSVGCache::Instance().GetImage(QStringLiteral("player"), key, false, glyph),
+                                   TSVGCache::Instance().GetImage(QStringLiteral("player"), key, true, glyph));
         }
-    int right = fButtonPanel->width();
-    for (const TPlayerButton button : {btnStart, btnPause, btnFadeOut, btnStop, btnReset, btnClose})
-        if (fButtons[button]) {
-            right -= size;
-            fButtons[button]->move(right, 0);
-            fButtons[button]->setProperty("AlignRight", true);
+    }
+    if (rows == 1) {
+        // PFL and Loop from the left, the others ending at the right edge.
+        int left = 0;
+        int right = iWidth;
+        for (int index = count - 1; index >= 0; --index) {
+            TALGraphicButtonEx* control = order[std::size_t(index)];
+            if (control == fButtons[btnPFL] || control == fButtons[btnLoop])
+                continue;
+            right -= side;
+            control->move(right, 0);
             right -= 1;
         }
+        for (TALGraphicButtonEx* control : order)
+            if (control == fButtons[btnPFL] || control == fButtons[btnLoop]) {
+                control->move(left, 0);
+                left += side + 1;
+            }
+    } else {
+        for (int index = 0; index < count; ++index)
+            order[std::size_t(index)]->move((index % perRow) * (side + 1), (index / perRow) * (side + 1));
+    }
+    if (fButtonPanel->height() != height) {
+        fButtonPanel->setFixedHeight(height);
+        fButtonRowsChanged = true;
+    }
 }
 
 void TBasePlayerForm::RestackPanels()
@@ -398,6 +486,8 @@ void TBasePlayerForm::RestackPanels()
     }
     fMainPanel->setGeometry(1, 1, std::max(0, right - 2), std::max(0, client.height() - 2));
     const int width = fMainPanel->width();
+    if (!fButtonPanel->isHidden())
+        ArrangeButtons(width);
     int bottom = fMainPanel->height();
     for (QWidget* panel : {fButtonPanel, static_cast<QWidget*>(fProgressBar), fWaveformPanel}) {
         if (panel->isHidden())
@@ -413,16 +503,17 @@ void TBasePlayerForm::RestackPanels()
     const int secondHeight = second->sizeHint().height();
     second->setGeometry(2, firstHeight, width - 4, secondHeight);
     fStatusLine->setGeometry(0, firstHeight + secondHeight, width, std::max(0, bottom - firstHeight - secondHeight));
-    if (fButtonPanel->isVisible() || !fButtonPanel->isHidden()) {
-        const int size = fButtonPanel->height();
-        int buttonRight = width;
-        for (const TPlayerButton button : {btnStart, btnPause, btnFadeOut, btnStop, btnReset, btnClose})
-            if (fButtons[button]) {
-                buttonRight -= size;
-                fButtons[button]->move(buttonRight, 0);
-                buttonRight -= 1;
-            }
-    }
+}
+
+void TBasePlayerForm::resizeEvent(QResizeEvent* iEvent)
+{
+    TBaseInstanceForm::resizeEvent(iEvent);
+    fButtonRowsChanged = false;
+    RestackPanels();
+    // Buttons that wrapped into more rows (or back) change the height the
+    // panel asks for.
+    if (std::exchange(fButtonRowsChanged, false))
+        FireAppearanceChanged();
 }
 
 void TBasePlayerForm::LoadSkin()
@@ -474,14 +565,27 @@ void TBasePlayerForm::LoadSkin()
         frame = skins->GetEffectiveColorFromString(values->ReadString(QStringLiteral("BorderColor"), QString()), frame);
         fSettings.RampPrefix = values->ReadString(QStringLiteral("RampPrefix"), QStringLiteral("R "));
         fStatusHeightAdjustment = values->ReadInteger(QStringLiteral("StatusHeightAdjustment"), 2);
-        fButtonPanel->setFixedHeight(std::clamp(values->ReadInteger(QStringLiteral("ButtonSize"), 38), 0, 512));
+        fButtonSize = std::clamp(values->ReadInteger(QStringLiteral("ButtonSize"), cDefaultButtonSize), 0, 512);
+        fButtonPanel->setFixedHeight(fButtonSize);
+        fButtonSide = 0;
         fProgressBar->setFixedHeight(
             std::clamp(values->ReadInteger(QStringLiteral("ProgressBarHeight"), fProgressBar->height()), 0, 512));
+        fWaveformPanel->setFixedHeight(
+            std::clamp(values->ReadInteger(QStringLiteral("WaveformHeight"), fWaveformPanel->height()), 0, 512));
         fCustomLayoutFile = values->ReadString(QStringLiteral("XMLLayout"), QString());
     }
     for (int state = 0; state < 17; ++state)
         fColors[std::size_t(state)] = Resolve(skins, colors[std::size_t(state)]);
+    // The waveform's own section, then the panel's keys beginning with "Waveform".
+    TWaveformSkin& waveformSkin = fWaveform->Skin();
+    waveformSkin.LoadDefaults();
+    if (skins) {
+        waveformSkin.LoadSkin(*skins->GetSectionValues(QStringLiteral("Waveform")), QString());
+        waveformSkin.LoadSkin(*skins->GetSectionValuesEx(fSkinSections), QStringLiteral("Waveform"));
+    }
     SetBackground(this, frame);
+    // The skin's sizes: the buttons' rows and the panels below the texts.
+    RestackPanels();
     FireAppearanceChanged();
 }
 
@@ -544,8 +648,12 @@ void TBasePlayerForm::SetWaveformOptions(TWaveformOptions iValue)
 {
     if (iValue == fWaveformOptions)
         return;
-    // Stored and passed on; the strip stays hidden until the waveform display exists.
     fWaveformOptions = iValue;
+    fWaveform->SetOptions(iValue);
+    if (!fCustomLayout) {
+        fWaveformPanel->setVisible(iValue.Contains(woVisible));
+        RestackPanels();
+    }
     UpdateControls();
     FireAppearanceChanged();
 }
@@ -697,9 +805,16 @@ void TBasePlayerForm::ApplyDisplay(const TPlayerDisplayInput& iInput, bool iTitl
         if (!button)
             continue;
         const auto which = static_cast<TPlayerButton>(value);
-        button->setEnabled(fEnabledButtons.Contains(which));
+        const bool enabled = fEnabledButtons.Contains(which);
+        button->setEnabled(enabled);
+        // A button that does nothing now says why.
+        const QString reason = enabled ? QString() : DisabledButtonReason(which, iInput);
+        const QString hint = TEnum<TPlayerButton>::ToKey(which) + (reason.isEmpty() ? QString() : u'\n' + reason);
+        if (button->toolTip() != hint)
+            button->setToolTip(hint);
         fButtonSkins[std::size_t(value)]->HandleButton(*button, fActiveButtons.Contains(which));
     }
+    UpdateWaveform(iInput);
     fProgressValues = {};
     if (iInput.HasItem && iInput.ItemCueable && iInput.SourceCueable) {
         fProgressValues.Cueable = true;
@@ -711,6 +826,20 @@ void TBasePlayerForm::ApplyDisplay(const TPlayerDisplayInput& iInput, bool iTitl
     }
     fProgressBar->update();
     fStatusLine->update();
+}
+
+QString TBasePlayerForm::DisabledButtonReason(TPlayerButton /*iButton*/, const TPlayerDisplayInput& /*iInput*/) const
+{
+    return {};
+}
+
+void TBasePlayerForm::UpdateWaveform(const TPlayerDisplayInput& iInput)
+{
+    if (fWaveformPanel->isHidden())
+        return;
+    // The item's strip once it is loaded and has a length to show.
+    const bool shown = iInput.HasItem && iInput.ItemCueable && iInput.State != psLoading && fItem->Item;
+    fWaveform->SetItem(shown ? fItem->Item.Get() : nullptr);
 }
 
 void TBasePlayerForm::ApplyFonts(TPlayerState iState)
@@ -937,6 +1066,9 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
         break;
     case MSG_PLAYERCONTROL_ITEMCHANGE:
         UpdateControls();
+        break;
+    case MSG_PLAYERCONTROL_RELOADING:
+        fWaveform->SetItem(nullptr);
         break;
     case MSG_SKIN_CHANGE:
         // The base has run LoadSkin.

@@ -20,9 +20,17 @@
 // its release is the click, a move of the start-drag distance drags the
 // item out (TPlayerDragPanel, a copy in a new playlist).
 //
-// The waveform strip stays hidden and a plain slider stands in for the
-// volume fader until the item editor's waveform display and fader exist;
-// the cue editor in PFL opens then too.
+// The waveform strip (woVisible) is the waveform display of the loaded item
+// (TWaveformDisplay, with the panel's waveform options; it seeks the
+// player's source with woSeeking); a plain slider stands in for the volume
+// fader until the item editor's fader exists; the cue editor in PFL opens
+// then too.
+//
+// The buttons keep the skin's size ("ButtonSize") in one row where the
+// panel is wide enough; a narrower panel wraps them into rows of smaller
+// buttons (never below cMinButtonSize unless one column is left), and the
+// panel's optimal height follows. A disabled button's hint says why when
+// the subclass knows (DisabledButtonReason).
 //
 // Configuration: category "gui", the subclass's section (options, button
 // set, display mode, time formats, click command); "General"/"RampSeparator".
@@ -58,6 +66,7 @@ class QTimer;
 class TALButtonSkin;
 class TALGraphicButtonEx;
 class TPeakmeter;
+class TWaveformDisplay;
 class TPlayerDragPanel;
 
 // The defaults a subclass gives before the panel reads its configuration.
@@ -75,6 +84,10 @@ class TBasePlayerForm : public TBaseInstanceForm
     KV_CLASS(TBasePlayerForm, TBaseInstanceForm)
 
 public:
+    static constexpr int cDefaultButtonSize = 38;
+    static constexpr int cMinButtonSize = 20;
+    static constexpr int cDefaultWaveformHeight = 40;
+
     TBasePlayerForm(QWidget* iOwner, IPlayerControl* iPlayerControl, IInterface* iContext, IInstanceData* iInstance,
                     const TPlayerFormPresets& iPresets);
     ~TBasePlayerForm() override;
@@ -94,6 +107,8 @@ public:
     TPlayerCommand GetClickCommand() const { return fClickCommand; }
     const TPlayerDisplaySettings& GetDisplaySettings() const { return fSettings; }
     int GetOptimalHeight() const;
+    // The height the panel would ask for at iWidth (its buttons' rows there).
+    int GetOptimalHeightForWidth(int iWidth) const;
     bool HasCustomLayout() const { return fCustomLayout; }
 
     // What the panel shows now.
@@ -109,6 +124,7 @@ public:
     QWidget* GetMainPanel() const { return fMainPanel; }
     QWidget* GetInnerPanel() const { return fInnerPanel; }
     QSlider* GetVolumeSlider() const { return fVolumeSlider; }
+    TWaveformDisplay* GetWaveform() const { return fWaveform; }
 
     // The whole refresh: item details under the player's read lock, then
     // the display.
@@ -130,11 +146,14 @@ protected:
     virtual QString GetStateText(const TPlayerDisplayInput& iInput) const;
     virtual TPlayerButtons UpdateActiveButtons(const TPlayerDisplayInput& iInput) const;
     virtual TPlayerButtons UpdateEnabledButtons(const TPlayerDisplayInput& iInput) const;
+    // Why a disabled button does nothing, for its hint; empty: no reason given.
+    virtual QString DisabledButtonReason(TPlayerButton iButton, const TPlayerDisplayInput& iInput) const;
     virtual bool CanDropItems(const TPlaylistDropInfo& iInfo) const;
     virtual void DropItems(const TPlaylistDropInfo& iInfo);
 
     void DoProcessMessage(const TMessageRec& iMessage) override;
     void LoadSkin() override;
+    void resizeEvent(QResizeEvent* iEvent) override;
     void FireAppearanceChanged();
     // The options only: the bar's visibility stays as it is.
     void SetProgressBarOptionsDirect(TProgressBarOptions iValue);
@@ -146,6 +165,17 @@ private:
 
     void CreateControls();
     void CreateButtons();
+    struct TButtonRows
+    {
+        int Rows = 1;
+        int Side = 0;
+        int Height() const { return Rows * Side + (Rows - 1); }
+    };
+    // How iCount buttons sit in a button panel iWidth wide.
+    TButtonRows ButtonRows(int iCount, int iWidth) const;
+    // Places the buttons in a panel iWidth wide (see the header comment).
+    void ArrangeButtons(int iWidth);
+    void UpdateWaveform(const TPlayerDisplayInput& iInput);
     void ApplyXMLLayout(const QString& iFilename);
     void ReadItemDetails();
     TPlayerDisplayInput ReadDisplayInput() const;
@@ -169,6 +199,10 @@ private:
     TPlayerStateColors fColors{};
     std::array<std::array<TFontConfig, 17>, 5> fFonts;
     int fStatusHeightAdjustment = 2;
+    int fButtonSize = cDefaultButtonSize;
+    // The side of the buttons as last arranged (0: to be arranged anew).
+    int fButtonSide = 0;
+    bool fButtonRowsChanged = false;
     TProgressBarSkin fProgressBarSkin;
     std::array<std::unique_ptr<TALButtonSkin>, 8> fButtonSkins;
     std::array<TALGraphicButtonEx*, 8> fButtons{};
@@ -186,6 +220,7 @@ private:
     QWidget* fPeakmeterPanel = nullptr;
     QWidget* fVolumePanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
+    TWaveformDisplay* fWaveform = nullptr;
     QSlider* fVolumeSlider = nullptr;
     QTimer* fTimer = nullptr;
     TPlaylistDropTarget* fDropTarget = nullptr;

@@ -14,6 +14,7 @@
 #include "Playout/PlayoutEngineIntf.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -176,9 +177,19 @@ void TOrdinaryPlayerForm::contextMenuEvent(QContextMenuEvent* iEvent)
 
 TPlayerButtons TOrdinaryPlayerForm::UpdateEnabledButtons(const TPlayerDisplayInput& iInput) const
 {
-    if (fPlaybackControl && fPlaybackControl->GetAutomation())
+    fInAutomation = fPlaybackControl && fPlaybackControl->GetAutomation();
+    if (fInAutomation)
         return {};
     return TBasePlayerForm::UpdateEnabledButtons(iInput);
+}
+
+QString TOrdinaryPlayerForm::DisabledButtonReason(TPlayerButton /*iButton*/, const TPlayerDisplayInput& /*iInput*/) const
+{
+    if (fInAutomation)
+        return QCoreApplication::translate("TOrdinaryPlayerForm",
+                                           "The playlist runs in AUTO and drives its players: switch to ASSIST to "
+                                           "use this button.");
+    return {};
 }
 
 bool TOrdinaryPlayerForm::CanDropItems(const TPlaylistDropInfo& iInfo) const

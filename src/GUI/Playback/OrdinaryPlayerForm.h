@@ -5,7 +5,8 @@
 // (category "gui"), the skin sections "Player", "PlaylistPlayer" and that
 // section, its preset options, the runtime option menus, the GUIOPTION and
 // PROGRESSBAR text commands (command ID + " GUIOPTION <key> ON|OFF|ON/OFF"),
-// the lock of its buttons while the playlist runs in automation and the
+// the lock of its buttons while the playlist runs in automation (their
+// hints then say why they do nothing) and the
 // rules for items dropped onto it: never the playlist's own items, one
 // item as it is, several as one new container, with Shift a hook container.
 //
@@ -39,6 +40,8 @@ public:
 
 protected:
     TPlayerButtons UpdateEnabledButtons(const TPlayerDisplayInput& iInput) const override;
+    // In AUTO every button is disabled: the hint says so.
+    QString DisabledButtonReason(TPlayerButton iButton, const TPlayerDisplayInput& iInput) const override;
     bool CanDropItems(const TPlaylistDropInfo& iInfo) const override;
     void DropItems(const TPlaylistDropInfo& iInfo) override;
     void DoProcessMessage(const TMessageRec& iMessage) override;
@@ -54,6 +57,8 @@ private:
     QMenu* fProgressBarOptionsMenu = nullptr;
     QMenu* fWaveformOptionsMenu = nullptr;
     QMenu* fItemTypes = nullptr;
+    // The playlist's automation as the last button update read it.
+    mutable bool fInAutomation = false;
 };
 
 // The presets of a playlist's player panel.

@@ -156,20 +156,7 @@ void TBaseTextToolWindowConfigObject::DoSetConfig(const IConfigValues* iConfig)
 void AssignConfiguredFont(const ISkinManager* iSkinManager, QWidget& ioWidget, const TFontConfig& iFont)
 {
     QFont font = ioWidget.font();
-    TColor color = clNone;
-    if (iSkinManager) {
-        color = iSkinManager->AssignFont(font, iFont);
-    } else {
-        if (!iFont.Name.isEmpty())
-            font.setFamily(iFont.Name);
-        if (iFont.Size > 0)
-            font.setPointSize(iFont.Size);
-        font.setBold(iFont.Style.testFlag(fsBold));
-        font.setItalic(iFont.Style.testFlag(fsItalic));
-        font.setUnderline(iFont.Style.testFlag(fsUnderline));
-        font.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
-        color = EffectiveColorOf(nullptr, iFont.Color);
-    }
+    const TColor color = ApplySkinFont(iSkinManager, font, iFont);
     ioWidget.setFont(font);
     if (color == clNone)
         return;
@@ -182,7 +169,7 @@ void AssignConfiguredFont(const ISkinManager* iSkinManager, QWidget& ioWidget, c
 
 void PaintBackground(const ISkinManager* iSkinManager, QWidget& ioWidget, const TColorConfig& iColor)
 {
-    const TColor color = EffectiveColorOf(iSkinManager, iColor);
+    const TColor color = ResolveSkinColor(iSkinManager, iColor);
     QPalette palette = ioWidget.palette();
     palette.setColor(QPalette::Window, TColorToQColor(color));
     ioWidget.setAutoFillBackground(true);

@@ -158,8 +158,8 @@ void TLEDClock::paintEvent(QPaintEvent*)
     // Qt's backing store is the off-screen bitmap: the face never flickers.
     const TDateTimeParts now = Now().Decode();
     QPainter painter(this);
-    PaintLEDClock(painter, width(), height(), EffectiveColorOf(fSkinManager.Get(), fBackgroundColor),
-                  EffectiveColorOf(fSkinManager.Get(), fDotColor), now.Hour, now.Minute, now.Second);
+    PaintLEDClock(painter, width(), height(), ResolveSkinColor(fSkinManager.Get(), fBackgroundColor),
+                  ResolveSkinColor(fSkinManager.Get(), fDotColor), now.Hour, now.Minute, now.Second);
 }
 
 void TLEDClock::mouseDoubleClickEvent(QMouseEvent* iEvent)

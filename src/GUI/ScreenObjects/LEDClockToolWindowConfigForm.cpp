@@ -76,7 +76,7 @@ void TLEDClockToolWindowConfigForm::ShowSwatches()
     for (const auto& [swatch, color] : {std::pair{fDotSwatch, fPreview->DotColor()},
                                         std::pair{fBackgroundSwatch, fPreview->BackgroundColor()}}) {
         QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, TColorToQColor(EffectiveColorOf(SkinManager(), color)));
+        palette.setColor(QPalette::Window, TColorToQColor(ResolveSkinColor(SkinManager(), color)));
         swatch->setPalette(palette);
     }
 }

@@ -49,7 +49,7 @@ public:
         const TColorConfig& color = fForm.Rows().at(row);
         const TSkinModeColors colors = fSkinManager
                                            ? fSkinManager->GetEffectiveColors(color)
-                                           : TSkinModeColors{EffectiveColorOf(nullptr, color), EffectiveColorOf(nullptr, color)};
+                                           : TSkinModeColors{ResolveSkinColor(nullptr, color), ResolveSkinColor(nullptr, color)};
         const QRect cell = iOption.rect.adjusted(2, 2, -2, -2);
         iPainter->save();
         iPainter->setPen(Qt::black);
@@ -220,7 +220,7 @@ TSkinModeColors TEditColorConfigForm::CurrentColors() const
 {
     if (fSkinManager)
         return fSkinManager->GetEffectiveColors(fConfig);
-    const TColor color = EffectiveColorOf(nullptr, fConfig);
+    const TColor color = ResolveSkinColor(nullptr, fConfig);
     return {color, color};
 }
 

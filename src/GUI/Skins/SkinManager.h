@@ -26,10 +26,13 @@
 // system colour value).
 TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode);
 
-// The colour of iColor now (the skin manager's light or dark mode); without
-// a skin manager the light-mode colour of the built-in tables for fixed,
-// paired, predefined and skin colours, 0 for the others.
-TColor EffectiveColorOf(const ISkinManager* iSkinManager, const TColorConfig& iColor);
+// The colour to draw iColor in: through the skin manager in its current
+// mode; without one (tests, windows outside an instance) as the light
+// mode's defaults give it, unknown colours black.
+TColor ResolveSkinColor(const ISkinManager* iSkinManager, const TColorConfig& iColor);
+// The font's name, size and style on ioFont (an empty name or a size of 0
+// keeps the font's); returns its colour as ResolveSkinColor does.
+TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont);
 
 class TSkinManager : public TUpdateObject, public virtual ISkinManager
 {

@@ -1,5 +1,7 @@
 #include "GUI/Tools/SVGCache.h"
 
+#include "GUI/Tools/BuiltInIcons.h"
+
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/ProgramIdentity.h"
@@ -15,7 +17,11 @@
 
 TSVGCache& TSVGCache::Instance()
 {
-    static TSVGCache cache;
+    static TSVGCache cache = [] {
+        TSVGCache icons;
+        RegisterBuiltInIcons(icons);
+        return icons;
+    }();
     return cache;
 }
 

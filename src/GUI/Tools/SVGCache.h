@@ -1,8 +1,9 @@
 #pragma once
 
 // The program's SVG icons: named "category\name" in lower case, built in
-// (RegisterBuiltInSVG) or overridden by "*.svg" files in the program
-// folder's "images" folder, one folder per category. Icons render through
+// (the program's own, GUI/Tools/BuiltInIcons.h, registered at first use,
+// and others through RegisterBuiltInSVG) or overridden by "*.svg" files in
+// the program folder's "images" folder, one folder per category. Icons render through
 // QtSvg; the grey form is the colour form desaturated.
 //
 // SVG files are outside input: a file larger than cMaxSVGFileSize is not

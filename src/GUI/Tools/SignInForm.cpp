@@ -45,23 +45,30 @@ void TSignInForm::SetUser(const QString& iValue) { fUser->setText(iValue); }
 QString TSignInForm::GetPassword() const { return fPassword->text(); }
 void TSignInForm::SetPassword(const QString& iValue) { fPassword->setText(iValue); }
 
-void SignInInteractive(IInstanceData* iInstance, TUserTask iTask, QWidget* iParent,
-                       const std::function<int(TSignInForm&)>& iShow,
-                       const std::function<void(const QString&)>& iShowError)
+namespace {
+
+// Shows the dialog until iDone (told whether the last sign-in went
+// through) holds; Cancel raises EAbort, a failed sign-in shows its message
+// and asks again. The name stays between tries.
+void AskUntil(IInstanceData* iInstance, QWidget* iParent, const std::function<bool(bool iSignedIn)>& iDone,
+              const std::function<int(TSignInForm&)>& iShow, const std::function<void(const QString&)>& iShowError)
 {
     if (!iInstance)
         throw EAbort(QString());
     TSignInForm form(iParent);
-    while (!iInstance->UserCanPerformTask(iTask)) {
+    bool signedIn = false;
+    while (!iDone(signedIn)) {
         form.SetPassword(QString());
         const int result = iShow ? iShow(form) : form.exec();
         if (result != QDialog::Accepted)
             throw EAbort(QString());
         try {
             iInstance->UserLogin(form.GetUser(), form.GetPassword());
+            signedIn = true;
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
+            signedIn = false;
             if (iShowError) {
                 iShowError(e.Message());
             } else {
@@ -71,4 +78,22 @@ void SignInInteractive(IInstanceData* iInstance, TUserTask iTask, QWidget* iPare
             }
         }
     }
+}
+
+} // namespace
+
+void SignInInteractive(IInstanceData* iInstance, TUserTask iTask, QWidget* iParent,
+                       const std::function<int(TSignInForm&)>& iShow,
+                       const std::function<void(const QString&)>& iShowError)
+{
+    AskUntil(
+        iInstance, iParent, [iInstance, iTask](bool) { return iInstance->UserCanPerformTask(iTask); }, iShow,
+        iShowError);
+}
+
+void LoginInteractive(IInstanceData* iInstance, QWidget* iParent, const std::function<int(TSignInForm&)>& iShow,
+                      const std::function<void(const QString&)>& iShowError)
+{
+    AskUntil(
+        iInstance, iParent, [](bool iSignedIn) { return iSignedIn; }, iShow, iShowError);
 }

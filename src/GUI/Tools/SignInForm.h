@@ -1,7 +1,8 @@
 #pragma once
 
-// The sign-in dialog ("Sign In") and the loop that asks until the signed-in
-// user may perform a task. Cancel raises EAbort, the silent abort: callers
+// The sign-in dialog ("Sign In"), the loop that asks until the signed-in
+// user may perform a task and the one behind "Login...", which asks until a
+// sign-in goes through. Cancel raises EAbort, the silent abort: callers
 // that catch it do not tell the user anything.
 
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -36,3 +37,10 @@ private:
 void SignInInteractive(IInstanceData* iInstance, TUserTask iTask, QWidget* iParent = nullptr,
                        const std::function<int(TSignInForm&)>& iShow = {},
                        const std::function<void(const QString&)>& iShowError = {});
+
+// "Login...": shows the dialog whoever is signed in, signs in with the given
+// name and password on OK; a failed sign-in shows its message and asks
+// again; Cancel raises EAbort.
+void LoginInteractive(IInstanceData* iInstance, QWidget* iParent = nullptr,
+                      const std::function<int(TSignInForm&)>& iShow = {},
+                      const std::function<void(const QString&)>& iShowError = {});

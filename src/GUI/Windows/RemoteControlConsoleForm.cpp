@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,10 +56,13 @@ TRemoteControlConsoleForm::TRemoteControlConsoleForm(QWidget* iOwner, IInterface
     fCommand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bottom->addWidget(fCommand, 1);
     fExecute = new QPushButton(Translated("Execute"), MainPanel());
+    // Enter in the command box runs the command (eventFilter); as the
+    // window's default button Execute would run it once more.
+    fExecute->setAutoDefault(false);
     bottom->addWidget(fExecute);
     layout->addLayout(bottom);
     connect(fExecute, &QPushButton::clicked, this, &TRemoteControlConsoleForm::ExecuteClicked);
-    connect(fCommand->lineEdit(), &QLineEdit::returnPressed, this, &TRemoteControlConsoleForm::ExecuteClicked);
+    fCommand->lineEdit()->installEventFilter(this);
     resize(640, 420);
 
     if (!iInstance)
@@ -129,6 +133,18 @@ void TRemoteControlConsoleForm::ExecuteClicked()
     } catch (const Exception& e) {
         ShowTaskDialog(Translated("Error"), e.Message(), {Translated("OK")}, tdiError, 0);
     }
+}
+
+bool TRemoteControlConsoleForm::eventFilter(QObject* iWatched, QEvent* iEvent)
+{
+    if (iWatched == fCommand->lineEdit() && iEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(iEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ExecuteClicked();
+            return true;
+        }
+    }
+    return TBaseHelperWindowForm::eventFilter(iWatched, iEvent);
 }
 
 void TRemoteControlConsoleForm::closeEvent(QCloseEvent* iEvent)

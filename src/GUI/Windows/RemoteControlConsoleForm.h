@@ -44,6 +44,9 @@ public:
 
 protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
+    // Enter in the command box runs the command, once: the box's line edit
+    // does not see the key, which the combo box would hand it a second time.
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override;
     // Closing only hides the console.
     void closeEvent(QCloseEvent* iEvent) override;
 

@@ -11,6 +11,7 @@
 #include "Classes/Instance/NetworkMessageSenderIntf.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Fakes/FakeSystemLog.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -100,6 +102,12 @@ public:
     }
     QString GetTempDir() const override { return fTempFolder; }
     IModuleList* GetModules() const override { return fModules; }
+    TRegionConfigArray GetRegionConfig() const override
+    {
+        TRegionConfigArray regions;
+        std::copy(fAllRegionConfig.begin() + 1, fAllRegionConfig.end(), regions.begin());
+        return regions;
+    }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
     int GetActiveRegionCount() const override { return fActiveRegionCount; }
@@ -142,8 +150,15 @@ public:
     int GetExtPFLCount() const override { return fExtPFLCount; }
     TUserLevel GetUserLevel() const override { return fUserLevel; }
     QString GetUserName() const override { return fUserName; }
-    // Accepts anyone, as a manager.
-    void UserLogin(const QString& iUser, const QString&) override { SetUser(ulManager, iUser); }
+    // Accepts anyone, as a manager; with a password set (SetLoginPassword)
+    // only that one, else "Access denied." as the instance says it.
+    void UserLogin(const QString& iUser, const QString& iPassword) override
+    {
+        if (!fLoginPassword.isEmpty() && iPassword != fLoginPassword)
+            throw EMessage(QStringLiteral("Access denied."));
+        SetUser(ulManager, iUser);
+    }
+    void SetLoginPassword(const QString& iValue) { fLoginPassword = iValue; }
     void UserLogout() override { SetUser(ulNone, QString()); }
     bool UserCanPerformTask(TUserTask) const override { return fTasksAllowed; }
     void Startup() override {}
@@ -240,6 +255,7 @@ private:
     int fExtPFLCount = 0;
     TUserLevel fUserLevel = ulNone;
     QString fUserName;
+    QString fLoginPassword;
     bool fTasksAllowed = true;
     IMessageDispatcher* fDispatcherOverride = nullptr;
     mutable TFakeSystemLog fSystemLog;

@@ -4,6 +4,7 @@
 #include "Classes/Config/EnumerationTables.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/Skins/SkinManager.h"
+#include "GUI/Tools/SVGCache.h"
 
 #include <QMenu>
 #include <QTest>
@@ -21,6 +22,7 @@ template <>
 TToolbarAttributes ToolbarAttributesOf<TToolbarTestButton>()
 {
     TToolbarAttributes attributes;
+    attributes.ImagePrefix = QStringLiteral("toolbartest");
     attributes.DefaultWidth = 40;
     attributes.ShowCaptions = false;
     attributes.Buttons.resize(5);
@@ -56,6 +58,10 @@ protected:
             return true;
         }();
         Q_UNUSED(registered);
+        // One has a glyph; the others have none.
+        TSVGCache::Instance().RegisterBuiltInSVG(
+            QStringLiteral("toolbartest\\one"),
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'><rect width='4' height='4'/></svg>");
         fPanel.resize(500, 36);
         fBar = std::make_unique<TALButtonToolbarController<TToolbarTestButton>>(&fPanel, fSkins);
         fPanel.show();
@@ -78,8 +84,12 @@ TEST_F(ALButtonToolbarTest, LeftButtonsRunFromTheLeftRightButtonsEndAtTheRightAn
     EXPECT_EQ(Geometry(ttbFill), QRect(143, 0, 226, 36)) << "between Two and Three's left margin";
     EXPECT_FALSE(fBar->GetButton(ttbFill)->isVisibleTo(&fPanel)) << "a panel-only value hides its button";
 
+    EXPECT_TRUE(fBar->GetButton(ttbOne)->HasGlyph());
     EXPECT_EQ(fBar->GetButton(ttbOne)->GetCaption(), QString()) << "captions are off for the toolbar";
     EXPECT_EQ(fBar->GetButton(ttbTwo)->GetCaption(), QStringLiteral("Two")) << "shown by the value's attribute";
+    EXPECT_FALSE(fBar->GetButton(ttbThree)->HasGlyph());
+    EXPECT_EQ(fBar->GetButton(ttbThree)->GetCaption(), QStringLiteral("Three"))
+        << "without a glyph the caption shows rather than a blank face";
     EXPECT_EQ(fBar->GetButton(ttbOne)->toolTip(), QStringLiteral("One"));
     EXPECT_EQ(fBar->GetDefaultSkin().GetStateConfig(bsDisabledActive).Font.Size, 8);
 

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -123,12 +125,57 @@ TEST_F(LayoutMainFormTest, LayoutCommandsFromTheRemoteControllerMoveControlsByEx
 {
     TLayoutMainForm& form = MakeForm({1});
     QWidget* playlist = form.PlaybackForm(0);
+    const QPoint start = playlist->pos();
+    ASSERT_NE(start, QPoint(10, 20));
     fController->ExecuteCommand(QStringLiteral("LAYOUT MOVE playlist0 30 40"));
     fController->ExecuteCommand(QStringLiteral("LAYOUT MOVE Playlist0 10 20"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return playlist->pos() != QPoint(20, 20); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return playlist->pos() != start; }));
     EXPECT_EQ(playlist->pos(), QPoint(10, 20));
     fController->ExecuteCommand(QStringLiteral("LAYOUT HIDE Player0_0"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return form.PlayerForm(0, 0)->isHidden(); }));
+}
+
+// Without a layout file the controls start where the automatic window
+// puts them, so the designer opens on the layout the window had: the
+// toolbar on top, the playlists stacked below it, the players in one row
+// at the bottom, nothing on top of anything, all inside the window. The
+// designer itself shows once the window is up, inside the screen.
+TEST_F(LayoutMainFormTest, WithoutALayoutFileTheDesignerOpensOnTheAutomaticArrangementInsideTheScreen)
+{
+    TLayoutMainForm& form = MakeForm({2, 2}, true);
+    const QRect client = form.ClientArea()->rect();
+    const QRect toolbar = form.Toolbar()->geometry();
+    EXPECT_EQ(toolbar.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(toolbar.width(), client.width());
+    QList<QPair<QString, QRect>> placed{{QStringLiteral("Toolbar"), toolbar}};
+    for (int playlist = 0; playlist < 2; ++playlist) {
+        const QRect rect = form.PlaybackForm(playlist)->geometry();
+        EXPECT_EQ(rect.width(), client.width());
+        EXPECT_GE(rect.height(), 100) << playlist;
+        placed.append({QStringLiteral("Playlist%1").arg(playlist), rect});
+        for (int player = 0; player < 2; ++player) {
+            const QRect cell = form.PlayerForm(playlist, player)->geometry();
+            EXPECT_EQ(cell.bottom(), client.bottom()) << "the players' row at the bottom";
+            EXPECT_NEAR(cell.width(), client.width() / 4, 1);
+            EXPECT_GE(cell.height(), form.PlayerForm(playlist, player)->GetOptimalHeightForWidth(cell.width()));
+            placed.append({QStringLiteral("Player%1_%2").arg(playlist).arg(player), cell});
+        }
+    }
+    EXPECT_LT(form.PlaybackForm(0)->y(), form.PlaybackForm(1)->y()) << "stacked in order";
+    for (int a = 0; a < placed.size(); ++a) {
+        EXPECT_TRUE(client.contains(placed[a].second)) << placed[a].first.toStdString();
+        for (int b = a + 1; b < placed.size(); ++b)
+            EXPECT_FALSE(placed[a].second.intersects(placed[b].second))
+                << placed[a].first.toStdString() << " and " << placed[b].first.toStdString();
+    }
+
+    TLayoutDesignerForm* designer = form.Designer();
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return designer->isVisible(); }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(designer->frameGeometry()))
+        << designer->frameGeometry().x() << "," << designer->frameGeometry().y() << " in " << screen.width() << "x"
+        << screen.height();
 }
 
 TEST_F(LayoutMainFormTest, TheHigherStackingNumberLiesAbove)

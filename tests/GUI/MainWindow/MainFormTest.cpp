@@ -11,6 +11,7 @@
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/Tools/SignInForm.h"
 #include "GUI/Windows/AdjustTimeForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/BaseToolWindowConfigObject.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -579,6 +581,99 @@ TEST_F(MainFormTest, OnAirPanelFollowsTheInstance)
     fInstance.SetOnAir(true);
     form.UpdateOnAir();
     EXPECT_EQ(form.StatusPanel(1)->text(), QStringLiteral("ON AIR"));
+}
+
+// The first show switches the instance on air when the station starts on
+// air (a default option), so the status bar does not say OFF AIR while the
+// playlists play on air.
+TEST_F(MainFormTest, TheFirstShowGoesOnAirWhenTheStationStartsOnAir)
+{
+    for (const bool startOnAir : {true, false}) {
+        SCOPED_TRACE(startOnAir);
+        fInstance.SetOnAir(false);
+        fInstance.SetOptions(startOnAir ? TGlobalOptions{goStartOnAir} : TGlobalOptions{});
+        TAutoMainForm& form = MakeForm({1});
+        EXPECT_EQ(fInstance.GetOnAir(), startOnAir);
+        EXPECT_EQ(form.StatusPanel(1)->text(), startOnAir ? QStringLiteral("ON AIR") : QStringLiteral("OFF AIR"));
+        fForm.reset();
+        fControls.clear();
+    }
+}
+
+// Until the item editor is part of the program, every way to it says so:
+// the toolbar's Edit, the list's Properties, a double-click on an item.
+TEST_F(MainFormTest, EditPropertiesAndADoubleClickSayTheItemWindowIsNotAvailable)
+{
+    TAutoMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.front();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->RowCount() == 2; }));
+    const PPlaylistNodeData node = view->NodeOfItem(control.GetItem(1).Get());
+    ASSERT_TRUE(node);
+    view->SetFocusedNode(node);
+    view->SetSelected(node, true);
+    view->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.ToolbarAction(mtbProperties)->isEnabled(); }));
+
+    const QString notAvailable = QStringLiteral("The Item Properties window is not available in this version.");
+    struct TWay
+    {
+        const char* Name;
+        std::function<void()> Use;
+    };
+    const TWay ways[] = {
+        {"Edit on the toolbar", [&] { form.ToolbarAction(mtbProperties)->trigger(); }},
+        {"Properties of the list's menu", [&] { view->MenuAction(QStringLiteral("Properties"))->trigger(); }},
+        {"a double-click on the item",
+         [&] {
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                QPoint(view->viewport()->width() / 2, view->RowRect(view->RowOf(node)).center().y()));
+         }},
+        {"the EDIT command", [&] { view->ExecuteCommand(QStringLiteral("PLAYLIST 1 EDIT")); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        fMessages.clear();
+        way.Use();
+        EXPECT_EQ(fMessages, QStringList{notAvailable});
+    }
+}
+
+// "Login..." shows the sign-in dialog although anyone may do everything
+// (no levels are set): a wrong password is told and asked again, a right
+// one signs in and Logout takes its place.
+TEST_F(MainFormTest, LoginShowsTheSignInDialogAndSignsIn)
+{
+    fInstance.SetLoginPassword(QStringLiteral("letmein"));
+    TAutoMainForm& form = MakeForm({1});
+    ASSERT_NE(form.LoginAction(), nullptr);
+    QStringList passwords{QStringLiteral("wrong"), QStringLiteral("letmein")};
+    int shown = 0;
+    QStringList errors;
+    form.ShowSignIn = [&](TSignInForm& iForm) {
+        ++shown;
+        if (passwords.isEmpty())
+            return int(QDialog::Rejected);
+        iForm.SetUser(QStringLiteral("operator"));
+        iForm.SetPassword(passwords.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    form.ShowSignInError = [&](const QString& iMessage) { errors.append(iMessage); };
+    form.LoginAction()->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Access denied.")}) << "the wrong one is told";
+    EXPECT_EQ(fInstance.GetUserName(), QStringLiteral("operator"));
+
+    // Cancel signs nobody in and says nothing.
+    fInstance.UserLogout();
+    shown = 0;
+    errors.clear();
+    form.LoginAction()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(fInstance.GetUserName().isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty());
 }
 
 TEST_F(MainFormTest, TheStatusBarShowsLogTimesAndTheClockInTheConfiguredFormat)

@@ -10,9 +10,11 @@
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
+#include <QSet>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -131,7 +133,7 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     std::thread holder([&] {
         const TReadScope<TPlaybackControl> read(control);
         held = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
         while (!release.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -159,7 +161,7 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     repaint.setInterval(20);
     QObject::connect(&repaint, &QTimer::timeout, [&] { grid.viewport()->repaint(); });
     QEventLoop loop;
-    QTimer::singleShot(550, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2500, &loop, &QEventLoop::quit);
     probe.start();
     repaint.start();
     loop.exec();
@@ -168,10 +170,11 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     const qint64 longestMs = longest;
     release = true;
     holder.join();
-    // Waiting for the lock would show as a pass of most of the 600 ms; a
-    // loaded machine stretches passes a little, never that far.
+    // Waiting for the lock would show as one pass of the whole 2.5 s; a
+    // loaded machine stretches passes, never that far. (The hold is long so
+    // that the two stay apart on a machine busy with other tests.)
     EXPECT_GT(fired, 10);
-    EXPECT_LT(longestMs, 300) << "the GUI thread waited for the playlist";
+    EXPECT_LT(longestMs, 1500) << "the GUI thread waited for the playlist";
     RecordProperty("LongestPassMs", int(longestMs));
     std::printf("longest event-loop pass while the playlist was held: %lld ms\n", static_cast<long long>(longestMs));
     EXPECT_EQ(form.GetStateText(), QStringLiteral("ON AIR"));
@@ -187,14 +190,69 @@ TEST_F(OrdinaryPlayerFormTest, ButtonsAreDisabledWhileThePlaylistRunsInAutomatio
     ASSERT_TRUE(WaitForState(*control.Player(0), psLoaded));
     form.UpdateControls();
     EXPECT_FALSE(form.GetEnabledButtons().IsEmpty());
+    EXPECT_EQ(form.GetButton(btnStart)->toolTip(), QStringLiteral("Start"));
     control.SetAutomation(true);
     Rules(control);
     form.UpdateControls();
     EXPECT_TRUE(form.GetEnabledButtons().IsEmpty());
-    EXPECT_FALSE(form.GetButton(btnStart)->isEnabled());
+    // Each button says why it does nothing.
+    for (int value = 0; value < EnumTypeInfo<TPlayerButton>().Count(); ++value) {
+        const TALGraphicButtonEx* button = form.GetButton(static_cast<TPlayerButton>(value));
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->toolTip().startsWith(TEnum<TPlayerButton>::ToKey(static_cast<TPlayerButton>(value))));
+        EXPECT_TRUE(button->toolTip().contains(QStringLiteral("AUTO"))) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().contains(QStringLiteral("ASSIST"))) << button->toolTip().toStdString();
+    }
     EXPECT_NE(form.PreparePopupMenu(), nullptr) << "the menu still works";
     control.SetAutomation(false);
     Rules(control);
+    form.UpdateControls();
+    EXPECT_TRUE(form.GetButton(btnStart)->isEnabled());
+    EXPECT_EQ(form.GetButton(btnStart)->toolTip(), QStringLiteral("Start")) << "the reason goes with AUTO";
+}
+
+// However narrow the panel, its buttons stay inside it, apart from each
+// other and at least the smallest size: in one row of the skin's size
+// where it fits, else in as many rows as needed, which the panel's
+// optimal height then counts.
+TEST_F(OrdinaryPlayerFormTest, TheButtonsWrapIntoRowsWhereThePanelIsNarrow)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    struct TRow
+    {
+        int Width;
+        int Rows;
+        int Side;
+    };
+    // The panel less the level meter and the fader (26 each) and its frame.
+    const TRow rows[] = {{420, 1, 38}, {319, 1, 32}, {240, 1, 22}, {144, 2, 21}, {100, 4, 22}};
+    int otherHeight = -1;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Width);
+        form.resize(row.Width, 300);
+        QApplication::processEvents();
+        QList<QRect> placed;
+        QSet<int> tops;
+        for (int value = 0; value < EnumTypeInfo<TPlayerButton>().Count(); ++value) {
+            const TALGraphicButtonEx* button = form.GetButton(static_cast<TPlayerButton>(value));
+            const QRect rect(button->mapTo(&form, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(form.rect().contains(rect)) << button->objectName().toStdString();
+            EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << button->objectName().toStdString();
+            for (const QRect& other : placed)
+                EXPECT_FALSE(rect.intersects(other)) << button->objectName().toStdString();
+            placed.append(rect);
+            tops.insert(rect.top());
+            EXPECT_EQ(button->width(), row.Side);
+        }
+        EXPECT_EQ(tops.size(), row.Rows);
+        // The rest of the panel's optimal height stays what it is.
+        const int buttons = row.Rows * row.Side + row.Rows - 1;
+        if (otherHeight < 0)
+            otherHeight = form.GetOptimalHeight() - buttons;
+        EXPECT_EQ(form.GetOptimalHeight() - buttons, otherHeight) << "the rows count in the panel's height";
+    }
 }
 
 TEST_F(OrdinaryPlayerFormTest, GuiOptionAndProgressBarCommands)

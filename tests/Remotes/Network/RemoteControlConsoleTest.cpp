@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -100,6 +103,46 @@ TEST_F(RemoteControlConsoleTest, TypedCommandsAreLoggedAndRunUnderThePolicy)
     EXPECT_TRUE(log.contains(QStringLiteral("Remote Control Console: command \"RUNSCRIPT /etc/passwd\" refused: "
                                             "/etc/passwd is not a file inside the allowed folders")))
         << log.join(u'\n').toStdString();
+}
+
+// Enter in the command box runs the command once, as a click on Execute
+// does: the button is no default button of the window that Enter would
+// press as well.
+TEST_F(RemoteControlConsoleTest, EnterAndExecuteEachRunTheCommandOnce)
+{
+    TRemoteControlConsoleForm console(nullptr, nullptr, &fInstance);
+    console.show();
+    ASSERT_TRUE(ProcessUntil([&] { return console.isVisible(); }));
+    QLineEdit* edit = console.CommandBox()->lineEdit();
+    edit->setFocus();
+    QPushButton* execute = console.findChild<QPushButton*>();
+    ASSERT_NE(execute, nullptr);
+    struct TWay
+    {
+        const char* Name;
+        std::function<void()> Send;
+    };
+    const TWay ways[] = {
+        {"Return", [&] { QTest::keyClick(edit, Qt::Key_Return); }},
+        {"Enter of the keypad", [&] { QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier); }},
+        {"a click on Execute", [&] { QTest::mouseClick(execute, Qt::LeftButton); }},
+    };
+    QStringList expected;
+    int number = 0;
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        const QString command = QStringLiteral("CONSOLETEST %1").arg(++number);
+        console.CommandBox()->setCurrentText(command);
+        way.Send();
+        // The router delivers in order: a second run of the command would
+        // come before the marker.
+        const QString marker = command + QStringLiteral(" DONE");
+        fController->ExecuteCommand(marker);
+        expected << command << marker;
+        ASSERT_TRUE(ProcessUntil([&] { return Commands(console).contains(marker); }))
+            << Commands(console).join(u'|').toStdString();
+        EXPECT_EQ(Commands(console).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
 }
 
 } // namespace

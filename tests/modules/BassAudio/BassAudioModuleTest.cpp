@@ -19,6 +19,9 @@
 
 #include <QTemporaryDir>
 
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/BassAudio/Devices/AudioDeviceIntf.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -164,6 +167,66 @@ TEST_F(BassAudioModuleTest, NoAudioDevicesAndTheStoredAssignments)
     EXPECT_FALSE(outputs->GetNoAudioDevice());
     EXPECT_EQ(outputs->IndexOfID(QStringLiteral("NOAUDIO")), -1);
     fModule = nullptr;
+}
+
+// The default nodes every node falls back to: with only the no-audio
+// output a player's PFL (its default node the player's on-air one) plays
+// nowhere, not where the player plays; a default PFL device takes it.
+TEST_F(BassAudioModuleTest, TheDefaultNodesAndAPlayersPFLWithoutAPFLDevice)
+{
+    TBassAudioModule& module = Start();
+    const TRef<IPlaybackAudioRouting> routing = module.GetPlaybackRouting();
+    TAudioRoutingNode node;
+    ASSERT_TRUE(routing->TryGetNode(QStringLiteral("Default"), node));
+    EXPECT_EQ(node.ReadablePath, QStringLiteral("Default devices\\Default playback device"));
+    ASSERT_TRUE(routing->TryGetNode(QStringLiteral("DefaultPFL"), node));
+    EXPECT_EQ(node.DefaultNodeID, QStringLiteral("Default"));
+    EXPECT_TRUE(node.Listening);
+    ASSERT_TRUE(module.GetRecordRouting()->TryGetNode(QStringLiteral("Default"), node));
+
+    routing->AddPlaybackNode(QStringLiteral("Player0_0"), QStringLiteral("Default"), QString(), QStringLiteral("P"), 1,
+                             ncPlayback, {});
+    routing->AddPlaybackNode(QStringLiteral("Player0_0_PFL"), QStringLiteral("Player0_0"), QString(),
+                             QStringLiteral("P\\PFL"), 1, ncPFL, {});
+    ASSERT_TRUE(routing->GetPlaybackDevice(QStringLiteral("Player0_0")));
+    EXPECT_EQ(routing->GetPlaybackDevice(QStringLiteral("Player0_0"))->GetID(), QStringLiteral("NOAUDIO"));
+    EXPECT_FALSE(routing->GetPlaybackDevice(QStringLiteral("Player0_0_PFL"))) << "PFL is never on air";
+    routing->SetSingleAssignment(QStringLiteral("DefaultPFL"), QStringLiteral("NOAUDIO"));
+    ASSERT_TRUE(routing->GetPlaybackDevice(QStringLiteral("Player0_0_PFL")));
+    EXPECT_EQ(routing->GetPlaybackDevice(QStringLiteral("Player0_0_PFL"))->GetID(), QStringLiteral("NOAUDIO"));
+    module.Finalize();
+    fModule = nullptr;
+}
+
+TEST_F(BassAudioModuleTest, EntriesThatRouteNothingAreLoggedOnceEveryModuleIsLoaded)
+{
+    const QString devices = QStringLiteral("devices");
+    const QString playback = QStringLiteral("Playback");
+    // A device where a node belongs, a node nobody registers, and two that route.
+    fConfig->WriteString(devices, playback, QStringLiteral("Default"), QStringLiteral("Encoder"));
+    fConfig->WriteString(devices, playback, QStringLiteral("NoSuchNode"), QStringLiteral("NOAUDIO"));
+    fConfig->WriteString(devices, playback, QStringLiteral("Encoder"), QStringLiteral("NOAUDIO"));
+    fConfig->WriteString(devices, QStringLiteral("Recording"), QStringLiteral("Recorder"), QStringLiteral("MissingCard"));
+    TBassAudioModule& module = Start();
+    // Nodes other modules register in their Initialize (the module has its defaults).
+    module.GetPlaybackRouting()->AddPlaybackNode(QStringLiteral("Encoder"), QString(), QStringLiteral("NOAUDIO"),
+                                                 QStringLiteral("Encoder"), 3, ncPlayback, {});
+    module.GetRecordRouting()->AddRecordNode(QStringLiteral("Recorder"), QString(), QString(), QStringLiteral("Rec"), 0, {});
+    module.ModulesLoaded();
+    QStringList warnings;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Category == lcWarning && entry.Message.startsWith(QStringLiteral("Audio routing:")))
+            warnings.append(entry.Message);
+    EXPECT_EQ(warnings, (QStringList{
+                            QStringLiteral("Audio routing: the entry \"NoSuchNode=NOAUDIO\" of section Playback in "
+                                           "devices.ini names no routing node and routes nothing"),
+                            QStringLiteral("Audio routing: the entry \"Default=Encoder\" of section Playback in "
+                                           "devices.ini names no device and routes nothing (its node plays on its "
+                                           "default)"),
+                            QStringLiteral("Audio routing: the entry \"Recorder=MissingCard\" of section Recording in "
+                                           "devices.ini names no device and routes nothing (its node plays on its "
+                                           "default)"),
+                        }));
 }
 
 TEST(BassAudioModule, AcceptsOnlyTheLayerVersionItWasBuiltFor)

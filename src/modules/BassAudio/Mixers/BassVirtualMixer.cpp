@@ -58,6 +58,11 @@ TBassVirtualMixer::TBassVirtualMixer(IInstanceData* iInstance, TRef<IPlaybackAud
 {
     fCurrentDevices.resize(GetRegionCount());
     fNoAudioSink = GetBassAudioModule(iInstance)->GetNoAudioMixer();
+    TAudioRoutingNode node;
+    if (fRouting->TryGetNode(fRoutingID, node)) {
+        fListening = node.Listening;
+        fReadablePath = node.ReadablePath.isEmpty() ? fRoutingID : node.ReadablePath;
+    }
 }
 
 TBassVirtualMixer::~TBassVirtualMixer()
@@ -99,11 +104,22 @@ bool TBassVirtualMixer::IsMuted() const
 
 void TBassVirtualMixer::DoIncActiveSourceCount(int iIncrement)
 {
+    const bool wasIdle = ActiveSourceCount() <= 0;
     TBassMixer::DoIncActiveSourceCount(iIncrement);
+    bool heard = false;
     for (const TRegionInfo& region : fCurrentDevices) {
-        if (region.Sink)
+        if (region.Sink) {
             region.Sink->IncActiveSourceCount(iIncrement);
+            heard = true;
+        }
     }
+    // Pre-fade listening with no device for it plays nowhere (never on
+    // air): the operator is told when something starts there.
+    if (fListening && !heard && wasIdle && ActiveSourceCount() > 0)
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcWarning,
+                     QStringLiteral("PFL plays nowhere: no PFL device is set for %1 and no default PFL device")
+                         .arg(fReadablePath));
 }
 
 void TBassVirtualMixer::DoDecActiveSourceCount(int iIncrement)
@@ -125,7 +141,9 @@ void TBassVirtualMixer::UpdateDevices()
                                        .arg(devices.size())
                                        .arg(fCurrentDevices.size())
                                        .arg(fRoutingID));
-        bool changed = false;
+        // The first binding always runs: with no device at all the mixer
+        // still has to run silently.
+        bool changed = !std::exchange(fBound, true);
         for (qsizetype i = 0; i < devices.size(); ++i)
             changed = changed || devices[i].Get() != fCurrentDevices[i].Device.Get();
         if (!changed)
@@ -142,6 +160,10 @@ void TBassVirtualMixer::UpdateDevices()
         fMainOutput = 0;
         bool connected = false;
         for (int i = 0; i < devices.size(); ++i) {
+            // A listening node without a listening device is silent by
+            // design, no failure.
+            if (fListening && !devices[i])
+                continue;
             try {
                 bool wholeMixer = false;
                 BindRegion(i, devices[i], wholeMixer);

@@ -8,7 +8,9 @@
 // (a second sound card, another clock) is resampled to the first one's
 // clock, steered by its buffer's fill. Regions no device takes stay silent; when no region is bound at all, the
 // mixer runs silently through the engine's no-audio sink, so its sources
-// keep their time.
+// keep their time. A listening (PFL) node that the routing gives no device
+// is such a mixer by design: no error, but a warning in the system log
+// when something starts playing on it.
 //
 // Served on the shared "Default" dispatch queue.
 
@@ -72,4 +74,8 @@ private:
     // one no output pulls; 0: no region bound yet).
     static constexpr TBassHandle kNoOutput = ~TBassHandle(0);
     TBassHandle fMainOutput = 0;
+    bool fBound = false;
+    // Of the routing node, read once: a listening node and its caption.
+    bool fListening = false;
+    QString fReadablePath;
 };

@@ -31,6 +31,8 @@ QString RegionNodeID(const QString& iNodeID, int iRegion)
     return QStringLiteral("%1_Region%2").arg(iNodeID).arg(iRegion);
 }
 
+const QString cDefaultPFLNode = QStringLiteral("DefaultPFL");
+
 } // namespace
 
 // ---- TAudioRouting ----
@@ -116,6 +118,20 @@ void TAudioRouting::AddNodeInfo(const TAudioRoutingNode& iNode)
     MarkChanged(cdNodes);
 }
 
+void TAudioRouting::MarkListening(const QString& iNodeID)
+{
+    if (TNodeInfo* info = fNodesMap.value(iNodeID)) {
+        info->Node.Listening = true;
+        fCacheValid = false;
+    }
+}
+
+const TAudioRoutingNode* TAudioRouting::FindNode(const QString& iNodeID) const
+{
+    const TNodeInfo* info = fNodesMap.value(iNodeID);
+    return info ? &info->Node : nullptr;
+}
+
 void TAudioRouting::DeleteNodesByPrefix(const QString& iPrefix)
 {
     RunInUpdate([&] {
@@ -194,10 +210,14 @@ const TAudioRoutingResolveResult& TAudioRouting::ResolveNode(TNodeInfo& ioInfo)
     if (!found) {
         try {
             // A default node that is not registered (yet) counts as none.
-            TNodeInfo* defaultNode =
-                ioInfo.Node.DefaultNodeID.isEmpty() ? nullptr : fNodesMap.value(ioInfo.Node.DefaultNodeID);
+            const QString inherited = InheritedNodeID(ioInfo.Node);
+            TNodeInfo* defaultNode = inherited.isEmpty() ? nullptr : fNodesMap.value(inherited);
             if (defaultNode) {
                 result = ResolveNode(*defaultNode);
+            } else if (ioInfo.Node.Listening) {
+                // Pre-fade listening with no listening device: nowhere,
+                // never the list's default device, which is on air.
+                result.DeviceLookupResult = {};
             } else {
                 const TRef<IAudioDevice> device = fDevices->GetDefaultDevice();
                 result.DeviceLookupResult = {true, false, device ? device->GetID() : QString(),
@@ -280,6 +300,23 @@ void TAudioRouting::SetAssignment(const IStrings* iValue)
     });
 }
 
+TAudioRouting::TUnmatchedAssignments TAudioRouting::GetUnmatchedAssignments() const
+{
+    TUnmatchedAssignments result;
+    RunInRead([&] {
+        for (int index = 0; index < fAssignment->GetCount(); ++index) {
+            const QString node = fAssignment->GetName(index);
+            const QString device = fAssignment->GetValueFromIndex(index);
+            const QString entry = node + u'=' + device;
+            if (!fNodesMap.contains(node))
+                result.NoNode.append(entry);
+            else if (!device.isEmpty() && !fDevices->Lookup(device).Found)
+                result.NoDevice.append(entry);
+        }
+    });
+    return result;
+}
+
 void TAudioRouting::SetSingleAssignment(const QString& iNodeID, const QString& iDeviceID)
 {
     RunInUpdate([&] {
@@ -316,7 +353,10 @@ void TPlaybackAudioRouting::AddPlaybackNode(const QString& iNodeID, const QStrin
         const bool hasRegions =
             (iClass == ncPlayback || iClass == ncPFL || iClass == ncDefaultPlayback || iClass == ncDefaultPFL)
             && !fRegions.isEmpty();
+        const bool listening = iClass == ncPFL || iClass == ncDefaultPFL;
         AddNode(iNodeID, iDefaultNodeID, iDefaultDeviceID, iReadablePath, hasRegions, iPriority, iBlockClasses);
+        if (listening)
+            MarkListening(iNodeID);
         if (hasRegions) {
             for (int r = 1; r <= fRegions.size(); ++r) {
                 QString defaultNode;
@@ -329,6 +369,8 @@ void TPlaybackAudioRouting::AddPlaybackNode(const QString& iNodeID, const QStrin
                 AddNode(RegionNodeID(iNodeID, r), defaultNode, iDefaultDeviceID,
                         QStringLiteral("%1\\%2\\%3").arg(iReadablePath, Tr("Regions"), fRegions[r - 1]), false,
                         iPriority, {});
+                if (listening)
+                    MarkListening(RegionNodeID(iNodeID, r));
             }
         }
         if (iClass == ncPlayback) {
@@ -344,6 +386,17 @@ void TPlaybackAudioRouting::AddPlaybackNode(const QString& iNodeID, const QStrin
             }
         }
     });
+}
+
+QString TPlaybackAudioRouting::InheritedNodeID(const TAudioRoutingNode& iNode) const
+{
+    if (!iNode.Listening)
+        return iNode.DefaultNodeID;
+    const TAudioRoutingNode* defaultNode = FindNode(iNode.DefaultNodeID);
+    if (defaultNode && defaultNode->Listening)
+        return iNode.DefaultNodeID;
+    const TAudioRoutingNode* defaultPFL = FindNode(cDefaultPFLNode);
+    return defaultPFL && defaultPFL->Listening && iNode.NodeID != cDefaultPFLNode ? cDefaultPFLNode : QString();
 }
 
 TRef<IPlaybackDevice> TPlaybackAudioRouting::GetPlaybackDevice(const QString& iNodeID)

@@ -44,6 +44,15 @@ public:
     void SetSingleAssignment(const QString& iNodeID, const QString& iDeviceID) override;
     TAudioRoutingResolveResult Resolve(const QString& iNodeID) override;
 
+    // The assignment's entries that route nothing: "Node=Device" texts
+    // whose node is not registered, and those whose device is not listed.
+    struct TUnmatchedAssignments
+    {
+        QStringList NoNode;
+        QStringList NoDevice;
+    };
+    TUnmatchedAssignments GetUnmatchedAssignments() const;
+
 protected:
     ~TAudioRouting() override;
 
@@ -52,6 +61,13 @@ protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
 
     IAudioDeviceList* Devices() const { return fDevices.Get(); }
+    // Marks a registered node as a listening one (under the update lock).
+    void MarkListening(const QString& iNodeID);
+    // The node a node without a device of its own resolves through; empty
+    // for none (the device list's default, or nothing for a listening node).
+    virtual QString InheritedNodeID(const TAudioRoutingNode& iNode) const { return iNode.DefaultNodeID; }
+    // The registered node of that ID, or null; inside the routing's lock.
+    const TAudioRoutingNode* FindNode(const QString& iNodeID) const;
 
 private:
     struct TNodeInfo
@@ -97,6 +113,10 @@ public:
 
 protected:
     ~TPlaybackAudioRouting() override = default;
+
+    // A listening node whose default node is an on-air one goes to the
+    // default PFL node instead (that one itself to none).
+    QString InheritedNodeID(const TAudioRoutingNode& iNode) const override;
 
 private:
     const QStringList fRegions;

@@ -5,6 +5,12 @@
 // nodes, and resolves a node to a device with fallbacks (the node's default
 // device, its default node, the device list's default). Every change posts
 // MSG_AUDIOROUTING_CHANGE to its observers.
+//
+// Pre-fade listening never falls back onto the air: a listening node (PFL
+// class) inherits only from listening nodes, and where its default node is
+// an on-air one, the default PFL node ("DefaultPFL") takes its place; that
+// one, without a device of its own, resolves to none (Found false), and
+// whatever plays on such a node is heard nowhere.
 
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/EnumTypeInfo.h"
@@ -32,6 +38,8 @@ struct TAudioRoutingNode
     int Sequence = 0;
     // Device classes the device selection does not offer for the node.
     QStringList BlockClasses;
+    // A pre-fade listening node (ncPFL, ncDefaultPFL and their regions).
+    bool Listening = false;
 };
 
 struct TAudioRoutingDeviceLookup

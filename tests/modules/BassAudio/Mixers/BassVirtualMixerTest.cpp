@@ -164,6 +164,14 @@ public:
     {
         TAudioRouting::AddNode(iNodeID, QString(), QString(), iNodeID, iHasRegions, 0, {});
     }
+    // A pre-fade listening node, as the PFL class registers it.
+    void AddListeningNode(const QString& iNodeID, const QString& iReadablePath)
+    {
+        RunInUpdate([&] {
+            TAudioRouting::AddNode(iNodeID, QString(), QString(), iReadablePath, false, 0, {});
+            MarkListening(iNodeID);
+        });
+    }
     // Posts MSG_AUDIOROUTING_CHANGE.
     void SetDevices(QList<TRef<IPlaybackDevice>> iDevices)
     {
@@ -362,4 +370,38 @@ TEST_F(BassVirtualMixerTest, RegionsOnOneOutputStaySampleExact)
     EXPECT_EQ(frames, (std::vector<float>{4, 6, 4, 6, 4, 6, 4, 6}));
     fMixer = nullptr;
     a->DetachOutput();
+}
+
+// A PFL node the routing gives no device is silent by design: no error,
+// the mixer runs (its sources keep their time), and each start on it
+// warns that PFL plays nowhere.
+TEST_F(BassVirtualMixerTest, AListeningNodeWithoutADeviceRunsSilentlyAndWarnsWhenSomethingStarts)
+{
+    const QString node = QStringLiteral("Player0_0_PFL");
+    fRouting->AddListeningNode(node, QStringLiteral("Playlist 1\\Player 1\\PFL"));
+    fRouting->SetDevices({nullptr});
+    const TRef<TBassVirtualMixer> mixer =
+        MakeInstanceObject<TBassVirtualMixer>(&fInstance, TRef<IPlaybackAudioRouting>(fRouting), 0, node);
+    EXPECT_TRUE(fInstance.SystemLog().Entries().isEmpty()) << "no failure";
+    EXPECT_TRUE(WaitFor([&] { return AlChannelGetPosition(mixer->GetHandle()) > 0; })) << "the no-audio output pulls it";
+
+    const TFakeLogEntry warning{lcWarning, QStringLiteral("PFL plays nowhere: no PFL device is set for Playlist 1\\"
+                                                          "Player 1\\PFL and no default PFL device")};
+    mixer->IncActiveSourceCount(1);
+    EXPECT_EQ(fInstance.SystemLog().Entries(), QList<TFakeLogEntry>{warning});
+    mixer->IncActiveSourceCount(1);
+    EXPECT_EQ(fInstance.SystemLog().Entries().size(), 1) << "told once while something plays";
+    mixer->DecActiveSourceCount(2);
+    mixer->IncActiveSourceCount(1);
+    EXPECT_EQ(fInstance.SystemLog().Entries(), (QList<TFakeLogEntry>{warning, warning})) << "and at the next start";
+    mixer->DecActiveSourceCount(1);
+
+    // With a device it plays there and says nothing more.
+    const TRef<TFakePlaybackDevice> headphones = Device(QStringLiteral("Headphones"));
+    fRouting->SetDevices({TRef<IPlaybackDevice>(headphones)});
+    ASSERT_TRUE(WaitFor([&] { return headphones->Opens > 0; }));
+    mixer->IncActiveSourceCount(1);
+    EXPECT_EQ(headphones->ActiveSources(), 1);
+    EXPECT_EQ(fInstance.SystemLog().Entries().size(), 2);
+    mixer->DecActiveSourceCount(1);
 }

@@ -236,3 +236,84 @@ TEST_F(AudioRoutingTest, ACycleOfDefaultNodesIsReportedNotFollowedForever)
     routing->SetSingleAssignment(QStringLiteral("B"), QStringLiteral("BASS:1"));
     EXPECT_EQ(Device(*routing, QStringLiteral("A")), QStringLiteral("BASS:1"));
 }
+
+// Pre-fade listening never falls back onto the air: a player's or the
+// cartwall's PFL node, whose default node is its on-air one, plays on the
+// PFL device assigned to it or else on the default PFL device, and with
+// neither on no device at all; the on-air nodes keep their fallbacks.
+TEST_F(AudioRoutingTest, PreFadeListeningNeverFallsBackOntoTheAir)
+{
+    struct TAssignment
+    {
+        const char* Node;
+        const char* Device;
+    };
+    struct TCase
+    {
+        const char* Name;
+        QList<TAssignment> Assignments;
+        // Node, expected device ("" for none).
+        QList<TAssignment> Expected;
+    };
+    const QList<TCase> cases{
+        {"nothing assigned",
+         {},
+         {{"Player0_0", "WASAPI:default"},
+          {"Player0_0_PFL", ""},
+          {"Cartwall_PFL", ""},
+          {"CueEditor", ""},
+          {"DefaultPFL", ""},
+          {"X_PFL_Region1", ""}}},
+        {"the player on a card of its own",
+         {{"Player0_0", "BASS:1"}},
+         {{"Player0_0", "BASS:1"}, {"Player0_0_PFL", ""}}},
+        {"a default PFL device",
+         {{"DefaultPFL", "BASS:1"}},
+         {{"Player0_0", "WASAPI:default"},
+          {"Player0_0_PFL", "BASS:1"},
+          {"Cartwall_PFL", "BASS:1"},
+          {"CueEditor", "BASS:1"},
+          {"X_PFL_Region1", "BASS:1"}}},
+        {"the player's own PFL device",
+         {{"DefaultPFL", "BASS:1"}, {"Player0_0_PFL", "NOAUDIO"}},
+         {{"Player0_0_PFL", "NOAUDIO"}, {"Cartwall_PFL", "BASS:1"}}},
+        {"the cartwall's PFL device",
+         {{"Cartwall_PFL", "BASS:1"}},
+         {{"Cartwall_1_PFL", "BASS:1"}, {"Player0_0_PFL", ""}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRef<TPlaybackAudioRouting> routing = Routing({QStringLiteral("North")});
+        const auto add = [&](const char* iID, const char* iDefault, TPlaybackRoutingNodeClass iClass) {
+            routing->AddPlaybackNode(QString::fromLatin1(iID), QString::fromLatin1(iDefault), QString(),
+                                     QString::fromLatin1(iID), 1, iClass, {});
+        };
+        // As the instance, the playout, the cartwall and the cue editor register them.
+        add("Default", "", ncDefaultPlayback);
+        add("DefaultPFL", "Default", ncDefaultPFL);
+        add("Player0_0", "Default", ncPlayback);
+        add("Player0_0_PFL", "Player0_0", ncPFL);
+        add("Cartwall_OnAir", "Default", ncPlayback);
+        add("Cartwall_PFL", "Cartwall_OnAir", ncPFL);
+        add("Cartwall_1_OnAir", "Cartwall_OnAir", ncPlayback);
+        add("Cartwall_1_PFL", "Cartwall_PFL", ncPFL);
+        add("CueEditor", "DefaultPFL", ncPFL);
+        add("X_PFL", "", ncPFL);
+        for (const TAssignment& assignment : c.Assignments)
+            routing->SetSingleAssignment(QString::fromLatin1(assignment.Node), QString::fromLatin1(assignment.Device));
+        for (const TAssignment& expected : c.Expected) {
+            const QString node = QString::fromLatin1(expected.Node);
+            const TAudioRoutingResolveResult result = routing->Resolve(node);
+            EXPECT_EQ(result.DeviceLookupResult.Device, QString::fromLatin1(expected.Device)) << expected.Node;
+            EXPECT_EQ(result.DeviceLookupResult.Found, *expected.Device != 0) << expected.Node;
+            const TRef<IPlaybackDevice> device = routing->GetPlaybackDevice(node);
+            EXPECT_EQ(device ? device->GetID() : QString(), QString::fromLatin1(expected.Device)) << expected.Node;
+        }
+        TAudioRoutingNode node;
+        ASSERT_TRUE(routing->TryGetNode(QStringLiteral("Player0_0_PFL"), node));
+        EXPECT_TRUE(node.Listening);
+        EXPECT_EQ(node.DefaultNodeID, QStringLiteral("Player0_0")) << "registered as given";
+        ASSERT_TRUE(routing->TryGetNode(QStringLiteral("Player0_0"), node));
+        EXPECT_FALSE(node.Listening);
+    }
+}
