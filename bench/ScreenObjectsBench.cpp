@@ -5,8 +5,10 @@
 // one tick of their 100 ms timers: each window's update, then the whole
 // window painted at once. The instance's clock moves a second per tick, so
 // every tick changes every text (the worst case; a real tick changes them
-// once a second). Goal: p99 of a tick's GUI-thread time under 2 ms
-// (counter p99_ms; mean_ms beside it).
+// once a second). Goal: p99 of a tick's GUI-thread CPU time under 2 ms
+// (counter p99_ms, by CLOCK_THREAD_CPUTIME_ID, so a loaded machine's
+// preemption does not count; mean_ms beside it, and wall_p99_ms, the wall
+// time, which does).
 //
 // BM_LEDClockPaint400: an LED clock of 400 x 400 painted into an image at
 // 23:59:59 (the most dots lit). Goal: under 1 ms a paint.
@@ -35,10 +37,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The calling thread's CPU time.
+double ThreadMilliseconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
 QApplication& Application()
 {
@@ -92,26 +103,31 @@ void BM_ClocksAndCountdownsTick(benchmark::State& ioState)
         QApplication::processEvents();
 
         std::vector<double> ticks;
+        std::vector<double> wallTicks;
         for (auto _ : ioState) {
             now = TDateTime(now.Value() + 1.0 / 86400.0);
             instance.SetNow(now);
+            const double cpuStart = ThreadMilliseconds();
             const auto start = std::chrono::steady_clock::now();
             for (TBaseTimeToolWindowForm* form : forms)
                 form->Tick();
             window.repaint();
-            ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            wallTicks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ticks.push_back(ThreadMilliseconds() - cpuStart);
         }
         // Each text moved with the clock.
         if (forms.front()->TextPanel()->text() == QStringLiteral("10:00:00") ||
             forms.back()->TextPanel()->text().isEmpty())
             ioState.SkipWithError("the texts did not follow the clock");
         std::sort(ticks.begin(), ticks.end());
+        std::sort(wallTicks.begin(), wallTicks.end());
         if (!ticks.empty()) {
             double sum = 0;
             for (const double tick : ticks)
                 sum += tick;
             ioState.counters["p99_ms"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
             ioState.counters["mean_ms"] = sum / double(ticks.size());
+            ioState.counters["wall_p99_ms"] = wallTicks[std::min(wallTicks.size() - 1, wallTicks.size() * 99 / 100)];
         }
     }
     gui->Finalize();
