@@ -154,7 +154,10 @@ QList<TCountdownPlayer> ReadCountdownPlayers(IPlayoutEngine& iEngine)
 {
     QList<TCountdownPlayer> result;
     const qint64 now = SteadyNs();
-    for (const TRef<IPlayerControl>& player : iEngine.GetActivePlayers()) {
+    // A const copy: iterating the returned list itself would detach it and
+    // copy the buffer it still shares with the engine's own list.
+    const QList<TRef<IPlayerControl>> players = iEngine.GetActivePlayers();
+    for (const TRef<IPlayerControl>& player : players) {
         if (!player)
             continue;
         // The published snapshot only: no player (playlist) lock at display rate.

@@ -10,6 +10,7 @@
 #include "Actions/ActionEnumerationTables.h"
 #include "Actions/ActionList.h"
 #include "Actions/ActionTestSupport.h"
+#include "Actions/BackgroundActionLists.h"
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Objects/Factory.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 class ScreenObjectTest : public testing::Test
@@ -53,6 +55,9 @@ protected:
     }
     ~ScreenObjectTest() override
     {
+        // The lists that buttons and commands started hold the instance
+        // until their runs have ended.
+        EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(30)));
         Instance().SetRemoteController(nullptr);
         fController = nullptr;
         fGUIModule->Finalize();
