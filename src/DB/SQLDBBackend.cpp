@@ -68,6 +68,9 @@ TSQLDBBackend::TSQLDBBackend(IInstanceData* iInstance, const TSQLDBBackendSettin
     , fRetryWait([](int iMilliseconds) { QThread::msleep(static_cast<unsigned long>(iMilliseconds)); })
     , fRetryRandom(QRandomGenerator::system()->generate())
 {
+    // The pool keeps idle back ends: one that kept the pool as well would
+    // keep both alive after the server let go of the pool.
+    fSettings.BackendPool.reset();
     Q_ASSERT(fConnection);
 }
 
