@@ -187,6 +187,7 @@ bool TAlHttpReader::StartTransfer(int64_t iOffset, TClock::time_point iDeadline)
 
     fHead.Reset();
     fHeadDone = false;
+    fHeadBytes = 0;
     fHeadRejected = false;
     fTransferDone = false;
     fTransferResult = CURLE_OK;
@@ -264,6 +265,12 @@ size_t TAlHttpReader::OnHeader(const char* iData, size_t iLength)
     // Trailers after the body change nothing.
     if (fHeadDone)
         return iLength;
+    fHeadBytes += iLength;
+    if (fHeadBytes > cMaxHeadBytes) {
+        Fail(aleFileFormat, Server() + " sent a head of more than " + std::to_string(cMaxHeadBytes) + " bytes");
+        fHeadRejected = true;
+        return 0;
+    }
     const std::string_view line(iData, iLength);
     if (line.find_first_not_of("\r\n") != std::string_view::npos) {
         fHead.AddLine(line);

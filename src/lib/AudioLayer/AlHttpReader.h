@@ -11,6 +11,9 @@
 // blocks are taken out of the body here: Read hands on audio only, and the
 // blocks' texts wait for TakeMeta.
 //
+// The heads of one transfer (interim answers and redirects included) may
+// take cMaxHeadBytes in all; a longer one fails the open.
+//
 // Deadlines: the connection (ConnectTimeoutMs, TLS included), the head
 // (within ConnectTimeoutMs + ReadTimeoutMs of the start, redirects
 // included), every read (no byte for ReadTimeoutMs fails it). The abort
@@ -48,6 +51,8 @@ public:
     };
 
     static constexpr int cMaxRedirects = 8;
+    // Streaming servers send well under a kibibyte of head.
+    static constexpr size_t cMaxHeadBytes = 64 * 1024;
     static constexpr uint32_t cAbortSliceMs = 50;
 
     TAlHttpReader();
@@ -107,6 +112,7 @@ private:
     std::string fPassword;
     TAlResponseHead fHead;
     bool fHeadDone = false;
+    size_t fHeadBytes = 0; // of the transfer's heads so far
     bool fTransferDone = false;
     int fTransferResult = 0; // CURLcode of a transfer that ended
     bool fHeadRejected = false; // our check stopped the transfer (fError says why)

@@ -143,19 +143,16 @@ void TMonitoredStream::DropSourceControl()
     fStreamEnded = false;
 }
 
-void TMonitoredStream::LogFailure(const QString& iMessage)
+void TMonitoredStream::LogFailure(const QString& iName, const QString& iMessage)
 {
     // Once per kind of failure: a stream that stays away is tried every few
     // seconds, for hours.
     if (iMessage == fLastFailure)
         return;
     fLastFailure = iMessage;
-    const QString url = RedactURL(GetURL());
-    const QString description = GetDescription();
-    const QString name = description.isEmpty() ? url : QStringLiteral("%1 (%2)").arg(description, url);
     if (ISystemLog* log = Instance()->GetSystemLog())
         log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Stream Monitor: Stream %1 cannot be opened: %2")
-                                .arg(name, iMessage));
+                                .arg(iName, iMessage));
 }
 
 void TMonitoredStream::SetSecondForTests(quint32 iMs)
@@ -179,6 +176,7 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
         bool attempt = false;
         qint32 interval = cMinCheckInterval;
         TRef<TInfiniteStreamPlaylistItem> item;
+        QString name; // for the log: read here, as a failure must not wait for the lock
         if (!LockFromThread(iThread))
             return;
         {
@@ -199,6 +197,8 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
                 // Ends as soon as the connection is lost.
                 item->SetTimeout(-1);
                 iThread.SetThreadName(cThreadName + u' ' + URLForDisplay(fURL));
+                const QString url = RedactURL(fURL);
+                name = fDescription.isEmpty() ? url : QStringLiteral("%1 (%2)").arg(fDescription, url);
             }
         }
         if (attempt) {
@@ -226,9 +226,9 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
                 SetState(mssAvailable);
             } catch (const Exception& e) {
                 // Not there now: offline, tried again after the interval.
-                LogFailure(e.Message());
+                LogFailure(name, e.Message());
             } catch (const std::exception& e) {
-                LogFailure(QString::fromUtf8(e.what()));
+                LogFailure(name, QString::fromUtf8(e.what()));
             }
         }
         iThread.WaitForEvent(quint32(interval) * sSecondMs.load());

@@ -74,8 +74,9 @@ private:
     bool LockFromThread(const TSimpleThread& iThread);
     // Inside an update.
     void SetState(TMonitoredStreamState iState);
-    // On the monitor thread: a failed open, logged when it differs from the last one.
-    void LogFailure(const QString& iMessage);
+    // On the monitor thread, without the lock: a failed open of the stream
+    // iName, logged when it differs from the last one.
+    void LogFailure(const QString& iName, const QString& iMessage);
     void DropSourceControl();
 
     QString fURL;

@@ -231,6 +231,14 @@ TEST(AlHttpReaderTest, AnswersThatCannotBeStreamedFailTheOpenNamingTheServerAndL
     const auto icy = [&](const std::string& iMetaInt) {
         return "ICY 200 OK\r\nicy-metaint: " + iMetaInt + "\r\nContent-Type: audio/mpeg\r\n\r\n" + flood;
     };
+    // Heads that go on and on: one answer's fields, or interim answers without end.
+    std::string longHead = "ICY 200 OK\r\nicy-metaint: 16000\r\n";
+    while (longHead.size() <= TAlHttpReader::cMaxHeadBytes)
+        longHead += "icy-notice: " + std::string(1000, 'n') + "\r\n";
+    std::string interims;
+    while (interims.size() <= TAlHttpReader::cMaxHeadBytes)
+        interims += "HTTP/1.1 100 Continue\r\n\r\n";
+    const std::string tooLong = "sent a head of more than " + std::to_string(TAlHttpReader::cMaxHeadBytes) + " bytes";
     const struct {
         const char* Name;
         std::string Answer;
@@ -244,6 +252,8 @@ TEST(AlHttpReaderTest, AnswersThatCannotBeStreamedFailTheOpenNamingTheServerAndL
         {"interval not a number", icy("16k"), aleFileFormat, "icy-metaint \"16k\""},
         {"two intervals", "HTTP/1.0 200 OK\r\nicy-metaint: 16000\r\nicy-metaint: 8000\r\n\r\n" + flood, aleFileFormat,
          "another, different one"},
+        {"head too long", longHead + "\r\n" + flood, aleFileFormat, tooLong},
+        {"interim answers without end", interims + "HTTP/1.1 200 OK\r\n\r\n" + flood, aleFileFormat, tooLong},
         {"not found", "HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", aleNoInternet, "\"HTTP/1.0 404 Not Found\""},
         {"password wanted", "HTTP/1.0 401 Unauthorized\r\n\r\n", aleDenied, "refused access"},
         {"no status line", "\x17\x03\x01 garbage" + flood, aleFileFormat, "gave no valid answer"},
