@@ -502,7 +502,9 @@ TEST_P(StreamMonitorAbsurdIntervalTest, AStreamWithAnAbsurdIntervalIsNeverOnAirA
         logged += entry.Category == lcWarning && entry.Message.startsWith(told) && entry.Message.contains(said) ? 1 : 0;
     // Once, though it failed the same way twice.
     EXPECT_EQ(logged, 1) << StateText().toStdString();
-    // Nothing is left open of the failed attempts.
+    // Nothing is left open of the failed attempts once the checks stop (the
+    // server notices a close at its next byte, two seconds later).
+    fMonitor->GetStreams()->SetActive(false);
     EXPECT_TRUE(WaitUntil([&] { return server.Open(20) == 0; })) << server.Open();
 }
 
