@@ -1,5 +1,6 @@
 #include "BassAudioModule.h"
 
+#include "modules/BassAudio/Analysis/AutoCueAnalysisPool.h"
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
 #include "AudioLayer/AudioLayer.h"
@@ -163,6 +164,7 @@ void TBassAudioModule::Finalize()
 {
     // Waveform analyses decode through the layer: they end first.
     StopPeakAnalysis();
+    StopAutoCueAnalysis();
     FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;

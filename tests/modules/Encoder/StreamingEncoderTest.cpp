@@ -4,6 +4,7 @@
 #include "Foundation/FileTools.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/KestrovaTypes.h"
@@ -38,6 +39,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -381,6 +384,64 @@ TEST_F(StreamingEncoderTest, GraphHasOneChannelSetPerRegionAndStereoMixBuses)
     EXPECT_TRUE(fEncoder->GetInputMixer(eiHighPriority));
 }
 
+// The most regions there are, in stereo: every stage holds them side by
+// side, and a tone in the last region reaches the master there alone.
+TEST_F(StreamingEncoderTest, TwoHundredFiftyFiveRegionsBuildAndKeepTheirChannels)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("config"))));
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
+    config->WriteString(QStringLiteral("encoder"), QStringLiteral("General"), QStringLiteral("RegionCount"),
+                        QStringLiteral("255"));
+    fInstance.SetConfig(config.Get());
+    const TRef<TBassStreamingEncoder> encoder = MakeInstanceObject<TBassStreamingEncoder>(&fInstance);
+    fInstance.SetConfig(nullptr);
+    ASSERT_EQ(encoder->GetEffectiveRegionCount(), 256);
+    constexpr int cChannels = 512;
+    for (TEncoderMixer mixer : {emMaster, emMasterPreDSP, emPlayerLine, emPlayerLineMic})
+        EXPECT_EQ(encoder->GetMixerAudioSink(mixer)->GetChannelCount(), cChannels);
+    EXPECT_EQ(encoder->GetBusAudioSink(ebMain)->GetChannelCount(), cChannels);
+    EXPECT_EQ(encoder->GetBusAudioSink(ebStereoMix1)->GetChannelCount(), 2);
+    EXPECT_EQ(encoder->GetInputMixer(eiPlayer)->GetChannelCount(), cChannels);
+
+    const QString file = MakeTone(QStringLiteral("tone.wav"), 2.0, 440, -6.0);
+    fTone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+    ASSERT_NE(fTone, 0u);
+    std::vector<float> lastRegion(size_t(cChannels) * 2, 0.0f);
+    lastRegion[size_t(cChannels - 2) * 2] = 1.0f;
+    lastRegion[size_t(cChannels - 1) * 2 + 1] = 1.0f;
+    ASSERT_TRUE(AlMixerAddChannel(encoder->GetInputMixer(eiPlayer)->GetHandle(), fTone, kAlMixerChanMatrix));
+    ASSERT_TRUE(AlMixerSetMatrix(fTone, lastRegion.data()));
+    struct TPeaks
+    {
+        std::array<std::atomic<float>, cChannels> Peak{};
+        std::atomic<qint64> Frames{0};
+    } peaks;
+    const TBassHandle master = encoder->GetMixerChannel(emMaster);
+    const TBassHandle dsp = AlChannelSetDsp(
+        master,
+        [](TAlHandle, TAlHandle, float* iSamples, uint32_t iFrames, uint32_t iChannels, void* iUser) {
+            auto* self = static_cast<TPeaks*>(iUser);
+            for (uint32_t c = 0; c < iChannels && c < cChannels; ++c) {
+                float peak = self->Peak[c].load();
+                for (uint32_t f = 0; f < iFrames; ++f)
+                    peak = std::max(peak, std::fabs(iSamples[size_t(f) * iChannels + c]));
+                self->Peak[c] = peak;
+            }
+            self->Frames += iFrames;
+        },
+        &peaks, 0);
+    ASSERT_NE(dsp, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return peaks.Frames.load() > fRate / 2 && peaks.Peak[cChannels - 1].load() > 0.2f; }));
+    AlChannelRemoveDsp(master, dsp);
+    EXPECT_GT(peaks.Peak[cChannels - 2].load(), 0.2f);
+    float elsewhere = 0.0f;
+    for (int c = 0; c < cChannels - 2; ++c)
+        elsewhere = std::max(elsewhere, peaks.Peak[size_t(c)].load());
+    EXPECT_EQ(elsewhere, 0.0f);
+    AlMixerRemoveChannel(fTone);
+    encoder->Disconnect();
+}
+
 TEST_F(StreamingEncoderTest, LocalPlaybackFollowsItsSourceOptionsAndSwitch)
 {
     ASSERT_TRUE(fEncoder->GetPlaybackMixer());
@@ -698,6 +759,42 @@ TEST_F(StreamingEncoderTest, AnAircheckConnectionStoresItsFileFormatWithItsOwnKe
     EXPECT_TRUE(loaded->GetCueSheetEnabled());
     EXPECT_EQ(loaded->GetCueSheetItemTypes(), (TPlaylistItemTypes{pitMusic, pitNews}));
     EXPECT_EQ(loaded->GetEncoderSettings()->GetAudioFormat(), effFLAC);
+}
+
+// A connection's section holds its caption and what was changed, nothing
+// at its default; a Regions text with a part that is no number is empty.
+TEST_F(StreamingEncoderTest, AConnectionStoresOnlyWhatDiffersFromItsDefaults)
+{
+    const auto names = [](const TRef<IConfigValues>& iConfig) {
+        QStringList result;
+        for (int index = 0; index < iConfig->GetCount(); ++index)
+            result << iConfig->GetName(index);
+        result.sort();
+        return result;
+    };
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    EXPECT_EQ(names(connection->GetConfig()), QStringList{QStringLiteral("CustomCaption")});
+
+    connection->SetEnabled(false);
+    connection->SetBus(ebStereoMix1);
+    connection->SetPort(9000);
+    TSetOfByte regions;
+    regions.set(0).set(2);
+    connection->SetRegions(regions);
+    const TRef<IConfigValues> changed = connection->GetConfig();
+    EXPECT_EQ(names(changed), (QStringList{QStringLiteral("Bus"), QStringLiteral("CustomCaption"), QStringLiteral("Enabled"),
+                                           QStringLiteral("Port"), QStringLiteral("Regions")}));
+    auto loaded = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    loaded->SetConfig(changed.Get());
+    EXPECT_FALSE(loaded->GetEnabled());
+    EXPECT_EQ(loaded->GetBus(), ebStereoMix1);
+    EXPECT_EQ(loaded->GetPort(), 9000);
+    EXPECT_EQ(loaded->GetRegions(), regions);
+    EXPECT_EQ(loaded->GetSamplerate(), 0);
+
+    changed->WriteString(QStringLiteral("Regions"), QStringLiteral("0, x"));
+    loaded->SetConfig(changed.Get());
+    EXPECT_TRUE(loaded->GetRegions().none());
 }
 
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)

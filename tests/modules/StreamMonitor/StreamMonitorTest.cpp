@@ -297,6 +297,24 @@ TEST_F(StreamMonitorTest, TheLowestPriorityAvailableStreamIsOnAirAndHandsOver)
     EXPECT_TRUE(logged) << StateText().toStdString();
 }
 
+// Its routing node goes with the module, so it starts again and watches
+// its streams as before.
+TEST_F(StreamMonitorTest, TheModuleStartsAgainAfterItFinalised)
+{
+    TStreamServer server;
+    ASSERT_TRUE(server.Start(fMP3)) << server.Error().toStdString();
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir}); })) << StateText().toStdString();
+    fMonitor->Finalize();
+    TAudioRoutingNode node;
+    EXPECT_FALSE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("StreamMonitor"), node));
+    ASSERT_NO_THROW(fMonitor->Initialize());
+    EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("StreamMonitor"), node));
+    ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir}); })) << StateText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Runs(smalOnAir) == 1; }));
+}
+
 TEST_F(StreamMonitorTest, EqualPrioritiesGoOnAirTogetherAndDisabledStreamsAreNeverOpened)
 {
     TStreamServer first, second;
