@@ -4,14 +4,23 @@
 // for the tests of the clients that talk to streaming servers. It runs as a
 // Python script (see PythonTestServer.h) in one of these modes:
 //
-//   garbage   every connection: the request is read, a few bytes of garbage
-//             (varied per connection: random bytes, a status line cut off,
-//             an audio answer whose body is noise) are sent, and the
-//             server closes.
+//   garbage   every connection: the request is read, something broken is
+//             sent, and the server closes. What is sent goes round six
+//             kinds, one per request: random bytes; a head cut off inside;
+//             an audio answer whose body is noise; an audio answer with
+//             the start of the given file (noise without one), cut off; a
+//             redirect, whose request gets a close without a byte; an ICY
+//             answer with a metadata block whose length runs past the data.
 //   icy       every connection gets an ICY answer with the given icy-metaint
 //             text, the first one the given file as fast as the client
 //             takes it, and then one byte every two seconds (never long
 //             enough apart for a read time-out) until the client goes.
+//   icytitles every connection gets an ICY stream with icy-metaint 16000:
+//             the file looped at about its bit rate (128 kbit/s), a block
+//             after every 16000 bytes titled "Song 1", "Song 2" and so on.
+//             With a number as the argument, the first connection's block
+//             of that number has a length byte that runs past the data,
+//             and the server closes there.
 //   proxy     the first iGarbageCount connections are answered as in
 //             "garbage" but with no line end at all; later ones are passed
 //             through to iTarget.
@@ -33,7 +42,8 @@
 class THostileServer : public TPythonTestServer
 {
 public:
-    // iArgument: the icy-metaint text (icy), the target port (proxy, slowadmin).
+    // iArgument: the icy-metaint text (icy), the cut block (icytitles), the
+    // target port (proxy, slowadmin).
     bool Start(const QString& iMode, const QString& iArgument = QString(), const QString& iFile = QString(),
                int iGarbageCount = 0)
     {
@@ -113,7 +123,7 @@ server.bind(('127.0.0.1', 0))
 server.listen(64)
 print('port %d' % server.getsockname()[1], flush=True)
 lock = threading.Lock()
-state = {'open': 0, 'count': 0}
+state = {'open': 0, 'count': 0, 'first': 0}
 release = threading.Event()
 def say(record):
     with lock:
@@ -134,13 +144,48 @@ def read_head(client):
     return head
 def garbage(number):
     rnd = random.Random(number)
-    kind = number % 3
+    kind = number % 6
+    audio_head = b'HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n'
     if kind == 0:
         return bytes(rnd.randrange(256) for _ in range(rnd.randint(1, 600)))
     if kind == 1:
         return b'HTTP/1.0 200 OK\r\nContent-Ty'
-    return (b'HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n'
-            + rnd.randbytes(rnd.randint(100, 3000000)))
+    if kind == 2:
+        return audio_head + rnd.randbytes(rnd.randint(100, 3000000))
+    if kind == 3:
+        return audio_head + (data[:rnd.randint(2000, 6000)] if data else rnd.randbytes(4000))
+    if kind == 4:
+        return b'HTTP/1.1 302 Found\r\nLocation: /after-redirect\r\nContent-Length: 0\r\n\r\n'
+    start = data[:16] if len(data) >= 16 else rnd.randbytes(16)
+    return b'ICY 200 OK\r\nicy-metaint: 16\r\nContent-Type: audio/mpeg\r\n\r\n' + start + b"\xffStreamTitle='cut"
+def icy_titles(client, number):
+    read_head(client)
+    interval = 16000
+    client.sendall(b'ICY 200 OK\r\nicy-name: hostile\r\nicy-metaint: 16000\r\nContent-Type: audio/mpeg\r\n\r\n')
+    cut = int(argument) if argument != '-' else -1
+    rate = 20000
+    start = time.time()
+    sent = 0
+    position = 0
+    block = 0
+    while True:
+        chunk = b''
+        while len(chunk) < interval:
+            take = data[position:position + interval - len(chunk)]
+            chunk += take
+            position = (position + len(take)) % len(data)
+        client.sendall(chunk)
+        sent += len(chunk)
+        block += 1
+        if number == 1 and block == cut:
+            client.sendall(b"\xffStreamTitle='cut")
+            return
+        text = ("StreamTitle='Song %d';" % block).encode()
+        text += b'\0' * ((16 - len(text) % 16) % 16)
+        client.sendall(bytes([len(text) // 16]) + text)
+        ahead = (sent - 65536) / rate - (time.time() - start)
+        if ahead > 0:
+            time.sleep(ahead)
 def pipe(source, target):
     try:
         while True:
@@ -167,8 +212,14 @@ def serve(client, number):
     opened(1)
     try:
         if mode == 'garbage':
-            read_head(client)
-            client.sendall(garbage(number))
+            head = read_head(client)
+            if b' /after-redirect ' not in head.split(b'\r\n', 1)[0]:
+                with lock:
+                    state['first'] += 1
+                    first = state['first']
+                client.sendall(garbage(first))
+        elif mode == 'icytitles':
+            icy_titles(client, number)
         elif mode == 'icy':
             read_head(client)
             client.sendall(b'ICY 200 OK\r\nicy-name: hostile\r\nicy-metaint: ' + argument.encode()

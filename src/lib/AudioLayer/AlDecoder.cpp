@@ -1,5 +1,7 @@
 #include "AudioLayer/AlDecoder.h"
 
+#include "AudioLayer/AlHttpReader.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -70,6 +72,42 @@ int64_t UserSeek(void* iOpaque, int64_t iOffset, int iWhence)
     return target;
 }
 
+int NetworkRead(void* iOpaque, uint8_t* oBuffer, int iSize)
+{
+    auto* reader = static_cast<TAlHttpReader*>(iOpaque);
+    const int read = reader->Read(oBuffer, iSize);
+    if (read > 0)
+        return read;
+    if (read == 0)
+        return AVERROR_EOF;
+    return reader->Error() == aleTimeout ? AVERROR(ETIMEDOUT) : AVERROR(EIO);
+}
+
+int64_t NetworkSeek(void* iOpaque, int64_t iOffset, int iWhence)
+{
+    auto* reader = static_cast<TAlHttpReader*>(iOpaque);
+    if (iWhence & AVSEEK_SIZE)
+        return reader->Size() >= 0 ? reader->Size() : AVERROR(ENOSYS);
+    int64_t target = iOffset;
+    switch (iWhence & ~AVSEEK_FORCE) {
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        target = reader->Position() + iOffset;
+        break;
+    case SEEK_END:
+        if (reader->Size() < 0)
+            return AVERROR(ENOSYS);
+        target = reader->Size() + iOffset;
+        break;
+    default:
+        return AVERROR(ENOSYS);
+    }
+    if (target < 0 || !reader->Seek(target))
+        return AVERROR(EIO);
+    return target;
+}
+
 int AbortRequested(void* iFlag)
 {
     return static_cast<const std::atomic<bool>*>(iFlag)->load(std::memory_order_relaxed) ? 1 : 0;
@@ -110,6 +148,8 @@ int64_t FramesInFile(int64_t iFileBytes, AVCodecID iCodec, uint32_t iChannels)
 
 } // namespace
 
+TAlDecoder::TAlDecoder() = default;
+
 TAlDecoder::~TAlDecoder()
 {
     Close();
@@ -122,6 +162,10 @@ void TAlDecoder::ReleaseIO(AVIOContext*& ioContext)
     if (fUserIO) {
         av_freep(&ioContext->buffer);
         av_freep(&ioContext->opaque);
+        avio_context_free(&ioContext);
+    } else if (fHttp) {
+        // The reader is the opaque: it goes (and closes its connection) in Close.
+        av_freep(&ioContext->buffer);
         avio_context_free(&ioContext);
     } else {
         avio_closep(&ioContext);
@@ -140,6 +184,7 @@ void TAlDecoder::Close()
         avformat_close_input(&fFormat);
     }
     ReleaseIO(fIO);
+    fHttp.reset();
     if (fUserIO && fProcs.Close)
         fProcs.Close(fUser);
     fUserIO = false;
@@ -229,30 +274,21 @@ TAlError TAlDecoder::OpenInput(const TAlDecoderSource& iSource, const TAlDecoder
         fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
         fFormat->io_open = RefuseNestedOpen;
         av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
+    } else if (network) {
+        const TAlError networkError = OpenNetworkInput(iSource, iOptions);
+        if (networkError != aleOk) {
+            av_dict_free(&formatOptions);
+            return networkError;
+        }
     } else {
         // Our own input context, so that the whitelist holds for the first
-        // open and nested opens can be refused.
+        // open and nested opens can be refused. "file:" keeps names such as
+        // "concat:..." from selecting a protocol.
         AVDictionary* ioOptions = nullptr;
-        std::string url;
-        if (network) {
-            url = iSource.Location;
-            av_dict_set(&ioOptions, "protocol_whitelist", "http,https,tls,tcp", 0);
-            av_dict_set(&ioOptions, "icy", "1", 0);
-            if (!iOptions.UserAgent.empty())
-                av_dict_set(&ioOptions, "user_agent", iOptions.UserAgent.c_str(), 0);
-            if (iOptions.NetTimeoutMs > 0)
-                av_dict_set_int(&ioOptions, "timeout", int64_t(iOptions.NetTimeoutMs) * 1000, 0);
-            const uint32_t readTimeout = iOptions.NetReadTimeoutMs ? iOptions.NetReadTimeoutMs : iOptions.NetTimeoutMs;
-            if (readTimeout > 0)
-                av_dict_set_int(&ioOptions, "rw_timeout", int64_t(readTimeout) * 1000, 0);
-            av_dict_set(&formatOptions, "protocol_whitelist", "http,https,tls,tcp", 0);
-        } else {
-            // "file:" keeps names such as "concat:..." from selecting a protocol.
-            url = "file:" + iSource.Location;
-            av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-            av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
-            fFormat->io_open = RefuseNestedOpen;
-        }
+        const std::string url = "file:" + iSource.Location;
+        av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+        av_dict_set(&formatOptions, "protocol_whitelist", "file", 0);
+        fFormat->io_open = RefuseNestedOpen;
         error = avio_open2(&fIO, url.c_str(), AVIO_FLAG_READ, &fFormat->interrupt_callback, &ioOptions);
         av_dict_free(&ioOptions);
         if (error < 0) {
@@ -302,6 +338,40 @@ TAlError TAlDecoder::OpenInput(const TAlDecoderSource& iSource, const TAlDecoder
     entry = nullptr;
     while ((entry = av_dict_get(fFormat->streams[fStream]->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
         fTags.emplace_back(entry->key, entry->value);
+    return aleOk;
+}
+
+TAlError TAlDecoder::OpenNetworkInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions)
+{
+    TAlHttpReader::TOptions options;
+    options.ConnectTimeoutMs = iOptions.NetTimeoutMs > 0 ? iOptions.NetTimeoutMs : 5000;
+    options.ReadTimeoutMs = iOptions.NetReadTimeoutMs ? iOptions.NetReadTimeoutMs : options.ConnectTimeoutMs;
+    options.UserAgent = iOptions.UserAgent;
+    options.Abort = &fAbort;
+    fHttp = std::make_unique<TAlHttpReader>();
+    const TAlError error = fHttp->Open(iSource.Location, options);
+    if (error != aleOk) {
+        fErrorText = fHttp->ErrorText();
+        fHttp.reset();
+        return error;
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(cIOBufferSize));
+    // A known size is told (lengths are estimated from it) even where the
+    // server takes no ranges; only then seeks fail.
+    const bool sized = fHttp->Size() >= 0;
+    if (buffer)
+        fIO = avio_alloc_context(buffer, cIOBufferSize, 0, fHttp.get(), NetworkRead, nullptr,
+                                 sized || fHttp->Seekable() ? NetworkSeek : nullptr);
+    if (!fIO) {
+        av_free(buffer);
+        fHttp.reset();
+        return aleMemory;
+    }
+    fIO->seekable = fHttp->Seekable() ? AVIO_SEEKABLE_NORMAL : 0;
+    fFormat->pb = fIO;
+    fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Demuxers that would read further addresses (playlists) get nothing.
+    fFormat->io_open = RefuseNestedOpen;
     return aleOk;
 }
 
@@ -533,14 +603,10 @@ bool TAlDecoder::Seek(int64_t iFrame)
 
 bool TAlDecoder::TakeNewMeta(std::string& oMeta)
 {
-    // Only network streams carry it; the look-up is not free.
-    if (!fNetwork || !fFormat || !fFormat->pb)
+    // Only network streams carry it.
+    std::string meta;
+    if (!fNetwork || !fHttp || !fHttp->TakeMeta(meta))
         return false;
-    uint8_t* value = nullptr;
-    if (av_opt_get(fFormat->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &value) < 0 || !value)
-        return false;
-    std::string meta(reinterpret_cast<char*>(value));
-    av_free(value);
     if (meta.empty() || meta == fLastMeta)
         return false;
     fLastMeta = meta;

@@ -18,6 +18,7 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct SwrContext;
+class TAlHttpReader;
 
 struct TAlDecoderSource {
     enum TKind { dskFile, dskUser, dskUrl };
@@ -37,12 +38,15 @@ struct TAlDecoderOptions {
 
 class TAlDecoder {
 public:
-    TAlDecoder() = default;
+    TAlDecoder();
     ~TAlDecoder();
     TAlDecoder(const TAlDecoder&) = delete;
     TAlDecoder& operator=(const TAlDecoder&) = delete;
 
     TAlError Open(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
+    // What a failed open of a network stream found (the server and what it
+    // sent); empty when there is nothing more to say than the error code.
+    const std::string& ErrorText() const noexcept { return fErrorText; }
 
     uint32_t Rate() const noexcept { return fOutRate; }
     uint32_t SourceRate() const noexcept { return fSourceRate; }
@@ -70,6 +74,8 @@ public:
 
 private:
     TAlError OpenInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
+    // The input context over our own network reader.
+    TAlError OpenNetworkInput(const TAlDecoderSource& iSource, const TAlDecoderOptions& iOptions);
     TAlError OpenCodec();
     bool SetupResampler();
     // The output length of a source length taken from a header or an
@@ -97,6 +103,9 @@ private:
     bool fUserIO = false;
     TAlFileProcs fProcs;
     void* fUser = nullptr;
+    // Network streams: the download under the input context (closed with it).
+    std::unique_ptr<TAlHttpReader> fHttp;
+    std::string fErrorText;
     AVCodecContext* fCodec = nullptr;
     SwrContext* fSwr = nullptr;
     AVPacket* fPacket = nullptr;

@@ -11,6 +11,10 @@
 namespace {
 
 thread_local TAlError tLastError = aleOk;
+// Touched only on threads that set a text (openers): a first use of it
+// registers its destructor, which may allocate.
+thread_local std::string tLastErrorText;
+thread_local bool tHasErrorText = false;
 thread_local bool tMayWait = false;
 thread_local int tRenderDepth = 0;
 
@@ -27,10 +31,27 @@ TAlError AlGetLastError() noexcept
     return tLastError;
 }
 
+std::string AlGetLastErrorText()
+{
+    return tHasErrorText ? tLastErrorText : std::string();
+}
+
 // control side
 void AlSetError(TAlError iError) noexcept
 {
     tLastError = iError;
+    if (tHasErrorText) {
+        tLastErrorText.clear();
+        tHasErrorText = false;
+    }
+}
+
+// control side
+void AlSetError(TAlError iError, const std::string& iText)
+{
+    tLastError = iError;
+    tLastErrorText = iText;
+    tHasErrorText = true;
 }
 
 // render path

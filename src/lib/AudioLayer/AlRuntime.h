@@ -11,7 +11,10 @@
 #include <thread>
 #include <unordered_map>
 
+// Sets the calling thread's last error and forgets any text of the one before.
 void AlSetError(TAlError iError) noexcept;
+// The same with what more there is to say about it.
+void AlSetError(TAlError iError, const std::string& iText);
 
 struct TAlEvent {
     enum TKind : uint8_t { ekSync, ekAutoFree };

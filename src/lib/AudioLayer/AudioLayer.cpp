@@ -230,7 +230,7 @@ TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, b
     auto decoder = std::make_unique<TAlDecoder>();
     const TAlError error = decoder->Open(iSource, options);
     if (error != aleOk) {
-        AlSetError(error);
+        AlSetError(error, decoder->ErrorText());
         return 0;
     }
     if (decoder->Channels() > kAlMaxChannels) {

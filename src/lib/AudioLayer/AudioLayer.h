@@ -62,6 +62,9 @@ enum TAlError : int {
 
 // Error of the last layer call made by the calling thread.
 TAlError AlGetLastError() noexcept;
+// What more the last failed call of the calling thread found out (a network
+// stream's server and what it sent), empty when the code says it all.
+std::string AlGetLastErrorText();
 
 // Layer version: major << 24 | minor << 16 | patch << 8.
 constexpr uint32_t kAlVersion = 0x01000000;

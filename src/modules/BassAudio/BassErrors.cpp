@@ -67,14 +67,17 @@ QString BassErrorToText(int iCode)
     return QStringLiteral("%1 (%2)").arg(*text, code);
 }
 
-void RaiseBassError(const QString& iName, int iCode)
+void RaiseBassError(const QString& iName, int iCode, const QString& iDetail)
 {
-    throw EBassAudio(QStringLiteral("%1: %2").arg(iName, BassErrorToText(iCode)));
+    if (iDetail.isEmpty())
+        throw EBassAudio(QStringLiteral("%1: %2").arg(iName, BassErrorToText(iCode)));
+    throw EBassAudio(QStringLiteral("%1: %2: %3").arg(iName, BassErrorToText(iCode), iDetail));
 }
 
 void RaiseBassError(const QString& iName)
 {
-    RaiseBassError(iName, AlGetLastError());
+    const int code = AlGetLastError();
+    RaiseBassError(iName, code, QString::fromStdString(AlGetLastErrorText()));
 }
 
 void RaiseDeviceNotFound()

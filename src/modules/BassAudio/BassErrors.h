@@ -14,9 +14,10 @@ KV_DECLARE_EXCEPTION(EBassAudio, Exception)
 // "BASS error %d".
 QString BassErrorToText(int iCode);
 
-// Raises EBassAudio "<iName>: <text of iCode>".
-[[noreturn]] void RaiseBassError(const QString& iName, int iCode);
-// Raises as RaiseBassError with the calling thread's last layer error.
+// Raises EBassAudio "<iName>: <text of iCode>", followed by ": <iDetail>"
+// when there is one (what the layer found out, as AlGetLastErrorText).
+[[noreturn]] void RaiseBassError(const QString& iName, int iCode, const QString& iDetail = QString());
+// Raises as RaiseBassError with the calling thread's last layer error and its text.
 [[noreturn]] void RaiseBassError(const QString& iName);
 // Raises as RaiseBassError when iOk is false; the layer's error is read at once.
 inline void BassCheck(const QString& iName, bool iOk)

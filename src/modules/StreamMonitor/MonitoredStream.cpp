@@ -9,11 +9,14 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/SimpleThread.h"
 #include "Foundation/UpdateScope.h"
+#include "logging/SystemLogIntf.h"
 #include "Playlist/Items/InfiniteStreamPlaylistItem.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playout/BaseSourceControl.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
+
+#include <QCoreApplication>
 
 KV_DEFINE_CLASS(TMonitoredStream, [](TClassInfoBuilder<TMonitoredStream>& b) {
     b.Implements<IMonitoredStream>();
@@ -52,6 +55,8 @@ constexpr qint32 cMinCheckInterval = 1;
 constexpr qint32 cMaxCheckInterval = 3600;
 
 } // namespace
+
+std::atomic<quint32> TMonitoredStream::sSecondMs{1000};
 
 // ---------------------------------------------------------------- stream
 
@@ -138,6 +143,23 @@ void TMonitoredStream::DropSourceControl()
     fStreamEnded = false;
 }
 
+void TMonitoredStream::LogFailure(const QString& iName, const QString& iMessage)
+{
+    // Once per kind of failure: a stream that stays away is tried every few
+    // seconds, for hours.
+    if (iMessage == fLastFailure)
+        return;
+    fLastFailure = iMessage;
+    if (ISystemLog* log = Instance()->GetSystemLog())
+        log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Stream Monitor: Stream %1 cannot be opened: %2")
+                                .arg(iName, iMessage));
+}
+
+void TMonitoredStream::SetSecondForTests(quint32 iMs)
+{
+    sSecondMs = qMax(1u, iMs);
+}
+
 bool TMonitoredStream::LockFromThread(const TSimpleThread& iThread)
 {
     for (;;) {
@@ -154,6 +176,7 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
         bool attempt = false;
         qint32 interval = cMinCheckInterval;
         TRef<TInfiniteStreamPlaylistItem> item;
+        QString name; // for the log: read here, as a failure must not wait for the lock
         if (!LockFromThread(iThread))
             return;
         {
@@ -174,6 +197,8 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
                 // Ends as soon as the connection is lost.
                 item->SetTimeout(-1);
                 iThread.SetThreadName(cThreadName + u' ' + URLForDisplay(fURL));
+                const QString url = RedactURL(fURL);
+                name = fDescription.isEmpty() ? url : QStringLiteral("%1 (%2)").arg(fDescription, url);
             }
         }
         if (attempt) {
@@ -197,12 +222,16 @@ void TMonitoredStream::MonitorThreadProc(TSimpleThread& iThread)
                 fSourceID = source->GetObjectID();
                 MessageQueue()->BeginObserve(control.Get());
                 MessageQueue()->BeginObserve(source.Get());
+                fLastFailure.clear();
                 SetState(mssAvailable);
-            } catch (...) {
+            } catch (const Exception& e) {
                 // Not there now: offline, tried again after the interval.
+                LogFailure(name, e.Message());
+            } catch (const std::exception& e) {
+                LogFailure(name, QString::fromUtf8(e.what()));
             }
         }
-        iThread.WaitForEvent(quint32(interval) * 1000u);
+        iThread.WaitForEvent(quint32(interval) * sSecondMs.load());
     }
 }
 

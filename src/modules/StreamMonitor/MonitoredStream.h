@@ -8,7 +8,9 @@
 // Start makes it audible (on air), Stop silent again. When the stream ends
 // (the connection is lost, whether it was on air or not) it is dropped and
 // opened again at once; an address that cannot be opened is tried again
-// every CheckInterval seconds, one attempt at a time.
+// every CheckInterval seconds, one attempt at a time. A failed open is
+// logged (a warning with the reason) when it fails otherwise than the
+// attempt before.
 //
 // Lock: the list's, shared by its streams. DoTurnOn and DoTurnOff run with
 // it held; the monitor thread never waits for it without limit (it takes it
@@ -52,6 +54,9 @@ public:
     QString GetCaption() const override;
     // How many attempts to open the stream were made (tests).
     int GetAttemptCount() const { return fAttemptCount.load(); }
+    // The length of a second of the check interval, ms (tests that run the
+    // loop through many attempts).
+    static void SetSecondForTests(quint32 iMs);
 
     static constexpr quint32 cdMonitoredStreamState = 0x1;
     static constexpr quint32 cdMonitoredStreamPriority = 0x10;
@@ -69,6 +74,9 @@ private:
     bool LockFromThread(const TSimpleThread& iThread);
     // Inside an update.
     void SetState(TMonitoredStreamState iState);
+    // On the monitor thread, without the lock: a failed open of the stream
+    // iName, logged when it differs from the last one.
+    void LogFailure(const QString& iName, const QString& iMessage);
     void DropSourceControl();
 
     QString fURL;
@@ -84,6 +92,9 @@ private:
     // The kept stream ended: set by the messages of its control and source.
     std::atomic<bool> fStreamEnded{false};
     std::atomic<int> fAttemptCount{0};
+    // The monitor thread's: the last failure logged, cleared by a successful open.
+    QString fLastFailure;
+    static std::atomic<quint32> sSecondMs;
 };
 
 class TMonitoredStreamList : public TConfigObjectList, public virtual IMonitoredStreamList

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -434,16 +435,50 @@ TEST_F(StreamMonitorTest, FailedOpensAgainstAGarbageServerKeepNoDescriptor)
     EXPECT_TRUE(WaitUntil([&] { return server.Open(20) == 0; })) << server.Open();
 }
 
-// The icy-metaint text of the answer.
+TEST_F(StreamMonitorTest, TheCheckLoopAgainstAServerThatBreaksOffEveryWayKeepsNoDescriptor)
+{
+    // Random bytes, a head cut off, noise as audio, audio cut off, a redirect
+    // to a close, a metadata block running past the data: round and round,
+    // one attempt after the other as fast as the loop goes.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("garbage"), QString(), fMP3)) << server.Error().toStdString();
+    TMonitoredStream::SetSecondForTests(10);
+    const auto restore = qScopeGuard([] { TMonitoredStream::SetSecondForTests(1000); });
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    // The engine's threads and the dispatchers make their descriptors with the first attempts.
+    ASSERT_TRUE(WaitUntil([&] { return Stream(0)->GetAttemptCount() >= 10; }, 60000)) << StateText().toStdString();
+    const int warm = OpenDescriptors();
+    ASSERT_TRUE(WaitUntil([&] { return Stream(0)->GetAttemptCount() >= 110; }, 240000)) << StateText().toStdString();
+    // At most the attempt under way holds a connection (and its reader's pair).
+    const int running = OpenDescriptors();
+    EXPECT_LE(running, warm + 3) << "after 10 attempts " << warm << ", after 110 " << running;
+    fMonitor->GetStreams()->SetActive(false);
+    EXPECT_TRUE(WaitUntil([&] { return GetHTTPStreamDataCount() == 0 && OpenDescriptors() <= warm; }))
+        << "after 10 attempts " << warm << ", at the end " << OpenDescriptors() << ", streams left "
+        << GetHTTPStreamDataCount();
+    EXPECT_TRUE(WaitUntil([&] { return server.Open(20) == 0; })) << server.Open();
+    // The failures were told, each kind once in a row, not every attempt.
+    int told = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        told += entry.Message.startsWith(QStringLiteral("Stream Monitor: Stream Stream 0 (%1) cannot be opened: BASS_StreamCreateURL: ")
+                                             .arg(server.URL()))
+                    ? 1
+                    : 0;
+    EXPECT_GT(told, 0) << StateText().toStdString();
+    EXPECT_LT(told, 110) << StateText().toStdString();
+}
+
+// The icy-metaint text of the answer: valid, though no block ever comes where it says.
 class StreamMonitorStallTest : public StreamMonitorTest, public testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(StreamMonitorStallTest, AStreamThatStopsGivingAudioGoesOffAirThoughItsConnectionStays)
 {
-    // An ICY answer with an absurd metadata interval, four seconds of audio
-    // at once, then a byte now and then: never an end, never a read
-    // time-out. Later connections get the bytes only.
+    // An ICY answer, four seconds of audio at once, then a byte now and
+    // then: never an end, never a read time-out. Later connections get the
+    // bytes only.
     THostileServer server;
     ASSERT_TRUE(server.Start(QStringLiteral("icy"), QString::fromLatin1(GetParam()), fMP3)) << server.Error().toStdString();
     AddStream(0, server.URL(), 1);
@@ -457,5 +492,63 @@ TEST_P(StreamMonitorStallTest, AStreamThatStopsGivingAudioGoesOffAirThoughItsCon
     EXPECT_TRUE(logged) << StateText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(AbsurdIntervals, StreamMonitorStallTest,
-                         testing::Values("-1", "99999999999999999999999", "16000"));
+INSTANTIATE_TEST_SUITE_P(StillStreams, StreamMonitorStallTest, testing::Values("16000", "1048576"));
+
+// The icy-metaint text of the answer: no metadata interval at all.
+class StreamMonitorAbsurdIntervalTest : public StreamMonitorTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StreamMonitorAbsurdIntervalTest, AStreamWithAnAbsurdIntervalIsNeverOnAirAndTheLogSaysWhy)
+{
+    // The first connection gets four seconds of audio as fast as it is taken.
+    THostileServer server;
+    const QString interval = QString::fromLatin1(GetParam());
+    ASSERT_TRUE(server.Start(QStringLiteral("icy"), interval, fMP3)) << server.Error().toStdString();
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return Stream(0)->GetAttemptCount() >= 2 && server.Accepted() >= 2; }))
+        << StateText().toStdString();
+    EXPECT_EQ(State(0), mssOffline) << StateText().toStdString();
+    EXPECT_EQ(Runs(smalOnAir), 0);
+    EXPECT_FALSE(fMonitor->IsOnAir());
+    const QString told = QStringLiteral("Stream Monitor: Stream Stream 0 (%1) cannot be opened: BASS_StreamCreateURL: ")
+                             .arg(server.URL());
+    const QString said = QStringLiteral("127.0.0.1:%1 sent icy-metaint \"%2\"").arg(server.Port()).arg(interval.left(64));
+    int logged = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        logged += entry.Category == lcWarning && entry.Message.startsWith(told) && entry.Message.contains(said) ? 1 : 0;
+    // Once, though it failed the same way twice.
+    EXPECT_EQ(logged, 1) << StateText().toStdString();
+    // Nothing is left open of the failed attempts once the checks stop (the
+    // server notices a close at its next byte, two seconds later).
+    fMonitor->GetStreams()->SetActive(false);
+    EXPECT_TRUE(WaitUntil([&] { return server.Open(20) == 0; })) << server.Open();
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsurdIntervals, StreamMonitorAbsurdIntervalTest,
+                         testing::Values("-1", "0", "99999999999999999999999", "2147483648", "1048577"));
+
+TEST_F(StreamMonitorTest, AStreamWithTitlesPlaysAndItsTitlesArriveUntilABlockRunsPastTheData)
+{
+    // Blocks every 16000 bytes, titled "Song 1", "Song 2", ...; the first
+    // connection ends inside its fourth block, the next ones go on.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("icytitles"), QStringLiteral("4"), fMP3)) << server.Error().toStdString();
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return State(0) == mssOnAir; })) << StateText().toStdString();
+    const TRef<IStreamData> data = GetHTTPStreamData(&fInstance, server.URL());
+    // The cut block ends the first connection: the stream goes and comes back.
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= 2; }, 60000)) << StateText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return State(0) == mssOnAir; }, 60000)) << StateText().toStdString();
+    // Titles follow on the new connection; the audio plays meanwhile.
+    const auto songNumber = [&] {
+        const QString title = data->GetDynamicTitle();
+        return title.startsWith(QStringLiteral("Song ")) ? title.mid(5).toInt() : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return songNumber() >= 1; }, 30000)) << data->GetDynamicTitle().toStdString();
+    const int first = songNumber();
+    EXPECT_TRUE(WaitUntil([&] { return songNumber() >= first + 2; }, 30000)) << data->GetDynamicTitle().toStdString();
+    EXPECT_EQ(State(0), mssOnAir) << StateText().toStdString();
+}

@@ -300,6 +300,7 @@ void TBassHTTPStreamData::TryReconnect()
     // The open blocks while connecting: no lock is held meanwhile.
     const TBassHandle channel = AlStreamCreateUrl(fURL.toStdString(), kAlStreamDecode);
     const int openError = AlGetLastError();
+    const QString openErrorText = QString::fromStdString(AlGetLastErrorText());
     RunInUpdate([&] {
         if (fDeleting) {
             if (channel != 0)
@@ -308,7 +309,7 @@ void TBassHTTPStreamData::TryReconnect()
         }
         try {
             if (channel == 0)
-                RaiseBassError(QStringLiteral("BASS_StreamCreateURL"), openError);
+                RaiseBassError(QStringLiteral("BASS_StreamCreateURL"), openError, openErrorText);
             fDownloadChannel = channel;
             ConnectDownloadChannel();
             fErrorMessage.clear();
