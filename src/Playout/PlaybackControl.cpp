@@ -448,6 +448,8 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     ++fEntryChanges;
+    if (const IPlaylistItem* item = InterfaceQuery::Cast<IPlaylistItem>(iItem))
+        fRuleInputHashes.remove(item->GetObjectID());
     // An item taken out of the playlist is left as it was: an analysis
     // still to fill it is called off.
     if (IPendingItemWorkHolder* pending = InterfaceQuery::Cast<IPendingItemWorkHolder>(iItem))
@@ -474,19 +476,45 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
 }
 
+bool TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
+{
+    constexpr quint32 cShownOnly = cdPIItemData | cdPIComment | cdPIColor | cdPIIcon;
+    constexpr quint32 cShownGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon;
+    if (!iItem || (iChanges & ~cShownOnly) != 0) {
+        fRuleInputHashes.remove(iItem ? iItem->GetObjectID() : 0);
+        return true;
+    }
+    const TRef<ISerializable> serializable = Query<ISerializable>(iItem);
+    if (!serializable)
+        return true;
+    QString hash;
+    try {
+        hash = serializable->GetHash(cShownGroups);
+    } catch (const Exception&) {
+        fRuleInputHashes.remove(iItem->GetObjectID());
+        return true;
+    }
+    QString& known = fRuleInputHashes[iItem->GetObjectID()];
+    const bool reaches = known != hash;
+    known = std::move(hash);
+    return reaches;
+}
+
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
-    ++fContentSerial;
+    const int index = IndexOfID(iItemID);
+    if (index < 0 || ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index)))
+        ++fContentSerial;
     // What the time calculation read of it is read again.
-    if (const int index = IndexOfID(iItemID); index >= 0)
+    if (index >= 0)
         DoGetEntry(index).TimingState = -1;
     TPlaylist::ItemChanged(iChanges, iItemID);
     // New cue points (an analysis that ended) are the source's too: a
     // prebuffered one is built again.
     if ((iChanges & (cdPIContent | cdPIPositionValue)) != 0) {
-        const int index = IndexOfID(iItemID);
-        if (index >= 0)
-            DropPrebufferedSourceControl(index);
+        const int current = IndexOfID(iItemID);
+        if (current >= 0)
+            DropPrebufferedSourceControl(current);
     }
 }
 

@@ -528,6 +528,14 @@ private:
     // states and the settings steps read are in each step's key too.
     quint64 fContentSerial = 0;
     quint64 fTimesSerial = 0;
+    // A change of what the grid shows alone (title, artist, comment,
+    // colour, icon) is none of a step's inputs: an item whose stored form
+    // without those is as at its last change message leaves the content
+    // serial as it is. Keyed by the item's object ID, the MD5 of that form.
+    QHash<TObjectID, QString> fRuleInputHashes;
+    // Whether the item's change (its message's bits) can touch what a rule
+    // step reads; notes the item's hash.
+    bool ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
     enum TRuleStep
     {
         rsLinkChainFlags,
