@@ -600,6 +600,26 @@ TDateTime TPlaybackControl::GetCalculationBaseTime() const
     return fAutomation || fOptions.Contains(plcoLiveBacktiming) ? Instance()->FakeNow() : TDateTime();
 }
 
+void TPlaybackControl::CalculateTimes(TDateTime iBaseTime)
+{
+    TPlaylist::CalculateTimes(iBaseTime);
+    // What the quiet end would calculate again while nothing changes; a
+    // rule run starts without one, so a reader's between runs counts for none.
+    fPassTimesKey = RuleStepKey(true);
+    fClockFreeTimesKey = iBaseTime.Value() == 0.0 && !TimesDependOnClock() ? fPassTimesKey : 0;
+}
+
+bool TPlaybackControl::TimesDependOnClock() const
+{
+    if (GetCalculationBaseTime().Value() != 0.0)
+        return true;
+    // A playing item's position moves the times after it.
+    return std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) {
+        const TPlayerState state = iPlayer->HeldState();
+        return state == psPlaying || state == psFading;
+    });
+}
+
 bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* iItem) const
 {
     return fAutomation && iItem->GetOptions().Contains(pioSkipInAutomation);
