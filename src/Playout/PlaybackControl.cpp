@@ -563,8 +563,11 @@ TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
     const TPlaylistItemMetadata* times = TimesOf(entry);
     const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
     const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+    // Inside the calculation the locked getter reads what stands too (it
+    // calculates nothing there), but takes the lock once more per entry.
     if (state == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
-        info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
+        info.StartTime = times && CalculatingTimes() ? times->DoGetStartTime(sttCalculated)
+                                                     : entry.ItemMetadata->GetStartTime(sttCalculated);
     // The players share the control's lock too.
     for (const auto& player : fPlayer) {
         if (player->HeldItem() != entry.PlaylistItem)
