@@ -340,7 +340,9 @@ void BM_PlaybackTreeView_OneItemChangeOf10000Items(benchmark::State& ioState)
                 if (ioState.range(1) == 0)
                     item->SetTitle(QStringLiteral("Changed %1").arg(serial));
                 else
-                    QueryForced<IFilePlaylistItem>(item)->SetCuePosition(ptCueIn, 0.1 * (serial % 2));
+                    // Each change a new value: the item's last one was set
+                    // ten changes ago.
+                    QueryForced<IFilePlaylistItem>(item)->SetCuePosition(ptCueIn, 0.01 * (serial % 50));
                 TGridPlayoutBed::WaitForRulesAfter(control, runsBefore, 200);
                 controlCpu += ThreadCpuSeconds(bed.ControlThread()) - controlBefore;
                 ProcessEventsFor(cWindowMs);

@@ -448,6 +448,8 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     ++fEntryChanges;
+    if (const IPlaylistItem* item = InterfaceQuery::Cast<IPlaylistItem>(iItem))
+        fRuleInputHashes.remove(item->GetObjectID());
     // An item taken out of the playlist is left as it was: an analysis
     // still to fill it is called off.
     if (IPendingItemWorkHolder* pending = InterfaceQuery::Cast<IPendingItemWorkHolder>(iItem))
@@ -474,19 +476,45 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
 }
 
+bool TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
+{
+    constexpr quint32 cShownOnly = cdPIItemData | cdPIComment | cdPIColor | cdPIIcon;
+    constexpr quint32 cShownGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon;
+    if (!iItem || (iChanges & ~cShownOnly) != 0) {
+        fRuleInputHashes.remove(iItem ? iItem->GetObjectID() : 0);
+        return true;
+    }
+    const TRef<ISerializable> serializable = Query<ISerializable>(iItem);
+    if (!serializable)
+        return true;
+    QString hash;
+    try {
+        hash = serializable->GetHash(cShownGroups);
+    } catch (const Exception&) {
+        fRuleInputHashes.remove(iItem->GetObjectID());
+        return true;
+    }
+    QString& known = fRuleInputHashes[iItem->GetObjectID()];
+    const bool reaches = known != hash;
+    known = std::move(hash);
+    return reaches;
+}
+
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
-    ++fContentSerial;
+    const int index = IndexOfID(iItemID);
+    if (index < 0 || ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index)))
+        ++fContentSerial;
     // What the time calculation read of it is read again.
-    if (const int index = IndexOfID(iItemID); index >= 0)
+    if (index >= 0)
         DoGetEntry(index).TimingState = -1;
     TPlaylist::ItemChanged(iChanges, iItemID);
     // New cue points (an analysis that ended) are the source's too: a
     // prebuffered one is built again.
     if ((iChanges & (cdPIContent | cdPIPositionValue)) != 0) {
-        const int index = IndexOfID(iItemID);
-        if (index >= 0)
-            DropPrebufferedSourceControl(index);
+        const int current = IndexOfID(iItemID);
+        if (current >= 0)
+            DropPrebufferedSourceControl(current);
     }
 }
 
@@ -535,8 +563,11 @@ TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
     const TPlaylistItemMetadata* times = TimesOf(entry);
     const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
     const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+    // Inside the calculation the locked getter reads what stands too (it
+    // calculates nothing there), but takes the lock once more per entry.
     if (state == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
-        info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
+        info.StartTime = times && CalculatingTimes() ? times->DoGetStartTime(sttCalculated)
+                                                     : entry.ItemMetadata->GetStartTime(sttCalculated);
     // The players share the control's lock too.
     for (const auto& player : fPlayer) {
         if (player->HeldItem() != entry.PlaylistItem)
@@ -570,6 +601,26 @@ TBacktimingOptions TPlaybackControl::DoGetBacktimingOptions() const
 TDateTime TPlaybackControl::GetCalculationBaseTime() const
 {
     return fAutomation || fOptions.Contains(plcoLiveBacktiming) ? Instance()->FakeNow() : TDateTime();
+}
+
+void TPlaybackControl::CalculateTimes(TDateTime iBaseTime)
+{
+    TPlaylist::CalculateTimes(iBaseTime);
+    // What the quiet end would calculate again while nothing changes; a
+    // rule run starts without one, so a reader's between runs counts for none.
+    fPassTimesKey = RuleStepKey(true);
+    fClockFreeTimesKey = iBaseTime.Value() == 0.0 && !TimesDependOnClock() ? fPassTimesKey : 0;
+}
+
+bool TPlaybackControl::TimesDependOnClock() const
+{
+    if (GetCalculationBaseTime().Value() != 0.0)
+        return true;
+    // A playing item's position moves the times after it.
+    return std::any_of(fPlayer.begin(), fPlayer.end(), [](const auto& iPlayer) {
+        const TPlayerState state = iPlayer->HeldState();
+        return state == psPlaying || state == psFading;
+    });
 }
 
 bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* iItem) const

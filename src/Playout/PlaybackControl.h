@@ -226,6 +226,8 @@ protected:
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;
     TDateTime GetCalculationBaseTime() const override;
+    // Notes the step key after it (fPassTimesKey).
+    void CalculateTimes(TDateTime iBaseTime) override;
     bool IsExcludedFromTiming(IPlaylistItem* iItem) const override;
     bool IsExcludedFromTiming(IPlaylistItem* iItem, TPlaylistItemOptions iOptions) const override;
     TRef<IAutoMixRuleList> DoGetAutoMixRules() const override;
@@ -528,6 +530,14 @@ private:
     // states and the settings steps read are in each step's key too.
     quint64 fContentSerial = 0;
     quint64 fTimesSerial = 0;
+    // A change of what the grid shows alone (title, artist, comment,
+    // colour, icon) is none of a step's inputs: an item whose stored form
+    // without those is as at its last change message leaves the content
+    // serial as it is. Keyed by the item's object ID, the MD5 of that form.
+    QHash<TObjectID, QString> fRuleInputHashes;
+    // Whether the item's change (its message's bits) can touch what a rule
+    // step reads; notes the item's hash.
+    bool ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
     enum TRuleStep
     {
         rsLinkChainFlags,
@@ -539,9 +549,16 @@ private:
         rsStepCount
     };
     std::array<quint64, rsStepCount> fRuleStepKeys{};
-    // The key after the last automation pass's time calculation of the
-    // running rule loop (0: none yet).
+    // The key after the last time calculation of the running rule loop
+    // (0: none yet), a pass's own or a reader's inside a step (an assist
+    // pass's look at the status flags calculates the times the rules owe).
     quint64 fPassTimesKey = 0;
+    // The key after the last time calculation whose results depend on no
+    // clock (no base time, no player playing or fading), kept across rule
+    // runs (0: the last one did depend on one). While the key is the same,
+    // nothing the calculation reads changed: its results stand.
+    quint64 fClockFreeTimesKey = 0;
+    bool TimesDependOnClock() const;
     // The key of a step's inputs now; iWithTimes also the times serial.
     quint64 RuleStepKey(bool iWithTimes) const;
     // Whether the entry's item has a prebuffered source control or a player.

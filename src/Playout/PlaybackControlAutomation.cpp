@@ -171,8 +171,6 @@ void TPlaybackControl::RunRules()
 bool TPlaybackControl::RunAutomationPass()
 {
     CalculateTimes(GetCalculationBaseTime());
-    // What the quiet end would calculate again while nothing changes.
-    fPassTimesKey = RuleStepKey(true);
     bool fired = UnpackEmbeddedPlaylists() || UnloadFinishedPlayers() || StartNext();
     if (!fired)
         FillAutomationPlayers();
@@ -201,8 +199,14 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
     // The one calculation an edit of the control waits for, unless the
     // last pass made it and nothing changed since.
     fRulesOweTimes = false;
-    if (fPassTimesKey == 0 || fPassTimesKey != RuleStepKey(true))
-        CalculateTimes(iBaseTime);
+    const quint64 timesKey = RuleStepKey(true);
+    if (fPassTimesKey == 0 || fPassTimesKey != timesKey) {
+        // A change of what the grid shows alone leaves the key as it was.
+        if (fClockFreeTimesKey == timesKey && !TimesDependOnClock())
+            KeepCalculatedTimes();
+        else
+            CalculateTimes(iBaseTime);
+    }
     if (RuleStepDue(rsTimesAndCounts, true))
         CountErrorsAndUnderruns();
     UpdateNextItemPrerolls();

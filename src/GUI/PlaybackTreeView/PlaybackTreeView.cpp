@@ -500,7 +500,7 @@ void TPlaybackTreeView::ReinitNode(PPlaylistNodeData iNode)
     RepaintNode(iNode);
 }
 
-void TPlaybackTreeView::MetadataChangedOf(PPlaylistNodeData iNode, quint32 iChanges)
+void TPlaybackTreeView::MetadataChangedOf(PPlaylistNodeData iNode, int iRow, quint32 iChanges)
 {
     // Status flags and calculated times alone: the skin follows the state,
     // which painting reads again (and measures the row when it changed).
@@ -509,9 +509,8 @@ void TPlaybackTreeView::MetadataChangedOf(PPlaylistNodeData iNode, quint32 iChan
         return;
     }
     iNode->CacheValid = false;
-    const int row = RowOf(iNode);
-    if (row >= 0 && RowVisible(row))
-        RepaintNode(iNode);
+    if (iRow >= 0 && fUpdateLevel == 0 && RowVisible(iRow))
+        viewport()->update(RowRect(iRow));
 }
 
 bool TPlaybackTreeView::RowVisible(int iRow) const
@@ -749,11 +748,14 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             // A transition moves the times of every item after it: those
             // rows are only read again when painted, and only their
             // underrun rows are looked at.
-            std::vector<PPlaylistNodeData> changed;
-            for (const auto& change : payload->GetChanges())
+            const auto& changes = payload->GetChanges();
+            std::vector<TNodeRow> changed;
+            changed.reserve(changes.size());
+            for (const auto& change : changes)
                 if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID)) {
-                    MetadataChangedOf(node, change.ChangedDetails);
-                    changed.push_back(node);
+                    const int row = RowOf(node);
+                    MetadataChangedOf(node, row, change.ChangedDetails);
+                    changed.push_back({node, row});
                 }
             if (!RefreshUnderrunRowsOf(changed))
                 RefreshUnderrunRows();

@@ -560,10 +560,18 @@ private:
     // A row whose metadata changed: its values are read again when it is
     // painted; one whose change can alter its skin or texts (state, flags,
     // the auto comment) is initialised again at once.
-    void MetadataChangedOf(PPlaylistNodeData iNode, quint32 iChanges);
+    // iRow is the node's row.
+    void MetadataChangedOf(PPlaylistNodeData iNode, int iRow, quint32 iChanges);
+    // A node and its row.
+    struct TNodeRow
+    {
+        PPlaylistNodeData Node;
+        int Row;
+    };
     // The underrun row above each of iNodes, as their times now say; false
-    // when that takes a full refresh (a row to add or remove).
-    bool RefreshUnderrunRowsOf(const std::vector<PPlaylistNodeData>& iNodes);
+    // when that takes a full refresh (a row to add or remove). The
+    // metadata is read under one read level of the list for all of them.
+    bool RefreshUnderrunRowsOf(const std::vector<TNodeRow>& iNodes);
     bool RowVisible(int iRow) const;
     // The row index of every node, rebuilt after structural edits.
     void ReindexRows() const;

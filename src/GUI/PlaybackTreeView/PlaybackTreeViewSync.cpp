@@ -216,13 +216,12 @@ void TPlaybackTreeView::RefreshUnderrunRows()
     }
 }
 
-bool TPlaybackTreeView::RefreshUnderrunRowsOf(const std::vector<PPlaylistNodeData>& iNodes)
+bool TPlaybackTreeView::RefreshUnderrunRowsOf(const std::vector<TNodeRow>& iNodes)
 {
-    for (PPlaylistNodeData node : iNodes) {
-        if (node->NodeType != ntItem || !node->Metadata)
-            continue;
-        const int row = RowOf(node);
-        if (row < 0)
+    // One level for the lot: each getter then nests inside it.
+    TOptionalReadScope<IPlaylist> read(iNodes.empty() ? nullptr : fPlaylist.Get());
+    for (const auto& [node, row] : iNodes) {
+        if (row < 0 || node->NodeType != ntItem || !node->Metadata)
             continue;
         const bool wanted = node->Metadata->GetCalculatedDuration(cdtUnderrun) > 0;
         const bool shown = row > 0 && fRows[size_t(row - 1)]->NodeType == ntUnderrun;

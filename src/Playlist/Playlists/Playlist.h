@@ -286,6 +286,9 @@ protected:
     // Inside an update: the calculated values for the fields (a change only
     // when they differ).
     void SetTimes(TPlaylistTimes iTimes);
+    // Inside an update, for a class that knows nothing the calculation reads
+    // changed since its last run: the times are current as they stand.
+    void KeepCalculatedTimes() { fTimesStale.store(false, std::memory_order_release); }
 
     // An entry as the calculations read it: the item and its metadata by
     // their interfaces and the kinds counted, found once per entry.
