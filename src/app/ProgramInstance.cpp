@@ -55,6 +55,7 @@
 #include "modules/DBAdvertising/Bindings/DBAdvertisingBindingsModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/DHD/DHDModule.h"
 #include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -178,6 +179,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
