@@ -263,7 +263,8 @@ class TCPConsole(Console):
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(1)
         self.connection = None
-        print("port", self.server.getsockname()[1], flush=True)
+        sys.stdout.write("port %d\n" % self.server.getsockname()[1])
+        sys.stdout.flush()
         threading.Thread(target=self.serve, daemon=True).start()
 
     def serve(self):

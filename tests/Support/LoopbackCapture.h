@@ -30,15 +30,16 @@ public:
             fError = QStringLiteral("tshark does not start");
             return;
         }
-        // dumpcap says so once the filter is set and packets are taken.
+        // "Capturing on" comes when the interface is chosen, "Capture
+        // started" once packets are taken; packets between the two are lost.
         QElapsedTimer timer;
         timer.start();
-        while (!fOutput.contains("Capturing on") && timer.elapsed() < 15000 &&
+        while (!fOutput.contains("Capture started") && timer.elapsed() < 15000 &&
                fTShark.state() == QProcess::Running) {
             fTShark.waitForReadyRead(100);
             fOutput += fTShark.readAll();
         }
-        fReady = fOutput.contains("Capturing on");
+        fReady = fOutput.contains("Capture started");
         if (!fReady)
             fError = QStringLiteral("tshark cannot capture: %1").arg(QString::fromLocal8Bit(fOutput));
     }
@@ -59,6 +60,7 @@ public:
             fTShark.kill();
             fTShark.waitForFinished();
         }
+
     }
 
     struct TStream

@@ -93,7 +93,11 @@ private:
             fError = QStringLiteral("/usr/bin/python3 does not start");
             return false;
         }
-        fProcess.waitForReadyRead(10000);
+        // The whole first line: a read may end inside it on a loaded machine.
+        QElapsedTimer started;
+        started.start();
+        while (!fProcess.canReadLine() && started.elapsed() < 10000 && fProcess.state() == QProcess::Running)
+            fProcess.waitForReadyRead(100);
         oFirstLine = fProcess.readLine().trimmed();
         if (!oFirstLine.startsWith("port "))
             return false;
