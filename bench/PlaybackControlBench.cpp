@@ -14,18 +14,23 @@
 // Counters also: transitions, not_prebuffered (starts that had to open
 // the file in the player), worst_onset_error (frames between an item's
 // start-next point and the frame its successor's first frame went out on,
-// read from the layer's clock of the mixer input; goal 0).
+// read from the layer's clock of the mixer input of the player that took
+// the item, once it has rendered; goal 0), unknown_onsets (transitions
+// whose onset the layer did not know; goal 0). Before each point the render
+// waits for the next item's prebuffer (a slow open has the item's length in
+// real time); that wait is not counted as the render's time.
 //
 // BM_DayUnderLoadOffline renders the same day with a thread holding the
 // playlist's lock 30 ms in every 40 and an 800 ms open on every tenth item
 // (built by the prebuffer, off the lock); goal: worst_onset_error 0.
 //
 // BM_CrossfadeRenderAgainstPeer does the work of a peer's offline render
-// (../shared/peers/liquidsoap-render.sh: 8 MP3 tones of 180 s at
-// 44.1 kHz, 3 s crossfades, a 16-bit WAV out) through this engine, then
-// runs that script in the same run when liquidsoap is installed. Counters
-// realtime_factor (ours), peer_realtime_factor and ratio; goal: ratio at
-// least 5.
+// (liquidsoap-render.sh in ../shared/peers or in $KESTROVA_PEER_DIR: 8 MP3
+// tones of 180 s at 44.1 kHz, 3 s crossfades, a 16-bit WAV out) through
+// this engine, then runs that script in the same run when liquidsoap is
+// installed (scripts/packages.txt lists it). Counters realtime_factor
+// (ours), peer_realtime_factor and ratio; goal: ratio at least 5, on a quiet
+// machine and beside a running test suite.
 //
 // The load benchmarks: a long playlist loaded into a playback control, as
 // the operator's "open" and a remote's "PLAYLIST 1 LOAD" do: 100,000 dummy
@@ -325,6 +330,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
         int misplaced = 0;
         int transitions = 0;
         int notPrebuffered = 0;
+        int unknownOnsets = 0;
         qint64 worstOnsetError = 0;
         double renderedSeconds = 0.0;
         double wallSeconds = 0.0;
@@ -418,7 +424,19 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             constexpr double cPlanPauseSeconds = 0.3;
             std::this_thread::sleep_for(std::chrono::duration<double>(cPlanPauseSeconds));
             qint64 itemStart = 0;
+            // Wall time the render waited for slow opens (not its cost).
+            double openWaitSeconds = 0.0;
             for (int next = 1; next < iPlan.ItemCount && !failed; ++next) {
+                // A slow open has the item's 178 s in real time; the render
+                // gets there a thousand times sooner, so it waits for the
+                // prebuffer (a while at most) as real time would.
+                const auto waitStart = std::chrono::steady_clock::now();
+                const auto openDeadline = waitStart + std::chrono::seconds(5);
+                while (!control->GetSourceControl(control->IndexOf(items[next].Get()))
+                       && control->GetPlayerOfItem(items[next].Get()) < 0
+                       && std::chrono::steady_clock::now() < openDeadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                openWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
                 // What the prebuffer holds for it before its start.
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));
                 // Up to and with the frame of the start-next point.
@@ -432,18 +450,30 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
                     break;
                 }
                 ++transitions;
-                const TRef<ISourceControl> onAir = control->Player(0)->GetOnAirSourceControl();
+                const int player = control->GetPlayerOfItem(items[next].Get());
+                const TRef<ISourceControl> onAir =
+                    player >= 0 ? control->Player(player)->GetOnAirSourceControl() : TRef<ISourceControl>();
                 if (!prebuffered || onAir != prebuffered)
                     ++notPrebuffered;
-                const qint64 onset = OnsetFrame(onAir);
-                if (onset >= 0)
-                    worstOnsetError = std::max(worstOnsetError, std::abs(onset - (itemStart + startNextFrames)));
                 // The previous item's source reached the point and no further.
                 if (frames - itemStart != startNextFrames + 1)
                     ++misplaced;
-                itemStart = onset >= 0 ? onset : frames;
-                // The new item's position follows the frames rendered since its start.
+                // Known once the item has rendered: a start on a frame the
+                // render has not reached (one that came late) is read after
+                // the next block, never guessed.
+                qint64 onset = OnsetFrame(onAir);
                 render(cBlockFrames);
+                if (onset < 0)
+                    onset = OnsetFrame(onAir);
+                if (onset < 0) {
+                    ++unknownOnsets;
+                    state.SkipWithError("The layer does not know where an item started");
+                    failed = true;
+                    break;
+                }
+                worstOnsetError = std::max(worstOnsetError, std::abs(onset - (itemStart + startNextFrames)));
+                itemStart = onset;
+                // The new item's position follows the frames rendered since its start.
                 if (onAir && std::llround(onAir->GetPosition() * rate) != frames - itemStart)
                     ++misplaced;
             }
@@ -462,7 +492,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             if (holder.joinable())
                 holder.join();
             renderedSeconds += double(frames) / rate;
-            wallSeconds += std::chrono::duration<double>(ended - started).count() - cPlanPauseSeconds;
+            wallSeconds += std::chrono::duration<double>(ended - started).count() - cPlanPauseSeconds - openWaitSeconds;
             control->SetAutomation(false);
             if (failed)
                 break;
@@ -472,6 +502,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
         state.counters["misplaced"] = misplaced;
         state.counters["not_prebuffered"] = notPrebuffered;
         state.counters["worst_onset_error"] = double(worstOnsetError);
+        state.counters["unknown_onsets"] = unknownOnsets;
         state.counters["realtime_factor"] = wallSeconds > 0 ? renderedSeconds / wallSeconds : 0.0;
 
         instance.SetLogicEngine(nullptr);
@@ -594,7 +625,12 @@ BENCHMARK(BM_DayUnderLoadOffline)->Unit(benchmark::kSecond)->Iterations(1);
 // The peer's "x real time" from its script's last line; 0 without it.
 double RunPeerRender(int iSeconds)
 {
-    const QString script = QStringLiteral(KESTROVA_SOURCE_DIR "/../shared/peers/liquidsoap-render.sh");
+    // Beside the checkout, or where KESTROVA_PEER_DIR says (a work tree
+    // elsewhere).
+    const QString folder = qEnvironmentVariableIsEmpty("KESTROVA_PEER_DIR")
+                               ? QStringLiteral(KESTROVA_SOURCE_DIR "/../shared/peers")
+                               : qEnvironmentVariable("KESTROVA_PEER_DIR");
+    const QString script = folder + QStringLiteral("/liquidsoap-render.sh");
     if (QStandardPaths::findExecutable(QStringLiteral("liquidsoap")).isEmpty() || !QFileInfo::exists(script))
         return 0.0;
     QProcess peer;

@@ -106,11 +106,15 @@ start_servers() {
         --auth-root-authentication-method=socket --auth-root-socket-user="$socket_user" --skip-test-db \
         > "$data/my/install.log" 2>&1 || { cat "$data/my/install.log" >&2; exit 1; }
     my_port=$(free_port)
+    # KESTROVA_MARIADB_BUFFER_POOL sizes InnoDB's cache (the server's own
+    # default of 128 MiB otherwise): InnoDB reads past the system's cache.
+    local pool_switch=()
+    [[ -n "${KESTROVA_MARIADB_BUFFER_POOL:-}" ]] && pool_switch=(--innodb-buffer-pool-size="$KESTROVA_MARIADB_BUFFER_POOL")
     setsid nohup /usr/sbin/mariadbd --no-defaults --datadir="$data/my/data" "${user_switch[@]}" \
         --port="$my_port" --bind-address=127.0.0.1 --socket="$data/my/mariadb.sock" \
         --pid-file="$data/my/mariadb.pid" --skip-log-bin --innodb-flush-log-at-trx-commit=0 \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci --max-connections=300 \
-        > "$data/my/server.log" 2>&1 < /dev/null &
+        "${pool_switch[@]}" > "$data/my/server.log" 2>&1 < /dev/null &
     local ready=0
     for _ in $(seq 1 600); do
         if mariadb --no-defaults -S "$data/my/mariadb.sock" -u "$socket_user" -e 'SELECT 1' > /dev/null 2>&1; then

@@ -109,12 +109,19 @@ list_aliases = {}
 for text in texts.values():
     for m in re.finditer(r'\busing\s+(\w+)\s*=\s*((?:QList|std::vector)<[^;]*>)\s*;', text):
         list_aliases.setdefault(m.group(1), m.group(2).strip())
-# Aliases of fixed arrays: using TFoo = std::array<E, N>; they cross as the
-# script's static array type of the same name when it is indexed from 0.
+# Aliases of fixed arrays: using TFoo = std::array<E, N>, or an alias of
+# one; they cross as the script's static array type of the same name, whose
+# bounds the script run time gives the array (element 0 is the lowest index).
 fixed_aliases = {}
+plain_aliases = {}
 for text in texts.values():
     for m in re.finditer(r'\busing\s+(\w+)\s*=\s*std::array<\s*(\w+)\s*,[^;]*>\s*;', text):
         fixed_aliases.setdefault(m.group(1), m.group(2))
+    for m in re.finditer(r'\busing\s+(\w+)\s*=\s*(\w+)\s*;', text):
+        plain_aliases.setdefault(m.group(1), m.group(2))
+for alias, target in plain_aliases.items():
+    if target in fixed_aliases:
+        fixed_aliases.setdefault(alias, fixed_aliases[target])
 # Methods scripts do not reach by design: their program arrays are generic
 # ones the script language has no form for.
 # The dispatcher's overloads too: scripts broadcast, they do not post.
@@ -161,7 +168,7 @@ def script_type(ctype, bound):
     if t in cpp_records:
         includes.add(records_header)
         return cpp_records[t]
-    if t in fixed_aliases and re.match(r'array \[0 \.\.', script_decls.get(t, '')):
+    if t in fixed_aliases and re.match(r'array \[\s*\d+ \.\.', script_decls.get(t, '')):
         return t if script_type(fixed_aliases[t], bound) else None
     if t == 'QStringList':
         t = 'QList<QString>'

@@ -37,7 +37,7 @@ class IStrings;
 // Asks a database for access tokens.
 class IDBAuthClient : public virtual IInterface
 {
-    KV_INTERFACE_ID("{8C2E5A17-3F94-4B60-A1D8-6E0B7C93F425}")
+    KV_INTERFACE_ID("{D8DB2CE7-68BA-4120-9E3C-DE65783DC47C}")
 public:
     // Clears both results first; raises EAccessDenied for wrong credentials.
     virtual void RequestToken(const QString& iUser, const QString& iPassword, QString& oToken,

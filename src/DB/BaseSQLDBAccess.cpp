@@ -2,6 +2,7 @@
 
 #include "DB/DBExceptions.h"
 #include "DB/DBSchemaVersion.h"
+#include "DB/SQLDBBackendPool.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/PathTools.h"
@@ -128,9 +129,14 @@ void TBaseSQLDBAccess::CheckSchemaVersion(int iFound, bool iCompatibilityMode)
 
 TRef<IDBBackend> TBaseSQLDBAccess::CreateBackend()
 {
-    const TRef<ISQLConnection> connection = CreateSQLConnection();
-    CheckSchemaVersion(GetSchemaVersion(*connection), GetOptions().Contains(dboCompatibilityMode));
-    return DoCreateSQLBackend(connection);
+    const auto create = [this] {
+        const TRef<ISQLConnection> connection = CreateSQLConnection();
+        CheckSchemaVersion(GetSchemaVersion(*connection), GetOptions().Contains(dboCompatibilityMode));
+        return DoCreateSQLBackend(connection);
+    };
+    if (fSettings.BackendPool)
+        return fSettings.BackendPool->Acquire(fSettings.AuthData, create);
+    return create();
 }
 
 TRef<IDBBackend> TBaseSQLDBAccess::DoCreateSQLBackend(TRef<ISQLConnection> iConnection)

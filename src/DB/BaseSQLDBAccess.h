@@ -27,7 +27,7 @@
 
 class ISQLDBAccess : public virtual IDBAccess
 {
-    KV_INTERFACE_ID("{0B6C4E1D-7A35-4F92-8C1B-5E9D2A7F3064}")
+    KV_INTERFACE_ID("{71409E2B-ACD5-433B-A1B9-293D0C4CBFF6}")
 public:
     // A new connection of its own, lock wait on.
     virtual TRef<ISQLConnection> CreateSQLConnection() = 0;

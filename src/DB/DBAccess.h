@@ -226,9 +226,9 @@ public:
                                        IDBImportSettings* iImportSettings, IProgressIndicator* iProgressIndicator);
     // Deletes a local file that lies in one of the storages; raises
     // "Cannot access %s from here" for a name that is no local path.
-    void DeleteFile(const QString& iFilename);
+    virtual void DeleteFile(const QString& iFilename);
     // The local file's modification time; false when it does not exist.
-    bool GetFileDate(const QString& iFilename, TDateTime& oDate);
+    virtual bool GetFileDate(const QString& iFilename, TDateTime& oDate);
     // The storage's audio files no item names (oNewFiles) and the items
     // whose file was not found (oMissingFiles), each in natural order of
     // the file names; names are matched with case ignored.

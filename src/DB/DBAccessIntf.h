@@ -31,7 +31,7 @@ class IStrings;
 
 class IDBAccess : public virtual IInterface
 {
-    KV_INTERFACE_ID("{9D31A6E4-5C2B-4F7A-8E19-3B6C0D4A7F25}")
+    KV_INTERFACE_ID("{E9B55F6D-0CCB-418B-BD15-068D2D1AE7B2}")
 public:
     // A value of the database's own configuration; iDefault when it has none.
     virtual QString GetConfigValue(const QString& iName, const QString& iDefault) = 0;
@@ -115,7 +115,7 @@ protected:
 
 class IDBConnection : public virtual IInterface
 {
-    KV_INTERFACE_ID("{6F0E2B83-A4D1-4C96-B7E5-1D8F3A92C4B0}")
+    KV_INTERFACE_ID("{2F5F4478-F760-4F14-BA8F-B7820D588A8F}")
 public:
     // A new access with the connection's default authentication; with
     // iPersistentBackend it keeps one back end for its whole life.

@@ -22,7 +22,7 @@ class IDBAccess;
 
 class IDBImportSettings : public virtual IBaseConfigObject
 {
-    KV_INTERFACE_ID("{3E0D7B52-94A6-4C1F-8B2D-6A15F0C9E713}")
+    KV_INTERFACE_ID("{D39BB733-0280-4A93-B8FF-E784302B7C4E}")
 public:
     virtual QString GetStorage() const = 0;
     virtual void SetStorage(const QString& iValue) = 0;

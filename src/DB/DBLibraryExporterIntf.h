@@ -12,7 +12,7 @@ class IProgressIndicator;
 
 class IDBLibraryExporter : public virtual IFileStorage
 {
-    KV_INTERFACE_ID("{B3E7A2C5-6D19-4F80-9C4E-2A7D5F1B8E36}")
+    KV_INTERFACE_ID("{C961AA37-0D69-4FE4-813F-C9265FDE6AED}")
 public:
     // Writes the items in order into iFilename (replaced atomically).
     // Raises when the file cannot be written.

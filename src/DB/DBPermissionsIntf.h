@@ -11,7 +11,7 @@
 
 class IDBPermissions : public virtual IInterface
 {
-    KV_INTERFACE_ID("{2B7E4F0A-5C8D-4E61-9A3B-7D1F6C2E8A45}")
+    KV_INTERFACE_ID("{9010CE8F-2313-48B0-B9EF-3EBE8B5BD97A}")
 public:
     virtual TDBUserLevel GetUserLevel() const = 0;
     virtual void SetUserLevel(TDBUserLevel iValue) = 0;

@@ -12,7 +12,7 @@ class IItemSearchQuery;
 
 class IDBSmartFolderConfig : public virtual ISerializable
 {
-    KV_INTERFACE_ID("{8C4F1A93-2B7E-4D05-9E36-B1D0A7F45C28}")
+    KV_INTERFACE_ID("{F897B8DD-5DE6-438C-A28E-64ED4468BF79}")
 public:
     // The object's own query (not a copy), to be edited in place.
     virtual TRef<IItemSearchQuery> GetSearchQuery() const = 0;

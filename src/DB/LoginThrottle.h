@@ -21,6 +21,12 @@
 #include <map>
 #include <mutex>
 
+// What the program's logins use: five failures within a minute block the
+// name at that address for a minute.
+inline constexpr int cLoginThrottleFailures = 5;
+inline constexpr double cLoginThrottleWindow = 60;
+inline constexpr double cLoginThrottleLockout = 60;
+
 class TLoginThrottle
 {
 public:

@@ -1305,6 +1305,12 @@ private:
             fValues[iIndex] = TimestampText(iValue.value<TDateTime>(), fConnection->GetEngine());
             return;
         }
+        // Qt's drivers bind a null QString as SQL NULL; an empty text is a
+        // value (NOT NULL columns take it), NULL comes from SetNull only.
+        if (iValue.metaType().id() == QMetaType::QString && iValue.toString().isNull()) {
+            fValues[iIndex] = QVariant(QStringLiteral(""));
+            return;
+        }
         fValues[iIndex] = iValue;
     }
 

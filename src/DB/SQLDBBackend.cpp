@@ -125,7 +125,18 @@ void TSQLDBBackend::Authenticate()
         fAuthInfo.UserName = DB_ADMIN_USER;
         fAuthInfo.Permissions = MakeRef<TDBPermissions>();
     } else {
-        const TRef<TDBSimpleAuthManager> manager = MakeRef<TDBSimpleAuthManager>(Instance(), fConnection);
+        // Token checks keep one manager, and with it its token cache, for the
+        // back end's life (a reused back end checks a token per caller). A
+        // password check gets a new one: a manager counts failed log-ins, and
+        // those of one caller must not lock out the next.
+        TRef<TDBSimpleAuthManager> manager;
+        if (fSettings.AuthData.Method == amToken) {
+            if (!fAuthManager)
+                fAuthManager = MakeRef<TDBSimpleAuthManager>(Instance(), fConnection);
+            manager = fAuthManager;
+        } else {
+            manager = MakeRef<TDBSimpleAuthManager>(Instance(), fConnection);
+        }
         TAuthInfo authInfo;
         bool accepted = false;
         switch (fSettings.AuthData.Method) {
@@ -145,6 +156,14 @@ void TSQLDBBackend::Authenticate()
     fPermissions = Query<IDBPermissions>(fAuthInfo.Permissions);
     if (!fPermissions)
         RaiseAccessDenied();
+}
+
+void TSQLDBBackend::Reauthenticate(const TDBAuthData& iAuthData)
+{
+    RunInUpdate([&] {
+        fSettings.AuthData = iAuthData;
+        Authenticate();
+    });
 }
 
 void TSQLDBBackend::Log(TLogCategory iCategory, const QString& iMessage) const

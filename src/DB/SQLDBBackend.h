@@ -29,6 +29,7 @@
 #include "DB/BaseDBBackend.h"
 #include "DB/DBBackendIntf.h"
 #include "DB/DBItemListFormat.h"
+#include "DB/DBSimpleAuthManager.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
@@ -45,10 +46,12 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <random>
 
 class IDBSchedulingTemplate;
 class IItemSearchQuery;
+class TSQLDBBackendPool;
 class IPlaylist;
 class IPlaylistItem;
 
@@ -63,6 +66,9 @@ struct TSQLDBBackendSettings
     // they fail with EDBRemoteLimitExceeded. Local requests are unbounded.
     qint32 RemoteRowLimit = 10000;
     qint32 RemoteStatementTimeout = 30000;
+    // Accesses take their back ends from here and give them back (set by
+    // the database server on its connection); null: a new one every time.
+    std::shared_ptr<TSQLDBBackendPool> BackendPool;
 };
 
 // One loaded item: the object and its document (the item's own JSON with
@@ -124,6 +130,9 @@ public:
     bool IsConnectionAlive() override;
 
     const TAuthInfo& GetAuthInfo() const { return fAuthInfo; }
+    // Logs in again as iAuthData (a back end reused for another caller),
+    // under the update lock; raises as Create does.
+    void Reauthenticate(const TDBAuthData& iAuthData);
     qint32 GetSchemaVersion() const { return fSchemaVersion; }
     // After creation: ftsmSQLNative only on PostgreSQL.
     const TSQLDBBackendSettings& GetSettings() const { return fSettings; }
@@ -213,6 +222,16 @@ public:
     TRef<IItemSearchQuery> ParseSearchParameters(const IStrings* iParameters, bool iAdvanced);
     // Appends the IDs of the items iQuery finds to iTable.
     void SearchItemsInto(const IItemSearchQuery* iQuery, const QString& iTable);
+    // The index of short runs of characters that narrows a search's
+    // candidates: SQLite's FTS5 trigram table, or MySQL's run table
+    // ("item_ngrams") once it is complete.
+    enum TSearchRunIndex
+    {
+        sriNone,
+        sriSQLiteTrigrams,
+        sriMySQLRuns
+    };
+    TSearchRunIndex FindSearchRunIndex();
     void GatherFolderItems(qint32 iFolder, bool iRecursive, const QString& iTable, qint32 iStation);
     bool IsSmartFolder(qint32 iFolder, qint32 iStation);
     static bool IsAllStationsFolderKey(const QString& iKey);
@@ -281,6 +300,7 @@ protected:
 
 private:
     void Authenticate();
+    TRef<TDBSimpleAuthManager> fAuthManager;
     int NextRetryPause();
 
     // Routes 1 to 4: the database's configuration.

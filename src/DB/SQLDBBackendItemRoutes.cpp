@@ -342,9 +342,9 @@ void TSQLDBBackend::StoreItemCampaigns(TRouteContext& ioContext)
         const qint32 number = i + 1;
         insertCampaign->SetIntByName(QStringLiteral("campaign"), number);
         insertCampaign->SetStringByName(QStringLiteral("description"),
-                                        QStringLiteral("") + campaign->FindString(QStringLiteral("Description"), QString()));
+                                        campaign->FindString(QStringLiteral("Description"), QString()));
         insertCampaign->SetStringByName(QStringLiteral("pos"),
-                                        QStringLiteral("") + campaign->FindString(QStringLiteral("Position"), QString()));
+                                        campaign->FindString(QStringLiteral("Position"), QString()));
         insertCampaign->SetIntByName(QStringLiteral("priority"), TSQLDBBackend::UploadInteger(*campaign, QStringLiteral("Priority")));
         const TRef<IPersistentStorage> reminder = campaign->FindValue(QStringLiteral("Reminder"));
         const bool noReminder = !reminder || reminder->GetType() == ptNull

@@ -6,6 +6,7 @@
 #include "DB/SQLDBBackend.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBExceptions.h"
 #include "DB/DBItemLocation.h"
@@ -358,14 +359,15 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
 
     TItemWorkDict work;
     {
+        // A row without stored XML is made from its class name alone.
+        const QList<TRef<IFactoryClass>> itemClasses = factory.GetClasses(IPlaylistItem::InterfaceID());
         const TRef<ISQLResultSet> rows = fConnection->PrepareStatement(select)->ExecuteQueryPrepared();
         while (rows->Next()) {
             const qint32 id = rows->GetInt(1);
             progress->SetCurrentItem(rows->GetString(7));
             TRef<IPlaylistItem> item;
             if (rows->IsNull(4)) {
-                item = QueryForced<IPlaylistItem>(
-                    factory.CreateObjectByClassID(IPlaylistItem::InterfaceID(), rows->GetString(3)));
+                item = QueryForced<IPlaylistItem>(CreateObjectByClassID(Instance(), itemClasses, rows->GetString(3)));
             } else {
                 try {
                     item = ItemFromStoredXML(factory, rows->GetMemo(4));
@@ -682,23 +684,21 @@ void TSQLDBBackend::BindItemColumns(ISQLPreparedStatement& ioStatement, IPlaylis
 
     const bool playable = iItem.IsPlayable();
     const bool cueable = iItem.IsCueable();
-    // Empty texts are stored as empty, not NULL.
-    const auto text = [](const QString& iValue) { return iValue.isNull() ? QStringLiteral("") : iValue; };
-    ioStatement.SetStringByName(QStringLiteral("title"), text(iItem.GetTitle()));
+    ioStatement.SetStringByName(QStringLiteral("title"), iItem.GetTitle());
     ioStatement.SetFloatByName(QStringLiteral("duration"), iItem.GetEffectivePlaybackDuration());
     ioStatement.SetFloatByName(QStringLiteral("totalduration"), iItem.GetDuration());
-    ioStatement.SetMemoByName(QStringLiteral("comment"), text(iItem.GetComment()));
+    ioStatement.SetMemoByName(QStringLiteral("comment"), iItem.GetComment());
     ioStatement.SetStringByName(QStringLiteral("xmltype"), iItem.GetObjectClassID());
     if (emptyXML)
         ioStatement.SetNullByName(QStringLiteral("xmldata"), SQLConnection::ftMemo);
     else
         ioStatement.SetMemoByName(QStringLiteral("xmldata"), document->GetXML(false));
-    ioStatement.SetStringByName(QStringLiteral("artist"), text(iItem.GetArtist()));
+    ioStatement.SetStringByName(QStringLiteral("artist"), iItem.GetArtist());
     SetOptionalString(ioStatement, QStringLiteral("type"), TEnum<TPlaylistItemType>::ToKey(iItem.GetItemType()),
                       iItem.GetItemType() == pitUnknown);
     const double fade = playable ? iItem.GetFadeDuration() : 0;
     SetOptionalFloat(ioStatement, QStringLiteral("fadeduration"), fade, fade <= 0);
-    ioStatement.SetStringByName(QStringLiteral("endtype"), text(iItem.GetEndType()));
+    ioStatement.SetStringByName(QStringLiteral("endtype"), iItem.GetEndType());
     SetOptionalString(ioStatement, QStringLiteral("color"), ColorToHTML(iItem.GetColor()), iItem.GetColor() == clNone);
     const double amplification = playable ? iItem.GetAmplification() : 0;
     SetOptionalFloat(ioStatement, QStringLiteral("amplification"), amplification, amplification == 0);

@@ -122,7 +122,72 @@ void InsertIDs(ISQLConnection& iConnection, const QString& iTable, const QList<q
     }
 }
 
+// The run table of a search joins once per run: enough of them to hold the
+// candidates to a few, few enough to keep the plan simple.
+constexpr int cMaxSearchRuns = 8;
+
+// A word's conditions on MySQL's run table ("item_ngrams"): a word of three
+// characters begins a run ("abc%"); a longer one holds every run of four
+// of its characters that has no blank (a quoted word may have one).
+QStringList SearchWordRuns(const QString& iWord)
+{
+    if (iWord.size() == 3)
+        return iWord.contains(u' ') ? QStringList() : QStringList{iWord + u'%'};
+    QStringList runs;
+    for (qsizetype start = 0; start + 4 <= iWord.size(); ++start) {
+        const QString run = iWord.mid(start, 4);
+        if (!run.contains(u' ') && !runs.contains(run, Qt::CaseInsensitive))
+            runs.append(run);
+    }
+    return runs;
+}
+
+// At most iLimit runs, the first of every word, then the second of every
+// word and so on, each once.
+QStringList InterleavedRuns(const QList<QStringList>& iWordRuns, int iLimit)
+{
+    QStringList result;
+    for (qsizetype round = 0;; ++round) {
+        bool more = false;
+        for (const QStringList& runs : iWordRuns) {
+            if (round >= runs.size())
+                continue;
+            more = true;
+            if (result.size() < iLimit && !result.contains(runs.at(round), Qt::CaseInsensitive))
+                result.append(runs.at(round));
+        }
+        if (!more || result.size() >= iLimit)
+            return result;
+    }
+}
+
 } // namespace
+
+TSQLDBBackend::TSearchRunIndex TSQLDBBackend::FindSearchRunIndex()
+{
+    if (fSettings.ServerType == stSQLite) {
+        const TRef<ISQLResultSet> rows =
+            fConnection
+                ->PrepareStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='items_fts'"))
+                ->ExecuteQueryPrepared();
+        return rows->Next() ? sriSQLiteTrigrams : sriNone;
+    }
+    if (!IsMySQL(fSettings.ServerType))
+        return sriNone;
+    // The table counts once its triggers exist and every item is in it
+    // (the index script marks that in item_ngrams_complete).
+    const TRef<ISQLResultSet> tables =
+        fConnection
+            ->PrepareStatement(QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND table_name IN "
+                "('item_ngrams', 'item_ngrams_complete')"))
+            ->ExecuteQueryPrepared();
+    if (!tables->Next() || tables->GetInt(1) != 2)
+        return sriNone;
+    const TRef<ISQLResultSet> complete =
+        fConnection->PrepareStatement(QStringLiteral("SELECT 1 FROM item_ngrams_complete"))->ExecuteQueryPrepared();
+    return complete->Next() ? sriMySQLRuns : sriNone;
+}
 
 // ---- the list writer ----
 
@@ -551,16 +616,15 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     const QStringList words = SplitSearchWords(term);
     if (words.isEmpty())
         return;
-    // SQLite's trigram index narrows the candidates of runs it can serve
-    // (three characters or more, no LIKE wildcards); the LIKE decides.
-    bool trigramIndex = false;
-    if (fSettings.ServerType == stSQLite) {
-        const TRef<ISQLResultSet> rows =
-            fConnection
-                ->PrepareStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='items_fts'"))
-                ->ExecuteQueryPrepared();
-        trigramIndex = rows->Next();
-    }
+    const bool containsSearch =
+        fSettings.FTSMode == ftsmFull || (fSettings.FTSMode == ftsmSQLNative && fSettings.ServerType != stPG);
+    // The index of runs narrows the candidates of words it can serve (three
+    // characters or more, no LIKE wildcards); the LIKE decides. MySQL serves
+    // the quick search's prefix comparisons (up to four words) from the
+    // columns' own indices: its run table would only lead it away from them.
+    const bool prefixesOnly = !containsSearch && words.size() <= 4;
+    const TSearchRunIndex runIndex =
+        prefixesOnly && IsMySQL(fSettings.ServerType) ? sriNone : FindSearchRunIndex();
     // One group: the run compared with artist, title and external ID, or the ID.
     QList<QPair<QString, QString>> bindings; // name, value
     QList<QPair<QString, qint64>> idBindings;
@@ -579,28 +643,51 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
         return u'(' + fields + QStringLiteral(" OR i.idx=:id") + k + u')';
     };
     // Every word of a match lies in the artist, title or external ID, or is
-    // the item's ID: the trigram table finds the rows holding all words it
-    // can look up (three characters or more, no LIKE wildcards), and the
-    // statement's own conditions decide among them.
+    // the item's ID: the index finds the rows holding all words it can look
+    // up, and the statement's own conditions decide among them.
     QString candidates;
-    if (trigramIndex) {
+    if (runIndex != sriNone) {
         QStringList phrases;
         QStringList numbers;
+        QList<QStringList> wordRuns;
         for (const QString& word : words) {
             bool isNumber = false;
             const qint64 number = word.toLongLong(&isNumber);
-            if (word.size() < 3 || word.contains(u'%') || word.contains(u'_'))
+            // MySQL's LIKE also escapes with a backslash.
+            if (word.size() < 3 || word.contains(u'%') || word.contains(u'_')
+                || (runIndex == sriMySQLRuns && word.contains(u'\\')))
                 continue;
             phrases.append(u'"' + word + u'"');
+            wordRuns.append(SearchWordRuns(word));
             if (isNumber)
                 numbers.append(QString::number(number));
         }
-        if (!phrases.isEmpty()) {
+        QString found;
+        if (runIndex == sriSQLiteTrigrams && !phrases.isEmpty()) {
             bindings.append({QStringLiteral("fts"), phrases.join(QStringLiteral(" AND "))});
-            candidates = QStringLiteral("(i.idx IN (SELECT rowid FROM items_fts WHERE items_fts MATCH :fts)")
+            found = QStringLiteral("i.idx IN (SELECT rowid FROM items_fts WHERE items_fts MATCH :fts)");
+        } else if (runIndex == sriMySQLRuns) {
+            // One join of the table per run, taken from the words in turn:
+            // the engine starts at the rarest and looks the others up by item.
+            const QStringList runs = InterleavedRuns(wordRuns, cMaxSearchRuns);
+            const auto condition = [&](int iRun) {
+                const QString table = QStringLiteral("t") + QString::number(iRun);
+                bindings.append({QStringLiteral("run") + QString::number(iRun), runs.at(iRun)});
+                return table + QStringLiteral(".gram") + (runs.at(iRun).endsWith(u'%') ? comparison : QStringLiteral("="))
+                       + QStringLiteral(":run") + QString::number(iRun);
+            };
+            if (!runs.isEmpty()) {
+                QString joins;
+                for (int k = 1; k < runs.size(); ++k)
+                    joins += QStringLiteral(" JOIN item_ngrams t%1 ON t%1.item=t0.item AND ").arg(k) + condition(k);
+                found = QStringLiteral("i.idx IN (SELECT t0.item FROM item_ngrams t0") + joins
+                        + QStringLiteral(" WHERE ") + condition(0) + u')';
+            }
+        }
+        if (!found.isEmpty())
+            candidates = u'(' + found
                          + (numbers.isEmpty() ? QString() : QStringLiteral(" OR i.idx IN (") + numbers.join(u',') + u')')
                          + QStringLiteral(") AND ");
-        }
     }
     const auto bind = [&](ISQLPreparedStatement& ioStatement) {
         for (const auto& binding : std::as_const(bindings))
@@ -611,7 +698,7 @@ void TSQLDBBackend::SearchItemsInto(const IItemSearchQuery* iQuery, const QStrin
     };
     const QString withCondition = condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition;
 
-    if (fSettings.FTSMode == ftsmFull || (fSettings.FTSMode == ftsmSQLNative && fSettings.ServerType != stPG)) {
+    if (containsSearch) {
         QStringList groups;
         for (const QString& word : words)
             groups.append(group(word, true));

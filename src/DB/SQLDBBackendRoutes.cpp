@@ -684,8 +684,7 @@ void TSQLDBBackend::ServeItems(TRouteContext& ioContext)
                               ioContext.StationNumber);
         } else if (ioContext.HasLine(QStringLiteral("artist"))) {
             run(QStringLiteral("SELECT DISTINCT idx FROM items WHERE artist=:artist"), [&](ISQLPreparedStatement& s) {
-                // An empty value is the empty text, never NULL.
-                s.SetStringByName(QStringLiteral("artist"), QStringLiteral("") + ioContext.Parameter(QStringLiteral("artist")));
+                s.SetStringByName(QStringLiteral("artist"), ioContext.Parameter(QStringLiteral("artist")));
             });
         } else if (!attribute.isEmpty()) {
             const QString value = ioContext.Parameter(QStringLiteral("value"));
@@ -707,7 +706,7 @@ void TSQLDBBackend::ServeItems(TRouteContext& ioContext)
         } else if (ioContext.HasLine(QStringLiteral("externalid"))) {
             run(QStringLiteral("SELECT DISTINCT idx FROM items WHERE externalid=:externalid"), [&](ISQLPreparedStatement& s) {
                 s.SetStringByName(QStringLiteral("externalid"),
-                                  QStringLiteral("") + ioContext.Parameter(QStringLiteral("externalid")));
+                                  ioContext.Parameter(QStringLiteral("externalid")));
             });
         } else if (const QString type = ioContext.Parameter(QStringLiteral("type")); !type.isEmpty()) {
             TPlaylistItemType itemType = pitUnknown;

@@ -111,7 +111,13 @@ TSQLDBBackendSettings TBaseSQLDBConnection::GetBackendSettings(const TDBAuthData
     settings.ServerType = GetSQLServerType();
     settings.AuthData = iAuthData;
     settings.FTSMode = GetFTSMode();
+    settings.BackendPool = RunInRead([&] { return fBackendPool; });
     return settings;
+}
+
+void TBaseSQLDBConnection::SetBackendPool(std::shared_ptr<TSQLDBBackendPool> iPool)
+{
+    RunInUpdate([&] { fBackendPool = std::move(iPool); });
 }
 
 TRef<IDBAuthClient> TBaseSQLDBConnection::CreateAuthClient()

@@ -20,9 +20,11 @@
 
 #include <QString>
 
+#include <memory>
+
 class ISQLDBConnection : public virtual IInterface
 {
-    KV_INTERFACE_ID("{2A7D4C91-6B3E-4F58-9E02-D51C8A3B7F64}")
+    KV_INTERFACE_ID("{EE6BB5E8-9A81-4F7E-8453-4A4F6F9B52D3}")
 public:
     // A new connection on this configuration.
     virtual TRef<ISQLConnection> CreateSQLConnection() = 0;
@@ -35,7 +37,7 @@ protected:
 
 class ILocalSQLDBConnection : public virtual ISQLDBConnection
 {
-    KV_INTERFACE_ID("{5E91B3A6-0C47-4D2F-8A6B-37F2E9D1C058}")
+    KV_INTERFACE_ID("{2393E23B-A05A-452E-BC04-0E87492EC41E}")
 public:
     virtual QString GetFilename() const = 0;
     virtual void SetFilename(const QString& iValue) = 0;
@@ -49,7 +51,7 @@ protected:
 
 class INetworkSQLDBConnection : public virtual ISQLDBConnection
 {
-    KV_INTERFACE_ID("{C36F0A82-94D1-4B7E-B5A3-8E2D6F1C9047}")
+    KV_INTERFACE_ID("{4E49ADFB-2D9C-47A5-9ED5-E4BF4C8883B4}")
 public:
     virtual TDBSQLServerType GetServerType() const = 0;
     virtual void SetServerType(TDBSQLServerType iValue) = 0;
@@ -106,6 +108,9 @@ public:
     // Raises when the configuration cannot make one.
     virtual QString BuildConnectionString() const = 0;
     TSQLDBBackendSettings GetBackendSettings(const TDBAuthData& iAuthData) const;
+    // The pool the back ends of this connection's accesses come from from
+    // now on (the database server's); null: each access makes its own.
+    void SetBackendPool(std::shared_ptr<TSQLDBBackendPool> iPool);
 
     // The value as the connection string writes it: between double quotes,
     // a quote inside doubled.
@@ -121,6 +126,9 @@ protected:
 
     QString fExtraConnectionOptions;
     TDBFTSMode fFTSMode = ftsmFast;
+
+private:
+    std::shared_ptr<TSQLDBBackendPool> fBackendPool;
 };
 
 class TLocalSQLDBConnection : public TBaseSQLDBConnection, public virtual ILocalSQLDBConnection

@@ -112,9 +112,9 @@ const QLatin1String cPbkdf2Scheme("pbkdf2-sha256");
 
 // Five failed logins of one name from one address within a minute block
 // that pair for a minute.
-constexpr int cMaxLoginFailures = 5;
-constexpr double cLoginFailureWindow = 60;
-constexpr double cLoginLockout = 60;
+constexpr int cMaxLoginFailures = cLoginThrottleFailures;
+constexpr double cLoginFailureWindow = cLoginThrottleWindow;
+constexpr double cLoginLockout = cLoginThrottleLockout;
 
 const QString cTimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

@@ -24,7 +24,7 @@
 // A service's permissions. Union and Intersect leave both operands as they are.
 class ISimpleAuthPermissions : public virtual IInterface
 {
-    KV_INTERFACE_ID("{FEFEB5FC-143A-4505-B64C-7CD0929CCEEB}")
+    KV_INTERFACE_ID("{63FCDD7A-8D0B-4654-978D-951707BBBEAC}")
 public:
     virtual QString GetSummary() const = 0;
     // The text kept in the permissions columns.

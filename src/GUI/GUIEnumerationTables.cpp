@@ -18,6 +18,8 @@
 #include "GUI/VTTypes.h"
 #include "GUI/VolumeFaderTypes.h"
 #include "GUI/WaveformSkinTypes.h"
+#include "GUI/Waveform/CueMarkerTreeViewTypes.h"
+#include "GUI/Waveform/WaveformDisplayTypes.h"
 #include "Playlist/PlaylistEnumerationTables.h"
 
 using EnumerationTables::Register;
@@ -54,6 +56,9 @@ void RegisterGUIEnumerationTables()
         Register<TWaveformColor>("wc");
         Register<TWaveformFont>("wf");
         Register<TWaveformDimension>("wd");
+        Register<TWaveformHitType>("ht");
+        Register<TEnvelopeDirection>("ed");
+        Register<TCueButtonType>("bt");
         Register<TButtonState>("bs", {"Inactive", "Active", "Disabled", "Disabled+Active"});
         Register<TAudioRoutingStatus>("ars");
         Register<TAudioRoutingNodeKind>("arnk");

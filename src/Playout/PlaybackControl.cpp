@@ -17,6 +17,7 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playlist/Items/PendingItemWorkIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
@@ -447,6 +448,10 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     ++fEntryChanges;
+    // An item taken out of the playlist is left as it was: an analysis
+    // still to fill it is called off.
+    if (IPendingItemWorkHolder* pending = InterfaceQuery::Cast<IPendingItemWorkHolder>(iItem))
+        pending->CancelPendingWork();
     if (fDestroying) {
         TPlaylist::ItemRemoved(iItem, iMetadata, iIndex);
         return;
@@ -471,23 +476,70 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
 
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
+    ++fContentSerial;
+    // What the time calculation read of it is read again.
+    if (const int index = IndexOfID(iItemID); index >= 0)
+        DoGetEntry(index).TimingState = -1;
     TPlaylist::ItemChanged(iChanges, iItemID);
-    if ((iChanges & cdPIContent) != 0) {
+    // New cue points (an analysis that ended) are the source's too: a
+    // prebuffered one is built again.
+    if ((iChanges & (cdPIContent | cdPIPositionValue)) != 0) {
         const int index = IndexOfID(iItemID);
         if (index >= 0)
             DropPrebufferedSourceControl(index);
     }
 }
 
+void TPlaybackControl::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
+{
+    if (CalculatingTimes() || (iChanges & ~cdMDStatus) == 0)
+        ++fTimesSerial;
+    else
+        ++fContentSerial;
+    TPlaylist::MetadataChanged(iChanges, iBroadcast, iMetadataID);
+}
+
+quint64 TPlaybackControl::RuleStepKey(bool iWithTimes) const
+{
+    quint64 key = 1469598103934665603ull;
+    const auto mix = [&](quint64 iValue) { key = (key ^ iValue) * 1099511628211ull; };
+    mix(fContentSerial);
+    mix(fEntryChanges);
+    mix(quint64(ItemCount()));
+    mix(iWithTimes ? fTimesSerial : 0);
+    mix(fOptions.Mask());
+    mix(quint64(fMaxHistoryCount));
+    mix(fAutomation ? 1 : 0);
+    for (const auto& player : fPlayer) {
+        mix(quint64(quintptr(player->HeldItem())));
+        mix(quint64(player->HeldState()));
+    }
+    return key == 0 ? 1 : key;
+}
+
+bool TPlaybackControl::RuleStepDue(TRuleStep iStep, bool iWithTimes)
+{
+    const quint64 key = RuleStepKey(iWithTimes);
+    if (fRuleStepKeys[size_t(iStep)] == key)
+        return false;
+    fRuleStepKeys[size_t(iStep)] = key;
+    return true;
+}
+
 TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
 {
     TItemPlaybackInfo info;
-    const TPlaylistEntry& entry = DoGetEntry(iIndex);
-    const TPlaylistItemStatusFlags flags = entry.ItemMetadata->GetStatusFlags();
-    if (entry.ItemMetadata->GetState() == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
+    TPlaylistEntry& entry = DoGetEntry(iIndex);
+    // Read for every entry by the time calculation: in place, under the
+    // lock the metadata shares.
+    const TPlaylistItemMetadata* times = TimesOf(entry);
+    const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
+    const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+    if (state == pisNormal && !flags.Contains(pisfOverflow) && flags.Contains(pisfRealtime))
         info.StartTime = entry.ItemMetadata->GetStartTime(sttCalculated);
+    // The players share the control's lock too.
     for (const auto& player : fPlayer) {
-        if (player->GetItem().Get() != entry.PlaylistItem)
+        if (player->HeldItem() != entry.PlaylistItem)
             continue;
         const TPlayerState state = player->GetState();
         if (state != psPlaying && state != psFading)
@@ -523,6 +575,11 @@ TDateTime TPlaybackControl::GetCalculationBaseTime() const
 bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* iItem) const
 {
     return fAutomation && iItem->GetOptions().Contains(pioSkipInAutomation);
+}
+
+bool TPlaybackControl::IsExcludedFromTiming(IPlaylistItem* /*iItem*/, TPlaylistItemOptions iOptions) const
+{
+    return fAutomation && iOptions.Contains(pioSkipInAutomation);
 }
 
 TRef<IAutoMixRuleList> TPlaybackControl::DoGetAutoMixRules() const

@@ -21,6 +21,7 @@
 // "PrebufferCount" and "PlayerCount"; "Options"/"NextLoggingLimit" and
 // "DynamicContent"/"UpdateInterval" are shared by all playlists.
 
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/SimpleThread.h"
 #include "Playlist/Playlists/Playlist.h"
@@ -35,6 +36,7 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -70,6 +72,8 @@ public:
 
     TRef<ISourceControl> GetSourceControl() const override;
     void SetSourceControl(ISourceControl* iValue) override;
+    // Whether it holds one, read in place by the control (its lock).
+    bool HasSourceControl() const { return bool(fSourceControl); }
 
 protected:
     ~TPlaybackControlItemMetadata() override;
@@ -216,11 +220,14 @@ protected:
     void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
+    // Counts what the rule steps read (see fContentSerial).
+    void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
     // ---- what the time calculation reads ----
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;
     TDateTime GetCalculationBaseTime() const override;
     bool IsExcludedFromTiming(IPlaylistItem* iItem) const override;
+    bool IsExcludedFromTiming(IPlaylistItem* iItem, TPlaylistItemOptions iOptions) const override;
     TRef<IAutoMixRuleList> DoGetAutoMixRules() const override;
     bool IsAutoAutoMixActive() const override;
     void DynamicContentUpdated(int iIndex) override;
@@ -235,6 +242,11 @@ private:
     // Keeps an idle source control for the item at iIndex, which a player
     // opening it then takes over.
     void StorePrebufferedSourceControl(int iIndex, ISourceControl* iControl);
+    // The automatic cue points of the next items to play (loaded, prebuffered
+    // or about to be) are found before the others still waiting.
+    void HurryAnalysisOfNextItems();
+    TRef<IAutoCueAnalysisQueue> fAutoCueQueue;
+    bool fAutoCueQueueLooked = false;
 
     // ---- configuration and life cycle ----
     void ReadConfig();
@@ -289,6 +301,14 @@ private:
     void PlanStartNext();
     // What PlanStartNext wants planned; Current and Next null when nothing.
     TStartNextPlan::TRequest StartNextRequest() const;
+    // Attaches iSource, prebuffered for candidate iCandidate on another
+    // player's output (what a player had loaded before the automation took
+    // over, or the prebuffer's first player), to the output of the player
+    // the rules will start it in, before its start is planned: moved once
+    // it sounds, it would leave the mixer and join it again, which drops the
+    // blocks a live output renders meanwhile and the layer's record of the
+    // frame it started on.
+    void MoveToStartingPlayer(int iCandidate, IAudioSource* iSource);
     // Queues the start of the next hard fixed-time item on the output frame
     // heard at its time, and the fade-out of what plays then on the same
     // frame, once it is near and ready; moves or takes the plan back.
@@ -498,6 +518,38 @@ private:
     // The content's stamp when it was last found unmodified.
     TContentStamp fCheckedContentStamp;
     quint64 fEntryChanges = 0;
+    // What a rule step that walks every entry reads changes with these, so
+    // a step whose inputs are as at its last run is not run again (a
+    // 10,000-item list is walked in milliseconds; the rules run several
+    // times a transition and once a second in automation). Content: the
+    // items (their change messages) and the metadata but for the status
+    // flags and calculated times; times: those two, which the time
+    // calculation and the rules write. The entries, the players' items and
+    // states and the settings steps read are in each step's key too.
+    quint64 fContentSerial = 0;
+    quint64 fTimesSerial = 0;
+    enum TRuleStep
+    {
+        rsLinkChainFlags,
+        rsLinkedLoads,
+        rsCleanUpHistory,
+        rsAutoHookContainers,
+        rsNextItemPrerolls,
+        rsTimesAndCounts,
+        rsStepCount
+    };
+    std::array<quint64, rsStepCount> fRuleStepKeys{};
+    // The key after the last automation pass's time calculation of the
+    // running rule loop (0: none yet).
+    quint64 fPassTimesKey = 0;
+    // The key of a step's inputs now; iWithTimes also the times serial.
+    quint64 RuleStepKey(bool iWithTimes) const;
+    // Whether the entry's item has a prebuffered source control or a player.
+    bool HoldsSourceControl(int iIndex) const;
+    // True (and the key noted) when the step must run.
+    bool RuleStepDue(TRuleStep iStep, bool iWithTimes);
+    // Forgets a step's key: it runs next time.
+    void RuleStepAgain(TRuleStep iStep) { fRuleStepKeys[size_t(iStep)] = 0; }
     // When the rules are to be looked at again for a fixed-time wait
     // (corrected time in days; 0: none). Read by the update thread.
     std::atomic<double> fRulesWakeUp{0.0};

@@ -274,55 +274,58 @@ bool TPlaybackControl::StartLinkedSlave(int iPlayer)
 
 bool TPlaybackControl::UpdateLinkChainFlags()
 {
+    if (!RuleStepDue(rsLinkChainFlags, false))
+        return false;
+    // One walk, the metadata read in place (under the lock it shares):
+    // an item follows a linked one in the chain; a linked padded item is a
+    // padded slave; items after a linked unpadded one are slaves until an
+    // unlinked one ends the chain. Items played or skipped take no part.
     const int count = ItemCount();
-    std::vector<TPlaylistItemStatusFlags> flags(static_cast<size_t>(count));
-    std::vector<bool> takesPart(static_cast<size_t>(count));
-    for (int index = 0; index < count; ++index) {
-        flags[size_t(index)] = MetadataAt(index)->GetStatusFlags()
-                                   .Exclude(pisfInLinkChain)
-                                   .Exclude(pisfLinkSlave)
-                                   .Exclude(pisfLinkSlavePadded);
-        takesPart[size_t(index)] = IsPendingOrPlaying(MetadataAt(index)->GetState());
-    }
-    const auto isLinked = [&](int iIndex) { return DoGetPlaylistItem(iIndex)->GetOptions().Contains(pioLinked); };
-    const auto isPadded = [&](int iIndex) {
-        IPlaylistItem* item = DoGetPlaylistItem(iIndex);
-        return item->IsCueable() && item->GetPadding() > 0.0;
-    };
     bool previousLinked = false;
-    for (int index = 0; index < count; ++index) {
-        if (!takesPart[size_t(index)])
-            continue;
-        if (previousLinked)
-            flags[size_t(index)].Include(pisfInLinkChain);
-        previousLinked = isLinked(index);
-    }
-    for (int index = 0; index < count; ++index)
-        if (takesPart[size_t(index)] && isLinked(index) && isPadded(index))
-            flags[size_t(index)].Include(pisfLinkSlave).Include(pisfLinkSlavePadded);
     bool inChain = false;
     for (int index = 0; index < count; ++index) {
-        if (!takesPart[size_t(index)])
-            continue;
-        if (inChain)
-            flags[size_t(index)].Include(pisfLinkSlave);
-        if (isLinked(index))
-            inChain = inChain || !isPadded(index);
-        else
-            inChain = false;
+        TPlaylistEntry& entry = DoGetEntry(index);
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        const TPlaylistItemStatusFlags before =
+            times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
+        TPlaylistItemStatusFlags flags = before;
+        flags.Exclude(pisfInLinkChain).Exclude(pisfLinkSlave).Exclude(pisfLinkSlavePadded);
+        const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+        if (IsPendingOrPlaying(state)) {
+            IPlaylistItem* item = entry.PlaylistItem;
+            // The options as the time calculation last read them (an item
+            // whose change message came since is asked).
+            const bool linked =
+                (entry.TimingState >= 0 ? entry.Timing.Options : item->GetOptions()).Contains(pioLinked);
+            const bool padded = linked && item->IsCueable() && item->GetPadding() > 0.0;
+            if (previousLinked)
+                flags.Include(pisfInLinkChain);
+            previousLinked = linked;
+            if (padded)
+                flags.Include(pisfLinkSlave).Include(pisfLinkSlavePadded);
+            if (inChain)
+                flags.Include(pisfLinkSlave);
+            inChain = linked && (inChain || !padded);
+        }
+        if (flags != before)
+            MetadataAt(index)->SetStatusFlags(flags);
     }
-    for (int index = 0; index < count; ++index)
-        MetadataAt(index)->SetStatusFlags(flags[size_t(index)]);
     return false;
 }
 
 bool TPlaybackControl::CheckLinkedLoads()
 {
+    if (!RuleStepDue(rsLinkedLoads, false))
+        return false;
     const int count = ItemCount();
     std::vector<TRef<IPlaylistItem>> wereSlaves;
-    for (int index = 0; index < count; ++index)
-        if (MetadataAt(index)->GetStatusFlags().Contains(pisfLinkSlave))
-            wereSlaves.emplace_back(DoGetPlaylistItem(index));
+    // In place: a getter would calculate the times the rules owe first.
+    for (int index = 0; index < count; ++index) {
+        TPlaylistEntry& entry = DoGetEntry(index);
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        if ((times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags()).Contains(pisfLinkSlave))
+            wereSlaves.emplace_back(entry.PlaylistItem);
+    }
     UpdateLinkChainFlags();
     bool fired = false;
     const auto isLoadedOrFailed = [](TPlayerState iState) { return iState == psLoaded || iState == psError; };

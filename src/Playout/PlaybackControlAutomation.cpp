@@ -139,6 +139,7 @@ void TPlaybackControl::RunRules()
     fRulesSawLoading = false;
     fRulesDecidedStart = false;
     fRulesWantStartWhenBuilt = false;
+    fPassTimesKey = 0;
     try {
         // Every step settles, so this ends; the bound, taken before the
         // passes add anything, only keeps a fault in a step from holding
@@ -156,6 +157,8 @@ void TPlaybackControl::RunRules()
         }
         fLastRuleError.clear();
     } catch (const Exception& e) {
+        // The steps whose run raised are run in full next time.
+        fRuleStepKeys.fill(0);
         // Logged once while it repeats; the quiet end, and with it the
         // fixed times, go on.
         if (e.Message() != fLastRuleError)
@@ -168,6 +171,8 @@ void TPlaybackControl::RunRules()
 bool TPlaybackControl::RunAutomationPass()
 {
     CalculateTimes(GetCalculationBaseTime());
+    // What the quiet end would calculate again while nothing changes.
+    fPassTimesKey = RuleStepKey(true);
     bool fired = UnpackEmbeddedPlaylists() || UnloadFinishedPlayers() || StartNext();
     if (!fired)
         FillAutomationPlayers();
@@ -191,13 +196,19 @@ bool TPlaybackControl::RunAssistPass()
 
 void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
 {
-    FillAutoHookContainers(nullptr);
-    // The one calculation an edit of the control waits for.
+    if (RuleStepDue(rsAutoHookContainers, false))
+        FillAutoHookContainers(nullptr);
+    // The one calculation an edit of the control waits for, unless the
+    // last pass made it and nothing changed since.
     fRulesOweTimes = false;
-    CalculateTimesAndCounts(iBaseTime);
+    if (fPassTimesKey == 0 || fPassTimesKey != RuleStepKey(true))
+        CalculateTimes(iBaseTime);
+    if (RuleStepDue(rsTimesAndCounts, true))
+        CountErrorsAndUnderruns();
     UpdateNextItemPrerolls();
     UpdateNextPlayer();
     UpdateNextItems();
+    HurryAnalysisOfNextItems();
     if (fOptions.Contains(plcoAutoFloat))
         BalanceFixTimes();
     HandOverToRecycleBin();
@@ -751,6 +762,8 @@ void TPlaybackControl::PlanStartNext()
             && frame.Frame >= fFixedTimePlan.Frame.Frame)
             planned = {};
     }
+    if (planned.Next && planned.Next.Get() != fStartNextPlan.PlannedNext())
+        MoveToStartingPlayer(FindStartCandidate(), planned.Next.Get());
     const TRef<IAudioSource> before(fStartNextPlan.PlannedNext());
     fStartNextPlan.Update(planned);
     // An item that fades out all others does so on its start's frame.
@@ -769,6 +782,27 @@ void TPlaybackControl::PlanStartNext()
         UnplanFades(fStartNextFaded);
     fStartNextFadeFrame = frame;
     PlanFadesAt(frame, next.Get(), fStartNextFaded);
+}
+
+void TPlaybackControl::MoveToStartingPlayer(int iCandidate, IAudioSource* iSource)
+{
+    IPlaylistItem* item = iCandidate >= 0 ? DoGetPlaylistItem(iCandidate) : nullptr;
+    // Loaded in a player: that player's output is where it plays.
+    if (!item || GetPlayerOfItem(item) >= 0)
+        return;
+    const int player = ChoosePlayer(iCandidate);
+    if (player < 0)
+        return;
+    const TRef<IAudioSink> sink = fPlayer[size_t(player)]->GetOnAirSinkFor(item);
+    if (!sink)
+        return;
+    try {
+        // Nothing when it is there already.
+        iSource->Attach(sink.Get());
+    } catch (const Exception& e) {
+        // The player's open attaches it again, or builds it anew.
+        Instance()->GetSystemLog()->Log(lcError, e.Message());
+    }
 }
 
 void TPlaybackControl::UnplanFades(std::vector<TRef<ISourceControl>>& ioFaded)
@@ -888,6 +922,7 @@ void TPlaybackControl::PlanFixedTime()
         // back later would take this start back too).
         if (fStartNextPlan.PlannedNext() == source.Get())
             fStartNextPlan.Update({});
+        MoveToStartingPlayer(index, source.Get());
         if (!scheduled->PlanStart(frame))
             return;
         fFixedTimePlan.Item = item;

@@ -14,6 +14,8 @@
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString cPlaylistSlotAttribute = QStringLiteral("$PLAYLISTSLOT");
@@ -55,12 +57,17 @@ bool TPlaybackControl::CleanUpHistory()
 {
     if (fOptions.Contains(plcoRepeatMode))
         return false;
+    if (!RuleStepDue(rsCleanUpHistory, false))
+        return false;
     bool fired = false;
     int index = 0;
+    // Counted once, then kept in step with what goes.
+    int history = GetTotalHistoryCount();
     while (index < ItemCount()) {
-        if (GetTotalHistoryCount() <= fMaxHistoryCount)
+        if (history <= fMaxHistoryCount)
             break;
-        if (IsPendingOrPlaying(MetadataAt(index)->GetState())) {
+        const TPlaylistItemState state = MetadataAt(index)->GetState();
+        if (IsPendingOrPlaying(state)) {
             if (fOptions.Contains(plcoCleanUpHistoryTop))
                 break;
             ++index;
@@ -68,10 +75,13 @@ bool TPlaybackControl::CleanUpHistory()
         }
         if (fOptions.Contains(plcoCleanUpHistoryEndOfHour) && IsSlotStillRunning(index))
             break;
-        if (Delete(index))
+        if (Delete(index)) {
             fired = true;
-        else
+            if (state == pisPlayed || state == pisSkipped)
+                --history;
+        } else {
             ++index;
+        }
     }
     return fired;
 }
@@ -179,25 +189,37 @@ void TPlaybackControl::SetNextItemPreroll(int iIndex, double iValue)
         fPlayer[size_t(player)]->SetNextItemPreroll(iValue);
 }
 
+bool TPlaybackControl::HoldsSourceControl(int iIndex) const
+{
+    TPlaylistEntry& entry = DoGetEntry(iIndex);
+    const auto* metadata = InterfaceQuery::Cast<TPlaybackControlItemMetadata>(entry.ItemMetadata);
+    if (!metadata || metadata->HasSourceControl())
+        return true;
+    return std::any_of(fPlayer.begin(), fPlayer.end(),
+                       [&](const auto& iPlayer) { return iPlayer->HeldItem() == entry.PlaylistItem; });
+}
+
 void TPlaybackControl::UpdateNextItemPrerolls()
 {
+    if (!RuleStepDue(rsNextItemPrerolls, true))
+        return;
     // The item before a cueable one hands over at that one's preroll; a
     // non-cueable item has none, and the walk starts afresh after it.
     int previous = -1;
     for (int index = GetHistoryCount(); index < ItemCount(); ++index) {
-        IPlaybackControlItemMetadata* metadata = MetadataAt(index);
-        if (metadata->GetState() != pisNormal || metadata->GetStatusFlags().Contains(pisfOverflow))
+        TPlaylistEntry& entry = DoGetEntry(index);
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
+        const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
+        if (state != pisNormal || flags.Contains(pisfOverflow))
             continue;
-        IPlaylistItem* item = DoGetPlaylistItem(index);
-        if (item->IsCueable()) {
-            if (previous >= 0)
-                SetNextItemPreroll(previous, item->GetEffectivePreroll());
-            previous = index;
-        } else {
-            if (previous >= 0)
-                SetNextItemPreroll(previous, 0.0);
-            previous = -1;
-        }
+        IPlaylistItem* item = entry.PlaylistItem;
+        // Only an item with a source control (prebuffered or in a player)
+        // takes the value: the others are passed by without asking more.
+        const bool cueable = entry.TimingState >= 0 ? entry.Timing.Cueable : item->IsCueable();
+        if (previous >= 0 && HoldsSourceControl(previous))
+            SetNextItemPreroll(previous, cueable ? item->GetEffectivePreroll() : 0.0);
+        previous = cueable ? index : -1;
     }
 }
 
@@ -225,12 +247,16 @@ void TPlaybackControl::UpdateNextItems()
             next->GetMetadata(added)->SetStartTime(sttExpected, iExpected);
             ++count;
         };
-        for (int index = 0; index < ItemCount() && count < fNextItemsLimit; ++index) {
+        // An item that cannot be copied takes its place too: the walk ends
+        // near the top whatever the items are.
+        int tried = 0;
+        for (int index = 0; index < ItemCount() && count < fNextItemsLimit && tried < 4 * fNextItemsLimit; ++index) {
             IPlaybackControlItemMetadata* metadata = MetadataAt(index);
             if (!IsPendingOrPlaying(metadata->GetState()) || metadata->GetStatusFlags().Contains(pisfOverflow))
                 continue;
             IPlaylistItem* item = DoGetPlaylistItem(index);
             const TDateTime start = metadata->GetStartTime(sttCalculated);
+            ++tried;
             add(item, start);
             const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(item);
             if (!container)

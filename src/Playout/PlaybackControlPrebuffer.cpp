@@ -16,6 +16,8 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/BaseSourceControl.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QCoreApplication>
 
@@ -150,4 +152,23 @@ TRef<ISourceControl> TPlaybackControl::DoBuildPreBufferSourceControl(IPlaylistIt
     const TRef<IAudioSource> source = iItem->BuildSource(apOnAir);
     // Idle (stopped) until a player takes it over.
     return MakeInstanceObject<TOnAirSourceControl>(Instance(), sink, source);
+}
+
+void TPlaybackControl::HurryAnalysisOfNextItems()
+{
+    if (!fAutoCueQueueLooked) {
+        fAutoCueQueueLooked = true;
+        if (IFactory* factory = Instance()->GetFactory())
+            fAutoCueQueue = Query<IAutoCueAnalysisQueue>(factory->TryCreateObject(IAutoCueEngine::InterfaceID(), 0));
+    }
+    if (!fAutoCueQueue || !fAutoCueQueue->AutoCuePending())
+        return;
+    QList<IPlaylistItem*> next;
+    const int wanted = int(fPlayer.size()) + fPrebufferCount + 1;
+    for (int index = 0; index < ItemCount() && next.size() < wanted; ++index) {
+        const TPlaylistItemState state = MetadataAt(index)->GetState();
+        if (state == pisNormal || state == pisPlaying)
+            next.append(DoGetPlaylistItem(index));
+    }
+    fAutoCueQueue->HurryAutoCue(next);
 }

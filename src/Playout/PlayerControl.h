@@ -162,6 +162,11 @@ public:
     // The details of the last publication alone; any thread, no lock.
     std::shared_ptr<const TPlayerDetails> PublishedDetails() const { return fSnapshot.Details(); }
 
+    // What the player holds and its state, read in place by its playback
+    // control, which shares its lock (taken by the caller).
+    IPlaylistItem* HeldItem() const { return fItem.Get(); }
+    TPlayerState HeldState() const { return fState; }
+
 protected:
     ~TPlayerControl() override;
 

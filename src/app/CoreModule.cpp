@@ -53,3 +53,10 @@ void TCoreModule::Initialize()
         routing->AddRecordNode(QStringLiteral("LiveFeed_Input%1").arg(n), QString(), QStringLiteral("NOAUDIO"),
                                Translated("Live Feed") + u'\\' + Translated("Live Feed Input %1").arg(n), 10, {});
 }
+
+void TCoreModule::Finalize()
+{
+    if (IRecordAudioRouting* routing = Instance()->GetRecordRouting())
+        routing->DeleteNodesByPrefix(QStringLiteral("LiveFeed_Input"));
+    TModule::Finalize();
+}

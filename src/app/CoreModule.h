@@ -19,6 +19,8 @@ public:
     using TModule::TModule;
 
     void Initialize() override;
+    // The live feed nodes go, so that the module can start again.
+    void Finalize() override;
 
 protected:
     ~TCoreModule() override = default;

@@ -54,7 +54,9 @@
 #include "modules/BassAudio/Routing/ItemTypeRoutingModule.h"
 #include "modules/DBAdvertising/Bindings/DBAdvertisingBindingsModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
+#include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/DBServer/DBServerModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -182,6 +184,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());

@@ -289,6 +289,10 @@ void TKestrovaScript::OnCompileHook(TScriptCompiler& iCompiler)
 {
     for (const TRef<IScriptPlugin>& plugin : fScriptPlugins)
         plugin->OnCompile(this);
+    // The host's own interface, which no binding unit declares: scripts
+    // name IID_IScript like the identity of any other interface.
+    if (!iCompiler.FindInterface(QStringLiteral("ISCRIPT")))
+        iCompiler.AddInterface(nullptr, IScript::InterfaceID(), QStringLiteral("IScript"));
     // IID_ constants: a script names IID_IPlaylist to query for an interface.
     for (TPSInterfaceType* intf : iCompiler.InterfaceTypes())
         iCompiler.AddConstant(QStringLiteral("IID_") + intf->Name, QStringLiteral("String"),

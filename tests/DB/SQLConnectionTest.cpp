@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,44 @@ TEST_F(SQLConnectionTest, BoundValuesAreStoredVerbatimAndInsertsReturnTheirKeys)
     EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
     update->SetIntByName(QStringLiteral("least"), 0);
     EXPECT_EQ(update->ExecuteUpdatePrepared(), 2);
+}
+
+TEST_F(SQLConnectionTest, AnEmptyTextIsBoundAsAnEmptyTextAndNullOnlyBySetNull)
+{
+    const TRef<ISQLConnection> connection = CreateSQLConnection(ConnectionString());
+    connection->PrepareStatement(QStringLiteral("CREATE TABLE texts (case_name VARCHAR, value VARCHAR)"))
+        ->ExecuteUpdatePrepared();
+    const struct
+    {
+        const char* Name;
+        std::function<void(ISQLPreparedStatement&)> Bind;
+        bool Null;
+    } cases[] = {
+        {"SetString", [](ISQLPreparedStatement& s) { s.SetString(2, QString()); }, false},
+        {"SetStringByName", [](ISQLPreparedStatement& s) { s.SetStringByName(QStringLiteral("value"), QString()); }, false},
+        {"SetMemo", [](ISQLPreparedStatement& s) { s.SetMemo(2, QString()); }, false},
+        {"SetMemoByName", [](ISQLPreparedStatement& s) { s.SetMemoByName(QStringLiteral("value"), QString()); }, false},
+        {"SetValue", [](ISQLPreparedStatement& s) { s.SetValue(2, QVariant(QString())); }, false},
+        {"SetStringEmpty", [](ISQLPreparedStatement& s) { s.SetString(2, QStringLiteral("")); }, false},
+        {"SetNull", [](ISQLPreparedStatement& s) { s.SetNull(2, SQLConnection::ftString); }, true},
+        {"SetValueInvalid", [](ISQLPreparedStatement& s) { s.SetValue(2, QVariant()); }, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const TRef<ISQLPreparedStatement> insert =
+            connection->PrepareStatement(QStringLiteral("INSERT INTO texts (case_name, value) VALUES (:case_name, :value)"));
+        insert->SetStringByName(QStringLiteral("case_name"), QString::fromLatin1(row.Name));
+        row.Bind(*insert);
+        insert->ExecuteUpdatePrepared();
+        const TRef<ISQLPreparedStatement> select = connection->PrepareStatement(
+            QStringLiteral("SELECT value IS NULL, value = '' FROM texts WHERE case_name = :case_name"));
+        select->SetStringByName(QStringLiteral("case_name"), QString::fromLatin1(row.Name));
+        const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+        ASSERT_TRUE(rows->Next());
+        EXPECT_EQ(rows->GetInt(1), row.Null ? 1 : 0);
+        if (!row.Null)
+            EXPECT_EQ(rows->GetInt(2), 1);
+    }
 }
 
 // SQL written for the database layer names this collation; every SQLite

@@ -252,6 +252,22 @@ TEST_P(SQLDBBackendItemsTest, LoadByIDFailsWithNotFound)
     }
 }
 
+TEST_P(SQLDBBackendItemsTest, ARowWithoutStoredXMLIsMadeFromItsClassName)
+{
+    const qint32 known = fLibrary.Add(fLibrary.NewItem("Break").Get());
+    const qint32 unknown = fLibrary.Add(fLibrary.NewItem("Break").Get());
+    fLibrary.Database().Execute(QStringLiteral("UPDATE items SET xmldata=NULL WHERE idx IN (%1, %2)").arg(known).arg(unknown));
+    fLibrary.Database().Execute(QStringLiteral("UPDATE items SET xmltype='NoSuchKind' WHERE idx=%1").arg(unknown));
+
+    EXPECT_TRUE(Supports<IBreakPlaylistItem>(LoadOne(known)));
+    try {
+        fLibrary.Load({unknown});
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown class: NoSuchKind"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SQLDBBackendItemsTest, ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB),
                          TTestEngineName());
 

@@ -311,6 +311,19 @@ TEST_P(SQLDBBackendListsTest, TheSameIDsWithAndWithoutTheSearchIndex)
         database.Execute(QStringLiteral("SET enable_seqscan = on"));
         for (const char* index : {"items_title_trgm", "items_artist_trgm", "items_externalid_trgm"})
             database.Execute(QStringLiteral("DROP INDEX ") + QLatin1String(index));
+    } else if (GetParam().Engine == seMySQL) {
+        const TRef<ISQLResultSet> plan =
+            database.Raw()
+                .PrepareStatement(QStringLiteral("EXPLAIN SELECT i.idx FROM items i WHERE i.idx IN (SELECT t0.item FROM "
+                                                 "item_ngrams t0 WHERE t0.gram='hell')"))
+                ->ExecuteQueryPrepared();
+        QString text;
+        while (plan->Next())
+            text += plan->GetStringByName(QStringLiteral("table")) + u' ' + plan->GetStringByName(QStringLiteral("key"))
+                    + u'\n';
+        EXPECT_TRUE(text.contains(QStringLiteral("t0 PRIMARY"))) << text.toStdString();
+        // Without the mark of a complete table the search leaves it alone.
+        database.Execute(QStringLiteral("DELETE FROM item_ngrams_complete"));
     }
     QList<QList<qint32>> without;
     for (const TDBFTSMode mode : {ftsmFast, ftsmFull})
@@ -325,13 +338,28 @@ TEST_P(SQLDBBackendListsTest, TheSameIDsWithAndWithoutTheSearchIndex)
 
 TEST_P(SQLDBBackendListsTest, SearchIndexFollowsChangedItems)
 {
-    if (GetParam().Engine != seSQLite)
-        GTEST_SKIP() << "the trigram table is SQLite's";
+    if (GetParam().Engine == sePostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's trigram indices are the engine's own";
     const qint32 id = Add("Old Artist", "Old Title");
+    const qint32 other = Add("Other", "Old Title");
     fLibrary.Database().Execute(QStringLiteral("UPDATE items SET title='Brand New' WHERE idx=%1").arg(id));
     EXPECT_EQ(Search(QStringLiteral("brand"), ftsmFull), QList<qint32>{id});
+    EXPECT_EQ(Search(QStringLiteral("old title"), ftsmFull), QList<qint32>{other});
+    if (GetParam().Engine == seSQLite) {
+        EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM items_fts WHERE items_fts MATCH '\"brand\"'")), 1);
+        return;
+    }
+    // MariaDB's table: the runs of the new text, in the columns' collation,
+    // none with a blank; none left of a deleted item.
+    const QString runs = QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE item=%1 AND gram='%2'");
+    EXPECT_EQ(fLibrary.Count(runs.arg(id).arg(QStringLiteral("BRAN"))), 1);
+    EXPECT_EQ(fLibrary.Count(runs.arg(id).arg(QStringLiteral("New"))), 1);
+    EXPECT_EQ(fLibrary.Count(runs.arg(id).arg(QStringLiteral("titl"))), 0);
+    EXPECT_EQ(fLibrary.Count(runs.arg(other).arg(QStringLiteral("titl"))), 1);
+    EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE gram LIKE '% %'")), 0);
+    fLibrary.Request(QStringLiteral("DELETE"), QStringLiteral("/items/%1").arg(other));
+    EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE item=%1").arg(other)), 0);
     EXPECT_EQ(Search(QStringLiteral("old title"), ftsmFull), QList<qint32>{});
-    EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM items_fts WHERE items_fts MATCH '\"brand\"'")), 1);
 }
 
 TEST_P(SQLDBBackendListsTest, ListsLimitFilterAndSortedIDs)

@@ -96,6 +96,10 @@ TEST_P(SQLDBBackendRoutesTest, StationsAndTheirConfiguration)
     Send("PUT", QStringLiteral("/stations/") + second, Object({{"Name", "Renamed"}}));
     EXPECT_EQ(Get("/stations")->AsArray()->GetItem(1)->AsObject()->FindString(QStringLiteral("Name"), {}),
               QStringLiteral("Renamed"));
+    // A missing name is the empty text, which the NOT NULL column takes.
+    Send("PUT", QStringLiteral("/stations/") + second, Object({}));
+    EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM stations WHERE idx=%1 AND name=''").arg(second)), 1);
+    Send("PUT", QStringLiteral("/stations/") + second, Object({{"Name", "Renamed"}}));
 
     // Values: a name may hold "/", an empty value removes the row.
     Send("PUT", QStringLiteral("/stations/%1/config/Path/Foo").arg(second), MakeRef<TPersistentString>(QStringLiteral("x")));
@@ -126,6 +130,16 @@ TEST_P(SQLDBBackendRoutesTest, StoragesAndSubPlaylists)
     const TRef<IPersistentObject> storage = Get(QStringLiteral("/storages/%1").arg(id).toLatin1().constData())->AsObject();
     EXPECT_EQ(storage->FindString(QStringLiteral("Description"), {}), QStringLiteral("D"));
     EXPECT_EQ(storage->FindString(QStringLiteral("DefaultLocation"), QStringLiteral("?")), QString());
+    // Missing texts are stored empty, not NULL, on adding and on changing.
+    const QString bare = Send("POST", QStringLiteral("/storages"), Object({{"Name", "Bare"}}))
+                             ->AsObject()
+                             ->FindString(QStringLiteral("ID"), {});
+    const QString emptyTexts = QStringLiteral(
+        "SELECT COUNT(*) FROM storages WHERE idx IN (%1, %2) AND description='' AND defaultLocation=''");
+    EXPECT_EQ(fLibrary.Count(emptyTexts.arg(bare, bare)), 1);
+    Send("PUT", QStringLiteral("/storages/") + id, Object({{"Name", "New"}}));
+    EXPECT_EQ(fLibrary.Count(emptyTexts.arg(bare, id)), 2);
+    Send("DELETE", QStringLiteral("/storages/") + bare);
     EXPECT_EQ(Get("/storages")->AsArray()->GetItem(0)->AsObject()->FindInteger(QStringLiteral("ItemCount"), -1), 1);
     ExpectFailure([&] { Get("/storages/77"); }, 404, QStringLiteral("The requested resource was not found."));
     ExpectFailure([&] { Send("DELETE", QStringLiteral("/storages/1")); }, 0,

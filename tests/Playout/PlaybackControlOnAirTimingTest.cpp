@@ -8,9 +8,6 @@
 #include "modules/BassAudio/Sources/BassAudioSource.h"
 #include "AudioLayer/AlTyped.h"
 
-
-#include <QFile>
-
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -106,34 +103,6 @@ protected:
             fRealTime = nullptr;
         }
         PlaybackControlTestBase::TearDown();
-    }
-
-    // A stereo float WAV of constant level.
-    QString MakeLevelFile(const QString& iName, double iSeconds, float iLevel)
-    {
-        const QString path = Path(iName);
-        const quint32 frames = quint32(std::llround(iSeconds * fRate));
-        QByteArray data;
-        const auto put32 = [&](quint32 iValue) { data.append(reinterpret_cast<const char*>(&iValue), 4); };
-        const auto put16 = [&](quint16 iValue) { data.append(reinterpret_cast<const char*>(&iValue), 2); };
-        data.append("RIFF");
-        put32(36 + frames * 8);
-        data.append("WAVEfmt ");
-        put32(16);
-        put16(3); // IEEE float
-        put16(2);
-        put32(quint32(fRate));
-        put32(quint32(fRate) * 8);
-        put16(8);
-        put16(32);
-        data.append("data");
-        put32(frames * 8);
-        for (quint32 frame = 0; frame < 2 * frames; ++frame)
-            data.append(reinterpret_cast<const char*>(&iLevel), 4);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(data);
-        return path;
     }
 
     // Item i has the level cLevelUnit * 2^i, so overlapping items add up to

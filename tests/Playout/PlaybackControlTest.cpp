@@ -1,11 +1,13 @@
 #include "Playout/PlaybackControl.h"
 
+#include "AudioLayer/AlTyped.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Playout/PlaybackControlTestSupport.h"
 #include "Playout/PlayoutTestSupport.h"
 #include "Remotes/Core/RemoteController.h"
+#include "modules/BassAudio/Sources/BassAudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +188,8 @@ protected:
 
     void RenderBlock()
     {
-        AlFileSinkRender(fSinkHandle, cBlock);
-        fFrames += cBlock;
+        AlFileSinkRender(fSinkHandle, fBlock);
+        fFrames += fBlock;
         fInstance.SetNow(TDateTime(cStart + double(fFrames) / fRate / cSecondsPerDay));
         EXPECT_TRUE(AlSyncFlush(10000));
     }
@@ -236,6 +238,65 @@ protected:
     QString fWavPath;
     TBassHandle fSinkHandle = 0;
     qint64 fFrames = 0;
+    // Frames a render block takes.
+    int fBlock = cBlock;
+};
+
+// The same, rendered in blocks of GetParam() frames.
+class PlaybackControlBlockTest : public PlaybackControlTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackControlTest::SetUp();
+        fBlock = GetParam();
+    }
+
+    // Item i has the level cLevelUnit * 2^i, so overlapping items add up to
+    // a sum that still tells each one.
+    static constexpr float cLevelUnit = 1.0f / 64.0f;
+
+    TRef<TTestFileItem> LevelItem(int iIndex, double iSeconds, double iStartNext)
+    {
+        const QString name = QStringLiteral("level%1").arg(iIndex);
+        const TRef<TTestFileItem> item = MakeInstanceObject<TTestPlaylistFileItem>(
+            &fInstance, fFactory.get(),
+            MakeLevelFile(name + QStringLiteral(".wav"), iSeconds, cLevelUnit * float(1 << iIndex)));
+        item->SetTitle(name);
+        item->SetDuration(iSeconds);
+        item->SetCuePosition(ptStartNext, iStartNext);
+        return item;
+    }
+
+    // The first frame from iFrom where item iIndex sounds (iOn) or is
+    // silent again (!iOn); -1 when none.
+    static qint64 FindEdge(const std::vector<float>& iLeft, int iIndex, bool iOn, qint64 iFrom = 0)
+    {
+        for (qint64 frame = std::max<qint64>(0, iFrom); frame < qint64(iLeft.size()); ++frame)
+            if (((std::lround(iLeft[size_t(frame)] / cLevelUnit) >> iIndex) & 1) == int(iOn))
+                return frame;
+        return -1;
+    }
+
+    // The mixer frame the on-air source of iControl's first frame went out
+    // on, as the layer's clock of its mixer input says; -1 when unknown.
+    static qint64 OnsetFrame(const TRef<ISourceControl>& iControl)
+    {
+        const TRef<IBassAudioSource> source =
+            iControl ? Query<IBassAudioSource>(iControl->GetSource().Get()) : TRef<IBassAudioSource>();
+        if (!source)
+            return -1;
+        const TAlValueResult<TAlMixerClock> clock = AlMixerChannelClock(TAlChannelId(source->GetChannel()));
+        return clock ? clock.Value.MixerFrame - clock.Value.SourceFrame : -1;
+    }
+
+    // Runs the rules once on the control's thread and waits for them: the
+    // end of a run plans the next start.
+    static void RunRules(TPlaybackControl& iControl)
+    {
+        iControl.Invalidate();
+        WaitForRules(iControl);
+    }
 };
 
 } // namespace
@@ -316,6 +377,66 @@ TEST_F(PlaybackControlTest, ThreeItemsPlayByThemselvesEachStartingAtTheStartNext
     EXPECT_GT(level(0, starts[1] + window), 0.2);
     EXPECT_GT(level(1, starts[1] + window), 0.2);
 }
+
+// The operator had the first two items loaded in the two players when the
+// automation took over: the rules play both in the automation's player.
+// The second's start is planned on the first's start-next frame while it
+// still waits in the other player's output; it is moved to the automation
+// player's output before that, never after it sounds (leaving the mixer and
+// joining it again would drop what a live output renders meanwhile, and the
+// layer's record of its onset, on which the third item's start is planned).
+TEST_P(PlaybackControlBlockTest, AnItemLoadedInTheOtherPlayerBeforeTheAutomationStartsOnItsStartNextFrame)
+{
+    constexpr double cSeconds = 1.5;
+    constexpr double cStartNext = 1.0;
+    TPlaybackControl& control = MakeControl();
+    for (int player = 0; player < control.GetPlayerCount(); ++player) {
+        TOrdinaryPlayerControl& playerControl = *control.Player(player);
+        playerControl.SetOptions(TPlayerControlOptions(playerControl.GetOptions()).Include(poAutoLoad));
+    }
+    QList<TRef<IPlaylistItem>> items;
+    for (int index = 0; index < 3; ++index)
+        items.append(LevelItem(index, cSeconds, cStartNext));
+    Add(items);
+    ASSERT_TRUE(WaitFor([&] {
+        return control.Player(0)->GetItem() == items[0] && control.Player(1)->GetItem() == items[1]
+               && control.Player(0)->GetState() == psLoaded && control.Player(1)->GetState() == psLoaded;
+    }));
+
+    StartRender();
+    control.SetAutomation(true);
+    RunAndWaitForRules(control, [&] { control.AutomationPlay(); });
+    ASSERT_EQ(State(items[0].Get()), pisPlaying);
+    RenderBlock();
+    EXPECT_EQ(OnsetFrame(control.Player(0)->GetOnAirSourceControl()), 0);
+    qint64 onset = 0;
+    for (int next = 1; next < 3; ++next) {
+        SCOPED_TRACE(next);
+        // The plan is made on the frames the current item has rendered.
+        RunRules(control);
+        const qint64 point = onset + Frame(cStartNext);
+        RenderTo(point + 1);
+        ASSERT_TRUE(WaitFor([&] { return State(items[next].Get()) == pisPlaying; }));
+        ASSERT_EQ(control.GetPlayerOfItem(items[next].Get()), 0);
+        // Nothing rendered since: what the layer knows of its onset.
+        EXPECT_EQ(OnsetFrame(control.Player(0)->GetOnAirSourceControl()), point);
+        onset = point;
+    }
+    RenderTo(onset + Frame(cSeconds) + fBlock);
+
+    const std::vector<float> left = FinishRender();
+    qint64 start = 0;
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const qint64 on = FindEdge(left, index, true);
+        EXPECT_EQ(on, start);
+        // Heard without a break to its end.
+        EXPECT_EQ(FindEdge(left, index, false, on), on + Frame(cSeconds));
+        start += Frame(cStartNext);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, PlaybackControlBlockTest, ::testing::Values(64, 441, 4096));
 
 TEST_F(PlaybackControlTest, AFixedTimeJustAheadIsWaitedForWithoutHoldingTheLockAndStartsOnTime)
 {

@@ -122,21 +122,15 @@ public:
             return;
         }
         fPort = FreeLoopbackPort();
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                    .arg(fPort)
-                                    .arg(fFolder.path());
-        if (!Run(bin + QStringLiteral("pg_ctl"),
-                 {QStringLiteral("-D"), fDataFolder, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                  fFolder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
-                 output)) {
-            fError = QStringLiteral("pg_ctl start failed: ") + output;
+        if (!StartServer())
             fPort = 0;
-            return;
-        }
-        fStarted = true;
     }
 
-    ~TTestPostgreSQLServer()
+    ~TTestPostgreSQLServer() { Stop(); }
+
+    // Stops the server at once (its clients' connections break) and starts
+    // it again on the same port.
+    void Stop()
     {
         if (!fStarted)
             return;
@@ -145,6 +139,25 @@ public:
             {QStringLiteral("-D"), fDataFolder, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
              QStringLiteral("stop")},
             output);
+        fStarted = false;
+    }
+    bool StartServer()
+    {
+        if (fStarted)
+            return true;
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                    .arg(fPort)
+                                    .arg(fFolder.path());
+        QString output;
+        if (!Run(QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                 {QStringLiteral("-D"), fDataFolder, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                  fFolder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
+                 output)) {
+            fError = QStringLiteral("pg_ctl start failed: ") + output;
+            return false;
+        }
+        fStarted = true;
+        return true;
     }
 
     bool Available() const { return fStarted; }

@@ -1,4 +1,5 @@
 #include "logging/Database/DatabaseLogInterface.h"
+#include "logging/Database/DatabaseLogWriter.h"
 #include "logging/FileLogInterface.h"
 #include "logging/XMLLogInterface.h"
 
@@ -182,8 +183,19 @@ protected:
             {"URL=" + iConnectionString, "Statement=INSERT INTO plays (artist, title) VALUES (%a, %b)"});
         const QString title = QStringLiteral("It's; DROP TABLE plays; -- \u00c0");
         output->DoLog(Event(NewItem(title, QStringLiteral("O'Brien")).Get()));
+        EXPECT_TRUE(WaitFor([&] { return output->WaitingCount() == 0; }, 30000));
         EXPECT_EQ(Rows(iConnectionString), (QList<QStringList>{{QStringLiteral("O'Brien"), title}}));
     }
+
+    bool Logged(TLogCategory iCategory, const QString& iText) const
+    {
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            if (entry.Category == iCategory && entry.Message.contains(iText))
+                return true;
+        return false;
+    }
+
+    static constexpr const char* cInsert = "Statement=INSERT INTO plays (artist, title) VALUES (%a, %b)";
 
     QString SQLite() const { return QStringLiteral("DriverID=SQLite;Database=") + Path("log.db"); }
 };
@@ -232,10 +244,12 @@ TEST_F(DatabaseLogOutputTest, TheStatementRunsOnSQLite)
     CheckInsert(SQLite());
 }
 
-TEST_F(DatabaseLogOutputTest, FailuresRaiseAndPasswordsAreMasked)
+TEST_F(DatabaseLogOutputTest, FailuresAreLoggedAndPasswordsAreMasked)
 {
     const auto output = NewOutput<TDatabaseLogInterface>({"URL=" + SQLite(), "Statement=INSERT INTO missing VALUES (%b)"});
-    EXPECT_THROW(output->DoLog(Event(NewItem(QStringLiteral("Song")).Get())), Exception);
+    output->DoLog(Event(NewItem(QStringLiteral("Song")).Get()));
+    // A statement the database refuses is its own fault: logged and dropped, the next one goes on.
+    EXPECT_TRUE(WaitFor([&] { return output->WaitingCount() == 0 && Logged(lcError, QStringLiteral("SQL Database: ")); }, 30000));
     const auto unconnected = NewOutput<TDatabaseLogInterface>({"Statement=SELECT 1"});
     EXPECT_THROW(unconnected->DoLog(Event(NewItem(QStringLiteral("Song")).Get())), Exception);
     EXPECT_EQ(MaskConnectionStringPassword(QStringLiteral("DriverID=PG;User_Name=u;Password=secret;Port=1")),
@@ -260,7 +274,56 @@ TEST_F(DatabaseLogOutputTest, TheStatementRunsOnPostgreSQL)
     terminate->SetStringByName(QStringLiteral("name"), QStringLiteral("postgres"));
     terminate->ExecuteQueryPrepared();
     output->DoLog(Event(NewItem(QStringLiteral("Two"), QStringLiteral("B")).Get()));
+    EXPECT_TRUE(WaitFor([&] { return output->WaitingCount() == 0; }, 30000));
     EXPECT_EQ(Rows(server.ConnectionString()).size(), 3);
+}
+
+TEST_F(DatabaseLogOutputTest, EventsWhileTheServerIsAwayAreWrittenInOrderOnceItIsBack)
+{
+    TTestPostgreSQLServer server;
+    if (server.MissingBinaries())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Available()) << server.Error().toStdString();
+    CreateTable(server.ConnectionString());
+    const auto output = NewOutput<TDatabaseLogInterface>({"URL=" + server.ConnectionString(), cInsert});
+    output->DoLog(Event(NewItem(QStringLiteral("Before"), QStringLiteral("A")).Get()));
+    ASSERT_TRUE(WaitFor([&] { return output->WaitingCount() == 0; }));
+
+    // The server goes: the events that start meanwhile wait, and the
+    // logging thread is never held up by the server.
+    server.Stop();
+    const QStringList titles{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
+    for (const QString& title : titles)
+        output->DoLog(Event(NewItem(title, QStringLiteral("B")).Get()));
+    EXPECT_TRUE(WaitFor([&] { return Logged(lcError, QStringLiteral("the database cannot be reached")); }, 30000));
+    EXPECT_EQ(output->WaitingCount(), 3);
+
+    ASSERT_TRUE(server.StartServer()) << server.Error().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return output->WaitingCount() == 0; }, 60000));
+    const QList<QStringList> rows = Rows(server.ConnectionString());
+    ASSERT_EQ(rows.size(), 4);
+    for (int index = 0; index < titles.size(); ++index)
+        EXPECT_EQ(rows[index + 1].value(1), titles[index]);
+    EXPECT_TRUE(Logged(lcInfo, QStringLiteral("the database is back; 2 waiting events follow, 0 were dropped")));
+}
+
+TEST_F(DatabaseLogOutputTest, AFullQueueDropsTheOldestAndSaysSo)
+{
+    // Nothing listens on the port: every connection is refused at once.
+    const QString url = QStringLiteral("DriverID=PG;Server=127.0.0.1;Port=%1;Database=postgres;User_Name=kestrova")
+                            .arg(DatabaseServersDetail::FreeLoopbackPort());
+    const auto output = NewOutput<TDatabaseLogInterface>({"URL=" + url, cInsert});
+    const TRef<TFakePlaylistItem> item = NewItem(QStringLiteral("Song"));
+    for (int n = 0; n < TDatabaseLogWriter::cMaxWaiting + 5; ++n)
+        output->DoLog(Event(item.Get()));
+    EXPECT_EQ(output->WaitingCount(), TDatabaseLogWriter::cMaxWaiting);
+    int overflowLines = 0;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        overflowLines += entry.Message.contains(QStringLiteral("the oldest are dropped")) ? 1 : 0;
+    EXPECT_EQ(overflowLines, 1);
+    // Stopping the output says what was not written.
+    output->SetActive(false);
+    output->SetEnabled(false);
 }
 
 TEST_F(DatabaseLogOutputTest, TheStatementRunsOnMariaDB)

@@ -3,6 +3,7 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Foundation/FileTools.h"
+#include "Foundation/ValueFormats.h"
 #include "scripting/Engine/ScriptCompiler.h"
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptPackage.h"
@@ -141,6 +142,7 @@ TEST_F(KestrovaScriptTest, CoreTypesAndConstants)
         "  WriteLn(Low(p), ' ', High(p), ' ', Low(r), ' ', High(r), ' ', Low(a), ' ', High(a));\n"
         "  q := apHigh;\n"
         "  WriteLn(Ord(q), ' ', Ord(High(TPlayerState)), ' ', IID_IPersistentObject, ' ', HTTPBearerUser);\n"
+        "  WriteLn(IID_IScript);\n"
         "  try\n"
         "    raise EMessage.Create('operator text');\n"
         "  except\n"
@@ -152,7 +154,34 @@ TEST_F(KestrovaScriptTest, CoreTypesAndConstants)
     EXPECT_EQ(run.Output.toStdString(),
               "31 1 14\nTRUE TRUE 2147483648 Kestrova\n0 4095 1 255 0 255\n1 16 "
                   + IPersistentObject::InterfaceID().toString(QUuid::WithBraces).toUpper().toStdString()
-                  + " ___BEARER___\ncaught operator text\n");
+                  + " ___BEARER___\n{62E14A86-ACFD-47B6-A4A7-203C2867E603}\ncaught operator text\n");
+}
+
+// The region tables keep their declared bounds: the configured regions
+// from 1, every region and the mapping from 0.
+TEST_F(KestrovaScriptTest, RegionTablesReachScriptsWithTheirBounds)
+{
+    fInstance.SetRegionConfig(0, {QStringLiteral("ALL"), QStringLiteral("Common")});
+    fInstance.SetRegionConfig(1, {QStringLiteral("N"), QStringLiteral("North")});
+    fInstance.SetRegionConfig(255, {QStringLiteral("Z"), QStringLiteral("Last")});
+    TByteMap mapping = ParseByteMap(QString());
+    mapping[0] = 0;
+    mapping[3] = 1;
+    mapping[255] = 7;
+    fInstance.SetRegionalization({}, mapping, 2);
+    TKestrovaScript script(&fInstance, nullptr);
+    script.SetText(QStringLiteral(
+        "var r: TRegionConfigArray; a: TAllRegionConfigArray; m: TRegionMappingArray;\n"
+        "begin\n"
+        "  r := Instance.GetRegionConfig;\n"
+        "  a := Instance.GetAllRegionConfig;\n"
+        "  m := Instance.GetRegionMapping;\n"
+        "  WriteLn(r[1].Name, ' ', r[255].Code, ' ', a[0].Name, ' ', a[1].Code);\n"
+        "  WriteLn(m[0], ' ', m[3], ' ', m[255]);\n"
+        "end."));
+    const TRun run = CompileAndRun(script);
+    EXPECT_EQ(run.Error.toStdString(), "");
+    EXPECT_EQ(run.Output.toStdString(), "North Z Common N\n0 1 7\n");
 }
 
 TEST_F(KestrovaScriptTest, ProgramExceptionsReachScriptsAsTheirBoundClass)

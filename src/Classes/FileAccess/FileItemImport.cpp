@@ -383,8 +383,14 @@ void TFileItemImport::FillFromContent(IFilePlaylistItem& iItem, const QString& i
 
     if (iTasks.Contains(fitAutoCue) && (cues.Mask() & cAutoCuePositions.Mask()) != 0 &&
         iItem.GetCapabilities().Contains(picAutoCue)) {
-        if (const TRef<IInterface> engine = fFactory.TryCreateObject(IAutoCueEngine::InterfaceID(), 0))
-            QueryForced<IAutoCueEngine>(engine)->PerformAutoCueSelective(&iItem, cues, false);
+        // Decoding takes seconds a file: an engine that can, fills the
+        // markers later off this thread (a list of files loads at once).
+        if (const TRef<IInterface> engine = fFactory.TryCreateObject(IAutoCueEngine::InterfaceID(), 0)) {
+            if (const TRef<IAutoCueAnalysisQueue> queue = Query<IAutoCueAnalysisQueue>(engine))
+                queue->QueueAutoCue(&iItem, cues, iTasks.Contains(fitAutoSaveKMD) && !complete);
+            else
+                QueryForced<IAutoCueEngine>(engine)->PerformAutoCueSelective(&iItem, cues, false);
+        }
     }
 
     if (parts.Contains(mpCueData)) {

@@ -2,6 +2,7 @@
 #include "Foundation/CurlHandles.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/FileAccess/HTTPServerAuthorization.h"
 #include "Classes/FileAccess/HTTPTaskPool.h"
 #include "Classes/FileAccess/HTTPURLTools.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -218,6 +219,8 @@ struct TIdHTTPEx::TTransfer
     TIdHTTPEx* Owner = nullptr;
     QIODevice* Sink = nullptr;
     const QByteArray* Body = nullptr;
+    QIODevice* BodyStream = nullptr;
+    qint64 BodyStreamLeft = 0;
     qint64 BodyPosition = 0;
     qint64 Received = 0;
     QByteArray ErrorBody;
@@ -247,12 +250,25 @@ struct TIdHTTPEx::TTransfer
     static size_t Read(char* iBuffer, size_t iSize, size_t iCount, void* iUser)
     {
         auto& transfer = *static_cast<TTransfer*>(iUser);
-        if (!transfer.Body)
-            return 0;
-        const qint64 count = std::min<qint64>(qint64(iSize * iCount), transfer.Body->size() - transfer.BodyPosition);
-        if (count <= 0)
-            return 0;
-        std::memcpy(iBuffer, transfer.Body->constData() + transfer.BodyPosition, size_t(count));
+        qint64 count = 0;
+        if (transfer.BodyStream) {
+            if (transfer.BodyStreamLeft <= 0)
+                return 0;
+            count = transfer.BodyStream->read(iBuffer, std::min<qint64>(qint64(iSize * iCount), transfer.BodyStreamLeft));
+            if (count <= 0) {
+                transfer.Failure = std::make_exception_ptr(
+                    EInOutError(QStringLiteral("Read error: %1").arg(transfer.BodyStream->errorString())));
+                return CURL_READFUNC_ABORT;
+            }
+            transfer.BodyStreamLeft -= count;
+        } else {
+            if (!transfer.Body)
+                return 0;
+            count = std::min<qint64>(qint64(iSize * iCount), transfer.Body->size() - transfer.BodyPosition);
+            if (count <= 0)
+                return 0;
+            std::memcpy(iBuffer, transfer.Body->constData() + transfer.BodyPosition, size_t(count));
+        }
         transfer.BodyPosition += count;
         try {
             transfer.Owner->DoWork(wmWrite, count);
@@ -377,7 +393,17 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     };
     if (!fRequest.Accept.isEmpty())
         addHeader(HeaderLine(QStringLiteral("Accept"), fRequest.Accept));
-    if (iBody && !fRequest.ContentType.isEmpty())
+    const bool hasBody = iBody || fBodyStream;
+    const bool ownAuthorization = std::any_of(fRequest.CustomHeaders.begin(), fRequest.CustomHeaders.end(),
+        [](const auto& iHeader) { return iHeader.first.trimmed().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0; });
+    if (!url.HasUser && !ownAuthorization) {
+        // Curl sends a header of ours to the named host only, not after a
+        // redirect elsewhere.
+        const QByteArray authorization = THTTPServerAuthorizations::Instance().Find(url.URLWithoutCredentials);
+        if (!authorization.isEmpty())
+            addHeader(HeaderLine(QStringLiteral("Authorization"), QString::fromUtf8(authorization)));
+    }
+    if (hasBody && !fRequest.ContentType.isEmpty())
         addHeader(HeaderLine(QStringLiteral("Content-Type"), fRequest.ContentType));
     for (const auto& [name, value] : fRequest.CustomHeaders)
         addHeader(HeaderLine(name, value));
@@ -389,9 +415,11 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     transfer.Owner = this;
     transfer.Sink = iResponseContent;
     transfer.Body = iBody;
+    transfer.BodyStream = fBodyStream;
+    transfer.BodyStreamLeft = fBodyStreamLength;
     transfer.URL = iURL;
     fResponse = THTTPResponseHeaders();
-    fRequestContentLength = iBody ? iBody->size() : -1;
+    fRequestContentLength = fBodyStream ? fBodyStreamLength : iBody ? iBody->size() : -1;
     fAbort.store(false, std::memory_order_release);
     SetOption(curl, CURLOPT_HEADERFUNCTION, &TTransfer::Header);
     SetOption(curl, CURLOPT_HEADERDATA, &transfer);
@@ -405,7 +433,7 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
         SetOption(curl, CURLOPT_HTTPGET, 1L);
     } else if (iMethod == "POST") {
         SetOption(curl, CURLOPT_POST, 1L);
-        SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(iBody ? iBody->size() : 0));
+        SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fRequestContentLength < 0 ? 0 : fRequestContentLength));
         SetOption(curl, CURLOPT_READFUNCTION, &TTransfer::Read);
         SetOption(curl, CURLOPT_READDATA, &transfer);
     } else if (iMethod == "DELETE") {
@@ -524,6 +552,25 @@ QString TIdHTTPEx::Put(const QString& iURL, const IStrings* iSource, QStringConv
 QString TIdHTTPEx::Put(const QString& iURL, const QByteArray& iData)
 {
     return RequestText("PUT", iURL, &iData);
+}
+
+QString TIdHTTPEx::PostStream(const QString& iURL, QIODevice* iBody, qint64 iLength)
+{
+    fBodyStream = iBody;
+    fBodyStreamLength = std::max<qint64>(iLength, 0);
+    try {
+        const QString reply = RequestText("POST", iURL, nullptr);
+        fBodyStream = nullptr;
+        return reply;
+    } catch (...) {
+        fBodyStream = nullptr;
+        throw;
+    }
+}
+
+QString TIdHTTPEx::Delete(const QString& iURL)
+{
+    return RequestText("DELETE", iURL, nullptr);
 }
 
 // ---- class operations ----

@@ -7,7 +7,9 @@
 //
 // Safety: TLS 1.2 or later with the peer's certificate (against the
 // system's authorities, or the file SSL_CERT_FILE names) and host name
-// verified; only http and https, also on redirects; credentials are sent
+// verified; only http and https, also on redirects; a URL without user
+// information gets the "Authorization" header registered for its server
+// (Classes/FileAccess/HTTPServerAuthorization.h); credentials are sent
 // only to the host the caller named (curl drops them on a redirect to
 // another host or port) and never appear in messages (URLs are shown
 // through RedactURL). Every transfer has an overall time-out and stops at a
@@ -114,6 +116,11 @@ public:
              QStringConverter::Encoding iEncoding);
     QString Put(const QString& iURL, const IStrings* iSource, QStringConverter::Encoding iEncoding);
     QString Put(const QString& iURL, const QByteArray& iData);
+    // POST of iLength bytes read from iBody as they are sent (a body of any
+    // length, never held whole in memory), with Request().ContentType.
+    // Fewer bytes in the device than announced fail the transfer.
+    QString PostStream(const QString& iURL, QIODevice* iBody, qint64 iLength);
+    QString Delete(const QString& iURL);
 
     // Ends the running transfer at its next block (it raises
     // EIdTransferError); any thread.
@@ -167,6 +174,9 @@ private:
     THTTPRequestHeaders fRequest;
     THTTPResponseHeaders fResponse;
     qint64 fRequestContentLength = -1;
+    // The body of PostStream while it runs.
+    QIODevice* fBodyStream = nullptr;
+    qint64 fBodyStreamLength = 0;
     std::atomic<bool> fAbort{false};
 };
 

@@ -780,6 +780,13 @@ IModuleList* TInstanceData::GetModules() const
     return fModules.Get();
 }
 
+TRegionConfigArray TInstanceData::GetRegionConfig() const
+{
+    TRegionConfigArray regions;
+    std::copy(fAllRegionConfig.begin() + 1, fAllRegionConfig.end(), regions.begin());
+    return regions;
+}
+
 TAllRegionConfigArray TInstanceData::GetAllRegionConfig() const
 {
     return fAllRegionConfig;

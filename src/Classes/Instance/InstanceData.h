@@ -149,6 +149,7 @@ public:
     TPlaylistItemTypes GetRoutableItemTypes() const override;
     int GetSystemSampleRate() const override;
     IModuleList* GetModules() const override;
+    TRegionConfigArray GetRegionConfig() const override;
     TAllRegionConfigArray GetAllRegionConfig() const override;
     TRegionalizationOptions GetRegionalizationOptions() const override;
     int GetActiveRegionCount() const override;

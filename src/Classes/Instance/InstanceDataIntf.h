@@ -62,6 +62,8 @@ struct TRegionConfig
 
 // Entry 0 is the common region, entries 1..255 the configured ones.
 using TAllRegionConfigArray = std::array<TRegionConfig, 256>;
+// The configured regions alone: element 0 is region 1, element 254 region 255.
+using TRegionConfigArray = std::array<TRegionConfig, 255>;
 // The region each region number stands for, by number 0..255.
 using TRegionMappingArray = TByteMap;
 
@@ -152,6 +154,8 @@ public:
     virtual void SetEndMonDuration(double iSeconds) = 0;
     // The loaded modules; null while the instance has none.
     virtual IModuleList* GetModules() const = 0;
+    // A copy of regions 1..255.
+    virtual TRegionConfigArray GetRegionConfig() const = 0;
     // A copy.
     virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
     // A copy.

@@ -356,7 +356,7 @@ bool ResolveDBServerURL(IInstanceData* iInstance, const QString& iURL, TAudioPur
     {
         TRef<IDBClientDatabase> client;
         if (Supports<IDBClientDatabase>(databases->GetItem(i), client) &&
-            client->ResolveDBServerURL(iURL, iPurpose, oResolvedURL))
+            client->ResolveDBUrl(iURL, iPurpose, oResolvedURL, true))
             return true;
     }
     return false;

@@ -16,7 +16,7 @@ class IInstanceData;
 
 class IFactoryClass : public virtual IInterface
 {
-    KV_INTERFACE_ID("{F618E9B3-E50B-46BB-BE01-5BEB2CB92273}")
+    KV_INTERFACE_ID("{34435683-11C6-4D53-9AEF-8CB3E4B00AA5}")
 public:
     virtual QString GetClassID() const = 0;
     virtual QString GetClassDescription() const = 0;

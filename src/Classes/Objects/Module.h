@@ -117,6 +117,19 @@ protected:
     ~IModule() override = default;
 };
 
+// A module that looks over what all modules set up: ModulesLoaded runs
+// once, after Initialize of every module (in load order). A failure is
+// logged and the start goes on.
+class IModulesLoadedHandler : public virtual IInterface
+{
+    KV_INTERFACE_ID("{8E4A1C37-5B92-4D06-A7F3-2C19E6B50D84}")
+public:
+    virtual void ModulesLoaded() = 0;
+
+protected:
+    ~IModulesLoadedHandler() override = default;
+};
+
 class TModule : public TUpdateObject, public virtual IModule
 {
     KV_CLASS(TModule, TUpdateObject)

@@ -2,6 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/InstanceObject.h"
+#include "Foundation/Exceptions.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,17 @@ void TModuleList::LoadModules(IInstanceData* iInstance, const QList<TClass>& iMo
         module->InitializeClasses();
     for (const TRef<IModule>& module : modules)
         module->Initialize();
+    for (const TRef<IModule>& module : modules) {
+        const TRef<IModulesLoadedHandler> handler = Query<IModulesLoadedHandler>(module.Get());
+        if (!handler)
+            continue;
+        try {
+            handler->ModulesLoaded();
+        } catch (const Exception& e) {
+            if (ISystemLog* log = iInstance->GetSystemLog())
+                log->Log(lcError, e.Message());
+        }
+    }
 }
 
 void TModuleList::FinalizeModules()

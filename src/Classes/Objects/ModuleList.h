@@ -62,6 +62,8 @@ public:
     // An exception from a module's constructor, InitializeClasses or
     // Initialize is not caught: it ends the loading and reaches the caller,
     // and the modules created so far stay in the list for FinalizeModules.
+    // Last, ModulesLoaded on every module that handles it (its failure is
+    // logged).
     void LoadModules(IInstanceData* iInstance, const QList<TClass>& iModuleClasses);
     // Finalize on every module, the last loaded first. A module whose
     // Finalize raises does not keep the others from finalising; the first

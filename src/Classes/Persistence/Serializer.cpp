@@ -1150,6 +1150,39 @@ void SaveFieldsToConfigValues(IConfigValues* iValues, TConstObjectAddress iInsta
         SaveFieldToConfigValues(iValues, iInstance, fieldInfo);
 }
 
+void SaveChangedFieldsToConfigValues(IConfigValues* iValues, TConstObjectAddress iInstance,
+                                     const TFieldInfoList& iFields)
+{
+    for (const TFieldInfo& fieldInfo : iFields) {
+        bool changed = true;
+        switch (fieldInfo.Kind) {
+        case pfkString:
+        case pfkInteger:
+        case pfkFloat:
+        case pfkBoolean:
+        case pfkOnOff:
+        case pfkEnum:
+        case pfkEnumSetList:
+        case pfkDateTime:
+        case pfkTime:
+        case pfkTimeValue:
+        case pfkColor:
+        case pfkPassword: {
+            QString text;
+            changed = ScalarText(fieldInfo, iInstance, text);
+            break;
+        }
+        case pfkEnumSet:
+            changed = fieldInfo.Field->GetSetMask(iInstance) != DefaultSetOf(fieldInfo);
+            break;
+        default:
+            break;
+        }
+        if (changed)
+            SaveFieldToConfigValues(iValues, iInstance, fieldInfo);
+    }
+}
+
 void LoadFieldsFromConfigValues(const IConfigValues* iValues, TObjectAddress iInstance,
                                 const TFieldInfoList& iFields)
 {

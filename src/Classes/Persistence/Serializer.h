@@ -112,6 +112,12 @@ void SaveFieldsToPersistentObject(IPersistentObject* iObject, TConstObjectAddres
 void LoadFieldsFromPersistentObject(const IPersistentObject* iObject, TObjectAddress iInstance,
                                     const TFieldInfoList& iFields);
 void SaveFieldsToConfigValues(IConfigValues* iValues, TConstObjectAddress iInstance, const TFieldInfoList& iFields);
+// As SaveFieldsToConfigValues, for classes whose stored form holds only
+// what was changed: a field with a default (texts, numbers, switches,
+// enumerations and their sets, times, colours, passwords) is written only
+// when its value differs from that default; lists and nested objects always.
+void SaveChangedFieldsToConfigValues(IConfigValues* iValues, TConstObjectAddress iInstance,
+                                     const TFieldInfoList& iFields);
 void LoadFieldsFromConfigValues(const IConfigValues* iValues, TObjectAddress iInstance,
                                 const TFieldInfoList& iFields);
 

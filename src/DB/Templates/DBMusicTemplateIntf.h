@@ -44,7 +44,7 @@ using TSoftAttributeFilterArray = QList<TSoftAttributeFilter>;
 // One entry of a music block: where its songs come from.
 class IDBMusicBlockConfigItem : public virtual ISerializable
 {
-    KV_INTERFACE_ID("{7BCBC1FD-3B7F-4846-A0B2-5D9352874C4E}")
+    KV_INTERFACE_ID("{1E7B59BE-AA7B-4DE5-842B-F305C462C62D}")
 public:
     virtual TDBMusicBlockConfigItemMode GetMode() const = 0;
     virtual void SetMode(TDBMusicBlockConfigItemMode iValue) = 0;
@@ -77,7 +77,7 @@ protected:
 // One music block: its entries and how they are taken in turn.
 class IDBMusicBlockConfig : public virtual ISerializableList
 {
-    KV_INTERFACE_ID("{FE9B3715-B636-4627-A955-087FA277E195}")
+    KV_INTERFACE_ID("{5A697F65-7573-4CF4-AE7E-0ABE11F603A0}")
 public:
     virtual TDBMusicSource GetSource() const = 0;
     virtual void SetSource(TDBMusicSource iValue) = 0;
@@ -93,7 +93,7 @@ protected:
 // When a transition element goes between two consecutive music items.
 class IDBTransitionRule : public virtual ISerializable
 {
-    KV_INTERFACE_ID("{551B6FA4-67C4-4F35-8B18-F70AEE3344AE}")
+    KV_INTERFACE_ID("{7A176F4A-20DB-41E6-8E3D-E96D0A6801CA}")
 public:
     virtual qint32 GetMusicItemCount() const = 0;
     virtual void SetMusicItemCount(qint32 iValue) = 0;
@@ -120,7 +120,7 @@ protected:
 
 class IDBTransitionRuleList : public virtual ISerializableList
 {
-    KV_INTERFACE_ID("{0A348D1F-5507-4A15-B5BF-1ADF4E073A6B}")
+    KV_INTERFACE_ID("{4D227BD6-5BFE-4489-99FE-0046623029DF}")
 public:
     // Raises EArgumentOutOfRangeException outside the list.
     virtual TRef<IDBTransitionRule> GetItem(int iIndex) const = 0;
@@ -131,7 +131,7 @@ protected:
 
 class IDBMusicTemplate : public virtual IDBSchedulingTemplate
 {
-    KV_INTERFACE_ID("{840BF11B-97A3-4F54-ADF2-F28E307E1F5C}")
+    KV_INTERFACE_ID("{AFF178C3-250C-48E3-A9A7-ABCDB8E907B1}")
 public:
     // The template's own objects, never replaced.
     virtual TRef<IPlaylistImportSettings> GetImportSettings() const = 0;
@@ -145,7 +145,7 @@ protected:
 
 class IDBTransitionTemplate : public virtual IDBSchedulingTemplate
 {
-    KV_INTERFACE_ID("{F0CC4544-E85F-407E-A6E9-FEFF8B20918B}")
+    KV_INTERFACE_ID("{21E1D56C-3D96-4A92-B3CB-C5C8D5400750}")
 public:
     // The template's own list, never replaced.
     virtual TRef<IDBTransitionRuleList> GetRules() const = 0;

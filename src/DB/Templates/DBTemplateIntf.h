@@ -41,7 +41,7 @@ inline constexpr int cDBTemplateMaxRegion = 255;
 
 class IDBTemplateItem : public virtual ISerializable
 {
-    KV_INTERFACE_ID("{6B2E8F41-93C7-4A05-B1D8-5E0F7C3A9D62}")
+    KV_INTERFACE_ID("{2B5A493D-54D3-4D13-A8DB-E6734665DC85}")
 public:
     virtual TTiming GetTiming() const = 0;
     virtual void SetTiming(TTiming iValue) = 0;
@@ -85,7 +85,7 @@ protected:
 
 class IBaseFolderDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{0D4A7C92-5E1B-4F83-A6C9-2B7E8D1F4A30}")
+    KV_INTERFACE_ID("{B60EE030-E19B-40F7-BE55-DE600163E86D}")
 public:
     // A library folder ID.
     virtual QString GetFolder() const = 0;
@@ -100,7 +100,7 @@ protected:
 
 class IBaseRandomDBTemplateItem : public virtual IBaseFolderDBTemplateItem
 {
-    KV_INTERFACE_ID("{9E3B1A64-7C28-4D5F-8B02-C4F6A9E1D753}")
+    KV_INTERFACE_ID("{187C21EF-0364-4DBC-BED7-12AB6F52940E}")
 public:
     // pitUnknown: any type.
     virtual TPlaylistItemType GetItemType() const = 0;
@@ -114,28 +114,28 @@ protected:
 
 class IRandomDBTemplateItem : public virtual IBaseRandomDBTemplateItem
 {
-    KV_INTERFACE_ID("{4F81C2D7-A35E-4B96-9D10-7E2A5C8B3F46}")
+    KV_INTERFACE_ID("{D62C99A5-C504-4F49-A4D9-8286CCDDBF5F}")
 protected:
     ~IRandomDBTemplateItem() override = default;
 };
 
 class IRandomFillDBTemplateItem : public virtual IBaseRandomDBTemplateItem
 {
-    KV_INTERFACE_ID("{B27D5E19-64A3-4C8F-A1E7-3D9B0F6C2A58}")
+    KV_INTERFACE_ID("{4E9C2D5A-8985-4D43-A8FF-5E2E158A3F66}")
 protected:
     ~IRandomFillDBTemplateItem() override = default;
 };
 
 class IMostRecentDBTemplateItem : public virtual IBaseFolderDBTemplateItem
 {
-    KV_INTERFACE_ID("{E6A3F08B-2D71-4E5C-B94A-8C1F7D3E6B20}")
+    KV_INTERFACE_ID("{30A3A557-CE9E-4A0C-B7E6-885AFD9E13BE}")
 protected:
     ~IMostRecentDBTemplateItem() override = default;
 };
 
 class ISpecificDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{3C9F6B2E-8A14-4D07-9E53-B1A7C4F0D289}")
+    KV_INTERFACE_ID("{687210A9-C4EF-4289-AD4C-C34ACF9124A2}")
 public:
     // A library item ID.
     virtual QString GetItem() const = 0;
@@ -147,7 +147,7 @@ protected:
 
 class IExternalDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{71D4B8E3-0C5A-4F92-86B1-E9A2D7C3F514}")
+    KV_INTERFACE_ID("{8D33C087-9AE7-4752-9FDB-360C656AAA22}")
 public:
     // The item's own playlist, sharing its lock; edited in place.
     virtual TRef<IPlaylist> GetItems() const = 0;
@@ -159,7 +159,7 @@ protected:
 // The music slot kinds name a block (1..16) of the hour's music template.
 class IMusicDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{A8E50C3F-91B7-4D26-B3F8-6D4C2E1A7B95}")
+    KV_INTERFACE_ID("{5DAB8D86-672A-48FE-A53E-03AF62531A49}")
 public:
     virtual qint32 GetBlock() const = 0;
     virtual void SetBlock(qint32 iValue) = 0;
@@ -170,21 +170,21 @@ protected:
 
 class IMusicOneSongDBTemplateItem : public virtual IMusicDBTemplateItem
 {
-    KV_INTERFACE_ID("{5D2C7A91-E4F6-4B38-8C05-A7B1E3D9F062}")
+    KV_INTERFACE_ID("{18B3AD16-EE2C-47D5-A280-A0D193D8564B}")
 protected:
     ~IMusicOneSongDBTemplateItem() override = default;
 };
 
 class IMusicBlockDBTemplateItem : public virtual IMusicDBTemplateItem
 {
-    KV_INTERFACE_ID("{C3B96E27-1F8A-4D54-A2E0-9B7D5C4F1A83}")
+    KV_INTERFACE_ID("{3A1CB561-6F02-4E37-AE18-23E042EA3857}")
 protected:
     ~IMusicBlockDBTemplateItem() override = default;
 };
 
 class IMusicFillDBTemplateItem : public virtual IMusicDBTemplateItem
 {
-    KV_INTERFACE_ID("{8F1E4D6A-B72C-4059-9A3E-D5C0B8F2E147}")
+    KV_INTERFACE_ID("{4C07A023-A537-485F-AD95-C16D0E65BC5E}")
 protected:
     ~IMusicFillDBTemplateItem() override = default;
 };
@@ -192,7 +192,7 @@ protected:
 // A placeholder: the generator makes a dummy item with these values.
 class IBaseDummyDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{2A7F9C05-D3E8-4B61-B4C2-81E6F0A5D937}")
+    KV_INTERFACE_ID("{DCF4C919-E78F-4ECC-8AFE-CFDE33B3F259}")
 public:
     virtual QString GetItemTitle() const = 0;
     virtual void SetItemTitle(const QString& iValue) = 0;
@@ -209,28 +209,28 @@ protected:
 
 class IDummyDBTemplateItem : public virtual IBaseDummyDBTemplateItem
 {
-    KV_INTERFACE_ID("{D94E1B7C-6A25-4F03-8E9B-C2F7A0D3B516}")
+    KV_INTERFACE_ID("{2FE35BF3-3CFD-42CD-A990-C656D8189F90}")
 protected:
     ~IDummyDBTemplateItem() override = default;
 };
 
 class IStartOfHourDBTemplateItem : public virtual IBaseDummyDBTemplateItem
 {
-    KV_INTERFACE_ID("{61C8A3F4-0E9D-4B72-A5B6-F3D1E8C2A049}")
+    KV_INTERFACE_ID("{A254A81E-A2CC-4021-B94C-913014843C2E}")
 protected:
     ~IStartOfHourDBTemplateItem() override = default;
 };
 
 class IEndOfHourDBTemplateItem : public virtual IBaseDummyDBTemplateItem
 {
-    KV_INTERFACE_ID("{F0B7D2E9-3C46-4A15-9D8F-5A2E6B1C7D38}")
+    KV_INTERFACE_ID("{8E50AF66-2AEE-466B-A3D9-4227538FEB49}")
 protected:
     ~IEndOfHourDBTemplateItem() override = default;
 };
 
 class ISubPlaylistDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{47E2C9A1-B5F3-4D80-A6E4-0C9B3D7F2E15}")
+    KV_INTERFACE_ID("{489FD56C-491B-4296-A73B-8A143D9A8814}")
 public:
     virtual qint32 GetSubPlaylist() const = 0;
     virtual void SetSubPlaylist(qint32 iValue) = 0;
@@ -250,7 +250,7 @@ protected:
 
 class ISubPlaylistContainerDBTemplateItem : public virtual ISubPlaylistDBTemplateItem
 {
-    KV_INTERFACE_ID("{B85A0F3D-2E7C-4169-8D4B-E1F6C9A2B370}")
+    KV_INTERFACE_ID("{440AEC9E-D5F3-4A12-BD83-ECE89318A497}")
 public:
     virtual QString GetTitle() const = 0;
     virtual void SetTitle(const QString& iValue) = 0;
@@ -265,21 +265,21 @@ protected:
 
 class INextFromSubPlaylistDBTemplateItem : public virtual ISubPlaylistDBTemplateItem
 {
-    KV_INTERFACE_ID("{0E6D3B8A-F1C9-4A27-B5E3-7D2A9C4F6B81}")
+    KV_INTERFACE_ID("{A3348881-A712-4AD2-954A-1673CD6D6125}")
 protected:
     ~INextFromSubPlaylistDBTemplateItem() override = default;
 };
 
 class IAllFromSubPlaylistDBTemplateItem : public virtual ISubPlaylistDBTemplateItem
 {
-    KV_INTERFACE_ID("{93F7B1C4-6D2E-4E58-A0B9-C5E8D3F1A726}")
+    KV_INTERFACE_ID("{D7344281-EBA5-4A4D-B2B9-5CFB1DE05BAA}")
 protected:
     ~IAllFromSubPlaylistDBTemplateItem() override = default;
 };
 
 class IIncludeDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{C6A4E2F8-9B13-4D75-8E2C-A3F0B7D5E491}")
+    KV_INTERFACE_ID("{7BDDD516-90C6-4448-9320-95A15F28A22E}")
 public:
     // An hour template ID.
     virtual QString GetTemplateID() const = 0;
@@ -291,7 +291,7 @@ protected:
 
 class IRegionContainerDBTemplateItem : public virtual IDBTemplateItem
 {
-    KV_INTERFACE_ID("{5B9E3A7D-C2F4-4816-97A5-D0E3B6C1F842}")
+    KV_INTERFACE_ID("{A53CD70A-5381-45AB-96FF-F9BEA074E328}")
 public:
     // The sub-playlist of a region 1..255; region 0 raises
     // EArgumentOutOfRangeException and changes nothing.
@@ -330,7 +330,7 @@ protected:
 
 class IDBTemplateItemMetadata : public virtual ISerializable
 {
-    KV_INTERFACE_ID("{8A6C0E2F-D4B1-4793-B5F8-2E9D7A3C1B64}")
+    KV_INTERFACE_ID("{FAB6C1DA-4244-4921-817A-B13F772DE9E8}")
 public:
     // Seconds; an offset of -1 marks an entry that does not get to play.
     virtual double GetCalculatedDuration(TDBTemplateItemDurationType iKind) const = 0;
@@ -346,7 +346,7 @@ protected:
 // description come from IDBSchedulingTemplate.
 class IDBTemplate : public virtual ISerializableList, public virtual IDBSchedulingTemplate
 {
-    KV_INTERFACE_ID("{F4E9B3A7-1C62-4D8E-9B05-6A3D2C7E1F98}")
+    KV_INTERFACE_ID("{B97B4DA1-FC7E-4408-B02E-88FACDBC4B23}")
 public:
     // Run by the generator over the finished playlist when not empty.
     virtual QString GetPostprocessingScript() const = 0;

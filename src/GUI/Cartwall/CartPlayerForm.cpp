@@ -17,7 +17,7 @@
 #include "GUI/Controls/ProgressBar.h"
 #include "GUI/ExtraPFL.h"
 #include "GUI/Peakmeter.h"
-#include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Skins/SkinManager.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Windows/FormContext.h"
@@ -59,22 +59,6 @@ const QString cCartwallSection = QStringLiteral("Cartwall");
 
 bool IsPlayingOrFadingState(TPlayerState iState) { return iState == psPlaying || iState == psFading; }
 
-// The font's name, size and style on ioFont (no skin manager: as given).
-void ApplyFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont)
-{
-    if (iSkinManager) {
-        iSkinManager->AssignFont(ioFont, iFont);
-        return;
-    }
-    if (!iFont.Name.isEmpty())
-        ioFont.setFamily(iFont.Name);
-    if (iFont.Size > 0)
-        ioFont.setPointSize(iFont.Size);
-    ioFont.setBold(iFont.Style.testFlag(fsBold));
-    ioFont.setItalic(iFont.Style.testFlag(fsItalic));
-    ioFont.setUnderline(iFont.Style.testFlag(fsUnderline));
-    ioFont.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
-}
 
 // The wrapped lines of iText in iWidth; the last line that fits iHeight
 // ends with an ellipsis when text is left over.
@@ -525,12 +509,12 @@ void TCartPlayerForm::PaintTitle(QPainter& iPainter)
 
     QFont font = iPainter.font();
     if (fIndexHeight > 0 && !fIndexCaption.isEmpty()) {
-        ApplyFont(SkinManager(), font, fSkin->GetFont(cfIndex));
+        ApplySkinFont(SkinManager(), font, fSkin->GetFont(cfIndex));
         iPainter.setFont(font);
         DrawCenteredText(iPainter, indexBand, fIndexCaption);
     }
     if (!fTimeCaption.isEmpty()) {
-        ApplyFont(SkinManager(), font, fSkin->GetFont(cfTime));
+        ApplySkinFont(SkinManager(), font, fSkin->GetFont(cfTime));
         iPainter.setFont(font);
         DrawCenteredText(iPainter, timeBand, fTimeCaption);
     }
@@ -551,7 +535,7 @@ void TCartPlayerForm::PaintTitle(QPainter& iPainter)
             return;
         }
     }
-    ApplyFont(SkinManager(), font, fSkin->GetFont(cfTitle));
+    ApplySkinFont(SkinManager(), font, fSkin->GetFont(cfTitle));
     iPainter.setFont(font);
     const QStringList lines = WrapWithEllipsis(fTitleCaption, font, std::max(1, titleBand.width()),
                                                std::max(1, titleBand.height()));

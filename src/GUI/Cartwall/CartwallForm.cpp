@@ -13,6 +13,7 @@
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
@@ -20,6 +21,7 @@
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Cartwall/CartwallToolbar.h"
 #include "GUI/Cartwall/EditCartwallPageForm.h"
+#include "GUI/GUIEnumerationTables.h"
 #include "GUI/Controls/ALButton.h"
 #include "GUI/Skins/ButtonSkin.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -27,8 +29,10 @@
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "GUI/Tools/SelectItemForm.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playout/SourceControlIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QActionGroup>
@@ -59,10 +63,6 @@ const QString cPageFilter = QStringLiteral("Cartwall Page (*.kcp);;All Files (*)
 const QString cOpenPageFilter =
     QStringLiteral("All supported files (*.kcp *.kvc);;Cartwall Page (*.kcp);;Cart Set (*.kvc);;All Files (*)");
 const QString cPresetFilter = QStringLiteral("Cartwall Preset (*.kcpx);;All Files (*)");
-
-constexpr std::array<const char*, 8> cWaveformOptionKeys = {"Visible",   "LiveUpdate", "CurrentPositionLine",
-                                                            "CurrentPositionColor", "CueData", "MouseNavigation",
-                                                            "Envelope", "Timeline"};
 
 QString BaseName(const QString& iFilename) { return QFileInfo(iFilename).completeBaseName(); }
 
@@ -230,16 +230,16 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
     fToolbar->SetVisible(ctbOnAir, options.Contains(coOnAirButton));
     fToolbar->SetVisible(ctbPFL, options.Contains(coPFLButton));
 
-    // The waveform strip of the item editor is not part of this program yet:
-    // its options are read and kept, its panel stays empty.
+    // One key per waveform option: "Waveform" + the option's key.
+    RegisterGUIEnumerationTables();
     fWaveformOptions = TWaveformOptions{woVisible, woCurrentPositionLine, woCurrentPositionColor, woCueData,
                                         woMouseNavigation};
     if (IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr) {
         TWaveformOptions read;
-        for (std::size_t i = 0; i < cWaveformOptionKeys.size(); ++i) {
+        for (int i = 0; i < EnumTypeInfo<TWaveformOption>().Count(); ++i) {
             const auto option = static_cast<TWaveformOption>(i);
             if (config->ReadOnOff(cGUICategory, cCartwallSection,
-                                  QStringLiteral("Waveform") + QLatin1String(cWaveformOptionKeys[i]),
+                                  QStringLiteral("Waveform") + TEnum<TWaveformOption>::ToKey(option),
                                   fWaveformOptions.Contains(option)))
                 read.Include(option);
         }
@@ -248,6 +248,25 @@ TCartwallForm::TCartwallForm(QWidget* iOwner, bool iStandalone, TRef<ICartwallCo
             config->ReadInteger(cGUICategory, cCartwallSection, QStringLiteral("FavoritesMaxDropdown"), 15);
     }
     fToolbar->SetVisible(ctbWaveform, fWaveformOptions.Contains(woVisible));
+    // The waveform of the cart that started last fills its toolbar panel.
+    if (QWidget* panel = fToolbar->GetButtonPanel(ctbWaveform)) {
+        fWaveformDisplay = new TWaveformDisplay(panel, iInstance);
+        auto* waveformLayout = new QVBoxLayout(panel);
+        waveformLayout->setContentsMargins(0, 0, 0, 0);
+        waveformLayout->addWidget(fWaveformDisplay);
+        fWaveformDisplay->SetOptions(fWaveformOptions);
+        fWaveformDisplay->OnGetPosition = [this](QObject*) {
+            const TRef<ISourceControl> source =
+                fCurrentPlayerControl ? fCurrentPlayerControl->GetCurrentSourceControl() : TRef<ISourceControl>();
+            return source && source->IsCueable() ? source->GetPosition() : 0.0;
+        };
+        fWaveformDisplay->OnSetPosition = [this](QObject*, double iPosition) {
+            const TRef<ISourceControl> source =
+                fCurrentPlayerControl ? fCurrentPlayerControl->GetCurrentSourceControl() : TRef<ISourceControl>();
+            if (source && source->IsCueable())
+                source->SetPosition(iPosition);
+        };
+    }
     LoadFavorites();
     fToolbar->SetVisible(ctbFavorites, !fFavorites.isEmpty());
 
@@ -534,6 +553,10 @@ void TCartwallForm::UpdateCurrentItem()
     }
     if (fCurrentItem && currentPage)
         fCurrentPlayerControl = currentPage->GetPlayerControlOfItem(fCurrentItem.Get());
+    if (fWaveformDisplay) {
+        fWaveformDisplay->SetItem(fCurrentItem ? fCurrentItem->GetPlaylistItem().Get() : nullptr);
+        fWaveformDisplay->update();
+    }
 }
 
 // ---- favourites ----
@@ -884,6 +907,14 @@ void TCartwallForm::LoadSkin()
                 tabs->WriteString(name.mid(3), values->GetValueFromIndex(i));
         }
         fToolbar->LoadSkin(*skins->GetSectionValues(QStringLiteral("CartwallToolbar")));
+    }
+    if (fWaveformDisplay) {
+        TWaveformSkin& waveformSkin = fWaveformDisplay->Skin();
+        waveformSkin.LoadDefaults();
+        if (ISkinManager* skins = SkinManager()) {
+            waveformSkin.LoadSkin(*skins->GetSectionValues(QStringLiteral("Waveform")), QString());
+            waveformSkin.LoadSkin(*skins->GetSectionValues(cCartwallSection), QStringLiteral("Waveform"));
+        }
     }
     LoadTabsSkin(tabs.Get());
     UpdateToolbar();

@@ -41,6 +41,7 @@ class TCartwallPageForm;
 class TCartwallSkin;
 class TCartwallToolbar;
 class TPlaylistDropTarget;
+class TWaveformDisplay;
 
 class TCartwallForm : public TBaseInstanceForm
 {
@@ -72,6 +73,8 @@ public:
 
     // What the window shows (tests).
     TCartwallToolbar& Toolbar() const { return *fToolbar; }
+    // The waveform of the current cart, in the toolbar.
+    TWaveformDisplay* WaveformDisplay() const { return fWaveformDisplay; }
     TCartwallTabBar* Tabs() const { return fTabs; }
     QToolButton* AddPageButton() const { return fAddPageButton; }
     TCartwallPageForm* PageForm() const { return fPageForm.get(); }
@@ -127,6 +130,7 @@ private:
     QWidget* fToolbarPanel = nullptr;
     std::unique_ptr<TCartwallToolbar> fToolbar;
     TWaveformOptions fWaveformOptions;
+    TWaveformDisplay* fWaveformDisplay = nullptr;
     TRef<IAudioCartwallItem> fCurrentItem;
     TRef<ICartPlayerControl> fCurrentPlayerControl;
     std::unique_ptr<TPlaylistDropTarget> fDropTarget;

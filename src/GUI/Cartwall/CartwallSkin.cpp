@@ -49,20 +49,7 @@ TCartwallSkin::TCartwallSkin(IInstanceData* iInstance)
 
 TColor TCartwallSkin::Resolve(const ISkinManager* iSkinManager, const TColorConfig& iColor)
 {
-    if (iSkinManager)
-        return iSkinManager->GetEffectiveColor(iColor);
-    switch (iColor.Mode) {
-    case cmSkinColor:
-        return ResolveSystemColor(DefaultSkinColor(iColor.SkinColor, smLight), smLight);
-    case cmPredefinedColor:
-        return PredefinedColorValue(iColor.PredefinedColor);
-    case cmFixedPair:
-        return ResolveSystemColor(iColor.FixedColorPair.Light, smLight);
-    case cmFixed:
-        return ResolveSystemColor(iColor.FixedColor, smLight);
-    default:
-        return 0;
-    }
+    return ResolveSkinColor(iSkinManager, iColor);
 }
 
 QString TCartwallSkin::ColorKey(TCartwallColor iColor)

@@ -170,7 +170,7 @@ void TBaseListConfigPageForm::UpdateActions()
     fRemoveButton->setEnabled(focused);
 }
 
-void TBaseListConfigPageForm::AddPageButton(QPushButton* iButton)
+void TBaseListConfigPageForm::AddPageButton(QAbstractButton* iButton)
 {
     fButtons->insertWidget(fButtons->count() - 1, iButton);
 }

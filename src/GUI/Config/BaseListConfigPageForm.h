@@ -134,7 +134,7 @@ protected:
     // and Remove with a list and a focused line; nothing when read-only.
     virtual void UpdateActions();
     // A further button below the standard ones (descendants' own).
-    void AddPageButton(QPushButton* iButton);
+    void AddPageButton(QAbstractButton* iButton);
 
 private:
     void FillAddMenu();

@@ -72,6 +72,13 @@ void AddCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting)
     add(QStringLiteral("MixEditor"), "Mix Editor");
 }
 
+void RemoveCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting)
+{
+    // With their region nodes ("CueEditor_Region1" ...).
+    for (const char* node : {"CueEditor", "PFLScreenObject", "MixEditor"})
+        ioRouting.DeleteNodesByPrefix(QString::fromLatin1(node));
+}
+
 QStringList CoreGUICommands(const QList<int>& iPlayerCounts)
 {
     RegisterGUIEnumerationTables();
@@ -151,6 +158,10 @@ void TCoreGUIModule::Initialize()
 
 void TCoreGUIModule::Finalize()
 {
+    IModuleList* modules = Instance()->GetModules();
+    const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
+    if (const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr)
+        RemoveCoreGUIRoutingNodes(*routing);
     TModule::Finalize();
     fSkinManager = nullptr;
     fPeakDataService = nullptr;

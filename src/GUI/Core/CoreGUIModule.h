@@ -42,6 +42,8 @@ class IPlaybackAudioRouting;
 // The PFL nodes of the cue editor, the PFL player screen object and the mix
 // editor.
 void AddCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
+// Removes them again.
+void RemoveCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
 
 // The GUI's text commands for iPlayerCounts.size() playlists with the
 // given numbers of players, in the order the command list gives them.

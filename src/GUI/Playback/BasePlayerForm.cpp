@@ -1,7 +1,6 @@
 #include "GUI/Playback/BasePlayerForm.h"
 
 #include "GUI/Playback/PlayerDragPanel.h"
-#include "GUI/Playback/PlayerWaveform.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Config/PredefinedColor.h"
@@ -21,6 +20,7 @@
 #include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
@@ -217,6 +218,7 @@ TBasePlayerForm::TBasePlayerForm(QWidget* iOwner, IPlayerControl* iPlayerControl
     CreateButtons();
     fButtonPanel->setVisible(!fUsedButtons.IsEmpty());
     fProgressBar->setVisible(fProgressBarOptions.Contains(pboEnabled));
+    fWaveform->SetOptions(fWaveformOptions);
     if (!fCustomLayoutFile.isEmpty())
         ApplyXMLLayout(fCustomLayoutFile);
 
@@ -259,10 +261,24 @@ void TBasePlayerForm::CreateControls()
     fTitleLabel = new QLabel(fInnerPanel);
     fArtistLabel = new QLabel(fInnerPanel);
     fStatusLine = new TStatusLine(this, fInnerPanel);
-    fWaveform = new TPlayerWaveform(Instance(), fMainPanel);
+    fWaveform = new TWaveformDisplay(fMainPanel, Instance());
     fWaveformPanel = fWaveform;
     fWaveformPanel->setFixedHeight(cDefaultWaveformHeight);
     fWaveformPanel->setVisible(fWaveformOptions.Contains(woVisible));
+    // The waveform follows the player's source: its position, and a seek
+    // when the options allow one.
+    fWaveform->OnGetPosition = [this](QObject*) {
+        const TPlayerDisplayInput input = ReadDisplayInput();
+        return input.HasItem && input.SourceCueable ? input.Position : -1.0;
+    };
+    fWaveform->OnSetPosition = [this](QObject*, double iPosition) {
+        if (!fWaveformOptions.Contains(woSeeking))
+            return;
+        const TRef<ISourceControl> control = fItem->Input.PFL ? fItem->PFLControl : fItem->OnAir;
+        if (control && control->IsCueable())
+            control->SetPosition(iPosition);
+        UpdateControls();
+    };
     fProgressBar = new TProgressBarBox(this, fMainPanel);
     fProgressBar->setFixedHeight(26);
     fButtonPanel = new QWidget(fMainPanel);
@@ -560,6 +576,13 @@ void TBasePlayerForm::LoadSkin()
     }
     for (int state = 0; state < 17; ++state)
         fColors[std::size_t(state)] = Resolve(skins, colors[std::size_t(state)]);
+    // The waveform's own section, then the panel's keys beginning with "Waveform".
+    TWaveformSkin& waveformSkin = fWaveform->Skin();
+    waveformSkin.LoadDefaults();
+    if (skins) {
+        waveformSkin.LoadSkin(*skins->GetSectionValues(QStringLiteral("Waveform")), QString());
+        waveformSkin.LoadSkin(*skins->GetSectionValuesEx(fSkinSections), QStringLiteral("Waveform"));
+    }
     SetBackground(this, frame);
     // The skin's sizes: the buttons' rows and the panels below the texts.
     RestackPanels();
@@ -626,6 +649,7 @@ void TBasePlayerForm::SetWaveformOptions(TWaveformOptions iValue)
     if (iValue == fWaveformOptions)
         return;
     fWaveformOptions = iValue;
+    fWaveform->SetOptions(iValue);
     if (!fCustomLayout) {
         fWaveformPanel->setVisible(iValue.Contains(woVisible));
         RestackPanels();
@@ -816,11 +840,6 @@ void TBasePlayerForm::UpdateWaveform(const TPlayerDisplayInput& iInput)
     // The item's strip once it is loaded and has a length to show.
     const bool shown = iInput.HasItem && iInput.ItemCueable && iInput.State != psLoading && fItem->Item;
     fWaveform->SetItem(shown ? fItem->Item.Get() : nullptr);
-    if (!shown)
-        return;
-    fWaveform->SetPosition(iInput.SourceCueable ? iInput.Position : -1.0, iInput.CueIn, iInput.DisplayEnd);
-    if (!fWaveform->HasPeaks())
-        fWaveform->Refresh();
 }
 
 void TBasePlayerForm::ApplyFonts(TPlayerState iState)
@@ -1047,6 +1066,9 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
         break;
     case MSG_PLAYERCONTROL_ITEMCHANGE:
         UpdateControls();
+        break;
+    case MSG_PLAYERCONTROL_RELOADING:
+        fWaveform->SetItem(nullptr);
         break;
     case MSG_SKIN_CHANGE:
         // The base has run LoadSkin.

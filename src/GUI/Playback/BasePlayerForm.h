@@ -20,10 +20,11 @@
 // its release is the click, a move of the start-drag distance drags the
 // item out (TPlayerDragPanel, a copy in a new playlist).
 //
-// The waveform strip (woVisible) shows the loaded item's peaks, an empty
-// scale until they are computed (TPlayerWaveform); a plain slider stands
-// in for the volume fader until the item editor's fader exists; the cue
-// editor in PFL opens then too.
+// The waveform strip (woVisible) is the waveform display of the loaded item
+// (TWaveformDisplay, with the panel's waveform options; it seeks the
+// player's source with woSeeking); a plain slider stands in for the volume
+// fader until the item editor's fader exists; the cue editor in PFL opens
+// then too.
 //
 // The buttons keep the skin's size ("ButtonSize") in one row where the
 // panel is wide enough; a narrower panel wraps them into rows of smaller
@@ -65,8 +66,8 @@ class QTimer;
 class TALButtonSkin;
 class TALGraphicButtonEx;
 class TPeakmeter;
+class TWaveformDisplay;
 class TPlayerDragPanel;
-class TPlayerWaveform;
 
 // The defaults a subclass gives before the panel reads its configuration.
 struct TPlayerFormPresets
@@ -123,7 +124,7 @@ public:
     QWidget* GetMainPanel() const { return fMainPanel; }
     QWidget* GetInnerPanel() const { return fInnerPanel; }
     QSlider* GetVolumeSlider() const { return fVolumeSlider; }
-    TPlayerWaveform* GetWaveform() const { return fWaveform; }
+    TWaveformDisplay* GetWaveform() const { return fWaveform; }
 
     // The whole refresh: item details under the player's read lock, then
     // the display.
@@ -214,12 +215,12 @@ private:
     QLabel* fTimeLabel = nullptr;
     TStatusLine* fStatusLine = nullptr;
     QWidget* fWaveformPanel = nullptr;
-    TPlayerWaveform* fWaveform = nullptr;
     TProgressBarBox* fProgressBar = nullptr;
     QWidget* fButtonPanel = nullptr;
     QWidget* fPeakmeterPanel = nullptr;
     QWidget* fVolumePanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
+    TWaveformDisplay* fWaveform = nullptr;
     QSlider* fVolumeSlider = nullptr;
     QTimer* fTimer = nullptr;
     TPlaylistDropTarget* fDropTarget = nullptr;

@@ -14,6 +14,7 @@
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/SVGCache.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -207,6 +208,10 @@ TPlaybackForm::TPlaybackForm(QWidget* iOwner, IPlaybackControl* iPlaybackControl
     fWaveformPanel->setObjectName(QStringLiteral("pnlWaveform"));
     fWaveformPanel->setFixedHeight(100);
     fWaveformPanel->hide();
+    fWaveformDisplay = new TWaveformDisplay(fWaveformPanel, iInstance);
+    auto* waveformLayout = new QVBoxLayout(fWaveformPanel);
+    waveformLayout->setContentsMargins(0, 0, 0, 0);
+    waveformLayout->addWidget(fWaveformDisplay);
     fViewHost = new QWidget(fMainPanel);
     fViewHost->setObjectName(QStringLiteral("pnlView"));
     auto* viewLayout = new QVBoxLayout(fViewHost);
@@ -586,7 +591,7 @@ bool TPlaybackForm::IsAssistNextPending() const { return fAssistNextTimer->isAct
 void TPlaybackForm::ToggleEditBar()
 {
     fEditBar->setVisible(!IsEditBarShown());
-    // The waveform strip follows the edit bar once the waveform display exists.
+    fWaveformPanel->setVisible(IsEditBarShown());
     fControlBar->SetActive(cbbEditBar, IsEditBarShown());
     UpdateSelection(false);
 }
@@ -659,6 +664,7 @@ void TPlaybackForm::SetEditItem(IPlaylistItem* iItem, IPlaylistItemMetadata* iMe
     fEditItem = TRef<IPlaylistItem>(iItem);
     fEditMetadata = TRef<IPlaylistItemMetadata>(iMetadata);
     fEditItemParent = iParent;
+    fWaveformDisplay->SetItem(iItem);
     if (!iItem) {
         for (TALGraphicButtonEx* button : fEditBarButtons)
             button->setEnabled(false);

@@ -46,6 +46,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QTimeEdit;
+class TWaveformDisplay;
 class QTimer;
 
 template <>
@@ -100,6 +101,9 @@ public:
     // Where the playlist view goes.
     QWidget* GetViewHost() const { return fViewHost; }
     QWidget* GetEditBar() const { return fEditBar; }
+    // The strip below the edit bar with the edited item's waveform.
+    QWidget* GetWaveformPanel() const { return fWaveformPanel; }
+    TWaveformDisplay* GetWaveformDisplay() const { return fWaveformDisplay; }
     bool IsEditBarShown() const;
     IPlaylistItem* GetEditItem() const { return fEditItem.Get(); }
     IPlaylistItem* GetMoveItem() const { return fMoveItem.Get(); }
@@ -159,6 +163,7 @@ private:
     QWidget* fMainPanel = nullptr;
     QWidget* fEditBar = nullptr;
     QWidget* fWaveformPanel = nullptr;
+    TWaveformDisplay* fWaveformDisplay = nullptr;
     QWidget* fViewHost = nullptr;
     std::unique_ptr<TALButtonToolbarController<TControlBarButton2>> fControlBar;
     std::array<TALGraphicButtonEx*, 4> fEditBarButtons{};

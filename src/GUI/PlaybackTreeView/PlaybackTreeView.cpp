@@ -59,6 +59,20 @@ int EnumCount()
 
 const QRect cNoRect(-1, -1, 0, 0);
 
+// Sets a flag for its scope and puts back what it was.
+class TMeasuringScope
+{
+public:
+    explicit TMeasuringScope(bool& ioFlag) : fFlag(ioFlag), fBefore(ioFlag) { fFlag = true; }
+    ~TMeasuringScope() { fFlag = fBefore; }
+    TMeasuringScope(const TMeasuringScope&) = delete;
+    TMeasuringScope& operator=(const TMeasuringScope&) = delete;
+
+private:
+    bool& fFlag;
+    const bool fBefore;
+};
+
 } // namespace
 
 // ---- TNodeLayout ----
@@ -486,6 +500,26 @@ void TPlaybackTreeView::ReinitNode(PPlaylistNodeData iNode)
     RepaintNode(iNode);
 }
 
+void TPlaybackTreeView::MetadataChangedOf(PPlaylistNodeData iNode, quint32 iChanges)
+{
+    // Status flags and calculated times alone: the skin follows the state,
+    // which painting reads again (and measures the row when it changed).
+    if ((iChanges & ~cdMDStatus) != 0 || !fAutoCommentFormat.isEmpty()) {
+        ReinitNode(iNode);
+        return;
+    }
+    iNode->CacheValid = false;
+    const int row = RowOf(iNode);
+    if (row >= 0 && RowVisible(row))
+        RepaintNode(iNode);
+}
+
+bool TPlaybackTreeView::RowVisible(int iRow) const
+{
+    const QRect rect = RowRect(iRow);
+    return rect.bottom() >= HeaderHeight() && rect.top() < viewport()->height();
+}
+
 void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
 {
     if (!iNode || iNode->CacheValid)
@@ -531,11 +565,25 @@ void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
                 state = psPFL;
         }
     }
+    const bool restyled = iNode->State != state || iNode->InPlayer != inPlayer;
     iNode->State = state;
     iNode->InPlayer = inPlayer;
     iNode->SkinCacheValid = false;
     iNode->LayoutCacheValid = false;
     iNode->CacheValid = true;
+    // Its skin may give it another height; measured at once unless a
+    // synchronisation measures every row at its end.
+    if (restyled && iNode->Height >= 0 && fUpdateLevel == 0 && !fMeasuring) {
+        const int row = RowOf(iNode);
+        const int before = iNode->Height;
+        if (row >= 0 && row < fHeights.Count()) {
+            MeasureRow(row);
+            if (iNode->Height != before) {
+                UpdateScrollBars();
+                viewport()->update();
+            }
+        }
+    }
 }
 
 void TPlaybackTreeView::RefreshRows()
@@ -573,6 +621,7 @@ int TPlaybackTreeView::RowLayoutWidth() const
 
 void TPlaybackTreeView::MeasureRow(int iRow)
 {
+    const TMeasuringScope measuring(fMeasuring);
     PPlaylistNodeData node = fRows[size_t(iRow)].get();
     node->Height = std::max(1, GetNodeLayout(node, RowLayoutWidth()).TotalHeight);
     if (fHeights.Count() == RowCount())
@@ -581,6 +630,7 @@ void TPlaybackTreeView::MeasureRow(int iRow)
 
 void TPlaybackTreeView::RebuildHeights()
 {
+    const TMeasuringScope measuring(fMeasuring);
     std::vector<int> heights(fRows.size());
     const int width = RowLayoutWidth();
     for (size_t row = 0; row < fRows.size(); ++row) {
@@ -669,10 +719,12 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
                 RepaintVisibleRows();
                 return;
             }
+            // A change of what the list holds is synchronised at the end of
+            // the batch, the underrun rows with it; the rows' times come
+            // with their metadata's changes.
             if ((changes & 1) != 0)
                 fSyncPending = true;
             RepaintVisibleRows();
-            RefreshUnderrunRows();
             UpdateTimerTick();
             break;
         }
@@ -694,10 +746,17 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             const TRef<IObjectsChangeMessagePayload> payload = Query<IObjectsChangeMessagePayload>(iMessage.ExtData);
             if (!payload)
                 break;
+            // A transition moves the times of every item after it: those
+            // rows are only read again when painted, and only their
+            // underrun rows are looked at.
+            std::vector<PPlaylistNodeData> changed;
             for (const auto& change : payload->GetChanges())
-                if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID))
-                    ReinitNode(node);
-            RefreshUnderrunRows();
+                if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID)) {
+                    MetadataChangedOf(node, change.ChangedDetails);
+                    changed.push_back(node);
+                }
+            if (!RefreshUnderrunRowsOf(changed))
+                RefreshUnderrunRows();
             break;
         }
         case MSG_PLAYERCONTROL_CHANGE: {

@@ -557,6 +557,14 @@ private:
     QString ContentLines(IPlaylist* iPlaylist) const;
     TColor EffectiveColor(const TColorConfig& iColor) const;
     int FontHeight(const TNodeSkinFont& iFont) const;
+    // A row whose metadata changed: its values are read again when it is
+    // painted; one whose change can alter its skin or texts (state, flags,
+    // the auto comment) is initialised again at once.
+    void MetadataChangedOf(PPlaylistNodeData iNode, quint32 iChanges);
+    // The underrun row above each of iNodes, as their times now say; false
+    // when that takes a full refresh (a row to add or remove).
+    bool RefreshUnderrunRowsOf(const std::vector<PPlaylistNodeData>& iNodes);
+    bool RowVisible(int iRow) const;
     // The row index of every node, rebuilt after structural edits.
     void ReindexRows() const;
 
@@ -661,5 +669,9 @@ private:
     TDropPosition fDropMode = dpNowhere;
     TDragSourceRegistration fDragSource{this, this};
     QList<TPlayerPaintInfo> fPlayerInfo;
+    // Pixel heights by font (name, size, styles), until the skin changes.
+    mutable QHash<QString, int> fFontHeights;
+    // Inside MeasureRow or RebuildHeights.
+    bool fMeasuring = false;
     bool fAutomation = false;
 };

@@ -86,11 +86,19 @@ TColor TPlaybackTreeView::EffectiveColor(const TColorConfig& iColor) const
 
 int TPlaybackTreeView::FontHeight(const TNodeSkinFont& iFont) const
 {
-    return QFontMetrics(MakeFont(iFont)).height();
+    // Asked for every font of every row measured: metrics are made once per font.
+    const QString key = QStringLiteral("%1|%2|%3").arg(iFont.Name).arg(iFont.Size).arg(int(iFont.Style.toInt()));
+    const auto found = fFontHeights.constFind(key);
+    if (found != fFontHeights.cend())
+        return *found;
+    const int height = QFontMetrics(MakeFont(iFont)).height();
+    fFontHeights.insert(key, height);
+    return height;
 }
 
 void TPlaybackTreeView::LoadSkin()
 {
+    fFontHeights.clear();
     // 1, 2: captions; the built-in lines, then the skin's playlist sections.
     for (int column = 0; column < EnumCount<TLayoutColumn>(); ++column)
         fHeaderCaptions[size_t(column)] = ColumnCaption(TLayoutColumn(column));

@@ -216,6 +216,28 @@ void TPlaybackTreeView::RefreshUnderrunRows()
     }
 }
 
+bool TPlaybackTreeView::RefreshUnderrunRowsOf(const std::vector<PPlaylistNodeData>& iNodes)
+{
+    for (PPlaylistNodeData node : iNodes) {
+        if (node->NodeType != ntItem || !node->Metadata)
+            continue;
+        const int row = RowOf(node);
+        if (row < 0)
+            continue;
+        const bool wanted = node->Metadata->GetCalculatedDuration(cdtUnderrun) > 0;
+        const bool shown = row > 0 && fRows[size_t(row - 1)]->NodeType == ntUnderrun;
+        if (wanted != shown)
+            return false;
+        if (!shown)
+            continue;
+        PPlaylistNodeData underrun = fRows[size_t(row - 1)].get();
+        underrun->CacheValid = false;
+        if (RowVisible(row - 1))
+            RepaintNode(underrun);
+    }
+    return true;
+}
+
 TRef<IPlaylist> TPlaybackTreeView::GetSelection() const
 {
     IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;

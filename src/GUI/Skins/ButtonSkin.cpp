@@ -30,11 +30,7 @@ void ReadColorKey(const IConfigValues& iValues, const QString& iKey, TColorConfi
 
 TColor Resolve(const ISkinManager* iSkinManager, const TColorConfig& iColor)
 {
-    if (iSkinManager)
-        return iSkinManager->GetEffectiveColor(iColor);
-    if (iColor.Mode == cmSkinColor)
-        return ResolveSystemColor(DefaultSkinColor(iColor.SkinColor, smLight), smLight);
-    return iColor.Mode == cmFixed ? ResolveSystemColor(iColor.FixedColor, smLight) : 0;
+    return ResolveSkinColor(iSkinManager, iColor);
 }
 
 } // namespace
@@ -66,17 +62,7 @@ void TALButtonSkinStateConfig::SetConfig(const IConfigValues& iValues)
 
 TColor TALButtonSkinStateConfig::AssignFont(const ISkinManager* iSkinManager, QFont& ioFont) const
 {
-    if (iSkinManager)
-        return iSkinManager->AssignFont(ioFont, Font);
-    if (!Font.Name.isEmpty())
-        ioFont.setFamily(Font.Name);
-    if (Font.Size > 0)
-        ioFont.setPointSize(Font.Size);
-    ioFont.setBold(Font.Style.testFlag(fsBold));
-    ioFont.setItalic(Font.Style.testFlag(fsItalic));
-    ioFont.setUnderline(Font.Style.testFlag(fsUnderline));
-    ioFont.setStrikeOut(Font.Style.testFlag(fsStrikeOut));
-    return Resolve(nullptr, Font.Color);
+    return ApplySkinFont(iSkinManager, ioFont, Font);
 }
 
 // ---- TALButtonSkin ----

@@ -112,6 +112,55 @@ TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode)
     return index < cDefaultSkinColors.size() ? cDefaultSkinColors[index][iMode == smDark ? 1 : 0] : 0;
 }
 
+TColor ResolveSkinColor(const ISkinManager* iSkinManager, const TColorConfig& iColor)
+{
+    if (iSkinManager)
+        return iSkinManager->GetEffectiveColor(iColor);
+    switch (iColor.Mode) {
+    case cmFixed:
+        return ResolveSystemColor(iColor.FixedColor, smLight);
+    case cmFixedPair:
+        return ResolveSystemColor(iColor.FixedColorPair.Light, smLight);
+    case cmPredefinedColor:
+        return PredefinedColorValue(iColor.PredefinedColor);
+    case cmSkinColor:
+        return ResolveSystemColor(DefaultSkinColor(iColor.SkinColor, smLight), smLight);
+    case cmStyleColor:
+        return StyleColorValue(iColor.StyleColor, smLight);
+    case cmStyleFont:
+        return StyleFontColorValue(iColor.StyleFont, smLight);
+    case cmSystemColor:
+        return SystemColorValue(iColor.SystemColor, smLight);
+    case cmUnknown:
+        break;
+    }
+    return 0;
+}
+
+namespace {
+
+void ApplyFontShape(QFont& ioFont, const TFontConfig& iFont)
+{
+    if (!iFont.Name.isEmpty())
+        ioFont.setFamily(iFont.Name);
+    if (iFont.Size > 0)
+        ioFont.setPointSize(iFont.Size);
+    ioFont.setBold(iFont.Style.testFlag(fsBold));
+    ioFont.setItalic(iFont.Style.testFlag(fsItalic));
+    ioFont.setUnderline(iFont.Style.testFlag(fsUnderline));
+    ioFont.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
+}
+
+} // namespace
+
+TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont)
+{
+    if (iSkinManager)
+        return iSkinManager->AssignFont(ioFont, iFont);
+    ApplyFontShape(ioFont, iFont);
+    return ResolveSkinColor(nullptr, iFont.Color);
+}
+
 KV_DEFINE_CLASS(TSkinManager, [](TClassInfoBuilder<TSkinManager>& b) {
     b.Implements<ISkinManager>();
     b.Attribute(ClassIDAttribute(QStringLiteral("SkinManager")));
@@ -284,14 +333,7 @@ TColor TSkinManager::GetEffectiveColorFromString(const QString& iText, TColor iD
 
 TColor TSkinManager::AssignFont(QFont& ioFont, const TFontConfig& iFont) const
 {
-    if (!iFont.Name.isEmpty())
-        ioFont.setFamily(iFont.Name);
-    if (iFont.Size > 0)
-        ioFont.setPointSize(iFont.Size);
-    ioFont.setBold(iFont.Style.testFlag(fsBold));
-    ioFont.setItalic(iFont.Style.testFlag(fsItalic));
-    ioFont.setUnderline(iFont.Style.testFlag(fsUnderline));
-    ioFont.setStrikeOut(iFont.Style.testFlag(fsStrikeOut));
+    ApplyFontShape(ioFont, iFont);
     return GetEffectiveColor(iFont.Color);
 }
 

@@ -26,6 +26,14 @@
 // system colour value).
 TColor DefaultSkinColor(TSkinColor iColor, TSkinMode iMode);
 
+// The colour to draw iColor in: through the skin manager in its current
+// mode; without one (tests, windows outside an instance) as the light
+// mode's defaults give it, unknown colours black.
+TColor ResolveSkinColor(const ISkinManager* iSkinManager, const TColorConfig& iColor);
+// The font's name, size and style on ioFont (an empty name or a size of 0
+// keeps the font's); returns its colour as ResolveSkinColor does.
+TColor ApplySkinFont(const ISkinManager* iSkinManager, QFont& ioFont, const TFontConfig& iFont);
+
 class TSkinManager : public TUpdateObject, public virtual ISkinManager
 {
     KV_CLASS(TSkinManager, TUpdateObject)

@@ -35,6 +35,7 @@ struct TDragSourceEntry
 {
     QPointer<QObject> Control;
     ISerializableListDragSource* Source = nullptr;
+    IInterface* Interface = nullptr;
 };
 
 // GUI thread only, like every drag.
@@ -80,7 +81,15 @@ TDragSourceRegistration::TDragSourceRegistration(QObject* iControl, ISerializabl
     do
         fToken = NewToken();
     while (SourceTable().contains(fToken));
-    SourceTable().insert(fToken, {QPointer<QObject>(iControl), iSource});
+    SourceTable().insert(fToken, {QPointer<QObject>(iControl), iSource, nullptr});
+}
+
+TDragSourceRegistration::TDragSourceRegistration(QObject* iControl, IInterface* iSource)
+{
+    do
+        fToken = NewToken();
+    while (SourceTable().contains(fToken));
+    SourceTable().insert(fToken, {QPointer<QObject>(iControl), nullptr, iSource});
 }
 
 TDragSourceRegistration::~TDragSourceRegistration()
@@ -113,18 +122,36 @@ QByteArray DragSourceBlock(const QByteArray& iToken)
     return block;
 }
 
-ISerializableListDragSource* DragSourceFromBlock(const QByteArray& iBlock, QObject** oControl)
+namespace {
+
+const TDragSourceEntry* EntryOfBlock(const QByteArray& iBlock)
 {
-    if (oControl)
-        *oControl = nullptr;
     if (iBlock.size() != cSourceBlockSize || qFromLittleEndian<quint32>(iBlock.constData()) != ProcessID())
         return nullptr;
     const auto entry = SourceTable().constFind(iBlock.mid(4));
     if (entry == SourceTable().cend() || !entry->Control)
         return nullptr;
+    return &entry.value();
+}
+
+} // namespace
+
+ISerializableListDragSource* DragSourceFromBlock(const QByteArray& iBlock, QObject** oControl)
+{
+    if (oControl)
+        *oControl = nullptr;
+    const TDragSourceEntry* entry = EntryOfBlock(iBlock);
+    if (!entry || !entry->Source)
+        return nullptr;
     if (oControl)
         *oControl = entry->Control.data();
     return entry->Source;
+}
+
+IInterface* DragSourceInterfaceFromBlock(const QByteArray& iBlock)
+{
+    const TDragSourceEntry* entry = EntryOfBlock(iBlock);
+    return entry ? entry->Interface : nullptr;
 }
 
 // ---- TSerializableListDragData ----

@@ -82,11 +82,15 @@ protected:
 
 // Enters a control in the process-wide table of drag sources for its life
 // (an owned member of the control). The table holds the control weakly:
-// a source gone is never found.
+// a source gone is never found. A control whose drags carry something else
+// than list items registers the interface a target asks for instead
+// (DragSourceInterfaceFromBlock).
 class TDragSourceRegistration
 {
 public:
     TDragSourceRegistration(QObject* iControl, ISerializableListDragSource* iSource);
+    // iSource is not counted: it lives as long as the control.
+    TDragSourceRegistration(QObject* iControl, IInterface* iSource);
     ~TDragSourceRegistration();
     TDragSourceRegistration(const TDragSourceRegistration&) = delete;
     TDragSourceRegistration& operator=(const TDragSourceRegistration&) = delete;
@@ -108,6 +112,9 @@ QByteArray DragSourceBlock(const QByteArray& iToken);
 // The control a block names: null unless the block has the right size, the
 // process ID is this process's and the token is registered.
 ISerializableListDragSource* DragSourceFromBlock(const QByteArray& iBlock, QObject** oControl = nullptr);
+// The interface registered for the control a block names; null as above,
+// and for a control registered as a list source.
+IInterface* DragSourceInterfaceFromBlock(const QByteArray& iBlock);
 
 // The lazy renderer of a drag's formats.
 class TSerializableListDragData

@@ -191,14 +191,14 @@ void TCueData::LoadFromCueSheet(const QString& iFilename)
         for (const QString& line : ReadCueSheetLines(iFilename)) {
             if (RegexMatches(QStringLiteral("^\\s*TRACK\\s\\d+\\sAUDIO"), line)) {
                 if (track)
-                    Add(static_cast<ICueDataItem*>(track.Get()));
+                    AddMarker(track.Get(), iFilename);
                 track = NewTrack(Instance());
             } else if (track) {
                 ApplyCueSheetLine(line, *track);
             }
         }
         if (track)
-            Add(static_cast<ICueDataItem*>(track.Get()));
+            AddMarker(track.Get(), iFilename);
     });
 }
 
@@ -224,9 +224,17 @@ void TCueData::LoadFromAuditionCSV(const QString& iFilename)
             SplitMarkerName(fields[0], artist, title);
             track->SetArtist(artist);
             track->SetTitle(title);
-            Add(static_cast<ICueDataItem*>(track.Get()));
+            AddMarker(track.Get(), iFilename);
         }
     });
+}
+
+void TCueData::AddMarker(ICueDataItem* iMarker, const QString& iFilename)
+{
+    if (GetCount() >= cMaxImportedCueMarkers)
+        throw ETooManyCueMarkers(
+            QStringLiteral("%1 holds more than %2 markers").arg(iFilename).arg(cMaxImportedCueMarkers));
+    Add(iMarker);
 }
 
 TRef<ICueDataEnumerator> TCueData::GetCueDataEnumerator() const

@@ -14,6 +14,7 @@
 
 #include "Classes/Lists/BaseList.h"
 #include "Classes/Lists/SerializableList.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 #include "Foundation/Mutex.h"
 #include "Playlist/Items/CueDataIntf.h"
@@ -22,6 +23,11 @@
 #include <QString>
 
 #include <functional>
+
+// The most markers a CUE sheet or marker CSV may bring: a file with more
+// raises ETooManyCueMarkers.
+inline constexpr int cMaxImportedCueMarkers = 10000;
+KV_DECLARE_EXCEPTION(ETooManyCueMarkers, EMessage)
 
 class TCueData : public TSerializableList, public virtual ICueData
 {
@@ -40,6 +46,10 @@ public:
 
 protected:
     ~TCueData() override;
+
+private:
+    // Add for the readers: refuses the marker past cMaxImportedCueMarkers.
+    void AddMarker(ICueDataItem* iMarker, const QString& iFilename);
 };
 
 class TCueDataEnumerator final : public TRefCounted, public ICueDataEnumerator

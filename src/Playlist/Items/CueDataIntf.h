@@ -109,7 +109,9 @@ public:
     // list an audio editor exports ("Name", start time, ...); a file of fewer
     // than two lines leaves the list as it is, one without that header raises
     // EMessage "Invalid file content". Both raise EInOutError when the file
-    // cannot be read and EConvertError for a time out of range.
+    // cannot be read (it is read whole, within ReadFileBytes's cap),
+    // EConvertError for a time out of range and ETooManyCueMarkers
+    // (CueData.h) for a file of more than 10,000 markers.
     virtual void LoadFromCueSheet(const QString& iFilename) = 0;
     virtual void LoadFromAuditionCSV(const QString& iFilename) = 0;
     virtual TRef<ICueDataEnumerator> GetCueDataEnumerator() const = 0;

@@ -252,6 +252,32 @@ void TFilePlaylistItem::CheckMaxAge()
         throw EMaxAge(Tr("File is too old: %1 minutes").arg(double(age), 0, 'f', 2));
 }
 
+void TFilePlaylistItem::HoldPendingWork(IPendingItemWork* iWork)
+{
+    TRef<IPendingItemWork> replaced;
+    RunInUpdate([&] { replaced = std::exchange(fPendingWork, TRef<IPendingItemWork>(iWork)); });
+    if (replaced && replaced.Get() != iWork)
+        replaced->Cancel();
+}
+
+void TFilePlaylistItem::CancelPendingWork()
+{
+    TRef<IPendingItemWork> work;
+    RunInUpdate([&] { work = std::exchange(fPendingWork, {}); });
+    // Outside the lock: the worker may be waiting for it while it holds the ticket.
+    if (work)
+        work->Cancel();
+}
+
+void TFilePlaylistItem::BeforeDestroy()
+{
+    // Before anything else goes: a worker that reached the item finishes first.
+    TRef<IPendingItemWork> work = std::exchange(fPendingWork, {});
+    if (work)
+        work->Cancel();
+    TCueablePlaylistItem::BeforeDestroy();
+}
+
 void TFilePlaylistItem::AutoSearchPositions(TCuePositionTypes iTypes)
 {
     RunInUpdate([&] {
@@ -621,8 +647,13 @@ bool TFilePlaylistItem::TryGetFileDate(const QString& iFilename, TDateTime& oDat
             return false;
         for (int i = 0; i < databases->GetCount(); ++i) {
             TRef<IDBClientDatabase> client;
-            if (Supports<IDBClientDatabase>(databases->GetItem(i), client) && client->GetFileDate(iFilename, oDate))
-                return true;
+            // A client that is not connected (or cannot reach its server)
+            // does not know the date: the next one is asked.
+            try {
+                if (Supports<IDBClientDatabase>(databases->GetItem(i), client) && client->GetFileDate(iFilename, oDate))
+                    return true;
+            } catch (const Exception&) {
+            }
         }
         return false;
     }

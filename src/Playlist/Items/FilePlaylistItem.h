@@ -13,6 +13,7 @@
 
 #include "Classes/Objects/InstanceObject.h"
 #include "Playlist/Items/CueablePlaylistItem.h"
+#include "Playlist/Items/PendingItemWorkIntf.h"
 
 #include <QString>
 
@@ -22,7 +23,8 @@
 class TFilePlaylistItem : public TCueablePlaylistItem,
                           public virtual IDBAddablePlaylistItem,
                           public virtual IAddablePlaylistItem,
-                          public virtual IFilePlaylistItem
+                          public virtual IFilePlaylistItem,
+                          public virtual IPendingItemWorkHolder
 {
     KV_CLASS(TFilePlaylistItem, TCueablePlaylistItem)
 
@@ -67,8 +69,14 @@ public:
     // files that are still downloading: they raise EAbort.
     void CancelFileDataWaits();
 
+    void HoldPendingWork(IPendingItemWork* iWork) override;
+    void CancelPendingWork() override;
+
 protected:
     ~TFilePlaylistItem() override;
+
+    // Cancels the pending work first.
+    void BeforeDestroy() override;
 
     void LoadFieldsFromXML(ISXMLNode* iNode) override;
     void SaveFieldsToXML(ISXMLNode* iNode, quint32 iFilter) const override;
@@ -105,6 +113,9 @@ private:
     TRef<IFileData> fRAMFileData;
     // Raised by CancelFileDataWaits; each wait remembers the value it began with.
     std::atomic<quint32> fCancelGeneration{0};
+    // An analysis still to fill the item (see PendingItemWorkIntf.h); never
+    // stored or copied.
+    TRef<IPendingItemWork> fPendingWork;
 };
 
 // The factory's view of the file item class; it answers which extensions

@@ -239,7 +239,7 @@ protected:
 // Offered by the database window's item menus.
 class IDBAddablePlaylistItem : public virtual IPlaylistItem
 {
-    KV_INTERFACE_ID("{55FB9C87-D26C-42D3-96E9-CCC58617F3E0}")
+    KV_INTERFACE_ID("{4FAC831D-72F9-490A-9E6E-EF66CF734198}")
 protected:
     ~IDBAddablePlaylistItem() override = default;
 };

@@ -42,6 +42,8 @@ public:
     // whole, so no change of its own is marked.
     void SetLoadedUniqueID(const QString& iValue) { fUniqueID = iValue; }
     TPlaylistItemState GetState() const override;
+    // The same read in place, by the owner that holds the lock it shares.
+    TPlaylistItemState DoGetState() const { return fState; }
     void SetState(TPlaylistItemState iValue) override;
     TPlaylistItemFlags GetFlags() const override;
     void SetFlags(TPlaylistItemFlags iValue) override;
@@ -76,6 +78,12 @@ public:
     void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override;
     // Then it stops asking the playlist for current times.
     void ReleaseOwner() override;
+    // The run-time values read in place, by the owning playlist's time
+    // calculation and rules, which hold the lock this shares (the values
+    // as they stand: nothing is calculated first).
+    TPlaylistItemStatusFlags DoGetStatusFlags() const { return fStatusFlags; }
+    TDateTime DoGetStartTime(TStartTimeType iType) const { return fStartTimes[size_t(iType)]; }
+    double DoGetCalculatedDuration(TCalculatedDurationType iType) const { return fCalculatedDurations[size_t(iType)]; }
 
 protected:
     ~TPlaylistItemMetadata() override;

@@ -178,6 +178,15 @@ TPlaylist::TPlaylistEntry& TPlaylist::DoGetEntry(int iIndex) const
     return entry;
 }
 
+TPlaylistItemMetadata* TPlaylist::TimesOf(TPlaylistEntry& ioEntry)
+{
+    if (!ioEntry.TimesLooked) {
+        ioEntry.Times = InterfaceQuery::Cast<TPlaylistItemMetadata>(ioEntry.ItemMetadata);
+        ioEntry.TimesLooked = true;
+    }
+    return ioEntry.Times;
+}
+
 TRef<IPlaylistItem> TPlaylist::GetItem(int iIndex) const
 {
     return RunInRead([&] { return TRef<IPlaylistItem>(DoGetPlaylistItem(iIndex)); });
@@ -225,7 +234,9 @@ int TPlaylist::GetTotalHistoryCount() const
     return RunInRead([&] {
         int count = 0;
         for (int index = 0; index < ItemCount(); ++index) {
-            if (IsPlayedOrSkipped(DoGetPlaylistItemMetadata(index)->GetState()))
+            TPlaylistEntry& entry = DoGetEntry(index);
+            const TPlaylistItemMetadata* times = TimesOf(entry);
+            if (IsPlayedOrSkipped(times ? times->DoGetState() : entry.ItemMetadata->GetState()))
                 ++count;
         }
         return count;
@@ -826,10 +837,13 @@ void TPlaylist::CountErrorsAndUnderruns()
     int errors = 0;
     int underruns = 0;
     for (int index = 0; index < ItemCount(); ++index) {
-        const TPlaylistEntry& entry = DoGetEntry(index);
+        TPlaylistEntry& entry = DoGetEntry(index);
         if (entry.IsError)
             ++errors;
-        const double underrun = entry.ItemMetadata->GetCalculatedDuration(cdtUnderrun);
+        // Read in place when the list made the metadata (it shares the lock).
+        const TPlaylistItemMetadata* times = TimesOf(entry);
+        const double underrun = times ? times->DoGetCalculatedDuration(cdtUnderrun)
+                                      : entry.ItemMetadata->GetCalculatedDuration(cdtUnderrun);
         if (underrun > 0.0)
             ++underruns;
     }
@@ -1222,6 +1236,11 @@ TBacktimingOptions TPlaylist::DoGetBacktimingOptions() const
 TDateTime TPlaylist::GetCalculationBaseTime() const
 {
     return fBaseTime;
+}
+
+bool TPlaylist::IsExcludedFromTiming(IPlaylistItem* iItem, TPlaylistItemOptions /*iOptions*/) const
+{
+    return IsExcludedFromTiming(iItem);
 }
 
 bool TPlaylist::IsExcludedFromTiming(IPlaylistItem* /*iItem*/) const

@@ -43,6 +43,7 @@
 class IAutoMixRuleList;
 class IInstanceData;
 class TPlaylistTimeCalculation;
+class TPlaylistItemMetadata;
 struct TMessageRec;
 
 // Change bits of a playlist, beside those of every list.
@@ -237,6 +238,11 @@ protected:
     // A backtiming change of an item's metadata is one of the playlist's;
     // state, flags and timing changes recalculate the times.
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    // Whether the time calculation is writing its results now (its metadata
+    // changes are its own).
+    bool CalculatingTimes() const { return fCalculating; }
+    // The error and underrun counts from the entries and their calculated times.
+    void CountErrorsAndUnderruns();
     // The inherited formats, else a file list: its files (with the factory's
     // default import tasks) become the playlist's content.
     bool ReadClipboardFormats(IProgressIndicator* iProgressIndicator) override;
@@ -253,6 +259,8 @@ protected:
     virtual TDateTime GetCalculationBaseTime() const;
     // False for every item.
     virtual bool IsExcludedFromTiming(IPlaylistItem* iItem) const;
+    // The same from the item's options as the time calculation read them.
+    virtual bool IsExcludedFromTiming(IPlaylistItem* iItem, TPlaylistItemOptions iOptions) const;
     // The instance's automix rules; null without them.
     virtual TRef<IAutoMixRuleList> DoGetAutoMixRules() const;
     // The AutoAutoMix switch.
@@ -281,6 +289,21 @@ protected:
 
     // An entry as the calculations read it: the item and its metadata by
     // their interfaces and the kinds counted, found once per entry.
+    // What the time calculation reads of an item itself.
+    struct TItemTimingInputs
+    {
+        double PlaybackDuration = 0.0;
+        double Duration = 0.0;
+        double Padding = 0.0;
+        double AnchorPosition = 0.0;
+        TTiming Timing = timNormal;
+        TDateTime FixTime;
+        qint32 FixTimeFrame = 0;
+        bool HourlyFixTime = false;
+        bool Playable = false;
+        bool Cueable = false;
+        TPlaylistItemOptions Options;
+    };
     struct TPlaylistEntry
     {
         // Held so that the cached pointers stay valid.
@@ -290,7 +313,19 @@ protected:
         IPlaylistItemMetadata* ItemMetadata = nullptr;
         bool IsBreak = false;
         bool IsError = false;
+        // The time calculation's reading of the item, valid while the
+        // item's update state (advanced by every change) is TimingState:
+        // each run reads again only the items that changed.
+        qint64 TimingState = -1;
+        TItemTimingInputs Timing;
+        // The metadata as the list made it (null for any other kind),
+        // looked up once.
+        TPlaylistItemMetadata* Times = nullptr;
+        bool TimesLooked = false;
     };
+    // The entry's metadata as TPlaylistItemMetadata, whose run-time values
+    // the time calculation reads in place; null for another kind.
+    static TPlaylistItemMetadata* TimesOf(TPlaylistEntry& ioEntry);
     // Without locking: the caller holds the lock. Looking up an item's
     // interfaces is the costly part of reading a long list, so each entry is
     // looked up again only when the list holds another item or metadata there.
@@ -317,7 +352,6 @@ private:
     // Inside an update: CalculateTimes from the calculation base time, then
     // the error and underrun counts; the times are current after it.
     void CalculateTimesNow();
-    void CountErrorsAndUnderruns();
     // Whether edits leave the calculation to a request now.
     bool CanRequestCalculation() const;
     // Posts the request unless one is on its way.

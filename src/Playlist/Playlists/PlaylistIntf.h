@@ -318,7 +318,7 @@ protected:
 // A playlist file format that can be written; registered like the importers.
 class IPlaylistExporter : public virtual IPlaylistStorage
 {
-    KV_INTERFACE_ID("{59D661D2-C4C1-47F1-B2DA-935050EDA4BA}")
+    KV_INTERFACE_ID("{D843028E-068C-4B91-8064-EB89D5413EFA}")
 public:
     // Raises when the file cannot be written. iProgress may be null.
     virtual void SavePlaylist(IPlaylist* iPlaylist, const QString& iFilename, IProgressIndicator* iProgress) = 0;

@@ -1,5 +1,7 @@
 #include "Playlist/Playlists/PlaylistTimeCalculation.h"
 
+#include "Playlist/Items/PlaylistItemMetadata.h"
+
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Playlist/Playlists/FixTimeRules.h"
 #include "Playlist/Playlists/Playlist.h"
@@ -107,36 +109,65 @@ void TPlaylistTimeCalculation::ReadInputs()
     fOutputs.assign(static_cast<size_t>(count), TOutput());
     for (int index = 0; index < count; ++index) {
         TInput& input = fInputs[index];
-        const TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
+        TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         IPlaylistItem* item = entry.PlaylistItem;
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
-        input.Item = TRef<IPlaylistItem>(item);
         {
+            TPlaylist::TItemTimingInputs& timing = entry.Timing;
             // One read around several getters: they then take the lock as
             // nested levels, far cheaper than taking it afresh each.
             const TReadScope read(*item);
-            input.PlaybackDuration = item->GetEffectivePlaybackDuration();
-            input.Duration = item->GetDuration();
-            input.Padding = item->GetPadding();
-            input.Timing = item->GetTiming();
-            if (input.Timing == timHard || input.Timing == timSoft) {
-                input.FixTime = item->GetFixTime();
-                input.FixTimeFrame = item->GetFixTimeFrame();
-                input.HourlyFixTime = item->GetOptions().Contains(pioHourlyFixTime);
+            // An item unchanged since the last run gives what it gave then.
+            const qint64 state = item->GetUpdateState();
+            if (entry.TimingState != state) {
+                timing.PlaybackDuration = item->GetEffectivePlaybackDuration();
+                timing.Duration = item->GetDuration();
+                timing.Padding = item->GetPadding();
+                timing.Timing = item->GetTiming();
+                timing.Options = item->GetOptions();
+                const bool fixed = timing.Timing == timHard || timing.Timing == timSoft;
+                timing.FixTime = fixed ? item->GetFixTime() : TDateTime();
+                timing.FixTimeFrame = fixed ? item->GetFixTimeFrame() : 0;
+                timing.HourlyFixTime = fixed && timing.Options.Contains(pioHourlyFixTime);
+                const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
+                timing.Playable = capabilities.Contains(picPlayable);
+                timing.Cueable = capabilities.Contains(picCueable);
+                timing.AnchorPosition = timing.Cueable && fixed ? item->GetEffectiveCuePosition(ptAnchor) : 0.0;
+                entry.TimingState = state;
             }
-            const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
-            input.Playable = capabilities.Contains(picPlayable);
-            input.Cueable = capabilities.Contains(picCueable);
+            input.PlaybackDuration = timing.PlaybackDuration;
+            input.Duration = timing.Duration;
+            input.Padding = timing.Padding;
+            input.Timing = timing.Timing;
+            input.FixTime = timing.FixTime;
+            input.FixTimeFrame = timing.FixTimeFrame;
+            input.HourlyFixTime = timing.HourlyFixTime;
+            input.Playable = timing.Playable;
+            input.Cueable = timing.Cueable;
+            input.AnchorPosition = timing.AnchorPosition;
+            // Only an item of fixed or backtimed timing can be the next fixed
+            // one the results name (a backtimed run starts at a fixed time).
+            if (timing.Timing != timNormal)
+                input.Item = TRef<IPlaylistItem>(item);
             if (index == count - 1)
                 input.AudibleDuration = item->GetAudibleDuration();
-            if (input.Cueable && (input.Timing == timHard || input.Timing == timSoft))
-                input.AnchorPosition = item->GetEffectiveCuePosition(ptAnchor);
         }
         input.Break = entry.IsBreak;
         // Outside the item's lock: the playlist may look at its player.
-        input.Excluded = fPlaylist.IsExcludedFromTiming(item);
+        input.Excluded = fPlaylist.IsExcludedFromTiming(item, entry.Timing.Options);
         input.Playback = fPlaylist.DoGetItemPlaybackInfo(index);
-        {
+        if (const TPlaylistItemMetadata* times = TPlaylist::TimesOf(entry)) {
+            // The list's own metadata shares its lock, which this run holds.
+            input.State = times->DoGetState();
+            if (input.State != pisNormal)
+                input.Started = times->DoGetStartTime(sttStarted);
+            input.Flags = times->DoGetStatusFlags();
+            input.Current.Calculated = times->DoGetStartTime(sttCalculated);
+            input.Current.SinceLastBreak = times->DoGetStartTime(sttSinceLastBreak);
+            input.Current.Remaining = times->DoGetCalculatedDuration(cdtRemaining);
+            input.Current.Underrun = times->DoGetCalculatedDuration(cdtUnderrun);
+            input.Current.Offset = times->DoGetCalculatedDuration(cdtOffset);
+        } else {
             const TReadScope read(*metadata);
             input.State = metadata->GetState();
             if (input.State != pisNormal)

@@ -49,7 +49,8 @@ private:
     // What the calculation reads of one item.
     struct TInput
     {
-        // Held, so that Compute can name the next fixed item whatever the list does meanwhile.
+        // Of an item of fixed or backtimed timing: held, so that Compute can
+        // name the next fixed item whatever the list does meanwhile.
         TRef<IPlaylistItem> Item;
         double PlaybackDuration = 0.0;
         // Read only where the compute needs them: the last item's, a playing

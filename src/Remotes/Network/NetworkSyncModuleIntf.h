@@ -13,7 +13,7 @@ class IPersistentObject;
 
 class INetworkSyncModule : public virtual IModule
 {
-    KV_INTERFACE_ID("{A57C2E19-3D84-4B6F-9E01-8F4B6D2C7A35}")
+    KV_INTERFACE_ID("{03BC4A32-09A8-4CED-8151-D7E15886EE59}")
 public:
     virtual bool GetUDPEnabled() const = 0;
     virtual void SetUDPEnabled(bool iValue) = 0;

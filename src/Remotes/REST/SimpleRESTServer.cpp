@@ -1,6 +1,7 @@
 #include "Remotes/REST/SimpleRESTServer.h"
 
 #include "Remotes/Core/ConnectionTable.h"
+#include "Remotes/REST/RESTTransferStream.h"
 #include "Remotes/REST/SimpleWSServer.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QTimeZone>
@@ -27,6 +29,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -211,6 +214,10 @@ public:
 
     std::mutex fEndpointsLock;
     std::map<QString, std::shared_ptr<TSimpleWSServer>> fEndpoints;
+
+    // With a transfer handler: the threads its requests run on.
+    std::unique_ptr<TRESTTransferPool> fTransferPool;
+    bool HasTransfers() const { return bool(fHandlers.Transfer); }
 
     std::shared_ptr<TSimpleWSServer> FindEndpoint(const QString& iDocument)
     {
@@ -508,8 +515,14 @@ private:
         fParser.emplace();
         fParser->header_limit(64 * 1024);
         fParser->body_limit(cRESTMaxBodySize);
-        fParser->eager(true);
-        while (fBuffer.size() > 0 && !fParser->is_done()) {
+        // A transfer server decides on the body's limit and where it goes
+        // once it knows the header, before a byte of the body is parsed.
+        // (An empty limit would compare below every length here.)
+        const bool headerFirst = fServer.HasTransfers();
+        if (headerFirst)
+            fParser->body_limit(std::numeric_limits<std::uint64_t>::max());
+        fParser->eager(!headerFirst);
+        while (fBuffer.size() > 0 && !fParser->is_done() && !(headerFirst && fParser->is_header_done())) {
             beast::error_code error;
             const size_t used = fParser->put(fBuffer.data(), error);
             fBuffer.consume(used);
@@ -544,6 +557,15 @@ private:
 
     void ReadBody()
     {
+        if (fServer.HasTransfers()) {
+            PrepareTransferBody();
+            return;
+        }
+        ReadWholeBody();
+    }
+
+    void ReadWholeBody()
+    {
         if (fParser->is_done()) {
             Handle();
             return;
@@ -577,6 +599,10 @@ private:
 
     void Handle()
     {
+        if (fServer.HasTransfers()) {
+            StartTransfer();
+            return;
+        }
         fRequest = fParser->release();
         const auto run = std::make_shared<TImpl::TRequestRun>();
         fServer.BeginRequest(fPeer, fPeerPort, *run);
@@ -627,6 +653,156 @@ private:
         if (!reply.Filename.isEmpty() && SendFile(reply.Filename))
             return;
         Answer(fRequest, reply, TImpl::RequestLine(fRequest));
+    }
+
+    // ---- transfers (a server with a transfer handler) ----
+
+    static bool IsMultipart(const TRequest::header_type& iHeader)
+    {
+        const beast::string_view type = iHeader[http::field::content_type];
+        const QString media = ToQString(type).section(u';', 0, 0).trimmed();
+        return media.compare(QLatin1String("multipart/form-data"), Qt::CaseInsensitive) == 0;
+    }
+
+    // Multipart bodies go to a spool file under the upload cap, the others
+    // to memory under the body limit; a body announced larger is refused
+    // before it is read.
+    void PrepareTransferBody()
+    {
+        const bool spool = IsMultipart(fParser->get()) && !fParser->is_done();
+        const quint64 cap = spool ? fServer.fSettings.MaxUploadSize : cRESTMaxBodySize;
+        const boost::optional<std::uint64_t> length = fParser->content_length();
+        if (length && *length > cap) {
+            Refuse(http::error::body_limit);
+            return;
+        }
+        fParser->body_limit(cap);
+        if (!spool) {
+            ReadWholeBody();
+            return;
+        }
+        fSpoolParser.emplace(std::move(*fParser));
+        fParser.reset();
+        const QString folder =
+            fServer.fSettings.SpoolFolder.isEmpty() ? QDir::tempPath() : fServer.fSettings.SpoolFolder;
+        if (!fSpoolParser->get().body().Open(folder)) {
+            fServer.LogError(QStringLiteral("Cannot create a temporary file in %1 for an upload").arg(folder));
+            RefuseSpooled(500, QStringLiteral("Cannot store the upload"));
+            return;
+        }
+        fSpoolParser->body_limit(cap);
+        const beast::string_view expect = fSpoolParser->get()[http::field::expect];
+        if (beast::iequals(expect, "100-continue")) {
+            static const char cContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            Lowest().expires_after(Milliseconds(fServer.fSettings.BodyTimeoutMs));
+            net::async_write(fStream, net::buffer(cContinue, sizeof(cContinue) - 1),
+                             [self = this->shared_from_this()](beast::error_code iError, size_t) {
+                                 if (!iError)
+                                     self->ReadSpooledBody();
+                             });
+            return;
+        }
+        ReadSpooledBody();
+    }
+
+    // Piece by piece, each under the body time-out: an upload of gigabytes
+    // may take longer than one time-out as long as it keeps moving.
+    void ReadSpooledBody()
+    {
+        if (fSpoolParser->is_done()) {
+            Handle();
+            return;
+        }
+        Lowest().expires_after(Milliseconds(fServer.fSettings.BodyTimeoutMs));
+        http::async_read_some(fStream, fBuffer, *fSpoolParser,
+                              [self = this->shared_from_this()](beast::error_code iError, size_t) {
+                                  if (iError == http::error::body_limit)
+                                      self->RefuseSpooled(413, QString::fromLatin1(RefusalText(413)));
+                                  else if (!iError)
+                                      self->ReadSpooledBody();
+                              });
+    }
+
+    void RefuseSpooled(int iStatus, const QString& iText)
+    {
+        TReply reply;
+        SetError(reply, iStatus, QString(), iText);
+        reply.Close = true;
+        const TRequest request(fSpoolParser->get().base());
+        fSpoolParser.reset();
+        Answer(request, reply, TImpl::RequestLine(request));
+    }
+
+    void StartTransfer()
+    {
+        TRequest header;
+        QByteArray body;
+        bool hasBody = false;
+        if (fSpoolParser) {
+            header = TRequest(fSpoolParser->get().base());
+            hasBody = true;
+        } else {
+            fRequest = fParser->release();
+            header = TRequest(fRequest.base());
+            body = QByteArray(fRequest.body().data(), qsizetype(fRequest.body().size()));
+            hasBody = !fRequest.body().empty() || fRequest.has_content_length() || fRequest.chunked();
+        }
+        TRESTTransferRequest request = BuildRESTTransferRequest(header.base(), header.keep_alive(), std::move(body), hasBody, fPeer,
+                                                                fPeerPort, cIsSecure<TStream>);
+        Lowest().expires_never();
+        fServer.fTransferPool->Run([self = this->shared_from_this(), request = std::move(request)]() mutable {
+            self->RunTransfer(std::move(request));
+        });
+    }
+
+    // On a transfer thread; the connection's own I/O waits meanwhile.
+    void RunTransfer(TRESTTransferRequest iRequest)
+    {
+        QFile spool;
+        if (fSpoolParser) {
+            const int handle = ::dup(fSpoolParser->get().body().Handle());
+            if (handle >= 0 && spool.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                iRequest.SpooledBody = &spool;
+        }
+        const QString peer = iRequest.PeerAddress;
+        const QString requestLine = iRequest.RequestLine;
+        const QString userAgent = iRequest.UserAgent;
+        TStreamTransferChannel<TStream> channel(fStream, fNativeHandle, !cIsSecure<TStream>);
+        TRESTTransferPool::TWatch watch;
+        watch.Channel = &channel;
+        fServer.fTransferPool->Watch(&watch);
+        TRESTTransfer transfer(std::move(iRequest), channel, fServer.fSettings.ServerName, watch.WriteSince,
+                               &fServer.fStopping);
+        QString error;
+        try {
+            fServer.fHandlers.Transfer(transfer);
+            if (!transfer.ReplyStarted())
+                throw ERESTException(404, QStringLiteral("Not found"), QStringLiteral("The requested resource was not found"));
+        } catch (const ERESTException& e) {
+            if (!transfer.ReplyStarted())
+                transfer.Reply(e.Code(), e.Message(), QStringLiteral("text/plain"), e.Content().toUtf8());
+        } catch (const Exception& e) {
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) {
+            fServer.LogError(error);
+            if (!transfer.ReplyStarted())
+                transfer.Reply(500, QString(), QStringLiteral("text/plain"), error.toUtf8());
+        }
+        fServer.fTransferPool->Unwatch(&watch);
+        if (fServer.fHandlers.LogRequest)
+            fServer.fHandlers.LogRequest(TSimpleRESTServer::AccessLogLine(peer, requestLine, transfer.Status(), userAgent));
+        const bool keepAlive = transfer.CanKeepAlive() && !channel.Aborted() && !fServer.fStopping;
+        spool.close();
+        fSpoolParser.reset();
+        net::post(fStream.get_executor(), [self = this->shared_from_this(), keepAlive] {
+            if (keepAlive)
+                self->ReadRequest();
+            else
+                self->Close();
+        });
     }
 
     bool SendFile(const QString& iFilename)
@@ -718,6 +894,8 @@ private:
     const int fNativeHandle;
     beast::flat_buffer fBuffer;
     std::optional<http::request_parser<http::string_body>> fParser;
+    // The parser of a body that goes to a spool file.
+    std::optional<http::request_parser<TRESTSpoolBody>> fSpoolParser;
     TRequest fRequest;
     // Last, so the place is given back before the socket closes.
     TImpl::TSlotRef fSlot;
@@ -783,6 +961,8 @@ void TSimpleRESTServer::TImpl::Start(const TSimpleRESTServerSettings& iSettings)
         fListeners.clear();
         throw;
     }
+    if (HasTransfers())
+        fTransferPool = std::make_unique<TRESTTransferPool>(iSettings.MaxTransferThreads, iSettings.BodyTimeoutMs);
     fIOContext.restart();
     fWork.emplace(fIOContext.get_executor());
     for (TListener& listener : fListeners)
@@ -836,6 +1016,8 @@ void TSimpleRESTServer::TImpl::Stop()
             ::shutdown(handle, SHUT_RDWR);
         fConnectionsDone.wait(lock, [this] { return fOpenSockets.empty(); });
     }
+    // Every transfer has ended with its connection.
+    fTransferPool.reset();
     // What is left (the cancelled accepts and pauses) runs out; then the
     // threads end.
     fWork.reset();

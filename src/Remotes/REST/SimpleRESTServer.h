@@ -33,6 +33,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/REST/RESTPlugin.h"
 #include "Remotes/REST/RESTRequestQueue.h"
+#include "Remotes/REST/RESTTransfer.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -58,6 +59,10 @@ inline constexpr int cRESTIOThreads = 4;
 inline constexpr int cRESTIdleTimeoutMs = 30000;
 inline constexpr int cRESTHeaderTimeoutMs = 10000;
 inline constexpr int cRESTBodyTimeoutMs = 60000;
+// Of a server with a transfer handler: the largest multipart body it
+// spools, and the most transfers that run at once.
+inline constexpr quint64 cRESTMaxUploadSize = quint64(4) * 1024 * 1024 * 1024;
+inline constexpr int cRESTMaxTransferThreads = 64;
 
 struct TSimpleRESTServerSettings
 {
@@ -78,6 +83,12 @@ struct TSimpleRESTServerSettings
     int BodyTimeoutMs = cRESTBodyTimeoutMs;
     int MaxConnections = cRESTMaxConnections;
     int MaxConnectionsPerAddress = cRESTMaxConnectionsPerAddress;
+    // Of a server with a transfer handler: where multipart bodies are
+    // spooled (empty: the system's temporary folder) and up to which size
+    // (a larger one is refused with 413); the transfer threads.
+    QString SpoolFolder;
+    quint64 MaxUploadSize = cRESTMaxUploadSize;
+    int MaxTransferThreads = cRESTMaxTransferThreads;
 };
 
 // What the server passes to the JSON and raw handlers.
@@ -101,11 +112,16 @@ struct TSimpleRESTHandlers
     using TRawHandler = std::function<void(const TSimpleRESTRequestContext& iContext, TRawRESTResponse& oResponse)>;
     using TWSHandler = std::function<void(const QString& iDocument, const TRESTWSConnectionInfo& iConnection,
                                           const QString* iText)>;
+    using TTransferHandler = std::function<void(TRESTTransfer& ioTransfer)>;
 
     TJSONHandler JSONUnauthenticated, JSONAuthenticated;
     TRawHandler RawUnauthenticated, RawAuthenticated;
     // Null text for new and closed connections.
     TWSHandler WSNewConnection, WSConnectionClosed, WSTextData;
+    // When set, every request goes to it on the transfer threads
+    // (Remotes/REST/RESTTransfer.h) and the stages above do not run; what
+    // it raises before replying is answered as the stages' errors are.
+    TTransferHandler Transfer;
     std::function<void(const QString& iLine)> LogRequest;
     std::function<void(const QString& iMessage)> LogError;
     // Connections refused for the limits (no idle one to close) and failing

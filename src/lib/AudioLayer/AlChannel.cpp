@@ -217,6 +217,67 @@ void TAlChannel::RecordGains(uint32_t iOffset, uint32_t iFrames) noexcept
         fGains[iOffset + f] = ParamAt(volume, f) * ParamAt(gain, f);
 }
 
+namespace {
+
+// The Frames frames from a position of an envelope that lie on one of its
+// stretches: before its first node, between two, or after its last. Flat
+// when Value holds over them, else a linear ramp from node Node - 1 to
+// Node.
+struct TEnvelopeStretch {
+    size_t Node = 0;
+    uint32_t Frames = 0;
+    bool Flat = true;
+    float Value = 0.0f;
+};
+
+// render path
+TEnvelopeStretch StretchAt(const std::vector<std::pair<int64_t, float>>& iNodes, int64_t iPosition,
+                           uint32_t iMaxFrames) noexcept
+{
+    TEnvelopeStretch stretch;
+    stretch.Node = size_t(std::upper_bound(iNodes.begin(), iNodes.end(), iPosition,
+                                           [](int64_t iAt, const auto& iNode) { return iAt < iNode.first; })
+                          - iNodes.begin());
+    stretch.Frames = stretch.Node < iNodes.size()
+                         ? uint32_t(std::min<int64_t>(iMaxFrames, iNodes[stretch.Node].first - iPosition))
+                         : iMaxFrames;
+    if (stretch.Node == 0) {
+        stretch.Value = iNodes.front().second;
+    } else if (stretch.Node == iNodes.size()) {
+        stretch.Value = iNodes.back().second;
+    } else {
+        stretch.Flat = iNodes[stretch.Node - 1].second == iNodes[stretch.Node].second;
+        stretch.Value = iNodes[stretch.Node - 1].second;
+    }
+    return stretch;
+}
+
+// Multiplies oGains[0, iFrames) by the envelope from iStart on.
+// render path
+void ApplyEnvelope(const std::vector<std::pair<int64_t, float>>& iNodes, int64_t iStart, uint32_t iFrames,
+                   float* oGains) noexcept
+{
+    for (uint32_t f = 0; f < iFrames;) {
+        const TEnvelopeStretch stretch = StretchAt(iNodes, iStart + f, iFrames - f);
+        float* gains = oGains + f;
+        if (stretch.Flat) {
+            for (uint32_t k = 0; k < stretch.Frames; ++k)
+                gains[k] *= stretch.Value;
+        } else {
+            const auto& a = iNodes[stretch.Node - 1];
+            const auto& b = iNodes[stretch.Node];
+            const float length = float(b.first - a.first);
+            const float rise = b.second - a.second;
+            const int64_t offset = iStart + f - a.first;
+            for (uint32_t k = 0; k < stretch.Frames; ++k)
+                gains[k] *= a.second + rise * (float(offset + int64_t(k)) / length);
+        }
+        f += stretch.Frames;
+    }
+}
+
+} // namespace
+
 // render path
 const float* TAlChannel::MixGains(uint32_t iFrames, int64_t iStartFrame, bool& oConstant, float& oPan) noexcept
 {
@@ -224,35 +285,33 @@ const float* TAlChannel::MixGains(uint32_t iFrames, int64_t iStartFrame, bool& o
     const TAlChannelExtras* extras = fExtras.load(std::memory_order_seq_cst);
     iFrames = std::min(iFrames, kAlBlockFrames);
     oPan = fGainsPan;
-    oConstant = fGainsConstant && extras->Envelopes.empty();
-    if (fGainsConstant)
-        std::fill_n(fGains.get(), oConstant ? 1 : iFrames, fGainsValue);
+    // An envelope that holds one value over the whole block (its flat
+    // stretches, most of an item) leaves a constant gain constant: the
+    // mix then takes one gain for the block instead of one per frame.
+    bool constant = fGainsConstant;
+    float value = fGainsValue;
     for (const TAlEnvelopeEntry& entry : extras->Envelopes) {
         const auto& nodes = entry.Nodes;
         if (nodes.empty())
             continue;
         const int64_t start = entry.Envelope->Follow ? iStartFrame : entry.Envelope->Position.load(std::memory_order_relaxed);
-        size_t node = 0;
-        for (uint32_t f = 0; f < iFrames; ++f) {
-            const int64_t position = start + f;
-            while (node < nodes.size() && nodes[node].first <= position)
-                ++node;
-            float value;
-            if (node == 0)
-                value = nodes.front().second;
-            else if (node == nodes.size())
-                value = nodes.back().second;
-            else {
-                const auto& a = nodes[node - 1];
-                const auto& b = nodes[node];
-                const float t = float(position - a.first) / float(b.first - a.first);
-                value = a.second + (b.second - a.second) * t;
+        const TEnvelopeStretch stretch = StretchAt(nodes, start, iFrames);
+        const bool whole = stretch.Flat && stretch.Frames == iFrames;
+        if (constant && whole) {
+            value *= stretch.Value;
+        } else {
+            if (constant) {
+                std::fill_n(fGains.get(), iFrames, value);
+                constant = false;
             }
-            fGains[f] *= value;
+            ApplyEnvelope(nodes, start, iFrames, fGains.get());
         }
         if (!entry.Envelope->Follow)
             entry.Envelope->Position.fetch_add(iFrames, std::memory_order_relaxed);
     }
+    oConstant = constant;
+    if (constant)
+        fGains[0] = value;
     return fGains.get();
 }
 

@@ -16,7 +16,9 @@
 #include <vector>
 
 constexpr uint32_t kAlBlockFrames = 1024;
-constexpr uint32_t kAlMaxChannels = 32;
+// The streaming encoder's widest stage: 256 regions of up to 8 channels
+// side by side.
+constexpr uint32_t kAlMaxChannels = 8 * 256;
 constexpr int kAlAttributeCount = 3;
 constexpr size_t kAlCommandCapacity = 64;
 

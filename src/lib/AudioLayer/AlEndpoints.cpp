@@ -178,12 +178,17 @@ namespace {
 
 // A sample as 16-bit PCM, rounded to nearest even as lrint does, without
 // its library call: adding 1.5 * 2^23 leaves the rounded integer in the
-// low bits of the mantissa (exact for anything below 2^22). The loop over a
-// block vectorises.
+// low bits of the mantissa (exact for anything below 2^22).
 // control side
 inline int16_t Pcm16(float iSample) noexcept
 {
-    const float scaled = std::clamp(iSample, -1.0f, 1.0f) * 32767.0f;
+    // Clamped to [-1, 1] on the magnitude's bits (a NaN as silence): integer
+    // selects, so the loop over a block vectorises where float comparisons
+    // would branch.
+    const uint32_t bits = std::bit_cast<uint32_t>(iSample);
+    uint32_t magnitude = bits & 0x7FFFFFFFu;
+    magnitude = magnitude > 0x7F800000u ? 0u : std::min(magnitude, 0x3F800000u);
+    const float scaled = std::bit_cast<float>(magnitude | (bits & 0x80000000u)) * 32767.0f;
     return static_cast<int16_t>(std::bit_cast<int32_t>(scaled + 12582912.0f) - 0x4B400000);
 }
 
@@ -211,6 +216,9 @@ TAlError TAlFileSink::Open()
     fFile = std::fopen(fPartPath.c_str(), "wb");
     if (!fFile)
         return aleCreate;
+    // An offline render writes hundreds of megabytes a few kilobytes a
+    // block: one write call per quarter megabyte instead of per block.
+    std::setvbuf(fFile, nullptr, _IOFBF, size_t(256) * 1024);
     return WriteHeader() ? aleOk : aleCreate;
 }
 

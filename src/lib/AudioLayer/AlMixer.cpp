@@ -115,12 +115,24 @@ void TAlMixer::Publish(std::unique_ptr<TAlMixerGraph> iGraph)
 void TAlMixer::UpdateEffective(TAlMixerEntry& ioEntry) const
 {
     const uint32_t in = ioEntry.Input->Source->Channels();
-    if (ioEntry.Flags & kAlMixerChanMatrix) {
-        ioEntry.Effective = ioEntry.Matrix;
+    const size_t cells = size_t(in) * Channels();
+    std::vector<float> matrix;
+    if ((ioEntry.Flags & kAlMixerChanMatrix) && !ioEntry.Matrix.empty()) {
+        matrix = ioEntry.Matrix;
     } else {
-        ioEntry.Effective.assign(size_t(in) * Channels(), 0.0f);
-        AlDefaultMatrix(in, Channels(), ioEntry.Effective.data());
+        matrix.assign(cells, 0.0f);
+        AlDefaultMatrix(in, Channels(), matrix.data());
     }
+    ioEntry.Taps.clear();
+    if (cells <= kAlDenseMatrixCells) {
+        ioEntry.Effective = std::move(matrix);
+        return;
+    }
+    ioEntry.Effective.clear();
+    for (uint32_t o = 0; o < Channels(); ++o)
+        for (uint32_t i = 0; i < in; ++i)
+            if (const float gain = matrix[size_t(o) * in + i]; gain != 0.0f)
+                ioEntry.Taps.push_back({o, i, gain});
 }
 
 // control side
@@ -164,8 +176,6 @@ TAlMixerInput* TAlMixer::AddEntry(TAlChannel* iSource, uint32_t iFlags, int64_t 
     entry.Input->Waiting.store(iWaiting, std::memory_order_relaxed);
     TAlMixerInput* input = entry.Input.Get();
     entry.Flags = iFlags & (kAlMixerChanMatrix | kAlMixerChanPause | kAlMixerChanDownmix);
-    entry.Matrix.assign(size_t(iSource->Channels()) * Channels(), 0.0f);
-    AlDefaultMatrix(iSource->Channels(), Channels(), entry.Matrix.data());
     UpdateEffective(entry);
     graph->Entries.push_back(std::move(entry));
     iSource->ParentMixer = this;
@@ -231,7 +241,7 @@ bool TAlMixer::SetInputMatrix(TAlChannel* iSource, const float* iMatrix)
     bool found = false;
     for (TAlMixerEntry& entry : graph->Entries)
         if (entry.Input->Source.Get() == iSource) {
-            entry.Matrix.assign(iMatrix, iMatrix + entry.Matrix.size());
+            entry.Matrix.assign(iMatrix, iMatrix + size_t(iSource->Channels()) * Channels());
             UpdateEffective(entry);
             found = true;
         }
@@ -245,7 +255,10 @@ bool TAlMixer::InputMatrix(TAlChannel* iSource, float* oMatrix) const
 {
     for (const TAlMixerEntry& entry : fGraph.load()->Entries)
         if (entry.Input->Source.Get() == iSource) {
-            std::copy(entry.Matrix.begin(), entry.Matrix.end(), oMatrix);
+            if (entry.Matrix.empty())
+                AlDefaultMatrix(iSource->Channels(), Channels(), oMatrix);
+            else
+                std::copy(entry.Matrix.begin(), entry.Matrix.end(), oMatrix);
             return true;
         }
     return false;
@@ -274,9 +287,13 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
     const uint32_t in = iEntry.Input->Source->Channels();
     const uint32_t out = Channels();
 
-    float matrix[kAlMaxChannels * kAlMaxChannels];
     const float left = iPan > 0.0f ? 1.0f - iPan : 1.0f;
     const float right = iPan < 0.0f ? 1.0f + iPan : 1.0f;
+    if (!iEntry.Taps.empty() || iEntry.Effective.empty()) {
+        AccumulateTaps(iEntry.Taps, in, out, iInput, iFrames, iGains, iConstant, left, right, oOutput);
+        return;
+    }
+    float matrix[kAlDenseMatrixCells];
     for (uint32_t o = 0; o < out; ++o) {
         const float panGain = out < 2 ? 1.0f : (o % 2 == 0 ? left : right);
         for (uint32_t i = 0; i < in; ++i)
@@ -291,8 +308,10 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
             for (uint32_t i = 0; i < in; ++i)
                 matrix[o * in + i] *= gain;
         if (in == 2 && out == 2) {
+            // The index is a size_t: with 32-bit unsigned arithmetic the
+            // compiler cannot vectorise the interleaved accesses.
             const float m00 = matrix[0], m01 = matrix[1], m10 = matrix[2], m11 = matrix[3];
-            for (uint32_t f = 0; f < iFrames; ++f) {
+            for (size_t f = 0; f < iFrames; ++f) {
                 const float l = iInput[2 * f], r = iInput[2 * f + 1];
                 oOutput[2 * f] += m00 * l + m01 * r;
                 oOutput[2 * f + 1] += m10 * l + m11 * r;
@@ -311,6 +330,16 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
         }
         return;
     }
+    if (in == 2 && out == 2) {
+        // Stereo into stereo, a gain per frame (a fade, an envelope's ramp).
+        const float m00 = matrix[0], m01 = matrix[1], m10 = matrix[2], m11 = matrix[3];
+        for (size_t f = 0; f < iFrames; ++f) {
+            const float l = iInput[2 * f], r = iInput[2 * f + 1];
+            oOutput[2 * f] += (m00 * l + m01 * r) * iGains[f];
+            oOutput[2 * f + 1] += (m10 * l + m11 * r) * iGains[f];
+        }
+        return;
+    }
     for (uint32_t f = 0; f < iFrames; ++f) {
         const float* frame = iInput + size_t(f) * in;
         float* target = oOutput + size_t(f) * out;
@@ -319,6 +348,32 @@ void TAlMixer::Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint
             for (uint32_t i = 0; i < in; ++i)
                 sum += matrix[o * in + i] * frame[i];
             target[o] += sum * iGains[f];
+        }
+    }
+}
+
+// render path
+void TAlMixer::AccumulateTaps(const std::vector<TAlMixTap>& iTaps, uint32_t iIn, uint32_t iOut, const float* iInput,
+                              uint32_t iFrames, const float* iGains, bool iConstant, float iLeft, float iRight,
+                              float* oOutput) noexcept
+{
+    if (iConstant && iGains[0] == 0.0f)
+        return;
+    // The same products as the whole matrix gives, less those of its zeros:
+    // per output channel the weights in input order, then one sum.
+    const float pans[2] = {iOut < 2 ? 1.0f : iLeft, iOut < 2 ? 1.0f : iRight};
+    for (uint32_t f = 0; f < iFrames; ++f) {
+        const float* frame = iInput + size_t(f) * iIn;
+        float* target = oOutput + size_t(f) * iOut;
+        for (size_t t = 0; t < iTaps.size();) {
+            const uint32_t o = iTaps[t].Output;
+            const float pan = pans[o % 2];
+            float sum = 0.0f;
+            for (; t < iTaps.size() && iTaps[t].Output == o; ++t) {
+                const float weight = iConstant ? iTaps[t].Gain * pan * iGains[0] : iTaps[t].Gain * pan;
+                sum += weight * frame[iTaps[t].Input];
+            }
+            target[o] += iConstant ? sum : sum * iGains[f];
         }
     }
 }

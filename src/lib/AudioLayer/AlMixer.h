@@ -62,11 +62,31 @@ private:
     float fUnity = 1.0f;
 };
 
+// One weight of a wide input's matrix: source channel Input into mixer
+// channel Output.
+struct TAlMixTap {
+    uint32_t Output;
+    uint32_t Input;
+    float Gain;
+};
+
+// A matrix up to this many cells is applied whole; a wider one (many
+// regions side by side) by its weights other than 0, which are a few per
+// output channel, so a 512 x 512 identity costs 512 steps a frame, not
+// 262,144.
+constexpr size_t kAlDenseMatrixCells = 32 * 32;
+
 struct TAlMixerEntry {
     TAlRef<TAlMixerInput> Input;
     uint32_t Flags = 0;
-    std::vector<float> Matrix;    // set by the caller (mixer channels x source channels)
-    std::vector<float> Effective; // what the render path applies
+    // Set by the caller (mixer channels x source channels); empty until
+    // then, which stands for the default matrix.
+    std::vector<float> Matrix;
+    // What the render path applies: Effective when it has the matrix's
+    // cells (kAlDenseMatrixCells at most), else Taps, ordered by output and
+    // then by input.
+    std::vector<float> Effective;
+    std::vector<TAlMixTap> Taps;
 };
 
 class TAlMixerGraph : public TAlRetired {
@@ -115,6 +135,9 @@ private:
     static void RecordClock(TAlMixerInput& iInput, int64_t iMixerFrame) noexcept;
     void Accumulate(const TAlMixerEntry& iEntry, const float* iInput, uint32_t iFrames, const float* iGains,
                     bool iConstant, float iPan, float* oOutput) noexcept;
+    static void AccumulateTaps(const std::vector<TAlMixTap>& iTaps, uint32_t iIn, uint32_t iOut, const float* iInput,
+                               uint32_t iFrames, const float* iGains, bool iConstant, float iLeft, float iRight,
+                               float* oOutput) noexcept;
     void Publish(std::unique_ptr<TAlMixerGraph> iGraph);
     std::unique_ptr<TAlMixerGraph> CopyGraph() const;
     void UpdateEffective(TAlMixerEntry& ioEntry) const;

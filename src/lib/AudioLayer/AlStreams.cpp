@@ -201,9 +201,13 @@ bool TAlDecodeStream::FillExclusive()
     for (int guard = 0; !fClosed.load() && guard < 1024; ++guard) {
         const uint64_t write = fWrite.load(std::memory_order_relaxed);
         const uint64_t read = fRead.load(std::memory_order_acquire);
-        // While an offline reader waits, the whole ring may fill: the worker
-        // keeps decoding while that reader is being woken.
-        const uint64_t target = fWakeAt.load(std::memory_order_relaxed) == UINT64_MAX ? fFillTarget : fCapacity;
+        // While an offline reader waits, or reads at all (it outruns real
+        // time), the whole ring may fill: the worker keeps decoding while
+        // that reader is being woken or mixes what it has.
+        const uint64_t target = fWakeAt.load(std::memory_order_relaxed) == UINT64_MAX
+                                        && !fReadOffline.load(std::memory_order_relaxed)
+                                    ? fFillTarget
+                                    : fCapacity;
         if (fProducerEnd || write - read >= fCapacity || write - std::max(read, fEpochStartWrite) >= target) {
             // An offline reader wakes the workers only while this is set;
             // look once more in case it made room just before.
@@ -292,6 +296,9 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
 {
     TAlRenderResult result;
     const uint32_t channels = Channels();
+    const bool offline = AlRenderMayWait();
+    if (fReadOffline.load(std::memory_order_relaxed) != offline)
+        fReadOffline.store(offline, std::memory_order_relaxed);
     while (result.Frames < iFrames) {
         const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
         const uint64_t write = fWrite.load(std::memory_order_acquire);
@@ -313,14 +320,15 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
                 result.Ended = true;
                 break;
             }
-            if (!AlRenderMayWait()) {
+            if (!offline) {
                 result.Stalled = true;
                 break;
             }
             // Offline and pulled directly: decode on this thread when no
             // worker is at it, which spares the handoff between threads. A
             // mixer's sources stay with the workers, which decode them side
-            // by side.
+            // by side and, woken before the ring runs dry (below), while
+            // this thread mixes.
             if (fFillsOffline && AlRenderDepth() == 1 && Fill())
                 continue;
             // Else wait for a batch of chunks, not each single one, so
@@ -360,7 +368,13 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
         if (fChunkOffset >= chunk.Frames) {
             const bool end = chunk.End;
             fChunkOffset = 0;
-            fRead.store(read + 1, std::memory_order_release);
+            fRead.store(read + 1, std::memory_order_seq_cst);
+            // Offline the render outruns the workers' period by far: it
+            // asks for the refill once half the buffered audio is gone, so
+            // a worker decodes while this thread mixes, not only after the
+            // ring ran dry (the real-time path never wakes anyone).
+            if (!end && offline && fFillerIdle.load(std::memory_order_seq_cst) && write - (read + 1) <= fCapacity / 2)
+                TAlRuntime::Get()->Workers().Wake();
             if (end) {
                 fEndedEpoch.store(fRenderEpoch, std::memory_order_release);
                 result.Ended = true;

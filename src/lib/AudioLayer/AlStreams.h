@@ -129,6 +129,7 @@ private:
     std::atomic<uint32_t> fWriteSignal{0};
     std::atomic<uint64_t> fWakeAt{UINT64_MAX}; // write count a waiting reader wants
     std::atomic<bool> fFillerIdle{true};       // the worker stopped at a full ring or the end
+    std::atomic<bool> fReadOffline{false};     // the last render was offline: the worker fills the whole ring
 
     std::atomic<uint64_t> fEpochWord{0};
     std::atomic<int64_t> fSeekTarget{0};

@@ -1140,7 +1140,9 @@ TAlHandle AlSplitCreate(TAlHandle iSource, uint32_t iFlags, const int* iChannelM
         TAlRef<TAlSplitSource> shared(source->SplitSource);
         if (!shared) {
             source->WaitForFormerConsumer();
-            const uint32_t capacity = static_cast<uint32_t>(uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000);
+            const uint64_t wanted = uint64_t(runtime->SplitBufferMs.load()) * source->Rate() / 1000;
+            const uint32_t capacity =
+                static_cast<uint32_t>(std::min<uint64_t>(wanted, kAlMaxSplitHistoryBytes / uint64_t(source->FrameBytes())));
             shared = AlMake<TAlSplitSource>(source, capacity);
         }
         const uint32_t flags = iFlags & (kAlSplitSlave | kAlStreamAutoFree | kAlSplitRateMatch);

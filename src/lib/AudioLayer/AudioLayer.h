@@ -74,7 +74,7 @@ struct TAlInitOptions {
     uint32_t DecodeThreads = 2;    // worker threads filling decode buffers
     uint32_t BufferMs = 500;       // decoded audio kept ahead per stream
     uint32_t UpdatePeriodMs = 10;  // how often idle workers look for room
-    uint32_t SplitBufferMs = 2000; // history kept by a splitter source
+    uint32_t SplitBufferMs = 2000; // history kept by a splitter source (see AlSplitCreate)
     uint32_t SyncQueueCapacity = 4096; // events in flight to the dispatcher
 };
 
@@ -349,7 +349,10 @@ void AlDefaultMatrix(uint32_t iIn, uint32_t iOut, float* oMatrix);
 
 // A splitter copies its source; several splitters share one source, which
 // is pulled once. iChannelMap: source channel per splitter channel,
-// terminated by -1; nullptr copies all channels.
+// terminated by -1; nullptr copies all channels. The shared history holds
+// alcSplitBuffer ms, but at most kAlMaxSplitHistoryBytes: a source of
+// hundreds of channels keeps a shorter history than a stereo one.
+constexpr uint64_t kAlMaxSplitHistoryBytes = 32u << 20;
 TAlHandle AlSplitCreate(TAlHandle iSource, uint32_t iFlags, const int* iChannelMap);
 TAlHandle AlSplitGetSource(TAlHandle iSplit);
 // Bytes buffered in the source's history beyond the slowest splitter.

@@ -84,10 +84,10 @@ QString FormatSecondsHMS(double iSeconds)
     return iSeconds <= -0.5 ? QLatin1Char('-') + text : text;
 }
 
-double ParseDuration(const QString& iText)
+bool TryParseDuration(const QString& iText, double& oSeconds)
 {
     // [[hours:]minutes:]seconds[.fraction], ASCII digits only; read by hand,
-    // as files hold one per item. Anything else is 0.
+    // as files hold one per item. Anything else does not match.
     const QStringView text(iText);
     const auto isDigit = [](QChar iChar) { return iChar >= u'0' && iChar <= u'9'; };
     QStringView groups[3];
@@ -99,7 +99,7 @@ double ParseDuration(const QString& iText)
         while (position < text.size() && isDigit(text[position]))
             ++position;
         if (position == start)
-            return 0.0;
+            return false;
         groups[groupCount++] = text.mid(start, position - start);
         if (position == text.size())
             break;
@@ -107,12 +107,12 @@ double ParseDuration(const QString& iText)
         if (separator == u':' && groupCount < 3)
             continue;
         if (separator != u'.')
-            return 0.0;
+            return false;
         const qsizetype fractionStart = position;
         while (position < text.size() && isDigit(text[position]))
             ++position;
         if (position == fractionStart || position != text.size())
-            return 0.0;
+            return false;
         fraction = text.mid(fractionStart);
         break;
     }
@@ -135,7 +135,14 @@ double ParseDuration(const QString& iText)
         seconds = integer(groups[0]) * 60.0 + integer(groups[1]);
     else
         seconds = integer(groups[0]) * 3600.0 + integer(groups[1]) * 60.0 + integer(groups[2]);
-    return seconds + milliseconds / 1000.0;
+    oSeconds = seconds + milliseconds / 1000.0;
+    return true;
+}
+
+double ParseDuration(const QString& iText)
+{
+    double seconds = 0.0;
+    return TryParseDuration(iText, seconds) ? seconds : 0.0;
 }
 
 double ParseTimeValue(const QString& iText, double iDefault)

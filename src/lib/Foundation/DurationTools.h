@@ -29,6 +29,9 @@ QString FormatSecondsHMS(double iSeconds);
 // minutes and seconds may exceed 59. Any other text gives 0. Raises
 // EConvertError for a number too large for 32 bits.
 double ParseDuration(const QString& iText);
+// The same, false for text that matches none of those forms (where
+// ParseDuration gives 0), so a caller can tell a typo from a zero.
+bool TryParseDuration(const QString& iText, double& oSeconds);
 
 // "m:ss" or "h:m:ss" with an optional ".zzz" of exactly three digits; else a
 // plain unsigned integer above 10000, read as 100-nanosecond units (10000

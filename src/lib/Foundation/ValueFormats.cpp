@@ -70,7 +70,10 @@ TSetOfByte StrToByteSet(const QString& iText, const TSetOfByte& iAllowed)
                 continue;
             for (int value = first; value <= last; ++value)
                 result.set(value);
+            continue;
         }
+        // Neither: what the parts before it added goes; later parts still add.
+        result.reset();
     }
     return result & iAllowed;
 }

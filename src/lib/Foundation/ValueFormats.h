@@ -25,7 +25,9 @@ inline constexpr int cHourGridCells = 7 * 24;
 QString ByteSetToStr(const TSetOfByte& iSet);
 // Each part between commas that is a number ("7") adds it, one that is a
 // range ("1-5") adds first to last when first < last and both are below
-// 256; every other part adds nothing. The result is limited to iAllowed.
+// 256 (other numbers and ranges add nothing); any other part empties what
+// the parts before it added ("0, x" is empty, "x, 3" is 3). The result is
+// limited to iAllowed.
 TSetOfByte StrToByteSet(const QString& iText, const TSetOfByte& iAllowed);
 // The smallest and largest member. Raise EContainerIsEmpty "Set is empty".
 quint8 FirstInByteSet(const TSetOfByte& iSet);

@@ -1,8 +1,11 @@
 #include "logging/Database/DatabaseLogInterface.h"
 
+#include "logging/Database/DatabaseLogWriter.h"
+
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "logging/SystemLogIntf.h"
@@ -76,6 +79,22 @@ KV_DEFINE_CLASS(TDatabaseLogInterface, [](TClassInfoBuilder<TDatabaseLogInterfac
 
 TDatabaseLogInterface::~TDatabaseLogInterface() = default;
 
+void TDatabaseLogInterface::TWriterDeleter::operator()(TDatabaseLogWriter* iWriter) const
+{
+    delete iWriter;
+}
+
+void TDatabaseLogInterface::BeforeDestroy()
+{
+    RunInUpdate([&] { fWriter.reset(); });
+    TBaseLogInterface::BeforeDestroy();
+}
+
+int TDatabaseLogInterface::WaitingCount() const
+{
+    return RunInRead([&] { return fWriter ? fWriter->WaitingCount() : 0; });
+}
+
 QString TDatabaseLogInterface::GetURL() const
 {
     return LockedRead(fURL);
@@ -146,38 +165,21 @@ TBoundLogStatement TDatabaseLogInterface::BindStatement(const QString& iStatemen
 
 void TDatabaseLogInterface::DoTurnOff()
 {
-    fConnection.Reset();
+    fWriter.reset();
     TBaseLogInterface::DoTurnOff();
 }
 
 void TDatabaseLogInterface::DoLog(const TInternalLoggingEvent& iEvent)
 {
-    const TBoundLogStatement statement = BindStatement(fStatement, iEvent);
+    if (fURL.isEmpty())
+        throw Exception(QCoreApplication::translate("Kestrova", "%1: no database is set").arg(GetCaption()));
+    TBoundLogStatement statement = BindStatement(fStatement, iEvent);
     if (Instance()->GetOptions().Contains(goDebugMode))
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcInfo, QStringLiteral("Database log: url=%1").arg(MaskConnectionStringPassword(fURL)));
-    if (fConnection && fConnectionURL == fURL) {
-        try {
-            Execute(*fConnection, statement);
-            return;
-        } catch (const Exception&) {
-            // The server may have closed the idle connection: once more on a new one.
-            fConnection.Reset();
-        }
-    }
-    fConnection.Reset();
-    const TRef<ISQLConnection> connection = CreateSQLConnection(fURL);
-    Execute(*connection, statement);
-    fConnection = connection;
-    fConnectionURL = fURL;
-}
-
-void TDatabaseLogInterface::Execute(ISQLConnection& iConnection, const TBoundLogStatement& iStatement)
-{
-    const TRef<ISQLPreparedStatement> prepared = iConnection.PrepareStatement(iStatement.SQL);
-    for (int index = 0; index < iStatement.Values.size(); ++index)
-        prepared->SetStringByName(QStringLiteral("p%1").arg(index + 1), iStatement.Values.at(index));
-    prepared->ExecuteUpdatePrepared();
+    if (!fWriter)
+        fWriter.reset(new TDatabaseLogWriter(Instance(), GetCaption()));
+    fWriter->Enqueue(fURL, std::move(statement));
 }
 
 QString MaskConnectionStringPassword(const QString& iConnectionString)

@@ -4,12 +4,12 @@
 // Statement against the database the connection string URL names, once per
 // logging event. Every %-placeholder of the statement becomes a parameter
 // marker ":p1", ":p2" ... bound to the placeholder's value for the event, so
-// the SQL text the database sees never holds a value. The output keeps its
-// connection between events (opening one per event cannot keep up with a
-// server at 100 events a second); it is dropped when the output stops, when
-// the connection string changes and after a failure. An event whose
-// statement fails on a kept connection is tried once more on a new one, so
-// a connection the server closed while idle loses nothing.
+// the SQL text the database sees never holds a value. The statements are
+// bound on the "Logging" thread and run by the output's own writer
+// (DatabaseLogWriter.h), which keeps the connection between events (opening
+// one per event cannot keep up with a server at 100 events a second), keeps
+// the events that arrive while the server is away and writes them once it
+// is back. The writer goes when the output stops.
 
 #include "logging/BaseLogInterface.h"
 
@@ -17,6 +17,10 @@
 
 #include <QList>
 #include <QString>
+
+#include <memory>
+
+class TDatabaseLogWriter;
 
 class IDatabaseLogInterface : public virtual ILogInterface
 {
@@ -52,6 +56,8 @@ public:
 
     // iStatement with each placeholder replaced by ":p<k>" and its value.
     TBoundLogStatement BindStatement(const QString& iStatement, const TInternalLoggingEvent& iEvent) const;
+    // Statements the writer has not written yet.
+    int WaitingCount() const;
 
 protected:
     ~TDatabaseLogInterface() override;
@@ -60,16 +66,20 @@ protected:
     QString GetDefaultCaption() const override;
     void DoSetConfig(const IConfigValues* iConfig) override;
     void DoTurnOff() override;
+    void BeforeDestroy() override;
+    // Binds the statement and hands it to the writer; never waits for the server.
     void DoLog(const TInternalLoggingEvent& iEvent) override;
 
 private:
-    void Execute(ISQLConnection& iConnection, const TBoundLogStatement& iStatement);
-
     QString fURL;
     QString fStatement;
-    // Under the output's lock: DoLog and DoTurnOff hold it.
-    TRef<ISQLConnection> fConnection;
-    QString fConnectionURL;
+    // Defined beside the writer, so the header needs only its name.
+    struct TWriterDeleter
+    {
+        void operator()(TDatabaseLogWriter* iWriter) const;
+    };
+    // Under the output's lock: DoLog, DoTurnOff and BeforeDestroy hold it.
+    std::unique_ptr<TDatabaseLogWriter, TWriterDeleter> fWriter;
 };
 
 // iConnectionString with the value of every password setting replaced by asterisks.

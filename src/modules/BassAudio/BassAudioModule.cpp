@@ -1,5 +1,6 @@
 #include "BassAudioModule.h"
 
+#include "modules/BassAudio/Analysis/AutoCueAnalysisPool.h"
 #include "modules/BassAudio/Routing/AudioRoutingActions.h"
 
 #include "AudioLayer/AudioLayer.h"
@@ -8,6 +9,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
+#include "logging/SystemLogIntf.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/ProgramIdentity.h"
@@ -136,10 +138,33 @@ void TBassAudioModule::Initialize()
     CreateDeviceManagers();
 }
 
+void TBassAudioModule::ModulesLoaded()
+{
+    ISystemLog* log = Instance()->GetSystemLog();
+    if (!log)
+        return;
+    const auto report = [&](const TAudioRouting* iRouting, const QString& iSection) {
+        if (!iRouting)
+            return;
+        const TAudioRouting::TUnmatchedAssignments unmatched = iRouting->GetUnmatchedAssignments();
+        for (const QString& entry : unmatched.NoNode)
+            log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Audio routing: the entry \"%1\" of section %2 in devices.ini names no routing "
+                                   "node and routes nothing")
+                                    .arg(entry, iSection));
+        for (const QString& entry : unmatched.NoDevice)
+            log->Log(lcWarning, QCoreApplication::translate("Kestrova", "Audio routing: the entry \"%1\" of section %2 in devices.ini names no device "
+                                   "and routes nothing (its node plays on its default)")
+                                    .arg(entry, iSection));
+    };
+    report(fPlaybackRouting.Get(), QStringLiteral("Playback"));
+    report(fRecordRouting.Get(), QStringLiteral("Recording"));
+}
+
 void TBassAudioModule::Finalize()
 {
     // Waveform analyses decode through the layer: they end first.
     StopPeakAnalysis();
+    StopAutoCueAnalysis();
     FreeDevices();
     fNoRecordPhysicalDevice = nullptr;
     fNoAudioSinkProvider = nullptr;

@@ -31,7 +31,7 @@ void CheckAudioLayerVersion(quint32 iVersion);
 // The extensions registered at start-up, in order.
 QStringList BuiltInAudioFileExtensions();
 
-class TBassAudioModule : public TModule, public virtual IBassAudioModule
+class TBassAudioModule : public TModule, public virtual IBassAudioModule, public virtual IModulesLoadedHandler
 {
     KV_CLASS(TBassAudioModule, TModule)
 
@@ -40,6 +40,10 @@ public:
 
     void Initialize() override;
     void Finalize() override;
+    // Every module has registered its routing nodes: the entries of the
+    // user's assignment ("devices", sections "Playback" and "Recording")
+    // that name no node or no device are logged, since they route nothing.
+    void ModulesLoaded() override;
 
     TBassOptions GetOptions() const override;
     void SetOptions(TBassOptions iValue) override;

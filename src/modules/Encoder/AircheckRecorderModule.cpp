@@ -50,5 +50,9 @@ void TAircheckRecorderModule::Finalize()
 {
     // An open file is completed.
     fRecorder = nullptr;
+    IModuleList* modules = Instance()->GetModules();
+    const TRef<IBassAudioModule> engine = modules ? modules->Find<IBassAudioModule>(false) : TRef<IBassAudioModule>();
+    if (const TRef<IRecordAudioRouting> routing = engine ? engine->GetRecordRouting() : TRef<IRecordAudioRouting>())
+        routing->DeleteNodesByPrefix(QStringLiteral("Aircheck_Input"));
     TModule::Finalize();
 }

@@ -559,7 +559,7 @@ bool TBassStreamingEncoder::IsInputMuted(TEncoderInput iInput) const
     case eiHighPriority:
         return false;
     default:
-        return LockedRead(fPlayerLineMicMuted);
+        return fPlayerLineMicMuted.load(std::memory_order_relaxed);
     }
 }
 
@@ -814,7 +814,7 @@ void TBassStreamingEncoder::DoProcessMessage(const TMessageRec& iMessage)
         RunInUpdate([&] {
             AlChannelSlideAttribute(fMixers[emPlayerLineMic].PullChannel, alaVolume, active ? 0.0f : 1.0f,
                                     quint32(qMax(0, fHighPriorityFadeDuration)));
-            fPlayerLineMicMuted = active;
+            fPlayerLineMicMuted.store(active, std::memory_order_relaxed);
             MarkChanged(1);
         });
         break;

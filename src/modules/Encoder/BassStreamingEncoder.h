@@ -209,7 +209,10 @@ private:
     std::array<TBusInfo, 5> fBusInfo;
     std::array<TInputInfo, 8> fInputInfo;
     TEncoderState fState = esDisconnected;
-    bool fPlayerLineMicMuted = false;
+    // Read without the lock: players ask for it while they hold their
+    // playlist's lock, and the encoder's connections take item locks under
+    // the encoder's (their log events), so a wait here could close a cycle.
+    std::atomic<bool> fPlayerLineMicMuted{false};
     bool fLineIsHighPriority = false;
     bool fLocalOutputEnabled = true;
     TEncoderOptions fOptions;

@@ -1,11 +1,13 @@
 #include "modules/Encoder/EncoderConnection.h"
 
+#include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Config/RegionsConfig.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "Classes/Persistence/Serializer.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -104,7 +106,10 @@ QString TBaseEncoderConnection::GetCaption() const
 
 TRef<IConfigValues> TBaseEncoderConnection::DoGetConfig() const
 {
-    TRef<IConfigValues> config = TConfigObject::DoGetConfig();
+    // Unlike other configuration objects, a connection's section holds only
+    // the settings that differ from their defaults.
+    TRef<IConfigValues> config = MakeRef<TConfigStringList>();
+    SaveChangedFieldsToConfigValues(config.Get(), AddressOf(*this), PersistentFields());
     config->WriteString(cCustomCaptionKey, fCustomCaption);
     WriteRegionsConfig(config.Get(), fRegions);
     return config;

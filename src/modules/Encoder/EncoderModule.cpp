@@ -129,6 +129,13 @@ void TEncoderModule::Finalize()
             engine->GetPlaybackDevices()->DeleteByDeviceClass(cDeviceClass);
             if (const TRef<IRecordDeviceList> recordDevices = engine->GetRecordDevices())
                 recordDevices->DeleteByDeviceClass(cDeviceClass);
+            // The nodes go with the module ("Encoder" with its region and
+            // item-type nodes, the inputs' "Encoder_..."), so that it can
+            // start again; their assignments stay.
+            if (const TRef<IPlaybackAudioRouting> playback = engine->GetPlaybackRouting())
+                playback->DeleteNodesByPrefix(QStringLiteral("Encoder"));
+            if (const TRef<IRecordAudioRouting> record = engine->GetRecordRouting())
+                record->DeleteNodesByPrefix(QStringLiteral("Encoder_"));
         }
     }
     if (fEncoder)

@@ -19,7 +19,7 @@ protected:
 // Found in the instance's module list.
 class IEncoderModule : public virtual IInterface
 {
-    KV_INTERFACE_ID("{B4F19C62-7E3D-4A80-9D5B-1C8E6F3A20D7}")
+    KV_INTERFACE_ID("{B8F6249C-A028-4401-8486-967B42DC0645}")
 public:
     // The streaming encoder; null while the module has none.
     virtual TRef<IEncoder> GetEncoder() const = 0;

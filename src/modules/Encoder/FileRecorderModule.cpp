@@ -55,6 +55,9 @@ void TFileRecorderModule::Initialize()
 
 void TFileRecorderModule::Finalize()
 {
+    if (const TRef<IBassAudioModule> engine = GetBassAudioModule(Instance()))
+        if (const TRef<IRecordAudioRouting> routing = engine->GetRecordRouting())
+            routing->DeleteNodesByPrefix(QStringLiteral("FileRecorder_Input"));
     TModule::Finalize();
     TRef<IFileRecorderTaskList> tasks;
     RunInUpdate([&] { std::swap(tasks, fTasks); });

@@ -29,6 +29,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <vector>
 
 KV_DEFINE_CLASS(TBaseBassEncEncoderConnection, [](TClassInfoBuilder<TBaseBassEncEncoderConnection>& b) {
@@ -99,8 +101,14 @@ QString Tr(const char* iText)
 
 constexpr qint64 cMaxStatisticsReply = 256 * 1024;
 constexpr qint32 cStatisticsTimeoutMs = 10000;
-// A title update holds the connection's lock: a short wait.
+// A title update waits on the title thread only: a short wait all the same,
+// so a newer title is not held up long.
 constexpr qint32 cTitleTimeoutMs = 3000;
+// An open (connect, request and answer) that has not finished by then fails.
+constexpr int cConnectTimeoutMs = 10000;
+constexpr int cConnectPollMs = 20;
+// The least send queue a cast may build before it counts as lost, bytes.
+constexpr qint64 cMinSendQueue = 512 * 1024;
 
 
 std::once_flag gShoutInit;
@@ -180,26 +188,43 @@ QString TBaseBassEncEncoderConnection::GetEncoderCommandLine() const
 
 // ---------------------------------------------------------------- streaming-server base
 
+// One cast: the libshout handle and the encoder stage that feeds it. The
+// handle is non-blocking, so no call on it waits for the server.
 struct TBaseShoutcastEncoderConnection::TCast
 {
     shout_t* Shout = nullptr;
-    // Whether shout_open succeeded. libshout frees a handle whose open
-    // failed only without a close first (a close then makes the free keep
-    // the whole handle).
-    bool Opened = false;
-    // Sends and title updates of one cast never overlap.
+    // The stage's output: one send at a time.
     std::mutex Mutex;
     std::unique_ptr<TBassStreamEncoder> Encoder;
     // The copyright-bit flip's copy of the block being sent.
     std::vector<char> FlipBuffer;
+
+    // On the stage's thread: false once the server is gone or has stopped
+    // taking the stream (more than iMaxQueued bytes wait).
+    bool Send(const char* iData, qint64 iLength, TFlipBitState* iFlip, qint64 iMaxQueued)
+    {
+        std::lock_guard lock(Mutex);
+        const auto* data = reinterpret_cast<const unsigned char*>(iData);
+        if (iFlip) {
+            // The walk marks frames in place: a copy of the block, kept for the next one.
+            FlipBuffer.assign(iData, iData + iLength);
+            iFlip->Process(FlipBuffer.data(), iLength);
+            data = reinterpret_cast<const unsigned char*>(FlipBuffer.data());
+        }
+        const int result = shout_send(Shout, data, size_t(iLength));
+        if (result != SHOUTERR_SUCCESS && result != SHOUTERR_BUSY)
+            return false;
+        return shout_queuelen(Shout) <= iMaxQueued;
+    }
 
     ~TCast()
     {
         // The encoder (and its output into the cast) ends first.
         Encoder.reset();
         if (Shout) {
-            if (Opened)
-                shout_close(Shout);
+            // Also after a failed or abandoned open: without the close the
+            // handle's socket stays open.
+            shout_close(Shout);
             shout_free(Shout);
         }
     }
@@ -359,152 +384,204 @@ void TBaseShoutcastEncoderConnection::ConnectLoop()
     }
 }
 
+// What one cast is made with, read under the lock at the attempt's start:
+// the steps after it run without the lock.
+struct TBaseShoutcastEncoderConnection::TCastSettings
+{
+    QString Server;
+    QString Refusal;
+    QString CommandLine;
+    QString Host;
+    int Port = 0;
+    QString User;
+    QString Password;
+    QString Mount;
+    bool ICY = false;
+    QByteArray Name, URL, Genre, Description, AIM, IRC, ICQ;
+    int Bitrate = 0;
+    bool Public = true;
+    bool Ogg = false;
+    TBassHandle Downmix = 0;
+    bool FlipBit = false;
+};
+
 void TBaseShoutcastEncoderConnection::ConnectAttempt()
 {
-    QString server;
-    QString refusal;
-    QString commandLine;
-    QString password;
-    QString user;
-    QString mount;
-    bool icy = false;
-    QByteArray name, url, genre, description, aim, irc, icq;
-    int bitrate = 0;
-    bool isPublic = true;
-    TBassStreamingFormat format = sfMP3;
-    QString mime;
-    TBassHandle downmix = 0;
-    bool utf8 = true;
-    bool flipBit = false;
-    // Each cast starts at a frame header: a state of its own.
-    std::shared_ptr<TFlipBitState> flipState;
+    TCastSettings settings;
     try {
-        RunInRead([&] {
-            server = GetServerAddress();
-            refusal = CastRefusal();
-            if (!refusal.isEmpty())
-                return;
-            commandLine = GetEncoderCommandLine();
-            user = fUser;
-            password = fPassword;
-            mount = GetCastMount();
-            icy = UsesICY();
-            name = EncodeMetadata(fTitle);
-            url = EncodeMetadata(fURL);
-            genre = EncodeMetadata(fGenre);
-            description = EncodeMetadata(fDescription);
-            aim = EncodeMetadata(fAIM);
-            irc = EncodeMetadata(fIRC);
-            icq = EncodeMetadata(fICQ);
-            bitrate = fBitrate;
-            isPublic = fPublic;
-            format = fAudioFormat;
-            mime = fMimeType;
-            downmix = fDownmix;
-            utf8 = (fCharset == eccsAuto ? GetDefaultCharset() : fCharset) == eccsUTF8;
-            flipBit = fFlipBitSupport;
-        });
-        if (flipBit)
-            flipState = std::make_shared<TFlipBitState>();
+        settings = ReadCastSettings();
     } catch (const Exception& e) {
         Log(lcError, e.Message());
         return;
     }
-    if (!refusal.isEmpty()) {
-        RunInUpdate([&] {
-            if (GetState() == ecsConnecting)
-                SetState(ecsError);
-        });
-        Log(lcError, refusal);
+    if (!settings.Refusal.isEmpty()) {
+        RefuseCast(settings.Refusal);
         return;
     }
-    Log(lcInfo, Tr("Encoder connecting to %1").arg(server));
+    Log(lcInfo, Tr("Encoder connecting to %1").arg(settings.Server));
+    // Each cast starts at a frame header: a flip state of its own.
+    const std::shared_ptr<TFlipBitState> flipState =
+        settings.FlipBit ? std::make_shared<TFlipBitState>() : std::shared_ptr<TFlipBitState>();
+    std::shared_ptr<TCast> cast;
+    try {
+        cast = OpenCast(settings);
+        if (!cast)
+            return; // told to stop meanwhile
+        StartCastEncoder(*cast, settings, flipState);
+    } catch (const Exception& e) {
+        Log(lcError, e.Message());
+        return;
+    }
+    if (TakeCast(cast, settings.FlipBit, flipState))
+        AnnounceCast(settings.Server);
+}
+
+TBaseShoutcastEncoderConnection::TCastSettings TBaseShoutcastEncoderConnection::ReadCastSettings() const
+{
+    TCastSettings settings;
+    RunInRead([&] {
+        settings.Server = GetServerAddress();
+        settings.Refusal = CastRefusal();
+        if (!settings.Refusal.isEmpty())
+            return;
+        settings.CommandLine = GetEncoderCommandLine();
+        const QUrl hostUrl = QUrl::fromUserInput(fHostname);
+        settings.Host = hostUrl.host().isEmpty() ? fHostname : hostUrl.host();
+        settings.Port = fPort;
+        settings.User = fUser.isEmpty() ? QStringLiteral("source") : fUser;
+        settings.Password = fPassword;
+        settings.Mount = GetCastMount();
+        settings.ICY = UsesICY();
+        settings.Name = EncodeMetadata(fTitle);
+        settings.URL = EncodeMetadata(fURL);
+        settings.Genre = EncodeMetadata(fGenre);
+        settings.Description = EncodeMetadata(fDescription);
+        settings.AIM = EncodeMetadata(fAIM);
+        settings.IRC = EncodeMetadata(fIRC);
+        settings.ICQ = EncodeMetadata(fICQ);
+        settings.Bitrate = fBitrate;
+        settings.Public = fPublic;
+        settings.Ogg = fAudioFormat == sfOggVorbis || fAudioFormat == sfOpus || fAudioFormat == sfFLAC
+                       || (fAudioFormat == sfCustom && fMimeType.contains(QLatin1String("ogg")));
+        settings.Downmix = fDownmix;
+        settings.FlipBit = fFlipBitSupport;
+    });
+    return settings;
+}
+
+void TBaseShoutcastEncoderConnection::RefuseCast(const QString& iRefusal)
+{
+    RunInUpdate([&] {
+        if (GetState() == ecsConnecting)
+            SetState(ecsError);
+    });
+    Log(lcError, iRefusal);
+}
+
+std::shared_ptr<TBaseShoutcastEncoderConnection::TCast>
+TBaseShoutcastEncoderConnection::OpenCast(const TCastSettings& iSettings)
+{
+    const auto failure = [&](const QString& iReason) {
+        return Exception(Tr("Error connecting to streaming server %1: %2").arg(iSettings.Server, iReason));
+    };
+    if (iSettings.Downmix == 0)
+        throw failure(Tr("the connection has no audio"));
     auto cast = std::make_shared<TCast>();
-    try {
-        if (downmix == 0)
-            throw Exception(Tr("Error connecting to streaming server %1: %2").arg(server, Tr("the connection has no audio")));
-        cast->Shout = shout_new();
-        if (!cast->Shout)
-            throw Exception(Tr("Error connecting to streaming server %1: %2").arg(server, Tr("out of memory")));
-        shout_t* shout = cast->Shout;
-        const QUrl hostUrl = QUrl::fromUserInput(GetHostname());
-        const QString host = hostUrl.host().isEmpty() ? GetHostname() : hostUrl.host();
-        int port = GetPort();
-        shout_set_host(shout, host.toUtf8().constData());
-        // A Shoutcast version 1 server takes its source on the port after its listeners'.
-        shout_set_port(shout, static_cast<unsigned short>(port));
-        shout_set_password(shout, password.toUtf8().constData());
-        if (icy) {
-            shout_set_protocol(shout, SHOUT_PROTOCOL_ICY);
-        } else {
-            shout_set_protocol(shout, SHOUT_PROTOCOL_HTTP);
-            shout_set_user(shout, (user.isEmpty() ? QStringLiteral("source") : user).toUtf8().constData());
-            shout_set_mount(shout, mount.toUtf8().constData());
+    cast->Shout = shout_new();
+    if (!cast->Shout)
+        throw failure(Tr("out of memory"));
+    ConfigureShout(cast->Shout, iSettings);
+    // Non-blocking, so that the open has a deadline and a stop ends it:
+    // a blocking open waits for ever on a server that answers garbage.
+    if (shout_set_nonblocking(cast->Shout, SHOUT_BLOCKING_NONE) != SHOUTERR_SUCCESS)
+        throw failure(QString::fromUtf8(shout_get_error(cast->Shout)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cConnectTimeoutMs);
+    int result = shout_open(cast->Shout);
+    while (result == SHOUTERR_BUSY) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw failure(Tr("no answer within %1 seconds").arg(cConnectTimeoutMs / 1000));
+        {
+            std::unique_lock lock(fWakeMutex);
+            if (fWakeCondition.wait_for(lock, std::chrono::milliseconds(cConnectPollMs), [&] { return fStopThreads; }))
+                return nullptr;
         }
-        const bool ogg = format == sfOggVorbis || format == sfOpus || format == sfFLAC
-                         || (format == sfCustom && mime.contains(QLatin1String("ogg")));
-        shout_set_format(shout, ogg ? SHOUT_FORMAT_OGG : SHOUT_FORMAT_MP3);
-        shout_set_public(shout, isPublic ? 1 : 0);
-        if (!name.isEmpty())
-            shout_set_meta(shout, SHOUT_META_NAME, name.constData());
-        if (!url.isEmpty())
-            shout_set_meta(shout, SHOUT_META_URL, url.constData());
-        if (!genre.isEmpty())
-            shout_set_meta(shout, SHOUT_META_GENRE, genre.constData());
-        if (!description.isEmpty())
-            shout_set_meta(shout, SHOUT_META_DESCRIPTION, description.constData());
-        if (!aim.isEmpty())
-            shout_set_meta(shout, SHOUT_META_AIM, aim.constData());
-        if (!irc.isEmpty())
-            shout_set_meta(shout, SHOUT_META_IRC, irc.constData());
-        if (!icq.isEmpty())
-            shout_set_meta(shout, SHOUT_META_ICQ, icq.constData());
-        shout_set_audio_info(shout, SHOUT_AI_BITRATE, QByteArray::number(bitrate).constData());
-        if (shout_open(shout) != SHOUTERR_SUCCESS)
-            throw Exception(Tr("Error connecting to streaming server %1: %2")
-                                .arg(server, QString::fromUtf8(shout_get_error(shout))));
-        cast->Opened = true;
-        TCast* raw = cast.get();
-        cast->Encoder = std::make_unique<TBassStreamEncoder>(
-            StreamingEncoderArguments(commandLine), commandLine, downmix,
-            [raw, flip = flipState](const char* iData, qint64 iLength) {
-                std::lock_guard lock(raw->Mutex);
-                if (!flip)
-                    return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(iData), size_t(iLength))
-                           == SHOUTERR_SUCCESS;
-                // The walk marks frames in place: a copy of the block, kept for the next one.
-                raw->FlipBuffer.assign(iData, iData + iLength);
-                flip->Process(raw->FlipBuffer.data(), iLength);
-                return shout_send(raw->Shout, reinterpret_cast<const unsigned char*>(raw->FlipBuffer.data()),
-                                  size_t(iLength)) == SHOUTERR_SUCCESS;
-            },
-            [this](int iStatus) {
-                Log(lcWarning, iStatus == TBassStreamEncoder::cNotifyEncoderDied ? QStringLiteral("Encoder process died")
-                                                                                 : QStringLiteral("Encoder connection died"));
-                Wake(fConnectSignal);
-            });
-    } catch (const Exception& e) {
-        Log(lcError, e.Message());
-        return;
+        result = shout_get_connected(cast->Shout);
     }
+    if (result != SHOUTERR_SUCCESS && result != SHOUTERR_CONNECTED)
+        throw failure(QString::fromUtf8(shout_get_error(cast->Shout)));
+    return cast;
+}
+
+void TBaseShoutcastEncoderConnection::ConfigureShout(shout_t* iShout, const TCastSettings& iSettings)
+{
+    shout_set_host(iShout, iSettings.Host.toUtf8().constData());
+    // A Shoutcast version 1 server takes its source on the port after its listeners'.
+    shout_set_port(iShout, static_cast<unsigned short>(iSettings.Port));
+    shout_set_password(iShout, iSettings.Password.toUtf8().constData());
+    // Plain: the automatic mode first probes with a request whose garbage
+    // answer makes libshout loop for ever (or crash).
+    shout_set_tls(iShout, SHOUT_TLS_DISABLED);
+    if (iSettings.ICY) {
+        shout_set_protocol(iShout, SHOUT_PROTOCOL_ICY);
+    } else {
+        shout_set_protocol(iShout, SHOUT_PROTOCOL_HTTP);
+        shout_set_user(iShout, iSettings.User.toUtf8().constData());
+        shout_set_mount(iShout, iSettings.Mount.toUtf8().constData());
+    }
+    shout_set_content_format(iShout, iSettings.Ogg ? SHOUT_FORMAT_OGG : SHOUT_FORMAT_MP3, SHOUT_USAGE_AUDIO, nullptr);
+    shout_set_public(iShout, iSettings.Public ? 1 : 0);
+    const std::pair<const char*, const QByteArray*> metas[] = {
+        {SHOUT_META_NAME, &iSettings.Name}, {SHOUT_META_URL, &iSettings.URL}, {SHOUT_META_GENRE, &iSettings.Genre},
+        {SHOUT_META_DESCRIPTION, &iSettings.Description}, {SHOUT_META_AIM, &iSettings.AIM},
+        {SHOUT_META_IRC, &iSettings.IRC}, {SHOUT_META_ICQ, &iSettings.ICQ}};
+    for (const auto& [key, value] : metas)
+        if (!value->isEmpty())
+            shout_set_meta(iShout, key, value->constData());
+    shout_set_audio_info(iShout, SHOUT_AI_BITRATE, QByteArray::number(iSettings.Bitrate).constData());
+}
+
+void TBaseShoutcastEncoderConnection::StartCastEncoder(TCast& ioCast, const TCastSettings& iSettings,
+                                                        const std::shared_ptr<TFlipBitState>& iFlipState)
+{
+    TCast* raw = &ioCast;
+    // A server that stops taking the stream fills the send queue: past ten
+    // seconds of audio the cast counts as lost.
+    const qint64 maxQueued = std::max<qint64>(cMinSendQueue, qint64(iSettings.Bitrate) * 1000 / 8 * 10);
+    ioCast.Encoder = std::make_unique<TBassStreamEncoder>(
+        StreamingEncoderArguments(iSettings.CommandLine), iSettings.CommandLine, iSettings.Downmix,
+        [raw, flip = iFlipState, maxQueued](const char* iData, qint64 iLength) {
+            return raw->Send(iData, iLength, flip.get(), maxQueued);
+        },
+        [this](int iStatus) {
+            Log(lcWarning, iStatus == TBassStreamEncoder::cNotifyEncoderDied ? QStringLiteral("Encoder process died")
+                                                                             : QStringLiteral("Encoder connection died"));
+            Wake(fConnectSignal);
+        });
+}
+
+bool TBaseShoutcastEncoderConnection::TakeCast(const std::shared_ptr<TCast>& iCast, bool iFlipBit,
+                                               const std::shared_ptr<TFlipBitState>& iFlipState)
+{
     bool taken = false;
     RunInUpdate([&] {
         if (IsDeleting() || GetState() != ecsConnecting)
             return;
-        fCast = cast;
-        fFlipBitEnabled = flipBit;
-        fFlipBitState = flipState;
+        fCast = iCast;
+        fFlipBitEnabled = iFlipBit;
+        fFlipBitState = iFlipState;
         taken = true;
         SetState(ecsConnected);
     });
-    if (!taken)
-        return;
-    Q_UNUSED(utf8);
+    return taken;
+}
+
+void TBaseShoutcastEncoderConnection::AnnounceCast(const QString& iServer)
+{
     const QString remembered = LockedRead(fMetadata);
     if (!remembered.isEmpty())
         RunInUpdate([&] { SendTitle(remembered); });
     Wake(fListenersSignal);
-    Log(lcInfo, Tr("Encoder established connection to %1").arg(server));
+    Log(lcInfo, Tr("Encoder established connection to %1").arg(iServer));
 }
 
 void TBaseShoutcastEncoderConnection::ListenersLoop()
@@ -584,31 +661,16 @@ void TBaseShoutcastEncoderConnection::SendTitle(const QString& iTitle)
     if (!fCast)
         return;
     const QByteArray song = EncodeMetadata(iTitle);
-    TEncoderConnectionCharset charset = fCharset == eccsAuto ? GetDefaultCharset() : fCharset;
-    if (UsesICY()) {
-        // Version 1 servers take the title as an update request of their own
-        // (libshout's metadata call crashes on ICY connections). The request
-        // may take its whole time-out: the title thread sends it, so the
-        // lock is never held while it waits.
-        {
-            std::lock_guard lock(fWakeMutex);
-            fPendingTitle = TPendingTitle{GetICYTitleURL(song), iTitle, GetServerAddress()};
-            fTitleSignal = true;
-        }
-        fWakeCondition.notify_all();
-        return;
-    }
+    const TEncoderConnectionCharset charset = fCharset == eccsAuto ? GetDefaultCharset() : fCharset;
+    // The request may take its whole time-out: the title thread sends it,
+    // so the lock is never held while it waits (libshout's own metadata
+    // call would wait under it, and crashes on ICY connections).
     {
-        std::lock_guard lock(fCast->Mutex);
-        shout_metadata_t* metadata = shout_metadata_new();
-        if (!metadata)
-            return;
-        shout_metadata_add(metadata, "song", song.constData());
-        shout_metadata_add(metadata, "charset", charset == eccsUTF8 ? "UTF-8" : "ISO-8859-1");
-        shout_set_metadata(fCast->Shout, metadata);
-        shout_metadata_free(metadata);
+        std::lock_guard lock(fWakeMutex);
+        fPendingTitle = TPendingTitle{GetTitleURL(song, charset), iTitle, GetServerAddress()};
+        fTitleSignal = true;
     }
-    fMetadata = iTitle;
+    fWakeCondition.notify_all();
 }
 
 void TBaseShoutcastEncoderConnection::SetStreamTitle(const QString& iTitle, bool iImmediately)
@@ -788,7 +850,7 @@ QString TShoutcastEncoderConnection::GetListenersURL() const
     });
 }
 
-QString TShoutcastEncoderConnection::GetICYTitleURL(const QByteArray& iSong) const
+QString TShoutcastEncoderConnection::GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset) const
 {
     return QStringLiteral("http://%1:%2/admin.cgi?mode=updinfo&pass=%3&song=%4")
         .arg(StatisticsHost(fHostname))
@@ -826,6 +888,23 @@ TIcecastEncoderConnection::~TIcecastEncoderConnection() = default;
 QString TIcecastEncoderConnection::GetCastMount() const
 {
     return NormalizedMount(fMount);
+}
+
+QString TIcecastEncoderConnection::GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset iCharset) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(StatisticsHost(fHostname).section(u'/', 0, 0).section(u':', 0, 0));
+    url.setPort(fPort);
+    url.setPath(QStringLiteral("/admin/metadata"));
+    url.setUserName(fUser.isEmpty() ? QStringLiteral("source") : fUser);
+    url.setPassword(fPassword);
+    url.setQuery(QStringLiteral("mount=%1&mode=updinfo&song=%2&charset=%3")
+                     .arg(QString::fromLatin1(PercentEncodeUTF8(NormalizedMount(fMount))),
+                          QString::fromLatin1(iSong.toPercentEncoding()),
+                          iCharset == eccsUTF8 ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1")),
+                 QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString TIcecastEncoderConnection::GetServerAddress() const

@@ -6,14 +6,19 @@
 // connections, which cast the encoded stream to an Icecast server (HTTP
 // source) or a Shoutcast version 1 server (ICY) through libshout.
 //
-// A streaming-server connection runs two threads: "EncoderConnectThread"
+// A streaming-server connection runs three threads: "EncoderConnectThread"
 // connects, watches the connection and reconnects after ReconnectDelay;
-// "EncoderFetchListenersThread" polls the server's statistics (size cap
-// and time-out of the program's HTTP client). Neither holds the object's
-// lock while it talks to the server. Passwords reach libshout and the
-// statistics request only: they are never logged or shown. Titles and
-// header fields lose their control characters before they leave, so no
-// CR or LF can split a request.
+// "EncoderFetchListenersThread" polls the server's statistics and
+// "EncoderTitleThread" sends the title updates (both through the program's
+// HTTP client, with its size cap and time-outs). None of them holds the
+// object's lock while it talks to the server, and every call has a
+// deadline: libshout runs non-blocking (the open is given
+// cConnectTimeoutMs, a send never waits, a server that stops taking the
+// stream ends the cast once ten seconds of it are queued), so stopping a
+// connection never waits long for its threads. Passwords reach libshout,
+// the title and the statistics requests only: they are never logged or
+// shown. Titles and header fields lose their control characters before
+// they leave, so no CR or LF can split a request.
 
 #include "Foundation/SystemLogEntry.h"
 #include "modules/Encoder/EncoderConnection.h"
@@ -211,21 +216,33 @@ protected:
     // Under the lock: "http" (Icecast) or "icy" (Shoutcast version 1), and the mount.
     virtual bool UsesICY() const = 0;
     virtual QString GetCastMount() const { return QString(); }
-    // Under the lock, for ICY servers: the request that sets the title
-    // (iSong already in the metadata's character set).
-    virtual QString GetICYTitleURL(const QByteArray&) const { return QString(); }
+    // Under the lock: the request that sets the title (iSong already in the
+    // metadata's character set iCharset).
+    virtual QString GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset iCharset) const = 0;
 
     QString fUser;
     QString fPassword;
 
 private:
     struct TCast;
+    struct TCastSettings;
 
     void ConnectLoop();
     void ListenersLoop();
-    // Sends the version 1 title requests SendTitle leaves to it, without the lock.
+    // Sends the title requests SendTitle leaves to it, without the lock.
     void TitleLoop();
+    // One attempt, in steps: the settings under the lock, then without it
+    // the open (a deadline; null when told to stop), the encoder stage, and
+    // under the lock again the hand-over of the cast.
     void ConnectAttempt();
+    TCastSettings ReadCastSettings() const;
+    void RefuseCast(const QString& iRefusal);
+    std::shared_ptr<TCast> OpenCast(const TCastSettings& iSettings);
+    static void ConfigureShout(struct shout* iShout, const TCastSettings& iSettings);
+    void StartCastEncoder(TCast& ioCast, const TCastSettings& iSettings,
+                          const std::shared_ptr<TFlipBitState>& iFlipState);
+    bool TakeCast(const std::shared_ptr<TCast>& iCast, bool iFlipBit, const std::shared_ptr<TFlipBitState>& iFlipState);
+    void AnnounceCast(const QString& iServer);
     void WaitFor(int iSeconds, bool& ioSignal);
     void Wake(bool& ioSignal);
     void SendTitle(const QString& iTitle);
@@ -257,7 +274,7 @@ private:
     bool fListenersSignal = false;
     bool fTitleSignal = false;
     bool fStopThreads = false;
-    // The next version 1 title request (under fWakeMutex): a newer title replaces one not yet sent.
+    // The next title request (under fWakeMutex): a newer title replaces one not yet sent.
     struct TPendingTitle
     {
         QString URL;
@@ -307,7 +324,7 @@ protected:
     ~TShoutcastEncoderConnection() override;
     QString CastRefusal() const override;
     bool UsesICY() const override { return true; }
-    QString GetICYTitleURL(const QByteArray& iSong) const override;
+    QString GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset iCharset) const override;
 
 private:
     QString fStreamID;
@@ -331,6 +348,8 @@ protected:
     ~TIcecastEncoderConnection() override;
     bool UsesICY() const override { return false; }
     QString GetCastMount() const override;
+    // The server's metadata request for the mount, with the source's login.
+    QString GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset iCharset) const override;
 
 private:
     QString fMount;

@@ -16,7 +16,9 @@
 
 #include "modules/BassAudio/DSP/BaseBassDSPPlugin.h"
 
-class TSilenceDetectorDSPPlugin : public TBaseBassDSPPlugin, public virtual ISilenceDetectorDSPPlugin
+class TSilenceDetectorDSPPlugin : public TBaseBassDSPPlugin,
+                                  public virtual IStreamDSPPlugin,
+                                  public virtual ISilenceDetectorDSPPlugin
 {
     KV_CLASS(TSilenceDetectorDSPPlugin, TBaseBassDSPPlugin)
 

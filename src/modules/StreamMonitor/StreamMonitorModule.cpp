@@ -76,6 +76,11 @@ void TStreamMonitorModule::Initialize()
 {
     TModule::Initialize();
     RegisterStreamMonitorEnumerationTables();
+    // Finalize stopped observing the streams.
+    if (!fObserving) {
+        MessageQueue()->BeginObserve(fStreams.Get());
+        fObserving = true;
+    }
     if (IModuleList* modules = Instance()->GetModules())
         if (const TRef<IBassAudioModule> engine = modules->Find<IBassAudioModule>(false))
             if (const TRef<IPlaybackAudioRouting> playback = engine->GetPlaybackRouting())
@@ -103,6 +108,10 @@ void TStreamMonitorModule::Initialize()
 
 void TStreamMonitorModule::Finalize()
 {
+    if (IModuleList* modules = Instance()->GetModules())
+        if (const TRef<IBassAudioModule> engine = modules->Find<IBassAudioModule>(false))
+            if (const TRef<IPlaybackAudioRouting> playback = engine->GetPlaybackRouting())
+                playback->DeleteNodesByPrefix(cRoutingNode);
     TModule::Finalize();
     RunInUpdate([&] {
         for (TRef<IActionList>& list : fActionLists)

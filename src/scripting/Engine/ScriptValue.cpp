@@ -351,7 +351,10 @@ TPSValue CloneValue(const TPSValue& iValue, const TPSType* iType)
         TPSValue v = iValue;
         auto data = MakeArrayData();
         const TPSArrayData* from = iValue.As<TPSArrayData>();
-        data->Low = from->Low;
+        // The type's bounds, not the value's: a program array reaches a
+        // script with its first element at index 0, whatever the type's low
+        // bound ("array [1 .. MAX_REGION]" starts at 1).
+        data->Low = iType->Low;
         data->Items.reserve(from->Items.size());
         for (const TPSValue& item : from->Items)
             data->Items.push_back(CloneValue(item, iType->Element));

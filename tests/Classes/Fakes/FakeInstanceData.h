@@ -20,6 +20,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -101,6 +102,12 @@ public:
     }
     QString GetTempDir() const override { return fTempFolder; }
     IModuleList* GetModules() const override { return fModules; }
+    TRegionConfigArray GetRegionConfig() const override
+    {
+        TRegionConfigArray regions;
+        std::copy(fAllRegionConfig.begin() + 1, fAllRegionConfig.end(), regions.begin());
+        return regions;
+    }
     TAllRegionConfigArray GetAllRegionConfig() const override { return fAllRegionConfig; }
     TRegionalizationOptions GetRegionalizationOptions() const override { return fRegionalizationOptions; }
     int GetActiveRegionCount() const override { return fActiveRegionCount; }

@@ -1,4 +1,5 @@
 #include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/FileAccess/HTTPServerAuthorization.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/HTTPTestServer.h"
@@ -104,6 +105,28 @@ TEST(IdHTTPExTest, AuthorizationIsDroppedOnARedirectToAnotherHost)
         EXPECT_FALSE(request.HasHeader("Authorization"));
     for (const TTestHTTPRequest& request : origin.Requests())
         EXPECT_TRUE(request.HasHeader("Authorization"));
+}
+
+// A URL without credentials below a registered base carries its header;
+// the header is not sent elsewhere, nor after a redirect to another host,
+// and credentials of the URL itself come first.
+TEST(IdHTTPExTest, TheRegisteredHeaderOfAServerGoesWithItsURLsOnly)
+{
+    TTestHTTPServer target(Replying("200 OK", "landed"));
+    const QByteArray location = QStringLiteral("http://localhost:%1/there").arg(target.Port()).toUtf8();
+    TTestHTTPServer origin(Replying("302 Found", QByteArray(), "Location: " + location + "\r\n"));
+    const THTTPServerAuthorization registered(QStringLiteral("http://127.0.0.1:%1/api/").arg(origin.Port()),
+                                              "Bearer registered");
+    TIdHTTPEx::GetSync(nullptr, QStringLiteral("http://127.0.0.1:%1/api/file?x=1").arg(origin.Port()));
+    TIdHTTPEx::GetSync(nullptr, QStringLiteral("http://127.0.0.1:%1/other").arg(origin.Port()));
+    TIdHTTPEx::GetSync(nullptr, QStringLiteral("http://user:pw@127.0.0.1:%1/api/own").arg(origin.Port()));
+    const QList<TTestHTTPRequest> requests = origin.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer registered");
+    EXPECT_FALSE(requests[1].HasHeader("Authorization"));
+    EXPECT_EQ(requests[2].Header("Authorization"), "Basic " + QByteArray("user:pw").toBase64());
+    for (const TTestHTTPRequest& request : target.Requests())
+        EXPECT_FALSE(request.HasHeader("Authorization"));
 }
 
 TEST(IdHTTPExTest, GetFileSyncOfA404LeavesNoFileAndRaisesTheProtocolError)

@@ -14,7 +14,7 @@
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
-#include "DB/DBClientDatabaseIntf.h"
+#include "Classes/Fakes/FakeDBClientSettings.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Playout/PlayoutEngineIntf.h"
@@ -97,7 +97,7 @@ private:
 };
 
 // A database server's client that resolves the URLs starting with its prefix.
-class TFakeClientDatabase final : public TStubDatabase, public IDBClientDatabase
+class TFakeClientDatabase final : public TStubDatabase, public TFakeDBClientSettings
 {
 public:
     TFakeClientDatabase(IInstanceData* iInstance, const QString& iPrefix)
@@ -107,7 +107,7 @@ public:
     }
 
     bool GetFileDate(const QString&, TDateTime&) override { return false; }
-    bool ResolveDBServerURL(const QString& iURL, TAudioPurpose iPurpose, QString& oURL) override
+    bool ResolveDBUrl(const QString& iURL, TAudioPurpose iPurpose, QString& oURL, bool) override
     {
         fAsked.append(iPurpose);
         if (!iURL.startsWith(fPrefix))

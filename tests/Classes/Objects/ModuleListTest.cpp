@@ -38,12 +38,14 @@ KV_DEFINE_CLASS(TModuleA, [](TClassInfoBuilder<TModuleA>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Alpha")));
 })
 
-class TModuleB : public TJournalModule
+// Looks over what every module set up, once all are initialised.
+class TModuleB : public TJournalModule, public virtual IModulesLoadedHandler
 {
     KV_CLASS(TModuleB, TJournalModule)
 
 public:
     explicit TModuleB(IInstanceData* iInstance) : TJournalModule(iInstance, QStringLiteral("B"), gJournal) {}
+    void ModulesLoaded() override { gJournal.append(QStringLiteral("ModulesLoaded B")); }
 };
 KV_DEFINE_CLASS(TModuleB, [](TClassInfoBuilder<TModuleB>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("Beta")));
@@ -153,6 +155,7 @@ TEST_F(ModuleListTest, ModulesLoadInRegistrationOrderAndFinalizeInReverse)
                             "InitializeClasses A", "InitializeClasses B", "InitializeClasses BActions",
                             "InitializeClasses C",
                             "Initialize A", "Initialize B", "Initialize BActions", "Initialize C",
+                            "ModulesLoaded B",
                             "Finalize C", "Finalize BActions", "Finalize B", "Finalize A",
                         }));
 }

@@ -379,7 +379,9 @@ TSchema ReadSchema(ISQLConnection& iConnection)
     case seMySQL: {
         const TRef<ISQLResultSet> rows = Query(
             iConnection, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY FROM "
-                                        "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"));
+                                        "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                        // The search index of the index script, not of the schema.
+                                        "AND TABLE_NAME NOT LIKE 'item\\_ngram%'"));
         static const QRegularExpression displayWidth(QStringLiteral("^int\\(\\d+\\)$"));
         while (rows->Next()) {
             QString type = rows->GetString(3).toLower();
@@ -609,7 +611,7 @@ TEST_P(DBSchemaSetupTest, TheIndexScriptRunTwiceChangesNothing)
     if (GetParam().Engine == seSQLite)
         expected << "items_storagefilename_nocase";
     if (GetParam().Engine == seMySQL)
-        expected << "items_storage";
+        expected << "items_storage" << "item_ngrams_item";
     if (GetParam().Engine == sePostgreSQL)
         expected << "items_storagelowerfilename" << "items_title_trgm" << "items_artist_trgm"
                  << "items_externalid_trgm" << "items_comment_trgm" << "item_attributes_value_trgm"
@@ -1109,6 +1111,37 @@ TEST(DBSchemaAdminPasswordTest, TheDialogReturnsUntilTheChangeSucceedsOrIsCancel
     TDBSchemaSetup old(stOldPG, {}, RecordingCallbacks(page));
     old.SetupFullText();
     EXPECT_EQ(page.Messages.last(), QStringLiteral("Native SQL full text search is not supported for this server type."));
+}
+
+// A library made before the search's table of runs: the index check adds
+// the table, its triggers and the runs of the items already there, then
+// marks it complete.
+TEST(DBSchemaMariaDBTest, TheIndexCheckGivesAnOlderLibraryTheRunTableWithItsItems)
+{
+    TTestDatabase database(seMySQL);
+    TPageRecord page;
+    const QString connectionString = database.ConnectionString();
+    TDBSchemaSetup setup(stMySQL, [connectionString] { return CreateSQLConnection(connectionString); },
+                         RecordingCallbacks(page));
+    setup.PerformInitialSetup();
+    const TRef<ISQLConnection> connection = database.Open();
+    for (const char* statement :
+         {"DROP TRIGGER items_ngrams_insert", "DROP TRIGGER items_ngrams_update", "DROP TRIGGER items_ngrams_delete",
+          "DROP TABLE item_ngrams", "DROP TABLE item_ngram_positions", "DROP TABLE item_ngrams_complete",
+          "INSERT INTO items (idx, artist, title, externalid) VALUES (7, 'Café del Mar', 'Ibiza', NULL)"})
+        Execute(*connection, QString::fromUtf8(statement));
+    EXPECT_TRUE(setup.CheckIndices());
+    const auto count = [&](const QString& iSQL) {
+        const TRef<ISQLResultSet> rows = Query(*connection, iSQL);
+        return rows->Next() ? rows->GetInt(1) : -1;
+    };
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams_complete")), 1);
+    // Four characters, or three before a blank or the end: "Café", "afé",
+    // "del", "Mar", "Ibiz", "biza", "iza".
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE item=7")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE item=7 AND gram='AFE'")), 1);
+    Execute(*connection, QStringLiteral("UPDATE items SET title='Goa' WHERE idx=7"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM item_ngrams WHERE item=7")), 5);
 }
 
 TEST(DBSchemaMariaDBTest, AStepWithoutAScriptForTheEngineCannotBePassed)

@@ -19,7 +19,7 @@
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/Playback/OrdinaryPlayerForm.h"
-#include "GUI/Playback/PlayerWaveform.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include <QAbstractScrollArea>
@@ -93,7 +93,7 @@ protected:
     {
         return qobject_cast<const QAbstractButton*>(iWidget) || qobject_cast<const QAbstractSlider*>(iWidget) ||
                qobject_cast<const QAbstractScrollArea*>(iWidget) || qobject_cast<const QTabBar*>(iWidget) ||
-               dynamic_cast<const TPlayerWaveform*>(iWidget);
+               dynamic_cast<const TWaveformDisplay*>(iWidget);
     }
 
     // What is wrong with the visible controls of iWindow, one line each.

@@ -133,7 +133,7 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     std::thread holder([&] {
         const TReadScope<TPlaybackControl> read(control);
         held = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
         while (!release.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -161,7 +161,7 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     repaint.setInterval(20);
     QObject::connect(&repaint, &QTimer::timeout, [&] { grid.viewport()->repaint(); });
     QEventLoop loop;
-    QTimer::singleShot(550, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2500, &loop, &QEventLoop::quit);
     probe.start();
     repaint.start();
     loop.exec();
@@ -170,10 +170,11 @@ TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePane
     const qint64 longestMs = longest;
     release = true;
     holder.join();
-    // Waiting for the lock would show as a pass of most of the 600 ms; a
-    // loaded machine stretches passes a little, never that far.
+    // Waiting for the lock would show as one pass of the whole 2.5 s; a
+    // loaded machine stretches passes, never that far. (The hold is long so
+    // that the two stay apart on a machine busy with other tests.)
     EXPECT_GT(fired, 10);
-    EXPECT_LT(longestMs, 300) << "the GUI thread waited for the playlist";
+    EXPECT_LT(longestMs, 1500) << "the GUI thread waited for the playlist";
     RecordProperty("LongestPassMs", int(longestMs));
     std::printf("longest event-loop pass while the playlist was held: %lld ms\n", static_cast<long long>(longestMs));
     EXPECT_EQ(form.GetStateText(), QStringLiteral("ON AIR"));

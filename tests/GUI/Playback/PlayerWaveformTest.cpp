@@ -1,13 +1,14 @@
 // The waveform strip of a player panel over a real playlist and player,
-// with a peak analyzer the test decides about: the empty scale while the
-// peaks are being computed, the peaks once they are there, and never a
-// strip of the bare background.
+// with a peak analyzer the test decides about: the inactive strip without
+// an item, the item's extent with the busy indicator while the peaks are
+// being computed, the peaks once the analyzer says they are there.
 
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 
+#include "Foundation/KestrovaAttributes.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/GUITestSupport.h"
-#include "GUI/Playback/PlayerWaveform.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include <QImage>
@@ -18,11 +19,14 @@
 
 namespace {
 
-// Half the full scale everywhere, once the test says the peaks are computed.
-class TTestPeakAnalyzer final : public TRefCounted, public IPeakAnalyzer
+// Half the full scale everywhere, once the test says the peaks are
+// computed; it tells its observers then, as the engine's analyzer does.
+class TTestPeakAnalyzer final : public TUpdateObject, public virtual IPeakAnalyzer
 {
+    KV_CLASS(TTestPeakAnalyzer, TUpdateObject)
+
 public:
-    explicit TTestPeakAnalyzer(std::atomic<bool>& iReady) : fReady(iReady) {}
+    TTestPeakAnalyzer(IInstanceData* iInstance, std::atomic<bool>& iReady) : TUpdateObject(iInstance), fReady(iReady) {}
 
     void Initialize(IPlaylistItem*) override {}
     bool GetData(double, double, std::vector<float>& ioData) override
@@ -32,12 +36,17 @@ public:
     }
     void SetCacheData(int, int, const TPeakData&) override {}
     void ClearCache() override {}
+    void AnnounceData() { NotifyObservers(MSG_DATA_READY, {}); }
 
 private:
     ~TTestPeakAnalyzer() override = default;
 
     std::atomic<bool>& fReady;
 };
+
+KV_DEFINE_CLASS(TTestPeakAnalyzer, [](TClassInfoBuilder<TTestPeakAnalyzer>& b) {
+    b.Implements<IPeakAnalyzer>();
+})
 
 class PlayerWaveformTest : public PlaybackControlTestBase
 {
@@ -50,6 +59,7 @@ protected:
     void TearDown() override
     {
         fForm.reset();
+        fAnalyzers.clear();
         PlaybackControlTestBase::TearDown();
     }
     // The tones are no files: the factory gives them the analyzer of items
@@ -57,76 +67,88 @@ protected:
     void AddConstructors(TFactoryConstructors& ioConstructors) override
     {
         PlaybackControlTestBase::AddConstructors(ioConstructors);
-        ioConstructors.DummyPeakAnalyzer = [this](IInstanceData*, double) -> TRef<IPeakAnalyzer> {
-            return MakeRef<TTestPeakAnalyzer>(fPeaksReady);
+        ioConstructors.DummyPeakAnalyzer = [this](IInstanceData* iInstance, double) -> TRef<IPeakAnalyzer> {
+            const TRef<TTestPeakAnalyzer> analyzer = MakeInstanceObject<TTestPeakAnalyzer>(iInstance, fPeaksReady);
+            fAnalyzers.append(analyzer);
+            return analyzer;
         };
     }
 
-    // The strip's pixels: its background, the colour on the centre line and
-    // a quarter of the height above it, in the middle of the strip.
+    // The strip's pixels: at its top right (away from the position line at
+    // the start), on the centre line and a quarter of the height above it,
+    // right of the middle (away from the busy indicator).
     struct TPixels
     {
-        QRgb Background;
+        QRgb Corner;
         QRgb Centre;
         QRgb Above;
     };
-    static TPixels Pixels(TPlayerWaveform& iWaveform)
+    static TPixels Pixels(TWaveformDisplay& iWaveform)
     {
         const QImage image = iWaveform.grab().toImage();
-        const int x = image.width() / 2 + 3;
+        const int x = image.width() / 2 + image.height() / 4;
         const int middle = image.height() / 2;
-        return {image.pixel(1, 1), image.pixel(x, middle), image.pixel(x, middle - image.height() / 4)};
+        return {image.pixel(image.width() - 2, 1), image.pixel(x, middle), image.pixel(x, middle - image.height() / 4)};
     }
 
     std::atomic<bool> fPeaksReady{false};
+    QList<TRef<TTestPeakAnalyzer>> fAnalyzers;
     std::unique_ptr<TOrdinaryPlayerForm> fForm;
 };
 
 } // namespace
 
-TEST_F(PlayerWaveformTest, TheScaleShowsUntilThePeaksAreComputedThenThePeaks)
+TEST_F(PlayerWaveformTest, TheStripShowsTheItemWhileItsPeaksComeAndThenThePeaks)
 {
     TPlaybackControl& control = MakeControl();
     fForm = std::make_unique<TOrdinaryPlayerForm>(nullptr, &control, control.Player(0), nullptr, &fInstance);
     fForm->resize(319, 220);
     fForm->show();
-    TPlayerWaveform* waveform = fForm->GetWaveform();
+    TWaveformDisplay* waveform = fForm->GetWaveform();
     ASSERT_NE(waveform, nullptr);
     ASSERT_TRUE(waveform->isVisible()) << "the panel's waveform is shown by its preset";
     ASSERT_GT(waveform->height(), 10);
+    const TWaveformColors colors = waveform->Skin().ResolveColors(fForm->SkinManager());
 
-    // An empty player: the centre line on the background, nothing above it.
+    // An empty player: the inactive colour over the whole strip.
     TPixels pixels = Pixels(*waveform);
-    EXPECT_NE(pixels.Centre, pixels.Background) << "not a bare strip";
-    EXPECT_EQ(pixels.Above, pixels.Background);
+    EXPECT_EQ(QColor(pixels.Corner), colors[wcInactive]);
+    EXPECT_EQ(pixels.Centre, pixels.Corner);
 
     Add(control, {Tone(QStringLiteral("A"), 30.0)});
     ASSERT_TRUE(ProcessEventsUntil([&] {
         fForm->TimerTick();
-        return waveform->Item() != nullptr;
+        return waveform->GetItem() != nullptr;
     }));
-    // Computing: the empty scale.
-    EXPECT_FALSE(waveform->HasPeaks());
+    // Computing: the item's extent with its centre line, nothing above it yet.
     pixels = Pixels(*waveform);
-    EXPECT_NE(pixels.Centre, pixels.Background);
-    EXPECT_EQ(pixels.Above, pixels.Background);
+    EXPECT_TRUE(waveform->HasIncompleteData());
+    EXPECT_EQ(QColor(pixels.Corner), colors[wcBackground]);
+    EXPECT_NE(pixels.Centre, pixels.Corner);
+    EXPECT_EQ(pixels.Above, pixels.Corner);
 
-    // Computed: the peaks, at half the height, over the whole strip.
+    // Computed and announced: the peaks, at half the height, over the whole strip.
     fPeaksReady = true;
+    ASSERT_FALSE(fAnalyzers.isEmpty());
+    fAnalyzers.last()->AnnounceData();
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        fForm->TimerTick();
-        return waveform->HasPeaks();
+        Pixels(*waveform);
+        return !waveform->HasIncompleteData();
     }));
-    ASSERT_EQ(int(waveform->Peaks().size()), waveform->width());
-    EXPECT_EQ(waveform->Peaks().front(), 0.5f);
-    pixels = Pixels(*waveform);
-    EXPECT_NE(pixels.Above, pixels.Background) << "the peaks reach above the centre";
+    ASSERT_EQ(int(waveform->PeakData().size()), waveform->width());
+    EXPECT_EQ(waveform->PeakData().front(), 0.5f);
+    EXPECT_NE(Pixels(*waveform).Above, Pixels(*waveform).Corner) << "the peaks reach above the centre";
 
-    // Closed: no item, the centre line again.
-    control.Player(0)->Close();
+    // Gone from the list: no item, the inactive strip again. (A player closed
+    // by hand could be loaded again with the same item by the next rule run.)
+    {
+        const TUpdateScope<TPlaybackControl> update(control);
+        control.Clear();
+    }
+    Rules(control);
     ASSERT_TRUE(ProcessEventsUntil([&] {
         fForm->TimerTick();
-        return waveform->Item() == nullptr;
+        return waveform->GetItem() == nullptr;
     }));
-    EXPECT_EQ(Pixels(*waveform).Above, Pixels(*waveform).Background);
+    EXPECT_EQ(QColor(Pixels(*waveform).Corner), colors[wcInactive]);
 }

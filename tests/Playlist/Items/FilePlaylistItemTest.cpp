@@ -2,7 +2,7 @@
 
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeFactoryClass.h"
-#include "DB/DBClientDatabaseIntf.h"
+#include "Classes/Fakes/FakeDBClientSettings.h"
 #include "Classes/FileAccess/FileManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
@@ -121,7 +121,7 @@ public:
 KV_DEFINE_CLASS(TNotedSource, [](TClassInfoBuilder<TNotedSource>&) {})
 
 // Knows the dates of the "dbserver:" URLs given to it.
-class TDatedClientDatabase final : public TStubDatabase, public IDBClientDatabase
+class TDatedClientDatabase final : public TStubDatabase, public TFakeDBClientSettings
 {
 public:
     TDatedClientDatabase(IInstanceData* iInstance, QHash<QString, double> iDates)
@@ -130,7 +130,7 @@ public:
     {
     }
 
-    bool ResolveDBServerURL(const QString&, TAudioPurpose, QString&) override { return false; }
+    bool ResolveDBUrl(const QString&, TAudioPurpose, QString&, bool) override { return false; }
     bool GetFileDate(const QString& iURL, TDateTime& oDate) override
     {
         ++Asked;

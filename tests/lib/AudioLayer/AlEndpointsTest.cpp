@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -85,7 +86,10 @@ TEST_F(TAlEndpointsTest, Pcm16SinkRoundsAndClipsEachSampleAsLrintDoes)
         std::vector<float> Samples;
         size_t Next = 0;
     } table;
-    for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -7.0f, 0.25f, -0.25f, 1e-6f, -1e-6f})
+    // Infinities clip; a NaN (of either sign) writes silence.
+    for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -7.0f, 0.25f, -0.25f, 1e-6f, -1e-6f,
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()})
         table.Samples.push_back(value);
     for (const int step : {0, 1, 2, 3, 100, 16383, 32766})
         for (const float half : {0.5f, -0.5f})
@@ -108,7 +112,8 @@ TEST_F(TAlEndpointsTest, Pcm16SinkRoundsAndClipsEachSampleAsLrintDoes)
         int16_t written = 0;
         std::memcpy(&written, bytes.data() + 44 + size_t(f) * 2, 2);
         const float sample = table.Samples[f];
-        EXPECT_EQ(written, int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f))) << f << ": " << sample;
+        const int16_t expected = std::isnan(sample) ? 0 : int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+        EXPECT_EQ(written, expected) << f << ": " << sample;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AudioLayerTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,67 @@ TEST_P(TAlMixerTest, MatricesMapSourceChannelsExactly)
         AlStreamFree(mixer);
         AlStreamFree(stream);
     }
+}
+
+// 256 stereo regions side by side: a source placed in the last region,
+// carried through a chain of wide mixers, arrives there and nowhere else.
+TEST_P(TAlMixerTest, WideMixersCarryEveryRegionOfTwoHundredFiftySix)
+{
+    constexpr uint32_t cWide = 512;
+    TConstantSource source{{0.2f, 0.6f}};
+    const TAlHandle stream = Constant(source);
+    const TAlHandle first = AlMixerCreate(cRate, cWide, kAlMixerNonStop);
+    const TAlHandle second = AlMixerCreate(cRate, cWide, kAlMixerNonStop);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    // One channel more than 256 regions of 8 channels.
+    EXPECT_EQ(AlMixerCreate(cRate, 8 * 256 + 1, kAlMixerNonStop), 0u);
+    EXPECT_EQ(AlGetLastError(), aleFormat);
+
+    std::vector<float> lastRegion(size_t(cWide) * 2, 0.0f);
+    lastRegion[size_t(cWide - 2) * 2 + 0] = 1.0f;
+    lastRegion[size_t(cWide - 1) * 2 + 1] = 1.0f;
+    ASSERT_TRUE(AlMixerAddChannel(first, stream, kAlMixerChanMatrix));
+    ASSERT_TRUE(AlMixerSetMatrix(stream, lastRegion.data()));
+    const TAlHandle pull = AlSplitCreate(first, 0, nullptr);
+    ASSERT_NE(pull, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(second, pull, 0));
+    ASSERT_TRUE(AlChannelSetAttribute(pull, alaVolume, 0.5f));
+    // The wide entry without a matrix of its own reports the identity.
+    std::vector<float> identity(size_t(cWide) * cWide, -1.0f);
+    ASSERT_TRUE(AlMixerGetMatrix(pull, identity.data()));
+    EXPECT_EQ(identity[0], 1.0f);
+    EXPECT_EQ(identity[1], 0.0f);
+    EXPECT_EQ(identity[size_t(cWide) * cWide - 1], 1.0f);
+
+    const std::vector<float> out = Pull(second, cWide, 3000);
+    for (const size_t f : {size_t(0), size_t(2999)}) {
+        const float* frame = out.data() + f * cWide;
+        EXPECT_FLOAT_EQ(frame[cWide - 2], 0.1f) << "frame " << f;
+        EXPECT_FLOAT_EQ(frame[cWide - 1], 0.3f) << "frame " << f;
+        EXPECT_EQ(std::count(frame, frame + cWide, 0.0f), cWide - 2) << "frame " << f;
+    }
+    AlStreamFree(second);
+    AlStreamFree(first);
+    AlStreamFree(stream);
+}
+
+// A wide source keeps a shorter history than alcSplitBuffer would give it.
+TEST_P(TAlMixerTest, SplitHistoryOfAWideSourceIsCappedInBytes)
+{
+    std::vector<float> values(512, 0.25f);
+    TConstantSource source{values};
+    const TAlHandle stream = Constant(source);
+    const TAlHandle ahead = AlSplitCreate(stream, 0, nullptr);
+    const TAlHandle behind = AlSplitCreate(stream, 0, nullptr);
+    ASSERT_NE(ahead, 0u);
+    ASSERT_NE(behind, 0u);
+    // The splitter behind keeps what the history still holds of it.
+    const size_t frames = kAlMaxSplitHistoryBytes / (512 * sizeof(float)) + 2000;
+    const std::vector<float> out = Pull(ahead, 512, frames);
+    EXPECT_EQ(out.back(), 0.25f);
+    EXPECT_EQ(AlSplitGetAvailable(stream), int64_t(kAlMaxSplitHistoryBytes));
+    AlStreamFree(stream);
 }
 
 TEST_P(TAlMixerTest, VolumeSlideIsLinearAndEndsWithOneSync)
@@ -174,6 +236,66 @@ TEST_P(TAlMixerTest, PanGainAndEnvelopeCombine)
     EXPECT_NEAR(out[2 * 200], 0.5f * 0.5f * 2.0f * 0.5f, 1e-6f); // left: pan halves it
     EXPECT_NEAR(out[2 * 200 + 1], 0.5f * 2.0f * 0.5f, 1e-6f);
     EXPECT_NEAR(out[2 * 350 + 1], 1.0f, 1e-6f);
+}
+
+TEST_P(TAlMixerTest, DCThroughAnEnvelopeRendersItsCurveOnEveryFrame)
+{
+    // Flat stretches (before the first node, between equal nodes, after the
+    // last) longer than a block and ramps up and down, one of them a frame
+    // long; two envelopes multiply. A frame's gain does not depend on where
+    // a block begins.
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<std::pair<int64_t, float>>> Envelopes; // frames, gain
+    };
+    const std::vector<TCase> cases{
+        {"flat, ramp up, flat, ramp down, flat",
+         {{{5000, 1.0f}, {5700, 0.25f}, {9000, 0.25f}, {9001, 0.75f}, {14000, 0.75f}, {16500, 0.0f}}}},
+        {"starts on a ramp and ends held",
+         {{{0, 0.0f}, {3000, 1.0f}, {3000, 0.5f}}}},
+        {"two envelopes",
+         {{{2000, 1.0f}, {6000, 0.5f}}, {{0, 0.5f}, {4100, 0.5f}, {4200, 1.0f}}}},
+    };
+    constexpr size_t cFrames = 20000;
+    const auto gainAt = [](const std::vector<std::pair<int64_t, float>>& iNodes, int64_t iFrame) {
+        size_t node = 0;
+        while (node < iNodes.size() && iNodes[node].first <= iFrame)
+            ++node;
+        if (node == 0)
+            return iNodes.front().second;
+        if (node == iNodes.size())
+            return iNodes.back().second;
+        const auto& a = iNodes[node - 1];
+        const auto& b = iNodes[node];
+        return a.second + (b.second - a.second) * (float(iFrame - a.first) / float(b.first - a.first));
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TConstantSource source{{1.0f}};
+        const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+        const TAlHandle stream = Constant(source);
+        ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+        for (const auto& envelope : test.Envelopes) {
+            std::vector<TAlEnvelopeNode> nodes;
+            for (const auto& [frame, gain] : envelope)
+                nodes.push_back({frame * 4, gain}); // positions in bytes
+            ASSERT_NE(AlChannelSetEnvelope(stream, nodes.data(), uint32_t(nodes.size()), true), 0u);
+        }
+        const std::vector<float> out = Pull(mixer, 1, cFrames);
+        ASSERT_EQ(out.size(), cFrames);
+        int wrong = 0;
+        for (size_t f = 0; f < cFrames && wrong < 5; ++f) {
+            float expected = 1.0f;
+            for (const auto& envelope : test.Envelopes)
+                expected *= gainAt(envelope, int64_t(f));
+            if (out[f] != expected) {
+                ++wrong;
+                ADD_FAILURE() << "frame " << f << ": " << out[f] << " instead of " << expected;
+            }
+        }
+        AlStreamFree(mixer);
+        AlStreamFree(stream);
+    }
 }
 
 TEST_P(TAlMixerTest, PausedSourceNeitherSoundsNorAdvances)

@@ -65,9 +65,11 @@ TEST(ValueFormatsTest, TextToByteSetTakesNumbersAndRisingRanges)
         {"300", all, ByteSet({})},
         {"250-300", all, ByteSet({})},
         {"99999999999999999999", all, ByteSet({})},
-        // A part that is neither number nor range adds nothing; the others count.
-        {"1, x, 3", all, ByteSet({1, 3})},
-        {"1-3,", all, ByteSet({1, 2, 3})},
+        // A part that is neither number nor range empties what came before
+        // it; the parts after it still count.
+        {"0, x", all, ByteSet({})},
+        {"1, x, 3", all, ByteSet({3})},
+        {"1-3,", all, ByteSet({})},
         {"", all, ByteSet({})},
         {"1-5, 9", ByteSet({2, 9, 200}), ByteSet({2, 9})},
     };

@@ -198,6 +198,37 @@ TEST_F(BassAudioModuleTest, TheDefaultNodesAndAPlayersPFLWithoutAPFLDevice)
     fModule = nullptr;
 }
 
+TEST_F(BassAudioModuleTest, EntriesThatRouteNothingAreLoggedOnceEveryModuleIsLoaded)
+{
+    const QString devices = QStringLiteral("devices");
+    const QString playback = QStringLiteral("Playback");
+    // A device where a node belongs, a node nobody registers, and two that route.
+    fConfig->WriteString(devices, playback, QStringLiteral("Default"), QStringLiteral("Encoder"));
+    fConfig->WriteString(devices, playback, QStringLiteral("NoSuchNode"), QStringLiteral("NOAUDIO"));
+    fConfig->WriteString(devices, playback, QStringLiteral("Encoder"), QStringLiteral("NOAUDIO"));
+    fConfig->WriteString(devices, QStringLiteral("Recording"), QStringLiteral("Recorder"), QStringLiteral("MissingCard"));
+    TBassAudioModule& module = Start();
+    // Nodes other modules register in their Initialize (the module has its defaults).
+    module.GetPlaybackRouting()->AddPlaybackNode(QStringLiteral("Encoder"), QString(), QStringLiteral("NOAUDIO"),
+                                                 QStringLiteral("Encoder"), 3, ncPlayback, {});
+    module.GetRecordRouting()->AddRecordNode(QStringLiteral("Recorder"), QString(), QString(), QStringLiteral("Rec"), 0, {});
+    module.ModulesLoaded();
+    QStringList warnings;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        if (entry.Category == lcWarning && entry.Message.startsWith(QStringLiteral("Audio routing:")))
+            warnings.append(entry.Message);
+    EXPECT_EQ(warnings, (QStringList{
+                            QStringLiteral("Audio routing: the entry \"NoSuchNode=NOAUDIO\" of section Playback in "
+                                           "devices.ini names no routing node and routes nothing"),
+                            QStringLiteral("Audio routing: the entry \"Default=Encoder\" of section Playback in "
+                                           "devices.ini names no device and routes nothing (its node plays on its "
+                                           "default)"),
+                            QStringLiteral("Audio routing: the entry \"Recorder=MissingCard\" of section Recording in "
+                                           "devices.ini names no device and routes nothing (its node plays on its "
+                                           "default)"),
+                        }));
+}
+
 TEST(BassAudioModule, AcceptsOnlyTheLayerVersionItWasBuiltFor)
 {
     EXPECT_NO_THROW(CheckAudioLayerVersion(kAlVersion));

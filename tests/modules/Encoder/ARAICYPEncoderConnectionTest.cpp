@@ -318,7 +318,8 @@ TEST_F(ARAICYPEncoderConnectionTest, SettingsAreStoredAsKeysAndABitratelessConfi
     EXPECT_EQ(stored->ReadString(QStringLiteral("Bitrate320Quality"), {}), QStringLiteral("4"));
     EXPECT_EQ(stored->ReadString(QStringLiteral("ItemTypeAdvertising"), {}), QStringLiteral("ADVERTISEMENT"));
     EXPECT_TRUE(stored->IndexOfName(QStringLiteral("ItemTypeCustom3")) >= 0);
-    EXPECT_EQ(stored->ReadString(QStringLiteral("Port"), {}), QStringLiteral("8080"));
+    // A setting at its default is left out of a connection's section.
+    EXPECT_LT(stored->IndexOfName(QStringLiteral("Port")), 0);
 
     // A section without the switches enables no bitrate; other keys keep their values.
     const TRef<TConfigStringList> partial = MakeRef<TConfigStringList>();

@@ -101,6 +101,24 @@ TEST_F(EncoderModuleTest, InputsArePlaybackDevicesUntilTheModuleGoes)
               fEncoderModule->GetCommandList()->GetCount() - 1);
 }
 
+// The routing nodes and devices go with the module, so it starts again.
+TEST_F(EncoderModuleTest, TheModuleStartsAgainAfterItFinalised)
+{
+    fEncoder = nullptr;
+    fEncoderModule->Finalize();
+    const TRef<IBassAudioModule> engine = GetBassAudioModule(&fInstance);
+    TAudioRoutingNode node;
+    EXPECT_FALSE(engine->GetPlaybackRouting()->TryGetNode(QStringLiteral("Encoder"), node));
+    EXPECT_FALSE(engine->GetRecordRouting()->TryGetNode(QStringLiteral("Encoder_Mic"), node));
+    ASSERT_NO_THROW(fEncoderModule->Initialize());
+    fEncoder = fEncoderModule->GetStreamingEncoder();
+    ASSERT_TRUE(fEncoder);
+    EXPECT_TRUE(engine->GetPlaybackRouting()->TryGetNode(QStringLiteral("Encoder"), node));
+    EXPECT_TRUE(engine->GetRecordRouting()->TryGetNode(QStringLiteral("Encoder_Mic"), node));
+    TRef<IAudioDevice> device;
+    EXPECT_TRUE(engine->GetPlaybackDevices()->TryFindByID(QStringLiteral("Encoder"), device));
+}
+
 TEST_F(EncoderModuleTest, MastersAreRecordDevicesAndEveryStageAnnouncesItsLevels)
 {
     const TRef<IRecordDeviceList> records = GetBassAudioModule(&fInstance)->GetRecordDevices();

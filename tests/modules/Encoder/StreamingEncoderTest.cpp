@@ -4,6 +4,7 @@
 #include "Foundation/FileTools.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Instance/LogicEngine.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/KestrovaTypes.h"
@@ -21,9 +22,11 @@
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
+#include "Support/HostileServer.h"
 #include "Support/IcecastServer.h"
 #include "Support/SmallTmpfs.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -36,7 +39,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -124,7 +130,7 @@ public:
     quint16 fTitlePort = 0;
 
 protected:
-    QString GetICYTitleURL(const QByteArray& iSong) const override
+    QString GetTitleURL(const QByteArray& iSong, TEncoderConnectionCharset) const override
     {
         return QStringLiteral("http://127.0.0.1:%1/admin.cgi?mode=updinfo&song=%2")
             .arg(fTitlePort)
@@ -133,6 +139,11 @@ protected:
 };
 
 KV_DEFINE_CLASS(TRedirectedTitleShoutcastConnection, [](TClassInfoBuilder<TRedirectedTitleShoutcastConnection>&) {})
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
 
 bool WaitUntil(const std::function<bool()>& iCondition, int iTimeoutMs = 20000)
 {
@@ -371,6 +382,64 @@ TEST_F(StreamingEncoderTest, GraphHasOneChannelSetPerRegionAndStereoMixBuses)
     EXPECT_EQ(fEncoder->GetBusAudioSink(ebStereoMix2)->GetChannelCount(), 2);
     EXPECT_FALSE(fEncoder->GetInputMixer(eiMic));
     EXPECT_TRUE(fEncoder->GetInputMixer(eiHighPriority));
+}
+
+// The most regions there are, in stereo: every stage holds them side by
+// side, and a tone in the last region reaches the master there alone.
+TEST_F(StreamingEncoderTest, TwoHundredFiftyFiveRegionsBuildAndKeepTheirChannels)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("config"))));
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
+    config->WriteString(QStringLiteral("encoder"), QStringLiteral("General"), QStringLiteral("RegionCount"),
+                        QStringLiteral("255"));
+    fInstance.SetConfig(config.Get());
+    const TRef<TBassStreamingEncoder> encoder = MakeInstanceObject<TBassStreamingEncoder>(&fInstance);
+    fInstance.SetConfig(nullptr);
+    ASSERT_EQ(encoder->GetEffectiveRegionCount(), 256);
+    constexpr int cChannels = 512;
+    for (TEncoderMixer mixer : {emMaster, emMasterPreDSP, emPlayerLine, emPlayerLineMic})
+        EXPECT_EQ(encoder->GetMixerAudioSink(mixer)->GetChannelCount(), cChannels);
+    EXPECT_EQ(encoder->GetBusAudioSink(ebMain)->GetChannelCount(), cChannels);
+    EXPECT_EQ(encoder->GetBusAudioSink(ebStereoMix1)->GetChannelCount(), 2);
+    EXPECT_EQ(encoder->GetInputMixer(eiPlayer)->GetChannelCount(), cChannels);
+
+    const QString file = MakeTone(QStringLiteral("tone.wav"), 2.0, 440, -6.0);
+    fTone = AlStreamCreateFile(file.toStdString(), kAlStreamLoop);
+    ASSERT_NE(fTone, 0u);
+    std::vector<float> lastRegion(size_t(cChannels) * 2, 0.0f);
+    lastRegion[size_t(cChannels - 2) * 2] = 1.0f;
+    lastRegion[size_t(cChannels - 1) * 2 + 1] = 1.0f;
+    ASSERT_TRUE(AlMixerAddChannel(encoder->GetInputMixer(eiPlayer)->GetHandle(), fTone, kAlMixerChanMatrix));
+    ASSERT_TRUE(AlMixerSetMatrix(fTone, lastRegion.data()));
+    struct TPeaks
+    {
+        std::array<std::atomic<float>, cChannels> Peak{};
+        std::atomic<qint64> Frames{0};
+    } peaks;
+    const TBassHandle master = encoder->GetMixerChannel(emMaster);
+    const TBassHandle dsp = AlChannelSetDsp(
+        master,
+        [](TAlHandle, TAlHandle, float* iSamples, uint32_t iFrames, uint32_t iChannels, void* iUser) {
+            auto* self = static_cast<TPeaks*>(iUser);
+            for (uint32_t c = 0; c < iChannels && c < cChannels; ++c) {
+                float peak = self->Peak[c].load();
+                for (uint32_t f = 0; f < iFrames; ++f)
+                    peak = std::max(peak, std::fabs(iSamples[size_t(f) * iChannels + c]));
+                self->Peak[c] = peak;
+            }
+            self->Frames += iFrames;
+        },
+        &peaks, 0);
+    ASSERT_NE(dsp, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return peaks.Frames.load() > fRate / 2 && peaks.Peak[cChannels - 1].load() > 0.2f; }));
+    AlChannelRemoveDsp(master, dsp);
+    EXPECT_GT(peaks.Peak[cChannels - 2].load(), 0.2f);
+    float elsewhere = 0.0f;
+    for (int c = 0; c < cChannels - 2; ++c)
+        elsewhere = std::max(elsewhere, peaks.Peak[size_t(c)].load());
+    EXPECT_EQ(elsewhere, 0.0f);
+    AlMixerRemoveChannel(fTone);
+    encoder->Disconnect();
 }
 
 TEST_F(StreamingEncoderTest, LocalPlaybackFollowsItsSourceOptionsAndSwitch)
@@ -692,6 +761,42 @@ TEST_F(StreamingEncoderTest, AnAircheckConnectionStoresItsFileFormatWithItsOwnKe
     EXPECT_EQ(loaded->GetEncoderSettings()->GetAudioFormat(), effFLAC);
 }
 
+// A connection's section holds its caption and what was changed, nothing
+// at its default; a Regions text with a part that is no number is empty.
+TEST_F(StreamingEncoderTest, AConnectionStoresOnlyWhatDiffersFromItsDefaults)
+{
+    const auto names = [](const TRef<IConfigValues>& iConfig) {
+        QStringList result;
+        for (int index = 0; index < iConfig->GetCount(); ++index)
+            result << iConfig->GetName(index);
+        result.sort();
+        return result;
+    };
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    EXPECT_EQ(names(connection->GetConfig()), QStringList{QStringLiteral("CustomCaption")});
+
+    connection->SetEnabled(false);
+    connection->SetBus(ebStereoMix1);
+    connection->SetPort(9000);
+    TSetOfByte regions;
+    regions.set(0).set(2);
+    connection->SetRegions(regions);
+    const TRef<IConfigValues> changed = connection->GetConfig();
+    EXPECT_EQ(names(changed), (QStringList{QStringLiteral("Bus"), QStringLiteral("CustomCaption"), QStringLiteral("Enabled"),
+                                           QStringLiteral("Port"), QStringLiteral("Regions")}));
+    auto loaded = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    loaded->SetConfig(changed.Get());
+    EXPECT_FALSE(loaded->GetEnabled());
+    EXPECT_EQ(loaded->GetBus(), ebStereoMix1);
+    EXPECT_EQ(loaded->GetPort(), 9000);
+    EXPECT_EQ(loaded->GetRegions(), regions);
+    EXPECT_EQ(loaded->GetSamplerate(), 0);
+
+    changed->WriteString(QStringLiteral("Regions"), QStringLiteral("0, x"));
+    loaded->SetConfig(changed.Get());
+    EXPECT_TRUE(loaded->GetRegions().none());
+}
+
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
 {
     TIcecastServer server;
@@ -864,10 +969,112 @@ TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)
     EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Error connecting to streaming server")) >= 2; }));
     EXPECT_EQ(connection->GetState(), ecsConnecting);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/live")));
+    // A refused attempt keeps no socket.
+    const int descriptors = OpenDescriptors();
+    EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("Error connecting to streaming server")) >= 5; }));
+    EXPECT_LE(OpenDescriptors(), descriptors);
     // No password in any entry.
     for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
         EXPECT_FALSE(entry.Message.contains(QStringLiteral("kvWrongPw1")) || entry.Message.contains(server.SourcePassword()))
             << entry.Message.toStdString();
+}
+
+TEST_F(StreamingEncoderTest, GarbageAnswersFailTheAttemptAndTheStreamComesOnceTheServerAnswers)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // The first two connections get a few bytes with no line end and a close;
+    // the others reach the real server.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("proxy"), QString::number(icecast.Port()), QString(), 2))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && icecast.HasMount(QStringLiteral("/live")); },
+                          60000))
+        << LogText().toStdString();
+    EXPECT_GE(ErrorsContaining(QStringLiteral("Error connecting to streaming server")), 2) << LogText().toStdString();
+    EXPECT_NEAR(StreamFrequency(icecast.URL(QStringLiteral("/live"))), 1000.0, 50.0);
+}
+
+TEST_F(StreamingEncoderTest, StoppingAConnectionThatWaitsForAGarbageAnswerDoesNotWaitForTheServer)
+{
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("proxy"), QStringLiteral("1"), QString(), 1000000))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetPort(server.Port());
+    connection->SetFieldValue(QStringLiteral("Password"), QStringLiteral("kvAnything1"));
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return server.Accepted() >= 1; }));
+    // The attempt is under way (the server answered and closed). Taking the
+    // connection away ends it: its threads stop, however the attempt stands.
+    fEncoder->Disconnect();
+    fEncoder->GetConnections()->Clear();
+    connection = nullptr;
+    EXPECT_EQ(fEncoder->GetConnections()->GetCount(), 0);
+}
+
+TEST_F(StreamingEncoderTest, ASlowIcecastTitleRequestHoldsNeitherTheConnectionNorTheEncoder)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // Passes everything on, but holds the title request until released.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("slowadmin"), QString::number(icecast.Port()))) << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    connection->SetTitleUpdateDelay(0);
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected; })) << LogText().toStdString();
+
+    connection->SetStreamTitle(QStringLiteral("Slow Song"), true);
+    ASSERT_TRUE(WaitUntil([&] { return server.Held(); }));
+    // While the server holds the answer, the connection and the encoder
+    // answer at once: had the request the lock, these calls would wait
+    // until the server gave up holding it.
+    EXPECT_EQ(connection->GetState(), ecsConnected);
+    EXPECT_EQ(fEncoder->GetConnections()->GetCount(), 1);
+    EXPECT_GE(fEncoder->GetListeners(), 0);
+    EXPECT_FALSE(connection->GetCaption().isEmpty());
+    EXPECT_TRUE(connection->GetSentTitle().isEmpty());
+    EXPECT_EQ(server.Released(), QString());
+    server.Release();
+    EXPECT_TRUE(WaitUntil([&] { return server.Released() == QStringLiteral("asked"); }));
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetSentTitle() == QStringLiteral("Slow Song"); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return icecast.Get(QStringLiteral("/status-json.xsl"), false).contains("Slow Song");
+    }));
+}
+
+TEST_F(StreamingEncoderTest, APlayerAsksWhetherAnInputIsMutedWithoutWaitingForTheEncoder)
+{
+    // A player asks while it holds its playlist's lock; the encoder's
+    // connections hold the encoder's lock while they read the items of
+    // their log events. Waiting here closed that cycle: the playout stood still.
+    const TRef<IAudioSinkProvider> provider = fEncoder->GetInputAudioSinkProvider(eiPlayer);
+    ASSERT_TRUE(provider);
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        fEncoder->BeginUpdate();
+        locked.set_value();
+        release.get_future().wait();
+        fEncoder->EndUpdate();
+    });
+    locked.get_future().wait();
+    auto asked = std::async(std::launch::async, [&] { return provider->IsMuted(); });
+    const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
 }
 
 TEST_F(StreamingEncoderTest, InternalServerServesTwoListenersAtOnce)

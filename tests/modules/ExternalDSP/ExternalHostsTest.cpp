@@ -239,6 +239,13 @@ TEST_F(ExternalHostsTest, TheModuleProvidesTheHosts)
         EXPECT_EQ(factory.GetClasses(IFileDSPPlugin::InterfaceID()).size(), 1);
     }
     fInstance.SetFactory(nullptr);
+    // A query finds the chain kinds each host is made for, and no other.
+    const TRef<TBassVSTPlugin> vst = New<TBassVSTPlugin>();
+    EXPECT_TRUE(Supports<IStreamDSPPlugin>(vst.Get()));
+    EXPECT_TRUE(Supports<IFileDSPPlugin>(vst.Get()));
+    const TRef<TBassWADSPPlugin> winamp = New<TBassWADSPPlugin>();
+    EXPECT_TRUE(Supports<IStreamDSPPlugin>(winamp.Get()));
+    EXPECT_FALSE(Supports<IFileDSPPlugin>(winamp.Get()));
 }
 
 } // namespace

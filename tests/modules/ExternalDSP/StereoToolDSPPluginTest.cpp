@@ -106,6 +106,9 @@ TEST_F(StereoToolDSPPluginTest, WithoutTheLibraryTheAudioPassesAndTheFormSaysSo)
                          QStringLiteral("libStereoTool_32.so/missing_stereo_tool.so"));
     const TBassStreamOwner stream(AlStreamCreate(48000, 2, kAlStreamDecode, &ConstantProc, nullptr));
     const TRef<TStereoToolDSPPlugin> plugin = New();
+    // Live chains only.
+    EXPECT_TRUE(Supports<IStreamDSPPlugin>(plugin.Get()));
+    EXPECT_FALSE(Supports<IFileDSPPlugin>(plugin.Get()));
     EXPECT_EQ(plugin->GetHandle(), nullptr);
     EXPECT_EQ(plugin->GetGUI(), nullptr);
     plugin->Attach(stream.Get(), 0);

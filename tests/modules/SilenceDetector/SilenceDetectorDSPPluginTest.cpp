@@ -158,6 +158,8 @@ TEST_F(SilenceDetectorDSPPluginTest, NewPluginHasItsDefaultsAndOnlyLiveChainsTak
     TRef<IInterface> object;
     EXPECT_TRUE(fFactory->TryCreateObjectByClassID(IStreamDSPPlugin::InterfaceID(), QStringLiteral("SilenceDetector"), object));
     EXPECT_TRUE(fFactory->GetClasses(IFileDSPPlugin::InterfaceID()).isEmpty());
+    EXPECT_TRUE(Supports<IStreamDSPPlugin>(plugin.Get()));
+    EXPECT_FALSE(Supports<IFileDSPPlugin>(plugin.Get()));
     const TRef<TBassFileDSPPluginList> files = MakeInstanceObject<TBassFileDSPPluginList>(&fInstance, false);
     EXPECT_THROW(files->Add(plugin.Get()), EIntfCastError);
 }

@@ -9,6 +9,9 @@
 #include "modules/BassAudio/Sources/BassHTTPStreamData.h"
 #include "modules/StreamMonitor/MonitoredStream.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
+#include "Playlist/Items/InfiniteStreamPlaylistItem.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Support/HostileServer.h"
 #include "Support/PythonTestServer.h"
 
 #include <QDir>
@@ -293,6 +296,24 @@ TEST_F(StreamMonitorTest, TheLowestPriorityAvailableStreamIsOnAirAndHandsOver)
     EXPECT_TRUE(logged) << StateText().toStdString();
 }
 
+// Its routing node goes with the module, so it starts again and watches
+// its streams as before.
+TEST_F(StreamMonitorTest, TheModuleStartsAgainAfterItFinalised)
+{
+    TStreamServer server;
+    ASSERT_TRUE(server.Start(fMP3)) << server.Error().toStdString();
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir}); })) << StateText().toStdString();
+    fMonitor->Finalize();
+    TAudioRoutingNode node;
+    EXPECT_FALSE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("StreamMonitor"), node));
+    ASSERT_NO_THROW(fMonitor->Initialize());
+    EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("StreamMonitor"), node));
+    ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir}); })) << StateText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Runs(smalOnAir) == 1; }));
+}
+
 TEST_F(StreamMonitorTest, EqualPrioritiesGoOnAirTogetherAndDisabledStreamsAreNeverOpened)
 {
     TStreamServer first, second;
@@ -371,3 +392,70 @@ TEST_F(StreamMonitorTest, UnreachableStreamsAreRetriedAtTheirIntervalWithoutPili
     fMonitor->GetStreams()->SetActive(false);
     EXPECT_TRUE(States({mssDisabled, mssDisabled}));
 }
+
+namespace {
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+} // namespace
+
+TEST_F(StreamMonitorTest, FailedOpensAgainstAGarbageServerKeepNoDescriptor)
+{
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("garbage"))) << server.Error().toStdString();
+    const auto item = MakeInstanceObject<TInfiniteStreamPlaylistItem>(&fInstance);
+    item->SetURL(server.URL());
+    item->SetTimeout(-1);
+    // One open first: the engine's threads and the dispatchers make their descriptors once.
+    const auto attempt = [&] {
+        try {
+            TRef<IAudioSource> source = item->BuildSource(apOnAir);
+        } catch (const Exception&) {
+        }
+    };
+    attempt();
+    ASSERT_TRUE(WaitUntil([&] { return GetHTTPStreamDataCount() == 0 && server.Open(20) == 0; }));
+    const int before = OpenDescriptors();
+    int opened = 0;
+    for (int n = 0; n < 100; ++n) {
+        try {
+            TRef<IAudioSource> source = item->BuildSource(apOnAir);
+            ++opened;
+        } catch (const Exception&) {
+        }
+    }
+    // Every download the garbage left goes, and with it its socket.
+    EXPECT_TRUE(WaitUntil([&] { return GetHTTPStreamDataCount() == 0 && OpenDescriptors() <= before; }))
+        << "descriptors before " << before << ", after " << OpenDescriptors() << ", opens that took "
+        << opened << ", streams left " << GetHTTPStreamDataCount();
+    EXPECT_TRUE(WaitUntil([&] { return server.Open(20) == 0; })) << server.Open();
+}
+
+// The icy-metaint text of the answer.
+class StreamMonitorStallTest : public StreamMonitorTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StreamMonitorStallTest, AStreamThatStopsGivingAudioGoesOffAirThoughItsConnectionStays)
+{
+    // An ICY answer with an absurd metadata interval, four seconds of audio
+    // at once, then a byte now and then: never an end, never a read
+    // time-out. Later connections get the bytes only.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("icy"), QString::fromLatin1(GetParam()), fMP3)) << server.Error().toStdString();
+    AddStream(0, server.URL(), 1);
+    StartMonitor();
+    ASSERT_TRUE(WaitUntil([&] { return State(0) == mssOnAir; })) << StateText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return State(0) != mssOnAir; }, 60000)) << StateText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Runs(smalOffAir) == 1; }));
+    bool logged = false;
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        logged = logged || entry.Message.contains(QStringLiteral("has given no audio for"));
+    EXPECT_TRUE(logged) << StateText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsurdIntervals, StreamMonitorStallTest,
+                         testing::Values("-1", "99999999999999999999999", "16000"));

@@ -12,6 +12,7 @@
 #include "Foundation/PlaylistItemTypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -90,4 +91,29 @@ public:
 
 protected:
     ~IAutoCueEngine() override = default;
+};
+
+class IPlaylistItem;
+
+// Automatic cue points found off the caller's thread (the engine's auto
+// cue engine has it): a shared pool of workers decodes the file and sets
+// the markers on the item when they are known, inside an update of the
+// item (so its change message goes out), leaving alone a marker someone
+// set meanwhile and an item that went. Each file's result is kept by path,
+// size and modification time: a file known unchanged fills the item at once.
+class IAutoCueAnalysisQueue : public virtual IInterface
+{
+    KV_INTERFACE_ID("{0E7C4B29-6A15-4D83-B9F2-3C58A1E60D74}")
+public:
+    // As PerformAutoCueSelective without iForce; true when the markers
+    // were set before it returned, false when the item waits for the pool.
+    // With iSaveKMD the item's sidecar is written once they are set.
+    virtual bool QueueAutoCue(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iSaveKMD) = 0;
+    // Items about to play, in playing order: their analysis goes first.
+    virtual void HurryAutoCue(const QList<IPlaylistItem*>& iItems) = 0;
+    // Whether any item waits for the pool.
+    virtual bool AutoCuePending() const = 0;
+
+protected:
+    ~IAutoCueAnalysisQueue() override = default;
 };

@@ -32,7 +32,7 @@ struct TAutoCueSearch
     bool Prescan = true;
 };
 
-class TBassAutoCueEngine : public TInstanceObject, public virtual IAutoCueEngine
+class TBassAutoCueEngine : public TInstanceObject, public virtual IAutoCueEngine, public virtual IAutoCueAnalysisQueue
 {
     KV_CLASS(TBassAutoCueEngine, TInstanceObject)
 
@@ -42,6 +42,13 @@ public:
 
     void PerformAutoCue(IFilePlaylistItem* iItem);
     void PerformAutoCueSelective(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iForce) override;
+    // Through the process-wide pool (AutoCueAnalysisPool.h): local files
+    // only; any other is detected at once, as PerformAutoCueSelective does.
+    bool QueueAutoCue(IFilePlaylistItem* iItem, TCuePositionTypes iTypes, bool iSaveKMD) override;
+    void HurryAutoCue(const QList<IPlaylistItem*>& iItems) override;
+    bool AutoCuePending() const override;
+    // The search of every marker the configuration switches on.
+    TAutoCueSearch ConfiguredSearch(TCuePositionTypes iTypes, bool iForce) const;
 
     // Raises EBassAudio when the file cannot be decoded.
     static TAutoCueResult Detect(IFileData* iData, const TAutoCueSearch& iSearch);

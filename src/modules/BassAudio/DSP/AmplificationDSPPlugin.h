@@ -5,7 +5,9 @@
 
 #include "modules/BassAudio/DSP/BaseBassFXDSPPlugin.h"
 
-class TAmplificationDSPPlugin : public TBaseBassFXDSPPlugin
+class TAmplificationDSPPlugin : public TBaseBassFXDSPPlugin,
+                                public virtual IStreamDSPPlugin,
+                                public TFileChainDSPPlugin
 {
     KV_CLASS(TAmplificationDSPPlugin, TBaseBassFXDSPPlugin)
 
@@ -20,7 +22,7 @@ protected:
     QString GetDefaultCaption() const override;
 };
 
-class TDynamicAmplificationDSPPlugin : public TBaseBassFXDSPPlugin
+class TDynamicAmplificationDSPPlugin : public TBaseBassFXDSPPlugin, public virtual IStreamDSPPlugin
 {
     KV_CLASS(TDynamicAmplificationDSPPlugin, TBaseBassFXDSPPlugin)
 

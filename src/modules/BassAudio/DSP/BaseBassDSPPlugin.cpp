@@ -100,10 +100,6 @@ TRef<ILevelInfo> TBaseBassDSPPlugin::GetLevelAfter() const
     });
 }
 
-void TBaseBassDSPPlugin::Preprocess(TBassHandle, IProgressIndicator*)
-{
-}
-
 void TBaseBassDSPPlugin::Reattach()
 {
     const TUpdateScope update(*this);
@@ -266,4 +262,8 @@ void TBaseBassDSPPlugin::StopProcessing()
         throw;
     }
     fWorker.reset();
+}
+
+void TFileChainDSPPlugin::Preprocess(TBassHandle, IProgressIndicator*)
+{
 }

@@ -3,8 +3,8 @@
 // The base of every DSP plug-in: attachment to a channel of the audio
 // layer, the worker that runs the plug-in's effect over the selected
 // channels ("Channels": 1-based numbers split at blanks and commas;
-// invalid ones are skipped, none valid means all), on and off, level
-// meters before and after, and the offline pre-pass hook.
+// invalid ones are skipped, none valid means all), on and off, and level
+// meters before and after; the offline pre-pass is the file-chain side's.
 //
 // States: detached (no channel); attached and idle (a channel, but not
 // both enabled and active); processing: the worker's DSP procedure sits on
@@ -24,7 +24,11 @@
 class TDSPEffect;
 class TDSPWorker;
 
-class TBaseBassDSPPlugin : public TConfigObject, public virtual IStreamDSPPlugin, public virtual IFileDSPPlugin
+// The chains a plug-in may sit in are the interfaces its own class takes:
+// IStreamDSPPlugin for live chains, IFileDSPPlugin (through
+// TFileChainDSPPlugin when it needs no pre-pass) for file chains. The base
+// takes neither, so a query never finds a chain kind the class is not for.
+class TBaseBassDSPPlugin : public TConfigObject, public virtual IDSPPlugin
 {
     KV_CLASS(TBaseBassDSPPlugin, TConfigObject)
 
@@ -40,8 +44,6 @@ public:
     void Detach() override;
     TRef<ILevelInfo> GetLevelBefore() const override;
     TRef<ILevelInfo> GetLevelAfter() const override;
-    // Nothing here.
-    void Preprocess(TBassHandle iChannel, IProgressIndicator* iProgress) override;
 
     // Rebuilds the subclass's processing on the running worker (DoDetach,
     // DoAttach) without touching the DSP procedure.
@@ -94,4 +96,15 @@ private:
     std::unique_ptr<TDSPWorker> fWorker;
     bool fIsTurnedOn = false;
     int fWatch = 0;
+};
+
+// The file-chain side of a plug-in that needs no pre-pass.
+class TFileChainDSPPlugin : public virtual IFileDSPPlugin
+{
+public:
+    // Nothing here.
+    void Preprocess(TBassHandle iChannel, IProgressIndicator* iProgress) override;
+
+protected:
+    ~TFileChainDSPPlugin() override = default;
 };

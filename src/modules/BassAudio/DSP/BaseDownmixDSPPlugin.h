@@ -42,7 +42,9 @@ protected:
     TInternalDownmixMatrix fMatrix{};
 };
 
-class TLeftChannelOnlyDSPPlugin : public TBaseDownmixDSPPlugin
+class TLeftChannelOnlyDSPPlugin : public TBaseDownmixDSPPlugin,
+                                  public virtual IStreamDSPPlugin,
+                                  public TFileChainDSPPlugin
 {
     KV_CLASS(TLeftChannelOnlyDSPPlugin, TBaseDownmixDSPPlugin)
 
@@ -53,7 +55,9 @@ protected:
     ~TLeftChannelOnlyDSPPlugin() override;
 };
 
-class TRightChannelOnlyDSPPlugin : public TBaseDownmixDSPPlugin
+class TRightChannelOnlyDSPPlugin : public TBaseDownmixDSPPlugin,
+                                   public virtual IStreamDSPPlugin,
+                                   public TFileChainDSPPlugin
 {
     KV_CLASS(TRightChannelOnlyDSPPlugin, TBaseDownmixDSPPlugin)
 
@@ -64,7 +68,9 @@ protected:
     ~TRightChannelOnlyDSPPlugin() override;
 };
 
-class TStereoToMonoDSPPlugin : public TBaseDownmixDSPPlugin
+class TStereoToMonoDSPPlugin : public TBaseDownmixDSPPlugin,
+                               public virtual IStreamDSPPlugin,
+                               public TFileChainDSPPlugin
 {
     KV_CLASS(TStereoToMonoDSPPlugin, TBaseDownmixDSPPlugin)
 
@@ -77,7 +83,10 @@ protected:
 
 // Its matrix is edited by the user and stored as the integer keys
 // "Channel1" .. "Channel30" (the masks) after the base keys.
-class TCustomDownmixDSPPlugin : public TBaseDownmixDSPPlugin, public virtual ICustomDownmixDSPPlugin
+class TCustomDownmixDSPPlugin : public TBaseDownmixDSPPlugin,
+                                public virtual IStreamDSPPlugin,
+                                public TFileChainDSPPlugin,
+                                public virtual ICustomDownmixDSPPlugin
 {
     KV_CLASS(TCustomDownmixDSPPlugin, TBaseDownmixDSPPlugin)
 

@@ -34,7 +34,10 @@ QString FormatVSTParameter(float iValue);
 // "." or ","; text that is no number reads as 0.
 float ParseVSTParameter(const QString& iText);
 
-class TBassVSTPlugin : public TBaseBassDSPPlugin, public virtual IBassVSTPlugin
+class TBassVSTPlugin : public TBaseBassDSPPlugin,
+                       public virtual IStreamDSPPlugin,
+                       public TFileChainDSPPlugin,
+                       public virtual IBassVSTPlugin
 {
     KV_CLASS(TBassVSTPlugin, TBaseBassDSPPlugin)
 

@@ -56,7 +56,9 @@ void ReleaseWADSPPlugin(quint32 iHandle);
 int WADSPPluginCount();
 bool IsWADSPHostInitialized();
 
-class TBassWADSPPlugin : public TBaseBassDSPPlugin, public virtual IBassWADSPPlugin
+class TBassWADSPPlugin : public TBaseBassDSPPlugin,
+                         public virtual IStreamDSPPlugin,
+                         public virtual IBassWADSPPlugin
 {
     KV_CLASS(TBassWADSPPlugin, TBaseBassDSPPlugin)
 

@@ -7,7 +7,9 @@
 
 #include "modules/BassAudio/DSP/BaseBassFXDSPPlugin.h"
 
-class TCompressorDSPPlugin : public TBaseBassFXDSPPlugin
+class TCompressorDSPPlugin : public TBaseBassFXDSPPlugin,
+                             public virtual IStreamDSPPlugin,
+                             public TFileChainDSPPlugin
 {
     KV_CLASS(TCompressorDSPPlugin, TBaseBassFXDSPPlugin)
 
@@ -20,7 +22,9 @@ protected:
     void DefineParameters() override;
 };
 
-class TAdvancedCompressorDSPPlugin : public TBaseBassFXDSPPlugin
+class TAdvancedCompressorDSPPlugin : public TBaseBassFXDSPPlugin,
+                                     public virtual IStreamDSPPlugin,
+                                     public TFileChainDSPPlugin
 {
     KV_CLASS(TAdvancedCompressorDSPPlugin, TBaseBassFXDSPPlugin)
 

@@ -36,7 +36,7 @@ protected:
 
 class ICustomDownmixDSPPlugin : public virtual IBassDSPPlugin
 {
-    KV_INTERFACE_ID("{9A4E1B73-2C86-4D0F-B5E9-6F3A8C1D7E25}")
+    KV_INTERFACE_ID("{6C75C323-E3E7-4889-9896-D7810401FC0A}")
 public:
     virtual TDownmixMatrix GetMatrix() const = 0;
     // Applied to the running plug-in at once; marks the plug-in changed

@@ -6,7 +6,9 @@
 
 #include "modules/BassAudio/DSP/BaseBassFXDSPPlugin.h"
 
-class TEchoDelayDSPPlugin : public TBaseBassFXDSPPlugin
+class TEchoDelayDSPPlugin : public TBaseBassFXDSPPlugin,
+                            public virtual IStreamDSPPlugin,
+                            public TFileChainDSPPlugin
 {
     KV_CLASS(TEchoDelayDSPPlugin, TBaseBassFXDSPPlugin)
 

@@ -65,7 +65,6 @@ void TBaseNormalizeDSPPlugin::DefineTarget(const QString& iDefaultKey, double iD
 
 void TBaseNormalizeDSPPlugin::Preprocess(TBassHandle iChannel, IProgressIndicator* iProgress)
 {
-    TBaseBassFXDSPPlugin::Preprocess(iChannel, iProgress);
     TRef<ILoudnessChannelAnalyzer> analyzer;
     if (IFactory* factory = Instance()->GetFactory())
         analyzer = Query<ILoudnessChannelAnalyzer>(factory->TryCreateObject(ILoudnessAnalyzer::InterfaceID(), 0));

@@ -15,7 +15,7 @@
 #include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 #include "modules/BassAudio/DSP/BaseBassFXDSPPlugin.h"
 
-class TBaseNormalizeDSPPlugin : public TBaseBassFXDSPPlugin
+class TBaseNormalizeDSPPlugin : public TBaseBassFXDSPPlugin, public virtual IFileDSPPlugin
 {
     KV_CLASS(TBaseNormalizeDSPPlugin, TBaseBassFXDSPPlugin)
 

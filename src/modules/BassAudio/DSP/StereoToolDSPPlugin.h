@@ -73,7 +73,9 @@ QString StereoToolLibraryNames(IInstanceData* iInstance);
 const TStereoToolEntryPoints* LoadStereoToolLibrary(IInstanceData* iInstance);
 bool IsStereoToolLibraryLoaded();
 
-class TStereoToolDSPPlugin : public TBaseBassDSPPlugin, public virtual IStereoToolDSPPlugin
+class TStereoToolDSPPlugin : public TBaseBassDSPPlugin,
+                             public virtual IStreamDSPPlugin,
+                             public virtual IStereoToolDSPPlugin
 {
     KV_CLASS(TStereoToolDSPPlugin, TBaseBassDSPPlugin)
 

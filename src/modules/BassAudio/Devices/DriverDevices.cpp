@@ -247,6 +247,26 @@ void TDriverPlaybackDevice::DeviceEnabled()
     });
 }
 
+void TDriverPlaybackDevice::ServerReturned()
+{
+    RunInUpdate([&] {
+        if (fMixerChannel == 0)
+            return;
+        const qint64 now = qint64(TickCount64());
+        if (fEndpoint != 0) {
+            // Still playing on the old server's connection, unless its driver died with it.
+            if (!fDriver || !fDriver->Failed())
+                return;
+            OutputFailed(QString::fromStdString(fDriver->FailureReason()), now);
+        } else if (!fWatched.Stopped) {
+            // Closed, or its endpoint is gone from the server: DeviceEnabled brings it back.
+            return;
+        }
+        fWatched.RetryMs = 0;
+        TryReopen(now);
+    });
+}
+
 void TDriverPlaybackDevice::Watch()
 {
     try {

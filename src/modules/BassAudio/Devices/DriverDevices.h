@@ -104,6 +104,10 @@ public:
 
     void DeviceDisabled() override;
     void DeviceEnabled() override;
+    // The sound server answers again: an output the watchdog took off (or
+    // whose driver died with the old server) is reopened at once, its
+    // back-off started over, instead of at the end of its pause.
+    void ServerReturned();
     bool IsStarted() const override;
     // Null while closed.
     TRef<ILevelInfo> GetLevelInfo();

@@ -300,6 +300,23 @@ void TAudioRouting::SetAssignment(const IStrings* iValue)
     });
 }
 
+TAudioRouting::TUnmatchedAssignments TAudioRouting::GetUnmatchedAssignments() const
+{
+    TUnmatchedAssignments result;
+    RunInRead([&] {
+        for (int index = 0; index < fAssignment->GetCount(); ++index) {
+            const QString node = fAssignment->GetName(index);
+            const QString device = fAssignment->GetValueFromIndex(index);
+            const QString entry = node + u'=' + device;
+            if (!fNodesMap.contains(node))
+                result.NoNode.append(entry);
+            else if (!device.isEmpty() && !fDevices->Lookup(device).Found)
+                result.NoDevice.append(entry);
+        }
+    });
+    return result;
+}
+
 void TAudioRouting::SetSingleAssignment(const QString& iNodeID, const QString& iDeviceID)
 {
     RunInUpdate([&] {

@@ -44,6 +44,15 @@ public:
     void SetSingleAssignment(const QString& iNodeID, const QString& iDeviceID) override;
     TAudioRoutingResolveResult Resolve(const QString& iNodeID) override;
 
+    // The assignment's entries that route nothing: "Node=Device" texts
+    // whose node is not registered, and those whose device is not listed.
+    struct TUnmatchedAssignments
+    {
+        QStringList NoNode;
+        QStringList NoDevice;
+    };
+    TUnmatchedAssignments GetUnmatchedAssignments() const;
+
 protected:
     ~TAudioRouting() override;
 

@@ -28,6 +28,10 @@ QString Translated(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
+// Between two looks at a download's progress, ms, and the timer's name.
+constexpr quint32 cWatchMs = 1000;
+const QString cWatchTimer = QStringLiteral("StreamProgress");
+
 // The process-wide list: one entry per address, null while it is being opened.
 struct TStreamList
 {
@@ -156,12 +160,35 @@ void TBassHTTPStreamData::ConnectDownloadChannel()
     // Consumed at playback speed even when nobody listens.
     if (fNoAudioMixer)
         AddSplit(fNoAudioMixer->GetHandle(), 0);
+    fWatchedPosition = -1;
+    fStillSince = TickCount64();
+}
+
+void TBassHTTPStreamData::WatchProgress()
+{
+    const TBassHandle download = fDownloadChannel;
+    if (download == 0)
+        return;
+    const qint64 position = AlChannelGetPosition(download);
+    const quint64 now = TickCount64();
+    if (position != fWatchedPosition) {
+        fWatchedPosition = position;
+        fStillSince = now;
+        return;
+    }
+    if (now - fStillSince < cStallMs)
+        return;
+    Instance()->GetSystemLog()->Log(lcWarning, Translated("Stream %1 has given no audio for %2 seconds")
+                                                   .arg(RedactURL(fURL))
+                                                   .arg((now - fStillSince) / 1000));
+    ConnectionLost();
 }
 
 void TBassHTTPStreamData::AfterConstruction()
 {
     TUpdateObject::AfterConstruction();
     RunInUpdate([&] { ConnectDownloadChannel(); });
+    PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {QVariant(cWatchTimer)}, nullptr);
 }
 
 quint32 TBassHTTPStreamData::CreateClientStream()
@@ -234,6 +261,13 @@ void TBassHTTPStreamData::DoProcessMessage(const TMessageRec& iMessage)
     case MSG_BASS_EOF:
         if (fDownloadChannel != 0)
             ConnectionLost();
+        break;
+    case MSG_TIMER:
+        // One chain of looks: only its own timer posts the next.
+        if (iMessage.Data.value(0).toString() != cWatchTimer)
+            break;
+        WatchProgress();
+        PostMessageDelayedEx(GetMessageHandle(), cWatchMs, MSG_TIMER, {QVariant(cWatchTimer)}, nullptr);
         break;
     case MSG_TRY_RECONNECT:
         // The previous attempt is joined by the new thread, outside this

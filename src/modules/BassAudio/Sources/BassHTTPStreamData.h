@@ -5,7 +5,10 @@
 // mixer fed by a split copy of it, keeps the download flowing through the
 // no-audio mixer when nobody listens, follows the "StreamTitle" metadata and
 // reconnects by itself after a lost connection, backing off from 1 s to
-// 30 s between attempts. Network opens never run on the shared dispatch
+// 30 s between attempts. A download whose audio stands still for
+// cStallMs counts as lost, whatever its demuxer says: a server that
+// trickles a byte now and then (never long enough apart for a read
+// time-out), or data the decoder cannot make audio of, is dead air. Network opens never run on the shared dispatch
 // thread nor under the process-wide list's lock.
 
 #include "Classes/Objects/UpdateObject.h"
@@ -59,6 +62,8 @@ public:
 
     // The longest wait between reconnection attempts, ms.
     static constexpr int cMaxReconnectInterval = 30000;
+    // A download that has given no audio for this long is lost, ms.
+    static constexpr quint64 cStallMs = 10000;
 
 protected:
     ~TBassHTTPStreamData() override;
@@ -73,6 +78,8 @@ private:
     void AddSplit(TBassHandle iMixer, quint32 iFlags);
     void UpdateMetaData();
     void ConnectionLost();
+    // Once a second: the download's position has moved since the last look.
+    void WatchProgress();
     // On the reconnection thread: opens without any lock, then connects
     // under the update lock.
     void TryReconnect();
@@ -91,6 +98,9 @@ private:
     QList<TBassHandle> fClientStreams;
     TAlChannelInfo fChannelInfo;
     quint64 fDisconnectTime = 0;
+    // The download's position at the last look, and since when it stands.
+    qint64 fWatchedPosition = -1;
+    quint64 fStillSince = 0;
     std::atomic<bool> fDeleting{false};
     std::atomic<TMessageHandle> fOwnHandle{0};
     std::thread fReconnectThread;

@@ -18,6 +18,8 @@ namespace {
 
 const QString cCategory = QStringLiteral("bass");
 const QString cDeviceClass = QStringLiteral("WASAPI");
+// Between two looks for a sound server that went away, ms.
+constexpr quint32 cServerLookMs = 200;
 
 QString Tr(const char* iText)
 {
@@ -85,8 +87,11 @@ QString TWASAPIDeviceSettings::OptionText() const
 KV_DEFINE_CLASS(TBassWASAPIManager, [](TClassInfoBuilder<TBassWASAPIManager>&) {})
 
 TBassWASAPIManager::TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackDeviceList> iPlaybackDevices,
-                                       TRef<IRecordDeviceList> iRecordDevices)
-    : TUpdateObject(iInstance), fPlaybackDevices(std::move(iPlaybackDevices)), fRecordDevices(std::move(iRecordDevices))
+                                       TRef<IRecordDeviceList> iRecordDevices, TOutputWatchdogTiming iWatchdogTiming)
+    : TUpdateObject(iInstance)
+    , fPlaybackDevices(std::move(iPlaybackDevices))
+    , fRecordDevices(std::move(iRecordDevices))
+    , fWatchdogTiming(iWatchdogTiming)
 {
     std::string error;
     fServer = TAlPulseServer::Connect(std::string(), "Kestrova", error);
@@ -155,10 +160,13 @@ void TBassWASAPIManager::ReconnectListServer()
                 const bool wasDisabled = !endpoint->IsEnabled;
                 endpoint->IsEnabled = true;
                 CreateDevices(*endpoint);
-                // Outputs the watchdog took off come back by themselves; one
-                // the server had removed before comes back now.
+                // One the server had removed before comes back now; the
+                // others, taken off when the server went, reopen at once
+                // rather than at the end of their back-off.
                 if (wasDisabled && endpoint->Playback)
                     endpoint->Playback->DeviceEnabled();
+                else if (endpoint->Playback)
+                    endpoint->Playback->ServerReturned();
                 // An input's stream died with the old connection.
                 if (endpoint->Record) {
                     endpoint->Record->DeviceDisabled();
@@ -167,6 +175,8 @@ void TBassWASAPIManager::ReconnectListServer()
             }
         }
     });
+    if (fDefaultPlayback)
+        fDefaultPlayback->ServerReturned();
     if (ISystemLog* log = Instance()->GetSystemLog())
         log->Log(lcInfo, QStringLiteral("WASAPI: connected to the sound server again"));
     SubscribeEvents();
@@ -193,10 +203,10 @@ void TBassWASAPIManager::CreateDefaultDevices()
     const QString name = Tr("Windows Default Device");
     fDefaultPlayback = MakeInstanceObject<TDriverPlaybackDevice>(
         Instance(), name, rate, 2, [link] { return MakeOutputDriver(*link, TAlPulseStreamOptions{}); },
-        OutputNames());
+        OutputNames(), fWatchdogTiming);
     fDefaultRecord = MakeInstanceObject<TDriverRecordDevice>(
         Instance(), name, rate, 2,
-        [link] { return MakeInputDriver(*link, TAlPulseStreamOptions{}); }, InputNames());
+        [link] { return MakeInputDriver(*link, TAlPulseStreamOptions{}); }, InputNames(), fWatchdogTiming);
     const QString displayName = QStringLiteral("WASAPI: ") + name;
     fPlaybackDevices->Add(MakeInstanceObject<TBassPlaybackDevice>(
                               Instance(), TRef<IAudioSinkProvider>(fDefaultPlayback), 0, 2, 1, cDeviceClass,
@@ -271,11 +281,11 @@ TBassWASAPIManager::TEndpoint& TBassWASAPIManager::AddEndpoint(const TAlPulseDev
     if (iIsInput)
         endpoint->Record = MakeInstanceObject<TDriverRecordDevice>(
             Instance(), name, rate, channels,
-            [link, options] { return MakeInputDriver(*link, options); }, InputNames());
+            [link, options] { return MakeInputDriver(*link, options); }, InputNames(), fWatchdogTiming);
     else
         endpoint->Playback = MakeInstanceObject<TDriverPlaybackDevice>(
             Instance(), name, rate, channels,
-            [link, options] { return MakeOutputDriver(*link, options); }, OutputNames());
+            [link, options] { return MakeOutputDriver(*link, options); }, OutputNames(), fWatchdogTiming);
     fEndpoints.push_back(std::move(endpoint));
     return *fEndpoints.back();
 }
@@ -355,7 +365,9 @@ void TBassWASAPIManager::NotifyLoop()
         }
         if (fListServer->ConnectionLost())
             ReconnectListServer();
-        fNotifyThreadSelf->WaitForEvent(1000);
+        // While the server is away, it is looked for often: its outputs
+        // reopen as soon as it answers again.
+        fNotifyThreadSelf->WaitForEvent(fListServer->ConnectionLost() ? cServerLookMs : 1000);
     }
 }
 

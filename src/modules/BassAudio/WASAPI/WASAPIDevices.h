@@ -14,6 +14,7 @@
 // are read and kept, and a log line says they are ignored.
 
 #include "AudioLayer/AlPulseEndpoint.h"
+#include "modules/BassAudio/Devices/OutputWatchdog.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "modules/BassAudio/BassTypes.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
@@ -81,8 +82,9 @@ class TBassWASAPIManager : public TUpdateObject, public virtual IBassWASAPIManag
 public:
     // Connects to the sound server (PULSE_SERVER or the user's); without
     // one it logs that and offers no devices.
+    // iWatchdogTiming: how the outputs are watched and reopened (tests).
     TBassWASAPIManager(IInstanceData* iInstance, TRef<IPlaybackDeviceList> iPlaybackDevices,
-                       TRef<IRecordDeviceList> iRecordDevices);
+                       TRef<IRecordDeviceList> iRecordDevices, TOutputWatchdogTiming iWatchdogTiming = {});
 
     TRef<ILevelInfo> GetLevelInfo(int iDeviceIndex) override;
 
@@ -129,7 +131,8 @@ private:
     TEndpoint* FindByIndex(uint32_t iIndex, bool iIsInput);
     void NotifyLoop();
     // The list connection was lost: connects anew and takes up the
-    // server's endpoints again (their numbers changed). Notify thread.
+    // server's endpoints again (their numbers changed), and has the outputs
+    // reopened at once. Notify thread.
     void ReconnectListServer();
     void SubscribeEvents();
     void HandleEvent(const TEvent& iEvent);
@@ -137,6 +140,7 @@ private:
 
     TRef<IPlaybackDeviceList> fPlaybackDevices;
     TRef<IRecordDeviceList> fRecordDevices;
+    const TOutputWatchdogTiming fWatchdogTiming;
     // Streams play on fServer's loop thread; lists and notifications use a
     // connection of their own, so they never hold up a stream's callback.
     // Both are made again when the server is lost.

@@ -102,4 +102,27 @@ TEST_F(BassAutoCueEngineTest, SilenceGivesZeroForEveryRequestedMarker)
         EXPECT_EQ(item->GetCuePosition(type), 0.0);
 }
 
+// Compressed audio is read in one pass forward; PCM from both ends. The
+// same samples give the same markers either way (FLAC is lossless), also
+// with a block size that splits the file into many blocks.
+TEST_F(BassAutoCueEngineTest, CompressedAudioGivesTheMarkersOfTheSameSamplesAsPCM)
+{
+    const QString pcm = Path(QStringLiteral("faded24.wav"));
+    const QString flac = Path(QStringLiteral("faded.flac"));
+    ASSERT_TOOL(QStringLiteral("sox"), {fFile, QStringLiteral("-b"), QStringLiteral("24"), pcm});
+    ASSERT_TOOL(QStringLiteral("sox"), {fFile, QStringLiteral("-b"), QStringLiteral("24"), flac});
+    for (const char* buffer : {"262144", "5000"}) {
+        SCOPED_TRACE(buffer);
+        Set(QStringLiteral("BufferSize"), QString::fromLatin1(buffer));
+        fFile = pcm;
+        const TRef<IFilePlaylistItem> fromPCM = Run({ptCueIn, ptFadeOut, ptCueOut}, false);
+        fFile = flac;
+        const TRef<IFilePlaylistItem> fromFLAC = Run({ptCueIn, ptFadeOut, ptCueOut}, false);
+        for (TCuePositionType type : {ptCueIn, ptFadeOut, ptCueOut})
+            EXPECT_NEAR(fromFLAC->GetCuePosition(type), fromPCM->GetCuePosition(type), 1e-6) << int(type);
+        EXPECT_NEAR(fromFLAC->GetCuePosition(ptCueIn), 1.5, 0.003);
+        EXPECT_NEAR(fromFLAC->GetCuePosition(ptCueOut), 6.5, 0.001);
+    }
+}
+
 } // namespace

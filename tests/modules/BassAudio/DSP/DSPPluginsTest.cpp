@@ -511,6 +511,39 @@ TEST_F(DSPPluginsTest, FileChainsTakeNoLiveOnlyPlugins)
     EXPECT_THROW(FileChain({TRef<IDSPPlugin>(New<TDynamicAmplificationDSPPlugin>())}), EIntfCastError);
 }
 
+// The chain kinds a class is made for decide what a query finds, not the
+// base every plug-in shares.
+TEST_F(DSPPluginsTest, PluginsAnswerOnlyForTheChainsTheyAreMadeFor)
+{
+    const struct
+    {
+        const char* Name;
+        TRef<IDSPPlugin> Plugin;
+        bool Stream;
+        bool File;
+    } rows[] = {
+        {"amplification", TRef<IDSPPlugin>(New<TAmplificationDSPPlugin>()), true, true},
+        {"dynamic amplification", TRef<IDSPPlugin>(New<TDynamicAmplificationDSPPlugin>()), true, false},
+        {"compressor", TRef<IDSPPlugin>(New<TCompressorDSPPlugin>()), true, true},
+        {"advanced compressor", TRef<IDSPPlugin>(New<TAdvancedCompressorDSPPlugin>()), true, true},
+        {"echo", TRef<IDSPPlugin>(New<TEchoDelayDSPPlugin>()), true, true},
+        {"left only", TRef<IDSPPlugin>(New<TLeftChannelOnlyDSPPlugin>()), true, true},
+        {"right only", TRef<IDSPPlugin>(New<TRightChannelOnlyDSPPlugin>()), true, true},
+        {"stereo to mono", TRef<IDSPPlugin>(New<TStereoToMonoDSPPlugin>()), true, true},
+        {"custom downmix", TRef<IDSPPlugin>(New<TCustomDownmixDSPPlugin>()), true, true},
+        {"peak", TRef<IDSPPlugin>(New<TNormalizePeakDSPPlugin>()), false, true},
+        {"true peak", TRef<IDSPPlugin>(New<TNormalizeTruePeakDSPPlugin>()), false, true},
+        {"loudness", TRef<IDSPPlugin>(New<TNormalizeLoudnessDSPPlugin>()), false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(Supports<IStreamDSPPlugin>(row.Plugin.Get()), row.Stream);
+        EXPECT_EQ(Supports<IFileDSPPlugin>(row.Plugin.Get()), row.File);
+        EXPECT_EQ(row.Plugin->GetCapabilities().Contains(pcHandleStream), row.Stream);
+        EXPECT_EQ(row.Plugin->GetCapabilities().Contains(pcHandleFile), row.File);
+    }
+}
+
 TEST_F(DSPPluginsTest, NormalisedFilesMeetTheirTargets)
 {
     const QString input = Sox(QStringLiteral("noise.wav"), {QStringLiteral("synth"), QStringLiteral("5"),

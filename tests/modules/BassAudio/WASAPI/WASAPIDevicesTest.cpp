@@ -299,6 +299,37 @@ TEST_F(WASAPIDevicesTest, AServerKilledAndStartedAgainGetsItsOutputsBack)
     AlStreamFree(tone);
 }
 
+TEST_F(WASAPIDevicesTest, AnOutputReopensAsSoonAsTheServerIsBackWhateverItsBackOff)
+{
+    // A manager whose outputs would wait ten minutes before their first reopen.
+    fManager = nullptr;
+    TOutputWatchdogTiming timing;
+    timing.FirstRetryMs = 600000;
+    timing.MaxRetryMs = 600000;
+    fManager = MakeInstanceObject<TBassWASAPIManager>(&fInstance, fModule->GetPlaybackDevices(),
+                                                      fModule->GetRecordDevices(), timing);
+    ASSERT_TRUE(fManager->IsConnected());
+    TRef<IAudioSink> sink = Query<IPlaybackDevice>(Output("WASAPI:kva"))->Open();
+    TRef<IAudioSink> defaultSink = Query<IPlaybackDevice>(Output("WASAPI:default"))->Open();
+    TDriverPlaybackDevice* physical = fManager->FindPlaybackEndpoint(QStringLiteral("kva"));
+    TDriverPlaybackDevice* byDefault = fManager->DefaultPlaybackDevice();
+    ASSERT_TRUE(physical && physical->IsStarted() && byDefault && byDefault->IsStarted());
+
+    fServer->Kill();
+    ASSERT_TRUE(WaitUntil([&] { return physical->GetFailoverCount() >= 1 && byDefault->GetFailoverCount() >= 1; }, 30000));
+    QString error;
+    ASSERT_TRUE(fServer->Restart(error)) << error.toStdString();
+    // Reopened long before the back-off's ten minutes: the server's return does it.
+    EXPECT_TRUE(WaitUntil([&] { return physical->GetReopenCount() >= 1 && physical->IsStarted(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return byDefault->GetReopenCount() >= 1 && byDefault->IsStarted(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] {
+        auto* driver = static_cast<TAlPulseOutputDriver*>(physical->CurrentDriver());
+        return driver && !driver->Failed() && driver->FramesWritten() > AlGetSampleRate() / 10;
+    }, 30000));
+    sink = nullptr;
+    defaultSink = nullptr;
+}
+
 TEST_F(WASAPIDevicesTest, AConnectToAServerThatDoesNotAnswerFailsInsteadOfWaitingForEver)
 {
     fServer->Suspend(true);
