@@ -8,18 +8,12 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/DHD/DHDPlayerStates.h"
 
 namespace {
 
 // The level that closes a motor fader, dB.
 constexpr double cFaderClosed = -160.0;
-
-const char* const cVTStartCommands[3][2] = {
-    {"VT PLAYER A STOP", "VT PLAYER A START"},
-    {"VT PLAYER B STOP", "VT PLAYER B START"},
-    {"VT RECORD STOP", "VT RECORD START"},
-};
-const char* const cVTVolumeCommands[3] = {"VT PLAYER A VOLUME %1", "VT PLAYER B VOLUME %1", "VT MIC VOLUME %1"};
 
 TRef<IPersistentObject> Message(const QString& iMethod)
 {
@@ -78,40 +72,6 @@ bool NumberOf(const IPersistentStorage& iValue, double& oValue)
     return true;
 }
 
-bool IsChannelOnState(TPlayerState iState, bool iPausedChannelOn)
-{
-    return iState == psPlaying || iState == psFading || iState == psEOF || (iState == psPaused && iPausedChannelOn);
-}
-
-TDHDPlayerState PlayerLogicState(TPlayerState iState)
-{
-    switch (iState) {
-    case psPlaying:
-    case psFading:
-        return psActive;
-    case psLoaded:
-    case psPaused:
-    case psStopped:
-        return psReady;
-    default:
-        return psIdle;
-    }
-}
-
-TDHDPlayerState CartPlayerLogicState(TPlayerState iState)
-{
-    switch (iState) {
-    case psPlaying:
-    case psFading:
-        return psActive;
-    case psPaused:
-    case psStopped:
-        return psReady;
-    default:
-        return psIdle;
-    }
-}
-
 // Every member named "token" (any case) left out, at any depth.
 void RemoveTokens(IPersistentStorage& ioValue)
 {
@@ -131,6 +91,8 @@ void RemoveTokens(IPersistentStorage& ioValue)
 }
 
 } // namespace
+
+using namespace DHDPlayerStates;
 
 KV_DEFINE_CLASS(TDHDControlAPIRemote, [](TClassInfoBuilder<TDHDControlAPIRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DHDControlAPI")));

@@ -15,6 +15,7 @@
 #include "SimpleTCPClient/SimpleTCPClient.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/DHD/DHDChannelList.h"
+#include "modules/DHD/DHDPlayerStates.h"
 
 #include <QThread>
 
@@ -24,54 +25,13 @@ const QString cConsolePrefix = QStringLiteral("Console");
 // The console's own key that would clash with ConsoleType when read back.
 const QString cConsoleTypeKey = QStringLiteral("Type");
 
-// Playing, fading and EOF, and paused when the player's channel stays on.
-bool IsChannelOnState(TPlayerState iState, bool iPausedChannelOn)
-{
-    return iState == psPlaying || iState == psFading || iState == psEOF || (iState == psPaused && iPausedChannelOn);
-}
-
-TDHDPlayerState PlayerLogicState(TPlayerState iState)
-{
-    switch (iState) {
-    case psPlaying:
-    case psFading:
-        return psActive;
-    case psLoaded:
-    case psPaused:
-    case psStopped:
-        return psReady;
-    default:
-        return psIdle;
-    }
-}
-
-// A loaded cart player shows Idle.
-TDHDPlayerState CartPlayerLogicState(TPlayerState iState)
-{
-    switch (iState) {
-    case psPlaying:
-    case psFading:
-        return psActive;
-    case psPaused:
-    case psStopped:
-        return psReady;
-    default:
-        return psIdle;
-    }
-}
-
 constexpr int cFaderLevelZero = 0;
 // The bottom of a motor fader: the signed 16-bit minimum.
 constexpr int cFaderLevelOff = 0x8000;
 
-const char* const cVTStartCommands[3][2] = {
-    {"VT PLAYER A STOP", "VT PLAYER A START"},
-    {"VT PLAYER B STOP", "VT PLAYER B START"},
-    {"VT RECORD STOP", "VT RECORD START"},
-};
-const char* const cVTVolumeCommands[3] = {"VT PLAYER A VOLUME %1", "VT PLAYER B VOLUME %1", "VT MIC VOLUME %1"};
-
 } // namespace
+
+using namespace DHDPlayerStates;
 
 KV_DEFINE_CLASS(TDHDRemote, [](TClassInfoBuilder<TDHDRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DHD")));

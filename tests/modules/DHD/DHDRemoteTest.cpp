@@ -9,6 +9,7 @@
 #include "Support/FakeConsole.h"
 #include "Support/PseudoTerminalPair.h"
 #include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/DHD/DHDModule.h"
 
 #include "modules/DHD/DHDTestSupport.h"
 
@@ -318,5 +319,15 @@ INSTANTIATE_TEST_SUITE_P(Framings, DHDRemoteSerialTest,
                          [](const testing::TestParamInfo<TSerialCase>& iInfo) {
                              return iInfo.param.Type == ctRM3200D ? std::string("RM3200D") : std::string("Firmware");
                          });
+
+} // namespace
+
+namespace {
+
+TEST(DHDModuleTest, ProvidesTheThreeRemotes)
+{
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TDHDModule>()),
+              (QStringList{"class TDHDRemote", "class TRM2200DRemote", "class TDHDControlAPIRemote"}));
+}
 
 } // namespace
