@@ -17,7 +17,7 @@
 #include "modules/DHD/DHDEnumerationTables.h"
 #include "modules/DHD/DHDRemote.h"
 
-#include <QThread>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -224,6 +224,13 @@ BENCHMARK(BM_DHDStartLogicUnderLoad)->UseManualTime()->Iterations(1000)->Unit(be
 
 static void BM_TCPCommandServerStartLine(benchmark::State& state)
 {
+    // The command server listens through Qt's network classes.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "DHDLogicStartBench";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
     RegisterActionEnumerationTables();
     InitializeSharedMessageDispatchers();
     {
