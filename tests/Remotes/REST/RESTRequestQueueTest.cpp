@@ -24,6 +24,21 @@ struct TJournal
             Entries.emplace_back(iNumber, iOutcome);
         };
     }
+    // Cancelled jobs keep their places until the worker hands them their outcome.
+    bool WaitForEntries(size_t iCount)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            {
+                std::lock_guard lock(Lock);
+                if (Entries.size() >= iCount)
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 };
 
 } // namespace
@@ -50,6 +65,7 @@ TEST(RESTRequestQueueTest, TheQueueBoundsTheWaitingAndCancelReachesWhatIsThere)
         EXPECT_FALSE(queue.Post(journal.Job(3)));
         queue.CancelAll();
         EXPECT_TRUE(sawStop.get_future().get());
+        ASSERT_TRUE(journal.WaitForEntries(2));
         std::promise<bool> next;
         ASSERT_TRUE(queue.Post([&](TOutcome iOutcome) { next.set_value(iOutcome == TOutcome::Run && !queue.StopFlag()); }));
         EXPECT_TRUE(next.get_future().get());

@@ -11,6 +11,7 @@
 #include "Support/SocketClientScript.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,14 @@ protected:
         iSettings.BindAddresses = {QHostAddress(QHostAddress::LocalHost)};
         iSettings.SpoolFolder = fFolder.path();
         fServer->Start(iSettings);
+    }
+
+    // Handlers that capture a test's locals must end before the locals do:
+    // the guard, made after them, stops the server (which waits for every
+    // transfer) when the test leaves, even through a failed assertion.
+    [[nodiscard]] auto StopServerAtScopeEnd()
+    {
+        return qScopeGuard([this] { fServer.reset(); });
     }
 
     TProcessResult Client(const QString& iScript, int iTimeoutMs = 40000)
@@ -156,6 +165,7 @@ print(data.decode())
 TEST_F(RESTTransferTest, BlockedHandlersLeaveTheIOThreadsFree)
 {
     std::atomic<int> waiting{0};
+    const auto stop = StopServerAtScopeEnd();
     Start([&](TRESTTransfer& ioTransfer) {
         ++waiting;
         const bool released = fGate.Wait();
@@ -195,6 +205,7 @@ TEST_F(RESTTransferTest, FilesGoOutWholeOrInOneRange)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
+    const auto stop = StopServerAtScopeEnd();
     Start([&](TRESTTransfer& ioTransfer) { ReplyRESTFile(ioTransfer, file); });
     struct TCase
     {
@@ -280,6 +291,7 @@ TEST_F(RESTTransferTest, AClientThatStopsReadingEndsItsConnectionAndTheWriterGoe
     settings.BodyTimeoutMs = 500;
     std::atomic<int> failedAfter{-1};
     TGate finished;
+    const auto stop = StopServerAtScopeEnd();
     Start(
         [&](TRESTTransfer& ioTransfer) {
             ioTransfer.BeginReply(200, QString(), {{"Content-Type", "application/octet-stream"}}, -1);

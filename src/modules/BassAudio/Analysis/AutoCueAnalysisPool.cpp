@@ -195,11 +195,20 @@ std::optional<TAutoCueResult> TAutoCueAnalysisPool::TState::Decode(TJob& ioJob)
 {
     // The file data comes from an item still there (its names and access
     // rules); the decode runs without any lock.
+    // Late waiters join the job under the lock while it runs, so the
+    // tickets are read from a copy taken under it.
+    std::vector<TRef<TAutoCueTicket>> tickets;
+    {
+        const std::lock_guard lock(Mutex);
+        tickets.reserve(ioJob.Waiters.size());
+        for (const TWaiter& waiter : ioJob.Waiters)
+            tickets.push_back(waiter.Ticket);
+    }
     TRef<IFileData> data;
-    for (TWaiter& waiter : ioJob.Waiters) {
+    for (const TRef<TAutoCueTicket>& ticket : tickets) {
         for (int attempt = 0; attempt < cItemLockTries && !data; ++attempt) {
             const TAutoCueTicket::TVisit visit =
-                waiter.Ticket->Visit([&](IFilePlaylistItem& iItem) { data = iItem.CreateFileData(apAnalyze); });
+                ticket->Visit([&](IFilePlaylistItem& iItem) { data = iItem.CreateFileData(apAnalyze); });
             if (visit != TAutoCueTicket::vBusy || StopAsked())
                 break;
         }
@@ -217,7 +226,9 @@ void TAutoCueAnalysisPool::TState::Finish(TJob& ioJob, const std::optional<TAuto
     quint64 dropped = 0;
     for (TWaiter& waiter : ioJob.Waiters) {
         if (!iResult) {
+            // No markers to give (the file did not decode, or the pool stops).
             waiter.Ticket->Cancel();
+            ++dropped;
             continue;
         }
         TAutoCueTicket::TVisit visit = TAutoCueTicket::vBusy;
