@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 class TLoopbackCapture
 {
@@ -49,6 +50,23 @@ public:
 
     bool IsReady() const { return fReady; }
     QString Error() const { return fError; }
+
+
+    // The kernel hands packets to the capture in blocks, up to a second
+    // late, and those not handed over are lost when it stops: wait until
+    // the file holds what iDone asks for (false after iTimeoutMs).
+    template <class F>
+    bool WaitUntil(F iDone, int iTimeoutMs = 15000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iDone(Streams())) {
+            if (timer.elapsed() > iTimeoutMs)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
 
     // Ends the capture; what was captured stays readable.
     void Stop()

@@ -7,6 +7,7 @@
 #include "Remotes/RemoteTestSupport.h"
 #include "Remotes/Serial/SerialPortManager.h"
 #include "Support/FakeConsole.h"
+#include "Support/LoopbackCapture.h"
 #include "Support/PseudoTerminalPair.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 #include "modules/DHD/DHDModule.h"
@@ -276,6 +277,46 @@ TEST_F(DHDRemoteTest, PlayerStatesReachTheLogicsFadersAndChannelDisplay)
     EXPECT_FALSE(off.contains(TFakeConsole::TPacket{cLogic, LogicData(42, false)}));
 }
 
+TEST_F(DHDRemoteTest, TheWireCarriesSixteenByteFramesBothWays)
+{
+    TFakeConsole console(QStringLiteral("dhd-tcp"));
+    ASSERT_TRUE(console.Available()) << console.Error().toStdString();
+    TLoopbackCapture capture(console.Port());
+    ASSERT_TRUE(capture.IsReady()) << capture.Error().toStdString();
+    StartOnTCP(console);
+    ASSERT_TRUE(console.WaitForPackets(3));
+    console.SendPacket(cLogic, LogicData(10, true));
+    ASSERT_EQ(WaitForCommands(1), QStringList{"PLAYER 1-1 START"});
+    fRemote->SetActive(false);
+    ASSERT_TRUE(console.WaitFor(QStringLiteral("disconnected")));
+    const qsizetype received = console.ReceivedBytes().size();
+    EXPECT_TRUE(capture.WaitUntil([&](const QMap<int, TLoopbackCapture::TStream>& iStreams) {
+        return !iStreams.isEmpty() && iStreams.first().ToPort.size() >= received && !iStreams.first().FromPort.isEmpty();
+    }));
+    capture.Stop();
+
+    const QMap<int, TLoopbackCapture::TStream> streams = capture.Streams();
+    ASSERT_EQ(streams.size(), 1);
+    const TLoopbackCapture::TStream& stream = streams.first();
+    // Logic 10 on: length 3, 0, the identifier 11 0E 00 00, the data, zeros to 16 bytes.
+    EXPECT_EQ(stream.FromPort, QByteArray::fromHex("0300110e0000000a0100000000000000"));
+    // The connect's first three: logic 40 off, the request of logic 42, logic 41 on.
+    EXPECT_EQ(stream.ToPort.left(48), QByteArray::fromHex("0300110e000000280000000000000000"
+                                                          "0200110e0000002a0000000000000000"
+                                                          "0300110e000000290100000000000000"));
+    // Everything the console read, as it read it.
+    QByteArray expected;
+    for (const TFakeConsole::TPacket& packet : console.Packets()) {
+        QByteArray frame(2, '\0');
+        frame[0] = char(packet.Data.size());
+        for (const int shift : {24, 16, 8, 0})
+            frame.append(char((packet.ID >> shift) & 0xFF));
+        frame += packet.Data;
+        expected += frame.leftJustified(16, '\0');
+    }
+    EXPECT_EQ(stream.ToPort, expected);
+}
+
 // The serial framings, each against the console's own framing on a pty.
 struct TSerialCase
 {
@@ -331,3 +372,4 @@ TEST(DHDModuleTest, ProvidesTheThreeRemotes)
 }
 
 } // namespace
+
