@@ -692,6 +692,7 @@ void TPlaybackControl::PublishControlSnapshot()
     snapshot->RemainingCount = GetRemainingCount();
     snapshot->EffectiveDuration = GetEffectiveDuration();
     snapshot->EndTime = GetEndTime();
+    snapshot->NextFixedTime = GetNextFixedTime();
     fPublished.store(std::move(snapshot), std::memory_order_release);
 }
 

@@ -60,6 +60,8 @@ struct TPlaybackControlSnapshot
     int RemainingCount = 0;
     double EffectiveDuration = 0.0;
     TDateTime EndTime;
+    // The calculated start of the next fixed-time run; -1 when none.
+    TDateTime NextFixedTime{-1.0};
     TPlaybackControlOptions Options;
 };
 

@@ -19,6 +19,7 @@
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/Core/CoreGUIModule.h"
+#include "GUI/ScreenObjects/Forms/ScreenObjectsFormsModule.h"
 #include "Playlist/Importers/PlaylistImportProModule.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
@@ -174,6 +175,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TScreenObjectsFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderActionsModule>());

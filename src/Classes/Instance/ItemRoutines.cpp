@@ -131,11 +131,6 @@ TCueCountdownValues CountdownValuesOf(const IPlaylistItem& iItem)
     return values;
 }
 
-TRampCountdowns RampCountdownsOf(const IPlaylistItem& iItem, double iPosition)
-{
-    return RampCountdownsOf(CountdownValuesOf(iItem), iPosition);
-}
-
 // The countdown to the nearest ramp ahead.
 std::optional<TRampCountdown> NearestOf(const TRampCountdowns& iCountdowns)
 {
@@ -516,10 +511,16 @@ TRef<IInterface> CreateObjectByClassID(IInstanceData* iInstance, const QList<TRe
 void FormatCueCountdownsEx(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
                            double& oSeconds, const QString& iSeparator, double iPosition)
 {
+    FormatCueCountdownsEx(CountdownValuesOf(iItem), iSingle, iFormat, oText, oSeconds, iSeparator, iPosition);
+}
+
+void FormatCueCountdownsEx(const TCueCountdownValues& iValues, bool iSingle, const QString& iFormat, QString& oText,
+                           double& oSeconds, const QString& iSeparator, double iPosition)
+{
     const auto format = [&iFormat](double iSeconds) {
         return FormatDateTimeEx(iFormat, false, TDateTime(iSeconds / 86400.0));
     };
-    const TRampCountdowns countdowns = RampCountdownsOf(iItem, iPosition);
+    const TRampCountdowns countdowns = RampCountdownsOf(iValues, iPosition);
     oText.clear();
     oSeconds = 0.0;
     if (iSingle)

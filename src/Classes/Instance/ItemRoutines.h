@@ -148,6 +148,11 @@ void FormatCueCountdownsEx(const IPlaylistItem& iItem, bool iSingle, const QStri
 void FormatCueCountdowns(const IPlaylistItem& iItem, bool iSingle, const QString& iFormat, QString& oText,
                          const QString& iSeparator, double iPosition);
 
+// The same over the values a reader copied (TCueCountdownValues below).
+struct TCueCountdownValues;
+void FormatCueCountdownsEx(const TCueCountdownValues& iValues, bool iSingle, const QString& iFormat, QString& oText,
+                           double& oSeconds, const QString& iSeparator, double iPosition);
+
 // From the source's position when a cueable source is given, else from the item's cue-in.
 void FormatCueCountdowns(const IPlaylistItem& iItem, const IAudioSource* iSource, bool iSingle, QString& oText,
                          double& oSeconds, const QString& iSeparator, const QString& iFormat);

@@ -19,7 +19,20 @@
 #include "GUI/Tools/SVGCache.h"
 #include "GUI/Windows/BaseToolWindowConfigForm.h"
 #include "GUI/Windows/RemoteControlConsoleForm.h"
-#include "GUI/Windows/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/BaseStatusToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/BaseStatusToolWindowForm.h"
+#include "GUI/ScreenObjects/BaseTextToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/BaseTimeToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/ButtonToolWindowForm.h"
+#include "GUI/ScreenObjects/EventCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/FixedTimeCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/LEDClockToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
+#include "GUI/ScreenObjects/PlayerCountdownToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/TimeToolWindowForm.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
@@ -108,6 +121,28 @@ QStringList CoreGUICommands(const QList<int>& iPlayerCounts)
     return commands;
 }
 
+QList<TClass> ScreenObjectClasses()
+{
+    return {ClassOf<TTimeToolWindowConfigObject>(),
+            ClassOf<TLEDClockToolWindowConfigObject>(),
+            ClassOf<TPlayerCountdownToolWindowConfigObject>(),
+            ClassOf<THourCountdownToolWindowConfigObject>(),
+            ClassOf<TEventCountdownToolWindowConfigObject>(),
+            ClassOf<TFixedTimeCountdownToolWindowConfigObject>(),
+            ClassOf<TOnAirStatusToolWindowConfigObject>(),
+            ClassOf<TOnAirSwitchToolWindowConfigObject>(),
+            ClassOf<TStatusDisplayToolWindowConfigObject>(),
+            ClassOf<TButtonToolWindowConfigObject>(),
+            ClassOf<TTalkTimerToolWindowConfigObject>()};
+}
+
+QList<TClass> ScreenObjectConfigFormClasses()
+{
+    return {ClassOf<TBaseTextToolWindowConfigForm>(), ClassOf<TBaseTimeToolWindowConfigForm>(),
+            ClassOf<TPlayerCountdownToolWindowConfigForm>(), ClassOf<TLEDClockToolWindowConfigForm>(),
+            ClassOf<TBaseStatusToolWindowConfigForm>()};
+}
+
 KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
     b.Implements<ICoreGUIModule>();
     b.Attribute(ClassIDAttribute(QStringLiteral("CoreGUI")));
@@ -118,7 +153,10 @@ KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TFormConfigObjectConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseToolWindowConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRemoteControlConsoleForm>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TTalkTimerToolWindowConfigObject>(), 0));
+    for (const TClass formClass : ScreenObjectConfigFormClasses())
+        b.Attribute(ProvidesFormAttribute(formClass, 0));
+    for (const TClass objectClass : ScreenObjectClasses())
+        b.Attribute(ProvidesClassAttribute(objectClass, 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("config"), ClassOf<TConfigMainWindow>(), 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("tag"), ClassOf<TTagMainWindow>(), 0));
 })

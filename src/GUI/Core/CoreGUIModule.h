@@ -45,6 +45,11 @@ void AddCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
 // Removes them again.
 void RemoveCoreGUIRoutingNodes(IPlaybackAudioRouting& ioRouting);
 
+// The screen object classes the module provides to the factory, in the
+// order the lists of screen objects offer them, and their dialogs.
+QList<TClass> ScreenObjectClasses();
+QList<TClass> ScreenObjectConfigFormClasses();
+
 // The GUI's text commands for iPlayerCounts.size() playlists with the
 // given numbers of players, in the order the command list gives them.
 QStringList CoreGUICommands(const QList<int>& iPlayerCounts);

@@ -1,6 +1,7 @@
 #include "GUI/Skins/SkinManager.h"
 
 #include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/PredefinedColor.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"

@@ -2,13 +2,13 @@
 
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
+#include "GUI/Skins/EditColorConfigForm.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "Classes/Objects/UpdateObject.h"
 #include "GUI/Windows/ToolWindowIntf.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -114,13 +114,8 @@ void TBaseToolWindowConfigForm::SetBorderColor(TColor iValue)
 
 void TBaseToolWindowConfigForm::SelectBorderColor()
 {
-    QStringList custom;
-    SetDefaultCustomColors(custom);
-    for (int i = 0; i < custom.size(); ++i)
-        QColorDialog::setCustomColor(
-            i, TColorToQColor(StrToColorDef(QLatin1Char('$') + custom[i].section(QLatin1Char('='), 1), 0)));
-    const QColor chosen = QColorDialog::getColor(TColorToQColor(fBorderColor), this);
-    if (chosen.isValid())
+    QColor chosen = TColorToQColor(fBorderColor);
+    if (PickColorWithPresets(chosen, this))
         SetBorderColor(QColorToTColor(chosen));
 }
 

@@ -5,10 +5,10 @@
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/MessageDialogEx.h"
+#include "GUI/Skins/EditColorConfigForm.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Skins/SkinPalette.h"
 
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,14 +72,9 @@ private:
     TLineNumberEditor* fEditor;
 };
 
-bool DefaultEditColor(TColorConfig& ioColor, ISkinManager* iSkin)
+bool DefaultEditColor(TColorConfig& ioColor, ISkinManager* iSkin, QWidget* iParent)
 {
-    const TColor current = iSkin ? iSkin->GetEffectiveColor(ioColor) : clNone;
-    const QColor chosen = QColorDialog::getColor(current == clNone ? QColor(Qt::white) : TColorToQColor(current));
-    if (!chosen.isValid())
-        return false;
-    ioColor = TColorConfig(TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16)));
-    return true;
+    return ShowEditColorConfig(ioColor, iSkin, iParent);
 }
 
 } // namespace
@@ -162,7 +157,7 @@ TSkinEditorHelperWindowForm::TSkinEditorHelperWindowForm(QWidget* iOwner, IInter
     : TBaseHelperWindowForm(iOwner, iContext, iInstance), fSkinManager(SkinManager())
 {
     setWindowTitle(Translated("Skin Editor"));
-    EditColor = [this](TColorConfig& ioColor) { return DefaultEditColor(ioColor, fSkinManager.Get()); };
+    EditColor = [this](TColorConfig& ioColor) { return DefaultEditColor(ioColor, fSkinManager.Get(), this); };
     AskSave = [](const QString& iText) { return ConfirmYesNo(iText, true); };
 
     auto* layout = new QVBoxLayout(MainPanel());

@@ -126,7 +126,15 @@ public:
     TDateTime FakeNow() const override
     {
         std::lock_guard lock(fClockLock);
-        return fNow ? *fNow : TDateTime::Now();
+        const TDateTime now = fNow ? *fNow : TDateTime::Now();
+        return fClockFollowsCorrection ? TDateTime(now.Value() + fTimeCorrection.load()) : now;
+    }
+    // As the real instance: the clock is the time plus the correction (off
+    // by default, so a test can set the two apart).
+    void SetClockFollowsCorrection(bool iValue)
+    {
+        std::lock_guard lock(fClockLock);
+        fClockFollowsCorrection = iValue;
     }
     double GetTimeCorrection() const override { return fTimeCorrection.load(); }
     // Stores only; the real instance also announces the change.
@@ -240,6 +248,7 @@ private:
     mutable std::mutex fClockLock;
     std::optional<TDateTime> fNow;
     std::atomic<double> fTimeCorrection{0};
+    bool fClockFollowsCorrection = false;
     // Set by network synchronisation on its receiving thread.
     std::atomic<bool> fOnAir{false};
     int fPFLCount = 0;

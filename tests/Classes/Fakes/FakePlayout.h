@@ -133,6 +133,7 @@ public:
         snapshot.AutomationPlaying = fAutomation;
         snapshot.Playing = fPlaying;
         snapshot.NextIndex = fNextIndex;
+        snapshot.NextFixedTime = fNextFixedTime;
         snapshot.Options = GetOptions();
         return snapshot;
     }
@@ -142,6 +143,7 @@ public:
     }
 
     TFakePlayerControl* Player(int iIndex) const { return fPlayers.at(iIndex).Get(); }
+    void SetNextFixedTime(TDateTime iValue) { fNextFixedTime = iValue; }
 
     void BeginUpdate() override { ++fUpdateLevel; }
     void EndUpdate() override { --fUpdateLevel; }
@@ -247,6 +249,7 @@ private:
     TRef<IBaseList> fContent;
     bool fPlaying = false;
     int fNextIndex = -1;
+    TDateTime fNextFixedTime{-1.0};
     int fUpdateLevel = 0;
     QStringList fCalls;
     QList<double> fSlots;
@@ -326,7 +329,8 @@ public:
         return fControls[iIndex];
     }
     TRef<ICartwallControl> GetCartwallControl() const override { return fCartwall; }
-    TRef<IEventList> GetEventList() const override { return {}; }
+    TRef<IEventList> GetEventList() const override { return fEventList; }
+    void SetEventList(TRef<IEventList> iValue) { fEventList = std::move(iValue); }
     void SaveEventList() override {}
     QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
 
@@ -335,6 +339,7 @@ private:
 
     QList<TRef<IPlaybackControl>> fControls;
     TRef<ICartwallControl> fCartwall;
+    TRef<IEventList> fEventList;
 };
 
 class TFakePlayoutModule final : public TModule, public virtual IPlayoutModule

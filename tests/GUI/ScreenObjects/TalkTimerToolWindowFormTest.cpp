@@ -1,4 +1,4 @@
-#include "GUI/Windows/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/IniFileConfiguration.h"
@@ -88,7 +88,7 @@ TEST_F(TalkTimerToolWindowFormTest, CommandsStartStopAndResetTheCount)
     // A click toggles.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QCoreApplication::sendEvent(form->Display(), &release);
+    QCoreApplication::sendEvent(form->TextPanel(), &release);
     EXPECT_FALSE(form->IsRunning());
     EXPECT_EQ(form->DisplayText(), QStringLiteral("Talk 00:04"));
 }

@@ -1,4 +1,4 @@
-#include "GUI/Windows/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
 
 #include "Foundation/DurationTools.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -37,12 +37,10 @@ TTalkTimerToolWindowForm::TTalkTimerToolWindowForm(QWidget* iOwner, IFormConfigO
     : TBaseTimeToolWindowForm(iOwner, iObject, iContext, iInstance)
 {
     TickCount = [] { return qint64(TickCount64()); };
-    Display()->installEventFilter(this);
-    Display()->setCursor(Qt::PointingHandCursor);
+    TextPanel()->installEventFilter(this);
+    TextPanel()->setCursor(Qt::PointingHandCursor);
     fStartTime = TickCount();
 }
-
-QString TTalkTimerToolWindowForm::DisplayText() const { return Display()->text(); }
 
 void TTalkTimerToolWindowForm::Start()
 {
@@ -64,7 +62,7 @@ void TTalkTimerToolWindowForm::ToggleClicked()
         Stop();
     else
         Start();
-    Refresh();
+    UpdateText();
 }
 
 void TTalkTimerToolWindowForm::DoExecuteCommand(const QString& iCommand)
@@ -79,31 +77,23 @@ void TTalkTimerToolWindowForm::DoExecuteCommand(const QString& iCommand)
     } else if (iCommand == QLatin1String("RESET")) {
         fStartTime = TickCount();
         fShown = 0;
-        ShowTime(FormatDurationEx(TimeFormat(), false, false, 0));
-        return;
     } else {
         return;
     }
-    Refresh();
+    UpdateText();
 }
 
-void TTalkTimerToolWindowForm::Refresh()
-{
-    if (fActive)
-        fShown = double(TickCount() - fStartTime) / 1000.0;
-    ShowTime(FormatDurationEx(TimeFormat(), false, false, fShown));
-}
-
-void TTalkTimerToolWindowForm::UpdateDisplay()
+QString TTalkTimerToolWindowForm::DoGetText()
 {
     // While stopped the display keeps its last value.
-    if (fActive || Display()->text().isEmpty())
-        Refresh();
+    if (fActive)
+        fShown = double(TickCount() - fStartTime) / 1000.0;
+    return FormatTimeText(TextFormat(), FormatDurationEx(TimeFormat(), false, false, fShown));
 }
 
 bool TTalkTimerToolWindowForm::eventFilter(QObject* iObject, QEvent* iEvent)
 {
-    if (iObject == Display() && iEvent->type() == QEvent::MouseButtonRelease) {
+    if (iObject == TextPanel() && iEvent->type() == QEvent::MouseButtonRelease) {
         ToggleClicked();
         return true;
     }

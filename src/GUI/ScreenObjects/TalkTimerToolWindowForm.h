@@ -11,7 +11,7 @@
 //
 // GUI thread only.
 
-#include "GUI/Windows/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
 
 #include <QtGlobal>
 
@@ -39,8 +39,6 @@ public:
                              IInstanceData* iInstance);
 
     bool IsRunning() const { return fActive; }
-    // The text shown.
-    QString DisplayText() const;
     // The milliseconds the timer counts in (tests replace it).
     std::function<qint64()> TickCount;
     // What a click does.
@@ -48,13 +46,13 @@ public:
 
 protected:
     void DoExecuteCommand(const QString& iCommand) override;
-    void UpdateDisplay() override;
+    // The elapsed time (the time shown while stopped) inside the text format.
+    QString DoGetText() override;
     bool eventFilter(QObject* iObject, QEvent* iEvent) override;
 
 private:
     void Start();
     void Stop();
-    void Refresh();
 
     bool fActive = false;
     qint64 fStartTime = 0;
