@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: once in the normal
 # build, once more under AddressSanitizer, LeakSanitizer and UBSan
 # (KESTROVA_SKIP_SANITIZE=1 leaves it out), and the audio, playout, cartwall
-# and remote tests under ThreadSanitizer (KESTROVA_TSAN=0 leaves them out).
+# and remote tests (the console remotes too) under ThreadSanitizer
+# (KESTROVA_TSAN=0 leaves them out).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVA_BUILD_DIR:-$top/build}
@@ -36,14 +37,14 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     fi
     export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
-    tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests)
+    tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests DHDTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
             -DKESTROVA_THREAD_SANITIZE=ON -DKESTROVA_BUILD_BENCHMARKS=OFF
     fi
     cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_targets[@]}"
-    # The four binaries run side by side, each test after the other inside
+    # The binaries run side by side, each test after the other inside
     # its binary (a sanitized process per test would cost more than the
     # tests). Tests fork helper programs (sox, servers) whose children start
     # no threads.

@@ -58,6 +58,7 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DHD/DHDModule.h"
 #include "modules/Encoder/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -182,6 +183,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());

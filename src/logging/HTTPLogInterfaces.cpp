@@ -45,15 +45,6 @@ QByteArray QuotedHeaderValue(const QString& iText)
     return '"' + bytes + '"';
 }
 
-// The query value of the ANSI setting: the usual percent-encoding of the
-// 8-bit text, and DEL and byte 128 too, which that leaves as they are: the
-// HTTP client refuses a DEL in a URL and would send byte 128 as two UTF-8
-// bytes.
-QByteArray PercentEncodeAnsiQueryValue(const QString& iText)
-{
-    return PercentEncodeAnsi(iText).replace('\x7F', "%7F").replace('\x80', "%80");
-}
-
 } // namespace
 
 QByteArray PercentEncodeAllReserved(const QByteArray& iBytes)
@@ -240,7 +231,7 @@ QByteArray THTTPGetLogInterface::BuildQuery(const TInternalLoggingEvent& iEvent)
             query += '&';
         // Names are the user's, taken as they stand.
         query += fParameters->GetName(index).toUtf8() + '=';
-        query += fUTF8Encoding ? URLEncodeForm(value) : PercentEncodeAnsiQueryValue(value);
+        query += fUTF8Encoding ? URLEncodeForm(value) : PercentEncodeAnsi(value);
     }
     return query;
 }

@@ -66,7 +66,7 @@ void SetCredentials(QUrl& ioURL, const QString& iUser, const QString& iPassword)
 
 QByteArray PercentEncodeQueryBytes(const QByteArray& iBytes)
 {
-    return PercentEncodeBytes(iBytes).replace('\x7F', "%7F").replace('\x80', "%80");
+    return PercentEncodeBytes(iBytes);
 }
 
 // ---- TTuneInLogInterface ----

@@ -2,7 +2,8 @@
 
 // Two pseudo-terminals joined by socat, standing in for a serial cable: what
 // is written to one end comes out of the other. The program under test
-// opens Device(); the test talks through the other end with Write and Read.
+// opens Device(); the test talks through the other end with Write and Read,
+// or leaves that end (Peer()) to a program of its own, a fake console say.
 // Both ends are raw (no echo, no line editing). socat is stopped when the
 // pair goes.
 
@@ -22,9 +23,11 @@ class TPseudoTerminalPair
 {
 public:
     // iName keeps the link names apart (the serial library locks by name).
-    explicit TPseudoTerminalPair(const QString& iName = QStringLiteral("port"))
+    // Without iOpenPeer the test does not hold the other end itself.
+    explicit TPseudoTerminalPair(const QString& iName = QStringLiteral("port"), bool iOpenPeer = true)
         : fDevice(fDir.path() + QStringLiteral("/") + iName + QStringLiteral("-dev"))
         , fPeer(fDir.path() + QStringLiteral("/") + iName + QStringLiteral("-peer"))
+        , fOpenPeer(iOpenPeer)
     {
         fSocat.start(QStringLiteral("socat"),
                      {QStringLiteral("pty,raw,echo=0,link=") + fDevice, QStringLiteral("pty,raw,echo=0,link=") + fPeer});
@@ -33,7 +36,9 @@ public:
         const QDeadlineTimer deadline(10000);
         while (!(QFileInfo::exists(fDevice) && QFileInfo::exists(fPeer)) && !deadline.hasExpired())
             QThread::msleep(10);
-        fPeerHandle = ::open(fPeer.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        fLinked = QFileInfo::exists(fDevice) && QFileInfo::exists(fPeer);
+        if (iOpenPeer)
+            fPeerHandle = ::open(fPeer.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     }
     ~TPseudoTerminalPair()
     {
@@ -48,9 +53,12 @@ public:
     TPseudoTerminalPair(const TPseudoTerminalPair&) = delete;
     TPseudoTerminalPair& operator=(const TPseudoTerminalPair&) = delete;
 
-    bool IsReady() const { return fPeerHandle >= 0; }
+    // Both ends exist, and the test holds the other end when it asked to.
+    bool IsReady() const { return fLinked && (fPeerHandle >= 0 || !fOpenPeer); }
     // The end for the program under test.
     const QString& Device() const { return fDevice; }
+    // The other end.
+    const QString& Peer() const { return fPeer; }
 
     bool Write(const QByteArray& iData) const
     {
@@ -84,5 +92,7 @@ private:
     QString fDevice;
     QString fPeer;
     QProcess fSocat;
+    bool fOpenPeer = true;
+    bool fLinked = false;
     int fPeerHandle = -1;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 // The common part of the test servers that are Python scripts run by the
-// system's python3: the script listens on 127.0.0.1 and prints "port N" as
-// its first line once it does; later lines that are JSON objects are the
-// records of what it received, handed to OnRecord. The server ends with the
-// object. Available() is false, with the reason in Error(), when it does
-// not start.
+// system's python3 (given as text or as a file beside the tests): the
+// script listens on 127.0.0.1 and prints "port N" as its first line once it
+// does ("port 0" for one that listens on no port, a serial line say);
+// later lines that are JSON objects are the records of what it received,
+// handed to OnRecord. Lines written with WriteLine reach its standard
+// input. The server ends with the object. Available() is false, with the
+// reason in Error(), when it does not start.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -28,7 +30,7 @@ public:
     TPythonTestServer(const TPythonTestServer&) = delete;
     TPythonTestServer& operator=(const TPythonTestServer&) = delete;
 
-    bool Available() const { return fPort > 0; }
+    bool Available() const { return fStarted; }
     QString Error() const { return fError; }
     int Port() const { return fPort; }
 
@@ -38,20 +40,19 @@ protected:
     // first line oFirstLine is no port.
     bool Start(const char* iScript, const QStringList& iArguments, QByteArray& oFirstLine)
     {
-        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
-        fProcess.setArguments(QStringList{QStringLiteral("-c"), QString::fromLatin1(iScript)} + iArguments);
-        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
-        fProcess.start();
-        if (!fProcess.waitForStarted(5000)) {
-            fError = QStringLiteral("/usr/bin/python3 does not start");
-            return false;
-        }
-        fProcess.waitForReadyRead(10000);
-        oFirstLine = fProcess.readLine().trimmed();
-        if (!oFirstLine.startsWith("port "))
-            return false;
-        fPort = oFirstLine.mid(5).toInt();
-        return true;
+        return StartPython(QStringList{QStringLiteral("-c"), QString::fromLatin1(iScript)} + iArguments, oFirstLine);
+    }
+    // The same for a script file.
+    bool StartFile(const QString& iScript, const QStringList& iArguments, QByteArray& oFirstLine)
+    {
+        return StartPython(QStringList{iScript} + iArguments, oFirstLine);
+    }
+
+    // One line (a newline is added) to the script's standard input.
+    void WriteLine(const QByteArray& iLine)
+    {
+        fProcess.write(iLine + '\n');
+        fProcess.waitForBytesWritten(5000);
     }
 
     void Fail(const QString& iError) { fError = iError; }
@@ -82,6 +83,29 @@ protected:
     }
 
 private:
+    bool StartPython(const QStringList& iArguments, QByteArray& oFirstLine)
+    {
+        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
+        fProcess.setArguments(iArguments);
+        fProcess.setProcessChannelMode(QProcess::SeparateChannels);
+        fProcess.start();
+        if (!fProcess.waitForStarted(5000)) {
+            fError = QStringLiteral("/usr/bin/python3 does not start");
+            return false;
+        }
+        // The whole first line: a read may end inside it on a loaded machine.
+        QElapsedTimer started;
+        started.start();
+        while (!fProcess.canReadLine() && started.elapsed() < 10000 && fProcess.state() == QProcess::Running)
+            fProcess.waitForReadyRead(100);
+        oFirstLine = fProcess.readLine().trimmed();
+        if (!oFirstLine.startsWith("port "))
+            return false;
+        fPort = oFirstLine.mid(5).toInt();
+        fStarted = true;
+        return true;
+    }
+
     void ReadRecords()
     {
         while (fProcess.canReadLine() || fProcess.waitForReadyRead(0)) {
@@ -98,4 +122,5 @@ private:
     QProcess fProcess;
     QString fError;
     int fPort = 0;
+    bool fStarted = false;
 };

@@ -479,6 +479,8 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TDHDConsoleType>(), "ct", 4, ctRM3200D, "RM3200D", "RM3200D"},
         {EnumTypeInfo<TDHDLevelNotification>(), "ln", 3, lnNone, "None", "Off"},
         {EnumTypeInfo<TDHDLevelNotification>(), "ln", 3, lnFader, "Fader", "Fader-based"},
+        {EnumTypeInfo<TCommunicationMode>(), "cm", 2, cmSerial, "Serial", "Serial"},
+        {EnumTypeInfo<TCommunicationMode>(), "cm", 2, cmTCP, "TCP", "TCP"},
         {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmToggle, "Toggle", "Toggle"},
         {EnumTypeInfo<TLogicButtonMode>(), "bm", 3, bmInverseTally, "InverseTally", "InverseTally"},
         {EnumTypeInfo<TOxygenPlayerOption>(), "ppo", 2, opoPFL, "PFL", "Automatic PFL switch"},

@@ -116,7 +116,7 @@ TEST_F(CoreScriptPluginTest, PlainFunctionsGiveTheTablesValues)
     const TCase cases[] = {
         {"URLEncode(' /a')", "%20%2Fa"},
         {"URLEncodeUTF8('é')", "%C3%A9"},
-        {"URLEncodeAnsi('\xE2\x82\xAC' + #129)", "\xE2\x82\xAC%81"},  // the byte 128 is copied, 129 encoded
+        {"URLEncodeAnsi('\xE2\x82\xAC' + #129)", "%80%81"},  // bytes 128 and 129 both encoded
         {"FloatToStr(LinearToDB(0))", "-200"},
         {"FloatToStr(DBToLinear(-200))", "0"},
         {"FloatToStr(DBToScale(0, 0))", "1"},

@@ -76,6 +76,7 @@ KV_DEFINE_CLASS(TBaseRemote, [](TClassInfoBuilder<TBaseRemote>& b) {
 
 TBaseRemote::TBaseRemote(IInstanceData* iInstance)
     : TConfigObject(iInstance)
+    , fPlayoutConfig(iInstance->GetPlayoutConfig())
 {
     if (IModuleList* modules = iInstance->GetModules()) {
         fPlayoutModule = modules->Find<IPlayoutModule>(false);

@@ -7,6 +7,10 @@
 // classes with ObservePlayoutAttribute(true), passes the playout's player,
 // automation, voice-tracking and cartwall messages to one hook per kind.
 //
+// The remote keeps a copy of the instance's playout configuration (the
+// counts of playlists, players and cart players) from its creation: console
+// remotes store and map only the players it names (PlayerConfigArray.h).
+//
 // Messages are handled only while the remote runs (enabled and active);
 // the hooks run on the remote's message queue thread, the shared "Default"
 // dispatch thread unless a class declares another queue kind.
@@ -14,6 +18,7 @@
 #include "Actions/RemoteTypes.h"
 #include "Cartwall/CartwallTypes.h"
 #include "Classes/Config/ConfigObject.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Persistence/SerializableObject.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
@@ -67,6 +72,8 @@ public:
 
     const TBaseRemoteClassConfig& GetRemoteClassConfig() const;
     bool GetGlobalState(TRemoteGlobalState iState) const;
+    // The copy taken at creation; never changes.
+    const TPlayoutConfig& GetPlayoutConfig() const { return fPlayoutConfig; }
 
 protected:
     ~TBaseRemote() override;
@@ -85,6 +92,7 @@ protected:
     // iPlayer counts from 1, as the cartwall sends it.
     virtual void DoCartwallPlayerStateChange(int iPlayer, TPlayerState iOldState, TPlayerState iNewState);
 
+    const TPlayoutConfig fPlayoutConfig;
     // Either may be empty.
     TRef<IPlayoutModule> fPlayoutModule;
     TRef<IVTModule> fVTModule;

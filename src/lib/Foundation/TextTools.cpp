@@ -81,7 +81,9 @@ void AppendPercentHex(QByteArray& ioResult, unsigned char iByte)
 
 bool IsPercentEncoded(unsigned char iByte)
 {
-    if (iByte < 33 || iByte > 128)
+    // DEL and every byte above it: a raw 0x80 (a UTF-8 continuation byte,
+    // as in the second byte of "\u00C0") would break the URL.
+    if (iByte < 33 || iByte > 126)
         return true;
     switch (iByte) {
     case '#': case '%': case '&': case '*': case '+':

@@ -83,7 +83,7 @@ QString AnsiBytesToString(const QByteArray& iBytes);
 
 // URL and character-set encodings
 
-// Every byte below 33 or above 128 and every one of space # % & * + / < > [ ]
+// Every byte below 33 or above 126 and every one of space # % & * + / < > [ ]
 // becomes "%XX" (upper-case hex); all other bytes are copied.
 QByteArray PercentEncodeBytes(const QByteArray& iBytes);
 QByteArray PercentEncodeAnsi(const QString& iText);

@@ -1,31 +1,6 @@
 #pragma once
 
 // Registers the prefixes and captions of the DHD module's enumerations
-// (Classes/Config/EnumerationTables.h); once per process, the shared tables
-// first. Inline while the module has no library of its own.
-
-#include "Classes/Config/EnumerationTables.h"
-#include "modules/DHD/DHDConsoleTypes.h"
-#include "modules/DHD/DHDTypes.h"
-
-inline void RegisterDHDEnumerationTables()
-{
-    using EnumerationTables::Register;
-    static const bool registered = [] {
-        BuildEnumerationTables();
-        Register<TDHDPlayerOption>("dpo", {"Automatic PFL switch", "Use PAUSE/STOP",
-                                           "Keep channel on when player is paused", "Disable channel on/off switching",
-                                           "Enable motorized fader control", "Set channel label to item title"});
-        Register<TDHDPlayerState>("ps");
-        Register<TDHDCartwallOption>("dco", {"Disable channel on/off switching", "Enable motorized fader control"});
-        Register<TDHDLogicType>("lt");
-        Register<TDHDGlobalStateOption>("gso", {"Console is master (request current state at startup)", "Invert"});
-        Register<TDHDVTChannel>("vtc", {"Player A", "Player B", "Mic"});
-        Register<TRM2200DPlayerOption>("rmpo", {"Automatic PFL switch", "Use PAUSE/STOP"});
-        Register<TDHDConsoleType>("ct", {"Firmware 7.x or newer", "Firmware 6.x", "Firmware 5.x", "RM3200D"});
-        Register<TDHDLevelNotification>("ln", {"Off", "Channel-based", "Fader-based"});
-        Register<TLogicButtonMode>("bm");
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+// (Classes/Config/EnumerationTables.h); once per process, after the shared
+// tables and those of the remotes' shared states.
+void RegisterDHDEnumerationTables();

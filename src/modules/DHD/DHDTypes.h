@@ -1,13 +1,19 @@
 #pragma once
 
-// The settings values of the DHD console remote: player, cartwall and
-// global-state options, the player states and voice-tracking channels that
-// logic is mapped for, the console generations and level notifications.
+// The vocabulary of the DHD console remotes: how the console is reached and
+// which generation it is, the level notifications it sends, the player,
+// cartwall and global-state options, the three states a player shows on its
+// logics, the voice-tracking channels and the kinds of cart-player logic;
+// and the limits of the console's address spaces. The configuration
+// records that use them are DHDConfigRecords.h.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
 
 #include <QtGlobal>
+
+KV_ENUM(TCommunicationMode, quint8, cmSerial, cmTCP)
+using TCommunicationModes = TSet<TCommunicationMode>;
 
 KV_ENUM(TDHDPlayerOption, quint8, dpoPFL, dpoUsePause, dpoPausedChannelOn, dpoDisableChannelOnOff, dpoMotorFaderControl,
         dpoChannelLabel)
@@ -35,3 +41,19 @@ using TDHDConsoleTypes = TSet<TDHDConsoleType>;
 
 KV_ENUM(TDHDLevelNotification, quint8, lnNone, lnChannel, lnFader)
 using TDHDLevelNotifications = TSet<TDHDLevelNotification>;
+
+// The console's address spaces. A logic, fader or channel of 0 or less in
+// a record means "not assigned".
+inline constexpr int MIN_DHD_LOGIC = 0;
+inline constexpr int MAX_DHD_LOGIC = 4095;
+inline constexpr int cDHDLogicCount = MAX_DHD_LOGIC + 1;
+inline constexpr int cMaxDHDChannel = 250;
+inline constexpr int cMaxDHDFader = 96;
+inline constexpr int cDHDControlAPIMixerCount = 4;
+inline constexpr int cMaxDHDObjectID = 70;
+inline constexpr int cDHDGlobalLabelCount = 500;
+// Buttons 0..165; the console reports 1..165 only.
+inline constexpr int cMaxRM2200DButton = 165;
+inline constexpr int cRM2200DButtonCount = cMaxRM2200DButton + 1;
+// The cart players a remote maps, 1..1024.
+inline constexpr int cDHDCartPlayerCount = 1024;

@@ -226,12 +226,13 @@ TEST(TextToolsTest, PercentEncoding)
 {
     struct TRow { const char* Name; QByteArray Input; QByteArray Expected; };
     const TRow rows[] = {
-        {"tilde kept", "~", "~"},
-        {"byte 128 kept", Bytes({0x80}), Bytes({0x80})},
+        {"tilde and brace, the last bytes kept", "}~", "}~"},
+        {"DEL", Bytes({0x7F}), "%7F"},
+        {"byte 128, a UTF-8 continuation byte", Bytes({0xC3, 0x80}), "%C3%80"},
         {"byte 129", Bytes({0x81}), "%81"},
         {"space and plus", "a b+c", "a%20b%2Bc"},
         {"reserved set", "#%&*/<>[]", "%23%25%26%2A%2F%3C%3E%5B%5D"},
-        {"control and DEL", Bytes({0x00, 0x1F, 0x7F}), Bytes({'%', '0', '0', '%', '1', 'F', 0x7F})},
+        {"control bytes", Bytes({0x00, 0x1F}), "%00%1F"},
         {"others kept", "a=b?c:d@e!", "a=b?c:d@e!"},
     };
     for (const TRow& row : rows) {
@@ -239,6 +240,7 @@ TEST(TextToolsTest, PercentEncoding)
         EXPECT_EQ(PercentEncodeBytes(row.Input), row.Expected);
     }
     EXPECT_EQ(PercentEncodeUTF8(QStringLiteral("\u00E4 b")), "%C3%A4%20b");
+    EXPECT_EQ(PercentEncodeUTF8(QStringLiteral("\u00C0")), "%C3%80");
     EXPECT_EQ(PercentEncodeAnsi(QStringLiteral("\u00E4 b")), "%E4%20b");
 }
 

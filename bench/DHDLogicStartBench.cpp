@@ -1,0 +1,264 @@
+// A console's start logic on loopback until the DHD remote hands on the
+// player's START command, while the console sends 1,000 other logic packets
+// a second (logics no element maps); beside it the same START line sent to
+// the plain TCP command server. The console is a socket of the benchmark;
+// the remote and the server run on the tests' fake instance. What follows
+// the command (the player's start until its first sample) is
+// PlayerStartBench's.
+//
+// Goal: below 20 ms at p99 for the DHD path. Counters: p50_ms, p99_ms and
+// max_ms of the iterations; the time per iteration is the wait itself.
+
+#include "Actions/ActionEnumerationTables.h"
+#include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/DHD/DHDRemote.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// The moment the awaited command arrived.
+class TCommandWatch
+{
+public:
+    explicit TCommandWatch(IMessageDispatcher& iBus, QString iCommand)
+        : fBus(iBus), fCommand(std::move(iCommand))
+    {
+        fHandle = iBus.CreateQueue(
+            [this](const TMessageRec& iMessage) {
+                if ((iMessage.MessageType != MSG_REMOTE_COMMAND && iMessage.MessageType != MSG_EXECUTE) ||
+                    iMessage.Data.value(0).toString() != fCommand)
+                    return;
+                const std::lock_guard lock(fLock);
+                fArrived = TClock::now();
+                fDone = true;
+                fChanged.notify_all();
+            },
+            false);
+    }
+    ~TCommandWatch() { fBus.DeleteQueue(fHandle); }
+
+    TMessageHandle Handle() const { return fHandle; }
+    void Reset()
+    {
+        const std::lock_guard lock(fLock);
+        fDone = false;
+    }
+    // The arrival, or nothing after 2 s.
+    bool Wait(TClock::time_point& oArrived)
+    {
+        std::unique_lock lock(fLock);
+        if (!fChanged.wait_for(lock, std::chrono::seconds(2), [&] { return fDone; }))
+            return false;
+        oArrived = fArrived;
+        return true;
+    }
+
+private:
+    IMessageDispatcher& fBus;
+    QString fCommand;
+    TMessageHandle fHandle = 0;
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    bool fDone = false;
+    TClock::time_point fArrived;
+};
+
+int Listen(int& oPort)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(server, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    oPort = ntohs(address.sin_port);
+    return server;
+}
+
+int Connect(int iPort)
+{
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(iPort));
+    ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return client;
+}
+
+// The 16-byte frame of a logic state.
+QByteArray LogicFrame(int iLogic, bool iOn)
+{
+    QByteArray frame(16, '\0');
+    frame[0] = 3;
+    frame[2] = 0x11;
+    frame[3] = 0x0E;
+    frame[6] = char(iLogic >> 8);
+    frame[7] = char(iLogic & 0xFF);
+    frame[8] = char(iOn ? 1 : 0);
+    return frame;
+}
+
+void WriteAll(int iSocket, const QByteArray& iBytes)
+{
+    const char* data = iBytes.constData();
+    qsizetype left = iBytes.size();
+    while (left > 0) {
+        const ssize_t written = ::send(iSocket, data, size_t(left), MSG_NOSIGNAL);
+        if (written <= 0)
+            return;
+        data += written;
+        left -= written;
+    }
+}
+
+void Report(benchmark::State& state, std::vector<double>& ioTimes)
+{
+    if (ioTimes.empty())
+        return;
+    std::sort(ioTimes.begin(), ioTimes.end());
+    const auto at = [&](double iShare) { return ioTimes[std::min(ioTimes.size() - 1, size_t(iShare * ioTimes.size()))]; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ioTimes.back();
+}
+
+} // namespace
+
+static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
+{
+    RegisterActionEnumerationTables();
+    RegisterDHDEnumerationTables();
+    InitializeSharedMessageDispatchers();
+    {
+        TFakeInstanceData instance;
+        TPlayoutConfig playout;
+        playout.PlaybackControlCount = 1;
+        playout.PlayerCount[0] = 1;
+        instance.SetPlayoutConfig(playout);
+        TCommandWatch watch(instance.Dispatcher(), QStringLiteral("PLAYER 1-1 START"));
+
+        int port = 0;
+        const int server = Listen(port);
+        const TRef<TDHDRemote> remote = MakeInstanceObject<TDHDRemote>(&instance);
+        remote->AddObserver(watch.Handle());
+        TDHDRemoteConfigData data;
+        data.PlayerConfig.At(0, 0).StartLogic = 10;
+        remote->SetConfigData(data);
+        remote->SetHostname(QStringLiteral("127.0.0.1"));
+        remote->SetTCPPort(port);
+        remote->SetActive(true);
+        const int console = ::accept(server, nullptr, nullptr);
+
+        // 1,000 unmapped logic packets a second, as one a millisecond.
+        std::mutex sendLock;
+        std::atomic<bool> stop{false};
+        std::thread noise([&] {
+            int logic = 3000;
+            auto next = TClock::now();
+            while (!stop.load()) {
+                {
+                    const std::lock_guard lock(sendLock);
+                    WriteAll(console, LogicFrame(logic, (logic & 1) != 0));
+                }
+                logic = logic == 3999 ? 3000 : logic + 1;
+                next += std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(next);
+            }
+        });
+
+        std::vector<double> times;
+        for (auto _ : state) {
+            watch.Reset();
+            const TClock::time_point sent = TClock::now();
+            {
+                const std::lock_guard lock(sendLock);
+                WriteAll(console, LogicFrame(10, true) + LogicFrame(10, false));
+            }
+            TClock::time_point arrived;
+            if (!watch.Wait(arrived)) {
+                state.SkipWithError("no START within 2 s");
+                break;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
+            times.push_back(ms);
+            state.SetIterationTime(ms / 1000.0);
+        }
+        stop.store(true);
+        noise.join();
+        Report(state, times);
+        remote->SetActive(false);
+        ::close(console);
+        ::close(server);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+BENCHMARK(BM_DHDStartLogicUnderLoad)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+static void BM_TCPCommandServerStartLine(benchmark::State& state)
+{
+    // The command server listens through Qt's network classes.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "DHDLogicStartBench";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    RegisterActionEnumerationTables();
+    InitializeSharedMessageDispatchers();
+    {
+        TFakeInstanceData instance;
+        TCommandWatch watch(instance.Dispatcher(), QStringLiteral("PLAYER 1-1 START"));
+        const TRef<TTCPServerRemote> remote = MakeInstanceObject<TTCPServerRemote>(&instance);
+        remote->AddObserver(watch.Handle());
+        remote->SetField(QStringLiteral("Port"), 0);
+        remote->SetActive(true);
+        const int client = Connect(remote->ListeningPort());
+        std::vector<double> times;
+        for (auto _ : state) {
+            watch.Reset();
+            const TClock::time_point sent = TClock::now();
+            WriteAll(client, QByteArrayLiteral("PLAYER 1-1 START\r\n"));
+            TClock::time_point arrived;
+            if (!watch.Wait(arrived)) {
+                state.SkipWithError("no START within 2 s");
+                break;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
+            times.push_back(ms);
+            state.SetIterationTime(ms / 1000.0);
+        }
+        Report(state, times);
+        remote->SetActive(false);
+        ::close(client);
+    }
+    FinalizeSharedMessageDispatchers();
+}
+BENCHMARK(BM_TCPCommandServerStartLine)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMillisecond);
