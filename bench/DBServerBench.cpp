@@ -18,7 +18,7 @@
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include "DB/DBAccess.h"
-#include "DB/DBBackendIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"

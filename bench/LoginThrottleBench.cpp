@@ -1,4 +1,4 @@
-#include "DB/LoginThrottle.h"
+#include "DB/Auth/LoginThrottle.h"
 
 #include <QDateTime>
 #include <QString>

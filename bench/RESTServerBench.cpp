@@ -2,7 +2,7 @@
 // by wrk with 50 connections over loopback (the token is checked on every
 // request). Counter "requests_per_second" is the figure; "errors" must stay 0.
 
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 #include "Remotes/REST/RESTRemote.h"
 #include "Remotes/REST/SimpleRESTServer.h"
 

@@ -9,7 +9,7 @@
 #include "Classes/Objects/Factory.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 

@@ -6,8 +6,8 @@
 // the same; the word match agrees with a plain search over all cuts.
 
 #include "DB/DBItemLocation.h"
-#include "DB/DBItemSearchSQL.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/DBItemSearchSQL.h"
+#include "DB/Backend/SQLDBBackend.h"
 #include "Foundation/Exceptions.h"
 
 #include <cstddef>

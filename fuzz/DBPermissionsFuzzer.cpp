@@ -3,7 +3,7 @@
 // back the same, and the two combine and answer the checks without a fault.
 
 #include "Classes/Config/EnumerationTables.h"
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "Foundation/Exceptions.h"
 

@@ -2,7 +2,7 @@
 
 #include "DB/DBExceptions.h"
 #include "DB/DBSchemaVersion.h"
-#include "DB/SQLDBBackendPool.h"
+#include "DB/Backend/SQLDBBackendPool.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/PathTools.h"

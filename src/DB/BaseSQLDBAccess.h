@@ -21,7 +21,7 @@
 
 #include "DB/DBAccess.h"
 #include "DB/SQLConnection.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
-#include "DB/DBBackendIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBExceptions.h"
 #include "DB/DBItemLocation.h"
 #include "Foundation/Exceptions.h"

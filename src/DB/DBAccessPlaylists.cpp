@@ -9,7 +9,7 @@
 #include "Classes/Instance/NetworkMessageSenderIntf.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/FactoryIntf.h"
-#include "DB/DBBackendIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBExceptions.h"
 #include "DB/DBTools.h"
 #include "Foundation/DateTimeFormat.h"

@@ -1,6 +1,6 @@
 #include "DB/SQLConnection.h"
 
-#include "DB/SQLStatementDialect.h"
+#include "DB/Backend/SQLStatementDialect.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Mutex.h"
 #include "Foundation/SimpleThread.h"

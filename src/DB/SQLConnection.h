@@ -4,7 +4,7 @@
 // DB/SQLConnectionString.h: DriverID SQLite, PG for PostgreSQL (Qt's
 // QPSQL), MySQL for MySQL and MariaDB (QMYSQL), MSSQL for SQL Server
 // through ODBC (QODBC)), statements with named parameters written once for
-// every engine (DB/SQLStatementDialect.h), explicit transactions with an
+// every engine (DB/Backend/SQLStatementDialect.h), explicit transactions with an
 // isolation level, results fetched in full, and the new row ID of an insert
 // got the way each engine needs.
 //

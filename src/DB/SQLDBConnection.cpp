@@ -3,7 +3,7 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/DataFolderPath.h"
 #include "DB/BaseSQLDBAccess.h"
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 

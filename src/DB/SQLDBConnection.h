@@ -16,7 +16,7 @@
 
 #include "DB/BaseDBConnection.h"
 #include "DB/SQLConnection.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include <QString>
 

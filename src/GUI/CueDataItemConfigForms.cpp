@@ -9,7 +9,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "GUI/EditAttributesForm.h"
 #include "GUI/ItemTypeComboBox.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

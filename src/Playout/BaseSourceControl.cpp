@@ -5,7 +5,7 @@
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TickCount.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Sources/ScheduledAudioSourceIntf.h"

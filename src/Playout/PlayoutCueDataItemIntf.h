@@ -7,7 +7,7 @@
 // MSG_AUDIOSOURCE_CUEDATA_NEXTITEMPREROLL. They are not registered with the
 // factory and never offered to users.
 
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 
 class IEOFWarningCueDataItem : public virtual ICueDataItem
 {

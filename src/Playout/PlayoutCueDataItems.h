@@ -4,7 +4,7 @@
 // into the cue data of its source. Their kind is their interface; they add
 // nothing to the base marker and are never stored.
 
-#include "Playlist/Items/BaseCueDataItem.h"
+#include "Playlist/Items/CueData/BaseCueDataItem.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
 
 class TEOFWarningCueDataItem : public TBaseCueDataItem, public virtual IEOFWarningCueDataItem

@@ -1,4 +1,4 @@
-#include "Playlist/Items/ActionsCueDataItem.h"
+#include "Playlist/Items/CueData/ActionsCueDataItem.h"
 
 #include "Actions/ActionTestSupport.h"
 #include "Classes/Persistence/SerializableIntf.h"

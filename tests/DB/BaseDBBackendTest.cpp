@@ -1,4 +1,4 @@
-#include "DB/BaseDBBackend.h"
+#include "DB/Backend/BaseDBBackend.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "DB/DBExceptions.h"

@@ -14,7 +14,7 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "DB/DBExceptions.h"
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/Support/TestDBEnvironment.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/PersistentStorage.h"

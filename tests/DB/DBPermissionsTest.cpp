@@ -1,7 +1,7 @@
 // A database user's rights: the checks with their 403 messages, union and
 // intersection of groups, the stored text.
 
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/DatabaseEnumerationTables.h"

@@ -2,9 +2,9 @@
 // against the config row "adminpassword" or the default setting, and the
 // other users through the user tables, on SQLite, PostgreSQL and MariaDB.
 
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "DB/Support/TestLibraryDatabase.h"

@@ -2,7 +2,7 @@
 // SQLite, PostgreSQL and MariaDB: creating, changing and deleting items,
 // their folders, restrictions, campaigns and play history.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/Support/TestItemLibrary.h"

@@ -3,7 +3,7 @@
 // content, the refusal of a container that holds itself, and the file
 // locations an item may have.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/DBItemLocation.h"

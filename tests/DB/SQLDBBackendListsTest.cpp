@@ -2,10 +2,10 @@
 // folder contents and campaigns on SQLite, PostgreSQL and MariaDB,
 // including the same results with and without the search indices.
 
-#include "DB/DBItemSearchSQL.h"
+#include "DB/Backend/DBItemSearchSQL.h"
 #include "DB/DBSmartFolderConfig.h"
-#include "DB/SQLDBBackend.h"
-#include "DB/SQLStatementDialect.h"
+#include "DB/Backend/SQLDBBackend.h"
+#include "DB/Backend/SQLStatementDialect.h"
 #include "DB/Support/TestItemLibrary.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
 

@@ -1,7 +1,7 @@
 // The play log routes (start, stop, the log and its statistics) and the
 // campaign list on SQLite, PostgreSQL and MariaDB.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/DBTools.h"

@@ -3,7 +3,7 @@
 // deleting ranges, attributes, partial updates, and two back ends saving
 // one slot at the same time.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/Support/TestItemLibrary.h"

@@ -2,13 +2,13 @@
 // caller, a refused log-in gets nothing and keeps the back end for the
 // next, and a back end whose connection broke is replaced.
 
-#include "DB/SQLDBBackendPool.h"
+#include "DB/Backend/SQLDBBackendPool.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "DB/DBExceptions.h"
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 #include "DB/DatabaseEnumerationTables.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 #include "DB/Support/TestLibraryDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The routes of stations, storages, sub-playlists, folders and item lists
 // on SQLite, PostgreSQL and MariaDB, and the limits of remote requests.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/DBTools.h"

@@ -2,7 +2,7 @@
 // PostgreSQL and MariaDB: listing, storing and reading templates, their
 // assignment to sub-playlists, and a kind whose class is not registered.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "Classes/Objects/Module.h"
 #include "DB/DBExceptions.h"

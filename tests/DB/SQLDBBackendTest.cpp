@@ -3,12 +3,12 @@
 // engine conflicts provoked by a second connection, the temporary-table
 // pool and the ID batches.
 
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "DB/DBExceptions.h"
-#include "DB/DBPermissions.h"
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBPermissions.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "Foundation/EnumHelpers.h"
 #include "DB/Support/TestLibraryDatabase.h"

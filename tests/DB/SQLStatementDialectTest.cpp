@@ -1,4 +1,4 @@
-#include "DB/SQLStatementDialect.h"
+#include "DB/Backend/SQLStatementDialect.h"
 
 #include "DB/DBExceptions.h"
 #include "DB/SQLConnection.h"

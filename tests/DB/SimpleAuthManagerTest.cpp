@@ -1,4 +1,4 @@
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 
 #include "Foundation/PersistentStorage.h"
 

@@ -6,7 +6,7 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/EditAttributesForm.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "Playlist/PlaylistTestSupport.h"
 
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Items/PlaylistItemClasses.h"

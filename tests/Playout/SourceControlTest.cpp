@@ -1,7 +1,7 @@
 #include "Playout/BaseSourceControl.h"
 
 #include "Playlist/Sources/BaseAudioSource.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playout/PlayoutCueDataItems.h"
 #include "Playout/PlayoutTestSupport.h"
 

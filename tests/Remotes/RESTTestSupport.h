@@ -3,7 +3,7 @@
 // What the tests of the REST remote and of its clients share.
 
 #include "DB/SQLConnection.h"
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileDialogFilters.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "DB/DBExceptions.h"
 #include "DB/DBSchemaVersion.h"
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/SQLConnection.h"
 #include "Foundation/DateTimeTools.h"

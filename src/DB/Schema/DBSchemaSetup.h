@@ -10,7 +10,7 @@
 // page shows them. All of it runs on the GUI thread, as the page does.
 
 #include "DB/DBLegacyTemplateIntf.h"
-#include "DB/DBSimpleAuthManagerIntf.h"
+#include "DB/Auth/DBSimpleAuthManagerIntf.h"
 #include "DB/DBTypes.h"
 #include "Foundation/Interface.h"
 

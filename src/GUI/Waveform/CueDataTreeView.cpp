@@ -1,7 +1,7 @@
 #include "GUI/Waveform/CueDataTreeView.h"
 
 #include "Foundation/DurationTools.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

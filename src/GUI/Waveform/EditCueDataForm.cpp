@@ -5,7 +5,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/Waveform/CueDataTreeView.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -13,7 +13,7 @@
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Waveform/WaveformDrawing.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "logging/SystemLogIntf.h"

@@ -11,7 +11,7 @@
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/Waveform/WaveformSkin.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"

@@ -9,7 +9,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playlist/Items/Envelope.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Playlist/Containers/AdContainerPlaylistItem.h"
 #include "Foundation/UpdateScope.h"
-#include "Playlist/Items/ActionsCueDataItem.h"
+#include "Playlist/Items/CueData/ActionsCueDataItem.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Items/BreakPlaylistItem.h"
 #include "Playlist/Items/CartwallPagePlaylistItem.h"
@@ -28,7 +28,7 @@
 #include "Playlist/Items/StreamPlaylistItem.h"
 #include "Playlist/Containers/HookContainerPlaylistItem.h"
 #include "Playlist/Containers/RegionContainerPlaylistItem.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Foundation/Interface.h"
 #include "Foundation/ValueFormats.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "Foundation/PlaylistItemTypes.h"

@@ -6,7 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Actions/ActionListIntf.h"
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "Playlist/Items/ItemActions.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
 #include "logging/LoggingTicketListIntf.h"

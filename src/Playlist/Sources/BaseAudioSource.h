@@ -22,7 +22,7 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Sources/BaseLevelInfo.h"
 #include "Playlist/Sources/ItemFirstMessageLock.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 // the REST remote hands each request stage to its plug-ins in order.
 
 #include "Classes/Objects/InstanceObject.h"
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/Interface.h"
 #include "Foundation/PersistentStorage.h"

@@ -29,7 +29,7 @@
 // handlers see the queue's stop flag) before it waits for the connections.
 
 #include "Actions/RemoteTypes.h"
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 #include "Foundation/PersistentStorage.h"
 #include "Remotes/REST/RESTPlugin.h"
 #include "Remotes/REST/RESTRequestQueue.h"

@@ -4,7 +4,7 @@
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Instance/BugReport.h"
 #include "DB/DBExceptions.h"
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"

@@ -8,7 +8,7 @@
 // capabilities are read when the back end is made, the permissions once on
 // first use.
 
-#include "DB/BaseDBBackend.h"
+#include "DB/Backend/BaseDBBackend.h"
 #include "DB/DBTypes.h"
 
 #include <QByteArray>

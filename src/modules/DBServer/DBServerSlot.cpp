@@ -6,7 +6,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/DBAccessIntf.h"
-#include "DB/SQLDBBackendPool.h"
+#include "DB/Backend/SQLDBBackendPool.h"
 #include "DB/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"

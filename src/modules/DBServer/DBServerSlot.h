@@ -27,7 +27,7 @@
 // MSG_DBSERVERSLOT_LOG through the message bus.
 
 #include "Classes/Config/ConfigObject.h"
-#include "DB/LoginThrottle.h"
+#include "DB/Auth/LoginThrottle.h"
 #include "modules/DBServer/DBServerSlotIntf.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "modules/Encoder/AircheckEncoderConnection.h"
 
-#include "modules/Encoder/RecordingFilenames.h"
+#include "modules/Encoder/Recorders/RecordingFilenames.h"
 
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"

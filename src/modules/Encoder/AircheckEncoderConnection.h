@@ -17,7 +17,7 @@
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/SystemLogEntry.h"
 #include "modules/Encoder/EncoderConnection.h"
-#include "modules/Encoder/RecordingCueSheet.h"
+#include "modules/Encoder/Recorders/RecordingCueSheet.h"
 
 #include <memory>
 

@@ -5,12 +5,12 @@
 // first. Inline while the module has no library of its own.
 
 #include "Classes/Config/EnumerationTables.h"
-#include "modules/Encoder/AircheckRecorderToolbarButton.h"
-#include "modules/Encoder/AircheckRecorderTypes.h"
+#include "modules/Encoder/Recorders/AircheckRecorderToolbarButton.h"
+#include "modules/Encoder/Recorders/AircheckRecorderTypes.h"
 #include "modules/Encoder/EncoderConfigPageTypes.h"
 #include "modules/Encoder/EncoderStatusToolWindowTypes.h"
 #include "modules/Encoder/EncoderTypes.h"
-#include "modules/Encoder/FileRecorderTypes.h"
+#include "modules/Encoder/Recorders/FileRecorderTypes.h"
 #include "modules/Encoder/YbridTypes.h"
 
 inline void RegisterEncoderEnumerationTables()

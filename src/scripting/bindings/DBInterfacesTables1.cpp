@@ -9,10 +9,10 @@
 #include "DB/BaseDBConnection.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBAccessIntf.h"
-#include "DB/DBBackendIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBImportSettings.h"
 #include "DB/DBLibraryExporterIntf.h"
-#include "DB/DBPermissionsIntf.h"
+#include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLDBConnection.h"
@@ -39,7 +39,7 @@ using namespace ScriptThunks;
 TScriptInterfaceTable Table_IDBPermissions()
 {
     using I = IDBPermissions;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBPermissions"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DBPermissionsIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBPermissions"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/Auth/DBPermissionsIntf.h"));
     t.Methods = {
         P("GetUserLevel"),
         P("SetUserLevel"),

@@ -9,10 +9,10 @@
 #include "DB/BaseDBConnection.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBAccessIntf.h"
-#include "DB/DBBackendIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBImportSettings.h"
 #include "DB/DBLibraryExporterIntf.h"
-#include "DB/DBPermissionsIntf.h"
+#include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLDBConnection.h"
@@ -171,7 +171,7 @@ TScriptInterfaceTable Table_IDBTransitionTemplate()
 TScriptInterfaceTable Table_IDBBackend()
 {
     using I = IDBBackend;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBBackend"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/DBBackendIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBBackend"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/Backend/DBBackendIntf.h"));
     t.Methods = {
         P("GetCapabilities"),
         M("Function GetPermissions : IDBPermissions", Thunk(&I::GetPermissions)),
@@ -185,7 +185,7 @@ TScriptInterfaceTable Table_IDBBackend()
 TScriptInterfaceTable Table_ISQLDBBackend()
 {
     using I = ISQLDBBackend;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDBBackend"), QStringLiteral("IDBBackend"), QStringLiteral("DB/DBBackendIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDBBackend"), QStringLiteral("IDBBackend"), QStringLiteral("DB/Backend/DBBackendIntf.h"));
     t.Methods = {
         M("Function GetConnection : ISQLConnection", Thunk(&I::GetConnection)),
     };

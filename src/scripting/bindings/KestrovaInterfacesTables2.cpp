@@ -52,9 +52,9 @@
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
 #include "Playlist/Importers/PlaylistImportSettings.h"
 #include "Playlist/Importers/PlaylistImportTypes.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
-#include "Playlist/Items/MetaCueDataItemIntf.h"
+#include "Playlist/Items/CueData/MetaCueDataItemIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Items/PlaylistItemKindsIntf.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
@@ -270,7 +270,7 @@ TScriptInterfaceTable Table_ISQLDatabase()
 TScriptInterfaceTable Table_ICueDataItem()
 {
     using I = ICueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataItem"), QStringLiteral("ISerializable"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     t.Methods = {
         M("Function GetDescription : string", Thunk(&I::GetDescription)),
         M("Function GetPosition : double", Thunk(&I::GetPosition)),
@@ -283,14 +283,14 @@ TScriptInterfaceTable Table_ICueDataItem()
 TScriptInterfaceTable Table_IAddableCueDataItem()
 {
     using I = IAddableCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddableCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IAddableCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     return t;
 }
 
 TScriptInterfaceTable Table_ITrackCueDataItem()
 {
     using I = ITrackCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ITrackCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ITrackCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     t.Methods = {
         M("Function GetTitle : string", Thunk(&I::GetTitle)),
         M("Procedure SetTitle( const iValue : string)", Thunk(&I::SetTitle)),
@@ -311,7 +311,7 @@ TScriptInterfaceTable Table_ITrackCueDataItem()
 TScriptInterfaceTable Table_IActionsCueDataItem()
 {
     using I = IActionsCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionsCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IActionsCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     t.Methods = {
         M("Function GetActions : IActionList", Thunk(&I::GetActions)),
     };
@@ -335,7 +335,7 @@ TScriptInterfaceTable Table_INextItemPrerollCueDataItem()
 TScriptInterfaceTable Table_IMetaCueDataItem()
 {
     using I = IMetaCueDataItem;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMetaCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/MetaCueDataItemIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IMetaCueDataItem"), QStringLiteral("ICueDataItem"), QStringLiteral("Playlist/Items/CueData/MetaCueDataItemIntf.h"));
     t.Methods = {
         M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
     };
@@ -345,7 +345,7 @@ TScriptInterfaceTable Table_IMetaCueDataItem()
 TScriptInterfaceTable Table_ICueDataEnumerator()
 {
     using I = ICueDataEnumerator;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueDataEnumerator"), QStringLiteral("IBaseListEnumerator"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     t.Methods = {
         M("Function GetCurrentItem : ICueDataItem", Thunk(&I::GetCurrentItem)),
     };
@@ -355,7 +355,7 @@ TScriptInterfaceTable Table_ICueDataEnumerator()
 TScriptInterfaceTable Table_ICueData()
 {
     using I = ICueData;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueData"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/CueDataIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ICueData"), QStringLiteral("ISerializableList"), QStringLiteral("Playlist/Items/CueData/CueDataIntf.h"));
     t.Methods = {
         M("Function GetItem( iIndex : integer) : ICueDataItem", Thunk(&I::GetItem)),
         M("Procedure LoadFromCueSheet( const iFilename : string)", Thunk(&I::LoadFromCueSheet)),

@@ -4,7 +4,7 @@
 #include "Actions/ActionListAction.h"
 #include "Actions/ActionTestSupport.h"
 #include "Actions/ExecuteCommandAction.h"
-#include "Playlist/Items/ActionsCueDataItem.h"
+#include "Playlist/Items/CueData/ActionsCueDataItem.h"
 
 #include <QApplication>
 #include <QHeaderView>

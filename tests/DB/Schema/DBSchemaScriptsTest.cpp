@@ -4,7 +4,7 @@
 
 #include "DB/DBExceptions.h"
 #include "DB/SQLConnection.h"
-#include "DB/SQLStatementDialect.h"
+#include "DB/Backend/SQLStatementDialect.h"
 #include "Foundation/FileTools.h"
 #include "DB/Support/TestDatabases.h"
 

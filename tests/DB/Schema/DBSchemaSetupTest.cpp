@@ -8,7 +8,7 @@
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLConnectionString.h"
-#include "DB/SQLStatementDialect.h"
+#include "DB/Backend/SQLStatementDialect.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/Exceptions.h"
 

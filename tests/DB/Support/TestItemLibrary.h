@@ -4,9 +4,9 @@
 // SQL back end on an instance whose factory knows the real item classes,
 // and short ways to add items, folders and other rows.
 
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/DatabaseEnumerationTables.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"

@@ -3,12 +3,12 @@
 // A fresh library database of the current schema on one test engine, made
 // by the setup action, with helpers for the rows the authentication reads.
 
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
-#include "DB/SimpleAuthManager.h"
+#include "DB/Auth/SimpleAuthManager.h"
 #include "DB/Support/TestDatabases.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 // work is tested on each engine whatever the routes of those paths do.
 
 #include "DB/BaseSQLDBAccess.h"
-#include "DB/DBSimpleAuthManager.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/SQLConnectionString.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"

@@ -3,9 +3,9 @@
 #include "Foundation/Exceptions.h"
 #include "GUI/Waveform/CueDataTreeView.h"
 #include "GUI/Waveform/WaveformTestBed.h"
-#include "Playlist/Items/ActionsCueDataItem.h"
-#include "Playlist/Items/CueData.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/ActionsCueDataItem.h"
+#include "Playlist/Items/CueData/CueData.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 #include "Support/ExternalProcess.h"
 
 #include <gtest/gtest.h>

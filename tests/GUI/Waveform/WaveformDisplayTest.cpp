@@ -1,9 +1,9 @@
 #include "GUI/Waveform/WaveformDisplay.h"
 
 #include "GUI/Waveform/WaveformTestBed.h"
-#include "Playlist/Items/CueDataIntf.h"
+#include "Playlist/Items/CueData/CueDataIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // warning, next item's preroll), as the playout will make them, and an
 // action marker whose list only counts its runs.
 
-#include "Playlist/Items/BaseCueDataItem.h"
+#include "Playlist/Items/CueData/BaseCueDataItem.h"
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playout/PlayoutCueDataItemIntf.h"
 

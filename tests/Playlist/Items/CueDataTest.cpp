@@ -1,4 +1,4 @@
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Objects/Factory.h"
@@ -13,8 +13,8 @@
 #include "Foundation/SXMLDocument.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
-#include "Playlist/Items/CueDataItemClasses.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/CueDataItemClasses.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Foundation/Mutex.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/SXMLDocument.h"
-#include "Playlist/Items/CueDataItemClasses.h"
+#include "Playlist/Items/CueData/CueDataItemClasses.h"
 #include "Playlist/Items/Envelope.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/PlaylistItemTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "Playlist/CueTools.h"
 #include "Playlist/PlaylistTestSupport.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 
 #include <gtest/gtest.h>
 

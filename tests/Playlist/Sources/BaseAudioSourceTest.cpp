@@ -8,7 +8,7 @@
 #include "Playlist/Items/DummyPlaylistItem.h"
 #include "Playlist/Fakes/FakeCueDataItems.h"
 #include "Playlist/PlaylistItemTestSupport.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 
 #include "modules/DBServer/DBServerTestHost.h"
 
-#include "DB/LoginThrottle.h"
+#include "DB/Auth/LoginThrottle.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/FileTools.h"
 #include "Support/NginxServer.h"

@@ -12,7 +12,7 @@
 
 #include "Classes/Instance/BaseMainWindow.h"
 #include "DB/BaseSQLDBAccess.h"
-#include "DB/SQLDBBackend.h"
+#include "DB/Backend/SQLDBBackend.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "modules/DBServer/DBServerSlot.h"

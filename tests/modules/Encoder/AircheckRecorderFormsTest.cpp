@@ -1,4 +1,4 @@
-#include "modules/Encoder/AircheckRecorderToolWindow.h"
+#include "modules/Encoder/Recorders/AircheckRecorderToolWindow.h"
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Config/ConfigValuesIntf.h"
@@ -7,10 +7,10 @@
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
-#include "modules/Encoder/AircheckRecorderActions.h"
-#include "modules/Encoder/AircheckRecorderModule.h"
-#include "modules/Encoder/AircheckRecorderToolWindowConfig.h"
-#include "modules/Encoder/BaseAircheckRecorderActionConfigForm.h"
+#include "modules/Encoder/Recorders/AircheckRecorderActions.h"
+#include "modules/Encoder/Recorders/AircheckRecorderModule.h"
+#include "modules/Encoder/Recorders/AircheckRecorderToolWindowConfig.h"
+#include "modules/Encoder/Recorders/BaseAircheckRecorderActionConfigForm.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "modules/Encoder/FileRecorderModule.h"
+#include "modules/Encoder/Recorders/FileRecorderModule.h"
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Foundation/Exceptions.h"
@@ -8,13 +8,13 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
-#include "modules/Encoder/FileRecorderHelperWindow.h"
-#include "modules/Encoder/FileRecorderStartAction.h"
-#include "modules/Encoder/FileRecorderStartActionConfigForm.h"
-#include "modules/Encoder/FileRecorderStopAction.h"
-#include "modules/Encoder/FileRecorderStopActionConfigForm.h"
-#include "modules/Encoder/FileRecorderTaskConfigConfig.h"
-#include "modules/Encoder/FileRecorderTaskListTreeView.h"
+#include "modules/Encoder/Recorders/FileRecorderHelperWindow.h"
+#include "modules/Encoder/Recorders/FileRecorderStartAction.h"
+#include "modules/Encoder/Recorders/FileRecorderStartActionConfigForm.h"
+#include "modules/Encoder/Recorders/FileRecorderStopAction.h"
+#include "modules/Encoder/Recorders/FileRecorderStopActionConfigForm.h"
+#include "modules/Encoder/Recorders/FileRecorderTaskConfigConfig.h"
+#include "modules/Encoder/Recorders/FileRecorderTaskListTreeView.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "modules/Encoder/BassFileEncoderHandler.h"
-#include "modules/Encoder/AircheckRecorder.h"
-#include "modules/Encoder/FileRecorderTask.h"
-#include "modules/Encoder/RecordingFilenames.h"
-#include "modules/Encoder/RecordingCueSheet.h"
+#include "modules/Encoder/Recorders/AircheckRecorder.h"
+#include "modules/Encoder/Recorders/FileRecorderTask.h"
+#include "modules/Encoder/Recorders/RecordingFilenames.h"
+#include "modules/Encoder/Recorders/RecordingCueSheet.h"
 
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakePlaylistItems.h"

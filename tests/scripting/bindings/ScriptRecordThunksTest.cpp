@@ -6,7 +6,7 @@
 #include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/InstanceObject.h"
-#include "DB/DBPermissions.h"
+#include "DB/Auth/DBPermissions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Playout/PlaylistContentInfo.h"

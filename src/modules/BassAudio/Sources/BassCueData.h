@@ -7,7 +7,7 @@
 // The syncs post MSG_BASS_CUESYNC [sync handle] to the source, which finds
 // the marker again with FindItem.
 
-#include "Playlist/Items/CueData.h"
+#include "Playlist/Items/CueData/CueData.h"
 #include "modules/BassAudio/BassHandle.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #include "Actions/ActionListIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Lists/SerializableList.h"
-#include "Playlist/Items/ActionsCueDataItem.h"
+#include "Playlist/Items/CueData/ActionsCueDataItem.h"
 #include "Playlist/Sources/BaseAudioSource.h"
-#include "Playlist/Items/CueDataItemClasses.h"
+#include "Playlist/Items/CueData/CueDataItemClasses.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/MessageTestSupport.h"
 #include "Classes/ObjectTestSupport.h"
-#include "Playlist/Items/TrackCueDataItem.h"
+#include "Playlist/Items/CueData/TrackCueDataItem.h"
 #include "modules/BassAudio/BassAudioModule.h"
 #include "modules/BassAudio/Sources/BassCueData.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
