@@ -194,49 +194,60 @@ TEST_F(PlaybackControlRuleSkipTest, OnlyAChangeBeyondWhatTheGridShowsRunsTheLink
 }
 
 // Times the quiet end keeps after a title edit are current: the edits that
-// follow it still move the rows after the item (the rows are timed from a
-// fixed time, without a base time or a player, where times are kept).
+// follow it still move the rows after the item. Without a base time, a
+// fixed time or a player the rows have offsets in the list and no start
+// (the times are kept there); from a fixed time they have starts too (the
+// times follow the clock there and are calculated at every run).
 TEST_F(PlaybackControlRuleSkipTest, ACueOrDurationChangeAfterATitleEditStillMovesTheRowsAfterIt)
 {
-    TPlaybackControl& control = ControlWithoutAutoLoad();
-    const TRef<IFilePlaylistItem> fixed = File(QStringLiteral("fixed"), 10.0);
-    FixAtSixPM(*fixed);
-    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
-    AddFiles(control, {fixed, a, File(QStringLiteral("b"), 10.0), File(QStringLiteral("c"), 10.0)});
     const double sixPM = (cNoon + 0.25) * cSecondsPerDay;
-    ASSERT_NEAR(StartSeconds(control, 0), sixPM, 1e-3);
-    ASSERT_NEAR(StartSeconds(control, 2), sixPM + 20.0, 1e-3);
+    for (const bool fromFixedTime : {false, true}) {
+        SCOPED_TRACE(fromFixedTime ? "from a fixed time" : "offsets alone");
+        TPlaybackControl& control = ControlWithoutAutoLoad();
+        const QString suffix = fromFixedTime ? QStringLiteral(" fixed") : QString();
+        const TRef<IFilePlaylistItem> first = File(QStringLiteral("first") + suffix, 10.0);
+        if (fromFixedTime)
+            FixAtSixPM(*first);
+        const TRef<IFilePlaylistItem> a = File(QStringLiteral("a") + suffix, 10.0);
+        AddFiles(control,
+                 {first, a, File(QStringLiteral("b") + suffix, 10.0), File(QStringLiteral("c") + suffix, 10.0)});
 
-    struct TEdit
-    {
-        const char* Name;
-        std::function<void()> Edit;
-        // Where b and c start after it, from six o'clock.
-        double B;
-        double C;
-    };
-    const QList<TEdit> edits{
-        {"a's title", [&] { a->SetTitle(QStringLiteral("a2")); }, 20.0, 30.0},
-        {"a's title again", [&] { a->SetTitle(QStringLiteral("a3")); }, 20.0, 30.0},
-        {"a's cue-in", [&] { a->SetCuePosition(ptCueIn, 4.0); }, 16.0, 26.0},
-        {"a's title after its cue-in", [&] { a->SetTitle(QStringLiteral("a4")); }, 16.0, 26.0},
-        {"a's title and cue-in in one update",
-         [&] {
-             const TUpdateScope<IPlaylistItem> update(*a);
-             a->SetTitle(QStringLiteral("a5"));
-             a->SetCuePosition(ptCueIn, 1.0);
-         },
-         19.0, 29.0},
-        {"the fixed item's title", [&] { fixed->SetTitle(QStringLiteral("fixed2")); }, 19.0, 29.0},
-        {"the fixed item's duration", [&] { fixed->SetDuration(5.0); }, 14.0, 24.0},
-        {"a's title once more", [&] { a->SetTitle(QStringLiteral("a6")); }, 14.0, 24.0},
-    };
-    for (const TEdit& edit : edits) {
-        SCOPED_TRACE(edit.Name);
-        EditAndWait(control, edit.Edit);
-        EXPECT_NEAR(StartSeconds(control, 2), sixPM + edit.B, 1e-3);
-        EXPECT_NEAR(StartSeconds(control, 3), sixPM + edit.C, 1e-3);
-        EXPECT_NEAR(StartSeconds(control, 0), sixPM, 1e-3);
+        struct TEdit
+        {
+            const char* Name;
+            std::function<void()> Edit;
+            // Where b and c start after it, from the list's start.
+            double B;
+            double C;
+        };
+        const QList<TEdit> edits{
+            {"a's title", [&] { a->SetTitle(QStringLiteral("a2")); }, 20.0, 30.0},
+            {"a's title again", [&] { a->SetTitle(QStringLiteral("a3")); }, 20.0, 30.0},
+            {"a's cue-in", [&] { a->SetCuePosition(ptCueIn, 4.0); }, 16.0, 26.0},
+            {"a's title after its cue-in", [&] { a->SetTitle(QStringLiteral("a4")); }, 16.0, 26.0},
+            {"a's title and cue-in in one update",
+             [&] {
+                 const TUpdateScope<IPlaylistItem> update(*a);
+                 a->SetTitle(QStringLiteral("a5"));
+                 a->SetCuePosition(ptCueIn, 1.0);
+             },
+             19.0, 29.0},
+            {"the first item's title", [&] { first->SetTitle(QStringLiteral("first2")); }, 19.0, 29.0},
+            {"the first item's duration", [&] { first->SetDuration(5.0); }, 14.0, 24.0},
+            {"a's title once more", [&] { a->SetTitle(QStringLiteral("a6")); }, 14.0, 24.0},
+        };
+        for (const TEdit& edit : edits) {
+            SCOPED_TRACE(edit.Name);
+            EditAndWait(control, edit.Edit);
+            EXPECT_NEAR(control.GetMetadata(2)->GetCalculatedDuration(cdtOffset), edit.B, 1e-3);
+            EXPECT_NEAR(control.GetMetadata(3)->GetCalculatedDuration(cdtOffset), edit.C, 1e-3);
+            if (fromFixedTime) {
+                EXPECT_NEAR(StartSeconds(control, 0), sixPM, 1e-3);
+                EXPECT_NEAR(StartSeconds(control, 2), sixPM + edit.B, 1e-3);
+                EXPECT_NEAR(StartSeconds(control, 3), sixPM + edit.C, 1e-3);
+            }
+        }
+        fControls.clear();
     }
 }
 
