@@ -609,7 +609,11 @@ void TPlaybackControl::CalculateTimes(TDateTime iBaseTime)
     // What the quiet end would calculate again while nothing changes; a
     // rule run starts without one, so a reader's between runs counts for none.
     fPassTimesKey = RuleStepKey(true);
-    fClockFreeTimesKey = iBaseTime.Value() == 0.0 && !TimesDependOnClock() ? fPassTimesKey : 0;
+    // A fixed time is placed from now, and what follows it counts down to
+    // now (the remaining duration): those times follow the clock too.
+    const bool fixedTimePlaced = GetNextFixedTime().Value() > 0.0;
+    fClockFreeTimesKey =
+        iBaseTime.Value() == 0.0 && !fixedTimePlaced && !TimesDependOnClock() ? fPassTimesKey : 0;
 }
 
 bool TPlaybackControl::TimesDependOnClock() const

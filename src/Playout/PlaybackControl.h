@@ -554,9 +554,10 @@ private:
     // pass's look at the status flags calculates the times the rules owe).
     quint64 fPassTimesKey = 0;
     // The key after the last time calculation whose results depend on no
-    // clock (no base time, no player playing or fading), kept across rule
-    // runs (0: the last one did depend on one). While the key is the same,
-    // nothing the calculation reads changed: its results stand.
+    // clock (no base time, no player playing or fading, no fixed time
+    // placed), kept across rule runs (0: the last one did depend on one).
+    // While the key is the same, nothing the calculation reads changed: its
+    // results stand.
     quint64 fClockFreeTimesKey = 0;
     bool TimesDependOnClock() const;
     // The key of a step's inputs now; iWithTimes also the times serial.
