@@ -26,23 +26,10 @@ inline void PrintTo(const TFakeConsole::TPacket& iPacket, std::ostream* oStream)
 
 namespace {
 
-constexpr quint32 cLogic = 0x110E0000;
 constexpr quint32 cFaderOn = 0x11020000;
 constexpr quint32 cFaderLevel = 0x11030000;
 constexpr quint32 cChannelDisplay = 0x11140000;
 constexpr quint32 cRM3200DLogic = 0x10E;
-
-QByteArray Word(int iValue)
-{
-    QByteArray result;
-    result.append(char((iValue >> 8) & 0xFF));
-    result.append(char(iValue & 0xFF));
-    return result;
-}
-QByteArray LogicData(int iLogic, bool iOn)
-{
-    return Word(iLogic) + char(iOn ? 1 : 0);
-}
 
 // Players 1-1 and 1-2, two cart players, the voice-tracking player A, and
 // global states on logics of their own:
