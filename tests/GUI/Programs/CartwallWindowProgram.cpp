@@ -272,6 +272,14 @@ int main(int argc, char** argv)
         if (cartwall.windowHandle() && cartwall.windowHandle()->isExposed() && grid.windowHandle()
             && grid.windowHandle()->isExposed() && cartwall.PageForm()) {
             ready.stop();
+            // A few blocks of silence before READY: a click at once after it
+            // must still land past the first block, however late the clock's
+            // first tick comes on a loaded machine.
+            for (int lead = 0; lead < 4 && rendering; ++lead) {
+                AlFileSinkRender(onAirSink, cBlockFrames);
+                AlFileSinkRender(pflSink, cBlockFrames);
+                ++blocks;
+            }
             render.start(5);
             Answer(QStringLiteral("READY"));
         }

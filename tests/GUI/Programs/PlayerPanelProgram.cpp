@@ -267,6 +267,13 @@ int main(int argc, char** argv)
     QObject::connect(&ready, &QTimer::timeout, [&] {
         if (window->windowHandle() && window->windowHandle()->isExposed()) {
             ready.stop();
+            // A few blocks of silence before READY: a press at once after it
+            // must still land past the first block, however late the clock's
+            // first tick comes on a loaded machine.
+            for (int lead = 0; lead < 4 && rendering; ++lead) {
+                AlFileSinkRender(sink, cBlockFrames);
+                ++blocks;
+            }
             render.start(5);
             Answer(QStringLiteral("READY"));
         }
