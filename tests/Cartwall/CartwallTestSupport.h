@@ -39,6 +39,12 @@ protected:
 
     void TearDown() override
     {
+        // A load that ended leaves its result in the player's queue until the
+        // player takes it, and that result holds a source: the control goes
+        // once every cart has taken its own (a load that never ends is not
+        // waited for longer than the deadline).
+        if (fControl)
+            WaitFor([this] { return !AnyCartLoading(); });
         fControl = nullptr;
         // Loads still running use the instance (presets load as background runs).
         EXPECT_TRUE(WaitForBackgroundActionLists(std::chrono::seconds(30)));
@@ -49,6 +55,22 @@ protected:
         fFileManager = nullptr;
         AlStreamFree(fPFLMixer);
         PlayoutTestBase::TearDown();
+    }
+
+    bool AnyCartLoading() const
+    {
+        const TRef<ICartwallPageControlList> pages = fControl->GetPages();
+        for (int page = 0; page < pages->GetCount(); ++page) {
+            const TRef<ICartwallPageControl> control = pages->GetItem(page);
+            const int count = control ? control->GetItems()->GetCount() : 0;
+            for (int index = 0; index < count; ++index) {
+                const TRef<ICartPlayerControl> player = control->GetPlayerControl(index);
+                const auto* cart = dynamic_cast<const TCartPlayerControl*>(player.Get());
+                if (cart && cart->IsLoading())
+                    return true;
+            }
+        }
+        return false;
     }
 
     void AddConstructors(TFactoryConstructors& ioConstructors) override
