@@ -209,15 +209,21 @@ TEST_F(AutoCueAnalysisPoolTest, StoppingWithWorkQueuedEndsCleanly)
 {
     Pool().SetWorkerCount(2);
     QList<TRef<IFilePlaylistItem>> items;
+    // A copy queued after its file's first one has finished takes the kept
+    // result at once and never waits in the pool.
+    quint64 atOnceCount = 0;
     for (int k = 0; k < 6; ++k) {
         const QString file = Tone(QStringLiteral("s%1.wav").arg(k), 0.5);
-        for (int copy = 0; copy < 3; ++copy)
-            items.append(Queued(file));
+        for (int copy = 0; copy < 3; ++copy) {
+            bool atOnce = false;
+            items.append(Queued(file, &atOnce));
+            atOnceCount += atOnce ? 1 : 0;
+        }
     }
     Pool().Stop();
     EXPECT_FALSE(Pool().Pending());
     const TAutoCueAnalysisCounts counts = Pool().Counts();
-    EXPECT_EQ(counts.Applied - fStart.Applied + counts.Dropped - fStart.Dropped, quint64(items.size()));
+    EXPECT_EQ(counts.Applied - fStart.Applied + counts.Dropped - fStart.Dropped, quint64(items.size()) - atOnceCount);
     // What was dropped is left as it was; the items go after the pool.
     for (const TRef<IFilePlaylistItem>& item : items) {
         const double cueIn = item->GetCuePosition(ptCueIn);
