@@ -11,24 +11,9 @@ TEST_F(PlayoutWindowX11Test, TheWindowShowsRaisesForASecondStartAndShowsMessages
 {
     // A few items in the first two playlists, for the picture.
     for (int playlist = 0; playlist < 2; ++playlist) {
-        QString items;
-        for (int item = 1; item <= 4; ++item) {
-            const QString file = fRoot.filePath(QStringLiteral("tone%1%2.wav").arg(playlist).arg(item));
-            ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
-                                        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                         QStringLiteral("-c"), QStringLiteral("2"), file, QStringLiteral("synth"),
-                                         QString::number(20 + 7 * item), QStringLiteral("sine"),
-                                         QString::number(220 * item)}),
-                      0);
-            items += QStringLiteral("<PlaylistItem Class=\"File\"><Title>Tone %1</Title><Artist>Test Signal</Artist>"
-                                    "<Filename>%2</Filename><Duration>%3</Duration></PlaylistItem>")
-                         .arg(220 * item)
-                         .arg(file)
-                         .arg(20 + 7 * item);
-        }
-        WriteFileBytes(fRoot.filePath(QStringLiteral("config/default%1.kvp").arg(playlist)),
-                       (QStringLiteral("<?xml version=\"1.0\"?>\n<Playlist>") + items + QStringLiteral("</Playlist>"))
-                           .toUtf8());
+        WriteDefaultPlaylist(playlist, 4);
+        if (HasFatalFailure())
+            return;
     }
     const QString window = StartWindow();
     ASSERT_FALSE(window.isEmpty());
