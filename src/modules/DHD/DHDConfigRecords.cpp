@@ -5,6 +5,8 @@
 #include "Foundation/EnumHelpers.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,6 +14,20 @@ namespace {
 TRef<IConfigValues> NewSection()
 {
     return MakeRef<TConfigStringList>();
+}
+
+// A record's integer fields by their keys, in the order they are stored.
+void WriteIntegers(IConfigValues* ioConfig, std::initializer_list<std::pair<const char*, qint32>> iFields)
+{
+    for (const auto& [key, value] : iFields)
+        ioConfig->WriteInteger(QString::fromLatin1(key), value);
+}
+
+// A missing key reads as 0.
+void ReadIntegers(const IConfigValues* iConfig, std::initializer_list<std::pair<const char*, qint32*>> iFields)
+{
+    for (const auto& [key, field] : iFields)
+        *field = iConfig->ReadInteger(QString::fromLatin1(key), 0);
 }
 
 QString StateLogicKey(int iState)
@@ -169,10 +185,10 @@ int ConfiguredCartPlayerCount(const TPlayoutConfig& iPlayout)
 TRef<IConfigValues> TDHDPlayerConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("StartLogic"), StartLogic);
-    config->WriteInteger(QStringLiteral("PFLLogic"), PFLLogic);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"StartLogic", StartLogic},
+                                 {"PFLLogic", PFLLogic},
+                                 {"FaderChannel", FaderChannel},
+                                 {"Fader", Fader}});
     TEnumSetConfig<TDHDPlayerOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     WriteStateLogics(config.Get(), StateLogic);
     return config;
@@ -180,10 +196,10 @@ TRef<IConfigValues> TDHDPlayerConfig::GetConfig() const
 
 void TDHDPlayerConfig::SetConfig(const IConfigValues* iConfig)
 {
-    StartLogic = iConfig->ReadInteger(QStringLiteral("StartLogic"), 0);
-    PFLLogic = iConfig->ReadInteger(QStringLiteral("PFLLogic"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
+    ReadIntegers(iConfig, {{"StartLogic", &StartLogic},
+                           {"PFLLogic", &PFLLogic},
+                           {"FaderChannel", &FaderChannel},
+                           {"Fader", &Fader}});
     Options = TEnumSetConfig<TDHDPlayerOptions>::FromConfigValues(iConfig, TDHDPlayerConfig().Options, QString(),
                                                                   QString());
     ReadStateLogics(iConfig, StateLogic);
@@ -192,20 +208,20 @@ void TDHDPlayerConfig::SetConfig(const IConfigValues* iConfig)
 TRef<IConfigValues> TDHDCartwallConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("StartLogic"), StartLogic);
-    config->WriteInteger(QStringLiteral("PFLLogic"), PFLLogic);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"StartLogic", StartLogic},
+                                 {"PFLLogic", PFLLogic},
+                                 {"FaderChannel", FaderChannel},
+                                 {"Fader", Fader}});
     TEnumSetConfig<TDHDCartwallOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     return config;
 }
 
 void TDHDCartwallConfig::SetConfig(const IConfigValues* iConfig)
 {
-    StartLogic = iConfig->ReadInteger(QStringLiteral("StartLogic"), 0);
-    PFLLogic = iConfig->ReadInteger(QStringLiteral("PFLLogic"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
+    ReadIntegers(iConfig, {{"StartLogic", &StartLogic},
+                           {"PFLLogic", &PFLLogic},
+                           {"FaderChannel", &FaderChannel},
+                           {"Fader", &Fader}});
     Options = TEnumSetConfig<TDHDCartwallOptions>::FromConfigValues(iConfig, {}, QString(), QString());
 }
 
@@ -228,32 +244,26 @@ void TDHDCartPlayerConfig::SetConfig(const IConfigValues* iConfig)
 TRef<IConfigValues> TDHDVTConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("StartLogic"), StartLogic);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"StartLogic", StartLogic}, {"FaderChannel", FaderChannel}, {"Fader", Fader}});
     return config;
 }
 
 void TDHDVTConfig::SetConfig(const IConfigValues* iConfig)
 {
-    StartLogic = iConfig->ReadInteger(QStringLiteral("StartLogic"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
+    ReadIntegers(iConfig, {{"StartLogic", &StartLogic}, {"FaderChannel", &FaderChannel}, {"Fader", &Fader}});
 }
 
 TRef<IConfigValues> TDHDGlobalStateConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("Logic"), Logic);
-    config->WriteInteger(QStringLiteral("OutLogic"), OutLogic);
+    WriteIntegers(config.Get(), {{"Logic", Logic}, {"OutLogic", OutLogic}});
     TEnumSetConfig<TDHDGlobalStateOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     return config;
 }
 
 void TDHDGlobalStateConfig::SetConfig(const IConfigValues* iConfig)
 {
-    Logic = iConfig->ReadInteger(QStringLiteral("Logic"), 0);
-    OutLogic = iConfig->ReadInteger(QStringLiteral("OutLogic"), 0);
+    ReadIntegers(iConfig, {{"Logic", &Logic}, {"OutLogic", &OutLogic}});
     Options = TEnumSetConfig<TDHDGlobalStateOptions>::FromConfigValues(iConfig, {}, QString(), QString());
 }
 
@@ -284,9 +294,7 @@ void TDHDRemoteConfigData::SetConfig(const IConfigValues* iConfig, const TPlayou
 TRef<IConfigValues> TDHDControlAPIPlayerConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("Mixer"), Mixer);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"Mixer", Mixer}, {"FaderChannel", FaderChannel}, {"Fader", Fader}});
     TEnumSetConfig<TDHDPlayerOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     WriteStateLogics(config.Get(), StateLogic);
     return config;
@@ -294,9 +302,7 @@ TRef<IConfigValues> TDHDControlAPIPlayerConfig::GetConfig() const
 
 void TDHDControlAPIPlayerConfig::SetConfig(const IConfigValues* iConfig)
 {
-    Mixer = iConfig->ReadInteger(QStringLiteral("Mixer"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
+    ReadIntegers(iConfig, {{"Mixer", &Mixer}, {"FaderChannel", &FaderChannel}, {"Fader", &Fader}});
     Options = TEnumSetConfig<TDHDPlayerOptions>::FromConfigValues(iConfig, TDHDControlAPIPlayerConfig().Options,
                                                                   QString(), QString());
     ReadStateLogics(iConfig, StateLogic);
@@ -305,37 +311,33 @@ void TDHDControlAPIPlayerConfig::SetConfig(const IConfigValues* iConfig)
 TRef<IConfigValues> TDHDControlAPICartwallConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("Mixer"), Mixer);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
-    config->WriteInteger(QStringLiteral("ButtonList"), ButtonList);
+    WriteIntegers(config.Get(), {{"Mixer", Mixer},
+                                 {"FaderChannel", FaderChannel},
+                                 {"Fader", Fader},
+                                 {"ButtonList", ButtonList}});
     TEnumSetConfig<TDHDCartwallOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     return config;
 }
 
 void TDHDControlAPICartwallConfig::SetConfig(const IConfigValues* iConfig)
 {
-    Mixer = iConfig->ReadInteger(QStringLiteral("Mixer"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
-    ButtonList = iConfig->ReadInteger(QStringLiteral("ButtonList"), 0);
+    ReadIntegers(iConfig, {{"Mixer", &Mixer},
+                           {"FaderChannel", &FaderChannel},
+                           {"Fader", &Fader},
+                           {"ButtonList", &ButtonList}});
     Options = TEnumSetConfig<TDHDCartwallOptions>::FromConfigValues(iConfig, {}, QString(), QString());
 }
 
 TRef<IConfigValues> TDHDControlAPIVTConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("Mixer"), Mixer);
-    config->WriteInteger(QStringLiteral("FaderChannel"), FaderChannel);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"Mixer", Mixer}, {"FaderChannel", FaderChannel}, {"Fader", Fader}});
     return config;
 }
 
 void TDHDControlAPIVTConfig::SetConfig(const IConfigValues* iConfig)
 {
-    Mixer = iConfig->ReadInteger(QStringLiteral("Mixer"), 0);
-    FaderChannel = iConfig->ReadInteger(QStringLiteral("FaderChannel"), 0);
-    Fader = iConfig->ReadInteger(QStringLiteral("Fader"), 0);
+    ReadIntegers(iConfig, {{"Mixer", &Mixer}, {"FaderChannel", &FaderChannel}, {"Fader", &Fader}});
 }
 
 TRef<IConfigValues> TDHDControlAPIRemoteConfigData::GetConfig(const TPlayoutConfig& iPlayout) const
@@ -374,8 +376,7 @@ void TDHDControlAPIRemoteConfigData::SetConfig(const IConfigValues* iConfig, con
 TRef<IConfigValues> TRM2200DPlayerConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("AudioID"), AudioID);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"AudioID", AudioID}, {"Fader", Fader}});
     TEnumSetConfig<TRM2200DPlayerOptions>::ToConfigValues(config.Get(), Options, QString(), QString());
     return config;
 }
@@ -391,8 +392,7 @@ void TRM2200DPlayerConfig::SetConfig(const IConfigValues* iConfig)
 TRef<IConfigValues> TRM2200DCartwallConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("AudioID"), AudioID);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"AudioID", AudioID}, {"Fader", Fader}});
     return config;
 }
 
@@ -419,8 +419,7 @@ void TRM2200DCartPlayerConfig::SetConfig(const IConfigValues* iConfig)
 TRef<IConfigValues> TRM2200DVTConfig::GetConfig() const
 {
     TRef<IConfigValues> config = NewSection();
-    config->WriteInteger(QStringLiteral("AudioID"), AudioID);
-    config->WriteInteger(QStringLiteral("Fader"), Fader);
+    WriteIntegers(config.Get(), {{"AudioID", AudioID}, {"Fader", Fader}});
     return config;
 }
 
