@@ -59,6 +59,8 @@
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusSyncModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -191,6 +193,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
