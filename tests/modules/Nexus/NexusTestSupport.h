@@ -47,6 +47,7 @@ public:
         fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
         fInstance.SetFactory(fFactory.get());
         RegisterPlaylistItemClasses(*fFactory);
+        ProvideClass(fFactory.get(), ClassOf<TNexusBackendSettings>(), 0);
     }
     ~TNexusTestEnvironment()
     {
