@@ -60,6 +60,7 @@
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/NexusSyncModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -195,6 +196,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
