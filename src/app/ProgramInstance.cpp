@@ -61,6 +61,7 @@
 #include "modules/DHD/DHDModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
+#include "modules/Nexus/Forms/NexusFormsModule.h"
 #include "modules/Nexus/NexusSyncModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -197,6 +198,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
