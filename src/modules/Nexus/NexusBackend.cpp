@@ -89,6 +89,22 @@ TRef<ISXMLNode> FindNexusSong(ISXMLNode* iContents, const QString& iSongID)
     return {};
 }
 
+TNexusReply ParseNexusReply(const QString& iText)
+{
+    TNexusReply reply;
+    reply.Document = MakeRef<TSXMLDocument>();
+    reply.Document->SetXML(iText);
+    const TRef<ISXMLNode> root = reply.Document->GetDocumentElement();
+    if (!root || root->GetNodeName() != QStringLiteral("mmReply"))
+        throw EMessage(QStringLiteral("Invalid reply: no mmReply element"));
+    reply.Status = root->GetAttribute(QStringLiteral("status"));
+    TRef<ISXMLNode> contents;
+    if (root->TrySelectNode(QStringLiteral("/mmReply/contents"), contents))
+        reply.Contents = contents;
+    reply.Errors = ErrorTexts(reply.Document.Get());
+    return reply;
+}
+
 // ---------------------------------------------------------------- backend
 
 TNexusBackend::TNexusBackend(IInstanceData* iInstance, const INexusBackendSettings* iSettings)
@@ -121,20 +137,8 @@ TNexusReply TNexusBackend::Post(const TNexusRequest& iRequest) const
     const QByteArray body = iRequest.Document->GetXMLUTF8(true);
     TIdHTTPEx http(fInstance, true, cRequestTimeout);
     http.Request().ContentType = QStringLiteral("text/xml; charset=utf-8");
-    const QString text = http.Post(url, body);
-
-    TNexusReply reply;
-    reply.Document = MakeRef<TSXMLDocument>();
-    reply.Document->SetXML(text);
-    const TRef<ISXMLNode> root = reply.Document->GetDocumentElement();
-    if (!root || root->GetNodeName() != QStringLiteral("mmReply"))
-        throw EMessage(QStringLiteral("Invalid reply: no mmReply element"));
-    reply.Status = root->GetAttribute(QStringLiteral("status"));
-    TRef<ISXMLNode> contents;
-    if (root->TrySelectNode(QStringLiteral("/mmReply/contents"), contents))
-        reply.Contents = contents;
-    reply.Errors = ErrorTexts(reply.Document.Get());
-    return reply;
+    http.SetMaxContentSize(cMaxReplySize);
+    return ParseNexusReply(http.Post(url, body));
 }
 
 QString TNexusBackend::FetchToken()

@@ -36,6 +36,10 @@ KV_DECLARE_EXCEPTION(ENexusSongNotFound, EMessage)
 // stays readable, where minutes of a clock would start again at 0.
 QString NexusDurationText(double iSeconds);
 
+// A reply's text as a document: status, contents and errors. Raises for
+// text that is no XML or has no "mmReply" root.
+TNexusReply ParseNexusReply(const QString& iText);
+
 // The first element of iParent's "songList/song" whose songId equals iSongID; none when absent.
 TRef<ISXMLNode> FindNexusSong(ISXMLNode* iContents, const QString& iSongID);
 
@@ -43,6 +47,8 @@ class TNexusBackend
 {
 public:
     static constexpr qint32 cRequestTimeout = 10000;
+    // A day's schedule is far below this; a larger reply is refused unread.
+    static constexpr qint64 cMaxReplySize = 16 * 1048576;
 
     using TQueryFiller = std::function<void(ISXMLNode* iQuery)>;
 
