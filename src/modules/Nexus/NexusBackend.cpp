@@ -383,14 +383,7 @@ QList<TSong> TNexusBackend::QuerySongs(const TQueryFiller& iFillQuery, TNexusSta
 {
     const TNexusRequest request = PrepareRequest(QStringLiteral("getSongsByQuery"), iStation);
     iFillQuery(request.Contents->AddChild(QStringLiteral("query"), QString()).Get());
-    const TNexusStationConfig station = fSettings->GetStationConfig(iStation);
-    const TRef<ISXMLNode> sortKeys = request.Contents->AddChild(QStringLiteral("sortKeys"), QString());
-    for (const TNexusFixedField field : {nffArtist, nffTitle}) {
-        const TRef<ISXMLNode> key = sortKeys->AddChild(QStringLiteral("sortKey"), QString());
-        key->SetAttribute(QStringLiteral("type"), QStringLiteral("fieldName"));
-        key->SetAttribute(QStringLiteral("target"), QString::number(station.FixedFields[field]));
-        key->SetAttribute(QStringLiteral("order"), QStringLiteral("asc"));
-    }
+    AddSortKeys(request, iStation, QStringLiteral("fieldName"));
     AddFieldsToRequest(request, iStation, iIncludeAttributes, iFields);
     const TNexusReply reply = PerformRequest(request, false);
     QList<TSong> songs;
@@ -398,6 +391,18 @@ QList<TSong> TNexusBackend::QuerySongs(const TQueryFiller& iFillQuery, TNexusSta
     for (int i = 0; i < nodes->GetCount(); ++i)
         songs.append(CreateSongFromXML(nodes->GetItem(i).Get(), nstDefault));
     return songs;
+}
+
+void TNexusBackend::AddSortKeys(const TNexusRequest& iRequest, TNexusStationType iStation, const QString& iType) const
+{
+    const TNexusStationConfig station = fSettings->GetStationConfig(iStation);
+    const TRef<ISXMLNode> sortKeys = iRequest.Contents->AddChild(QStringLiteral("sortKeys"), QString());
+    for (const TNexusFixedField field : {nffArtist, nffTitle}) {
+        const TRef<ISXMLNode> key = sortKeys->AddChild(QStringLiteral("sortKey"), QString());
+        key->SetAttribute(QStringLiteral("type"), iType);
+        key->SetAttribute(QStringLiteral("target"), QString::number(station.FixedFields[field]));
+        key->SetAttribute(QStringLiteral("order"), QStringLiteral("asc"));
+    }
 }
 
 TSong TNexusBackend::GetSong(const QString& iSongID)

@@ -71,6 +71,9 @@ public:
     // ones (0) are left out.
     void AddFieldsToRequest(const TNexusRequest& iRequest, TNexusStationType iStation, bool iIncludeAttributes,
                             TNexusFixedFields iFields, bool iIncludeCuePositions = true) const;
+    // "sortKeys": ascending by the Artist, then the Title field of the
+    // station, each a "sortKey" of type iType.
+    void AddSortKeys(const TNexusRequest& iRequest, TNexusStationType iStation, const QString& iType) const;
     TSong CreateSongFromXML(ISXMLNode* iSong, TNexusStationType iStation) const;
     // oHasMetadata: the item was restored from the song's XML metadata.
     TRef<IPlaylistItem> SongDataToPlaylistItem(const TSongData& iData, bool& oHasMetadata) const;

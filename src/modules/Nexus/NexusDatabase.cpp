@@ -209,12 +209,6 @@ TNexusFixedFields TNexusDatabase::DatabaseFields() const
     return TNexusFixedFields::FromMask(TNexusBackend::cAllFixedFieldsMask);
 }
 
-TNexusRequest TNexusDatabase::RequestWithFields(const QString& iCommand) const
-{
-    const TNexusRequest request = Backend().PrepareRequest(iCommand, nstDefault);
-    return request;
-}
-
 bool TNexusDatabase::AcceptHistoryID(const QString& iHistoryID, TDateTime& oSlot) const
 {
     static const QRegularExpression pattern(QStringLiteral("^(.*)/(\\d\\d\\d\\d-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)/(\\d+)$"));
@@ -487,19 +481,12 @@ void TNexusDatabase::DoFillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, c
     }
     if (iParentData.NodeType != cCategoryNode)
         return;
-    const TNexusStationConfig station = backend.Settings().GetStationConfig(nstDefault);
     const TNexusRequest request = backend.PrepareRequest(QStringLiteral("getSongsByQuery"), nstDefault);
     request.Contents->AddChild(QStringLiteral("query"), QString())
         ->AddChild(QStringLiteral("categories"), QString())
         ->AddChild(QStringLiteral("category"), QString())
         ->SetAttribute(QStringLiteral("id"), iParentData.Data);
-    const TRef<ISXMLNode> sortKeys = request.Contents->AddChild(QStringLiteral("sortKeys"), QString());
-    for (const TNexusFixedField field : {nffArtist, nffTitle}) {
-        const TRef<ISXMLNode> key = sortKeys->AddChild(QStringLiteral("sortKey"), QString());
-        key->SetAttribute(QStringLiteral("type"), QStringLiteral("fieldId"));
-        key->SetAttribute(QStringLiteral("target"), QString::number(station.FixedFields[field]));
-        key->SetAttribute(QStringLiteral("order"), QStringLiteral("asc"));
-    }
+    backend.AddSortKeys(request, nstDefault, QStringLiteral("fieldId"));
     backend.AddFieldsToRequest(request, nstDefault, true, DatabaseFields(), false);
     const TNexusReply reply = backend.PerformRequest(request, false);
     const TRef<ISXMLNodeList> songs = reply.Contents->SelectNodes(QStringLiteral("songList/song"));
@@ -550,20 +537,13 @@ TRef<IPlaylist> TNexusDatabase::GetSongsByCategory(const QString& iCode)
     RunInUpdate([&] {
         CheckConnected();
         TNexusBackend& backend = Backend();
-        const QList<TSong> songs = backend.QuerySongs(
-            [&](ISXMLNode* iQuery) {
-                iQuery->AddChild(QStringLiteral("category"), QString())->SetAttribute(QStringLiteral("code"), iCode);
-            },
-            nstDefault, true, DatabaseFields());
-        const TRef<IPlaylist> playlist = Instance()->GetFactory()->CreatePlaylist();
-        for (const TSong& song : songs) {
-            bool hasMetadata = false;
-            const TRef<IPlaylistItem> item = backend.SongDataToPlaylistItem(song.Data, hasMetadata);
-            item->SetDatabase(GetUniqueID());
-            item->SetDatabaseID(song.SongID);
-            playlist->Add(item.Get());
-        }
-        result = playlist;
+        const TNexusRequest request = backend.PrepareRequest(QStringLiteral("getSongsByQuery"), nstDefault);
+        request.Contents->AddChild(QStringLiteral("query"), QString())
+            ->AddChild(QStringLiteral("category"), QString())
+            ->SetAttribute(QStringLiteral("code"), iCode);
+        backend.AddSortKeys(request, nstDefault, QStringLiteral("fieldId"));
+        backend.AddFieldsToRequest(request, nstDefault, true, DatabaseFields(), false);
+        result = SongsOfReply(backend.PerformRequest(request, false));
     });
     return result;
 }

@@ -154,7 +154,6 @@ private:
     TNexusBackend& Backend() const;
     bool CanStoreMetadata() const;
     TNexusFixedFields DatabaseFields() const;
-    TNexusRequest RequestWithFields(const QString& iCommand) const;
     TRef<IPlaylistItem> SongToItem(ISXMLNode* iSong, const QString& iVersion, bool iRegions);
     TRef<IPlaylistItem> OtherDatabaseItem(const TSong& iSong, const QString& iVersion);
     TRef<IPlaylistItem> RegionContainer(IPlaylistItem* iItem);

@@ -112,8 +112,17 @@ def answer(root):
         return reply("<songList>%s</songList>" % song_xml(song_id, fields))
     if command == "getSongsByQuery":
         category = contents.find("query/categories/category")
-        wanted = category.get("id") if category is not None else None
+        if category is None:
+            category = contents.find("query/category")
+        wanted = None if category is None else category.get("id") or category.get("code")
         ids = [i for i, s in scenario.get("songs", {}).items() if wanted is None or s.get("category") == wanted]
+        return reply("<songList>%s</songList>" % "".join(song_xml(i, fields) for i in ids))
+    if command == "getSongLists":
+        return reply("<songLists>%s</songLists>" % "".join(
+            "<songList id=%s name=%s/>" % (quoteattr(l["id"]), quoteattr(l["name"])) for l in scenario.get("songLists", [])))
+    if command == "getSongsByList":
+        wanted = contents.find("songList").get("id")
+        ids = next((l["songs"] for l in scenario.get("songLists", []) if l["id"] == wanted), [])
         return reply("<songList>%s</songList>" % "".join(song_xml(i, fields) for i in ids))
     if command == "getCategoryList":
         return reply("<categories>%s</categories>" % "".join(

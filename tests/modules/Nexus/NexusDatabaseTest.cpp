@@ -259,6 +259,30 @@ TEST_F(NexusDatabaseTest, BrowseTreeHoldsCategoriesAndTheirSongs)
     EXPECT_THROW(database->CreatePlaylistItem(QStringLiteral("404")), ENexusSongNotFound);
 }
 
+TEST_F(NexusDatabaseTest, SongListsAndCategoriesGiveTheirSongs)
+{
+    Schedule({}, {{"songLists", QJsonArray{QJsonObject{{"id", "L7"}, {"name", "Power"}, {"songs", QJsonArray{"3", "1"}}}}}});
+    const TRef<TNexusDatabase> database = Connect();
+    EXPECT_EQ(database->GetIDOfSongList(QStringLiteral("Power")), QStringLiteral("L7"));
+    try {
+        database->GetIDOfSongList(QStringLiteral("power"));
+        FAIL() << "found";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown song list: power"));
+    }
+    const TRef<IPlaylist> list = database->GetSongList(QStringLiteral("L7"));
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetItem(0)->GetTitle(), QStringLiteral("T3"));
+    EXPECT_EQ(list->GetItem(1)->GetDatabaseID(), QStringLiteral("1"));
+    const TRef<IPlaylist> category = database->GetSongsByCategory(QStringLiteral("c1"));
+    EXPECT_EQ(category->GetCount(), 2);
+    const TNexusServerRequest query = fServer.Requests().last();
+    EXPECT_EQ(query.Command, QStringLiteral("getSongsByQuery"));
+    EXPECT_EQ(RequestDocument(query)->GetDocumentElement()->SelectNode(QStringLiteral("contents/query/category"))
+                  ->GetAttribute(QStringLiteral("code")),
+              QStringLiteral("c1"));
+}
+
 TEST_F(NexusDatabaseTest, AnHourBecomesItemsWithHistoryIDs)
 {
     QTemporaryDir folder;
