@@ -15,6 +15,7 @@
 
 KV_DEFINE_CLASS(TNexusExtPlaylistImporter, [](TClassInfoBuilder<TNexusExtPlaylistImporter>& b) {
     b.Implements<INexusExtPlaylistImporter>();
+    b.Implements<IExtPlaylistImporter>();
     b.Attribute(ClassIDAttribute(QStringLiteral("Nexus")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("MusicMaster Nexus")));
     b.Attribute(FactoryClassGUIDAttribute(IExtPlaylistImporter::InterfaceID()));

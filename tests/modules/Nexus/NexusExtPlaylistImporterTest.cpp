@@ -241,6 +241,21 @@ TEST_F(NexusExtPlaylistImporterTest, ANamedConnectionComesFromTheCoreModulesList
     }
 }
 
+TEST_F(NexusExtPlaylistImporterTest, ThePlaylistImportUsesItAsExternalSource)
+{
+    Schedule({Element("M", "2"), Element("L", "BREAK"), Element("M", "3")});
+    ProvideClass(&fEnvironment.Factory(), ClassOf<TNexusExtPlaylistImporter>(), 0);
+    const TRef<TNexusExtPlaylistImporter> configured = NewImporter();
+    configured->SetSplitBlocks(true);
+    const TRef<TPlaylistImportSettings> settings = MakeInstanceObject<TPlaylistImportSettings>(&fEnvironment.Instance());
+    settings->SetExtSource(QStringLiteral("Nexus"));
+    settings->SetExtConfig(configured->GetConfig().Get());
+    TPlaylistImportManager manager(&fEnvironment.Instance(), fLookup.Get(), settings.Get());
+    EXPECT_EQ(Titles(manager.GetPlaylist(2, 0, Slot()).Get()), QStringList{"song L3"});
+    EXPECT_EQ(Titles(manager.GetPlaylist(1, 0, Slot()).Get()), QStringList{"song L2"});
+    EXPECT_EQ(fServer.Requests().size(), 1);
+}
+
 TEST_F(NexusExtPlaylistImporterTest, SettingsReadBackWithTheNestedConnection)
 {
     const TRef<TNexusExtPlaylistImporter> importer = NewImporter();
