@@ -51,10 +51,12 @@ struct TFuzzEnvironment
     std::unique_ptr<TNexusBackend> Backend;
 };
 
+// Never destroyed: the objects' lock records are gone by the time static
+// destructors would run.
 TFuzzEnvironment& Environment()
 {
-    static TFuzzEnvironment environment;
-    return environment;
+    static TFuzzEnvironment* environment = new TFuzzEnvironment;
+    return *environment;
 }
 
 } // namespace
