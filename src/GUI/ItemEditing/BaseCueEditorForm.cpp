@@ -524,7 +524,11 @@ bool TBaseCueEditorForm::ExecuteCommand(const QString& iCommand)
         return false;
     const QString rest = iCommand.mid(4);
     if (rest == QLatin1String("PLAY")) {
-        Play();
+        // The host is asked even without an item.
+        const bool attached = fSourceControl != nullptr;
+        EnsureSourceControl();
+        if (fItem)
+            StartPlay(attached ? -1.0 : fCurrentPosition);
     } else if (rest == QLatin1String("PAUSE")) {
         Pause();
     } else if (rest == QLatin1String("PLAY/PAUSE")) {
