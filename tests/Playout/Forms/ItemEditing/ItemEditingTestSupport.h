@@ -7,6 +7,7 @@
 // text commands reach the windows as MSG_EXECUTE.
 
 #include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/FileAccess/FileManager.h"
 #include "Classes/Objects/Module.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
@@ -36,12 +37,17 @@ protected:
         fInstance.SetConfig(fConfig.Get());
         fRemote = MakeInstanceObject<TRemoteController>(&fInstance);
         fInstance.SetRemoteController(fRemote.Get());
+        // The metadata handler opens files through it.
+        fFileManager = MakeInstanceObject<TFileManager>(&fInstance);
+        fInstance.SetFileManager(fFileManager.Get());
     }
 
     void TearDown() override
     {
         // Windows closed with deleteLater go before the bed.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fInstance.SetFileManager(nullptr);
+        fFileManager = nullptr;
         fInstance.SetRemoteController(nullptr);
         fRemote = nullptr;
         fInstance.SetConfig(nullptr);
@@ -103,4 +109,5 @@ protected:
 
     TRef<TIniFileConfiguration> fConfig;
     TRef<TRemoteController> fRemote;
+    TRef<TFileManager> fFileManager;
 };
