@@ -1,5 +1,6 @@
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
+#include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/DBAccessIntf.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -55,6 +56,31 @@ protected:
         TBaseEditPlaylistItemPageForm::DoSaveItem();
         Item()->SetTitle(edTitle->text());
     }
+};
+
+// A writable library that keeps what is saved by database ID.
+class TStoringDatabase final : public TStubDatabase
+{
+public:
+    TStoringDatabase(IInstanceData* iInstance, QString iUniqueID)
+        : TStubDatabase(iInstance, std::move(iUniqueID), TDatabaseCapabilities{dcUpdateItem})
+    {
+    }
+    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID) override
+    {
+        const TRef<IPlaylistItem> stored = Stored.value(iID);
+        if (!stored)
+            throw EMessage(QStringLiteral("Item %1 not found").arg(iID));
+        return QueryForced<IPlaylistItem>(stored->Clone());
+    }
+    void SavePlaylistItem(IPlaylistItem* iItem) override
+    {
+        Stored.insert(iItem->GetDatabaseID(), QueryForced<IPlaylistItem>(iItem->Clone()));
+    }
+    QHash<QString, TRef<IPlaylistItem>> Stored;
+
+private:
+    ~TStoringDatabase() override = default;
 };
 
 } // namespace
@@ -409,6 +435,47 @@ TEST_F(EditPlaylistItemFormTest, AFailedTagWriteLeavesTheFileAndStillRestoresThe
     EXPECT_NEAR(dialog->SourceControl()->GetPosition(), 2.0, 0.05);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
+}
+
+TEST_F(EditPlaylistItemFormTest, TheDatabaseExportStoresTheCloneAndTheReReadBringsItBack)
+{
+    TFakeDatabaseList databases;
+    const TRef<TStoringDatabase> library = MakeInstanceObject<TStoringDatabase>(&fInstance, QStringLiteral("Library"));
+    databases.Add(library);
+    fInstance.SetDatabases(&databases);
+    const TRef<IPlaylistItem> item = MakeFileItem(10.0);
+    item->SetDatabase(QStringLiteral("Library"));
+    item->SetDatabaseID(QStringLiteral("42"));
+    {
+        QPointer<TEditPlaylistItemForm> dialog = Make(item.Get());
+        EXPECT_TRUE(dialog->ExportToDatabaseAction()->isEnabled());
+        EXPECT_TRUE(dialog->RereadFromDatabaseAction()->isEnabled());
+        PageOf<TTestTitlePage>(*dialog)->edTitle->setText(QStringLiteral("Stored"));
+        fRemote->ExecuteCommand(QStringLiteral("EXTRAPFL SAVE DATABASE"));
+        ASSERT_TRUE(ProcessUntil([&] { return library->Stored.contains(QStringLiteral("42")); }));
+        EXPECT_EQ(library->Stored.value(QStringLiteral("42"))->GetTitle(), QStringLiteral("Stored"));
+        EXPECT_EQ(dialog->ExportButton()->text(), QStringLiteral("Done"));
+        dialog->Cancel();
+        ASSERT_TRUE(ProcessUntil([&] { return dialog.isNull(); }));
+    }
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone")) << "Cancel after an export leaves the item";
+
+    TEditPlaylistItemForm* dialog = Make(item.Get());
+    auto* page = PageOf<TTestTitlePage>(*dialog);
+    EXPECT_EQ(page->edTitle->text(), QStringLiteral("Tone"));
+    dialog->RereadFromDatabaseAction()->trigger();
+    EXPECT_EQ(dialog->ClonedItem()->GetTitle(), QStringLiteral("Stored"));
+    EXPECT_EQ(page->edTitle->text(), QStringLiteral("Stored")) << "the pages reload";
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+
+    // A failing re-read is shown and changes nothing.
+    item->SetDatabaseID(QStringLiteral("7"));
+    dialog->LoadItem(item.Get());
+    dialog->RereadFromDatabaseAction()->trigger();
+    EXPECT_EQ(fErrors, QStringList{QStringLiteral("Item 7 not found")});
+    EXPECT_EQ(dialog->ClonedItem()->GetTitle(), QStringLiteral("Tone"));
+    delete dialog;
+    fInstance.SetDatabases(nullptr);
 }
 
 TEST_F(EditPlaylistItemFormTest, TheAuditionPlaysOnTheCueEditorRoutingAndTheSliderSeeksWholeSeconds)
