@@ -11,8 +11,8 @@
 #include "DB/DatabaseIntf.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/PFLCommands.h"
 #include "Foundation/PathTools.h"
-#include "Foundation/Vocabularies.h"
 #include "GUI/Controls/ALButtonToolbar.h"
 #include "GUI/Skins/ButtonSkin.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -495,63 +494,62 @@ void TBaseCueEditorForm::ExportToDatabase()
         fDatabase->SavePlaylistItem(fItem.Get());
 }
 
-bool TBaseCueEditorForm::ExecuteCueKindCommand(const QString& iRest)
-{
-    const qsizetype blank = iRest.indexOf(u' ');
-    const QString kindText = blank < 0 ? iRest : iRest.left(blank);
-    const QString action = blank < 0 ? QString() : iRest.mid(blank + 1);
-    for (int ordinal = 0; ordinal < cCuePositionCount; ++ordinal) {
-        const auto kind = TCuePositionType(ordinal);
-        if (CuePositionTypeToStr(kind).toUpper() != kindText)
-            continue;
-        SelectCueMarker(kind);
-        static const struct
-        {
-            const char* Action;
-            TCueButtonType Button;
-        } cActions[] = {{"SET", btSet}, {"PLUS", btPlus}, {"MINUS", btMinus}, {"TEST", btTest}, {"DELETE", btClear}};
-        for (const auto& entry : cActions)
-            if (action == QLatin1String(entry.Action))
-                fAllCueMarkerTreeView->ExecuteButton(entry.Button, Qt::NoModifier);
-        return true;
-    }
-    return false;
-}
-
 bool TBaseCueEditorForm::ExecuteCommand(const QString& iCommand)
 {
-    if (!iCommand.startsWith(QLatin1String("PFL ")))
+    const TPFLCommand command = ParsePFLCommand(iCommand);
+    switch (command.Action) {
+    case TPFLCommandAction::NotPFL:
         return false;
-    const QString rest = iCommand.mid(4);
-    if (rest == QLatin1String("PLAY")) {
+    case TPFLCommandAction::Nothing:
+        break;
+    case TPFLCommandAction::Play: {
         // The host is asked even without an item.
         const bool attached = fSourceControl != nullptr;
         EnsureSourceControl();
         if (fItem)
             StartPlay(attached ? -1.0 : fCurrentPosition);
-    } else if (rest == QLatin1String("PAUSE")) {
+        break;
+    }
+    case TPFLCommandAction::Pause:
         Pause();
-    } else if (rest == QLatin1String("PLAY/PAUSE")) {
+        break;
+    case TPFLCommandAction::PlayPause: {
         const TSourceControlState state = fSourceControl ? fSourceControl->GetState() : scsStopped;
         if (fSourceControl && (state == scsPlaying || state == scsFading))
             Pause();
         else
             Play();
-    } else if (rest == QLatin1String("0")) {
+        break;
+    }
+    case TPFLCommandAction::Reset:
         EnsureSourceControl();
         if (fSource)
             fSource->Reset();
-    } else if (rest == QLatin1String("END MON")) {
+        break;
+    case TPFLCommandAction::EndMon:
         EndMon();
-    } else if (!ExecuteCueKindCommand(rest)) {
-        static const QRegularExpression cJump(QStringLiteral("^JUMP ((-?)\\d+)$"));
-        const QRegularExpressionMatch jump = cJump.match(rest);
-        bool ok = false;
-        const qint64 milliseconds = jump.hasMatch() ? jump.captured(1).toLongLong(&ok) : 0;
-        if (!ok || !fSourceControl || !fSourceControl->IsCueable())
-            return true;
-        fSourceControl->SetPosition(fSourceControl->GetPosition() + double(milliseconds) / 1000.0);
-        fSourceControl->Play();
+        break;
+    case TPFLCommandAction::Select:
+    case TPFLCommandAction::Set:
+    case TPFLCommandAction::Plus:
+    case TPFLCommandAction::Minus:
+    case TPFLCommandAction::Test:
+    case TPFLCommandAction::Delete: {
+        SelectCueMarker(command.Kind);
+        static const std::pair<TPFLCommandAction, TCueButtonType> cButtons[] = {
+            {TPFLCommandAction::Set, btSet},   {TPFLCommandAction::Plus, btPlus},   {TPFLCommandAction::Minus, btMinus},
+            {TPFLCommandAction::Test, btTest}, {TPFLCommandAction::Delete, btClear}};
+        for (const auto& [action, button] : cButtons)
+            if (command.Action == action)
+                fAllCueMarkerTreeView->ExecuteButton(button, Qt::NoModifier);
+        break;
+    }
+    case TPFLCommandAction::Jump:
+        if (fSourceControl && fSourceControl->IsCueable()) {
+            fSourceControl->SetPosition(fSourceControl->GetPosition() + double(command.Milliseconds) / 1000.0);
+            fSourceControl->Play();
+        }
+        break;
     }
     return true;
 }

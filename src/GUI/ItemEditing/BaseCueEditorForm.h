@@ -135,7 +135,6 @@ private:
     void ReadOptions();
     void UpdateExportButtons();
     void StartPlay(double iStartPosition);
-    bool ExecuteCueKindCommand(const QString& iRest);
 
     QWidget* pnlTop = nullptr;
     QWidget* pnlToolbar = nullptr;

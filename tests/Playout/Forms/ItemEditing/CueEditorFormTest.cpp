@@ -2,6 +2,8 @@
 
 #include "DB/DBAccessIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/PFLCommands.h"
+#include "Foundation/Vocabularies.h"
 #include "GUI/Controls/ALButtonToolbar.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
 #include "GUI/Waveform/CueMarkerTreeView.h"
@@ -104,6 +106,17 @@ TEST_F(CueEditorFormTest, PFLCommandsSetNudgeAndClearCuePointsAtThePlayingPositi
     ASSERT_TRUE(editor.AllMarkersList()->GetSelectedPositionType(selected));
     EXPECT_EQ(selected, ptFadeOut);
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u'\n').toStdString();
+}
+
+TEST_F(CueEditorFormTest, EveryCueKindIsNamedInCommandsByItsVocabularyKey)
+{
+    for (int ordinal = 0; ordinal < cCuePositionCount; ++ordinal) {
+        const auto kind = TCuePositionType(ordinal);
+        SCOPED_TRACE(CuePositionTypeToStr(kind).toStdString());
+        const TPFLCommand command = ParsePFLCommand(QStringLiteral("PFL %1 TEST").arg(CuePositionTypeToStr(kind)));
+        EXPECT_EQ(int(command.Action), int(TPFLCommandAction::Test));
+        EXPECT_EQ(command.Kind, kind);
+    }
 }
 
 TEST_F(CueEditorFormTest, PFLJumpMovesByMillisecondsAndPlaysAndIgnoresWhatIsNoNumber)
