@@ -10,8 +10,11 @@
 #include "GUI/Waveform/WaveformDisplay.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
 
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,58 @@ TEST_F(CueEditorFormTest, EveryCueKindIsNamedInCommandsByItsVocabularyKey)
         EXPECT_EQ(int(command.Action), int(TPFLCommandAction::Test));
         EXPECT_EQ(command.Kind, kind);
     }
+}
+
+// A console's lines through the TCP remote, sent by socat.
+TEST_F(CueEditorFormTest, CommandsFromATCPClientCueTheItem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        GTEST_SKIP() << "socat is needed";
+    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
+    server->SetField(QStringLiteral("Port"), 0);
+    server->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    fRemote->Add(server.Get());
+    server->SetActive(true);
+    ASSERT_NE(server->ListeningPort(), 0);
+    const auto send = [&](const QByteArray& iLines) {
+        const TProcessResult socat = RunExternal(
+            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(server->ListeningPort())},
+            iLines);
+        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
+    };
+
+    const TRef<IPlaylistItem> item = MakeFileItem(180.0, QStringLiteral("long.wav"));
+    TGraphicalCueEditorForm& editor = MakeEditor(item.Get());
+    send("PFL PLAY\n");
+    ASSERT_TRUE(ProcessUntil([&] { return fControl && fControl->GetState() == scsPlaying; }));
+    PlayFor(12.5);
+    send("PFL CUEIN SET\n");
+    ASSERT_TRUE(ProcessUntil([&] { return item->GetCuePosition(ptCueIn) != 0.0; }));
+    EXPECT_NEAR(item->GetCuePosition(ptCueIn), 12.5, 0.02);
+
+    // The last line of each batch shows that the ones before it arrived.
+    editor.Pause();
+    const double paused = fControl->GetPosition();
+    send("PFL JUMP x\nPFL BOGUS SET\nPFL FADEIN\n");
+    ASSERT_TRUE(ProcessUntil([&] {
+        TCuePositionType selected = ptCueIn;
+        return editor.AllMarkersList()->GetSelectedPositionType(selected) && selected == ptFadeIn;
+    }));
+    EXPECT_NEAR(fControl->GetPosition(), paused, 1e-6);
+    EXPECT_EQ(fControl->GetState(), scsPaused);
+    EXPECT_NEAR(item->GetCuePosition(ptCueIn), 12.5, 0.02);
+    send("PFL JUMP -2000\n");
+    ASSERT_TRUE(ProcessUntil([&] { return fControl->GetState() == scsPlaying; }));
+    EXPECT_NEAR(fControl->GetPosition(), paused - 2.0, 0.02);
+
+    TWaveformDisplay* display = editor.WaveformDisplay();
+    display->ZoomIn(-1);
+    display->ZoomIn(-1);
+    ASSERT_EQ(display->ZoomLevel(), 4);
+    send("CUEEDITOR ZOOM OUT FULL\n");
+    ASSERT_TRUE(ProcessUntil([&] { return display->ZoomLevel() != 4; }));
+    EXPECT_EQ(display->ZoomLevel(), 1);
+    server->SetActive(false);
 }
 
 TEST_F(CueEditorFormTest, PFLJumpMovesByMillisecondsAndPlaysAndIgnoresWhatIsNoNumber)

@@ -10,6 +10,8 @@
 #include "Classes/ObjectTestSupport.h"
 #include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -289,6 +292,38 @@ TEST_F(EditPlaylistItemFormTest, AReadOnlyDialogIgnoresSaveButClosesOnCommand)
     fRemote->ExecuteCommand(QStringLiteral("EXTRAPFL CLOSE"));
     ASSERT_TRUE(ProcessUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+}
+
+// The same commands from a console through the TCP remote, sent by socat.
+TEST_F(EditPlaylistItemFormTest, ExtraPFLCommandsFromATCPClient)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        GTEST_SKIP() << "socat is needed";
+    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
+    server->SetField(QStringLiteral("Port"), 0);
+    server->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    fRemote->Add(server.Get());
+    server->SetActive(true);
+    ASSERT_NE(server->ListeningPort(), 0);
+    const auto send = [&](const QByteArray& iLines) {
+        const TProcessResult socat = RunExternal(
+            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(server->ListeningPort())},
+            iLines);
+        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
+    };
+    const TRef<IPlaylistItem> item = MakeFileItem(10.0);
+    QPointer<TEditPlaylistItemForm> readOnly = Make(item.Get(), omFirst, true);
+    PageOf<TTestTitlePage>(*readOnly)->edTitle->setText(QStringLiteral("Read-only"));
+    QPointer<TEditPlaylistItemForm> other = Make(MakeFileItem(5.0, QStringLiteral("other.wav")).Get());
+    // Every open dialog executes them: the writable one saves and closes.
+    send("EXTRAPFL SAVE\n");
+    ASSERT_TRUE(ProcessUntil([&] { return other.isNull(); }));
+    ASSERT_FALSE(readOnly.isNull());
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+    send("EXTRAPFL CLOSE\n");
+    ASSERT_TRUE(ProcessUntil([&] { return readOnly.isNull(); }));
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+    server->SetActive(false);
 }
 
 TEST_F(EditPlaylistItemFormTest, SaveByCommandAssignsAndCloses)
