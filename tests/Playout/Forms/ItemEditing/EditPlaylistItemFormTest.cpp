@@ -548,6 +548,61 @@ TEST_F(EditPlaylistItemFormTest, TheAuditionPlaysOnTheCueEditorRoutingAndTheSlid
     EXPECT_EQ(fRoutingIDs.size(), 1);
 }
 
+// What the preview plays, rendered from the tests' mixer: where the tone of
+// a file that starts with silence sets in.
+TEST_F(EditPlaylistItemFormTest, ThePreviewIsHeardFromTheChosenPointAtTheEndAndInALoop)
+{
+    const auto makeFile = [&](const QString& iName, double iSilence, double iTone) {
+        const QString path = Path(iName);
+        RunTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(fRate),
+                                        QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                                        QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(iTone),
+                                        QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("gain"),
+                                        QStringLiteral("-6"), QStringLiteral("pad"), QString::number(iSilence),
+                                        QStringLiteral("0")});
+        return MakeNamedFileItem(path, iSilence + iTone);
+    };
+    // Seconds of silence before the first sound of a rendered file.
+    const auto onset = [&](const QString& iRendered) {
+        const QString trimmed = iRendered + QStringLiteral(".trimmed.wav");
+        RunTool(QStringLiteral("sox"), {iRendered, trimmed, QStringLiteral("silence"), QStringLiteral("1"),
+                                        QStringLiteral("0.0005"), QStringLiteral("1%")});
+        return StatValue(SoxStat(iRendered), "Length (seconds)") - StatValue(SoxStat(trimmed), "Length (seconds)");
+    };
+
+    // From a point chosen on the cue page before the first play.
+    const TRef<IPlaylistItem> late = makeFile(QStringLiteral("late.wav"), 5.0, 5.0);
+    TEditPlaylistItemForm* dialog = Make(late.Get());
+    auto* cuePage = PageOf<TCueEditorEditPlaylistItemPageForm>(*dialog);
+    cuePage->CueEditor()->SetCurrentPosition(4.5);
+    cuePage->CueEditor()->Play();
+    EXPECT_NEAR(onset(Render(1.5, QStringLiteral("from-point.wav"))), 0.5, 0.02);
+
+    // END MON plays the last 10 seconds.
+    const TRef<IPlaylistItem> tail = makeFile(QStringLiteral("tail.wav"), 20.0, 10.0);
+    dialog->LoadItem(tail.Get());
+    dialog->EndMon();
+    EXPECT_NEAR(onset(Render(1.0, QStringLiteral("end-mon.wav"))), 0.0, 0.02);
+    EXPECT_NEAR(dialog->SourceControl()->GetPosition(), 21.0, 0.05);
+
+    // Loop mode plays a short item again.
+    const TRef<IPlaylistItem> shortItem = makeFile(QStringLiteral("short.wav"), 0.0, 1.0);
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop);
+        dialog->LoadItem(shortItem.Get());
+        TBaseCueEditorForm* editor = PageOf<TCueEditorEditPlaylistItemPageForm>(*dialog)->CueEditor();
+        editor->Play();
+        editor->SetLoopMode(loop);
+        Render(1.5, QStringLiteral("first.wav"));
+        const double level = StatValue(SoxStat(Render(1.0, QStringLiteral("again.wav"))), "Maximum amplitude");
+        if (loop)
+            EXPECT_GT(level, 0.2);
+        else
+            EXPECT_LT(level, 0.01);
+        editor->SetLoopMode(false);
+    }
+}
+
 TEST_F(EditPlaylistItemFormTest, ExtraPFLOpensPlayingTogglesAndHonoursTheSingleDialogOption)
 {
     const TRef<IPlaylistItem> item = MakeFileItem(30.0);
