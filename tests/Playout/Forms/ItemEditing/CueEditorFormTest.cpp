@@ -10,8 +10,6 @@
 #include "GUI/Waveform/WaveformDisplay.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
-#include "Remotes/Network/TCPServerRemote.h"
-#include "Support/ExternalProcess.h"
 
 #include <QPushButton>
 #include <QStandardPaths>
@@ -127,18 +125,8 @@ TEST_F(CueEditorFormTest, CommandsFromATCPClientCueTheItem)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
         GTEST_SKIP() << "socat is needed";
-    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
-    server->SetField(QStringLiteral("Port"), 0);
-    server->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
-    fRemote->Add(server.Get());
-    server->SetActive(true);
-    ASSERT_NE(server->ListeningPort(), 0);
-    const auto send = [&](const QByteArray& iLines) {
-        const TProcessResult socat = RunExternal(
-            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(server->ListeningPort())},
-            iLines);
-        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(StartTCPRemote());
+    const auto send = [this](const QByteArray& iLines) { SendByTCP(iLines); };
 
     const TRef<IPlaylistItem> item = MakeFileItem(180.0, QStringLiteral("long.wav"));
     TGraphicalCueEditorForm& editor = MakeEditor(item.Get());
@@ -171,7 +159,6 @@ TEST_F(CueEditorFormTest, CommandsFromATCPClientCueTheItem)
     send("CUEEDITOR ZOOM OUT FULL\n");
     ASSERT_TRUE(ProcessUntil([&] { return display->ZoomLevel() != 4; }));
     EXPECT_EQ(display->ZoomLevel(), 1);
-    server->SetActive(false);
 }
 
 TEST_F(CueEditorFormTest, PFLJumpMovesByMillisecondsAndPlaysAndIgnoresWhatIsNoNumber)

@@ -10,8 +10,6 @@
 #include "Classes/ObjectTestSupport.h"
 #include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
-#include "Remotes/Network/TCPServerRemote.h"
-#include "Support/ExternalProcess.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -299,18 +297,8 @@ TEST_F(EditPlaylistItemFormTest, ExtraPFLCommandsFromATCPClient)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
         GTEST_SKIP() << "socat is needed";
-    const TRef<TTCPServerRemote> server = MakeInstanceObject<TTCPServerRemote>(&fInstance);
-    server->SetField(QStringLiteral("Port"), 0);
-    server->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
-    fRemote->Add(server.Get());
-    server->SetActive(true);
-    ASSERT_NE(server->ListeningPort(), 0);
-    const auto send = [&](const QByteArray& iLines) {
-        const TProcessResult socat = RunExternal(
-            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(server->ListeningPort())},
-            iLines);
-        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(StartTCPRemote());
+    const auto send = [this](const QByteArray& iLines) { SendByTCP(iLines); };
     const TRef<IPlaylistItem> item = MakeFileItem(10.0);
     QPointer<TEditPlaylistItemForm> readOnly = Make(item.Get(), omFirst, true);
     PageOf<TTestTitlePage>(*readOnly)->edTitle->setText(QStringLiteral("Read-only"));
@@ -323,7 +311,6 @@ TEST_F(EditPlaylistItemFormTest, ExtraPFLCommandsFromATCPClient)
     send("EXTRAPFL CLOSE\n");
     ASSERT_TRUE(ProcessUntil([&] { return readOnly.isNull(); }));
     EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
-    server->SetActive(false);
 }
 
 TEST_F(EditPlaylistItemFormTest, SaveByCommandAssignsAndCloses)

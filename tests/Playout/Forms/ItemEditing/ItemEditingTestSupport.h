@@ -15,6 +15,8 @@
 #include "Playout/BaseSourceControl.h"
 #include "Playout/PlayoutTestSupport.h"
 #include "Remotes/Core/RemoteController.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
 
 #include <QApplication>
@@ -44,6 +46,9 @@ protected:
 
     void TearDown() override
     {
+        if (fTCPRemote)
+            fTCPRemote->SetActive(false);
+        fTCPRemote = nullptr;
         // Windows closed with deleteLater go before the bed.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         fInstance.SetFileManager(nullptr);
@@ -85,6 +90,26 @@ protected:
                                                         iItem->BuildSource(apPFL));
     }
 
+    // A TCP remote of the controller on a free port of 127.0.0.1.
+    void StartTCPRemote()
+    {
+        fTCPRemote = MakeInstanceObject<TTCPServerRemote>(&fInstance);
+        fTCPRemote->SetField(QStringLiteral("Port"), 0);
+        fTCPRemote->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+        fRemote->Add(fTCPRemote.Get());
+        fTCPRemote->SetActive(true);
+        ASSERT_NE(fTCPRemote->ListeningPort(), 0);
+    }
+
+    // Lines as a console sends them, by socat.
+    void SendByTCP(const QByteArray& iLines)
+    {
+        const TProcessResult socat = RunExternal(
+            QStringLiteral("socat"),
+            {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(fTCPRemote->ListeningPort())}, iLines);
+        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
+    }
+
     // Runs the GUI thread's events until iCondition holds; false after 10 s.
     template <class F>
     static bool ProcessUntil(F&& iCondition)
@@ -110,4 +135,5 @@ protected:
     TRef<TIniFileConfiguration> fConfig;
     TRef<TRemoteController> fRemote;
     TRef<TFileManager> fFileManager;
+    TRef<TTCPServerRemote> fTCPRemote;
 };
