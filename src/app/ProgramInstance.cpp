@@ -60,6 +60,10 @@
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusDatabaseModule.h"
+#include "modules/Nexus/Forms/NexusFormsModule.h"
+#include "modules/Nexus/NexusSyncModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -193,6 +197,10 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
