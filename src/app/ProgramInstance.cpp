@@ -12,6 +12,7 @@
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "CrashHandler.h"
+#include "DB/GUI/Forms/DBFormsModule.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
@@ -58,6 +59,7 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -188,6 +190,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
