@@ -60,7 +60,7 @@ TRef<IStrings> TEditStringsValuesForm::GetStrings() const
     for (int row = 0; row < vleValues->rowCount(); ++row) {
         const QString name = CellText(vleValues, row, 0);
         if (!name.isEmpty())
-            strings->AddValue(name, CellText(vleValues, row, 1));
+            strings->Add(name + u'=' + CellText(vleValues, row, 1));
     }
     return strings;
 }

@@ -13,6 +13,7 @@
 
 #include "DB/DBServerTypes.h"
 #include "Foundation/Interface.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/DBServer/DBServerSlotIntf.h"
 
 #include <QMainWindow>
