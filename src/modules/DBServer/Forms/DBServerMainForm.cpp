@@ -63,15 +63,15 @@ QHBoxLayout* EditRow(QLineEdit* iEdit, QPushButton* iButton)
 } // namespace
 
 TDBServerMainForm::TDBServerMainForm(IInstanceData* iInstance, TRef<TBaseDBConnection> iConnection,
-                                     QWidget* iParent)
+                                     const QString& iInstanceName, QWidget* iParent)
     : QMainWindow(iParent)
     , fInstance(iInstance)
     , fConnection(std::move(iConnection))
 {
     setObjectName(QStringLiteral("DBServerMainForm"));
     QString caption = QStringLiteral("KestrovaDB Server - ") + fConnection->GetCaption();
-    if (const QString name = iInstance->GetInstanceName(); !name.isEmpty())
-        caption = name + QStringLiteral(" - ") + caption;
+    if (!iInstanceName.isEmpty())
+        caption = iInstanceName + QStringLiteral(" - ") + caption;
     setWindowTitle(caption);
     BuildControls();
     fTrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
@@ -377,7 +377,8 @@ void TDBServerMainForm::closeEvent(QCloseEvent* iEvent)
 {
     if (!fSessionEnding) {
         const bool yes = fCloseHooks.Ask ? fCloseHooks.Ask(Tr("Exit database server?"))
-                                         : QMessageBox::question(this, windowTitle(), Tr("Exit database server?"),
+                                         : QMessageBox::question(this, QCoreApplication::applicationName(),
+                                                                 Tr("Exit database server?"),
                                                                  QMessageBox::Yes | QMessageBox::No,
                                                                  QMessageBox::No) == QMessageBox::Yes;
         if (!yes) {

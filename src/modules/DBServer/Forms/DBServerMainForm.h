@@ -48,7 +48,9 @@ struct TDBServerCloseHooks
 class TDBServerMainForm : public QMainWindow
 {
 public:
-    TDBServerMainForm(IInstanceData* iInstance, TRef<TBaseDBConnection> iConnection, QWidget* iParent = nullptr);
+    // iInstanceName: the run's "-instancename", put before the caption.
+    TDBServerMainForm(IInstanceData* iInstance, TRef<TBaseDBConnection> iConnection,
+                      const QString& iInstanceName = QString(), QWidget* iParent = nullptr);
     ~TDBServerMainForm() override;
 
     // The configuration section of the connection's server settings.

@@ -114,7 +114,7 @@ void TDBServerMainWindow::Run(const IStrings*)
     server.setSocketOptions(QLocalServer::UserAccessOption);
     server.listen(name);
 
-    TDBServerMainForm form(instance, connection);
+    TDBServerMainForm form(instance, connection, InstanceNameOption());
     QObject::connect(&server, &QLocalServer::newConnection, &form, [&] {
         while (QLocalSocket* client = server.nextPendingConnection()) {
             QObject::connect(client, &QLocalSocket::readyRead, &form, [client, &form] {

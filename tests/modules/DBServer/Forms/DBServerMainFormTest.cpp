@@ -79,9 +79,11 @@ TEST_F(DBServerMainFormTest, EnablingServesAndGreysTheServerSettings)
 {
     Config().WriteOnOff(TDBServerMainForm::ConfigCategory(), Section(), QStringLiteral("Enabled"), false);
     const std::unique_ptr<TDBServerMainForm> form = NewForm();
-    const QString instanceName = fProgram.Instance()->GetInstanceName();
-    EXPECT_EQ(form->windowTitle(), (instanceName.isEmpty() ? QString() : instanceName + QStringLiteral(" - ")) +
-                                       QStringLiteral("KestrovaDB Server - Main library"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KestrovaDB Server - Main library"));
+    EXPECT_EQ(TDBServerMainForm(fProgram.Instance(), TRef<TBaseDBConnection>(&fServed.Connection()),
+                                QStringLiteral("Studio B"))
+                  .windowTitle(),
+              QStringLiteral("Studio B - KestrovaDB Server - Main library"));
     EXPECT_EQ(form->ModeBox()->count(), 3);
     EXPECT_EQ(form->ModeBox()->itemText(2), QStringLiteral("HTTP and HTTPS"));
     ASSERT_EQ(form->TranscodeTabs()->count(), 4);
