@@ -195,7 +195,7 @@ protected:
         return true;
     }
 
-    QProcess* Start(const QStringList& iArguments)
+    QProcess* Start(const QStringList& iArguments, const QString& iMode = QStringLiteral("dbserver"))
     {
         auto* program = new QProcess;
         fPrograms << program;
@@ -207,7 +207,7 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), fRuntime.path());
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(KESTROVA_EXECUTABLE), QStringList{QStringLiteral("-mode"), QStringLiteral("dbserver"),
+        program->start(QStringLiteral(KESTROVA_EXECUTABLE), QStringList{QStringLiteral("-mode"), iMode,
                                                                         QStringLiteral("-rootfolder"), fRoot.path()} +
                                                                 iArguments);
         program->waitForStarted(10000);
@@ -341,6 +341,28 @@ TEST_F(DBServerRunModeX11Test, MinimisedTheServerWaitsInTheNotificationArea)
     }
     EXPECT_EQ(restored, windows);
     EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// The stand-alone database GUI signs in the same way: from the flags, or
+// through the login dialog, which stays after a failed sign-in.
+TEST_F(DBServerRunModeX11Test, TheDatabaseGUISignsInFromTheFlagsOrTheLoginDialog)
+{
+    QProcess* flags = Start({QStringLiteral("-db"), fSecondID, QStringLiteral("-U"), cReader, QStringLiteral("-P"),
+                             cReaderPassword},
+                            QStringLiteral("db"));
+    EXPECT_EQ(FindWindows(QStringLiteral("^KestrovaDB - Second library$")).size(), 1) << Output(flags).toStdString();
+
+    QProcess* dialog = Start({}, QStringLiteral("db"));
+    ASSERT_TRUE(Answer(QStringLiteral("Kestrova Database Login"),
+                       {QStringLiteral("Tab"), QStringLiteral("ctrl+a"), u'=' + cReader, QStringLiteral("Tab"),
+                        QStringLiteral("=wrong"), QStringLiteral("Return")}))
+        << Output(dialog).toStdString();
+    ASSERT_TRUE(Answer(QStringLiteral("KestrovaDB"), {QStringLiteral("Return")})) << "Connection to database failed";
+    ASSERT_TRUE(Answer(QStringLiteral("Kestrova Database Login"), {QStringLiteral("Escape")}))
+        << "the dialog again after the error";
+    ASSERT_TRUE(dialog->waitForFinished(cTimeout));
+    EXPECT_EQ(dialog->exitCode(), 0);
+    EXPECT_TRUE(FindWindows(QStringLiteral("^KestrovaDB - First library$"), 0).isEmpty());
 }
 
 } // namespace
