@@ -10,12 +10,14 @@
 namespace {
 
 int sPipe[2] = {-1, -1};
+void (*sInHandler)() = nullptr;
 
 } // namespace
 
-TTerminationSignalWatcher::TTerminationSignalWatcher(std::function<void()> iOnSignal)
+TTerminationSignalWatcher::TTerminationSignalWatcher(std::function<void()> iOnSignal, void (*iInHandler)())
     : fOnSignal(std::move(iOnSignal))
 {
+    sInHandler = iInHandler;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sPipe) != 0)
         throw EMessage(QStringLiteral("Cannot watch for termination signals"));
     fNotifier = std::make_unique<QSocketNotifier>(sPipe[1], QSocketNotifier::Read);
@@ -41,10 +43,13 @@ TTerminationSignalWatcher::~TTerminationSignalWatcher()
     ::close(sPipe[0]);
     ::close(sPipe[1]);
     sPipe[0] = sPipe[1] = -1;
+    sInHandler = nullptr;
 }
 
 void TTerminationSignalWatcher::Handle(int)
 {
+    if (sInHandler)
+        sInHandler();
     const char byte = 1;
     if (sPipe[0] >= 0)
         (void)!::write(sPipe[0], &byte, 1);

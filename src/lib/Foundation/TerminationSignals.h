@@ -2,9 +2,9 @@
 
 // Watches for SIGTERM and SIGINT while it lives and runs iOnSignal on the
 // thread that made it (the GUI thread's event loop): the signal handler
-// only writes a byte into a socket pair whose other end the loop watches,
-// so nothing but that write happens inside the handler. One watcher at a
-// time; the previous handlers come back when it goes.
+// runs iInHandler (which must be async-signal-safe) and writes a byte into
+// a socket pair whose other end the loop watches. One watcher at a time;
+// the previous handlers come back when it goes.
 
 #include <QObject>
 
@@ -18,7 +18,7 @@ class QSocketNotifier;
 class TTerminationSignalWatcher
 {
 public:
-    explicit TTerminationSignalWatcher(std::function<void()> iOnSignal);
+    explicit TTerminationSignalWatcher(std::function<void()> iOnSignal, void (*iInHandler)() = nullptr);
     ~TTerminationSignalWatcher();
     TTerminationSignalWatcher(const TTerminationSignalWatcher&) = delete;
     TTerminationSignalWatcher& operator=(const TTerminationSignalWatcher&) = delete;

@@ -4,9 +4,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
+#include <QBoxLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -29,6 +34,18 @@ void AddFolders(QTreeWidget* iTree, QTreeWidgetItem* iParent, const TDBFolderTre
 }
 
 } // namespace
+
+QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout)
+{
+    auto* buttons = new QDialogButtonBox(iDialog);
+    QPushButton* ok = buttons->addButton(QCoreApplication::translate("Kestrova", "OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    buttons->addButton(QCoreApplication::translate("Kestrova", "Cancel"), QDialogButtonBox::RejectRole);
+    iLayout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, iDialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, iDialog, &QDialog::reject);
+    return ok;
+}
 
 void FillSubPlaylistComboBox(const TDBSubPlaylistInfoArray& iSubPlaylists, QComboBox* iComboBox, int iIndex)
 {

@@ -10,10 +10,17 @@
 
 class IDBAccess;
 class QAction;
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 class TDBFolderTreeNode;
+
+// "OK" (the default button, accepting) and "Cancel" (rejecting) below the
+// dialog's controls; the OK button.
+QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout);
 
 // Appends the names in order, then selects iIndex clamped to 0 ... count:
 // a negative index selects the first entry, one at or past the end nothing.

@@ -1,9 +1,9 @@
 #include "DB/GUI/Forms/DBLoginForm.h"
 
 #include "DB/BaseDBConnection.h"
+#include "DB/GUI/Forms/DBDialogTools.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
@@ -48,13 +48,7 @@ TDBLoginForm::TDBLoginForm(QWidget* iOwner, TDBOption iLoginOption, QList<TRef<T
     fields->addRow(Tr("User:"), edUser);
     fields->addRow(Tr("Password:"), edPassword);
     layout->addLayout(fields);
-    auto* buttons = new QDialogButtonBox(this);
-    fOkButton = buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
-    fOkButton->setDefault(true);
-    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    fOkButton = AddOKCancelButtons(this, layout);
 
     for (const TRef<TBaseDBConnection>& connection : fConnections)
         lbDatabases->addItem(connection->GetCaption());

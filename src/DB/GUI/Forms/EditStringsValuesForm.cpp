@@ -1,9 +1,9 @@
 #include "DB/GUI/Forms/EditStringsValuesForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
+
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,12 +30,7 @@ TEditStringsValuesForm::TEditStringsValuesForm(QWidget* iOwner)
     vleValues->setColumnWidth(1, 186);
     vleValues->verticalHeader()->hide();
     layout->addWidget(vleValues, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(this, layout);
 }
 
 TEditStringsValuesForm::~TEditStringsValuesForm() = default;

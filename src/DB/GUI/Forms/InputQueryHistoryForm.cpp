@@ -1,5 +1,7 @@
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
+
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/StringsAdapter.h"
@@ -7,9 +9,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 KV_DEFINE_CLASS(TInputQueryHistoryForm, [](TClassInfoBuilder<TInputQueryHistoryForm>&) {})
@@ -42,12 +42,7 @@ TInputQueryHistoryForm::TInputQueryHistoryForm(QWidget* iOwner, const QString& i
     cbValue->setMinimumContentsLength(40);
     layout->addWidget(lblPrompt);
     layout->addWidget(cbValue);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(this, layout);
 
     if (IConfiguration* config = ConfigOf(iInstance))
         cbValue->addItems(config->ReadSectionItems(cPreferences, fPreferencesSection)->ToStringArray());

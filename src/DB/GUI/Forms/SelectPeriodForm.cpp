@@ -1,12 +1,12 @@
 #include "DB/GUI/Forms/SelectPeriodForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLocale>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -115,12 +115,7 @@ TSelectPeriodForm::TSelectPeriodForm(QWidget* iOwner, const QDate& iToday)
     fields->addRow(Tr("First day:"), dtpFirstDay);
     fields->addRow(Tr("Last day:"), dtpLastDay);
     layout->addLayout(fields);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(this, layout);
 
     const TRememberedPeriod& remembered = Remembered();
     if (remembered.Index < 0) {

@@ -1,11 +1,11 @@
 #include "DB/GUI/Forms/SimpleAuthChangePasswordForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
+
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,12 +35,7 @@ TSimpleAuthChangePasswordForm::TSimpleAuthChangePasswordForm(QWidget* iOwner)
     fields->addRow(Tr("New password:"), edNewPassword1);
     fields->addRow(Tr("Confirm new password:"), edNewPassword2);
     layout->addLayout(fields);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(Tr("Cancel"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(this, layout);
 }
 
 TSimpleAuthChangePasswordForm::~TSimpleAuthChangePasswordForm() = default;
