@@ -12,6 +12,7 @@
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "CrashHandler.h"
+#include "DB/GUI/Forms/DBFormsModule.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
@@ -59,6 +60,7 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
@@ -194,6 +196,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
