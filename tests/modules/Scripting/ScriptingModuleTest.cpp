@@ -450,8 +450,20 @@ print('login', ask(login)[0])
 print('execute', ask(form(b'/execute', b'command=HELLO', token)))
 print('quick', time.monotonic() - started < 3)
 import select
-answered, _, _ = select.select(loops, [], [], 0.5)
-print('refused', sum(s.recv(4096).startswith(b'HTTP/1.1 503 Service Unavailable') for s in answered))
+# The requests over the queue's room are refused as they arrive; on a busy
+# machine that can take a while, so wait for three answers (or 10 s).
+refused = 0
+pending = list(loops)
+deadline = time.monotonic() + 10
+while refused < 3 and pending and time.monotonic() < deadline:
+    answered, _, _ = select.select(pending, [], [], 0.2)
+    for s in answered:
+        pending.remove(s)
+        refused += s.recv(4096).startswith(b'HTTP/1.1 503 Service Unavailable')
+# None besides them is answered while the script loops.
+answered, _, _ = select.select(pending, [], [], 0.3)
+refused += sum(s.recv(4096).startswith(b'HTTP/1.1 503 Service Unavailable') for s in answered)
+print('refused', refused)
 )")
                                                 .arg(TScriptingRESTPlugin::cMaxWaitingRequests),
                                             {QString::number(remote->ListeningPort())}, 30000);
