@@ -408,12 +408,14 @@ bool TBassPeakAnalyzer::ServeRequests()
     return added;
 }
 
-void TBassPeakAnalyzer::OpenStream()
+void TBassPeakAnalyzer::OpenStream(bool iCounted)
 {
     try {
         const TRef<IFileData> data = fItem->CreateFileData(apAnalyze);
         try {
-            fStream = std::make_unique<TBassDecodeStream>(data.Get(), true, QStringLiteral("BASS_StreamCreateFile"));
+            fStream = std::make_unique<TBassDecodeStream>(
+                data.Get(), iCounted ? TBassDecodeStream::lmCounted : TBassDecodeStream::lmPrescanned,
+                QStringLiteral("BASS_StreamCreateFile"));
         } catch (const EBassAudio&) {
             throw Exception(Tr("BASS_StreamCreateFile: Error %1").arg(BassErrorToText(AlGetLastError())));
         }
@@ -426,6 +428,18 @@ void TBassPeakAnalyzer::OpenStream()
         if (ISystemLog* log = Instance()->GetSystemLog())
             log->Log(lcError, QString::fromUtf8(e.what()));
     }
+}
+
+void TBassPeakAnalyzer::FallBackToPrescan()
+{
+    {
+        std::lock_guard lock(fMutex);
+        for (const auto& [level, index] : fProvisional)
+            fChunks[size_t(level)].Chunks[size_t(index)].reset();
+    }
+    fProvisional.clear();
+    fStream.reset();
+    OpenStream(false);
 }
 
 bool TBassPeakAnalyzer::ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamBytes, int iLevel, int iIndex,
@@ -466,6 +480,40 @@ bool TBassPeakAnalyzer::ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamB
     return true;
 }
 
+bool TBassPeakAnalyzer::ComputeFromStream(int iLevel, int iIndex, TPeakData& oData)
+{
+    if (fState == pasUninitialized)
+        OpenStream(true);
+    for (;;) {
+        if (fState == pasError) {
+            oData.fill(1.0f);
+            return true;
+        }
+        if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, oData))
+            return false;
+        if (fStream->CountedLength() != alclUnchecked)
+            return true;
+        // The last block of a level decodes on to the end, where a read
+        // from the start settles the counted length.
+        if (iIndex == LevelChunkCount(iLevel) - 1) {
+            std::vector<float> rest(cReadBlockBytes / 4);
+            while (!fCancelled && fStream->Read(rest.data(), cReadBlockBytes) > 0) {
+            }
+        }
+        if (fStream->CountedLength() != alclDiffers)
+            return !fCancelled;
+        FallBackToPrescan();
+    }
+}
+
+void TBassPeakAnalyzer::StoreBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData)
+{
+    // Only blocks that are not too fine are kept for good.
+    if (iService && !fCacheURL.isEmpty() &&
+        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= iService->GetCacheThreshold()))
+        iService->SetPeakData(fCacheURL, iLevel, iData, iIndex);
+}
+
 void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
 {
     TRef<IPeakDataService> service;
@@ -480,20 +528,30 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
     bool cached = false;
     if (service && !fCacheURL.isEmpty())
         cached = service->GetPeakData(fCacheURL, iLevel, data, fFileDate, iIndex);
-    if (!cached) {
-        if (fState == pasUninitialized)
-            OpenStream();
-        if (fState == pasError)
-            data.fill(1.0f);
-        else if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, data))
-            return;
+    if (!cached && !ComputeFromStream(iLevel, iIndex, data))
+        return;
+    // Blocks are stored before they are published, so whoever sees the
+    // values exact finds them in the cache too. Blocks placed by a length
+    // not yet confirmed wait for it.
+    const TAlCountedLength counted = fState == pasReady && fStream ? fStream->CountedLength() : alclNotCounted;
+    if (!cached && counted == alclUnchecked) {
+        fProvisional.emplace_back(iLevel, iIndex);
+    } else if (!cached) {
+        StoreBlock(service, iLevel, iIndex, data);
+        std::vector<std::pair<int, int>> confirmed;
+        confirmed.swap(fProvisional);
+        for (const auto& [level, index] : confirmed) {
+            TPeakData kept;
+            {
+                std::lock_guard lock(fMutex);
+                const auto& chunk = fChunks[size_t(level)].Chunks[size_t(index)];
+                if (!chunk)
+                    continue;
+                kept = *chunk;
+            }
+            StoreBlock(service, level, index, kept);
+        }
     }
-    // Only blocks that are not too fine are kept for good. They are stored
-    // before they are published, so whoever sees the values exact finds
-    // them in the cache too.
-    if (!cached && service && !fCacheURL.isEmpty() &&
-        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= service->GetCacheThreshold()))
-        service->SetPeakData(fCacheURL, iLevel, data, iIndex);
     {
         std::lock_guard lock(fMutex);
         EnsureLevels(iLevel);

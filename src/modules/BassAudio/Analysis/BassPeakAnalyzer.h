@@ -73,7 +73,15 @@ private:
     float Value(int iLevel, qint64 iPosition, int iDepth, bool& ioExact) const;
     float Coarse(int iLevel, qint64 iPosition) const;
     void ComputeChunk(int iLevel, int iIndex);
-    void OpenStream();
+    // Computes a block from the file; false when cancelled.
+    bool ComputeFromStream(int iLevel, int iIndex, TPeakData& oData);
+    // Opens the file for blocks, with the length counted from its packets
+    // (iCounted) or found by decoding it once.
+    void OpenStream(bool iCounted);
+    // A counted length was refuted: the blocks placed by it go, and the
+    // file is opened again with its length decoded.
+    void FallBackToPrescan();
+    void StoreBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData);
 
     mutable std::recursive_mutex fMutex;
     std::atomic<TPeakAnalyzerState> fState{pasUninitialized};
@@ -88,6 +96,9 @@ private:
     TRef<IPeakDataService> fService;
     TDateTime fFileDate;
     std::atomic<bool> fCancelled{false};
+    // Blocks computed while the counted length was not yet confirmed: shown,
+    // but stored in the cache only once it is (worker side).
+    std::vector<std::pair<int, int>> fProvisional;
 };
 
 // A flat envelope at a fixed linear level over the item's duration.
