@@ -214,7 +214,12 @@ TAlError TAlDecoder::Open(const TAlDecoderSource& iSource, const TAlDecoderOptio
         fLengthExact = sourceLength >= 0;
     } else if (iOptions.CountLength && !fNetwork && (sourceLength = CountPackets()) >= 0) {
         fLengthExact = true;
-        fCounted = alclUnchecked;
+        // Uncompressed packets are the samples themselves.
+        fCounted = IsUncompressed(stream->codecpar->codec_id) ? alclConfirmed : alclUnchecked;
+    } else if (iOptions.CountLength) {
+        // Durations only the codec knows: decoded once after all.
+        sourceLength = Prescan();
+        fLengthExact = sourceLength >= 0;
     } else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         sourceLength = av_rescale_q(stream->duration, stream->time_base, AVRational{1, static_cast<int>(fSourceRate)});
         fLengthExact = IsUncompressed(stream->codecpar->codec_id);

@@ -31,8 +31,9 @@ struct TAlDecoderSource {
 struct TAlDecoderOptions {
     uint32_t TargetRate = 0; // 0: the source's rate
     bool Prescan = false;
-    // The length from the packets' durations (demuxing only): exact for
-    // sound files, checked against what is decoded (CountedLength).
+    // The length from the packets' durations (demuxing only), checked
+    // against what is decoded (CountedLength); decoded as with Prescan where
+    // that cannot be done.
     bool CountLength = false;
     uint32_t NetTimeoutMs = 5000;
     uint32_t NetReadTimeoutMs = 0;

@@ -126,8 +126,10 @@ constexpr uint32_t kAlStreamDecode = 1u << 3;     // accepted; every channel is 
 constexpr uint32_t kAlStreamLoop = 1u << 4;       // loop (whole stream or AlChannelSetLoop range)
 constexpr uint32_t kAlStreamNativeRate = 1u << 5; // keep the source's rate instead of the layer's
 constexpr uint32_t kAlAsyncFile = 1u << 6;        // accepted; files are always read by workers
-// Exact length from the packets without decoding (local sources only),
-// which a read through to the end confirms or refutes (AlStreamCountedLength).
+// Exact length from the packets' durations without decoding, which a read
+// from the start through to the end confirms or refutes
+// (AlStreamCountedLength). Where packets carry no durations, and for network
+// streams, the length is decoded as with kAlStreamPrescan.
 constexpr uint32_t kAlStreamCountLength = 1u << 11;
 
 // Mixer creation.

@@ -430,18 +430,6 @@ void TBassPeakAnalyzer::OpenStream(bool iCounted)
     }
 }
 
-void TBassPeakAnalyzer::FallBackToPrescan()
-{
-    {
-        std::lock_guard lock(fMutex);
-        for (const auto& [level, index] : fProvisional)
-            fChunks[size_t(level)].Chunks[size_t(index)].reset();
-    }
-    fProvisional.clear();
-    fStream.reset();
-    OpenStream(false);
-}
-
 bool TBassPeakAnalyzer::ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamBytes, int iLevel, int iIndex,
                                      const std::atomic<bool>& iCancelled, TPeakData& oData)
 {
@@ -489,29 +477,51 @@ bool TBassPeakAnalyzer::ComputeFromStream(int iLevel, int iIndex, TPeakData& oDa
             oData.fill(1.0f);
             return true;
         }
-        if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, oData))
-            return false;
         if (fStream->CountedLength() != alclUnchecked)
-            return true;
-        // The last block of a level decodes on to the end, where a read
-        // from the start settles the counted length.
-        if (iIndex == LevelChunkCount(iLevel) - 1) {
-            std::vector<float> rest(cReadBlockBytes / 4);
-            while (!fCancelled && fStream->Read(rest.data(), cReadBlockBytes) > 0) {
-            }
+            return ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, oData);
+        // A length counted from the packets places no block before a read
+        // from the start to the end has confirmed it: the whole-file block
+        // is that read.
+        TPeakData whole;
+        TPeakData& first = iLevel == 0 && iIndex == 0 ? oData : whole;
+        if (!ComputeBlock(*fStream, fStreamBytes, 0, 0, fCancelled, first))
+            return false;
+        std::vector<float> rest(cReadBlockBytes / 4);
+        while (!fCancelled && fStream->Read(rest.data(), cReadBlockBytes) > 0) {
         }
-        if (fStream->CountedLength() != alclDiffers)
-            return !fCancelled;
-        FallBackToPrescan();
+        if (fCancelled)
+            return false;
+        if (fStream->CountedLength() != alclConfirmed) {
+            // Refuted (a damaged file): its length is found by decoding it.
+            fStream.reset();
+            OpenStream(false);
+            continue;
+        }
+        if (&first == &oData)
+            return true;
+        TRef<IPeakDataService> service;
+        {
+            std::lock_guard lock(fMutex);
+            service = fService;
+        }
+        AddBlock(service, 0, 0, whole, true);
     }
 }
 
-void TBassPeakAnalyzer::StoreBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData)
+void TBassPeakAnalyzer::AddBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData,
+                                 bool iStore)
 {
-    // Only blocks that are not too fine are kept for good.
-    if (iService && !fCacheURL.isEmpty() &&
+    // Only blocks that are not too fine are kept for good. They are stored
+    // before they are published, so whoever sees the values exact finds
+    // them in the cache too.
+    if (iStore && iService && !fCacheURL.isEmpty() &&
         (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= iService->GetCacheThreshold()))
         iService->SetPeakData(fCacheURL, iLevel, iData, iIndex);
+    std::lock_guard lock(fMutex);
+    EnsureLevels(iLevel);
+    auto& chunk = fChunks[size_t(iLevel)].Chunks[size_t(iIndex)];
+    if (!chunk)
+        chunk = std::make_unique<TPeakData>(iData);
 }
 
 void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
@@ -530,35 +540,7 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
         cached = service->GetPeakData(fCacheURL, iLevel, data, fFileDate, iIndex);
     if (!cached && !ComputeFromStream(iLevel, iIndex, data))
         return;
-    // Blocks are stored before they are published, so whoever sees the
-    // values exact finds them in the cache too. Blocks placed by a length
-    // not yet confirmed wait for it.
-    const TAlCountedLength counted = fState == pasReady && fStream ? fStream->CountedLength() : alclNotCounted;
-    if (!cached && counted == alclUnchecked) {
-        fProvisional.emplace_back(iLevel, iIndex);
-    } else if (!cached) {
-        StoreBlock(service, iLevel, iIndex, data);
-        std::vector<std::pair<int, int>> confirmed;
-        confirmed.swap(fProvisional);
-        for (const auto& [level, index] : confirmed) {
-            TPeakData kept;
-            {
-                std::lock_guard lock(fMutex);
-                const auto& chunk = fChunks[size_t(level)].Chunks[size_t(index)];
-                if (!chunk)
-                    continue;
-                kept = *chunk;
-            }
-            StoreBlock(service, level, index, kept);
-        }
-    }
-    {
-        std::lock_guard lock(fMutex);
-        EnsureLevels(iLevel);
-        auto& chunk = fChunks[size_t(iLevel)].Chunks[size_t(iIndex)];
-        if (!chunk)
-            chunk = std::make_unique<TPeakData>(data);
-    }
+    AddBlock(service, iLevel, iIndex, data, !cached);
 }
 
 // ---- TDummyPeakAnalyzer ----

@@ -75,13 +75,11 @@ private:
     void ComputeChunk(int iLevel, int iIndex);
     // Computes a block from the file; false when cancelled.
     bool ComputeFromStream(int iLevel, int iIndex, TPeakData& oData);
+    // Stores a computed block (unless too fine) and publishes it.
+    void AddBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData, bool iStore);
     // Opens the file for blocks, with the length counted from its packets
     // (iCounted) or found by decoding it once.
     void OpenStream(bool iCounted);
-    // A counted length was refuted: the blocks placed by it go, and the
-    // file is opened again with its length decoded.
-    void FallBackToPrescan();
-    void StoreBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData);
 
     mutable std::recursive_mutex fMutex;
     std::atomic<TPeakAnalyzerState> fState{pasUninitialized};
@@ -96,9 +94,6 @@ private:
     TRef<IPeakDataService> fService;
     TDateTime fFileDate;
     std::atomic<bool> fCancelled{false};
-    // Blocks computed while the counted length was not yet confirmed: shown,
-    // but stored in the cache only once it is (worker side).
-    std::vector<std::pair<int, int>> fProvisional;
 };
 
 // A flat envelope at a fixed linear level over the item's duration.
