@@ -527,6 +527,13 @@ void TPlaybackControl::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjec
     TPlaylist::MetadataChanged(iChanges, iBroadcast, iMetadataID);
 }
 
+void TPlaybackControl::CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles)
+{
+    if (!iItems.empty())
+        ++fTimesSerial;
+    TPlaylist::CalculatedStatusChanged(std::move(iItems), std::move(iSingles));
+}
+
 quint64 TPlaybackControl::RuleStepKey(bool iWithTimes) const
 {
     quint64 key = 1469598103934665603ull;

@@ -222,6 +222,7 @@ protected:
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
     // Counts what the rule steps read (see fContentSerial).
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    void CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles) override;
     // ---- what the time calculation reads ----
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;

@@ -25,6 +25,17 @@ TObjectsChangeMessagePayload::TObjectsChangeMessagePayload(TObjectChangesArray i
         fAllChangedDetails |= changes.ChangedDetails;
 }
 
+// ---- TBulkChangeMessagePayload ----
+
+TBulkChangeMessagePayload::TBulkChangeMessagePayload(TObjectChangesArray iChanges, quint32 iAllChangedDetails,
+                                                     TObjectID iFirstItem, QList<TObjectID> iSingles)
+    : fChanges(std::move(iChanges))
+    , fAllChangedDetails(iAllChangedDetails)
+    , fFirstItem(iFirstItem)
+    , fSingles(std::move(iSingles))
+{
+}
+
 // ---- TObjectChangesDict ----
 
 void TObjectChangesDict::Merge(TObjectID iObjectID, quint32 iChanges)
@@ -139,6 +150,24 @@ void TObservableList::MetadataChanged(quint32 iChanges, bool iBroadcast, TObject
     MarkDeferredChanges(cdListMetadata);
 }
 
+void TObservableList::MetadataChangedInBulk(std::vector<TObjectID> iItems, quint32 iChanges, QList<TObjectID> iSingles)
+{
+    if (iItems.empty())
+        return;
+    if (!fPendingBulkChanges.Items.empty()) {
+        // Two in one update: both go as single changes.
+        for (const TObjectID item : fPendingBulkChanges.Items)
+            fPendingMetadataChanges.Merge(item, fPendingBulkChanges.Changes);
+        for (const TObjectID item : iItems)
+            fPendingMetadataChanges.Merge(item, iChanges);
+        fPendingBulkChanges = TBulkChanges();
+    } else {
+        fPendingBulkChanges = TBulkChanges{std::move(iItems), iChanges, std::move(iSingles)};
+    }
+    fBroadcastPending = true;
+    MarkDeferredChanges(cdListMetadata);
+}
+
 void TObservableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TBaseList::CheckInsert(iItem, iMetadata, iIndex);
@@ -193,8 +222,29 @@ void TObservableList::NotifyChange()
     if (!fBroadcastPending)
         return;
     Forward(fPendingItemChanges, fObservableListClassConfig->ForwardedItemChangeMessage());
-    Forward(fPendingMetadataChanges, fObservableListClassConfig->ForwardedMetadataChangeMessage());
+    ForwardMetadataChanges();
     fBroadcastPending = false;
+}
+
+void TObservableList::ForwardMetadataChanges()
+{
+    const TMessageType message = fObservableListClassConfig->ForwardedMetadataChangeMessage();
+    TBulkChanges bulk;
+    std::swap(bulk, fPendingBulkChanges);
+    if (bulk.Items.empty() || !fPendingMetadataChanges.IsEmpty()) {
+        // Beside single changes a bulk is told as they are.
+        for (const TObjectID item : bulk.Items)
+            fPendingMetadataChanges.Merge(item, bulk.Changes);
+        Forward(fPendingMetadataChanges, message);
+        return;
+    }
+    TObjectChangesArray changes;
+    changes.reserve(qsizetype(bulk.Items.size()));
+    for (const TObjectID item : bulk.Items)
+        changes.append(TObjectChanges{item, bulk.Changes});
+    const TObjectID first = bulk.Items.front();
+    NotifyObservers(message, TVariantArray(),
+                    MakeRef<TBulkChangeMessagePayload>(std::move(changes), bulk.Changes, first, std::move(bulk.Singles)));
 }
 
 void TObservableList::Forward(TObjectChangesDict& ioChanges, TMessageType iMessageType)

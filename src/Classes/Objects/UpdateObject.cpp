@@ -278,6 +278,20 @@ void TUpdateObject::NotifyChange()
         fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
 }
 
+bool TUpdateObject::HasChangeReceivers() const
+{
+    if (fChangeMessage == MSG_NONE)
+        return false;
+    if (fOnSyncChange)
+        return true;
+    {
+        std::lock_guard lock(fObserversLock);
+        if (!fObservers.empty())
+            return true;
+    }
+    return Instance()->GetMessageDispatcher()->HasBroadcastReceivers(fChangeMessage);
+}
+
 void TUpdateObject::IncrementUpdateState()
 {
     fUpdateState = fUpdateState == std::numeric_limits<qint32>::max() ? 0 : fUpdateState + 1;

@@ -170,6 +170,9 @@ protected:
     // First thing in the outermost EndUpdate.
     virtual void DoEndUpdate();
 
+    // Whether a change message of this object would reach anyone (an
+    // observer, a subscriber of its kind, a synchronous handler).
+    bool HasChangeReceivers() const;
     // Inside an update transaction.
     void MarkChanged(quint32 iChanges) { fChanged |= iChanges; }
     quint32 Changes() const { return fChanged; }
