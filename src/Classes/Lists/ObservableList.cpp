@@ -28,7 +28,7 @@ TObjectsChangeMessagePayload::TObjectsChangeMessagePayload(TObjectChangesArray i
 // ---- TBulkChangeMessagePayload ----
 
 TBulkChangeMessagePayload::TBulkChangeMessagePayload(TObjectChangesArray iChanges, quint32 iAllChangedDetails,
-                                                     TObjectID iFirstItem, QList<TObjectID> iSingles)
+                                                     TObjectID iFirstItem, TObjectChangesArray iSingles)
     : fChanges(std::move(iChanges))
     , fAllChangedDetails(iAllChangedDetails)
     , fFirstItem(iFirstItem)
@@ -37,6 +37,16 @@ TBulkChangeMessagePayload::TBulkChangeMessagePayload(TObjectChangesArray iChange
 }
 
 // ---- TObjectChangesDict ----
+
+quint32 TObjectChangesDict::Take(TObjectID iObjectID)
+{
+    const auto found = fChanges.constFind(iObjectID);
+    if (found == fChanges.cend())
+        return 0;
+    const quint32 changes = *found;
+    fChanges.erase(found);
+    return changes;
+}
 
 void TObjectChangesDict::Merge(TObjectID iObjectID, quint32 iChanges)
 {
@@ -162,7 +172,11 @@ void TObservableList::MetadataChangedInBulk(std::vector<TObjectID> iItems, quint
             fPendingMetadataChanges.Merge(item, iChanges);
         fPendingBulkChanges = TBulkChanges();
     } else {
-        fPendingBulkChanges = TBulkChanges{std::move(iItems), iChanges, std::move(iSingles)};
+        TObjectChangesArray singles;
+        singles.reserve(iSingles.size());
+        for (const TObjectID item : iSingles)
+            singles.append(TObjectChanges{item, iChanges});
+        fPendingBulkChanges = TBulkChanges{std::move(iItems), iChanges, std::move(singles)};
     }
     fBroadcastPending = true;
     MarkDeferredChanges(cdListMetadata);
@@ -231,20 +245,33 @@ void TObservableList::ForwardMetadataChanges()
     const TMessageType message = fObservableListClassConfig->ForwardedMetadataChangeMessage();
     TBulkChanges bulk;
     std::swap(bulk, fPendingBulkChanges);
-    if (bulk.Items.empty() || !fPendingMetadataChanges.IsEmpty()) {
-        // Beside single changes a bulk is told as they are.
-        for (const TObjectID item : bulk.Items)
-            fPendingMetadataChanges.Merge(item, bulk.Changes);
+    if (bulk.Items.empty()) {
         Forward(fPendingMetadataChanges, message);
         return;
     }
+    // Single changes of the same update join it: each is one of the singles.
+    const bool joined = !fPendingMetadataChanges.IsEmpty();
     TObjectChangesArray changes;
     changes.reserve(qsizetype(bulk.Items.size()));
-    for (const TObjectID item : bulk.Items)
-        changes.append(TObjectChanges{item, bulk.Changes});
+    quint32 all = bulk.Changes;
+    for (const TObjectID item : bulk.Items) {
+        const quint32 single = joined ? fPendingMetadataChanges.Take(item) : 0;
+        changes.append(TObjectChanges{item, bulk.Changes | single});
+        if (single != 0)
+            bulk.Singles.append(TObjectChanges{item, bulk.Changes | single});
+        all |= single;
+    }
+    if (joined) {
+        for (const TObjectChanges& single : fPendingMetadataChanges.ToChangesArray()) {
+            changes.append(single);
+            bulk.Singles.append(single);
+            all |= single.ChangedDetails;
+        }
+        fPendingMetadataChanges.Clear();
+    }
     const TObjectID first = bulk.Items.front();
     NotifyObservers(message, TVariantArray(),
-                    MakeRef<TBulkChangeMessagePayload>(std::move(changes), bulk.Changes, first, std::move(bulk.Singles)));
+                    MakeRef<TBulkChangeMessagePayload>(std::move(changes), all, first, std::move(bulk.Singles)));
 }
 
 void TObservableList::Forward(TObjectChangesDict& ioChanges, TMessageType iMessageType)

@@ -62,7 +62,7 @@ class IBulkChangeMessagePayload : public virtual IInterface
     KV_INTERFACE_ID("{3E7A1C52-8D4B-4F09-A6E2-91B5D07C4F38}")
 public:
     virtual TObjectID GetFirstItem() const = 0;
-    virtual QList<TObjectID> GetSingles() const = 0;
+    virtual TObjectChangesArray GetSingles() const = 0;
 
 protected:
     ~IBulkChangeMessagePayload() override = default;
@@ -74,12 +74,12 @@ class TBulkChangeMessagePayload final : public TRefCounted,
 {
 public:
     TBulkChangeMessagePayload(TObjectChangesArray iChanges, quint32 iAllChangedDetails, TObjectID iFirstItem,
-                              QList<TObjectID> iSingles);
+                              TObjectChangesArray iSingles);
 
     TObjectChangesArray GetChanges() const override { return fChanges; }
     quint32 GetAllChangedDetails() const override { return fAllChangedDetails; }
     TObjectID GetFirstItem() const override { return fFirstItem; }
-    QList<TObjectID> GetSingles() const override { return fSingles; }
+    TObjectChangesArray GetSingles() const override { return fSingles; }
 
 private:
     ~TBulkChangeMessagePayload() override = default;
@@ -87,7 +87,7 @@ private:
     const TObjectChangesArray fChanges;
     const quint32 fAllChangedDetails;
     const TObjectID fFirstItem;
-    const QList<TObjectID> fSingles;
+    const TObjectChangesArray fSingles;
 };
 
 // Change bits collected per object ID.
@@ -96,6 +96,8 @@ class TObjectChangesDict
 public:
     // ORs iChanges into the object's entry (made when missing).
     void Merge(TObjectID iObjectID, quint32 iChanges);
+    // The object's bits (0 when none) and its entry gone.
+    quint32 Take(TObjectID iObjectID);
     bool IsEmpty() const { return fChanges.isEmpty(); }
     void Clear() { fChanges.clear(); }
     // In the dictionary's own order.
@@ -226,7 +228,7 @@ private:
     {
         std::vector<TObjectID> Items;
         quint32 Changes = 0;
-        QList<TObjectID> Singles;
+        TObjectChangesArray Singles;
     };
     TBulkChanges fPendingBulkChanges;
     void ForwardMetadataChanges();

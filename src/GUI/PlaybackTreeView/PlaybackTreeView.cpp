@@ -524,9 +524,12 @@ bool TPlaybackTreeView::TimesChangedInBulk(const IBulkChangeMessagePayload& iBul
     for (int row = std::max(0, first - 1); row < RowCount(); ++row)
         fRows[size_t(row)]->CacheValid = false;
     std::vector<TNodeRow> singles;
-    for (const TObjectID id : iBulk.GetSingles())
-        if (PPlaylistNodeData node = NodeOfObjectID(id))
-            singles.push_back({node, RowOf(node)});
+    for (const TObjectChanges& change : iBulk.GetSingles())
+        if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID)) {
+            const int row = RowOf(node);
+            MetadataChangedOf(node, row, change.ChangedDetails);
+            singles.push_back({node, row});
+        }
     if (!RefreshUnderrunRowsOf(singles))
         RefreshUnderrunRows();
     // Rows after the first are below it: none is shown when it is below the view.
