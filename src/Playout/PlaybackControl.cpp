@@ -476,35 +476,50 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
 }
 
-bool TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
+TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
 {
     constexpr quint32 cShownOnly = cdPIItemData | cdPIComment | cdPIColor | cdPIIcon;
-    constexpr quint32 cShownGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon;
-    if (!iItem || (iChanges & ~cShownOnly) != 0) {
+    // Cue positions move the times and the prerolls, which the steps that
+    // read the times take from the times serial; the other steps read none.
+    // The bit is also a padding change's, which the hash (padding is in the
+    // stored form) tells apart.
+    constexpr quint32 cTimingOnly = cdPIPositionValue;
+    constexpr quint32 cLeftOutGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon | pidCueMarkers;
+    if (!iItem || (iChanges & ~(cShownOnly | cTimingOnly)) != 0) {
         fRuleInputHashes.remove(iItem ? iItem->GetObjectID() : 0);
-        return true;
+        return crAllSteps;
     }
     const TRef<ISerializable> serializable = Query<ISerializable>(iItem);
     if (!serializable)
-        return true;
+        return crAllSteps;
     QString hash;
     try {
-        hash = serializable->GetHash(cShownGroups);
+        hash = serializable->GetHash(cLeftOutGroups);
     } catch (const Exception&) {
         fRuleInputHashes.remove(iItem->GetObjectID());
-        return true;
+        return crAllSteps;
     }
     QString& known = fRuleInputHashes[iItem->GetObjectID()];
     const bool reaches = known != hash;
     known = std::move(hash);
-    return reaches;
+    if (reaches)
+        return crAllSteps;
+    return (iChanges & cTimingOnly) != 0 ? crTimedSteps : crNoStep;
 }
 
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
     const int index = IndexOfID(iItemID);
-    if (index < 0 || ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index)))
+    switch (index < 0 ? crAllSteps : ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index))) {
+    case crAllSteps:
         ++fContentSerial;
+        break;
+    case crTimedSteps:
+        ++fTimesSerial;
+        break;
+    case crNoStep:
+        break;
+    }
     // What the time calculation read of it is read again.
     if (index >= 0)
         DoGetEntry(index).TimingState = -1;

@@ -278,18 +278,14 @@ void TUpdateObject::NotifyChange()
         fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
 }
 
-bool TUpdateObject::HasChangeReceivers() const
+bool TUpdateObject::HasOwnChangeReceivers() const
 {
     if (fChangeMessage == MSG_NONE)
         return false;
     if (fOnSyncChange)
         return true;
-    {
-        std::lock_guard lock(fObserversLock);
-        if (!fObservers.empty())
-            return true;
-    }
-    return Instance()->GetMessageDispatcher()->HasBroadcastReceivers(fChangeMessage);
+    std::lock_guard lock(fObserversLock);
+    return !fObservers.empty();
 }
 
 void TUpdateObject::IncrementUpdateState()

@@ -170,11 +170,11 @@ void TPlaylistItemMetadata::SetCalculatedDuration(TCalculatedDurationType iType,
     });
 }
 
-bool TPlaylistItemMetadata::DoWriteCalculated(const TPlaylist* iOwner, const TCalculatedItemTimes& iRead,
-                                              const TCalculatedItemTimes& iTimes, const TPlaylistItemStatusFlags* iFlags,
-                                              bool& oStatusChanged)
+bool TPlaylistItemMetadata::DoWriteCalculated(const TPlaylist* iOwner, bool iKindReceivers,
+                                              const TCalculatedItemTimes& iRead, const TCalculatedItemTimes& iTimes,
+                                              const TPlaylistItemStatusFlags* iFlags, bool& oStatusChanged)
 {
-    if (!iOwner || fTimesOwner != iOwner || HasChangeReceivers())
+    if (!iOwner || fTimesOwner != iOwner || (iKindReceivers && ChangeMessage() != MSG_NONE) || HasOwnChangeReceivers())
         return false;
     // As the setters would: only what differs from what the run read.
     const TPlaylistItemStatusFlags flags = fStatusFlags;

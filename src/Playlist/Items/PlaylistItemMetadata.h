@@ -93,8 +93,12 @@ public:
     // when given; oStatusChanged as the end of an update would mark
     // cdMDStatus. False (nothing written) when this is not iOwner's or its
     // own change messages have receivers: then the setters are the way.
-    bool DoWriteCalculated(const TPlaylist* iOwner, const TCalculatedItemTimes& iRead, const TCalculatedItemTimes& iTimes,
-                           const TPlaylistItemStatusFlags* iFlags, bool& oStatusChanged);
+    // iKindReceivers: whether the dispatcher has subscribers of this
+    // metadata's change message (the caller asks once for many).
+    bool DoWriteCalculated(const TPlaylist* iOwner, bool iKindReceivers, const TCalculatedItemTimes& iRead,
+                           const TCalculatedItemTimes& iTimes, const TPlaylistItemStatusFlags* iFlags,
+                           bool& oStatusChanged);
+    using TPersistentPlaylistItemMetadata::ChangeMessage;
 
 protected:
     ~TPlaylistItemMetadata() override;

@@ -3,6 +3,7 @@
 #include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Playlist/Playlists/FixTimeRules.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Foundation/UpdateScope.h"
@@ -366,6 +367,11 @@ void TPlaylistTimeCalculation::WriteOutputs()
     // the lock the run holds, and announced by one message.
     std::vector<TObjectID> changed;
     QList<TObjectID> singles;
+    // Whether the dispatcher has subscribers of a metadata change message,
+    // asked once per kind of message.
+    IMessageDispatcher* bus = fPlaylist.Instance()->GetMessageDispatcher();
+    TMessageType askedKind = MSG_NONE;
+    bool kindReceivers = false;
     for (int index = 0; index < count; ++index) {
         TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         const TOutput& output = fOutputs[index];
@@ -375,8 +381,13 @@ void TPlaylistTimeCalculation::WriteOutputs()
         if (!flagsChanged && current == times)
             continue;
         bool statusChanged = false;
-        if (TPlaylistItemMetadata* own = TPlaylist::TimesOf(entry);
-            own && own->DoWriteCalculated(&fPlaylist, current, times, flagsChanged ? &output.Flags : nullptr, statusChanged)) {
+        TPlaylistItemMetadata* own = TPlaylist::TimesOf(entry);
+        if (own && own->ChangeMessage() != askedKind) {
+            askedKind = own->ChangeMessage();
+            kindReceivers = bus && askedKind != MSG_NONE && bus->HasBroadcastReceivers(askedKind);
+        }
+        if (own && own->DoWriteCalculated(&fPlaylist, kindReceivers, current, times, flagsChanged ? &output.Flags : nullptr,
+                                          statusChanged)) {
             if (statusChanged) {
                 const TObjectID item = entry.PlaylistItem->GetObjectID();
                 changed.push_back(item);
