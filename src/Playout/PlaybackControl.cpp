@@ -476,35 +476,61 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
 }
 
-bool TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
+TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
 {
     constexpr quint32 cShownOnly = cdPIItemData | cdPIComment | cdPIColor | cdPIIcon;
-    constexpr quint32 cShownGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon;
-    if (!iItem || (iChanges & ~cShownOnly) != 0) {
+    // Cue positions move the times and the prerolls, which the steps that
+    // read the times take from the times serial; the other steps read none.
+    // The bit is also a padding change's, which the hash (padding is in the
+    // stored form) tells apart.
+    constexpr quint32 cTimingOnly = cdPIPositionValue;
+    constexpr quint32 cLeftOutGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon | pidCueMarkers;
+    if (!iItem || (iChanges & ~(cShownOnly | cTimingOnly)) != 0) {
         fRuleInputHashes.remove(iItem ? iItem->GetObjectID() : 0);
-        return true;
+        return crAllSteps;
     }
     const TRef<ISerializable> serializable = Query<ISerializable>(iItem);
     if (!serializable)
-        return true;
+        return crAllSteps;
     QString hash;
     try {
-        hash = serializable->GetHash(cShownGroups);
+        hash = serializable->GetHash(cLeftOutGroups);
     } catch (const Exception&) {
         fRuleInputHashes.remove(iItem->GetObjectID());
-        return true;
+        return crAllSteps;
     }
     QString& known = fRuleInputHashes[iItem->GetObjectID()];
     const bool reaches = known != hash;
     known = std::move(hash);
-    return reaches;
+    if (reaches)
+        return crAllSteps;
+    return (iChanges & cTimingOnly) != 0 ? crTimedSteps : crNoStep;
+}
+
+void TPlaybackControl::SourceControlArrived(TObjectID iItemID)
+{
+    // An input of the rule steps, but no change of the item's stored form:
+    // the hash noted of it stays, so its next cue or title edit is still
+    // told apart.
+    ++fContentSerial;
+    if (const int index = IndexOfID(iItemID); index >= 0)
+        DoGetEntry(index).TimingState = -1;
+    TPlaylist::ItemChanged(cdPIUnknown, iItemID);
 }
 
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
     const int index = IndexOfID(iItemID);
-    if (index < 0 || ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index)))
+    switch (index < 0 ? crAllSteps : ChangeReachesRuleSteps(iChanges, DoGetPlaylistItem(index))) {
+    case crAllSteps:
         ++fContentSerial;
+        break;
+    case crTimedSteps:
+        ++fTimesSerial;
+        break;
+    case crNoStep:
+        break;
+    }
     // What the time calculation read of it is read again.
     if (index >= 0)
         DoGetEntry(index).TimingState = -1;
@@ -525,6 +551,13 @@ void TPlaybackControl::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjec
     else
         ++fContentSerial;
     TPlaylist::MetadataChanged(iChanges, iBroadcast, iMetadataID);
+}
+
+void TPlaybackControl::CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles)
+{
+    if (!iItems.empty())
+        ++fTimesSerial;
+    TPlaylist::CalculatedStatusChanged(std::move(iItems), std::move(iSingles));
 }
 
 quint64 TPlaybackControl::RuleStepKey(bool iWithTimes) const

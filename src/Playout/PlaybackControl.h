@@ -222,6 +222,7 @@ protected:
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
     // Counts what the rule steps read (see fContentSerial).
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    void CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles) override;
     // ---- what the time calculation reads ----
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;
@@ -526,18 +527,29 @@ private:
     // times a transition and once a second in automation). Content: the
     // items (their change messages) and the metadata but for the status
     // flags and calculated times; times: those two, which the time
-    // calculation and the rules write. The entries, the players' items and
+    // calculation and the rules write, and the items' cue positions. The entries, the players' items and
     // states and the settings steps read are in each step's key too.
     quint64 fContentSerial = 0;
     quint64 fTimesSerial = 0;
     // A change of what the grid shows alone (title, artist, comment,
-    // colour, icon) is none of a step's inputs: an item whose stored form
-    // without those is as at its last change message leaves the content
-    // serial as it is. Keyed by the item's object ID, the MD5 of that form.
+    // colour, icon) is none of a step's inputs, and a change of cue
+    // positions only one of those that read the times: an item whose stored
+    // form without those is as at its last change message leaves the
+    // content serial as it is (a cue change counts in the times serial).
+    // Keyed by the item's object ID, the MD5 of that form.
     QHash<TObjectID, QString> fRuleInputHashes;
-    // Whether the item's change (its message's bits) can touch what a rule
-    // step reads; notes the item's hash.
-    bool ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
+    enum TChangeReach
+    {
+        crNoStep,
+        crTimedSteps,
+        crAllSteps
+    };
+    // Which rule steps the item's change (its message's bits) can touch;
+    // notes the item's hash.
+    TChangeReach ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
+    // A prebuffered source control was stored for the item: its rows and
+    // the rule steps are told as by an item change.
+    void SourceControlArrived(TObjectID iItemID);
     enum TRuleStep
     {
         rsLinkChainFlags,

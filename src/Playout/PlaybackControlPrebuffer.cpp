@@ -129,7 +129,7 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
         AddStatusFlag(index, pisfError, false);
         AddStatusFlag(index, pisfPrebufferError, false);
     }
-    ItemChanged(cdPIUnknown, item->GetObjectID());
+    SourceControlArrived(item->GetObjectID());
     return true;
 }
 

@@ -175,6 +175,10 @@ TEST_F(PlaybackControlRuleSkipTest, OnlyAChangeBeyondWhatTheGridShowsRunsTheLink
         {"c's title", [&] { c->SetTitle(QStringLiteral("c2")); }, false, false},
         {"b skipped in automation (an option the link walk does not use)",
          [&] { b->SetOptions(b->GetOptions().Include(pioSkipInAutomation)); }, true, false},
+        {"c's title (its form noted)", [&] { c->SetTitle(QStringLiteral("c3")); }, false, false},
+        {"c's cue-in (read by the steps of the times alone)", [&] { c->SetCuePosition(ptCueIn, 1.0); }, false, false},
+        {"c's padding (the change bit of a cue point, read by the link walk)", [&] { c->SetPadding(0.5); }, true,
+         false},
     };
     for (const TEdit& edit : edits) {
         SCOPED_TRACE(edit.Name);
@@ -190,7 +194,7 @@ TEST_F(PlaybackControlRuleSkipTest, OnlyAChangeBeyondWhatTheGridShowsRunsTheLink
         if (!edit.StepRuns)
             EXPECT_TRUE(Rows(control) == before);
     }
-    EXPECT_EQ(Titles(control), QStringList({QStringLiteral("a4"), QStringLiteral("b"), QStringLiteral("c2")}));
+    EXPECT_EQ(Titles(control), QStringList({QStringLiteral("a4"), QStringLiteral("b"), QStringLiteral("c3")}));
 }
 
 // Times the quiet end keeps after a title edit are current: the edits that

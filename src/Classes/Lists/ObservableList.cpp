@@ -25,7 +25,28 @@ TObjectsChangeMessagePayload::TObjectsChangeMessagePayload(TObjectChangesArray i
         fAllChangedDetails |= changes.ChangedDetails;
 }
 
+// ---- TBulkChangeMessagePayload ----
+
+TBulkChangeMessagePayload::TBulkChangeMessagePayload(TObjectChangesArray iChanges, quint32 iAllChangedDetails,
+                                                     TObjectID iFirstItem, TObjectChangesArray iSingles)
+    : fChanges(std::move(iChanges))
+    , fAllChangedDetails(iAllChangedDetails)
+    , fFirstItem(iFirstItem)
+    , fSingles(std::move(iSingles))
+{
+}
+
 // ---- TObjectChangesDict ----
+
+quint32 TObjectChangesDict::Take(TObjectID iObjectID)
+{
+    const auto found = fChanges.constFind(iObjectID);
+    if (found == fChanges.cend())
+        return 0;
+    const quint32 changes = *found;
+    fChanges.erase(found);
+    return changes;
+}
 
 void TObjectChangesDict::Merge(TObjectID iObjectID, quint32 iChanges)
 {
@@ -139,6 +160,28 @@ void TObservableList::MetadataChanged(quint32 iChanges, bool iBroadcast, TObject
     MarkDeferredChanges(cdListMetadata);
 }
 
+void TObservableList::MetadataChangedInBulk(std::vector<TObjectID> iItems, quint32 iChanges, QList<TObjectID> iSingles)
+{
+    if (iItems.empty())
+        return;
+    if (!fPendingBulkChanges.Items.empty()) {
+        // Two in one update: both go as single changes.
+        for (const TObjectID item : fPendingBulkChanges.Items)
+            fPendingMetadataChanges.Merge(item, fPendingBulkChanges.Changes);
+        for (const TObjectID item : iItems)
+            fPendingMetadataChanges.Merge(item, iChanges);
+        fPendingBulkChanges = TBulkChanges();
+    } else {
+        TObjectChangesArray singles;
+        singles.reserve(iSingles.size());
+        for (const TObjectID item : iSingles)
+            singles.append(TObjectChanges{item, iChanges});
+        fPendingBulkChanges = TBulkChanges{std::move(iItems), iChanges, std::move(singles)};
+    }
+    fBroadcastPending = true;
+    MarkDeferredChanges(cdListMetadata);
+}
+
 void TObservableList::CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TBaseList::CheckInsert(iItem, iMetadata, iIndex);
@@ -193,8 +236,42 @@ void TObservableList::NotifyChange()
     if (!fBroadcastPending)
         return;
     Forward(fPendingItemChanges, fObservableListClassConfig->ForwardedItemChangeMessage());
-    Forward(fPendingMetadataChanges, fObservableListClassConfig->ForwardedMetadataChangeMessage());
+    ForwardMetadataChanges();
     fBroadcastPending = false;
+}
+
+void TObservableList::ForwardMetadataChanges()
+{
+    const TMessageType message = fObservableListClassConfig->ForwardedMetadataChangeMessage();
+    TBulkChanges bulk;
+    std::swap(bulk, fPendingBulkChanges);
+    if (bulk.Items.empty()) {
+        Forward(fPendingMetadataChanges, message);
+        return;
+    }
+    // Single changes of the same update join it: each is one of the singles.
+    const bool joined = !fPendingMetadataChanges.IsEmpty();
+    TObjectChangesArray changes;
+    changes.reserve(qsizetype(bulk.Items.size()));
+    quint32 all = bulk.Changes;
+    for (const TObjectID item : bulk.Items) {
+        const quint32 single = joined ? fPendingMetadataChanges.Take(item) : 0;
+        changes.append(TObjectChanges{item, bulk.Changes | single});
+        if (single != 0)
+            bulk.Singles.append(TObjectChanges{item, bulk.Changes | single});
+        all |= single;
+    }
+    if (joined) {
+        for (const TObjectChanges& single : fPendingMetadataChanges.ToChangesArray()) {
+            changes.append(single);
+            bulk.Singles.append(single);
+            all |= single.ChangedDetails;
+        }
+        fPendingMetadataChanges.Clear();
+    }
+    const TObjectID first = bulk.Items.front();
+    NotifyObservers(message, TVariantArray(),
+                    MakeRef<TBulkChangeMessagePayload>(std::move(changes), all, first, std::move(bulk.Singles)));
 }
 
 void TObservableList::Forward(TObjectChangesDict& ioChanges, TMessageType iMessageType)

@@ -18,6 +18,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 // An item changed.
 inline constexpr quint32 cdListItem = 0x2;
 // The metadata of an item changed.
@@ -52,12 +54,50 @@ private:
     quint32 fAllChangedDetails = 0;
 };
 
+// Beside the changes, of a message about many items at once (the times a
+// calculation wrote): a receiver that reads every item again from
+// FirstItem on, in list order, need look only at the Singles one by one.
+class IBulkChangeMessagePayload : public virtual IInterface
+{
+    KV_INTERFACE_ID("{3E7A1C52-8D4B-4F09-A6E2-91B5D07C4F38}")
+public:
+    virtual TObjectID GetFirstItem() const = 0;
+    virtual TObjectChangesArray GetSingles() const = 0;
+
+protected:
+    ~IBulkChangeMessagePayload() override = default;
+};
+
+class TBulkChangeMessagePayload final : public TRefCounted,
+                                        public IObjectsChangeMessagePayload,
+                                        public IBulkChangeMessagePayload
+{
+public:
+    TBulkChangeMessagePayload(TObjectChangesArray iChanges, quint32 iAllChangedDetails, TObjectID iFirstItem,
+                              TObjectChangesArray iSingles);
+
+    TObjectChangesArray GetChanges() const override { return fChanges; }
+    quint32 GetAllChangedDetails() const override { return fAllChangedDetails; }
+    TObjectID GetFirstItem() const override { return fFirstItem; }
+    TObjectChangesArray GetSingles() const override { return fSingles; }
+
+private:
+    ~TBulkChangeMessagePayload() override = default;
+
+    const TObjectChangesArray fChanges;
+    const quint32 fAllChangedDetails;
+    const TObjectID fFirstItem;
+    const TObjectChangesArray fSingles;
+};
+
 // Change bits collected per object ID.
 class TObjectChangesDict
 {
 public:
     // ORs iChanges into the object's entry (made when missing).
     void Merge(TObjectID iObjectID, quint32 iChanges);
+    // The object's bits (0 when none) and its entry gone.
+    quint32 Take(TObjectID iObjectID);
     bool IsEmpty() const { return fChanges.isEmpty(); }
     void Clear() { fChanges.clear(); }
     // In the dictionary's own order.
@@ -161,6 +201,11 @@ protected:
     // cdListMetadata); iBroadcast forwards at the end of the current update
     // instead of the batch's. Reports of other metadata are ignored.
     virtual void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID);
+    // iChanges of the metadata of iItems (item IDs, in list order) at once,
+    // forwarded at the end of the current update as one message that says
+    // so (IBulkChangeMessagePayload); iSingles are those of them a receiver
+    // must still look at one by one.
+    void MetadataChangedInBulk(std::vector<TObjectID> iItems, quint32 iChanges, QList<TObjectID> iSingles);
 
     // Every item is observable: another one raises EIntfCastError before it is stored.
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
@@ -179,6 +224,14 @@ private:
     bool fBroadcastPending = false;
     TObjectChangesDict fPendingItemChanges;
     TObjectChangesDict fPendingMetadataChanges;
+    struct TBulkChanges
+    {
+        std::vector<TObjectID> Items;
+        quint32 Changes = 0;
+        TObjectChangesArray Singles;
+    };
+    TBulkChanges fPendingBulkChanges;
+    void ForwardMetadataChanges();
     struct TItemEntry
     {
         IObservable* Item = nullptr;

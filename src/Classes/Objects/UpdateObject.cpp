@@ -278,6 +278,16 @@ void TUpdateObject::NotifyChange()
         fPendingSyncChange = TPendingSyncChange{fOnSyncChange, fChangeMessage, fChanged};
 }
 
+bool TUpdateObject::HasOwnChangeReceivers() const
+{
+    if (fChangeMessage == MSG_NONE)
+        return false;
+    if (fOnSyncChange)
+        return true;
+    std::lock_guard lock(fObserversLock);
+    return !fObservers.empty();
+}
+
 void TUpdateObject::IncrementUpdateState()
 {
     fUpdateState = fUpdateState == std::numeric_limits<qint32>::max() ? 0 : fUpdateState + 1;

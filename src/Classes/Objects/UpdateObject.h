@@ -170,6 +170,11 @@ protected:
     // First thing in the outermost EndUpdate.
     virtual void DoEndUpdate();
 
+    // Whether a change message of this object would reach an observer or a
+    // synchronous handler of its own; subscribers of its kind are the
+    // dispatcher's (HasBroadcastReceivers of ChangeMessage()).
+    bool HasOwnChangeReceivers() const;
+    TMessageType ChangeMessage() const { return fChangeMessage; }
     // Inside an update transaction.
     void MarkChanged(quint32 iChanges) { fChanged |= iChanges; }
     quint32 Changes() const { return fChanged; }

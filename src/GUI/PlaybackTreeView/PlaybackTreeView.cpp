@@ -513,6 +513,31 @@ void TPlaybackTreeView::MetadataChangedOf(PPlaylistNodeData iNode, int iRow, qui
         viewport()->update(RowRect(iRow));
 }
 
+bool TPlaybackTreeView::TimesChangedInBulk(const IBulkChangeMessagePayload& iBulk)
+{
+    if (!fAutoCommentFormat.isEmpty())
+        return false;
+    const int first = RowOf(NodeOfObjectID(iBulk.GetFirstItem()));
+    if (first < 0)
+        return false;
+    // The underrun row above the first changed item shows its times too.
+    for (int row = std::max(0, first - 1); row < RowCount(); ++row)
+        fRows[size_t(row)]->CacheValid = false;
+    std::vector<TNodeRow> singles;
+    for (const TObjectChanges& change : iBulk.GetSingles())
+        if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID)) {
+            const int row = RowOf(node);
+            MetadataChangedOf(node, row, change.ChangedDetails);
+            singles.push_back({node, row});
+        }
+    if (!RefreshUnderrunRowsOf(singles))
+        RefreshUnderrunRows();
+    // Rows after the first are below it: none is shown when it is below the view.
+    if (fUpdateLevel == 0 && RowRect(std::max(0, first - 1)).top() < viewport()->height())
+        viewport()->update();
+    return true;
+}
+
 bool TPlaybackTreeView::RowVisible(int iRow) const
 {
     const QRect rect = RowRect(iRow);
@@ -744,6 +769,9 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
         case MSG_PLAYLIST_METADATACHANGE: {
             const TRef<IObjectsChangeMessagePayload> payload = Query<IObjectsChangeMessagePayload>(iMessage.ExtData);
             if (!payload)
+                break;
+            if (const TRef<IBulkChangeMessagePayload> bulk = Query<IBulkChangeMessagePayload>(iMessage.ExtData);
+                bulk && TimesChangedInBulk(*bulk))
                 break;
             // A transition moves the times of every item after it: those
             // rows are only read again when painted, and only their

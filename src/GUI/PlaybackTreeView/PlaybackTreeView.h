@@ -215,6 +215,8 @@ private:
     std::vector<qint64> fTree;
 };
 
+class IBulkChangeMessagePayload;
+
 class TPlaybackTreeView : public QAbstractScrollArea, public ISerializableListDragSource
 {
 public:
@@ -572,6 +574,11 @@ private:
     // when that takes a full refresh (a row to add or remove). The
     // metadata is read under one read level of the list for all of them.
     bool RefreshUnderrunRowsOf(const std::vector<TNodeRow>& iNodes);
+    // A time calculation's results, told at once: every row from the first
+    // changed item's on reads its values again when painted, only the
+    // singles' underrun rows are looked at. False when the rows must be
+    // handled one by one (an auto comment follows the times).
+    bool TimesChangedInBulk(const IBulkChangeMessagePayload& iBulk);
     bool RowVisible(int iRow) const;
     // The row index of every node, rebuilt after structural edits.
     void ReindexRows() const;

@@ -170,6 +170,34 @@ void TPlaylistItemMetadata::SetCalculatedDuration(TCalculatedDurationType iType,
     });
 }
 
+bool TPlaylistItemMetadata::DoWriteCalculated(const TPlaylist* iOwner, bool iKindReceivers,
+                                              const TCalculatedItemTimes& iRead, const TCalculatedItemTimes& iTimes,
+                                              const TPlaylistItemStatusFlags* iFlags, bool& oStatusChanged)
+{
+    if (!iOwner || fTimesOwner != iOwner || (iKindReceivers && ChangeMessage() != MSG_NONE) || HasOwnChangeReceivers())
+        return false;
+    // As the setters would: only what differs from what the run read.
+    const TPlaylistItemStatusFlags flags = fStatusFlags;
+    const TCalculatedDurations durations = fCalculatedDurations;
+    if (iFlags)
+        fStatusFlags = *iFlags;
+    if (iRead.Calculated != iTimes.Calculated)
+        fStartTimes[size_t(sttCalculated)] = iTimes.Calculated;
+    if (iRead.SinceLastBreak != iTimes.SinceLastBreak)
+        fStartTimes[size_t(sttSinceLastBreak)] = iTimes.SinceLastBreak;
+    if (iRead.Remaining != iTimes.Remaining)
+        fCalculatedDurations[size_t(cdtRemaining)] = iTimes.Remaining;
+    if (iRead.Underrun != iTimes.Underrun)
+        fCalculatedDurations[size_t(cdtUnderrun)] = iTimes.Underrun;
+    if (iRead.Offset != iTimes.Offset)
+        fCalculatedDurations[size_t(cdtOffset)] = iTimes.Offset;
+    oStatusChanged = fStatusFlags != flags
+        || !std::equal(fCalculatedDurations.begin(), fCalculatedDurations.end(), durations.begin(), SameDuration);
+    if (oStatusChanged)
+        IncrementUpdateState();
+    return true;
+}
+
 void TPlaylistItemMetadata::DoBeginUpdate()
 {
     TPersistentPlaylistItemMetadata::DoBeginUpdate();

@@ -61,6 +61,8 @@ private:
 // metadata from it. Its calculated values (status flags, calculated start
 // times, calculated durations) are made current by the owning playlist
 // before they are read (TPlaylist::MakeTimesCurrent).
+struct TCalculatedItemTimes;
+
 class TPlaylistItemMetadata : public TPersistentPlaylistItemMetadata, public virtual IPlaylistItemMetadata
 {
     KV_CLASS(TPlaylistItemMetadata, TPersistentPlaylistItemMetadata)
@@ -84,6 +86,19 @@ public:
     TPlaylistItemStatusFlags DoGetStatusFlags() const { return fStatusFlags; }
     TDateTime DoGetStartTime(TStartTimeType iType) const { return fStartTimes[size_t(iType)]; }
     double DoGetCalculatedDuration(TCalculatedDurationType iType) const { return fCalculatedDurations[size_t(iType)]; }
+    // The time calculation's results written in place by iOwner's run, which
+    // holds the lock this shares: no update of its own and no message, the
+    // list announces the run's changes at once. As the setters would, only
+    // what differs from what the run read (iRead) is written, and iFlags
+    // when given; oStatusChanged as the end of an update would mark
+    // cdMDStatus. False (nothing written) when this is not iOwner's or its
+    // own change messages have receivers: then the setters are the way.
+    // iKindReceivers: whether the dispatcher has subscribers of this
+    // metadata's change message (the caller asks once for many).
+    bool DoWriteCalculated(const TPlaylist* iOwner, bool iKindReceivers, const TCalculatedItemTimes& iRead,
+                           const TCalculatedItemTimes& iTimes, const TPlaylistItemStatusFlags* iFlags,
+                           bool& oStatusChanged);
+    using TPersistentPlaylistItemMetadata::ChangeMessage;
 
 protected:
     ~TPlaylistItemMetadata() override;

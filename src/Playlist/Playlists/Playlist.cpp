@@ -1178,6 +1178,14 @@ void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMe
         MarkChanged(cdForceUpdate);
 }
 
+void TPlaylist::CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles)
+{
+    // As MetadataChanged: a load announces everything at its end.
+    if (fLoading || fLoadedInUpdate)
+        return;
+    MetadataChangedInBulk(std::move(iItems), cdMDStatus, std::move(iSingles));
+}
+
 // The IDs of the other entries are counted once and then kept in step with
 // every insertion and removal, so adding item after item (a load, an
 // import) costs one look-up each rather than a pass over the list.

@@ -238,6 +238,10 @@ protected:
     // A backtiming change of an item's metadata is one of the playlist's;
     // state, flags and timing changes recalculate the times.
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
+    // The time calculation wrote the results of iItems' metadata in place
+    // (cdMDStatus each, in list order; iSingles of them changed their
+    // status flags or underrun): one message for all.
+    virtual void CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles);
     // Whether the time calculation is writing its results now (its metadata
     // changes are its own).
     bool CalculatingTimes() const { return fCalculating; }

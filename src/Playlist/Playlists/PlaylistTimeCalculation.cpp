@@ -3,6 +3,7 @@
 #include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/MessageDispatcher.h"
 #include "Playlist/Playlists/FixTimeRules.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Foundation/UpdateScope.h"
@@ -362,14 +363,40 @@ void TPlaylistTimeCalculation::MarkOverflow(int iIndex)
 void TPlaylistTimeCalculation::WriteOutputs()
 {
     const int count = static_cast<int>(fInputs.size());
+    // The list's own metadata is written in place, in this one pass under
+    // the lock the run holds, and announced by one message.
+    std::vector<TObjectID> changed;
+    QList<TObjectID> singles;
+    // Whether the dispatcher has subscribers of a metadata change message,
+    // asked once per kind of message.
+    IMessageDispatcher* bus = fPlaylist.Instance()->GetMessageDispatcher();
+    TMessageType askedKind = MSG_NONE;
+    bool kindReceivers = false;
     for (int index = 0; index < count; ++index) {
-        IPlaylistItemMetadata* metadata = fPlaylist.DoGetEntry(index).ItemMetadata;
+        TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         const TOutput& output = fOutputs[index];
         const TCalculatedItemTimes& times = output;
         const TCalculatedItemTimes& current = fInputs[index].Current;
         const bool flagsChanged = fInputs[index].Flags != output.Flags;
         if (!flagsChanged && current == times)
             continue;
+        bool statusChanged = false;
+        TPlaylistItemMetadata* own = TPlaylist::TimesOf(entry);
+        if (own && own->ChangeMessage() != askedKind) {
+            askedKind = own->ChangeMessage();
+            kindReceivers = bus && askedKind != MSG_NONE && bus->HasBroadcastReceivers(askedKind);
+        }
+        if (own && own->DoWriteCalculated(&fPlaylist, kindReceivers, current, times, flagsChanged ? &output.Flags : nullptr,
+                                          statusChanged)) {
+            if (statusChanged) {
+                const TObjectID item = entry.PlaylistItem->GetObjectID();
+                changed.push_back(item);
+                if (flagsChanged || current.Underrun != times.Underrun)
+                    singles.append(item);
+            }
+            continue;
+        }
+        IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         // One update: at most one change message per item.
         const TUpdateScope update(*metadata);
         if (flagsChanged)
@@ -385,4 +412,5 @@ void TPlaylistTimeCalculation::WriteOutputs()
         if (current.Offset != times.Offset)
             metadata->SetCalculatedDuration(cdtOffset, times.Offset);
     }
+    fPlaylist.CalculatedStatusChanged(std::move(changed), std::move(singles));
 }

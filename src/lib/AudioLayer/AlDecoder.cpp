@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -209,6 +210,14 @@ TAlError TAlDecoder::Open(const TAlDecoderSource& iSource, const TAlDecoderOptio
     const AVStream* stream = fFormat->streams[fStream];
     int64_t sourceLength = -1;
     if (iOptions.Prescan) {
+        sourceLength = Prescan();
+        fLengthExact = sourceLength >= 0;
+    } else if (iOptions.CountLength && !fNetwork && (sourceLength = CountPackets()) >= 0) {
+        fLengthExact = true;
+        // Uncompressed packets are the samples themselves.
+        fCounted = IsUncompressed(stream->codecpar->codec_id) ? alclConfirmed : alclUnchecked;
+    } else if (iOptions.CountLength) {
+        // Durations only the codec knows: decoded once after all.
         sourceLength = Prescan();
         fLengthExact = sourceLength >= 0;
     } else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
@@ -429,12 +438,85 @@ int64_t TAlDecoder::Prescan()
         av_frame_unref(fFrame);
     }
     avcodec_flush_buffers(fCodec);
-    if (av_seek_frame(fFormat, fStream, fFormat->streams[fStream]->start_time == AV_NOPTS_VALUE ? 0 : fFormat->streams[fStream]->start_time, AVSEEK_FLAG_BACKWARD) < 0
-        && avio_seek(fFormat->pb, 0, SEEK_SET) < 0)
+    return Rewind() ? samples : -1;
+}
+
+int64_t TAlDecoder::CountPackets()
+{
+    const AVStream* stream = fFormat->streams[fStream];
+    const AVRational sampleBase{1, static_cast<int>(fSourceRate)};
+    int64_t samples = 0;
+    // What the codec drops, as it does it: encoder delay and padding come
+    // as skip side data (the delay may span several packets), packets
+    // before the start of an edit list are flagged to be discarded.
+    int64_t pendingSkip = 0;
+    bool counted = true;
+    while (counted && av_read_frame(fFormat, fPacket) >= 0) {
+        if (fPacket->stream_index == fStream) {
+            if (fPacket->duration <= 0) {
+                counted = false; // a duration the codec alone knows
+            } else {
+                int64_t frames = av_rescale_q(fPacket->duration, stream->time_base, sampleBase);
+                int64_t padding = 0;
+                size_t size = 0;
+                if (const uint8_t* skip = av_packet_get_side_data(fPacket, AV_PKT_DATA_SKIP_SAMPLES, &size); skip && size >= 10) {
+                    pendingSkip = AV_RL32(skip);
+                    padding = AV_RL32(skip + 4);
+                }
+                if (fPacket->flags & AV_PKT_FLAG_DISCARD) {
+                    pendingSkip = std::max<int64_t>(0, pendingSkip - frames);
+                    frames = 0;
+                } else if (pendingSkip > 0) {
+                    const int64_t skipped = std::min(frames, pendingSkip);
+                    pendingSkip -= skipped;
+                    frames -= skipped;
+                    padding = frames > 0 ? padding : 0;
+                }
+                if (padding > 0 && padding <= frames)
+                    frames -= padding;
+                samples += frames;
+            }
+        }
+        av_packet_unref(fPacket);
+    }
+    av_packet_unref(fPacket);
+    if (!Rewind() || !counted)
         return -1;
+    return samples;
+}
+
+bool TAlDecoder::Rewind()
+{
+    const AVStream* stream = fFormat->streams[fStream];
+    if (av_seek_frame(fFormat, fStream, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time, AVSEEK_FLAG_BACKWARD) < 0
+        && avio_seek(fFormat->pb, 0, SEEK_SET) < 0)
+        return false;
     avcodec_flush_buffers(fCodec);
     fSourcePos = 0;
-    return samples;
+    return true;
+}
+
+bool TAlDecoder::DecoderHasMore()
+{
+    if (fPendingSize - fPendingOffset >= fChannels)
+        return true;
+    if (fFlushed)
+        return false;
+    while (NextFrame()) {
+        if (fFrame->nb_samples > 0)
+            return true; // held for a read after a seek
+        av_frame_unref(fFrame);
+        fFrameHeld = false;
+    }
+    Flush();
+    return fPendingSize - fPendingOffset >= fChannels;
+}
+
+void TAlDecoder::JudgeCountedEnd(bool iDecoderHasMore)
+{
+    if (fCounted.load(std::memory_order_relaxed) != alclUnchecked || !fFromStart)
+        return;
+    fCounted.store(iDecoderHasMore || fOutPos != fLength ? alclDiffers : alclConfirmed);
 }
 
 void TAlDecoder::PlaceFrame(int64_t& oStart, int& oSkip) const
@@ -521,6 +603,8 @@ uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd, bool iWh
     uint32_t done = 0;
     while (done < iFrames) {
         if (fLengthExact && fOutPos >= fLength) {
+            if (fCounted.load(std::memory_order_relaxed) == alclUnchecked && fFromStart)
+                JudgeCountedEnd(DecoderHasMore());
             oEnd = true;
             break;
         }
@@ -541,6 +625,7 @@ uint32_t TAlDecoder::Read(float* oBuffer, uint32_t iFrames, bool& oEnd, bool iWh
                 oEnd = true;
                 break;
             }
+            JudgeCountedEnd(false); // short of a counted length
             got = room;
             std::fill_n(output, got * fChannels, 0.0f);
         } else if (!NextFrame()) {
@@ -597,6 +682,7 @@ bool TAlDecoder::Seek(int64_t iFrame)
     fFlushed = false;
     fSourcePos = seekSample == 0 ? 0 : -1;
     fDiscardUntil = sourceTarget;
+    fFromStart = iFrame == 0;
     fOutPos = iFrame;
     return true;
 }

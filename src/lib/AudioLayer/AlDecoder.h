@@ -31,6 +31,10 @@ struct TAlDecoderSource {
 struct TAlDecoderOptions {
     uint32_t TargetRate = 0; // 0: the source's rate
     bool Prescan = false;
+    // The length from the packets' durations (demuxing only), checked
+    // against what is decoded (CountedLength); decoded as with Prescan where
+    // that cannot be done.
+    bool CountLength = false;
     uint32_t NetTimeoutMs = 5000;
     uint32_t NetReadTimeoutMs = 0;
     std::string UserAgent;
@@ -69,6 +73,10 @@ public:
     bool Seek(int64_t iFrame);
     // New stream metadata since the last call (network streams).
     bool TakeNewMeta(std::string& oMeta);
+    // How a length counted from the packets compared with the decoded
+    // audio; known once a read that went on from the start without a seek
+    // reached the end. Safe from any thread.
+    TAlCountedLength CountedLength() const noexcept { return fCounted.load(); }
     // Makes blocking reads give up; safe from any thread.
     void RequestAbort() noexcept { fAbort.store(true); }
 
@@ -94,6 +102,15 @@ private:
     float* ReservePending(size_t iSamples);
     void Flush();
     int64_t Prescan();
+    // Sum of the packets' durations less what the codec is told to skip or
+    // discard; -1 when a packet has no duration.
+    int64_t CountPackets();
+    // Back to the first packet after a scan; false when the input cannot seek.
+    bool Rewind();
+    // At a counted end: whether the codec would give more audio.
+    bool DecoderHasMore();
+    // The end of a read from the start: the verdict on a counted length.
+    void JudgeCountedEnd(bool iDecoderHasMore);
     void ReleaseIO(AVIOContext*& ioContext);
     void Close();
 
@@ -119,6 +136,9 @@ private:
     uint32_t fChannels = 0;
     int64_t fLength = -1;
     bool fLengthExact = false;
+    std::atomic<TAlCountedLength> fCounted{alclNotCounted};
+    // Every output frame since the start was decoded in order (no seek but to 0).
+    bool fFromStart = true;
     std::string fFormatName;
     std::vector<std::pair<std::string, std::string>> fTags;
     std::string fLastMeta;

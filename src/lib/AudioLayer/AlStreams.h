@@ -47,6 +47,8 @@ public:
     bool Fill();
 
     void FillInfo(TAlChannelInfo& oInfo) const override;
+    // Any thread.
+    TAlCountedLength CountedLength() const noexcept { return fDecoder->CountedLength(); }
     // control side
     int64_t LengthFrames() const override { return fLength; }
     // render path

@@ -221,6 +221,7 @@ TAlHandle CreateDecodeStream(const TAlDecoderSource& iSource, uint32_t iFlags, b
     TAlDecoderOptions options;
     options.TargetRate = (iFlags & kAlStreamNativeRate) ? 0 : runtime->SampleRate;
     options.Prescan = iFlags & kAlStreamPrescan;
+    options.CountLength = iFlags & kAlStreamCountLength;
     options.NetTimeoutMs = static_cast<uint32_t>(runtime->NetTimeoutMs.load());
     options.NetReadTimeoutMs = static_cast<uint32_t>(runtime->NetReadTimeoutMs.load());
     options.UserAgent = runtime->NetAgent;
@@ -641,6 +642,14 @@ bool AlStreamFree(TAlHandle iChannel)
         lock.unlock();
         WaitForFreedCallbacks(runtime, freed);
         return Succeed();
+    });
+}
+
+TAlCountedLength AlStreamCountedLength(TAlHandle iStream)
+{
+    return WithObject<TAlDecodeStream>(iStream, alclNotCounted, [&](auto& stream) {
+        AlSetError(aleOk);
+        return stream->CountedLength();
     });
 }
 

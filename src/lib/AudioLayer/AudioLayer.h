@@ -126,6 +126,11 @@ constexpr uint32_t kAlStreamDecode = 1u << 3;     // accepted; every channel is 
 constexpr uint32_t kAlStreamLoop = 1u << 4;       // loop (whole stream or AlChannelSetLoop range)
 constexpr uint32_t kAlStreamNativeRate = 1u << 5; // keep the source's rate instead of the layer's
 constexpr uint32_t kAlAsyncFile = 1u << 6;        // accepted; files are always read by workers
+// Exact length from the packets' durations without decoding, which a read
+// from the start through to the end confirms or refutes
+// (AlStreamCountedLength). Where packets carry no durations, and for network
+// streams, the length is decoded as with kAlStreamPrescan.
+constexpr uint32_t kAlStreamCountLength = 1u << 11;
 
 // Mixer creation.
 constexpr uint32_t kAlMixerEnd = 1u << 8;     // end when no source is active
@@ -165,6 +170,15 @@ enum TAlActive : int {
     alaPlaying = 1, // data left
     alaStalled = 2, // waiting for data (decoder or network behind)
     alaPaused = 3,  // paused in its mixer
+};
+
+// A length counted from a stream's packets (kAlStreamCountLength) against
+// the audio its decoder gave.
+enum TAlCountedLength : int {
+    alclNotCounted = 0, // no counted length (other flags, network, no durations)
+    alclUnchecked = 1,  // not read through from the start yet
+    alclConfirmed = 2,  // the decoder gave exactly the counted frames
+    alclDiffers = 3,    // it gave fewer (padded with silence) or more (cut)
 };
 
 enum TAlChannelKind : int {
@@ -229,6 +243,8 @@ int64_t AlStreamPutData(TAlHandle iStream, const void* iData, uint32_t iBytes, b
 // returns, no sync callback or DSP procedure of them runs (except the sync
 // callback or DSP that called it, which finishes as usual).
 bool AlStreamFree(TAlHandle iChannel);
+// How a stream's counted length compared with its decoded audio.
+TAlCountedLength AlStreamCountedLength(TAlHandle iStream);
 
 // ---------------------------------------------------------------- channels
 

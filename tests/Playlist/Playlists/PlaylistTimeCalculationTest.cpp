@@ -1,11 +1,14 @@
 #include "Playlist/Playlists/PlaylistTimeCalculation.h"
 
+#include "Classes/Lists/ObservableList.h"
+#include "Classes/ObjectTestSupport.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Playlist/PlaylistTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 #include <QTime>
 
@@ -394,6 +397,81 @@ TEST_F(PlaylistTimeCalculationTest, AMetadataAnnouncesItsNewResultsOncePerRun)
     playlist->Invalidate();
     playlist->GetEndTime();
     EXPECT_EQ(announced, (std::vector<int>{0, 1, 1, 1}));
+}
+
+// A run's results reach the list's observers in one message that names
+// every row whose status moved, the first of them, and as singles those
+// whose underrun or flags changed; a metadata someone watches itself still
+// announces its own change, and joins the message as a single.
+TEST_F(PlaylistTimeCalculationTest, AListAnnouncesARunsResultsInOneMessage)
+{
+    const TCaseRow row{"four items before a hard fixed one",
+                       "2026-06-01T10:00:00",
+                       "11:00",
+                       {{"A", 60}, {"B", 60}, {"C", 60}, {"D", 60}, {"E", 60, timHard, "11:05"}},
+                       {},
+                       {}};
+    const TRef<TPlaylist> playlist = Build(row);
+    struct TStatus
+    {
+        quint32 Flags;
+        double Remaining, Underrun, Offset;
+    };
+    const auto status = [&](int iIndex) {
+        const TRef<IPlaylistItemMetadata> metadata = playlist->GetMetadata(iIndex);
+        return TStatus{quint32(metadata->GetStatusFlags().Mask()), metadata->GetCalculatedDuration(cdtRemaining),
+                       metadata->GetCalculatedDuration(cdtUnderrun), metadata->GetCalculatedDuration(cdtOffset)};
+    };
+    std::vector<TStatus> before;
+    for (int index = 0; index < playlist->GetCount(); ++index)
+        before.push_back(status(index));
+    TPostRecorder listObserver(fEnvironment.Instance().Dispatcher());
+    playlist->AddObserver(listObserver.Handle());
+    TPostRecorder ownObserver(fEnvironment.Instance().Dispatcher());
+    const TRef<IPlaylistItemMetadata> watched = playlist->GetMetadata(3);
+    watched->AddObserver(ownObserver.Handle());
+
+    // B grows: the rows after it move, E's underrun shrinks.
+    playlist->BeginUpdate();
+    playlist->GetItem(1)->SetDuration(90);
+    playlist->Invalidate();
+    playlist->EndUpdate();
+    playlist->GetEndTime();
+    watched->RemoveObserver(ownObserver.Handle());
+    playlist->RemoveObserver(listObserver.Handle());
+
+    QSet<TObjectID> moved;
+    QSet<TObjectID> singles;
+    for (int index = 0; index < playlist->GetCount(); ++index) {
+        const TStatus now = status(index);
+        const TStatus& was = before[size_t(index)];
+        const TObjectID id = playlist->GetItem(index)->GetObjectID();
+        if (now.Flags != was.Flags || now.Remaining != was.Remaining || now.Underrun != was.Underrun
+            || now.Offset != was.Offset)
+            moved.insert(id);
+        if (now.Flags != was.Flags || now.Underrun != was.Underrun || index == 3)
+            singles.insert(id);
+    }
+    ASSERT_TRUE(moved.contains(playlist->GetItem(4)->GetObjectID()));
+    ASSERT_TRUE(moved.contains(playlist->GetItem(3)->GetObjectID()));
+    const QList<TMessageRec> messages = listObserver.MessagesOf(MSG_PLAYLIST_METADATACHANGE);
+    ASSERT_EQ(messages.size(), 1);
+    const TRef<IBulkChangeMessagePayload> bulk = Query<IBulkChangeMessagePayload>(messages[0].ExtData);
+    ASSERT_TRUE(bulk);
+    QSet<TObjectID> named;
+    for (const TObjectChanges& change : QueryForced<IObjectsChangeMessagePayload>(messages[0].ExtData)->GetChanges()) {
+        EXPECT_FALSE(named.contains(change.ObjectID));
+        EXPECT_EQ(change.ChangedDetails, cdMDStatus);
+        named.insert(change.ObjectID);
+    }
+    EXPECT_EQ(named, moved);
+    EXPECT_EQ(bulk->GetFirstItem(), playlist->GetItem(1)->GetObjectID());
+    QSet<TObjectID> namedSingles;
+    for (const TObjectChanges& change : bulk->GetSingles())
+        namedSingles.insert(change.ObjectID);
+    EXPECT_EQ(namedSingles, singles);
+    ASSERT_EQ(ownObserver.MessagesOf(MSG_METADATA_CHANGE).size(), 1);
+    EXPECT_EQ(ownObserver.MessagesOf(MSG_METADATA_CHANGE)[0].Data.value(0).toUInt(), cdMDStatus);
 }
 
 // Calculated fields someone else sets are compared with the new results

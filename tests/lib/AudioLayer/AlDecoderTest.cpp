@@ -190,6 +190,39 @@ TEST_F(TAlDecoderTest, ClaimedLengthsAreBoundedByTheFileAndFitInBytes)
     }
 }
 
+TEST_F(TAlDecoderTest, CountedLengthIsJudgedOnlyByAReadFromTheStart)
+{
+    const std::string wav = WriteRampWav("ramp.wav", 2 * cRate);
+    const std::string flac = Path("ramp.flac");
+    ASSERT_EQ(RunCommand("ffmpeg -v error -i '" + wav + "' -c:a flac '" + flac + "' && echo done"), "done\n");
+
+    const TAlHandle decoded = AlStreamCreateFile(flac, kAlStreamPrescan);
+    ASSERT_NE(decoded, 0u) << AlGetLastError();
+    EXPECT_EQ(AlStreamCountedLength(decoded), alclNotCounted);
+    const std::vector<float> reference = Pull(decoded, 1, 3 * cRate);
+
+    const TAlHandle counted = AlStreamCreateFile(flac, kAlStreamCountLength);
+    ASSERT_NE(counted, 0u) << AlGetLastError();
+    EXPECT_EQ(AlChannelGetLength(counted), AlChannelGetLength(decoded));
+    EXPECT_EQ(AlStreamCountedLength(counted), alclUnchecked);
+    // Positions after a seek come from timestamps, not from counting the
+    // decoded frames: reaching the end from there settles nothing.
+    ASSERT_TRUE(AlChannelSetPosition(counted, cRate * 4));
+    EXPECT_EQ(Pull(counted, 1, 3 * cRate).size(), size_t(cRate));
+    EXPECT_EQ(AlStreamCountedLength(counted), alclUnchecked);
+    ASSERT_TRUE(AlChannelSetPosition(counted, 0));
+    EXPECT_EQ(Pull(counted, 1, 3 * cRate), reference);
+    EXPECT_EQ(AlStreamCountedLength(counted), alclConfirmed);
+
+    // Uncompressed packets are the samples: nothing left to confirm.
+    const TAlHandle pcm = AlStreamCreateFile(wav, kAlStreamCountLength);
+    ASSERT_NE(pcm, 0u) << AlGetLastError();
+    EXPECT_EQ(AlStreamCountedLength(pcm), alclConfirmed);
+    EXPECT_EQ(AlChannelGetLength(pcm), int64_t(2 * cRate * 4));
+    for (const TAlHandle stream : {decoded, counted, pcm})
+        EXPECT_TRUE(AlStreamFree(stream));
+}
+
 TEST_F(TAlDecoderTest, NetworkStreamDecodesAndReportsItsTitle)
 {
     const std::string path = WriteRampWav("net.wav", 48000);

@@ -408,12 +408,14 @@ bool TBassPeakAnalyzer::ServeRequests()
     return added;
 }
 
-void TBassPeakAnalyzer::OpenStream()
+void TBassPeakAnalyzer::OpenStream(bool iCounted)
 {
     try {
         const TRef<IFileData> data = fItem->CreateFileData(apAnalyze);
         try {
-            fStream = std::make_unique<TBassDecodeStream>(data.Get(), true, QStringLiteral("BASS_StreamCreateFile"));
+            fStream = std::make_unique<TBassDecodeStream>(
+                data.Get(), iCounted ? TBassDecodeStream::lmCounted : TBassDecodeStream::lmPrescanned,
+                QStringLiteral("BASS_StreamCreateFile"));
         } catch (const EBassAudio&) {
             throw Exception(Tr("BASS_StreamCreateFile: Error %1").arg(BassErrorToText(AlGetLastError())));
         }
@@ -466,6 +468,62 @@ bool TBassPeakAnalyzer::ComputeBlock(TBassDecodeStream& iStream, qint64 iStreamB
     return true;
 }
 
+bool TBassPeakAnalyzer::ComputeFromStream(int iLevel, int iIndex, TPeakData& oData)
+{
+    if (fState == pasUninitialized)
+        OpenStream(true);
+    for (;;) {
+        if (fState == pasError) {
+            oData.fill(1.0f);
+            return true;
+        }
+        if (fStream->CountedLength() != alclUnchecked)
+            return ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, oData);
+        // A length counted from the packets places no block before a read
+        // from the start to the end has confirmed it: the whole-file block
+        // is that read.
+        TPeakData whole;
+        TPeakData& first = iLevel == 0 && iIndex == 0 ? oData : whole;
+        if (!ComputeBlock(*fStream, fStreamBytes, 0, 0, fCancelled, first))
+            return false;
+        std::vector<float> rest(cReadBlockBytes / 4);
+        while (!fCancelled && fStream->Read(rest.data(), cReadBlockBytes) > 0) {
+        }
+        if (fCancelled)
+            return false;
+        if (fStream->CountedLength() != alclConfirmed) {
+            // Refuted (a damaged file): its length is found by decoding it.
+            fStream.reset();
+            OpenStream(false);
+            continue;
+        }
+        if (&first == &oData)
+            return true;
+        TRef<IPeakDataService> service;
+        {
+            std::lock_guard lock(fMutex);
+            service = fService;
+        }
+        AddBlock(service, 0, 0, whole, true);
+    }
+}
+
+void TBassPeakAnalyzer::AddBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData,
+                                 bool iStore)
+{
+    // Only blocks that are not too fine are kept for good. They are stored
+    // before they are published, so whoever sees the values exact finds
+    // them in the cache too.
+    if (iStore && iService && !fCacheURL.isEmpty() &&
+        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= iService->GetCacheThreshold()))
+        iService->SetPeakData(fCacheURL, iLevel, iData, iIndex);
+    std::lock_guard lock(fMutex);
+    EnsureLevels(iLevel);
+    auto& chunk = fChunks[size_t(iLevel)].Chunks[size_t(iIndex)];
+    if (!chunk)
+        chunk = std::make_unique<TPeakData>(iData);
+}
+
 void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
 {
     TRef<IPeakDataService> service;
@@ -480,27 +538,9 @@ void TBassPeakAnalyzer::ComputeChunk(int iLevel, int iIndex)
     bool cached = false;
     if (service && !fCacheURL.isEmpty())
         cached = service->GetPeakData(fCacheURL, iLevel, data, fFileDate, iIndex);
-    if (!cached) {
-        if (fState == pasUninitialized)
-            OpenStream();
-        if (fState == pasError)
-            data.fill(1.0f);
-        else if (!ComputeBlock(*fStream, fStreamBytes, iLevel, iIndex, fCancelled, data))
-            return;
-    }
-    // Only blocks that are not too fine are kept for good. They are stored
-    // before they are published, so whoever sees the values exact finds
-    // them in the cache too.
-    if (!cached && service && !fCacheURL.isEmpty() &&
-        (iLevel == 0 || fItem->GetDuration() / double(LevelChunkCount(iLevel)) >= service->GetCacheThreshold()))
-        service->SetPeakData(fCacheURL, iLevel, data, iIndex);
-    {
-        std::lock_guard lock(fMutex);
-        EnsureLevels(iLevel);
-        auto& chunk = fChunks[size_t(iLevel)].Chunks[size_t(iIndex)];
-        if (!chunk)
-            chunk = std::make_unique<TPeakData>(data);
-    }
+    if (!cached && !ComputeFromStream(iLevel, iIndex, data))
+        return;
+    AddBlock(service, iLevel, iIndex, data, !cached);
 }
 
 // ---- TDummyPeakAnalyzer ----

@@ -73,7 +73,13 @@ private:
     float Value(int iLevel, qint64 iPosition, int iDepth, bool& ioExact) const;
     float Coarse(int iLevel, qint64 iPosition) const;
     void ComputeChunk(int iLevel, int iIndex);
-    void OpenStream();
+    // Computes a block from the file; false when cancelled.
+    bool ComputeFromStream(int iLevel, int iIndex, TPeakData& oData);
+    // Stores a computed block (unless too fine) and publishes it.
+    void AddBlock(const TRef<IPeakDataService>& iService, int iLevel, int iIndex, const TPeakData& iData, bool iStore);
+    // Opens the file for blocks, with the length counted from its packets
+    // (iCounted) or found by decoding it once.
+    void OpenStream(bool iCounted);
 
     mutable std::recursive_mutex fMutex;
     std::atomic<TPeakAnalyzerState> fState{pasUninitialized};

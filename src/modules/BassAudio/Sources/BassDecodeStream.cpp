@@ -6,15 +6,20 @@
 #include "modules/BassAudio/BassTools.h"
 
 TBassDecodeStream::TBassDecodeStream(IFileData* iData, bool iPrescan, const QString& iCallName)
+    : TBassDecodeStream(iData, iPrescan ? lmPrescanned : lmEstimated, iCallName)
+{
+}
+
+TBassDecodeStream::TBassDecodeStream(IFileData* iData, TLengthMode iMode, const QString& iCallName)
     : fStream(MakeRef<TFileDataStream>(TRef<IFileData>(iData)))
 {
-    Open(iPrescan, iCallName);
+    Open(iMode, iCallName);
 }
 
 TBassDecodeStream::TBassDecodeStream(TRef<IStream> iStream, bool iPrescan, const QString& iCallName)
     : fStream(std::move(iStream))
 {
-    Open(iPrescan, iCallName);
+    Open(iPrescan ? lmPrescanned : lmEstimated, iCallName);
 }
 
 TBassDecodeStream::~TBassDecodeStream()
@@ -23,10 +28,10 @@ TBassDecodeStream::~TBassDecodeStream()
         AlStreamFree(fChannel);
 }
 
-void TBassDecodeStream::Open(bool iPrescan, const QString& iCallName)
+void TBassDecodeStream::Open(TLengthMode iMode, const QString& iCallName)
 {
-    const uint32_t flags =
-        kAlStreamDecode | kAlSampleFloat | kAlStreamNativeRate | (iPrescan ? kAlStreamPrescan : 0u);
+    const uint32_t flags = kAlStreamDecode | kAlSampleFloat | kAlStreamNativeRate
+        | (iMode == lmPrescanned ? kAlStreamPrescan : 0u) | (iMode == lmCounted ? kAlStreamCountLength : 0u);
     TBassStreamOwner channel(AlStreamCreateFileUser(alfsNoBuffer, flags, FileDataProcs(), fStream.Get()));
     BassCheck(iCallName, channel.Get() != 0);
     BassCheck(QStringLiteral("BASS_ChannelGetInfo"), AlChannelGetInfo(channel.Get(), fInfo));

@@ -17,9 +17,16 @@ class IStream;
 class TBassDecodeStream
 {
 public:
+    // How the length is known: from the header (an estimate for most
+    // compressed files), by decoding the whole file once, or from the
+    // packets without decoding, to be confirmed by a read to the end
+    // (CountedLength).
+    enum TLengthMode { lmEstimated, lmPrescanned, lmCounted };
+
     // Opens iData; iPrescan gives the exact length and exact seeking. Raises
     // EBassAudio "<iCallName>: <layer error>" when the audio cannot be decoded.
     TBassDecodeStream(IFileData* iData, bool iPrescan, const QString& iCallName);
+    TBassDecodeStream(IFileData* iData, TLengthMode iMode, const QString& iCallName);
     // The same over a stream of the caller's.
     TBassDecodeStream(TRef<IStream> iStream, bool iPrescan, const QString& iCallName);
     ~TBassDecodeStream();
@@ -35,13 +42,15 @@ public:
     qint64 Read(void* oBuffer, quint32 iBytes);
     bool Seek(qint64 iBytes);
     bool IsActive() const;
+    // lmCounted: whether what was decoded so far settles the length.
+    TAlCountedLength CountedLength() const { return AlStreamCountedLength(fChannel); }
 
     // The container and codec the decoder found ("mp3", "wav"; "mp3", "pcm_s16le").
     QString Container() const;
     QString Codec() const;
 
 private:
-    void Open(bool iPrescan, const QString& iCallName);
+    void Open(TLengthMode iMode, const QString& iCallName);
 
     TRef<IStream> fStream;
     TBassHandle fChannel = 0;

@@ -5,8 +5,10 @@
 #include "GUI/PeakDataServiceIntf.h"
 #include "Playlist/Playlists/MultiPlaylist.h"
 #include "modules/BassAudio/AnalysisTestSupport.h"
+#include "modules/BassAudio/Sources/BassDecodeStream.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <chrono>
@@ -181,6 +183,132 @@ TEST_F(BassPeakAnalyzerTest, FinerLevelsAreComputedOnRequestAndCachedWhenNotTooF
     EXPECT_EQ(second->State(), pasUninitialized);
     second->ClearCache();
     EXPECT_EQ(service->Deleted, QStringList{QStringLiteral("file://") + path});
+}
+
+// The first analysis counts a compressed file's length from its packets
+// instead of decoding it twice. Whatever the file, the length, the item's
+// duration and the peaks come out as a full decode gives them: a count the
+// decode refutes falls back to decoding the length.
+TEST_F(BassPeakAnalyzerTest, CountedLengthsGiveTheDecodedLengthAndPeaks)
+{
+    enum TDamage { dNone, dTruncated, dJunkInside };
+    const struct {
+        const char* Name;
+        const char* File;
+        double Seconds;
+        QStringList Encoder;
+        TDamage Damage;
+        bool CountHolds; // the count must be confirmed (no second decode)
+        // Two decodes of AAC in MP4 from the start may place the audio
+        // apart (the seek to the start races the decoder's first reads), so
+        // that row's peaks are not compared value for value.
+        bool SamePeaks = true;
+    } rows[] = {
+        {"MP3 with a LAME header", "cbr.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}, dNone, true},
+        {"MP3 without a header", "plain.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0"}, dNone, true},
+        {"VBR MP3", "vbr.mp3", 3.0, {"-c:a", "libmp3lame", "-q:a", "4"}, dNone, true},
+        {"MP3 of a tenth of a second", "short.mp3", 0.1, {"-c:a", "libmp3lame"}, dNone, true},
+        {"AAC in M4A", "aac.m4a", 3.0, {"-c:a", "aac", "-b:a", "128k"}, dNone, false, false},
+        {"WAV", "pcm.wav", 3.0, {"-c:a", "pcm_s16le"}, dNone, true},
+        {"FLAC", "lossless.flac", 3.0, {"-c:a", "flac"}, dNone, true},
+        {"Vorbis in Ogg", "vorbis.ogg", 3.0, {"-c:a", "libvorbis"}, dNone, false},
+        {"MP3 cut off inside a frame", "cut.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}, dTruncated, false},
+        {"MP3 with junk inside", "junk.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"}, dJunkInside, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        // A rising tone, so every slice of the whole-file block has its own peak.
+        const QString source = Sox(QStringLiteral("source.wav"),
+                                   {QStringLiteral("synth"), QString::number(row.Seconds), QStringLiteral("sine"),
+                                    QStringLiteral("300"), QStringLiteral("fade"), QStringLiteral("t"),
+                                    QString::number(row.Seconds)},
+                                   44100, 2, {QStringLiteral("-b"), QStringLiteral("16")});
+        const QString path = Path(QString::fromLatin1(row.File));
+        ASSERT_TOOL(QStringLiteral("ffmpeg"),
+                    QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), source}
+                        + row.Encoder + QStringList{path});
+        if (row.Damage != dNone) {
+            QByteArray bytes = ReadFileBytes(path);
+            if (row.Damage == dTruncated) {
+                bytes.truncate(bytes.size() * 3 / 5 + 101);
+            } else {
+                QByteArray junk(7000, '\0');
+                QRandomGenerator random(91);
+                for (char& byte : junk)
+                    byte = char(random.bounded(256));
+                bytes.insert(bytes.size() / 2 + 37, junk);
+            }
+            WriteFileBytes(path, bytes);
+        }
+        const TRef<IFilePlaylistItem> item = NewItem(path);
+
+        // What a full decode says: today's length and whole-file block.
+        TBassDecodeStream decoded(item->CreateFileData(apAnalyze).Get(), TBassDecodeStream::lmPrescanned, QStringLiteral("open"));
+        const qint64 decodedBytes = decoded.Length();
+        ASSERT_GT(decodedBytes, 0);
+        std::atomic<bool> never{false};
+        TPeakData reference;
+        ASSERT_TRUE(TBassPeakAnalyzer::ComputeBlock(decoded, decodedBytes, 0, 0, never, reference));
+
+        // The count against the decode of the same stream.
+        TBassDecodeStream counted(item->CreateFileData(apAnalyze).Get(), TBassDecodeStream::lmCounted, QStringLiteral("open"));
+        std::vector<float> buffer(16384);
+        qint64 read = 0;
+        for (qint64 got = 0; (got = counted.Read(buffer.data(), quint32(buffer.size() * 4))) > 0;)
+            read += got;
+        EXPECT_EQ(read, counted.Length());
+        const TAlCountedLength verdict = counted.CountedLength();
+        if (row.CountHolds)
+            EXPECT_EQ(verdict, alclConfirmed);
+        if (verdict == alclConfirmed)
+            EXPECT_EQ(counted.Length(), decodedBytes);
+        else
+            EXPECT_TRUE(verdict == alclDiffers && counted.Length() != decodedBytes) << verdict;
+
+        // The analyzer: duration and stored block as the full decode gives them.
+        item->SetDuration(1.0);
+        const TRef<TMemoryPeakDataService> service = MakeRef<TMemoryPeakDataService>();
+        const TRef<TBassPeakAnalyzer> analyzer = Analyzer(item.Get(), service);
+        ExactData(analyzer.Get(), 0.0, 10.0, 10);
+        // Durations are kept to the millisecond.
+        EXPECT_NEAR(item->GetDuration(), decoded.Seconds(decodedBytes), 0.0005);
+        TPeakData stored;
+        ASSERT_TRUE(service->GetPeakData(QStringLiteral("file://") + path, 0, stored, TDateTime(), 0));
+        if (row.SamePeaks)
+            EXPECT_TRUE(stored == reference);
+        EXPECT_EQ(service->Stored.load(), 1);
+    }
+}
+
+// Blocks of a finer level asked first wait for the whole-file read that
+// confirms the counted length, so none is ever placed by a wrong one.
+TEST_F(BassPeakAnalyzerTest, FinerBlocksOfACountedFileFollowTheConfirmingRead)
+{
+    const QString source = Sox(QStringLiteral("source.wav"),
+                               {QStringLiteral("synth"), QStringLiteral("40"), QStringLiteral("sine"), QStringLiteral("300"),
+                                QStringLiteral("fade"), QStringLiteral("t"), QStringLiteral("40")},
+                               44100, 2, {QStringLiteral("-b"), QStringLiteral("16")});
+    const QString path = Path(QStringLiteral("finer.mp3"));
+    ASSERT_TOOL(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source,
+                                           QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), path});
+    const TRef<IFilePlaylistItem> item = NewItem(path);
+    TBassDecodeStream decoded(item->CreateFileData(apAnalyze).Get(), TBassDecodeStream::lmPrescanned, QStringLiteral("open"));
+    item->SetDuration(decoded.Seconds(decoded.Length()));
+    const TRef<TMemoryPeakDataService> service = MakeRef<TMemoryPeakDataService>();
+    const TRef<TBassPeakAnalyzer> analyzer = Analyzer(item.Get(), service);
+    // 200 values a second from 20 s on: level 1 (8192 values), its second block.
+    ExactData(analyzer.Get(), 20.0, 200.0, 100);
+    std::atomic<bool> never{false};
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        const int index = level;
+        TPeakData reference;
+        ASSERT_TRUE(TBassPeakAnalyzer::ComputeBlock(decoded, decoded.Length(), level, index, never, reference));
+        TPeakData stored;
+        // Both are 20 s or more, above the service's 5 s: both were stored.
+        ASSERT_TRUE(service->GetPeakData(QStringLiteral("file://") + path, level, stored, TDateTime(), index));
+        EXPECT_TRUE(stored == reference);
+    }
 }
 
 TEST_F(BassPeakAnalyzerTest, UndecodableFilesShowFullScale)
