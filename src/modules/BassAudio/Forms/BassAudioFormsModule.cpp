@@ -2,6 +2,7 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/AudioRoutingConfigPageForm.h"
 #include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
@@ -12,4 +13,5 @@ KV_DEFINE_CLASS(TBassAudioFormsModule, [](TClassInfoBuilder<TBassAudioFormsModul
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TAudioRoutingConfigPageForm>(), 0));
 })
