@@ -1,6 +1,7 @@
 #include "GUI/Config/ConfigProgram/MigrateConfigForm.h"
 
-#include "Foundation/AutoSaveMemIniFile.h"
+#include "GUI/Config/ConfigProgram/ConfigImportEntries.h"
+
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
@@ -51,19 +52,6 @@ QList<QPair<QString, QString>> FindOlderConfigurations(const QString& iVersionsF
     return result;
 }
 
-bool IsSafeRelativeEntry(const QString& iEntry)
-{
-    QString entry = iEntry;
-    entry.replace(u'\\', u'/');
-    if (entry.isEmpty() || entry.startsWith(u'/') || QDir::isAbsolutePath(entry) ||
-        (entry.size() >= 2 && entry.at(1) == u':'))
-        return false;
-    for (const QString& part : entry.split(u'/'))
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
 QStringList CollectConfigMigrationFiles(const QString& iSourceFolder, QStringList* oRefused)
 {
     static const QRegularExpression playlist(QStringLiteral("^standard\\d+.kvp"));
@@ -77,33 +65,12 @@ QStringList CollectConfigMigrationFiles(const QString& iSourceFolder, QStringLis
             playlist.match(relative).hasMatch() || events.match(relative).hasMatch())
             result.append(relative);
     }
-    const QString databases = source + QStringLiteral("config/database.ini");
-    if (QFileInfo(databases).isFile()) {
-        const TAutoSaveMemIniFile ini(databases);
-        for (int n = 0;; ++n) {
-            const QString section = QStringLiteral("Database%1").arg(n);
-            const QString type = ini.ReadString(section, QStringLiteral("Type"), QString());
-            if (type.isEmpty())
-                break;
-            if (type != QLatin1String("KestrovaDBLite"))
-                continue;
-            const QString filename = ini.ReadString(section, QStringLiteral("Filename"), QString());
-            for (const QString prefix : {QStringLiteral("$DATAFOLDER\\"), QStringLiteral("$DATAFOLDER/")}) {
-                if (!filename.startsWith(prefix))
-                    continue;
-                QString entry = filename.mid(prefix.size());
-                entry.replace(u'\\', u'/');
-                if (IsSafeRelativeEntry(entry)) {
-                    result.append(entry);
-                } else {
-                    qWarning().noquote() << QStringLiteral("Configuration import: refused to copy %1").arg(filename);
-                    if (oRefused)
-                        oRefused->append(filename);
-                }
-                break;
-            }
-        }
-    }
+    QStringList refused;
+    result.append(LocalDatabaseEntries(source + QStringLiteral("config/database.ini"), &refused));
+    for (const QString& entry : refused)
+        qWarning().noquote() << QStringLiteral("Configuration import: refused to copy %1").arg(entry);
+    if (oRefused)
+        oRefused->append(refused);
     return result;
 }
 

@@ -16,6 +16,7 @@
 // GUI thread only.
 
 #include "Foundation/MessageDialogEx.h"
+#include "GUI/Config/ConfigProgram/ConfigImportEntries.h"
 
 #include <QDialog>
 #include <QList>
@@ -40,8 +41,6 @@ QList<QPair<QString, QString>> FindOlderConfigurations(const QString& iVersionsF
 // the top, then the local databases named in config/database.ini. Entries
 // refused as unsafe are added to oRefused.
 QStringList CollectConfigMigrationFiles(const QString& iSourceFolder, QStringList* oRefused = nullptr);
-// Whether iEntry stays below the folder it is taken relative to.
-bool IsSafeRelativeEntry(const QString& iEntry);
 
 // Copies every entry from iSource to iTarget (both folders), making the
 // target folders; a failed copy asks iAsk (mrRetry, mrIgnore or mrAbort)
