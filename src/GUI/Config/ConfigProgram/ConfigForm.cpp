@@ -133,15 +133,6 @@ TConfigForm::TConfigForm(IInstanceData* iInstance, QWidget* iParent) : QWidget(i
     fPageControl = new QStackedWidget(this);
     body->addWidget(fPageControl, 1);
     layout->addLayout(body, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    fSaveButton = new QPushButton(Translated("Save"), this);
-    fCancelButton = new QPushButton(Translated("Cancel"), this);
-    buttons->addWidget(fSaveButton);
-    buttons->addWidget(fCancelButton);
-    layout->addLayout(buttons);
-    connect(fSaveButton, &QPushButton::clicked, this, [this] { SaveClicked(); });
-    connect(fCancelButton, &QPushButton::clicked, this, &TConfigForm::CancelClicked);
 
     fPageControl->addWidget(BuildWelcomeTab());
     fPageControl->addWidget(BuildPlaylistsTab());
@@ -167,11 +158,26 @@ TConfigForm::TConfigForm(IInstanceData* iInstance, QWidget* iParent) : QWidget(i
     CreatePages();
     RemoveEmptyFolders();
 
+    // Made after the pages, so the keyboard goes from the tree through the
+    // page shown to the buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    fSaveButton = new QPushButton(Translated("&Save"), this);
+    fCancelButton = new QPushButton(Translated("&Cancel"), this);
+    buttons->addWidget(fSaveButton);
+    buttons->addWidget(fCancelButton);
+    layout->addLayout(buttons);
+    connect(fSaveButton, &QPushButton::clicked, this, [this] { SaveClicked(); });
+    connect(fCancelButton, &QPushButton::clicked, this, &TConfigForm::CancelClicked);
+
     connect(fMenu, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* iNode) { MenuNodeSelected(iNode); });
-    fPageControl->setCurrentIndex(cftWelcome);
     fMenu->collapseAll();
-    if (fMenu->topLevelItemCount() > 0)
+    if (fMenu->topLevelItemCount() > 0) {
         fMenu->topLevelItem(0)->setExpanded(true);
+        fMenu->setCurrentItem(fMenu->topLevelItem(0));
+    }
+    fPageControl->setCurrentIndex(cftWelcome);
+    fMenu->setFocus();
     resize(900, 620);
 }
 

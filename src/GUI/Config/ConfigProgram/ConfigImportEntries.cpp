@@ -15,7 +15,10 @@ bool IsSafeRelativeEntry(const QString& iEntry)
     for (const QString& part : entry.split(u'/'))
         if (part == QLatin1String(".."))
             return false;
-    return true;
+    // "." or "sub/." names a folder, never a file below it.
+    const QString cleaned = QDir::cleanPath(entry);
+    return !cleaned.isEmpty() && cleaned != QLatin1String(".") && !entry.endsWith(u'/') &&
+           !entry.endsWith(QLatin1String("/."));
 }
 
 QStringList LocalDatabaseEntries(const QString& iDatabaseIni, QStringList* oRefused)

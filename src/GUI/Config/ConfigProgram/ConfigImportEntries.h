@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-// Whether iEntry stays below the folder it is taken relative to.
+// Whether iEntry names a file below the folder it is taken relative to.
 bool IsSafeRelativeEntry(const QString& iEntry);
 
 // The local databases iDatabaseIni (an older root's "config/database.ini")

@@ -114,7 +114,8 @@ TEST_F(MigrateConfigTest, TheCopyListHoldsConfigurationStandardFilesAndLocalData
     };
     for (const TCase& c : {TCase{"sub/db.sqlite", true}, TCase{"sub\\db.sqlite", true}, TCase{"../x", false},
                            TCase{"a\\..\\..\\x", false}, TCase{"/etc/passwd", false}, TCase{"\\x", false},
-                           TCase{"C:\\x", false}, TCase{"", false}, TCase{"a..b/c", true}})
+                           TCase{"C:\\x", false}, TCase{"", false}, TCase{"a..b/c", true}, TCase{".", false},
+                           TCase{"sub/.", false}, TCase{"sub/", false}, TCase{"./x", true}})
         EXPECT_EQ(IsSafeRelativeEntry(QLatin1String(c.Entry)), c.Safe) << c.Entry;
 }
 
