@@ -151,7 +151,7 @@ TPlayerConfig ReadPlayerConfig(IConfiguration* iConfig, int iPlaylist, int iPlay
         iConfig->ReadString(cGUI, section, QStringLiteral("TimeFormatElapsed"), cDefaultDurationFormat);
     r.TimeFormatRamp = iConfig->ReadString(cGUI, section, QStringLiteral("TimeFormatRamp"), cDefaultRampFormat);
     r.AutoLoadItemTypes =
-        PlaylistItemTypesFromConfigText(iConfig->ReadString(cMain, section, QStringLiteral("AutoLoadItemTypes"), {}));
+        PlaylistItemTypesFromText(iConfig->ReadString(cMain, section, QStringLiteral("AutoLoadItemTypes"), {}));
     return r;
 }
 
@@ -173,32 +173,5 @@ void WritePlayerConfig(IConfiguration* iConfig, int iPlaylist, int iPlayer, cons
     iConfig->WriteString(cGUI, section, QStringLiteral("TimeFormatElapsed"), iValue.TimeFormatElapsed);
     iConfig->WriteString(cGUI, section, QStringLiteral("TimeFormatRamp"), iValue.TimeFormatRamp);
     iConfig->WriteString(cMain, section, QStringLiteral("AutoLoadItemTypes"),
-                         PlaylistItemTypesToConfigText(iValue.AutoLoadItemTypes));
-}
-
-QString PlaylistItemTypesToConfigText(TPlaylistItemTypes iValue)
-{
-    const quint32 all = TEnumSet<TPlaylistItemTypes>::AllValues().Mask();
-    const quint32 mask = iValue.Mask() & all;
-    if (mask == 0)
-        return QStringLiteral("-");
-    if (mask == all)
-        return QStringLiteral("All");
-    return TEnumSet<TPlaylistItemTypes>::GetKeysFiltered(iValue).join(u',');
-}
-
-TPlaylistItemTypes PlaylistItemTypesFromConfigText(const QString& iText)
-{
-    const QString text = iText.trimmed();
-    if (text.isEmpty() || text == QLatin1String("All"))
-        return TEnumSet<TPlaylistItemTypes>::AllValues();
-    if (text == QLatin1String("-"))
-        return {};
-    TPlaylistItemTypes result;
-    for (const QString& part : text.split(u',')) {
-        TPlaylistItemType type;
-        if (TEnum<TPlaylistItemType>::TryFromKey(part.trimmed(), type))
-            result.Include(type);
-    }
-    return result;
+                         PlaylistItemTypesToText(iValue.AutoLoadItemTypes));
 }

@@ -79,8 +79,3 @@ void WritePlaylistConfig(IConfiguration* iConfig, int iPlaylist, const TPlaylist
 // Player iPlayer (from 0) of playlist iPlaylist.
 TPlayerConfig ReadPlayerConfig(IConfiguration* iConfig, int iPlaylist, int iPlayer);
 void WritePlayerConfig(IConfiguration* iConfig, int iPlaylist, int iPlayer, const TPlayerConfig& iValue);
-
-// The item-type set's text: "All", "-" or the keys joined by ",". Empty
-// text reads as every type; unknown keys are skipped.
-QString PlaylistItemTypesToConfigText(TPlaylistItemTypes iValue);
-TPlaylistItemTypes PlaylistItemTypesFromConfigText(const QString& iText);

@@ -131,10 +131,10 @@ TEST_F(PlaylistConfigTest, ItemTypeSetTexts)
         TPlaylistItemTypes Expected;
     };
     for (const TCase& c : {TCase{"", all}, TCase{"All", all}, TCase{"-", {}}, TCase{"Music,Nonsense,News", {pitMusic, pitNews}}})
-        EXPECT_EQ(PlaylistItemTypesFromConfigText(QLatin1String(c.Text)), c.Expected) << c.Text;
-    EXPECT_EQ(PlaylistItemTypesToConfigText({}), QStringLiteral("-"));
-    EXPECT_EQ(PlaylistItemTypesToConfigText(all), QStringLiteral("All"));
-    EXPECT_EQ(PlaylistItemTypesFromConfigText(PlaylistItemTypesToConfigText({pitVoice, pitMusic})),
+        EXPECT_EQ(PlaylistItemTypesFromText(QLatin1String(c.Text)), c.Expected) << c.Text;
+    EXPECT_EQ(PlaylistItemTypesToText({}), QStringLiteral("-"));
+    EXPECT_EQ(PlaylistItemTypesToText(all), QStringLiteral("All"));
+    EXPECT_EQ(PlaylistItemTypesFromText(PlaylistItemTypesToText({pitVoice, pitMusic})),
               (TPlaylistItemTypes{pitMusic, pitVoice}));
 }
 
