@@ -28,25 +28,6 @@ QString DefaultPlayerColor(int iIndex)
     return colors[((iIndex % 4) + 4) % 4];
 }
 
-TPlaylistItemTypes PlaylistItemTypesFromText(const QString& iText)
-{
-    TPlaylistItemTypes all;
-    for (int type = 0; type < cPlaylistItemTypeCount; ++type)
-        all.Include(static_cast<TPlaylistItemType>(type));
-    const QString text = iText.trimmed();
-    if (text.isEmpty() || text == QLatin1String("All"))
-        return all;
-    if (text == QLatin1String("-"))
-        return {};
-    TPlaylistItemTypes result;
-    for (const QString& part : text.split(u',')) {
-        TPlaylistItemType type;
-        if (TEnum<TPlaylistItemType>::TryFromKey(part.trimmed(), type))
-            result.Include(type);
-    }
-    return result;
-}
-
 KV_DEFINE_CLASS(TOrdinaryPlayerControl, [](TClassInfoBuilder<TOrdinaryPlayerControl>& b) {
     b.Implements<IPlaylistPlayerControl>();
     b.Attribute(ObserveLogicEngineAttribute(true));

@@ -48,6 +48,3 @@ private:
 QString DefaultPlayerCaption(int iIndex);
 // "Red", "Blue", "Yellow", "Green" by iIndex mod 4.
 QString DefaultPlayerColor(int iIndex);
-// Empty or "All": every type; "-": none; else type keys separated by ","
-// (unknown keys are ignored).
-TPlaylistItemTypes PlaylistItemTypesFromText(const QString& iText);

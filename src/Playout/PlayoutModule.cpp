@@ -116,25 +116,6 @@ void TPlayoutModule::UpdateAudioRoutingNodes(const TPlayoutConfig& iConfig)
         DeclarePlayerRoutingNodes(*routing, iConfig);
 }
 
-void DeclarePlayerRoutingNodes(IPlaybackAudioRouting& iRouting, const TPlayoutConfig& iConfig)
-{
-    IPlaybackAudioRouting* routing = &iRouting;
-    routing->DeleteNodesByPrefix(QStringLiteral("Player"));
-    const int playlists = std::clamp(iConfig.PlaybackControlCount, 0, cMaxPlaylistCount);
-    for (int playlist = 0; playlist < playlists; ++playlist) {
-        const int players = std::clamp(iConfig.PlayerCount[static_cast<size_t>(playlist)], 0, 8);
-        for (int player = 0; player < players; ++player) {
-            const QString path = Translated("Playlist %1").arg(playlist + 1) + u'\\'
-                + Translated("Player %1").arg(player + 1);
-            const QString node = QStringLiteral("Player%1_%2").arg(playlist).arg(player);
-            routing->AddPlaybackNode(node, QStringLiteral("Default"), QString(),
-                                     path + u'\\' + Translated("Playback"), 1, ncPlayback, {});
-            routing->AddPlaybackNode(node + QStringLiteral("_PFL"), node, QString(),
-                                     path + u'\\' + Translated("PFL"), 1, ncPFL, {});
-        }
-    }
-}
-
 void TPlayoutModule::InitializePlayout()
 {
     IInstanceData* instance = Instance();

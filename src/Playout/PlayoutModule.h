@@ -13,6 +13,7 @@
 // without that module). Tests and the program body may change them before
 // a playout starts.
 
+#include "modules/BassAudio/Routing/PlayerRoutingNodes.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/Module.h"
 #include "Playout/PlayoutEngine.h"
@@ -29,12 +30,6 @@ struct TPlayoutConstructors
 // The program's; read when a playout starts.
 TPlayoutConstructors& PlayoutConstructors();
 
-class IPlaybackAudioRouting;
-
-// Deletes every node whose ID begins with "Player", then adds for each
-// player of iConfig its playback node "Player%d_%d" (default node "Default")
-// and its PFL node "Player%d_%d_PFL" (default the playback node).
-void DeclarePlayerRoutingNodes(IPlaybackAudioRouting& iRouting, const TPlayoutConfig& iConfig);
 
 class TPlayoutModule : public TModule, public virtual IPlayoutModule
 {

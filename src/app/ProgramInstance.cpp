@@ -19,6 +19,7 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/StringsAdapter.h"
+#include "GUI/Config/ConfigProgram/MigrateConfigForm.h"
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/ScreenObjects/Forms/ScreenObjectsFormsModule.h"
 #include "Playlist/Importers/PlaylistImportProModule.h"
@@ -341,6 +342,9 @@ int RunProgram()
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
     FillProgramInstanceServices();
     RegisterProgramModules();
+    // A new version's empty root offers the configuration of an older one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        CheckConfigMigration(rootFolder, false);
     const QString& mode = options.RunMode;
     TClass windowClass = SelectMainWindowClass(mode);
     if (!windowClass && !mode.isEmpty()) {

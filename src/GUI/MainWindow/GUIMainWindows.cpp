@@ -3,6 +3,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
+#include "GUI/Config/ConfigProgram/ConfigForm.h"
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/MainWindow/TagFilesForm.h"
 
@@ -17,7 +18,7 @@ QString Tr(const char* iText) { return QCoreApplication::translate("TConfigMainW
 
 TConfigFormRunner& ConfigFormRunner()
 {
-    static TConfigFormRunner runner;
+    static TConfigFormRunner runner = RunConfigForm;
     return runner;
 }
 

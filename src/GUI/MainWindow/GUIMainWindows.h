@@ -31,7 +31,7 @@ bool RunConfigMode(IInstanceData* iInstance, const TConfigModeHooks& iHooks);
 // Whether the playout run holds its lock on iRootFolder.
 bool PlayoutRunningOn(const QString& iRootFolder);
 
-// The configuration form, which the configuration GUI provides; without
+// The configuration form (RunConfigForm unless a test replaces it); without
 // one the configuration mode says it is not available.
 using TConfigFormRunner = std::function<void(IInstanceData* iInstance)>;
 void SetConfigFormRunner(TConfigFormRunner iRunner);

@@ -9,6 +9,7 @@
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
 
+#include <QString>
 #include <QtGlobal>
 
 KV_ENUM(TPlaylistItemType, quint8, pitUnknown, pitMusic, pitVoice, pitNews, pitWeather, pitTraffic, pitAdvertising,
@@ -19,6 +20,12 @@ KV_ENUM(TPlaylistItemType, quint8, pitUnknown, pitMusic, pitVoice, pitNews, pitW
 using TPlaylistItemTypes = TSet<TPlaylistItemType>;
 
 inline constexpr int cPlaylistItemTypeCount = pitCustom3 + 1;
+
+// An item-type set as one text: "All" for every type, "-" for none, else
+// the type keys joined by ",". Reading, empty text is every type and unknown
+// keys are skipped.
+TPlaylistItemTypes PlaylistItemTypesFromText(const QString& iText);
+QString PlaylistItemTypesToText(TPlaylistItemTypes iValue);
 
 // The group an item class belongs to in menus and views.
 KV_ENUM(TPlaylistItemCategory, quint8, picFile, picStream, picBreak, picCommand, picContainer, picDummy, picOther)

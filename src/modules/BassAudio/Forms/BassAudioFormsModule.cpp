@@ -2,6 +2,11 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
+#include "modules/BassAudio/Forms/AudioRoutingConfigPageForm.h"
+#include "modules/BassAudio/Forms/BassASIOConfigPageForm.h"
+#include "modules/BassAudio/Forms/BassAudioConfigPageForm.h"
+#include "modules/BassAudio/Forms/BassNativeConfigPageForm.h"
+#include "modules/BassAudio/Forms/BassWASAPIConfigPageForm.h"
 #include "modules/BassAudio/Forms/FileEncoderSettingsConfigForm.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 
@@ -12,4 +17,9 @@ KV_DEFINE_CLASS(TBassAudioFormsModule, [](TClassInfoBuilder<TBassAudioFormsModul
     b.Attribute(ProvidesFormAttribute(ClassOf<TPlaybackAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TRecordAudioRoutingActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBassFileEncoderSettingsConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TAudioRoutingConfigPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassAudioConfigPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassNativeConfigPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassWASAPIConfigPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassASIOConfigPageForm>(), 0));
 })
