@@ -62,26 +62,12 @@ static void BM_AxiaGPOStartUnderLoad(benchmark::State& state)
             }
         });
 
-        std::vector<double> times;
-        for (auto _ : state) {
-            watch.Reset();
-            const TClock::time_point sent = TClock::now();
-            {
-                const std::lock_guard lock(sendLock);
-                WriteAll(node, QByteArrayLiteral("GPO 3 hhhLh\r\n"));
-            }
-            TClock::time_point arrived;
-            if (!watch.Wait(arrived)) {
-                state.SkipWithError("no START within 2 s");
-                break;
-            }
-            const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
-            times.push_back(ms);
-            state.SetIterationTime(ms / 1000.0);
-        }
+        MeasureCommands(state, watch, [&] {
+            const std::lock_guard lock(sendLock);
+            WriteAll(node, QByteArrayLiteral("GPO 3 hhhLh\r\n"));
+        });
         stop.store(true);
         noise.join();
-        Report(state, times);
         remote->SetActive(false);
         ::close(node);
         ::close(server);

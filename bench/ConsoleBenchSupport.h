@@ -126,4 +126,26 @@ inline void Report(benchmark::State& state, std::vector<double>& ioTimes)
     state.counters["max_ms"] = ioTimes.back();
 }
 
+// One iteration per start: iSend sends it, the wait until iWatch saw the
+// command is the iteration's time; then the counters of Report.
+template <class F>
+void MeasureCommands(benchmark::State& state, TCommandWatch& iWatch, F iSend)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        iWatch.Reset();
+        const TClock::time_point sent = TClock::now();
+        iSend();
+        TClock::time_point arrived;
+        if (!iWatch.Wait(arrived)) {
+            state.SkipWithError("no command within 2 s");
+            break;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    Report(state, times);
+}
+
 } // namespace ConsoleBench

@@ -97,26 +97,12 @@ static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
             }
         });
 
-        std::vector<double> times;
-        for (auto _ : state) {
-            watch.Reset();
-            const TClock::time_point sent = TClock::now();
-            {
-                const std::lock_guard lock(sendLock);
-                WriteAll(console, LogicFrame(10, true) + LogicFrame(10, false));
-            }
-            TClock::time_point arrived;
-            if (!watch.Wait(arrived)) {
-                state.SkipWithError("no START within 2 s");
-                break;
-            }
-            const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
-            times.push_back(ms);
-            state.SetIterationTime(ms / 1000.0);
-        }
+        MeasureCommands(state, watch, [&] {
+            const std::lock_guard lock(sendLock);
+            WriteAll(console, LogicFrame(10, true) + LogicFrame(10, false));
+        });
         stop.store(true);
         noise.join();
-        Report(state, times);
         remote->SetActive(false);
         ::close(console);
         ::close(server);
@@ -144,21 +130,7 @@ static void BM_TCPCommandServerStartLine(benchmark::State& state)
         remote->SetField(QStringLiteral("Port"), 0);
         remote->SetActive(true);
         const int client = Connect(remote->ListeningPort());
-        std::vector<double> times;
-        for (auto _ : state) {
-            watch.Reset();
-            const TClock::time_point sent = TClock::now();
-            WriteAll(client, QByteArrayLiteral("PLAYER 1-1 START\r\n"));
-            TClock::time_point arrived;
-            if (!watch.Wait(arrived)) {
-                state.SkipWithError("no START within 2 s");
-                break;
-            }
-            const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
-            times.push_back(ms);
-            state.SetIterationTime(ms / 1000.0);
-        }
-        Report(state, times);
+        MeasureCommands(state, watch, [&] { WriteAll(client, QByteArrayLiteral("PLAYER 1-1 START\r\n")); });
         remote->SetActive(false);
         ::close(client);
     }

@@ -7,35 +7,11 @@
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Playout/PlaybackControlTestSupport.h"
+#include "Playout/OneControlEngine.h"
 #include "Support/FakeConsole.h"
 #include "modules/Axia/AxiaEnumerationTables.h"
 
 namespace {
-
-// The engine of the program as the remote sees it: the one real control.
-class TOneControlEngine final : public TRefCounted, public IPlayoutEngine
-{
-public:
-    explicit TOneControlEngine(TRef<IPlaybackControl> iControl) : fControl(std::move(iControl)) {}
-
-    int GetPlaybackControlCount() const override { return fControl ? 1 : 0; }
-    TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const override
-    {
-        if (iIndex != 0 || !fControl)
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-        return fControl;
-    }
-    TRef<ICartwallControl> GetCartwallControl() const override { return {}; }
-    TRef<IEventList> GetEventList() const override { return {}; }
-    void SaveEventList() override {}
-    QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
-    void Forget() { fControl = {}; }
-
-private:
-    ~TOneControlEngine() override = default;
-
-    TRef<IPlaybackControl> fControl;
-};
 
 // Player 1-2 on GPIO port 3, with the default options (PFL, PAUSE/STOP).
 class AxiaPlayoutTest : public PlaybackControlTestBase
