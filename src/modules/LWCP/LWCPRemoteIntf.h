@@ -29,13 +29,6 @@ public:
     virtual void TakeCall(int iLine) = 0;
     virtual void HoldCall(int iLine, bool iReady) = 0;
 
-    virtual QString GetUser() const = 0;
-    virtual void SetUser(const QString& iValue) = 0;
-    virtual QString GetPassword() const = 0;
-    virtual void SetPassword(const QString& iValue) = 0;
-    virtual QString GetStudio() const = 0;
-    virtual void SetStudio(const QString& iValue) = 0;
-
 protected:
     ~IVXLWCPRemote() override = default;
 };

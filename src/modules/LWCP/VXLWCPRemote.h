@@ -30,12 +30,14 @@ public:
     void TakeCall(int iLine) override;
     void HoldCall(int iLine, bool iReady) override;
 
-    QString GetUser() const override;
-    void SetUser(const QString& iValue) override;
-    QString GetPassword() const override;
-    void SetPassword(const QString& iValue) override;
-    QString GetStudio() const override;
-    void SetStudio(const QString& iValue) override;
+    // The settings (the form edits them through their fields); not offered
+    // to scripts, the password least of all.
+    QString GetUser() const;
+    void SetUser(const QString& iValue);
+    QString GetPassword() const;
+    void SetPassword(const QString& iValue);
+    QString GetStudio() const;
+    void SetStudio(const QString& iValue);
 
     // "studio.line" for 0, "studio.line#n" otherwise.
     static QString LineObject(int iLine);
