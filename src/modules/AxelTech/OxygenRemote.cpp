@@ -75,10 +75,13 @@ void TOxygenRemote::DoReceive(TBaseSimpleTCPClient* iSender)
 {
     for (const QByteArray& line : fLines.Read(iSender->Connection(), 1000)) {
         QStringList commands;
+        QString warning;
         {
             std::lock_guard lock(fRunLock);
-            commands = fMapper.Handle(QString::fromUtf8(line), fRunConfig, fPlayoutConfig);
+            commands = fMapper.Handle(QString::fromUtf8(line), fRunConfig, fPlayoutConfig, &warning);
         }
+        if (!warning.isEmpty())
+            DoClientLog(iSender, llWarning, warning);
         for (const QString& command : commands)
             ExecuteCommand(command);
     }

@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/EnumSetConfig.h"
 #include "Foundation/EnumHelpers.h"
+#include "Remotes/Network/LineNumbers.h"
 
 #include <QRegularExpression>
 
@@ -100,14 +101,19 @@ QStringList TOxygenRemoteConfigData::SubscriptionLines(const TPlayoutConfig& iPl
 }
 
 QStringList TOxygenChannelMapper::Handle(const QString& iLine, const TOxygenRemoteConfigData& iConfig,
-                                         const TPlayoutConfig& iPlayout)
+                                         const TPlayoutConfig& iPlayout, QString* oWarning)
 {
     static const QRegularExpression cReport(QStringLiteral("^CH (\\d+) (\\S+)=(.+)"));
     const QRegularExpressionMatch match = cReport.match(iLine);
     if (!match.hasMatch())
         return {};
-    // Digits beyond 32 bits read as 0: no channel.
-    const int channel = match.captured(1).toInt();
+    const std::optional<int> number = LineNumber(match.capturedView(1));
+    if (!number) {
+        if (oWarning)
+            *oWarning = NumberOutOfRange(match.capturedView(1), iLine);
+        return {};
+    }
+    const int channel = *number;
     if (!IsChannel(channel))
         return {};
     TOxygenChannelState& state = fStates[std::size_t(channel - 1)];

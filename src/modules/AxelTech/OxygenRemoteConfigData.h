@@ -66,8 +66,10 @@ class TOxygenChannelMapper
 public:
     // The commands of one line, in the order they run; the channel's state
     // is updated. Lines that do not match, channels outside 1..16 and other
-    // parameters change nothing.
-    QStringList Handle(const QString& iLine, const TOxygenRemoteConfigData& iConfig, const TPlayoutConfig& iPlayout);
+    // parameters change nothing; a channel beyond 32 bits sets oWarning
+    // (for the log).
+    QStringList Handle(const QString& iLine, const TOxygenRemoteConfigData& iConfig, const TPlayoutConfig& iPlayout,
+                       QString* oWarning = nullptr);
     TOxygenChannelState State(int iChannel) const { return fStates[std::size_t(iChannel - 1)]; }
 
 private:

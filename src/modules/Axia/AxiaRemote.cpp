@@ -70,10 +70,13 @@ void TAxiaRemote::DoReceive(TBaseSimpleTCPClient* iSender)
 {
     for (const QByteArray& line : fLines.Read(iSender->Connection(), 1000)) {
         QStringList commands;
+        QString warning;
         {
             std::lock_guard lock(fRunLock);
-            commands = AxiaGPOCommands(QString::fromUtf8(line), fRunConfig, fPlayoutConfig);
+            commands = AxiaGPOCommands(QString::fromUtf8(line), fRunConfig, fPlayoutConfig, &warning);
         }
+        if (!warning.isEmpty())
+            DoClientLog(iSender, llWarning, warning);
         for (const QString& command : commands)
             ExecuteCommand(command);
     }

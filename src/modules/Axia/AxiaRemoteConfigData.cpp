@@ -2,6 +2,7 @@
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/EnumSetConfig.h"
+#include "Remotes/Network/LineNumbers.h"
 
 #include <QRegularExpression>
 
@@ -69,15 +70,20 @@ void TAxiaRemoteConfigData::SetConfig(const IConfigValues* iConfig, const TPlayo
 }
 
 QStringList AxiaGPOCommands(const QString& iLine, const TAxiaRemoteConfigData& iConfig,
-                            const TPlayoutConfig& iPlayout)
+                            const TPlayoutConfig& iPlayout, QString* oWarning)
 {
     // Anchored at the start only: what follows the fifth pin is ignored.
     static const QRegularExpression cGPO(QStringLiteral("^GPO\\s+(\\d+)\\s+([hHlL]{%1})").arg(AXIA_MAX_PIN));
     const QRegularExpressionMatch match = cGPO.match(iLine);
     if (!match.hasMatch())
         return {};
-    // Digits beyond 32 bits read as 0, outside the ports like 25.
-    const int port = match.captured(1).toInt();
+    const std::optional<int> number = LineNumber(match.capturedView(1));
+    if (!number) {
+        if (oWarning)
+            *oWarning = NumberOutOfRange(match.capturedView(1), iLine);
+        return {};
+    }
+    const int port = *number;
     if (port < 1 || port > AXIA_MAX_PORT)
         return {};
     const QString pins = match.captured(2);

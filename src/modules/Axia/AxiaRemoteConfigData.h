@@ -61,5 +61,6 @@ QString AxiaLevelName(bool iHigh);
 // "GPO <port> <five pins>" line, per changed pin (upper-case L or H) the
 // pin's event command, then the player commands of the players on that
 // port. Anything else, a port outside 1..24, fewer than five pins: none.
+// A port beyond 32 bits sets oWarning (for the log).
 QStringList AxiaGPOCommands(const QString& iLine, const TAxiaRemoteConfigData& iConfig,
-                            const TPlayoutConfig& iPlayout);
+                            const TPlayoutConfig& iPlayout, QString* oWarning = nullptr);

@@ -3,6 +3,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
+#include "Remotes/Network/LineNumbers.h"
 
 #include <QRegularExpression>
 
@@ -155,8 +156,15 @@ void TVXLWCPRemote::HandleCommand(const QString& iVerb, const QString& iObject, 
     const QRegularExpressionMatch line = cLine.match(iObject);
     if (iVerb != u"event" || !line.hasMatch())
         return;
-    // Digits beyond 32 bits name no line: 0, as an absent number.
-    const int number = line.captured(2).toInt();
+    int number = 0;
+    if (line.hasCaptured(2)) {
+        const std::optional<int> digits = LineNumber(line.capturedView(2));
+        if (!digits) {
+            LogMessage(lcWarning, QStringLiteral("LWCP: ") + NumberOutOfRange(line.capturedView(2), iObject));
+            return;
+        }
+        number = *digits;
+    }
     NotifyObservers(MSG_VX_LINEEVENT,
                     {number, integer("hybrid"), text("comment"), text("state"), text("callstate"), integer("time"),
                      integer("cause"), text("busy") == u"TRUE", text("remote"), text("caller_id"), text("direction")},

@@ -3,6 +3,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Network/LineNumbers.h"
 
 #include <QRegularExpression>
 
@@ -130,11 +131,14 @@ void TWheatNetBladeRemote::DoAfterConnect(TBaseSimpleTCPClient* iSender)
 
 void TWheatNetBladeRemote::DoReceive(TBaseSimpleTCPClient* iSender)
 {
-    for (const QByteArray& line : ReadLines(iSender))
-        HandleLine(QString::fromUtf8(line));
+    for (const QByteArray& line : ReadLines(iSender)) {
+        const QString warning = HandleLine(QString::fromUtf8(line));
+        if (!warning.isEmpty())
+            DoClientLog(iSender, llWarning, warning);
+    }
 }
 
-void TWheatNetBladeRemote::HandleLine(const QString& iLine)
+QString TWheatNetBladeRemote::HandleLine(const QString& iLine)
 {
     static const QRegularExpression cEvent(QStringLiteral("^<SLIOEVENT:(\\d+)\\|LVL:(\\d)>$"));
     static const QRegularExpression cAnswer(QStringLiteral("^<SLIO:(\\d+)\\|LVL:(\\d)>$"));
@@ -143,11 +147,13 @@ void TWheatNetBladeRemote::HandleLine(const QString& iLine)
     if (!isEvent)
         match = cAnswer.match(iLine);
     if (!match.hasMatch())
-        return;
-    // Digits beyond 32 bits read as 0: no SLIO.
-    const int slio = match.captured(1).toInt();
+        return {};
+    const std::optional<int> number = LineNumber(match.capturedView(1));
+    if (!number)
+        return NumberOutOfRange(match.capturedView(1), iLine);
+    const int slio = *number;
     if (!IsSLIO(slio))
-        return;
+        return {};
     const bool state = match.captured(2).toInt() == 1;
     bool report = !isEvent;
     {
@@ -159,10 +165,10 @@ void TWheatNetBladeRemote::HandleLine(const QString& iLine)
         }
     }
     if (!report)
-        return;
+        return {};
     if (!isEvent) {
         NotifyObservers(MSG_WHEATNETBLADE_SLIOSTATE, {slio, state}, {});
-        return;
+        return {};
     }
     NotifyObservers(MSG_WHEATNETBLADE_SLIOEVENT, {slio, state}, {});
     QString command;
@@ -172,4 +178,5 @@ void TWheatNetBladeRemote::HandleLine(const QString& iLine)
         command = state ? commands.On : commands.Off;
     }
     ExecuteCommand(command);
+    return {};
 }

@@ -43,7 +43,8 @@ protected:
     void DoReceive(TBaseSimpleTCPClient* iSender) override;
 
 private:
-    void HandleLine(const QString& iLine);
+    // A warning for the log, or empty.
+    QString HandleLine(const QString& iLine);
 
     TWheatNetBladeRemoteConfigData fConfigData;
     mutable std::mutex fRunLock;

@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigStringList.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Network/LineNumbers.h"
 
 #include <QRegularExpression>
 
@@ -89,14 +90,20 @@ QStringList TWheatNetMixerRemote::SubscriptionLines(const TWheatNetMixerRemoteCo
     return lines;
 }
 
-QString TWheatNetMixerRemote::CommandForLine(const QString& iLine, const TWheatNetMixerRemoteConfigData& iConfig)
+QString TWheatNetMixerRemote::CommandForLine(const QString& iLine, const TWheatNetMixerRemoteConfigData& iConfig,
+                                             QString* oWarning)
 {
     static const QRegularExpression cEvent(QStringLiteral("^<INPUT_EVENT:(\\d+)\\|(\\S+):(\\d)>$"));
     const QRegularExpressionMatch match = cEvent.match(iLine);
     if (!match.hasMatch())
         return {};
-    // Digits beyond 32 bits read as 0: outside the inputs.
-    const int input = match.captured(1).toInt();
+    const std::optional<int> number = LineNumber(match.capturedView(1));
+    if (!number) {
+        if (oWarning)
+            *oWarning = NumberOutOfRange(match.capturedView(1), iLine);
+        return {};
+    }
+    const int input = *number;
     if (input < 1 || input > WHEATSTONE_MIXER_MAX_INPUT)
         return {};
     const QString function = match.captured(2);
@@ -128,10 +135,13 @@ void TWheatNetMixerRemote::DoReceive(TBaseSimpleTCPClient* iSender)
 {
     for (const QByteArray& line : ReadLines(iSender)) {
         QString command;
+        QString warning;
         {
             std::lock_guard lock(fRunLock);
-            command = CommandForLine(QString::fromUtf8(line), fRunConfig);
+            command = CommandForLine(QString::fromUtf8(line), fRunConfig, &warning);
         }
+        if (!warning.isEmpty())
+            DoClientLog(iSender, llWarning, warning);
         IRemoteController* controller = command.isEmpty() ? nullptr : Instance()->GetRemoteController();
         if (controller)
             controller->ExecuteCommand(command);

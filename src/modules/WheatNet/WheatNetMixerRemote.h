@@ -23,8 +23,10 @@ public:
 
     // The subscription lines for iConfig, in the order they go out.
     static QStringList SubscriptionLines(const TWheatNetMixerRemoteConfigData& iConfig);
-    // The command of one line from the surface; empty for none.
-    static QString CommandForLine(const QString& iLine, const TWheatNetMixerRemoteConfigData& iConfig);
+    // The command of one line from the surface; empty for none. An input
+    // beyond 32 bits sets oWarning (for the log).
+    static QString CommandForLine(const QString& iLine, const TWheatNetMixerRemoteConfigData& iConfig,
+                                  QString* oWarning = nullptr);
 
 protected:
     ~TWheatNetMixerRemote() override;

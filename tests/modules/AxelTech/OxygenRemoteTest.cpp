@@ -91,6 +91,14 @@ TEST_F(OxygenRemoteTest, ChannelReportsBecomeCommandsOnlyWhenTheStateChanges)
     }
 }
 
+TEST_F(OxygenRemoteTest, AChannelBeyondThirtyTwoBitsIsReportedAndIgnored)
+{
+    TOxygenChannelMapper mapper;
+    QString warning;
+    EXPECT_TRUE(mapper.Handle(QStringLiteral("CH 99999999999 ON=1"), Mapping(), fPlayout, &warning).isEmpty());
+    EXPECT_EQ(warning, QStringLiteral("Number out of range: 99999999999 in \"CH 99999999999 ON=1\""));
+}
+
 TEST_F(OxygenRemoteTest, TheRemoteSubscribesItsChannelsAndRunsTheReports)
 {
     TFakeConsole console(QStringLiteral("oxygen"));

@@ -87,6 +87,16 @@ TEST_F(AxiaRemoteTest, GPOLinesBecomeEventAndPlayerCommands)
     }
 }
 
+TEST_F(AxiaRemoteTest, APortBeyondThirtyTwoBitsIsReportedAndIgnored)
+{
+    QString warning;
+    EXPECT_TRUE(AxiaGPOCommands(QStringLiteral("GPO 99999999999 LLLLL"), Mapping(), fPlayout, &warning).isEmpty());
+    EXPECT_EQ(warning, QStringLiteral("Number out of range: 99999999999 in \"GPO 99999999999 LLLLL\""));
+    warning.clear();
+    AxiaGPOCommands(QStringLiteral("GPO 25 LLLLL"), Mapping(), fPlayout, &warning);
+    EXPECT_TRUE(warning.isEmpty());
+}
+
 TEST_F(AxiaRemoteTest, TwoPlayersOnOnePortBothStartInPlaylistAndPlayerOrder)
 {
     TPlayoutConfig playout = fPlayout;
@@ -139,9 +149,13 @@ TEST_F(AxiaRemoteTest, TheRemoteLogsInSubscribesAndRunsWhatTheDeviceReports)
     // The device's answers to the login are no GPO lines; an overlong line
     // is dropped and the line after it read.
     console.SendLine(QStringLiteral("VER LWRP:1.4 DEVN:\"xNode\""));
+    console.SendLine(QStringLiteral("GPO 99999999999 hhhLh"));
     console.Send("GPO 3 " + QByteArray(70000, 'L') + "\r\n");
     console.SendLine(QStringLiteral("GPO 3 hhhLh"));
     EXPECT_EQ(WaitForCommands(2), (QStringList{"START PRESSED", "PLAYER 1-2 START"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        return LogTexts().filter(QStringLiteral("Number out of range: 99999999999")).size() == 1;
+    })) << LogTexts().join(u'\n').toStdString();
 
     // Scripts set pins with WriteLine.
     remote->WriteLine(QStringLiteral("GPI 2 LxxxH"));

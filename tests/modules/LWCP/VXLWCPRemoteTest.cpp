@@ -169,11 +169,14 @@ TEST_F(VXLWCPRemoteTest, LineEventsReachTheScriptWithTheirElevenValues)
                                     R"(caller_id="Anna", direction=INCOMING)"));
     console.SendLine(QStringLiteral("event studio.line state=IDLE"));
     console.SendLine(QStringLiteral("event studio.line#x state=IDLE"));
+    console.SendLine(QStringLiteral("event studio.line#99999999999 state=IDLE"));
     const auto count = [&](const QList<QVariantList>& iList) {
         QMutexLocker locker(&lock);
         return iList.size();
     };
-    ASSERT_TRUE(WaitUntil([&] { return count(calls) >= 2 && count(commands) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return count(calls) >= 2 && count(commands) >= 4; }));
+    EXPECT_TRUE(WaitForLog(
+        QStringLiteral("LWCP: Number out of range: 99999999999 in \"studio.line#99999999999\"")));
     QThread::msleep(100);
     QMutexLocker locker(&lock);
     ASSERT_EQ(calls.size(), 2);
@@ -183,7 +186,8 @@ TEST_F(VXLWCPRemoteTest, LineEventsReachTheScriptWithTheirElevenValues)
                                              "INCOMING"}));
     EXPECT_EQ(calls[1].mid(1), (QVariantList{0, 0, "", "IDLE", "", 0, 0, false, "", "", ""}));
     // Every parsed message is announced, the one that is no line event too.
-    ASSERT_EQ(commands.size(), 3);
+    // The line beyond 32 bits is announced, but is no line event.
+    ASSERT_EQ(commands.size(), 4);
     EXPECT_EQ(commands[2].value(2).toString(), QStringLiteral("studio.line#x"));
     const TRef<IPersistentObject> data = Query<IPersistentObject>(commands[2].value(3).value<TRef<IInterface>>());
     ASSERT_TRUE(data);

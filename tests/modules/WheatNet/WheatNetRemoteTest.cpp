@@ -76,6 +76,15 @@ TEST_F(WheatNetRemoteTest, TheMixerMapsInputEventsToTheirCommands)
     }
 }
 
+TEST_F(WheatNetRemoteTest, AnInputBeyondThirtyTwoBitsIsReportedAndIgnored)
+{
+    QString warning;
+    EXPECT_EQ(TWheatNetMixerRemote::CommandForLine(QStringLiteral("<INPUT_EVENT:4294967297|ON:1>"), MixerMapping(),
+                                                   &warning),
+              QString());
+    EXPECT_EQ(warning, QStringLiteral("Number out of range: 4294967297 in \"<INPUT_EVENT:4294967297|ON:1>\""));
+}
+
 TEST_F(WheatNetRemoteTest, TheMixerSubscribesOnlyInputsWithCommandsAndRunsThemThroughTheController)
 {
     fCommandType = MSG_EXECUTE;
@@ -145,7 +154,9 @@ TEST_F(WheatNetRemoteTest, TheBladesFirstReportOnlyRecordsTheLevelTheNextRunsThe
     console.SendLine(QStringLiteral("<SLIOEVENT:7|LVL:0>"));
     console.SendLine(QStringLiteral("<SLIOEVENT:7|LVL:1>"));
     console.SendLine(QStringLiteral("<SLIOEVENT:193|LVL:1>"));
+    console.SendLine(QStringLiteral("<SLIOEVENT:99999999999|LVL:1>"));
     EXPECT_EQ(WaitForCommands(2), (QStringList{"SLIO 7 OFF", "SLIO 7 ON"}));
+    EXPECT_TRUE(WaitUntil([&] { return !LogTexts().filter(QStringLiteral("Number out of range: 99999999999")).isEmpty(); }));
     // A query's answer records the level and tells the script, no command.
     console.SendLine(QStringLiteral("<SLIO:20|LVL:1>"));
     ASSERT_TRUE(WaitUntil([&] { return callCount() >= 3; }));
