@@ -1,5 +1,6 @@
 #include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 
+#include "modules/Axia/Bindings/AxiaTypesBinding.h"
 #include "scripting/Engine/ScriptCompiler.h"
 
 #include <mutex>
@@ -23,6 +24,7 @@ void RegisterAxiaScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        TScriptBindingRegistry::Register(QStringLiteral("AxiaTypes"), [] { return std::make_unique<TPSImport_AxiaTypes>(); });
         TScriptBindingRegistry::Register(QStringLiteral("AxiaInterfaces"), [] { return std::make_unique<TPSImport_AxiaInterfaces>(); });
     });
 }

@@ -1,5 +1,6 @@
 #include "modules/LWCP/Bindings/LWCPInterfacesBinding.h"
 
+#include "modules/LWCP/Bindings/LWCPTypesBinding.h"
 #include "scripting/Engine/ScriptCompiler.h"
 
 #include <mutex>
@@ -23,6 +24,7 @@ void RegisterLWCPScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        TScriptBindingRegistry::Register(QStringLiteral("LWCPTypes"), [] { return std::make_unique<TPSImport_LWCPTypes>(); });
         TScriptBindingRegistry::Register(QStringLiteral("LWCPInterfaces"), [] { return std::make_unique<TPSImport_LWCPInterfaces>(); });
     });
 }

@@ -2,7 +2,8 @@
 
 // The script declarations of the LWCP remotes' interfaces (the base remote and the VX phone-system remote) ("LWCPInterfaces"), one table per interface generated
 // from the C++ headers by scripts/gen-script-bindings.py (LWCPInterfacesTables1.cpp,
-// from LWCPInterfaces.list). RegisterLWCPScriptBindings registers the unit (once); the
+// from LWCPInterfaces.list). RegisterLWCPScriptBindings registers it and the types unit
+// "LWCPTypes" (once); the
 // unit table calls it at start-up.
 
 #include "scripting/ScriptBinding.h"

@@ -1,5 +1,6 @@
 #include "modules/WheatNet/Bindings/WheatstoneInterfacesBinding.h"
 
+#include "modules/WheatNet/Bindings/WheatstoneTypesBinding.h"
 #include "scripting/Engine/ScriptCompiler.h"
 
 #include <mutex>
@@ -23,6 +24,7 @@ void RegisterWheatNetScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        TScriptBindingRegistry::Register(QStringLiteral("WheatstoneTypes"), [] { return std::make_unique<TPSImport_WheatstoneTypes>(); });
         TScriptBindingRegistry::Register(QStringLiteral("WheatstoneInterfaces"), [] { return std::make_unique<TPSImport_WheatstoneInterfaces>(); });
     });
 }

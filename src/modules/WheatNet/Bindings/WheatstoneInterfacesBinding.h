@@ -2,7 +2,8 @@
 
 // The script declarations of the WheatNet-IP remotes' interfaces (the module, the mixer and the blade) ("WheatstoneInterfaces"), one table per interface generated
 // from the C++ headers by scripts/gen-script-bindings.py (WheatstoneInterfacesTables1.cpp,
-// from WheatstoneInterfaces.list). RegisterWheatNetScriptBindings registers the unit (once); the
+// from WheatstoneInterfaces.list). RegisterWheatNetScriptBindings registers it and the types unit
+// "WheatstoneTypes" (once); the
 // unit table calls it at start-up.
 
 #include "scripting/ScriptBinding.h"
