@@ -57,7 +57,8 @@ void TLivewireSetGPIAction::SetState(const QString& iValue)
 
 QString TLivewireSetGPIAction::GetCaption() const
 {
-    return RunInRead([&] { return QStringLiteral("%1 %2 %3").arg(TBaseLivewireAction::GetCaption()).arg(fPort).arg(fState); });
+    return RunInRead(
+        [&] { return QStringLiteral("%1 %2 %3").arg(TBaseLivewireAction::GetCaption()).arg(fPort).arg(fState); });
 }
 
 QString TLivewireSetGPIAction::PinStates(const QString& iState)

@@ -72,11 +72,14 @@ TOxygenRemoteConfigForm::TOxygenRemoteConfigForm(QWidget* iOwner, IInterface* iC
 
     auto* commands = new QWidget(MainTabs());
     const int rows = cOxygenChannelCount * cCommandsPerChannel;
-    fCommandGrid = new TCommandGrid(rows, {Translated("Function"), Translated("Command")}, {1}, CommandList(), commands);
+    fCommandGrid =
+        new TCommandGrid(rows, {Translated("Function"), Translated("Command")}, {1}, CommandList(), commands);
     const QStringList captions = TEnum<TOxygenChannelCommand>::GetCaptions();
     for (int row = 0; row < rows; ++row)
         fCommandGrid->SetFixed(row, 0,
-                               Translated("Ch. %1 %2").arg(row / cCommandsPerChannel + 1).arg(captions.value(row % cCommandsPerChannel)));
+                               Translated("Ch. %1 %2")
+                                   .arg(row / cCommandsPerChannel + 1)
+                                   .arg(captions.value(row % cCommandsPerChannel)));
     (new QVBoxLayout(commands))->addWidget(fCommandGrid);
     MainTabs()->addTab(commands, Translated("Commands"));
 }

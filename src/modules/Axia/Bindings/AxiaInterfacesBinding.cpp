@@ -24,7 +24,9 @@ void RegisterAxiaScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TScriptBindingRegistry::Register(QStringLiteral("AxiaTypes"), [] { return std::make_unique<TPSImport_AxiaTypes>(); });
-        TScriptBindingRegistry::Register(QStringLiteral("AxiaInterfaces"), [] { return std::make_unique<TPSImport_AxiaInterfaces>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("AxiaTypes"),
+                                         [] { return std::make_unique<TPSImport_AxiaTypes>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("AxiaInterfaces"),
+                                         [] { return std::make_unique<TPSImport_AxiaInterfaces>(); });
     });
 }

@@ -36,7 +36,8 @@ TAxiaRemoteConfigForm::TAxiaRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     auto* assignment = new QGroupBox(Translated("Assignment"), playerPage);
     auto* form = new QFormLayout(assignment);
     fGPIOEdit = new QLineEdit(assignment);
-    fGPIOEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), fGPIOEdit));
+    fGPIOEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), fGPIOEdit));
     form->addRow(Translated("GPIO Number:"), fGPIOEdit);
     playerLayout->addWidget(assignment);
     auto* options = new QGroupBox(Translated("Options"), playerPage);

@@ -24,7 +24,9 @@ void RegisterLWCPScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TScriptBindingRegistry::Register(QStringLiteral("LWCPTypes"), [] { return std::make_unique<TPSImport_LWCPTypes>(); });
-        TScriptBindingRegistry::Register(QStringLiteral("LWCPInterfaces"), [] { return std::make_unique<TPSImport_LWCPInterfaces>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("LWCPTypes"),
+                                         [] { return std::make_unique<TPSImport_LWCPTypes>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("LWCPInterfaces"),
+                                         [] { return std::make_unique<TPSImport_LWCPInterfaces>(); });
     });
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The script declarations of the LWCP remotes' interfaces (the base remote and the VX phone-system remote) ("LWCPInterfaces"), one table per interface generated
-// from the C++ headers by scripts/gen-script-bindings.py (LWCPInterfacesTables1.cpp,
-// from LWCPInterfaces.list). RegisterLWCPScriptBindings registers it and the types unit
-// "LWCPTypes" (once); the
-// unit table calls it at start-up.
+// The script declarations of the LWCP remotes' interfaces (the base remote
+// and the VX phone-system remote) ("LWCPInterfaces"), one table per
+// interface generated from the C++ headers by scripts/gen-script-bindings.py
+// (LWCPInterfacesTables1.cpp, from LWCPInterfaces.list).
+// RegisterLWCPScriptBindings registers it and the types unit "LWCPTypes"
+// (once); the unit table calls it at start-up.
 
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptInterfaceTable.h"

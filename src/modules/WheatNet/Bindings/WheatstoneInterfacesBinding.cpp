@@ -24,7 +24,9 @@ void RegisterWheatNetScriptBindings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        TScriptBindingRegistry::Register(QStringLiteral("WheatstoneTypes"), [] { return std::make_unique<TPSImport_WheatstoneTypes>(); });
-        TScriptBindingRegistry::Register(QStringLiteral("WheatstoneInterfaces"), [] { return std::make_unique<TPSImport_WheatstoneInterfaces>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("WheatstoneTypes"),
+                                         [] { return std::make_unique<TPSImport_WheatstoneTypes>(); });
+        TScriptBindingRegistry::Register(QStringLiteral("WheatstoneInterfaces"),
+                                         [] { return std::make_unique<TPSImport_WheatstoneInterfaces>(); });
     });
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The script declarations of the WheatNet-IP remotes' interfaces (the module, the mixer and the blade) ("WheatstoneInterfaces"), one table per interface generated
-// from the C++ headers by scripts/gen-script-bindings.py (WheatstoneInterfacesTables1.cpp,
-// from WheatstoneInterfaces.list). RegisterWheatNetScriptBindings registers it and the types unit
-// "WheatstoneTypes" (once); the
-// unit table calls it at start-up.
+// The script declarations of the WheatNet-IP remotes' interfaces (the
+// module, the mixer and the blade) ("WheatstoneInterfaces"), one table per
+// interface generated from the C++ headers by scripts/gen-script-bindings.py
+// (WheatstoneInterfacesTables1.cpp, from WheatstoneInterfaces.list).
+// RegisterWheatNetScriptBindings registers it and the types unit
+// "WheatstoneTypes" (once); the unit table calls it at start-up.
 
 #include "scripting/ScriptBinding.h"
 #include "scripting/ScriptInterfaceTable.h"
