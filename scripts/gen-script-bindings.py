@@ -314,6 +314,9 @@ UNITS = [
     ('StreamMonitorInterfaces', 'modules/StreamMonitor/Bindings', 'StreamMonitorBindings', 1,
      ['TMonitoredStreamState', 'TStreamMonitorActionList']),
     ('TCPRemoteInterfaces', 'Remotes/Bindings', 'TCPRemoteBindings', 1),
+    ('LWCPInterfaces', 'modules/LWCP/Bindings', 'LWCPBindings', 1),
+    ('WheatstoneInterfaces', 'modules/WheatNet/Bindings', 'WheatNetBindings', 1),
+    ('AxiaInterfaces', 'modules/Axia/Bindings', 'AxiaBindings', 1),
     # The library database's interfaces, after the core ones they name.
     ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]

@@ -23,6 +23,7 @@
 #include "modules/Auron/AuronEnumerationTables.h"
 #include "modules/AxelTech/AxelTechEnumerationTables.h"
 #include "modules/Axia/AxiaEnumerationTables.h"
+#include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
@@ -31,6 +32,7 @@
 #include "modules/Encoder/Bindings/EncoderTypesBinding.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Mixdown/Bindings/MixdownInterfacesBinding.h"
+#include "modules/LWCP/Bindings/LWCPInterfacesBinding.h"
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/SAS/SASEnumerationTables.h"
@@ -38,6 +40,7 @@
 #include "modules/Sonifex/SonifexEnumerationTables.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorTypesBinding.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
+#include "modules/WheatNet/Bindings/WheatstoneInterfacesBinding.h"
 #include "modules/WheatNet/WheatNetEnumerationTables.h"
 
 #include <QtDebug>
@@ -88,6 +91,9 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"StreamMonitorScriptBindings", RegisterStreamMonitorScriptBindings},
     {"MixdownScriptBindings", RegisterMixdownScriptBindings},
     {"TCPRemoteScriptBindings", RegisterTCPRemoteScriptBindings},
+    {"AxiaScriptBindings", RegisterAxiaScriptBindings},
+    {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
+    {"LWCPScriptBindings", RegisterLWCPScriptBindings},
 };
 
 } // namespace

@@ -45,6 +45,10 @@
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
 #include "logging/SystemLogIntf.h"
+#include "modules/AxelTech/AxelTechModule.h"
+#include "modules/AxelTech/Forms/AxelTechFormsModule.h"
+#include "modules/Axia/AxiaModule.h"
+#include "modules/Axia/Forms/AxiaFormsModule.h"
 #include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 #include "modules/BassAudio/BassAudioConstructors.h"
 #include "modules/BassAudio/BassAudioModule.h"
@@ -72,6 +76,8 @@
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Recorders/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
+#include "modules/LWCP/Forms/LWCPFormsModule.h"
+#include "modules/LWCP/LWCPModule.h"
 #include "modules/LayoutSkin/LayoutSkinModule.h"
 #include "modules/Mixdown/Bindings/MixdownBindingsModule.h"
 #include "modules/Mixdown/MixdownModule.h"
@@ -79,6 +85,8 @@
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
+#include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
+#include "modules/WheatNet/WheatstoneModule.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -209,15 +217,23 @@ void RegisterProgramModules()
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAxiaModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAxiaFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWheatstoneModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLWCPModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TLWCPFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamDeckModule>());
     ModuleRegistry().RegisterModule(ClassOf<TArtNetModule>());
     ModuleRegistry().RegisterModule(ClassOf<TMatrixMixerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAxelTechModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAxelTechFormsModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());

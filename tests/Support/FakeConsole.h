@@ -7,7 +7,8 @@
 // SendPacket and SendFrame and wait for what arrived with the Wait...
 // calls, each with a deadline.
 //
-// Framings: "dhd-tcp", "dhd-firmware", "dhd-rm3200d", "rm2200d". A new
+// Framings: "dhd-tcp", "dhd-firmware", "dhd-rm3200d", "rm2200d", and the
+// text protocols "lwrp", "lwcp", "wheatnet", "oxygen". A new
 // console adds its framing to the script; the driver stays as it is.
 
 #include "Support/PythonTestServer.h"
@@ -48,6 +49,8 @@ public:
         WriteLine("packet " + QByteArray::number(iID, 16) + ' ' + iData.toHex());
     }
     void SendFrame(const QByteArray& iData) { WriteLine("frame " + iData.toHex()); }
+    // A line of a text protocol, with CR LF.
+    void SendLine(const QString& iText) { Send(iText.toUtf8() + "\r\n"); }
     // Ends the current TCP connection; the console accepts the next one.
     void CloseConnection() { WriteLine("close"); }
 
@@ -83,6 +86,14 @@ public:
         QList<QByteArray> result;
         for (const QJsonObject& record : Records(QStringLiteral("frame")))
             result.append(QByteArray::fromHex(record.value(QStringLiteral("data")).toString().toLatin1()));
+        return result;
+    }
+    // The messages of a text protocol, in order.
+    QStringList Lines()
+    {
+        QStringList result;
+        for (const QJsonObject& record : Records(QStringLiteral("line")))
+            result.append(record.value(QStringLiteral("text")).toString());
         return result;
     }
     // Every byte received, over all connections.

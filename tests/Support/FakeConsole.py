@@ -21,14 +21,18 @@ JSON record per line:
     {"event": "bytes", "hex": ...}             every chunk received
     {"event": "packet", "id": N, "data": HEX}  a frame the framing read
     {"event": "frame", "data": HEX}            the same without identifier
+    {"event": "line", "text": ...}             a message of a text protocol
     {"event": "ack"} / {"event": "nak"}        an answer of the program
     {"event": "error", "text": ..., "hex": ...} a frame the framing refused
+The text protocols record every message the program sends as a line and
+refuse (an "error" record) what their line formats do not allow.
 Serial framings answer every frame with ACK (06) or NAK (05), as consoles do.
 """
 
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import sys
@@ -214,7 +218,48 @@ class RM2200D:
         return b""
 
 
-FRAMINGS = {"dhd-tcp": DHDTCP, "dhd-firmware": DHDFirmware, "dhd-rm3200d": DHDRM3200D, "rm2200d": RM2200D}
+class TextProtocol:
+    """Messages ended by LF (a CR before it dropped), or by ">" for the
+    angle-bracket protocol, whose subscriptions carry no line end. Each is
+    checked against what the protocol lets the program send."""
+
+    # What the program may send, per protocol, from the protocols' tables.
+    FORMATS = {
+        "lwrp": [r"LOGIN", r"ADD GPO", r"GPI \d+ [HLx]{5}"],
+        "lwcp": [r'login cc user="(\\"|[^"])*", password="(\\"|[^"])*"',
+                 r'select studio (id=\d+|name="(\\"|[^"])*")',
+                 r'call studio\.line(#\d+)? number="(\\"|[^"])*"',
+                 r"(drop|take) studio\.line(#\d+)?",
+                 r"hold studio\.line(#\d+)? ready=(TRUE|FALSE)"],
+        "wheatnet": [r"<INPUTSUBSCRIBE:\d+\|(ON|CUE):1>", r"<SLIOSUB:\d+\|LVL:1>", r"<SLIO:\d+\?LVL>",
+                     r"<SLIO:\d+\|LVL:[01]>", r"<SYS\?MODEL>"],
+        "oxygen": [r"CH \d+ (ON|GAIN|PFL) \+"],
+    }
+
+    def __init__(self, protocol):
+        self.protocol = protocol
+        self.end = b">" if protocol == "wheatnet" else b"\n"
+        self.formats = [re.compile(f) for f in self.FORMATS[protocol]]
+        self.buffer = b""
+
+    def receive(self, chunk):
+        self.buffer += chunk
+        while self.end in self.buffer:
+            message, self.buffer = self.buffer.split(self.end, 1)
+            if self.end == b">":
+                message = message.lstrip(b"\r\n") + b">"
+            elif message.endswith(b"\r"):
+                message = message[:-1]
+            text = message.decode("utf-8", "replace")
+            record(event="line", text=text)
+            if not any(f.fullmatch(text) for f in self.formats):
+                record(event="error", text="not a %s line" % self.protocol, hex=message.hex())
+        return b""
+
+
+FRAMINGS = {"dhd-tcp": DHDTCP, "dhd-firmware": DHDFirmware, "dhd-rm3200d": DHDRM3200D, "rm2200d": RM2200D,
+            "lwrp": lambda: TextProtocol("lwrp"), "lwcp": lambda: TextProtocol("lwcp"),
+            "wheatnet": lambda: TextProtocol("wheatnet"), "oxygen": lambda: TextProtocol("oxygen")}
 
 
 class Console:

@@ -52,7 +52,9 @@ protected:
     void WriteLine(const QByteArray& iLine)
     {
         fProcess.write(iLine + '\n');
-        fProcess.waitForBytesWritten(5000);
+        // One wait writes one pipe's worth: a long line needs several.
+        while (fProcess.bytesToWrite() > 0 && fProcess.waitForBytesWritten(5000)) {
+        }
     }
 
     void Fail(const QString& iError) { fError = iError; }

@@ -3,10 +3,6 @@
 const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
 {
     static const std::vector<TPendingScriptInterfaces> pending = {
-        {QStringLiteral("Axia/Livewire remotes"),
-         {QStringLiteral("IAxiaModule"), QStringLiteral("IAxiaRemote"), QStringLiteral("ILivewireAction"), QStringLiteral("ILivewireSetGPIAction")}},
-        {QStringLiteral("WheatNet remotes"),
-         {QStringLiteral("IWheatNetMixerRemote"), QStringLiteral("IWheatNetBladeRemote")}},
         {QStringLiteral("Airence remote"),
          {QStringLiteral("IAirenceRemote")}},
         {QStringLiteral("Airlite remote"),
@@ -15,8 +11,6 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
          {QStringLiteral("IMambaNetModule"), QStringLiteral("IMambaNetRemote")}},
         {QStringLiteral("Ember+ remotes"),
          {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
-        {QStringLiteral("LWCP remotes"),
-         {QStringLiteral("IBaseLWCPRemote"), QStringLiteral("IVXLWCPRemote")}},
         // The library database's interfaces no C++ declaration has yet.
         {QStringLiteral("Library database"),
          {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter")}},

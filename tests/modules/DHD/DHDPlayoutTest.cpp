@@ -8,6 +8,7 @@
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Playout/PlaybackControlTestSupport.h"
+#include "Playout/OneControlEngine.h"
 #include "Support/FakeConsole.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 
@@ -22,32 +23,6 @@ inline void PrintTo(const TFakeConsole::TPacket& iPacket, std::ostream* oStream)
 namespace {
 
 constexpr quint32 cFaderOn = 0x11020000;
-
-// The engine of the program as the remote sees it: the one real control.
-class TOneControlEngine final : public TRefCounted, public IPlayoutEngine
-{
-public:
-    explicit TOneControlEngine(TRef<IPlaybackControl> iControl) : fControl(std::move(iControl)) {}
-
-    int GetPlaybackControlCount() const override { return fControl ? 1 : 0; }
-    TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const override
-    {
-        if (iIndex != 0 || !fControl)
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-        return fControl;
-    }
-    TRef<ICartwallControl> GetCartwallControl() const override { return {}; }
-    TRef<IEventList> GetEventList() const override { return {}; }
-    void SaveEventList() override {}
-    QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
-    // The control goes with the fixture, before the factory it was built by.
-    void Forget() { fControl = {}; }
-
-private:
-    ~TOneControlEngine() override = default;
-
-    TRef<IPlaybackControl> fControl;
-};
 
 // Player 1-1: start logic 10, state logics 20 (Idle), 21 (Ready), 22
 // (Active), on channel 5 (outside automation a player without a fader

@@ -2,8 +2,11 @@
 
 #include "Foundation/FileTools.h"
 #include "Remotes/Bindings/TCPRemoteInterfacesBinding.h"
+#include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 #include "modules/BassAudio/Bindings/BassInterfacesBinding.h"
+#include "modules/LWCP/Bindings/LWCPInterfacesBinding.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorInterfacesBinding.h"
+#include "modules/WheatNet/Bindings/WheatstoneInterfacesBinding.h"
 #include "scripting/bindings/DBInterfacesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
@@ -63,7 +66,8 @@ std::vector<const TScriptInterfaceTable*> AllTables()
                              &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
                              &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables(),
                              &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables(),
-                             &TPSImport_DBInterfaces::Tables()})
+                             &TPSImport_DBInterfaces::Tables(), &TPSImport_LWCPInterfaces::Tables(),
+                             &TPSImport_WheatstoneInterfaces::Tables(), &TPSImport_AxiaInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -154,6 +158,7 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         }
     // Every interface of the list is bound or pending.
     for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces() + ListedStreamMonitorInterfaces()
-                                   + ListedTCPRemoteInterfaces() + ListedDBInterfaces())
+                                   + ListedTCPRemoteInterfaces() + ListedDBInterfaces() + ListedLWCPInterfaces()
+                                   + ListedWheatstoneInterfaces() + ListedAxiaInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }
