@@ -2,6 +2,7 @@
 #include "emberplus/EmberFraming.h"
 #include "emberplus/GlowOutput.h"
 #include "emberplus/GlowReader.h"
+#include "lib/emberplus/EmberTestSupport.h"
 
 #include <QStringList>
 
@@ -9,11 +10,6 @@
 
 #include <cmath>
 #include <limits>
-
-inline void PrintTo(const QString& iText, std::ostream* oStream)
-{
-    *oStream << '"' << iText.toStdString() << '"';
-}
 
 namespace {
 
