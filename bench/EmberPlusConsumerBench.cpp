@@ -11,8 +11,7 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/Messaging/KestrovaMessages.h"
-#include "Classes/Messaging/MessageQueue.h"
+#include "LoopbackBenchSupport.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Support/FakeEmberProvider.h"
 #include "emberplus/GlowOutput.h"
@@ -21,95 +20,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 constexpr int cBulkParameters = 10000;
-
-// The moment the controller announced a command.
-class TExecuteWatch
-{
-public:
-    explicit TExecuteWatch(IMessageDispatcher& iBus)
-        : fBus(iBus)
-    {
-        fHandle = iBus.CreateQueue(
-            [this](const TMessageRec& iMessage) {
-                if (iMessage.MessageType != MSG_EXECUTE)
-                    return;
-                const std::lock_guard lock(fLock);
-                fArrived = TClock::now();
-                fDone = true;
-                fChanged.notify_all();
-            },
-            false);
-    }
-    ~TExecuteWatch() { fBus.DeleteQueue(fHandle); }
-
-    TMessageHandle Handle() const { return fHandle; }
-    void Reset()
-    {
-        const std::lock_guard lock(fLock);
-        fDone = false;
-    }
-    bool Wait(TClock::time_point& oArrived)
-    {
-        std::unique_lock lock(fLock);
-        if (!fChanged.wait_for(lock, std::chrono::seconds(2), [&] { return fDone; }))
-            return false;
-        oArrived = fArrived;
-        return true;
-    }
-
-private:
-    IMessageDispatcher& fBus;
-    TMessageHandle fHandle = 0;
-    std::mutex fLock;
-    std::condition_variable fChanged;
-    bool fDone = false;
-    TClock::time_point fArrived;
-};
-
-int Listen(int& oPort)
-{
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(server, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    oPort = ntohs(address.sin_port);
-    return server;
-}
-
-void WriteAll(int iSocket, const QByteArray& iBytes)
-{
-    const char* data = iBytes.constData();
-    qsizetype left = iBytes.size();
-    while (left > 0) {
-        const ssize_t written = ::send(iSocket, data, size_t(left), MSG_NOSIGNAL);
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
-}
 
 QByteArray FaderPackage(qint64 iValue, bool iAnnounce)
 {
@@ -127,17 +48,6 @@ QByteArray FaderPackage(qint64 iValue, bool iAnnounce)
     output.WriteQualifiedParameter(parameter, iAnnounce ? GlowField::cIdentifier | GlowField::cValue : GlowField::cValue,
                                    {0, 0});
     return output.FinishPackage();
-}
-
-void Report(benchmark::State& state, std::vector<double>& ioTimes)
-{
-    if (ioTimes.empty())
-        return;
-    std::sort(ioTimes.begin(), ioTimes.end());
-    const auto at = [&](double iShare) { return ioTimes[std::min(ioTimes.size() - 1, size_t(iShare * ioTimes.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ioTimes.back();
 }
 
 int BulkCount(TBaseEmberPlusConsumerRemote& iRemote)
@@ -200,7 +110,7 @@ static void BM_EmberPlusConsumer_ChangeToCommand(benchmark::State& state)
         TFakeInstanceData instance;
         const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(&instance);
         instance.SetRemoteController(controller.Get());
-        TExecuteWatch watch(instance.Dispatcher());
+        TCommandWatch watch(instance.Dispatcher(), QString());
         controller->AddObserver(watch.Handle());
 
         int port = 0;

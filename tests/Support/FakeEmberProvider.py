@@ -389,8 +389,6 @@ def dump(tree):
 
 def value_text(s):
     t, v = s.get("type", 0), s.get("value")
-    if t == 5:
-        return "<Trigger>"
     if v is None:
         return ""
     if t == 1:

@@ -27,6 +27,9 @@ public:
     // Recursive: the link's events run under it and may call back in.
     void Lock() { fLock.lock(); }
     void Unlock() { fLock.unlock(); }
+    // So std::lock_guard takes the link.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
     TGlowTree* LockTree();
     void UnlockTree();
 

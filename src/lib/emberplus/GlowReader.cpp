@@ -77,6 +77,29 @@ TGlowMinMax MinMax(const TBerElement& iElement)
     return result;
 }
 
+// iField(number, inner element, its depth) for each [n] field of iContainer.
+template <class F>
+void ForEachField(const TBerElement& iContainer, int iDepth, F&& iField)
+{
+    TBerReader fields(iContainer, iDepth);
+    while (!fields.AtEnd()) {
+        const TBerElement field = fields.Next();
+        if (field.Tag.Class == bcContext)
+            iField(field.Tag.Number, BerDecode::Inner(field, fields.Depth()), fields.Depth() + 1);
+    }
+}
+
+// The same for the fields of a contents SET.
+template <class F>
+void ForEachContentsField(const std::optional<TBerElement>& iContents, int iDepth, F&& iField)
+{
+    if (!iContents)
+        return;
+    if (!iContents->Tag.Is(bcUniversal, BerUniversal::cSet))
+        Fail("contents expected");
+    ForEachField(*iContents, iDepth, [&](quint32 iNumber, const TBerElement& iInner, int) { iField(iNumber, iInner); });
+}
+
 // Walks the elements of one package.
 class TPayloadWalker
 {
@@ -138,19 +161,15 @@ private:
     void Command(const TBerElement& iElement, const TGlowPath& iPath, int iDepth)
     {
         TGlowCommandRecord command;
-        TBerReader fields(iElement, iDepth);
         bool hasNumber = false;
-        while (!fields.AtEnd()) {
-            const TBerElement field = fields.Next();
-            if (field.Tag.Class != bcContext)
-                continue;
-            if (field.Tag.Number == 0) {
-                command.Number = Int32(BerDecode::Inner(field, fields.Depth()));
+        ForEachField(iElement, iDepth, [&](quint32 iNumber, const TBerElement& iInner, int) {
+            if (iNumber == 0) {
+                command.Number = Int32(iInner);
                 hasNumber = true;
-            } else if (field.Tag.Number == 1) {
-                command.DirFieldMask = Int32(BerDecode::Inner(field, fields.Depth()));
+            } else if (iNumber == 1) {
+                command.DirFieldMask = Int32(iInner);
             }
-        }
+        });
         if (!hasNumber)
             Fail("command without number");
         if (fHooks.OnCommand)
@@ -168,18 +187,15 @@ private:
         std::optional<TBerElement> contents;
         std::optional<TBerElement> children;
         std::optional<TBerElement> connections;
-        TBerReader fields(iElement, iDepth);
-        while (!fields.AtEnd()) {
-            const TBerElement field = fields.Next();
-            if (field.Tag.Class != bcContext)
-                continue;
-            switch (field.Tag.Number) {
-            case 0: {
-                const TBerElement inner = BerDecode::Inner(field, fields.Depth());
+        int depth = iDepth + 2;
+        ForEachField(iElement, iDepth, [&](quint32 iNumber, const TBerElement& iInner, int iInnerDepth) {
+            depth = iInnerDepth;
+            switch (iNumber) {
+            case 0:
                 if (qualified) {
-                    path = BerDecode::RelativeOID(inner);
+                    path = BerDecode::RelativeOID(iInner);
                 } else {
-                    const qint32 number = Int32(inner);
+                    const qint32 number = Int32(iInner);
                     if (number < 0)
                         Fail("negative element number");
                     path = iParent;
@@ -187,26 +203,24 @@ private:
                 }
                 hasPath = true;
                 break;
-            }
             case 1:
-                contents = BerDecode::Inner(field, fields.Depth());
+                contents = iInner;
                 break;
             case 2:
-                children = BerDecode::Inner(field, fields.Depth());
+                children = iInner;
                 break;
             case 5:
-                connections = BerDecode::Inner(field, fields.Depth());
+                connections = iInner;
                 break;
             default:
                 // A matrix's targets and sources follow from its counts.
                 break;
             }
-        }
+        });
         if (!hasPath || path.isEmpty())
             Fail("element without number");
         if (path.size() > 1024)
             Fail("path too long");
-        const int depth = fields.Depth() + 1;
         // An element without contents that only leads to its children (a
         // command's address, a change deeper down) is no news of its own.
         const bool wrapper = !contents && (children || connections);
@@ -227,33 +241,19 @@ private:
         }
     }
 
-    static TBerReader SetReader(const TBerElement& iContents, int iDepth)
-    {
-        if (!iContents.Tag.Is(bcUniversal, BerUniversal::cSet))
-            Fail("contents expected");
-        return TBerReader(iContents, iDepth);
-    }
-
     void Node(const std::optional<TBerElement>& iContents, const TGlowPath& iPath, int iDepth)
     {
         TGlowNodeRecord node;
         GlowFieldFlags flags = 0;
-        if (iContents) {
-            TBerReader set = SetReader(*iContents, iDepth);
-            while (!set.AtEnd()) {
-                const TBerElement field = set.Next();
-                if (field.Tag.Class != bcContext)
-                    continue;
-                const TBerElement inner = BerDecode::Inner(field, set.Depth());
-                switch (field.Tag.Number) {
-                case 0: node.Identifier = Text(inner); flags |= GlowField::cIdentifier; break;
-                case 1: node.Description = Text(inner); flags |= GlowField::cDescription; break;
-                case 2: node.IsRoot = BerDecode::Boolean(inner); flags |= GlowField::cIsRoot; break;
-                case 3: node.IsOnline = BerDecode::Boolean(inner); flags |= GlowField::cIsOnline; break;
-                default: break;
-                }
+        ForEachContentsField(iContents, iDepth, [&](quint32 iNumber, const TBerElement& iInner) {
+            switch (iNumber) {
+        case 0: node.Identifier = Text(iInner); flags |= GlowField::cIdentifier; break;
+        case 1: node.Description = Text(iInner); flags |= GlowField::cDescription; break;
+        case 2: node.IsRoot = BerDecode::Boolean(iInner); flags |= GlowField::cIsRoot; break;
+        case 3: node.IsOnline = BerDecode::Boolean(iInner); flags |= GlowField::cIsOnline; break;
+        default: break;
             }
-        }
+        });
         if (fHooks.OnNode)
             fHooks.OnNode(node, flags, iPath);
     }
@@ -262,46 +262,39 @@ private:
     {
         TGlowParameterRecord parameter;
         GlowFieldFlags flags = 0;
-        if (iContents) {
-            TBerReader set = SetReader(*iContents, iDepth);
-            while (!set.AtEnd()) {
-                const TBerElement field = set.Next();
-                if (field.Tag.Class != bcContext)
-                    continue;
-                const TBerElement inner = BerDecode::Inner(field, set.Depth());
-                switch (field.Tag.Number) {
-                case 0: parameter.Identifier = Text(inner); flags |= GlowField::cIdentifier; break;
-                case 1: parameter.Description = Text(inner); flags |= GlowField::cDescription; break;
-                case 2: parameter.Value = Value(inner); flags |= GlowField::cValue; break;
-                case 3: parameter.Minimum = MinMax(inner); flags |= GlowField::cMinimum; break;
-                case 4: parameter.Maximum = MinMax(inner); flags |= GlowField::cMaximum; break;
-                case 5: {
-                    const qint32 access = Int32(inner);
-                    if (access < 0 || access > 3)
-                        Fail("unknown access");
-                    parameter.Access = EGlowAccess(access);
-                    flags |= GlowField::cAccess;
-                    break;
-                }
-                case 6: parameter.Format = Text(inner); flags |= GlowField::cFormat; break;
-                case 7: parameter.Enumeration = Text(inner); flags |= GlowField::cEnumeration; break;
-                case 8: parameter.Factor = Int32(inner); flags |= GlowField::cFactor; break;
-                case 9: parameter.IsOnline = BerDecode::Boolean(inner); flags |= GlowField::cIsOnline; break;
-                case 10: parameter.Formula = Text(inner); flags |= GlowField::cFormula; break;
-                case 11: parameter.Step = Int32(inner); flags |= GlowField::cStep; break;
-                case 12: parameter.DefaultValue = Value(inner); flags |= GlowField::cDefaultValue; break;
-                case 13: {
-                    const qint32 type = Int32(inner);
-                    if (type < 0 || type > 7)
-                        Fail("unknown parameter type");
-                    parameter.Type = EGlowParameterType(type);
-                    flags |= GlowField::cType;
-                    break;
-                }
-                default: break;
-                }
-            }
+        ForEachContentsField(iContents, iDepth, [&](quint32 iNumber, const TBerElement& iInner) {
+            switch (iNumber) {
+        case 0: parameter.Identifier = Text(iInner); flags |= GlowField::cIdentifier; break;
+        case 1: parameter.Description = Text(iInner); flags |= GlowField::cDescription; break;
+        case 2: parameter.Value = Value(iInner); flags |= GlowField::cValue; break;
+        case 3: parameter.Minimum = MinMax(iInner); flags |= GlowField::cMinimum; break;
+        case 4: parameter.Maximum = MinMax(iInner); flags |= GlowField::cMaximum; break;
+        case 5: {
+            const qint32 access = Int32(iInner);
+            if (access < 0 || access > 3)
+                Fail("unknown access");
+            parameter.Access = EGlowAccess(access);
+            flags |= GlowField::cAccess;
+            break;
         }
+        case 6: parameter.Format = Text(iInner); flags |= GlowField::cFormat; break;
+        case 7: parameter.Enumeration = Text(iInner); flags |= GlowField::cEnumeration; break;
+        case 8: parameter.Factor = Int32(iInner); flags |= GlowField::cFactor; break;
+        case 9: parameter.IsOnline = BerDecode::Boolean(iInner); flags |= GlowField::cIsOnline; break;
+        case 10: parameter.Formula = Text(iInner); flags |= GlowField::cFormula; break;
+        case 11: parameter.Step = Int32(iInner); flags |= GlowField::cStep; break;
+        case 12: parameter.DefaultValue = Value(iInner); flags |= GlowField::cDefaultValue; break;
+        case 13: {
+            const qint32 type = Int32(iInner);
+            if (type < 0 || type > 7)
+                Fail("unknown parameter type");
+            parameter.Type = EGlowParameterType(type);
+            flags |= GlowField::cType;
+            break;
+        }
+        default: break;
+            }
+        });
         if (fHooks.OnParameter)
             fHooks.OnParameter(parameter, flags, iPath);
     }
@@ -309,47 +302,40 @@ private:
     void Matrix(const std::optional<TBerElement>& iContents, const TGlowPath& iPath, int iDepth)
     {
         TGlowMatrixRecord matrix;
-        if (iContents) {
-            TBerReader set = SetReader(*iContents, iDepth);
-            while (!set.AtEnd()) {
-                const TBerElement field = set.Next();
-                if (field.Tag.Class != bcContext)
-                    continue;
-                const TBerElement inner = BerDecode::Inner(field, set.Depth());
-                switch (field.Tag.Number) {
-                case 0: matrix.Identifier = Text(inner); matrix.Fields |= GlowField::cIdentifier; break;
-                case 1: matrix.Description = Text(inner); matrix.Fields |= GlowField::cDescription; break;
-                case 2: {
-                    const qint32 type = Int32(inner);
-                    if (type < 0 || type > 2)
-                        Fail("unknown matrix type");
-                    matrix.MatrixType = EGlowMatrixType(type);
-                    break;
-                }
-                case 3: {
-                    const qint32 mode = Int32(inner);
-                    if (mode < 0 || mode > 1)
-                        Fail("unknown addressing mode");
-                    matrix.AddressingMode = EGlowMatrixAddressingMode(mode);
-                    break;
-                }
-                case 4: matrix.TargetCount = Int32(inner); break;
-                case 5: matrix.SourceCount = Int32(inner); break;
-                case 6: matrix.MaximumTotalConnects = Int32(inner); break;
-                case 7: matrix.MaximumConnectsPerTarget = Int32(inner); break;
-                case 8:
-                    if (inner.Tag.Is(bcUniversal, BerUniversal::cRelativeOID)) {
-                        matrix.ParametersLocation.Kind = TGlowParametersLocation::plBasePath;
-                        matrix.ParametersLocation.BasePath = BerDecode::RelativeOID(inner);
-                    } else {
-                        matrix.ParametersLocation.Kind = TGlowParametersLocation::plInline;
-                        matrix.ParametersLocation.Inline = Int32(inner);
-                    }
-                    break;
-                default: break;
-                }
-            }
+        ForEachContentsField(iContents, iDepth, [&](quint32 iNumber, const TBerElement& iInner) {
+            switch (iNumber) {
+        case 0: matrix.Identifier = Text(iInner); matrix.Fields |= GlowField::cIdentifier; break;
+        case 1: matrix.Description = Text(iInner); matrix.Fields |= GlowField::cDescription; break;
+        case 2: {
+            const qint32 type = Int32(iInner);
+            if (type < 0 || type > 2)
+                Fail("unknown matrix type");
+            matrix.MatrixType = EGlowMatrixType(type);
+            break;
         }
+        case 3: {
+            const qint32 mode = Int32(iInner);
+            if (mode < 0 || mode > 1)
+                Fail("unknown addressing mode");
+            matrix.AddressingMode = EGlowMatrixAddressingMode(mode);
+            break;
+        }
+        case 4: matrix.TargetCount = Int32(iInner); break;
+        case 5: matrix.SourceCount = Int32(iInner); break;
+        case 6: matrix.MaximumTotalConnects = Int32(iInner); break;
+        case 7: matrix.MaximumConnectsPerTarget = Int32(iInner); break;
+        case 8:
+            if (iInner.Tag.Is(bcUniversal, BerUniversal::cRelativeOID)) {
+                matrix.ParametersLocation.Kind = TGlowParametersLocation::plBasePath;
+                matrix.ParametersLocation.BasePath = BerDecode::RelativeOID(iInner);
+            } else {
+                matrix.ParametersLocation.Kind = TGlowParametersLocation::plInline;
+                matrix.ParametersLocation.Inline = Int32(iInner);
+            }
+            break;
+        default: break;
+            }
+        });
         if (fHooks.OnMatrix)
             fHooks.OnMatrix(matrix, iPath);
     }
@@ -365,13 +351,8 @@ private:
             if (!element.Tag.Is(bcApplication, GlowTag::cConnection))
                 Fail("connection expected");
             TGlowConnectionRecord connection;
-            TBerReader fields(element, items.Depth() + 1);
-            while (!fields.AtEnd()) {
-                const TBerElement field = fields.Next();
-                if (field.Tag.Class != bcContext)
-                    continue;
-                const TBerElement inner = BerDecode::Inner(field, fields.Depth());
-                switch (field.Tag.Number) {
+            ForEachField(element, items.Depth() + 1, [&](quint32 iNumber, const TBerElement& inner, int) {
+                switch (iNumber) {
                 case 0: connection.Target = Int32(inner); break;
                 case 1:
                     for (quint32 source : BerDecode::RelativeOID(inner)) {
@@ -390,7 +371,7 @@ private:
                 case 3: connection.Disposition = Int32(inner); break;
                 default: break;
                 }
-            }
+            });
             if (fHooks.OnConnection)
                 fHooks.OnConnection(connection, iPath);
         }
