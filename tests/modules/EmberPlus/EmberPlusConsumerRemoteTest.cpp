@@ -1,14 +1,17 @@
 #include "modules/EmberPlus/EmberPlusConsumerRemote.h"
 
 #include "Actions/ActionEnumerationTables.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Foundation/ClassAttributeLookup.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "lib/emberplus/EmberTestSupport.h"
+#include "modules/EmberPlus/EmberPlusEnumerationTables.h"
+#include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/EmberPlus/LawoEmberPlusConsumerRemote.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 #include "Support/FakeEmberProvider.h"
 #include "Support/ScopedLocale.h"
-#include "lib/emberplus/EmberTestSupport.h"
-#include "modules/EmberPlus/EmberPlusEnumerationTables.h"
-#include "modules/EmberPlus/LawoEmberPlusConsumerRemote.h"
-#include "Classes/Config/ConfigStringList.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -351,6 +354,25 @@ TEST_F(EmberPlusConsumerRemoteTest, TheLawoSettingsAreStoredPerPlayer)
     EXPECT_FALSE(stored->ReadOnOff("Player_0_1_PFL", true));
     EXPECT_TRUE(stored->ReadOnOff("Player_0_1_UsePause", false));
     EXPECT_EQ(stored->ReadString("ProductID", ""), "Ruby");
+}
+
+TEST(EmberPlusModuleTest, ProvidesTheRulesAndBothRemotes)
+{
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TEmberPlusModule>()),
+              (QStringList{"class TEmberPlusCommand", "class TEmberPlusConsumerRemote",
+                           "class TLawoEmberPlusConsumerRemote"}));
+    const auto text = [](TClass iClass, auto iAttribute) {
+        using A = decltype(iAttribute);
+        const A* attribute = FindClassAttribute<A>(iClass, true);
+        return attribute ? attribute->Value() : QString();
+    };
+    EXPECT_EQ(text(ClassOf<TEmberPlusModule>(), ClassIDAttribute(QString())), "EmberPlus");
+    EXPECT_EQ(text(ClassOf<TEmberPlusModule>(), ClassDescriptionAttribute(QString())), "Ember+ Consumer");
+    EXPECT_EQ(text(ClassOf<TLawoEmberPlusConsumerRemote>(), ClassIDAttribute(QString())), "Lawo EmberPlusConsumer");
+    EXPECT_EQ(text(ClassOf<TLawoEmberPlusConsumerRemote>(), ClassDescriptionAttribute(QString())),
+              "Ember+ Consumer (Lawo)");
+    EXPECT_EQ(text(ClassOf<TEmberPlusConsumerRemote>(), ClassIDAttribute(QString())), "EmberPlusConsumer");
+    EXPECT_EQ(text(ClassOf<TLawoEmberPlusConsumerRemote>(), ClassCategoryAttribute(QString())), "Ember+");
 }
 
 } // namespace
