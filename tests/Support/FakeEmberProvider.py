@@ -248,18 +248,18 @@ def decode_oid(content):
 # ---------------------------------------------------------------- the tree
 
 class Element:
-    def __init__(self, spec):
-        self.spec = spec
-        self.path = list(spec["path"])
-        self.kind = spec["kind"]
+    def __init__(self, entry):
+        self.entry = entry
+        self.path = list(entry["path"])
+        self.kind = entry["kind"]
         self.children = []
 
 
 class Tree:
-    def __init__(self, specs):
+    def __init__(self, entries):
         self.by_path = {(): Element({"path": [], "kind": "node", "identifier": ""})}
-        for spec in specs:
-            element = Element(spec)
+        for entry in entries:
+            element = Element(entry)
             self.by_path[tuple(element.path)] = element
             self.by_path[tuple(element.path[:-1])].children.append(element)
 
@@ -267,7 +267,7 @@ class Tree:
         names, path = [], []
         for n in element.path:
             path.append(n)
-            names.append(self.by_path[tuple(path)].spec["identifier"])
+            names.append(self.by_path[tuple(path)].entry["identifier"])
         return "/".join(names)
 
     def find(self, id_path):
@@ -277,8 +277,8 @@ class Tree:
         return None
 
 
-def value_bytes(spec):
-    t, v = spec.get("type", 0), spec.get("value")
+def value_bytes(entry):
+    t, v = entry.get("type", 0), entry.get("value")
     if v is None:
         return tlv(0x05, b"")
     if t in (1, 6):
@@ -295,7 +295,7 @@ def value_bytes(spec):
 
 
 def contents(element, only_value=False):
-    s = element.spec
+    s = element.entry
     if element.kind == "parameter" and only_value:
         return ctx(1, tlv(0x31, ctx(2, value_bytes(s))))
     fields = ctx(0, ber_utf8(s["identifier"]))
@@ -322,7 +322,7 @@ def contents(element, only_value=False):
 
 def connections(element):
     items = b""
-    for target, sources in sorted(element.spec.get("connections", {}).items(), key=lambda x: int(x[0])):
+    for target, sources in sorted(element.entry.get("connections", {}).items(), key=lambda x: int(x[0])):
         items += ctx(0, app(16, ctx(0, ber_int(int(target))) + ctx(1, ber_oid(sources)) + ctx(2, ber_int(0))))
     return ctx(5, tlv(0x30, items)) if items else b""
 
@@ -375,7 +375,7 @@ def dump(tree):
     for element in tree.by_path.values():
         if not element.path:
             continue
-        s = element.spec
+        s = element.entry
         entry = {"path": element.path, "kind": element.kind, "identifierPath": tree.id_path(element),
                  "description": s.get("description", "")}
         if element.kind == "parameter":
@@ -467,7 +467,7 @@ class Provider:
                     value = decode_value(vt, vc)
                     record(event="set", path=path, value=value)
                     if element is not None:
-                        element.spec["value"] = value
+                        element.entry["value"] = value
                         self.send(ember_packets(qualified_value(element)))
         if 2 in fields:
             for _, item in children(children(fields[2])[0][1]):
@@ -508,12 +508,12 @@ def main():
     parser.add_argument("--parameters", type=int, default=0)
     args = parser.parse_args()
     with open(args.tree, encoding="utf-8") as f:
-        specs = json.load(f)
+        entries = json.load(f)
     if args.parameters:
-        specs.append({"path": [99], "kind": "node", "identifier": "Bulk"})
-        specs += [{"path": [99, i], "kind": "parameter", "identifier": "p%d" % i, "type": 1, "value": i}
+        entries.append({"path": [99], "kind": "node", "identifier": "Bulk"})
+        entries += [{"path": [99, i], "kind": "parameter", "identifier": "p%d" % i, "type": 1, "value": i}
                   for i in range(args.parameters)]
-    provider = Provider(Tree(specs))
+    provider = Provider(Tree(entries))
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -549,7 +549,7 @@ def main():
             if element is None:
                 record(event="error", text="no such parameter " + change["path"])
                 continue
-            element.spec["value"] = change["value"]
+            element.entry["value"] = change["value"]
             provider.send(ember_packets(qualified_value(element)))
 
 
