@@ -223,10 +223,12 @@ TEST_F(EmberPlusConsumerRemoteTest, ValuesWeSetBecomeTheProvidersAndChangesRunTh
     ASSERT_TRUE(provider.WaitFor("set"));
     EXPECT_EQ(provider.Records("set").first().value("value").toInt(), 5);
     EXPECT_TRUE(provider.Records("set").first().value("value").isDouble());
+    // The provider's answer comes from its connection's thread: the changes
+    // below, from its main thread, follow it once we have it.
+    ASSERT_TRUE(WaitUntil([&] { return remote->GetParameterValue("Studio/Gain") == "5"; }));
     provider.Set("Studio/On Air", false);
     provider.Set("Studio/Name", "MIC 2; PLAYER 1-1 STOP");
     EXPECT_EQ(Executed(3), (QStringList{"GAIN 5", "OFF AIR", "TITLE MIC 2; PLAYER 1-1 STOP"}));
-    EXPECT_EQ(remote->GetParameterValue("Studio/Gain"), "5");
     EXPECT_TRUE(TreesAgree(*remote, provider));
 
     // A text for a Boolean parameter goes out as a Boolean.
