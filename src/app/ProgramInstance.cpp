@@ -12,6 +12,7 @@
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "CrashHandler.h"
+#include "DB/GUI/Forms/DBFormsModule.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
@@ -59,8 +60,13 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusDatabaseModule.h"
+#include "modules/Nexus/Forms/NexusFormsModule.h"
+#include "modules/Nexus/NexusSyncModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -192,9 +198,15 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
