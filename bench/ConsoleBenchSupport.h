@@ -28,7 +28,7 @@ namespace ConsoleBench {
 
 using TClock = std::chrono::steady_clock;
 
-// The moment the awaited command arrived.
+// The moment the awaited command arrived (any command for an empty text).
 class TCommandWatch
 {
 public:
@@ -37,8 +37,9 @@ public:
     {
         fHandle = iBus.CreateQueue(
             [this](const TMessageRec& iMessage) {
-                if ((iMessage.MessageType != MSG_REMOTE_COMMAND && iMessage.MessageType != MSG_EXECUTE) ||
-                    iMessage.Data.value(0).toString() != fCommand)
+                if (iMessage.MessageType != MSG_REMOTE_COMMAND && iMessage.MessageType != MSG_EXECUTE)
+                    return;
+                if (!fCommand.isEmpty() && iMessage.Data.value(0).toString() != fCommand)
                     return;
                 const std::lock_guard lock(fLock);
                 fArrived = TClock::now();

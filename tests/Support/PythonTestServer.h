@@ -33,6 +33,8 @@ public:
     bool Available() const { return fStarted; }
     QString Error() const { return fError; }
     int Port() const { return fPort; }
+    // The script's process (for tests that stop and continue it).
+    qint64 ProcessId() const { return fProcess.processId(); }
 
 protected:
     // Runs iScript with iArguments and waits for its first line. True once

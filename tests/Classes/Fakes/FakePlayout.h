@@ -333,6 +333,9 @@ public:
     void SetEventList(TRef<IEventList> iValue) { fEventList = std::move(iValue); }
     void SaveEventList() override {}
     QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
+    // Drops the controls: a real one goes with its fixture, before the
+    // factory it was built by.
+    void Forget() { fControls.clear(); }
 
 private:
     ~TFakePlayoutEngine() override = default;
