@@ -12,6 +12,7 @@
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "ConsoleBenchSupport.h"
+#include "Classes/Messaging/MessageQueue.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Support/FakeEmberProvider.h"
 #include "emberplus/GlowOutput.h"
