@@ -59,6 +59,9 @@
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/SAS/Bindings/SASBindingsModule.h"
+#include "modules/SAS/Forms/SASFormsModule.h"
+#include "modules/SAS/SASModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -184,6 +187,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
