@@ -35,12 +35,15 @@ import socket
 import sys
 import termios
 import threading
+import time
 import tty
 
 ACK, NAK = 0x06, 0x05
 
 
 def record(**fields):
+    # The console's clock, for tests of how often the program sends.
+    fields["t"] = time.monotonic()
     sys.stdout.write(json.dumps(fields) + "\n")
     sys.stdout.flush()
 
