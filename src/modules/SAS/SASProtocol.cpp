@@ -110,8 +110,9 @@ void TSASPacketReader::Parse(TResult& ioResult)
         const QByteArray payload = fBuffer.mid(2, length);
         const quint8 checksum = quint8(fBuffer[length + 2]);
         if (Checksum(payload) != checksum) {
+            // The rejected packet goes whole: its length byte may be an STX of its own.
             ioResult.Answer.append(cSASNAK);
-            fBuffer.remove(0, 1);
+            fBuffer.remove(0, length + 3);
             continue;
         }
         ioResult.Answer.append(cSASACK);

@@ -113,10 +113,10 @@ struct TSASPacket
 
 // The incremental reader of one link: every chunk received is appended and
 // read as far as whole packets go. Bytes before an STX (the console's own
-// ACK and NAK among them) are dropped. A packet with a wrong checksum, and
-// one whose length byte is 0, is answered with NAK and not handed on; the
-// reader then looks for the next STX after its first byte. The buffer never
-// holds more than cMaxBuffer bytes.
+// ACK and NAK among them) are dropped. A packet with a wrong checksum is
+// answered with NAK, not handed on and dropped whole; one whose length byte
+// is 0 is answered with NAK and the reader looks for the next STX after it.
+// The buffer never holds more than cMaxBuffer bytes.
 class TSASPacketReader
 {
 public:

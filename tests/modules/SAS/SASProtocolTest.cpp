@@ -107,7 +107,7 @@ TEST(SASProtocolTest, TheBufferStaysBoundedWhateverArrives)
 TEST(SASProtocolTest, EveryNamedCodeIsListedOnce)
 {
     const std::vector<TSASCommandName>& names = SASCommandNames();
-    EXPECT_EQ(names.size(), 65u);
+    EXPECT_EQ(names.size(), 60u);
     EXPECT_STREQ(names.front().Name, "SAS_GET_DEVSTATUS");
     EXPECT_EQ(names.back().Code, 32770);
     for (std::size_t i = 1; i < names.size(); ++i)

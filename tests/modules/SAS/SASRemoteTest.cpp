@@ -9,6 +9,7 @@
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ModuleList.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Foundation/StringsAdapter.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
@@ -163,7 +164,7 @@ TEST_F(SASRemoteTest, TheLinkStartResetsTheConsoleAndSelectsEverySource)
     Start(console);
     ASSERT_TRUE(console.WaitForPackets(9));
     console.Settle();
-    EXPECT_EQ(console.Packets(), TPacketList{{SAS_RESET, {}}} + Selections());
+    EXPECT_EQ(console.Packets(), (TPacketList{{SAS_RESET, {}}} + Selections()));
     EXPECT_EQ(console.Count(QStringLiteral("error")), 0);
 
     // The console's answers: the fader is known, its level and gain asked for; a failed one is logged.
@@ -351,7 +352,7 @@ TEST_F(SASRemoteTest, TheOperationsSendToTheSourcesFaderAndRefuseWhatTheConsoleC
     ASSERT_TRUE(console.WaitForPackets(expected.size()));
     console.Settle();
     EXPECT_EQ(console.Packets(), expected);
-    EXPECT_EQ(console.ReceivedBytes().left(5), QByteArray::fromHex("0203210001DE"));
+    EXPECT_EQ(console.ReceivedBytes().left(6), QByteArray::fromHex("0203210001DE"));
 
     // GPI 0 would go out as 0xFF: refused, as are numbers past 64; unknown sources send nothing.
     console.Forget();
@@ -458,10 +459,11 @@ TEST_F(SASRemoteTest, ALostConnectionClearsTheFadersAndTheNextOneStartsAnew)
     StartSelected(console);
     ASSERT_EQ(fRemote->GetFader(QStringLiteral("MIC1")), cMic);
     console.CloseConnection();
-    ASSERT_TRUE(console.WaitFor(QStringLiteral("connected"), 2, 20000));
+    // The records of the first connection went with StartSelected.
+    ASSERT_TRUE(console.WaitFor(QStringLiteral("connected"), 1, 20000));
     ASSERT_TRUE(console.WaitForPackets(9));
     console.Settle();
-    EXPECT_EQ(console.Packets(), TPacketList{{SAS_RESET, {}}} + Selections());
+    EXPECT_EQ(console.Packets(), (TPacketList{{SAS_RESET, {}}} + Selections()));
     EXPECT_EQ(fRemote->GetFader(QStringLiteral("MIC1")), 0);
 
     // Turning off resets the console before the connection goes.
