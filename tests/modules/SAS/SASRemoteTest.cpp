@@ -7,17 +7,21 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Foundation/StringsAdapter.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "Remotes/Serial/SerialPortManager.h"
+#include "Support/PseudoTerminalPair.h"
 #include "Support/FakeConsole.h"
 
 #include "modules/SAS/SASTestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QThread>
 
@@ -500,6 +504,72 @@ TEST_F(SASRemoteTest, ARefusingHostIsRetriedAfterAPauseAndNotAfterTurningOff)
     const qsizetype after = failures();
     QThread::msleep(300);
     EXPECT_EQ(failures(), after);
+}
+
+// The serial remote on one end of a pseudo-terminal pair, the fake console on the other.
+class SASSerialRemoteTest : public SASRemoteTest
+{
+protected:
+    ~SASSerialRemoteTest() override
+    {
+        if (fSerial)
+            fSerial->SetActive(false);
+        fSerial.Reset();
+        fInstance.SetSerialPortManager(nullptr);
+        fManager.Reset();
+        fInstance.SetConfig(nullptr);
+    }
+
+    void StartOnSerial()
+    {
+        fConfig = MakeRef<TIniFileConfiguration>(fConfigDir.path());
+        fConfig->WriteString(QStringLiteral("serial"), QStringLiteral("COM1"), QStringLiteral("Device"), fCable.Device());
+        fInstance.SetConfig(fConfig.Get());
+        fManager = MakeInstanceObject<TSerialPortManager>(&fInstance);
+        fInstance.SetSerialPortManager(fManager.Get());
+        fSerial = Make<TSerialSASRemote>();
+        fSerial->SetConfigData(Mapping());
+        fSerial->SetPort(QStringLiteral("COM1"));
+        fSerial->SetActive(true);
+    }
+
+    QTemporaryDir fConfigDir;
+    TPseudoTerminalPair fCable{QStringLiteral("sas"), false};
+    TRef<TIniFileConfiguration> fConfig;
+    TRef<TSerialPortManager> fManager;
+    TRef<TSerialSASRemote> fSerial;
+};
+
+TEST_F(SASSerialRemoteTest, TheSerialLinkSelectsActsAndResetsWhenTurnedOff)
+{
+    ASSERT_TRUE(fCable.IsReady());
+    TFakeConsole console(QStringLiteral("sas"), fCable.Peer());
+    ASSERT_TRUE(console.Available()) << console.Error().toStdString();
+    StartOnSerial();
+    ASSERT_TRUE(console.WaitForPackets(9));
+    console.Settle();
+    EXPECT_EQ(console.Packets(), (TPacketList{{SAS_RESET, {}}} + Selections()));
+
+    console.SendPacket(SAS_SOURCE_SELECTED, SourceSelected(QStringLiteral("MIC1"), cMic));
+    ASSERT_TRUE(WaitUntil([&] { return fSerial->GetFader(QStringLiteral("MIC1")) == cMic; }));
+    console.SendPacket(SAS_FADERSTATUS, Bytes({cMic, 2}));
+    EXPECT_TRUE(WaitUntil([&] { return PlayerCalls() == QStringList{"1-1 Start"}; })) << PlayerCalls().join(',').toStdString();
+    // Every packet of the console is acknowledged, a broken one refused.
+    EXPECT_TRUE(console.WaitFor(QStringLiteral("ack"), 2));
+    console.Send(QByteArray::fromHex("02021605E6"));
+    EXPECT_TRUE(console.WaitFor(QStringLiteral("nak")));
+
+    console.Forget();
+    fSerial->SetActive(false);
+    ASSERT_TRUE(console.WaitForPackets(1));
+    EXPECT_EQ(console.Packets(), (TPacketList{{SAS_RESET, {}}}));
+    EXPECT_EQ(fSerial->GetFader(QStringLiteral("MIC1")), 0);
+    try {
+        fSerial->SendCommand(SAS_RESET, {});
+        ADD_FAILURE();
+    } catch (const EMessage& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("SAS: Serial port is not open."));
+    }
 }
 
 } // namespace
