@@ -23,9 +23,9 @@ KV_DEFINE_CLASS(TBaseRemoteConfigForm, [](TClassInfoBuilder<TBaseRemoteConfigFor
 TBaseRemoteConfigForm::TBaseRemoteConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
 {
-    // Only the instance itself knows its playout layout; a stand-in has none.
-    if (const TRef<TInstanceData> instance = Query<TInstanceData>(iInstance))
-        fPlayoutConfig = instance->GetPlayoutConfig();
+    // The same copy of the playout layout the remotes take.
+    if (iInstance)
+        fPlayoutConfig = iInstance->GetPlayoutConfig();
     fCommandList = iInstance ? iInstance->GetCommandList() : TRef<IStrings>();
     if (!fCommandList)
         fCommandList = MakeRef<TStringsAdapter>();
