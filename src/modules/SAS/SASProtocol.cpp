@@ -74,7 +74,7 @@ QByteArray EncodeSASPacket(quint16 iCommand, const QByteArray& iData)
 TSASPacketReader::TResult TSASPacketReader::Append(const QByteArray& iChunk)
 {
     TResult result;
-    // A chunk larger than the buffer is read piece by piece, so the buffer
+    // A chunk larger than the buffer is read in slices, so the buffer
     // stays bounded whatever arrives.
     qsizetype offset = 0;
     do {
