@@ -2,6 +2,7 @@
 
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "modules/SAS/SASEnumerationTables.h"
