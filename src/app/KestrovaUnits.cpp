@@ -33,6 +33,7 @@
 #include "modules/Mixdown/Bindings/MixdownInterfacesBinding.h"
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
+#include "modules/SAS/Bindings/SASTypesBinding.h"
 #include "modules/SAS/SASEnumerationTables.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "modules/Sonifex/SonifexEnumerationTables.h"
@@ -88,6 +89,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"StreamMonitorScriptBindings", RegisterStreamMonitorScriptBindings},
     {"MixdownScriptBindings", RegisterMixdownScriptBindings},
     {"TCPRemoteScriptBindings", RegisterTCPRemoteScriptBindings},
+    {"SASScriptBindings", RegisterSASScriptBindings},
 };
 
 } // namespace

@@ -260,7 +260,7 @@ void TBaseSASRemote::ReceiveBytes(const QByteArray& iChunk)
         try {
             HandlePacket(packet);
         } catch (const Exception& error) {
-            Instance()->GetSystemLog()->Log(lcError, QStringLiteral("SAS: %1").arg(error.Message()));
+            Instance()->GetSystemLog()->Log(lcError, QStringLiteral("SAS Receive: %1").arg(error.Message()));
         }
     }
 }
