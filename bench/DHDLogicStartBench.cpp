@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 
+#include "LoopbackConsole.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -86,20 +88,6 @@ private:
     TClock::time_point fArrived;
 };
 
-int Listen(int& oPort)
-{
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(server, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    oPort = ntohs(address.sin_port);
-    return server;
-}
-
 int Connect(int iPort)
 {
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -126,30 +114,6 @@ QByteArray LogicFrame(int iLogic, bool iOn)
     return frame;
 }
 
-void WriteAll(int iSocket, const QByteArray& iBytes)
-{
-    const char* data = iBytes.constData();
-    qsizetype left = iBytes.size();
-    while (left > 0) {
-        const ssize_t written = ::send(iSocket, data, size_t(left), MSG_NOSIGNAL);
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
-}
-
-void Report(benchmark::State& state, std::vector<double>& ioTimes)
-{
-    if (ioTimes.empty())
-        return;
-    std::sort(ioTimes.begin(), ioTimes.end());
-    const auto at = [&](double iShare) { return ioTimes[std::min(ioTimes.size() - 1, size_t(iShare * ioTimes.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ioTimes.back();
-}
-
 } // namespace
 
 static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
@@ -166,7 +130,7 @@ static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
         TCommandWatch watch(instance.Dispatcher(), QStringLiteral("PLAYER 1-1 START"));
 
         int port = 0;
-        const int server = Listen(port);
+        const int server = ListenOnLoopback(port);
         const TRef<TDHDRemote> remote = MakeInstanceObject<TDHDRemote>(&instance);
         remote->AddObserver(watch.Handle());
         TDHDRemoteConfigData data;
@@ -213,7 +177,7 @@ static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
         }
         stop.store(true);
         noise.join();
-        Report(state, times);
+        ReportLatencies(state, times);
         remote->SetActive(false);
         ::close(console);
         ::close(server);
@@ -255,7 +219,7 @@ static void BM_TCPCommandServerStartLine(benchmark::State& state)
             times.push_back(ms);
             state.SetIterationTime(ms / 1000.0);
         }
-        Report(state, times);
+        ReportLatencies(state, times);
         remote->SetActive(false);
         ::close(client);
     }

@@ -17,6 +17,8 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/SAS/SASTransports.h"
 
+#include "LoopbackConsole.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -39,50 +41,12 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int cFader = 5;
 
-int Listen(int& oPort)
-{
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(server, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    oPort = ntohs(address.sin_port);
-    return server;
-}
-
-void WriteAll(int iSocket, const QByteArray& iBytes)
-{
-    const char* data = iBytes.constData();
-    qsizetype left = iBytes.size();
-    while (left > 0) {
-        const ssize_t written = ::send(iSocket, data, size_t(left), MSG_NOSIGNAL);
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
-}
-
 QByteArray Bytes(std::initializer_list<int> iValues)
 {
     QByteArray result;
     for (const int value : iValues)
         result.append(char(value & 0xFF));
     return result;
-}
-
-void Report(benchmark::State& state, std::vector<double>& ioTimes)
-{
-    if (ioTimes.empty())
-        return;
-    std::sort(ioTimes.begin(), ioTimes.end());
-    const auto at = [&](double iShare) { return ioTimes[std::min(ioTimes.size() - 1, size_t(iShare * ioTimes.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = ioTimes.back();
 }
 
 // Waits until the player was told iCount things; false after 2 s.
@@ -118,7 +82,7 @@ static void BM_SASFaderOpenUnderLoad(benchmark::State& state)
         modules->Add(MakeInstanceObject<TFakePlayoutModule>(&instance, engine).Get());
 
         int port = 0;
-        const int server = Listen(port);
+        const int server = ListenOnLoopback(port);
         const TRef<TIPSASRemote> remote = MakeInstanceObject<TIPSASRemote>(&instance);
         TSASRemoteConfigData data;
         data.PlayerConfig.At(0, 0).SourceName = QStringLiteral("MIC1");
@@ -195,7 +159,7 @@ static void BM_SASFaderOpenUnderLoad(benchmark::State& state)
         }
         stop.store(true);
         noise.join();
-        Report(state, times);
+        ReportLatencies(state, times);
         remote->SetActive(false);
         drain.join();
         ::close(console);

@@ -353,6 +353,8 @@ public:
     void SetEventList(TRef<IEventList> iValue) { fEventList = std::move(iValue); }
     void SaveEventList() override {}
     QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
+    // Lets the controls go (before what made them, say).
+    void Forget() { fControls.clear(); }
 
 private:
     ~TFakePlayoutEngine() override = default;

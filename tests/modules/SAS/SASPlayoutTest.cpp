@@ -15,31 +15,6 @@ namespace {
 
 constexpr int cFader = 3;
 
-// The engine of the program as the remote sees it: the one real control.
-class TOneControlEngine final : public TRefCounted, public IPlayoutEngine
-{
-public:
-    explicit TOneControlEngine(TRef<IPlaybackControl> iControl) : fControl(std::move(iControl)) {}
-
-    int GetPlaybackControlCount() const override { return fControl ? 1 : 0; }
-    TRef<IPlaybackControl> GetPlaybackControl(int iIndex) const override
-    {
-        if (iIndex != 0 || !fControl)
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(iIndex));
-        return fControl;
-    }
-    TRef<ICartwallControl> GetCartwallControl() const override { return {}; }
-    TRef<IEventList> GetEventList() const override { return {}; }
-    void SaveEventList() override {}
-    QList<TRef<IPlayerControl>> GetActivePlayers() const override { return {}; }
-    void Forget() { fControl = {}; }
-
-private:
-    ~TOneControlEngine() override = default;
-
-    TRef<IPlaybackControl> fControl;
-};
-
 // Player 1-1 plays the console source "MIC1".
 class SASPlayoutTest : public PlaybackControlTestBase
 {
@@ -53,7 +28,7 @@ protected:
         playout.PlayerCount[0] = 2;
         fInstance.SetPlayoutConfig(playout);
         fControl = &MakeControl();
-        fEngine = MakeRef<TOneControlEngine>(TRef<IPlaybackControl>(fControl));
+        fEngine = MakeRef<TFakePlayoutEngine>(QList<TRef<IPlaybackControl>>{TRef<IPlaybackControl>(fControl)});
         fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
         fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
         fNoAudioOutput = fNoAudio->Open();
@@ -93,7 +68,7 @@ protected:
     void PlayAndClose(TSASPlayerOptions iOptions, TPlayerState iClosed);
 
     TPlaybackControl* fControl = nullptr;
-    TRef<TOneControlEngine> fEngine;
+    TRef<TFakePlayoutEngine> fEngine;
     TRef<TIPSASRemote> fRemote;
 };
 
