@@ -59,6 +59,19 @@ TSQLDialectEngine DialectEngine(TSQLEngine iEngine)
 }
 
 // The open connection's own handle; null when the driver is not Qt's SQLite driver.
+// SQLite's allocation statistics take one process-wide mutex on every
+// allocation and free: with many connections busy at once (the database
+// server's requests) the threads then queue on it. Nothing reads those
+// statistics, so they are switched off before the library first starts.
+void StartSQLiteLibrary()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
+}
+
 sqlite3* SQLiteHandle(const QSqlDatabase& iDatabase)
 {
     const QVariant handle = iDatabase.driver()->handle();
@@ -900,6 +913,7 @@ private:
 
     void OpenSQLite()
     {
+        StartSQLiteLibrary();
         AddDatabase(QStringLiteral("QSQLITE"));
         if (fSettings.SharedCache)
             fDatabase.setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));

@@ -88,6 +88,17 @@ struct TPlayerSnapshot
         const qint64 since = qMax<qint64>(0, iNowNs - Rendered.TimeNs);
         return Rendered.Frame + since * qint64(Rendered.Rate) / 1000000000;
     }
+
+    // The on-air position in seconds heard at iNowNs: from the last render,
+    // else (before the first one) the source control's own position, which
+    // takes only that control's lock; 0 without a source.
+    double PositionAt(qint64 iNowNs) const
+    {
+        const qint64 frame = FrameAt(iNowNs);
+        if (frame >= 0 && Rendered.Rate > 0)
+            return double(frame) / Rendered.Rate;
+        return Details && Details->OnAir ? Details->OnAir->GetPosition() : 0.0;
+    }
 };
 
 // The published form: one writer (the player, under its lock), any number

@@ -419,6 +419,19 @@ TPSNativeRoutine Thunk(R (I::*iMethod)(A...) const)
     };
 }
 
+// A thunk answering a parameterless function from what iRead takes of the
+// object: for reads that must not wait for the object's lock (the engine's
+// published snapshots).
+template <class I, class F>
+TPSNativeRoutine ReadThunk(F iRead)
+{
+    return [iRead](TPSCallArgs& iArgs) {
+        const I* self = ScriptThunks::SelfAs<I>(iArgs);
+        const ScriptThunks::TThunkScope scope(iArgs.Runtime());
+        return ScriptThunks::Result(iRead(*self));
+    };
+}
+
 // Building a table: Interface<I>(name, parent, header) then one M or P per C++ method.
 template <class I>
 TScriptInterfaceTable Interface(const QString& iName, const QString& iParent, const QString& iSourceHeader)

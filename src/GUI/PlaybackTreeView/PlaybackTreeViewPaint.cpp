@@ -190,12 +190,7 @@ TPlayerPaintInfo TPlaybackTreeView::PlayerPaintInfoOf(const TPlayerSnapshot& iSn
         info.Levels = details.LevelInfo->GetLevels();
     if (!info.Item)
         return info;
-    // The frame heard now, from the last render; the source control's own
-    // position (its lock only) before the first one.
-    const qint64 frame = iSnapshot.FrameAt(iNowNs);
-    const double position = frame >= 0 && iSnapshot.Rendered.Rate > 0 ? double(frame) / iSnapshot.Rendered.Rate
-                            : details.OnAir                          ? details.OnAir->GetPosition()
-                                                                     : 0.0;
+    const double position = iSnapshot.PositionAt(iNowNs);
     if (info.ItemCueable && info.Cueable) {
         info.Progress.Cueable = true;
         info.Progress.Position = position;

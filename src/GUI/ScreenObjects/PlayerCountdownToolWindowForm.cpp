@@ -167,10 +167,7 @@ QList<TCountdownPlayer> ReadCountdownPlayers(IPlayoutEngine& iEngine)
         if (const TPlayerDetails* details = snapshot.Details.get()) {
             entry.Countable = details->Source && details->SourceCueable && details->Item &&
                               details->Item->IsPlayable() && details->ItemCueable;
-            const qint64 frame = snapshot.FrameAt(now);
-            entry.Position = frame >= 0 && snapshot.Rendered.Rate > 0
-                                 ? double(frame) / snapshot.Rendered.Rate
-                                 : (details->OnAir ? details->OnAir->GetPosition() : 0.0);
+            entry.Position = snapshot.PositionAt(now);
             entry.CueIn = details->CueIn;
             entry.DisplayEnd = details->DisplayEnd;
             entry.Outro = details->Outro;

@@ -109,6 +109,8 @@
 #include "modules/Mixdown/MixdownInterfaces.h"
 #include "scripting/bindings/ScriptRecords.h"
 
+#include <chrono>
+
 namespace {
 
 using namespace ScriptThunks;
@@ -496,7 +498,9 @@ TScriptInterfaceTable Table_IPlayerControl()
     using I = IPlayerControl;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IPlayerControl"), QStringLiteral("IUpdateObject"), QStringLiteral("Playout/PlayerControlIntf.h"));
     t.Methods = {
-        M("Function GetState : TPlayerState", Thunk(&I::GetState)),
+        // The published snapshot, never the player's lock: a script that
+        // watches a player does not wait for a load or an edit.
+        M("Function GetState : TPlayerState", ReadThunk<I>([](const I& iPlayer) { return iPlayer.GetSnapshot().State; })),
         P("GetSnapshot"),
         M("Function GetItem : IPlaylistItem", Thunk(&I::GetItem)),
         M("Function GetCaption : string", Thunk(&I::GetCaption)),
@@ -505,8 +509,15 @@ TScriptInterfaceTable Table_IPlayerControl()
         M("Procedure SetColor( const iValue : string)", Thunk(&I::SetColor)),
         M("Function GetPFL : boolean", Thunk(&I::GetPFL)),
         M("Procedure SetPFL( iValue : boolean)", Thunk(&I::SetPFL)),
-        M("Function GetPosition : double", Thunk(&I::GetPosition)),
-        M("Function GetIsNext : boolean", Thunk(&I::GetIsNext)),
+        M("Function GetPosition : double", ReadThunk<I>([](const I& iPlayer) {
+              return iPlayer.GetSnapshot().PositionAt(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                          std::chrono::steady_clock::now().time_since_epoch())
+                                                          .count());
+          })),
+        M("Function GetIsNext : boolean", ReadThunk<I>([](const I& iPlayer) {
+              const TPlayerSnapshot snapshot = iPlayer.GetSnapshot();
+              return snapshot.Details ? snapshot.Details->IsNext : false;
+          })),
         M("Procedure SetIsNext( iValue : boolean)", Thunk(&I::SetIsNext)),
         M("Function GetAutoFadeOut : boolean", Thunk(&I::GetAutoFadeOut)),
         M("Procedure SetAutoFadeOut( iValue : boolean)", Thunk(&I::SetAutoFadeOut)),
@@ -586,8 +597,9 @@ TScriptInterfaceTable Table_IPlaybackControl()
         M("Function GetPlayer( iIndex : integer) : IPlaylistPlayerControl", Thunk(&I::GetPlayer)),
         M("Procedure BeginUpdate", Thunk(&I::BeginUpdate)),
         M("Procedure EndUpdate", Thunk(&I::EndUpdate)),
-        M("Function IsPlaying : boolean", Thunk(&I::IsPlaying)),
-        M("Function GetNextIndex : integer", Thunk(&I::GetNextIndex)),
+        // As the control last published them, never under the playlist's lock.
+        M("Function IsPlaying : boolean", ReadThunk<I>([](const I& iControl) { return iControl.GetControlSnapshot().Playing; })),
+        M("Function GetNextIndex : integer", ReadThunk<I>([](const I& iControl) { return iControl.GetControlSnapshot().NextIndex; })),
         M("Procedure Insert( iIndex : integer; iItem : IInterface)", Thunk(&I::Insert)),
         M("Procedure InsertList( iIndex : integer; iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::InsertList)),
         M("Procedure Append( iValue : IBaseList; iWithMetadata : boolean)", Thunk(&I::Append)),
