@@ -17,6 +17,7 @@
 #include "Remotes/Serial/SerialPortManager.h"
 #include "Support/PseudoTerminalPair.h"
 #include "Support/FakeConsole.h"
+#include "Support/LoopbackCapture.h"
 
 #include "modules/SAS/SASTestSupport.h"
 
@@ -476,6 +477,33 @@ TEST_F(SASRemoteTest, ALostConnectionClearsTheFadersAndTheNextOneStartsAnew)
     ASSERT_TRUE(console.WaitFor(QStringLiteral("disconnected")));
     EXPECT_EQ(console.Packets(), (TPacketList{{SAS_RESET, {}}}));
     EXPECT_THROW(fRemote->SendCommand(SAS_RESET, {}), EMessage);
+}
+
+TEST_F(SASRemoteTest, OneConnectionCarriesTheResetThePollEveryTenSecondsAndTheLastReset)
+{
+    TFakeConsole console(QStringLiteral("sas"));
+    TLoopbackCapture capture(console.Port());
+    ASSERT_TRUE(capture.IsReady()) << capture.Error().toStdString();
+    StartSelected(console);
+    // The console's status is polled while the link is up, not more often than every 10 s.
+    ASSERT_TRUE(WaitUntil([&] { return !console.Packets().isEmpty(); }, 20000));
+    EXPECT_EQ(console.Packets().first(), (TFakeConsole::TPacket{SAS_GET_DEVSTATUS, {}}));
+    console.Settle(500);
+    EXPECT_EQ(console.Packets().size(), 1);
+    fRemote->SetActive(false);
+    ASSERT_TRUE(console.WaitFor(QStringLiteral("disconnected")));
+    const qsizetype received = console.ReceivedBytes().size();
+    EXPECT_TRUE(capture.WaitUntil([&](const QMap<int, TLoopbackCapture::TStream>& iStreams) {
+        return !iStreams.isEmpty() && iStreams.first().ToPort.size() >= received && !iStreams.first().FromPort.isEmpty();
+    }));
+    capture.Stop();
+    const QMap<int, TLoopbackCapture::TStream> streams = capture.Streams();
+    ASSERT_EQ(streams.size(), 1);
+    const QByteArray toConsole = streams.first().ToPort;
+    EXPECT_TRUE(toConsole.startsWith(EncodeSASPacket(SAS_RESET, {})));
+    EXPECT_TRUE(toConsole.endsWith(EncodeSASPacket(SAS_GET_DEVSTATUS, {}) + EncodeSASPacket(SAS_RESET, {})));
+    // The console's first answer: MIC1 on its fader.
+    EXPECT_TRUE(streams.first().FromPort.contains(EncodeSASPacket(SAS_SOURCE_SELECTED, SourceSelected(QStringLiteral("MIC1"), cMic))));
 }
 
 TEST_F(SASRemoteTest, ARefusingHostIsRetriedAfterAPauseAndNotAfterTurningOff)
