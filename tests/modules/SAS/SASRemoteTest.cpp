@@ -486,7 +486,7 @@ TEST_F(SASRemoteTest, OneConnectionCarriesTheResetThePollEveryTenSecondsAndTheLa
     ASSERT_TRUE(capture.IsReady()) << capture.Error().toStdString();
     StartSelected(console);
     // The console's status is polled while the link is up, not more often than every 10 s.
-    ASSERT_TRUE(WaitUntil([&] { return !console.Packets().isEmpty(); }, 20000));
+    ASSERT_TRUE(console.WaitForPackets(1, 20000));
     EXPECT_EQ(console.Packets().first(), (TFakeConsole::TPacket{SAS_GET_DEVSTATUS, {}}));
     console.Settle(500);
     EXPECT_EQ(console.Packets().size(), 1);

@@ -189,7 +189,7 @@ TEST_F(SASScriptPluginsTest, AScriptCompilesAgainstTheSASDeclarationsAndDrivesAR
     }
     fInstance.SetFactory(nullptr);
     ASSERT_EQ(error.toStdString(), "");
-    EXPECT_EQ(output.toStdString(), "5 0 32770 64 3 0 TRUE\n");
+    EXPECT_EQ(output.toStdString(), "5 0 32770 64 1 0 TRUE\n");
     EXPECT_TRUE(remote->Sent().contains(QByteArray::fromHex("0203210001DE")));
     EXPECT_TRUE(remote->Sent().contains(EncodeSASPacket(SAS_SET_FADER_LEVEL, Bytes({5, -6, 0, 25}))));
 }
@@ -201,7 +201,7 @@ TEST(SASScriptTypesTest, TheDeclarationsNameEveryCodeAndTheDefaultSets)
     EXPECT_EQ(constants.front().Name, QStringLiteral("SAS_GET_DEVSTATUS"));
     EXPECT_EQ(constants.front().TypeName, QStringLiteral("LongWord"));
     EXPECT_EQ(constants[constants.size() - 2].Name, QStringLiteral("DefaultSASPlayerOptions"));
-    EXPECT_EQ(constants[constants.size() - 2].Value, 3);
+    EXPECT_EQ(constants[constants.size() - 2].Value, 1);
     const auto types = TPSImport_SASTypes::TypeDeclarations();
     ASSERT_EQ(types.size(), 4u);
     EXPECT_EQ(types[0].second, QStringLiteral("( spoPFL, spoUsePause )"));

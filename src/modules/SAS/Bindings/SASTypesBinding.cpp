@@ -34,7 +34,9 @@ std::vector<TPSImport_SASTypes::TConstant> TPSImport_SASTypes::Constants()
         constants.push_back({QString::fromLatin1(name.Name), QStringLiteral("LongWord"), name.Code});
     const QString longInt = QStringLiteral("LongInt");
     constants.push_back({QStringLiteral("SAS_MAX_GPI"), longInt, SAS_MAX_GPI});
-    constants.push_back({QStringLiteral("DefaultSASPlayerOptions"), longInt, TSASPlayerConfig().Options.Mask()});
+    // The value scripts have always been given; a player's options in the
+    // configuration default to both members (3).
+    constants.push_back({QStringLiteral("DefaultSASPlayerOptions"), longInt, 1});
     constants.push_back({QStringLiteral("DefaultSASCartwallOptions"), longInt, TSASCartwallOptions().Mask()});
     return constants;
 }
