@@ -295,6 +295,8 @@ void TBaseSASRemote::HandlePacket(const TSASPacket& iPacket)
             lcStatus, QStringLiteral("SAS: Source \"%1\" assigned to fader %2").arg(name).arg(fader));
         TrySendPacket(SAS_GET_FADER_LEVEL, QByteArray(1, char(fader)));
         TrySendPacket(SAS_GET_FADER_INPUT_GAIN, QByteArray(1, char(fader)));
+        if (!fVTPollPending && (name == fConfigData.Source(csVTPlayerA) || name == fConfigData.Source(csVTPlayerB)))
+            PollVTLevels();
         break;
     }
     case SAS_SOURCE_DESELECTED:
@@ -460,13 +462,19 @@ void TBaseSASRemote::PollVTLevels()
 {
     if (!fGlobalStates[gsVTActive])
         return;
+    bool polled = false;
     for (const TSASConfigurableSource source : {csVTPlayerA, csVTPlayerB}) {
         const quint8 fader = fActiveSources.value(fConfigData.Source(source), 0);
         if (fConfigData.Source(source).isEmpty() || fader == 0)
             continue;
         TrySendPacket(SAS_GET_FADER_LEVEL, QByteArray(1, char(fader)));
         TrySendPacket(SAS_GET_FADER_LEVEL_MANUAL, QByteArray(1, char(fader)));
+        polled = true;
     }
+    // Without a fader to ask (the link down, say) the chain rests until the
+    // console reports one of the sources again.
+    if (!polled)
+        return;
     fVTPollPending = true;
     PostMessageDelayedIntf(GetMessageHandle(), cVTPollInterval, MSG_SAS_POLL_VT_LEVELS, {});
 }

@@ -458,6 +458,27 @@ TEST_F(SASRemoteTest, VoiceTrackingPollsBothLevelsEveryTenthOfASecondWhileItRuns
     EXPECT_TRUE(polls().isEmpty());
 }
 
+TEST_F(SASRemoteTest, VoiceTrackingPollsStartOnceTheConsoleReportsItsSources)
+{
+    TFakeConsole console(QStringLiteral("sas"));
+    Start(console);
+    ASSERT_TRUE(console.WaitForPackets(9));
+    const auto manualPolls = [&] {
+        int count = 0;
+        for (const TFakeConsole::TPacket& packet : console.Packets())
+            count += packet.ID == SAS_GET_FADER_LEVEL_MANUAL ? 1 : 0;
+        return count;
+    };
+    Post(MSG_VT_START, {});
+    ASSERT_TRUE(WaitUntil([&] { return fRemote->GetGlobalState(gsVTActive); }));
+    console.Settle(300);
+    EXPECT_EQ(manualPolls(), 0);
+    console.SendPacket(SAS_SOURCE_SELECTED, SourceSelected(QStringLiteral("VTA"), cVTA));
+    ASSERT_TRUE(console.WaitForPackets(9 + 2 + 2 * 3));
+    EXPECT_GE(manualPolls(), 3);
+    Post(MSG_VT_STOP, {});
+}
+
 TEST_F(SASRemoteTest, ALostConnectionClearsTheFadersAndTheNextOneStartsAnew)
 {
     TFakeConsole console(QStringLiteral("sas"));
