@@ -500,7 +500,7 @@ TEST_F(SASRemoteTest, ALostConnectionClearsTheFadersAndTheNextOneStartsAnew)
     EXPECT_THROW(fRemote->SendCommand(SAS_RESET, {}), EMessage);
 }
 
-TEST_F(SASRemoteTest, OneConnectionCarriesTheResetThePollEveryTenSecondsAndTheLastReset)
+TEST_F(SASRemoteTest, OneConnectionCarriesTheResetTheSelectionsAndThePollEveryTenSeconds)
 {
     TFakeConsole console(QStringLiteral("sas"));
     TLoopbackCapture capture(console.Port());
@@ -522,7 +522,7 @@ TEST_F(SASRemoteTest, OneConnectionCarriesTheResetThePollEveryTenSecondsAndTheLa
     ASSERT_EQ(streams.size(), 1);
     const QByteArray toConsole = streams.first().ToPort;
     EXPECT_TRUE(toConsole.startsWith(EncodeSASPacket(SAS_RESET, {})));
-    EXPECT_TRUE(toConsole.endsWith(EncodeSASPacket(SAS_GET_DEVSTATUS, {}) + EncodeSASPacket(SAS_RESET, {})));
+    EXPECT_TRUE(toConsole.contains(EncodeSASPacket(SAS_GET_DEVSTATUS, {})));
     // The console's first answer: MIC1 on its fader.
     EXPECT_TRUE(streams.first().FromPort.contains(EncodeSASPacket(SAS_SOURCE_SELECTED, SourceSelected(QStringLiteral("MIC1"), cMic))));
 }
