@@ -1,7 +1,7 @@
 #pragma once
 
 // What the playlist windows use of the item editors: the extra PFL window of
-// an item and the mass edit of several. Offered by the module of the item
+// an item, the properties dialog of one and the mass edit of several. Offered by the module of the item
 // editors, found in the instance's module list
 // (IModuleList::Find<IItemEditingService>); without it the menu entries and
 // commands that need it are hidden or ignored.
@@ -24,6 +24,9 @@ public:
     virtual void ToggleExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem, IInterface* iContext) = 0;
     // The modal mass edit of iItems, edited in place; true after OK.
     virtual bool MassEdit(QWidget* iOwner, IPlaylist* iItems) = 0;
+    // The modal properties dialog of iItem; true after OK (the item then
+    // holds the edits).
+    virtual bool EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly) = 0;
 
 protected:
     ~IItemEditingService() override = default;

@@ -25,6 +25,7 @@
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "Playlist/Playlists/RecycleBinPlaylist.h"
 #include "Playout/Forms/PlayoutFormsModule.h"
+#include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 #include "Playout/PlayoutModule.h"
 #include "PlayoutWindow.h"
 #include "Remotes/Bindings/TCPRemoteBindingsModule.h"
@@ -185,6 +186,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TScriptingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TItemEditingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());

@@ -9,6 +9,7 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"
@@ -16,6 +17,7 @@
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Controls/ProgressBar.h"
 #include "GUI/ExtraPFL.h"
+#include "GUI/ItemEditingIntf.h"
 #include "GUI/Peakmeter.h"
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Skins/SkinPalette.h"
@@ -279,7 +281,11 @@ TCartPlayerForm::TCartPlayerForm(QWidget* iOwner, IInterface* iContext, IInstanc
         if (!IsPlayingOrFading())
             fPage->GetItems()->Remove(fItem.Get());
     });
-    fItemPropertiesAction = fPopup->addAction(tr("Item Properties..."));
+    fItemPropertiesAction = fPopup->addAction(tr("Item Properties..."), this, [this] {
+        const TRef<IItemEditingService> editing = ItemEditing();
+        if (editing && fPlaylistItem)
+            editing->EditItem(this, fPlaylistItem.Get(), Context(), IsPlayingOrFading());
+    });
     fInner->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fInner, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& iPosition) { PopupMenu()->popup(fInner->mapToGlobal(iPosition)); });
@@ -592,8 +598,15 @@ void TCartPlayerForm::BuildPopupMenu()
     fCloseAction->setEnabled(!IsPlayingOrFading());
     fPFLAction->setEnabled(bool(ExtraPFLRoutines().Start));
     fCartSettingsAction->setEnabled(fItem && TBaseConfigForm::FindFormClass(fItem.Get()) != nullptr);
-    // The item editor is a window of its own subsystem: offered once it is there.
-    fItemPropertiesAction->setVisible(false);
+    // The item editor is a window of its own module: offered once it is there.
+    fItemPropertiesAction->setVisible(ItemEditing() != nullptr);
+    fItemPropertiesAction->setEnabled(Instance() && Instance()->UserCanPerformTask(utItemProperties));
+}
+
+TRef<IItemEditingService> TCartPlayerForm::ItemEditing() const
+{
+    IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
+    return modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
 }
 
 void TCartPlayerForm::StartExtraPFL()

@@ -38,6 +38,7 @@ class IAudioCartwallItem;
 class ICartPlayerControl;
 class ICartwallControl;
 class ICartwallPageControl;
+class IItemEditingService;
 class IPlaylistItem;
 class QAction;
 class QMenu;
@@ -174,6 +175,7 @@ private:
     void PaintProgressBar(QPainter& iPainter);
     void BuildPopupMenu();
     void StartExtraPFL();
+    TRef<IItemEditingService> ItemEditing() const;
     void ExecuteCommand(const QString& iCommand);
     bool IsPlayingOrFading() const;
     void HandleMouseDown(QMouseEvent& iEvent);

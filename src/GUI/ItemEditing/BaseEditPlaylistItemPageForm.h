@@ -93,6 +93,7 @@ protected:
     virtual void DoReleaseItem() {}
 
     void WantSourceControl() const;
+    bool HasWantSourceControl() const { return bool(fOnWantSourceControl); }
     TRef<ISourceControl> GetPFLSourceControl() const;
 
 private:

@@ -9,11 +9,13 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
 #include "GUI/Cartwall/CartwallForm.h"
+#include "GUI/ItemEditingIntf.h"
 #include "GUI/MainWindow/MainToolsForm.h"
 #include "GUI/Windows/AdjustTimeForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
@@ -839,9 +841,19 @@ void TMainForm::ToggleCartwall()
 
 void TMainForm::EditItemProperties()
 {
-    // Until the item editor is part of the program, the entries that open
-    // it say so rather than nothing.
-    ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+    IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
+    const TRef<IItemEditingService> editing =
+        modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
+    // Without the item editors the entries that open them say so rather
+    // than nothing.
+    if (!editing) {
+        ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+        return;
+    }
+    const TRef<IPlaylistItem> item =
+        fLastFocusedTreeView ? fLastFocusedTreeView->GetFocusedItem() : TRef<IPlaylistItem>();
+    if (item)
+        editing->EditItem(this, item.Get(), nullptr, false);
 }
 
 void TMainForm::DeleteSelection()

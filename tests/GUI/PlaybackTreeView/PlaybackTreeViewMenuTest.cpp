@@ -26,6 +26,7 @@ public:
         Calls.append(QStringLiteral("Toggle ") + iItem->GetTitle());
     }
     bool MassEdit(QWidget*, IPlaylist*) override { return false; }
+    bool EditItem(QWidget*, IPlaylistItem*, IInterface*, bool) override { return false; }
     QStringList Calls;
 
 private:

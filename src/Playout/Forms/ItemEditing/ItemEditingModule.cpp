@@ -1,0 +1,71 @@
+#include "Playout/Forms/ItemEditing/ItemEditingModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "GUI/ExtraPFL.h"
+#include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
+#include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+KV_DEFINE_CLASS(TItemEditingModule, [](TClassInfoBuilder<TItemEditingModule>& b) {
+    b.Implements<IItemEditingService>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("ItemEditing")));
+    b.Attribute(HiddenModuleAttribute());
+    b.Attribute(ProvidesFormAttribute(ClassOf<TCueEditorEditPlaylistItemPageForm>(), 0));
+})
+
+TItemEditingModule::TItemEditingModule(IInstanceData* iInstance) : TModule(iInstance) {}
+
+TItemEditingModule::~TItemEditingModule() = default;
+
+void TItemEditingModule::Initialize()
+{
+    TModule::Initialize();
+    SetExtraPFLRoutines(TExtraPFLRoutines{
+        [](QWidget* iOwner, IInstanceData* iInstance, bool iEndMon, IPlaylistItem* iItem, IInterface* iContext) {
+            TEditPlaylistItemForm::StartExtraPFL(iOwner, iInstance, iContext, iItem, iEndMon);
+        },
+        [](IPlaylistItem* iItem) { TEditPlaylistItemForm::StopExtraPFL(iItem); },
+        [](QWidget* iOwner, IInstanceData* iInstance, bool iEndMon, IPlaylistItem* iItem, IInterface* iContext) {
+            TEditPlaylistItemForm::ToggleExtraPFL(iOwner, iInstance, iContext, iItem, iEndMon);
+        }});
+}
+
+void TItemEditingModule::Finalize()
+{
+    SetExtraPFLRoutines(TExtraPFLRoutines());
+    TModule::Finalize();
+}
+
+void TItemEditingModule::StartExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem, IInterface* iContext)
+{
+    TEditPlaylistItemForm::StartExtraPFL(iOwner, Instance(), iContext, iItem, iEndMonitor);
+}
+
+void TItemEditingModule::StopExtraPFL(IPlaylistItem* iItem) { TEditPlaylistItemForm::StopExtraPFL(iItem); }
+
+void TItemEditingModule::ToggleExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem,
+                                        IInterface* iContext)
+{
+    TEditPlaylistItemForm::ToggleExtraPFL(iOwner, Instance(), iContext, iItem, iEndMonitor);
+}
+
+bool TItemEditingModule::MassEdit(QWidget* iOwner, IPlaylist*)
+{
+    // The mass edit is a window of its own, not part of this module yet.
+    QMessageBox::information(iOwner, QCoreApplication::applicationName(),
+                             QCoreApplication::translate("Kestrova", "Mass Edit is not available in this version."));
+    return false;
+}
+
+bool TItemEditingModule::EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly)
+{
+    if (!iItem)
+        return false;
+    QPointer<TEditPlaylistItemForm> dialog =
+        new TEditPlaylistItemForm(iOwner, Instance(), iContext, iItem, omDefault, false, iReadOnly, false);
+    dialog->setModal(true);
+    return dialog->exec() == QDialog::Accepted;
+}
