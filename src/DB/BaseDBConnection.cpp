@@ -315,6 +315,11 @@ TRef<IDBAccess> TBaseDBConnection::GetCurrentAccess() const
     });
 }
 
+void TBaseDBConnection::SetCurrentAccess(TRef<IDBAccess> iAccess)
+{
+    RunInUpdate([&] { fCurrentAccess = std::move(iAccess); });
+}
+
 void TBaseDBConnection::DoConnect()
 {
     const TRef<IDBAccess> access = CreateAccess(false);

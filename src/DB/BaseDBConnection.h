@@ -102,6 +102,9 @@ public:
     virtual TRef<IDBAccess> CreateAccessWithAuthentication(const TDBAuthData& iAuthData, bool iPersistentBackend) = 0;
     // The access of the open connection; ENotConnected "Not connected" without one.
     TRef<IDBAccess> GetCurrentAccess() const;
+    // Makes iAccess the one other users of the connection reuse (a run
+    // mode that signed in itself); null clears it.
+    void SetCurrentAccess(TRef<IDBAccess> iAccess);
     // Connects at once with the stored authentication; Enabled is not
     // checked and Active not changed. Raises what the connect raised.
     void ConnectSync(TDBAuthenticationMethod iMethod, const QString& iUser, const QString& iPassword);

@@ -8,6 +8,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
+#include "Foundation/TerminationSignals.h"
 #include "Playlist/Formats/PlaylistLoadScope.h"
 #include "Playout/PlayoutEngineIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
@@ -19,7 +20,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -59,57 +59,6 @@ void QuitEventLoop()
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
-
-// SIGINT and SIGTERM end the event loop: the handler only stops the
-// running playlist loads and writes a byte into a socket pair, whose other
-// end the loop watches.
-class TTerminationSignals
-{
-public:
-    TTerminationSignals()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sPipe) != 0)
-            throw EMessage(QStringLiteral("Cannot watch for termination signals"));
-        fNotifier = std::make_unique<QSocketNotifier>(sPipe[1], QSocketNotifier::Read);
-        QObject::connect(fNotifier.get(), &QSocketNotifier::activated, [] {
-            char byte = 0;
-            (void)::read(sPipe[1], &byte, 1);
-            QuitEventLoop();
-        });
-        struct sigaction action = {};
-        action.sa_handler = &TTerminationSignals::Handle;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &fOldInt);
-        sigaction(SIGTERM, &action, &fOldTerm);
-    }
-    ~TTerminationSignals()
-    {
-        sigaction(SIGINT, &fOldInt, nullptr);
-        sigaction(SIGTERM, &fOldTerm, nullptr);
-        fNotifier.reset();
-        ::close(sPipe[0]);
-        ::close(sPipe[1]);
-        sPipe[0] = sPipe[1] = -1;
-    }
-    TTerminationSignals(const TTerminationSignals&) = delete;
-    TTerminationSignals& operator=(const TTerminationSignals&) = delete;
-
-private:
-    static void Handle(int)
-    {
-        // Here rather than in the loop: a load may be what keeps it busy.
-        TPlaylistLoadScope::RequestStop();
-        const char byte = 1;
-        if (sPipe[0] >= 0)
-            (void)!::write(sPipe[0], &byte, 1);
-    }
-
-    static inline int sPipe[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> fNotifier;
-    struct sigaction fOldInt = {};
-    struct sigaction fOldTerm = {};
-};
 
 // Hears "QUIT" from the command router.
 class TQuitCommandListener final : public TUpdateObject
@@ -267,7 +216,9 @@ void TBasePlayoutMainWindow::Run(const IStrings*)
     server.setSocketOptions(QLocalServer::UserAccessOption);
     server.listen(name);
 
-    const TTerminationSignals terminationSignals;
+    // SIGINT and SIGTERM end the event loop; the handler itself stops the
+    // running playlist loads, since a load may be what keeps the loop busy.
+    const TTerminationSignalWatcher terminationSignals(&QuitEventLoop, &TPlaylistLoadScope::RequestStop);
     EnsureDefaultRemotes(instance);
     FindPlayoutModule(instance)->InitializePlayout();
     struct TFinalize

@@ -12,6 +12,7 @@
 #include "Classes/Objects/ModuleRegistry.h"
 #include "CoreModule.h"
 #include "CrashHandler.h"
+#include "DB/GUI/Forms/DBFormsModule.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/LocalSettings.h"
 #include "Foundation/PathTools.h"
@@ -59,7 +60,12 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusDatabaseModule.h"
+#include "modules/Nexus/Forms/NexusFormsModule.h"
+#include "modules/Nexus/NexusSyncModule.h"
 #include "modules/SAS/Bindings/SASBindingsModule.h"
 #include "modules/SAS/Forms/SASFormsModule.h"
 #include "modules/SAS/SASModule.h"
@@ -196,9 +202,15 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());

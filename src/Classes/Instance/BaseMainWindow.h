@@ -84,6 +84,8 @@ public:
     bool ApplyRemoteSessionBuffering() const;
 
     const QString& RunModeID() const { return fRunModeID; }
+    // The "-instancename" the run was started with; empty without one.
+    const QString& InstanceNameOption() const { return fInstanceName; }
     // Null after the destructor's Finalize.
     TInstanceData* Instance() const { return fInstance.Get(); }
 

@@ -6,6 +6,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/ProgramIdentity.h"
+#include "Foundation/SimpleCmdLineParser.h"
 #include "logging/SystemLogIntf.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,8 @@ QString BuildBugReport(IInstanceData* iInstance)
     lines << QStringLiteral("User: %1").arg(GetLocalUserName());
     lines << QStringLiteral("Instance: %1").arg(iInstance->GetInstanceName());
     lines << QStringLiteral("Root folder: %1").arg(iInstance->GetRootFolder());
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        lines << QStringLiteral("Command line: %1").arg(MaskCommandLinePasswords(application->arguments()).join(u' '));
     lines << QStringLiteral("Process: %1").arg(getpid());
     lines << QStringLiteral("Thread: %1 %2").arg(CurrentThreadID()).arg(CurrentThreadName());
     if (const QString exception = CurrentExceptionText(); !exception.isEmpty())

@@ -1,9 +1,24 @@
 #include "GUI/Tools/SelectItemForm.h"
 
+#include "GUI/Tools/KestrovaGUITools.h"
+
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+// Where the dialog last stood, while the program runs.
+std::optional<TFormPlacement>& LastPlacement()
+{
+    static std::optional<TFormPlacement> placement;
+    return placement;
+}
+
+} // namespace
 
 TSelectItemForm::TSelectItemForm(QWidget* iParent)
     : QDialog(iParent)
@@ -13,13 +28,34 @@ TSelectItemForm::TSelectItemForm(QWidget* iParent)
     fItems->setObjectName(QStringLiteral("lbItems"));
     fItems->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    fOkButton = buttons->button(QDialogButtonBox::Ok);
+    fOkButton->setDefault(true);
+    fOkButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(fItems, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    // OK only while a line is chosen.
+    connect(fItems, &QListWidget::currentRowChanged, this, [this](int iRow) { fOkButton->setEnabled(iRow >= 0); });
+    connect(fItems, &QListWidget::itemDoubleClicked, this, [this] {
+        if (fItems->currentRow() >= 0)
+            accept();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fItems);
     layout->addWidget(buttons);
+}
+
+TSelectItemForm::~TSelectItemForm()
+{
+    if (fPlaced)
+        LastPlacement() = GetFormPlacement(*this);
+}
+
+void TSelectItemForm::showEvent(QShowEvent* iEvent)
+{
+    if (const std::optional<TFormPlacement>& placement = LastPlacement(); placement && !fPlaced)
+        SetFormPlacement(*this, *placement);
+    fPlaced = true;
+    QDialog::showEvent(iEvent);
 }
 
 bool SelectSingleItem(const QString& iCaption, const QStringList& iStrings, int& oIndex, int iInitialIndex,

@@ -1,7 +1,8 @@
 #pragma once
 
 // The modal "Select Item" list dialog: one line per string, one of them
-// chosen. GUI thread.
+// chosen; OK only while a line is chosen. Its last position and size are
+// kept while the program runs and taken again by the next one. GUI thread.
 
 #include <QDialog>
 #include <QStringList>
@@ -9,17 +10,29 @@
 #include <functional>
 
 class QListWidget;
+class QPushButton;
+class QShowEvent;
 
 class TSelectItemForm : public QDialog
 {
 public:
     explicit TSelectItemForm(QWidget* iParent = nullptr);
+    ~TSelectItemForm() override;
 
     QListWidget* Items() const { return fItems; }
+    QPushButton* OkButton() const { return fOkButton; }
+
+protected:
+    void showEvent(QShowEvent* iEvent) override;
 
 private:
     QListWidget* fItems;
+    QPushButton* fOkButton = nullptr;
+    bool fPlaced = false;
 };
+
+// The single-choice dialog by its other name.
+using TSelectSingleItemForm = TSelectItemForm;
 
 // Shows the dialog titled iCaption over iStrings with iInitialIndex chosen
 // (none when out of range); true and the chosen index on OK with a line

@@ -18,6 +18,18 @@ bool IsBlank(QChar iChar)
 
 } // namespace
 
+QStringList MaskCommandLinePasswords(const QStringList& iArguments)
+{
+    QStringList masked = iArguments;
+    // As the parser reads them: the next element is the value unless it is
+    // a switch itself.
+    for (qsizetype index = 1; index + 1 < masked.size(); ++index)
+        if ((masked[index] == QLatin1String("-P") || masked[index] == QLatin1String("--dbpassword")) &&
+            !masked[index + 1].startsWith(u'-'))
+            masked[++index] = QStringLiteral("********");
+    return masked;
+}
+
 QString GetDatabasePasswordSetting(const TSimpleCmdLineParser& iParser)
 {
     if (iParser.HasFlag(QStringLiteral("P"), QStringLiteral("dbpassword")))

@@ -38,6 +38,10 @@ private:
 // named by "--dbpasswordfile" (EFOpenError naming it), else $KESTROVA_DB_PASSWORD.
 QString GetDatabasePasswordSetting(const TSimpleCmdLineParser& iParser);
 
+// iArguments (argv) with the database password's value ("-P",
+// "--dbpassword") replaced by "********", for logs and bug reports.
+QStringList MaskCommandLinePasswords(const QStringList& iArguments);
+
 // Splits a whole command line by the Windows rules (those of
 // CommandLineToArgvW), for command lines handed over as one text:
 // - blanks (space, tab) separate elements unless inside double quotes; the

@@ -1,7 +1,9 @@
 #pragma once
 
-// The module of the database server: it makes the server slot known to
-// the factory. The run mode and its window join it with the server window.
+// The module of the database server: it makes the server's users and the
+// server slot known to the factory. The "dbserver" run mode, its window
+// and the users' dialog come with the hidden module of the server's forms
+// (modules/DBServer/Forms), which the program registers right after this one.
 
 #include "Classes/Objects/Module.h"
 

@@ -1,0 +1,12 @@
+#include "modules/Nexus/NexusSyncModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "modules/Nexus/NexusExtPlaylistImporter.h"
+
+KV_DEFINE_CLASS(TNexusSyncModule, [](TClassInfoBuilder<TNexusSyncModule>& b) {
+    b.Implements<INexusSyncModule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("NexusSync")));
+    b.Attribute(ClassDescriptionAttribute(
+        QStringLiteral("MusicMaster Nexus Library Sync and Playlist Import for KestrovaDB")));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TNexusExtPlaylistImporter>(), 0));
+})
