@@ -35,6 +35,7 @@
 #include "modules/LWCP/Bindings/LWCPInterfacesBinding.h"
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
+#include "modules/SAS/Bindings/SASTypesBinding.h"
 #include "modules/SAS/SASEnumerationTables.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "modules/Sonifex/SonifexEnumerationTables.h"
@@ -94,6 +95,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"AxiaScriptBindings", RegisterAxiaScriptBindings},
     {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
+    {"SASScriptBindings", RegisterSASScriptBindings},
 };
 
 } // namespace

@@ -72,6 +72,9 @@
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/Forms/NexusFormsModule.h"
 #include "modules/Nexus/NexusSyncModule.h"
+#include "modules/SAS/Bindings/SASBindingsModule.h"
+#include "modules/SAS/Forms/SASFormsModule.h"
+#include "modules/SAS/SASModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -203,6 +206,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());

@@ -7,7 +7,7 @@
 // SendPacket and SendFrame and wait for what arrived with the Wait...
 // calls, each with a deadline.
 //
-// Framings: "dhd-tcp", "dhd-firmware", "dhd-rm3200d", "rm2200d", and the
+// Framings: "dhd-tcp", "dhd-firmware", "dhd-rm3200d", "rm2200d", "sas", and the
 // text protocols "lwrp", "lwcp", "wheatnet", "oxygen". A new
 // console adds its framing to the script; the driver stays as it is.
 

@@ -26,7 +26,8 @@ JSON record per line:
     {"event": "error", "text": ..., "hex": ...} a frame the framing refused
 The text protocols record every message the program sends as a line and
 refuse (an "error" record) what their line formats do not allow.
-Serial framings answer every frame with ACK (06) or NAK (05), as consoles do.
+Serial framings answer every frame with ACK (06) or NAK (05), as consoles do;
+the SAS framing answers ACK (06) or NAK (15) on TCP as well.
 """
 
 import argparse
@@ -38,12 +39,15 @@ import socket
 import sys
 import termios
 import threading
+import time
 import tty
 
 ACK, NAK = 0x06, 0x05
 
 
 def record(**fields):
+    # The console's clock, for tests of how often the program sends.
+    fields["t"] = time.monotonic()
     sys.stdout.write(json.dumps(fields) + "\n")
     sys.stdout.flush()
 
@@ -257,7 +261,53 @@ class TextProtocol:
         return b""
 
 
-FRAMINGS = {"dhd-tcp": DHDTCP, "dhd-firmware": DHDFirmware, "dhd-rm3200d": DHDRM3200D, "rm2200d": RM2200D,
+class SAS:
+    """STX, the length of code and data, the code (two bytes above 255), the
+    data, and the two's complement of their sum. The console answers every
+    good packet with ACK (06) and a bad one with NAK (15)."""
+
+    def __init__(self):
+        self.buffer = b""
+
+    @staticmethod
+    def checksum(payload):
+        return (-sum(payload)) & 0xFF
+
+    def encode(self, ident, data):
+        code = bytes([ident >> 8, ident & 0xFF]) if ident > 0xFF else bytes([ident])
+        payload = code + data
+        return bytes([0x02, len(payload)]) + payload + bytes([self.checksum(payload)])
+
+    def receive(self, chunk):
+        answers = bytearray()
+        self.buffer += chunk
+        while self.buffer:
+            if self.buffer[0] != 0x02:
+                b = self.buffer[0]
+                if b in (0x06, 0x15):
+                    record(event="ack" if b == 0x06 else "nak")
+                self.buffer = self.buffer[1:]
+                continue
+            if len(self.buffer) < 2 or len(self.buffer) < self.buffer[1] + 3:
+                break
+            n = self.buffer[1]
+            payload, check = self.buffer[2:2 + n], self.buffer[2 + n]
+            if n == 0 or self.checksum(payload) != check:
+                record(event="error", text="bad packet", hex=self.buffer[:n + 3].hex())
+                answers.append(0x15)
+                self.buffer = self.buffer[1:]
+                continue
+            self.buffer = self.buffer[n + 3:]
+            if payload[0] & 0x80 and len(payload) > 1:
+                ident, data = (payload[0] << 8) | payload[1], payload[2:]
+            else:
+                ident, data = payload[0], payload[1:]
+            record(event="packet", id=ident, data=data.hex())
+            answers.append(0x06)
+        return bytes(answers)
+
+
+FRAMINGS = {"sas": SAS, "dhd-tcp": DHDTCP, "dhd-firmware": DHDFirmware, "dhd-rm3200d": DHDRM3200D, "rm2200d": RM2200D,
             "lwrp": lambda: TextProtocol("lwrp"), "lwcp": lambda: TextProtocol("lwcp"),
             "wheatnet": lambda: TextProtocol("wheatnet"), "oxygen": lambda: TextProtocol("oxygen")}
 

@@ -2,22 +2,6 @@
 
 // Registers the prefixes and captions of the SAS module's enumerations
 // (Classes/Config/EnumerationTables.h); once per process, the shared tables
-// first. Inline while the module has no library of its own.
+// first.
 
-#include "Classes/Config/EnumerationTables.h"
-#include "modules/SAS/SASTypes.h"
-
-inline void RegisterSASEnumerationTables()
-{
-    using EnumerationTables::Register;
-    static const bool registered = [] {
-        BuildEnumerationTables();
-        Register<TSASPlayerOption>("spo", {"Automatic PFL switch", "Use PAUSE/STOP"});
-        Register<TSASCartwallOption>(
-            "sco", {"Open fader when cartwall goes ON", "Turn channel on when cartwall goes ON (Studer)",
-                    "Close fader when cartwall goes OFF", "Turn channel off when cartwall goes OFF (Studer)"});
-        Register<TSASConfigurableSource>("cs");
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+void RegisterSASEnumerationTables();

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <mutex>
 #include <utility>
 
 class TFakePlayerControl final : public TFakeUpdateObject<IPlaylistPlayerControl>
@@ -49,7 +50,7 @@ public:
     QString GetColor() const override { return {}; }
     void SetColor(const QString&) override {}
     bool GetPFL() const override { return false; }
-    void SetPFL(bool) override {}
+    void SetPFL(bool iValue) override { Record(iValue ? QStringLiteral("PFL ON") : QStringLiteral("PFL OFF")); }
     double GetPosition() const override { return 0; }
     bool GetIsNext() const override { return false; }
     void SetIsNext(bool) override {}
@@ -92,14 +93,33 @@ public:
     void FadeOut() override {}
     void CanOpen(IPlaylistItem*, bool&) override {}
     QString GetErrorMessage() const override { return {}; }
-    void ExecutePlayerCommand(TPlayerCommand) override {}
+    void ExecutePlayerCommand(TPlayerCommand iCommand) override
+    {
+        static const char* const names[] = {"None", "Start", "Pause", "Stop", "FadeOut", "StartPause", "PauseStop"};
+        Record(int(iCommand) < 7 ? QString::fromLatin1(names[int(iCommand)]) : QString::number(int(iCommand)));
+    }
     TPlaylistItemTypes GetAutoLoadItemTypes() const override { return {}; }
     void SetAutoLoadItemTypes(TPlaylistItemTypes) override {}
+
+    // What the player was told (commands by name, "PFL ON"/"PFL OFF"), in order; any thread.
+    QStringList Calls() const
+    {
+        const std::lock_guard lock(fCallsLock);
+        return fCalls;
+    }
 
 private:
     ~TFakePlayerControl() override = default;
 
+    void Record(const QString& iCall)
+    {
+        const std::lock_guard lock(fCallsLock);
+        fCalls.append(iCall);
+    }
+
     TPlayerState fState = psEmpty;
+    mutable std::mutex fCallsLock;
+    QStringList fCalls;
 };
 
 class TFakePlaybackControl final : public TRefCounted, public IPlaybackControl, public virtual IObservable
