@@ -70,7 +70,7 @@ static void BM_DHDStartLogicUnderLoad(benchmark::State& state)
         TCommandWatch watch(instance.Dispatcher(), QStringLiteral("PLAYER 1-1 START"));
 
         int port = 0;
-        const int server = ListenOnLoopback(port);
+        const int server = Listen(port);
         const TRef<TDHDRemote> remote = MakeInstanceObject<TDHDRemote>(&instance);
         remote->AddObserver(watch.Handle());
         TDHDRemoteConfigData data;
