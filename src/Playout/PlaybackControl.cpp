@@ -507,17 +507,6 @@ TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 
     return (iChanges & cTimingOnly) != 0 ? crTimedSteps : crNoStep;
 }
 
-void TPlaybackControl::SourceControlArrived(TObjectID iItemID)
-{
-    // An input of the rule steps, but no change of the item's stored form:
-    // the hash noted of it stays, so its next cue or title edit is still
-    // told apart.
-    ++fContentSerial;
-    if (const int index = IndexOfID(iItemID); index >= 0)
-        DoGetEntry(index).TimingState = -1;
-    TPlaylist::ItemChanged(cdPIUnknown, iItemID);
-}
-
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
 {
     const int index = IndexOfID(iItemID);

@@ -547,9 +547,6 @@ private:
     // Which rule steps the item's change (its message's bits) can touch;
     // notes the item's hash.
     TChangeReach ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
-    // A prebuffered source control was stored for the item: its rows and
-    // the rule steps are told as by an item change.
-    void SourceControlArrived(TObjectID iItemID);
     enum TRuleStep
     {
         rsLinkChainFlags,

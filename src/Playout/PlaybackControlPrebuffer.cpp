@@ -129,7 +129,7 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
         AddStatusFlag(index, pisfError, false);
         AddStatusFlag(index, pisfPrebufferError, false);
     }
-    SourceControlArrived(item->GetObjectID());
+    ItemChanged(cdPIUnknown, item->GetObjectID());
     return true;
 }
 
