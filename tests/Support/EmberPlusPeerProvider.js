@@ -10,7 +10,8 @@
 // tree file is the flat list the Python fake provider reads (path, kind,
 // identifier, description, type 1..7, value, access, enumeration,
 // minimum, maximum; matrices: targets, sources, connections), parents
-// before their children. --parameters N adds a node "Bulk" (number 99)
+// before their children (trigger parameters are left out: see nestedTree).
+// --parameters N adds a node "Bulk" (number 99)
 // with N integer parameters below the root.
 //
 // Commands, one per line on standard input:
@@ -21,7 +22,8 @@
 //     keepalive   sends a keep-alive request to every client now
 //     quit
 // Standard output: "port N" once it listens, then one JSON record per line:
-// connected, disconnected, set (path, identifierPath, value), error (text).
+// connected, disconnected, request (text), set (path, identifierPath, value),
+// error (text).
 
 'use strict';
 
@@ -52,6 +54,11 @@ function nestedTree(entries) {
     const root = {children: []};
     const byPath = new Map([['', root]]);
     for (const entry of entries) {
+        // The package cannot encode a trigger parameter (its encoder raises
+        // "Unhandled ParameterType 5" and the connection answers nothing
+        // more), so triggers are left out; the Python fake publishes them.
+        if (entry.kind === 'parameter' && entry.type === 5)
+            continue;
         const parent = byPath.get(entry.path.slice(0, -1).join('.'));
         if (!parent)
             throw new Error(`no parent for ${entry.path.join('.')}`);
@@ -67,9 +74,6 @@ function nestedTree(entries) {
                 element.value = Buffer.from(entry.value || '', 'hex');
             else if (entry.value !== undefined)
                 element.value = entry.value;
-            // The package takes an element without a value for a node.
-            else if (entry.type === 5)
-                element.value = 0;
             if (entry.minimum !== undefined)
                 element.minimum = entry.minimum;
             if (entry.maximum !== undefined)
@@ -183,6 +187,8 @@ async function main() {
         process.exit(1);
     }
     server.on(EmberServerEvent.CLIENT_ERROR, info => record({event: 'error', text: String(info && info.error && info.error.message || info)}));
+    // What the package made of each request (directory, value, matrix), for failure reports.
+    server.on(EmberServerEvent.EVENT, e => record({event: 'request', text: String(e)}));
     server.on(EmberServerEvent.CONNECTION, () => record({event: 'connected'}));
     server.on(EmberServerEvent.DISCONNECTED, () => record({event: 'disconnected'}));
     server.on(EmberServerEvent.VALUE_CHANGE, element => {

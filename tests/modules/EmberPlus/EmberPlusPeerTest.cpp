@@ -50,10 +50,13 @@ protected:
         return *fRemote;
     }
 
-    // The provider's own tree and ours agree (20 s at most: the package is slow under load).
+    // The provider's own tree and ours agree (20 s at most: the package is
+    // slow under load). Values of REAL parameters are left out: the package
+    // writes them off the BER rules (see ThePackagesRealsAreReadAsTheirBytesSay).
     ::testing::AssertionResult TreesAgree(TEmberPlusPeerProvider& iProvider)
     {
-        const QJsonArray expected = Sorted(iProvider.Dump());
+        ReadMatrix({3});
+        const QJsonArray expected = WithoutRealValues(Sorted(iProvider.Dump()));
         if (expected.isEmpty())
             return ::testing::AssertionFailure() << "the provider dumped no tree";
         QJsonArray ours;
@@ -63,15 +66,45 @@ protected:
                 if (!consumer)
                     return false;
                 TEmberPlusTreeLock tree(*consumer);
-                ours = TreeAsJson(*tree);
+                ours = WithoutRealValues(TreeAsJson(*tree));
                 return ours == expected;
             },
             20000);
         if (agree)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "provider:\n"
+        QStringList requests;
+        for (const QJsonObject& record : iProvider.Records("request") + iProvider.Records("error"))
+            requests.append(record.value("text").toString());
+        return ::testing::AssertionFailure() << "requests the provider saw:\n"
+                                             << requests.join('\n').toStdString() << "\nprovider:\n"
                                              << Pretty(expected).toStdString() << "ours:\n"
                                              << Pretty(ours).toStdString();
+    }
+
+    static QJsonArray WithoutRealValues(const QJsonArray& iTree)
+    {
+        QJsonArray result;
+        for (const QJsonValue& value : iTree) {
+            QJsonObject entry = value.toObject();
+            if (entry.value("type").toInt() == GlowParameterType_Real)
+                entry.remove("value");
+            result.append(entry);
+        }
+        return result;
+    }
+
+    // The remote reads no matrix by itself (matrices are read on demand),
+    // and the package sends a matrix's connections only when it is asked for.
+    void ReadMatrix(const TGlowPath& iPath)
+    {
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto consumer = fRemote->Consumer();
+            if (!consumer)
+                return false;
+            TEmberPlusTreeLock tree(*consumer);
+            return dynamic_cast<TGlowTreeMatrix*>(tree->TryFindElementByPath(iPath)) != nullptr;
+        }));
+        fRemote->Consumer()->EnumeratePath(iPath);
     }
 
     TRef<TEmberPlusConsumerRemote> fRemote;
@@ -82,12 +115,26 @@ TEST_F(EmberPlusPeerTest, TheEnumeratedTreeEqualsThePackagesOwn)
     TScopedLocale locale{QLocale(QLocale::C)};
     TEmberPlusPeerProvider provider;
     TEmberPlusConsumerRemote& remote = Connect(provider);
-    // Nodes, a parameter of every type, a matrix with connections, and
-    // "3rd", whose identifier begins with a digit.
+    // Nodes, a parameter of every type the package can write (no trigger),
+    // a matrix with connections, and "3rd", whose identifier begins with a digit.
     EXPECT_TRUE(TreesAgree(provider));
     EXPECT_EQ(remote.GetParameterValue("Studio/3rd/Mute"), "false");
     EXPECT_EQ(remote.GetParameterValue("/Ruby/Sources/MIC 1/DSP/Input/Channel On"), "false");
     EXPECT_EQ(provider.Count("error"), 0) << provider.Records("error").first().value("text").toString().toStdString();
+}
+
+// The package writes a REAL with a 1-octet exponent 1 and the mantissa
+// 0x14000000000000 for 2.5: it means the mantissa as a fraction of 2^52,
+// where BER means an integer. We read the bytes as BER says (so do other
+// providers' values), which gives 2.5 * 2^52. Should either side change,
+// this shows it.
+TEST_F(EmberPlusPeerTest, ThePackagesRealsAreReadAsTheirBytesSay)
+{
+    TScopedLocale locale{QLocale(QLocale::C)};
+    TEmberPlusPeerProvider provider;
+    TEmberPlusConsumerRemote& remote = Connect(provider);
+    ASSERT_TRUE(TreesAgree(provider));
+    EXPECT_EQ(remote.GetParameterValue("Studio/Level"), QString::number(2.5 * 4503599627370496.0, 'g', 15));
 }
 
 TEST_F(EmberPlusPeerTest, AValueWeSetBecomesThePackagesValue)
@@ -101,12 +148,13 @@ TEST_F(EmberPlusPeerTest, AValueWeSetBecomesThePackagesValue)
         const char* Path;
         const char* Text;
         QJsonValue Expected; // as the package holds it
-        const char* Shown;   // as our tree shows it once the package answered
+        QString Shown;       // as our tree shows it once the package answered
     };
     const Case cases[] = {
         {"Studio/Gain", "5", 5, "5"},
         {"Studio/Gain", "-128", -128, "-128"},
-        {"Studio/Level", "0.25", 0.25, "0.25"},
+        // The package reads our REAL right but answers off the BER rules (see above).
+        {"Studio/Level", "0.25", 0.25, QString::number(0.25 * 4503599627370496.0, 'g', 15)},
         {"Studio/Name", "MIC 2; PLAYER 1-1 STOP", "MIC 2; PLAYER 1-1 STOP", "MIC 2; PLAYER 1-1 STOP"},
         {"Studio/Name", "", "", ""},
         {"Studio/3rd/Mute", "TRUE", true, "true"},
@@ -121,7 +169,7 @@ TEST_F(EmberPlusPeerTest, AValueWeSetBecomesThePackagesValue)
         EXPECT_EQ(set.value("identifierPath").toString(), c.Path);
         EXPECT_EQ(set.value("value"), c.Expected);
         EXPECT_TRUE(WaitUntil([&] { return remote.GetParameterValue(c.Path) == c.Shown; }))
-            << remote.GetParameterValue(c.Path).toStdString();
+            << remote.GetParameterValue(c.Path).toStdString() << " instead of " << c.Shown.toStdString();
     }
     EXPECT_TRUE(TreesAgree(provider));
 }
