@@ -6,6 +6,10 @@
 // value of a known parameter, and the time runs until the remote
 // controller announces the command of the rule that matches it.
 //
+// The same enumeration from a provider of another implementation: the npm
+// package node-emberplus under Node (the tests' peer, installed into the
+// build on first use).
+//
 // Goals: the tree of 10,000 parameters in under 2 s; a change to its
 // command in under 10 ms (counters p50_ms, p99_ms, max_ms).
 
@@ -14,6 +18,7 @@
 #include "ConsoleBenchSupport.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Remotes/Core/RemoteController.h"
+#include "Support/EmberPlusPeerProvider.h"
 #include "Support/FakeEmberProvider.h"
 #include "emberplus/GlowOutput.h"
 #include "modules/EmberPlus/EmberPlusConsumerRemote.h"
@@ -63,6 +68,36 @@ int BulkCount(TBaseEmberPlusConsumerRemote& iRemote)
     return bulk ? int(bulk->GetChildren().size()) : 0;
 }
 
+
+// Switches the remote on, waits until the provider's Bulk node is read
+// whole, and switches it off again; one time per iteration.
+template <class Provider>
+void EnumerateBulk(benchmark::State& state, TFakeInstanceData& iInstance, Provider& iProvider)
+{
+    const TRef<TEmberPlusConsumerRemote> remote = MakeInstanceObject<TEmberPlusConsumerRemote>(&iInstance);
+    remote->SetHost(QStringLiteral("127.0.0.1"));
+    remote->SetPort(iProvider.Port());
+    std::vector<double> times;
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        remote->SetActive(true);
+        const TClock::time_point deadline = start + std::chrono::seconds(30);
+        while (BulkCount(*remote) < cBulkParameters && TClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const TClock::time_point done = TClock::now();
+        if (BulkCount(*remote) < cBulkParameters) {
+            state.SkipWithError("the tree was not read in 30 s");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(done - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000.0);
+        remote->SetActive(false);
+    }
+    Report(state, times);
+    state.SetItemsProcessed(state.iterations() * cBulkParameters);
+}
+
 } // namespace
 
 static void BM_EmberPlusConsumer_Enumerate10000Parameters(benchmark::State& state)
@@ -76,33 +111,36 @@ static void BM_EmberPlusConsumer_Enumerate10000Parameters(benchmark::State& stat
         if (!provider.Available()) {
             state.SkipWithError(provider.Error().toStdString().c_str());
         } else {
-            const TRef<TEmberPlusConsumerRemote> remote = MakeInstanceObject<TEmberPlusConsumerRemote>(&instance);
-            remote->SetHost(QStringLiteral("127.0.0.1"));
-            remote->SetPort(provider.Port());
-            std::vector<double> times;
-            for (auto _ : state) {
-                const TClock::time_point start = TClock::now();
-                remote->SetActive(true);
-                const TClock::time_point deadline = start + std::chrono::seconds(30);
-                while (BulkCount(*remote) < cBulkParameters && TClock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const TClock::time_point done = TClock::now();
-                if (BulkCount(*remote) < cBulkParameters) {
-                    state.SkipWithError("the tree was not read in 30 s");
-                    break;
-                }
-                const double seconds = std::chrono::duration<double>(done - start).count();
-                state.SetIterationTime(seconds);
-                times.push_back(seconds * 1000.0);
-                remote->SetActive(false);
-            }
-            Report(state, times);
-            state.SetItemsProcessed(state.iterations() * cBulkParameters);
+            EnumerateBulk(state, instance, provider);
         }
     }
     FinalizeSharedMessageDispatchers();
 }
 BENCHMARK(BM_EmberPlusConsumer_Enumerate10000Parameters)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+static void BM_EmberPlusConsumer_Enumerate10000ParametersFromNpmProvider(benchmark::State& state)
+{
+    RegisterActionEnumerationTables();
+    RegisterEmberPlusEnumerationTables();
+    InitializeSharedMessageDispatchers();
+    {
+        TFakeInstanceData instance;
+        if (const QString reason = TEmberPlusPeerProvider::Install(); !reason.isEmpty()) {
+            state.SkipWithError(reason.toStdString().c_str());
+        } else {
+            TEmberPlusPeerProvider provider(TEmberPlusPeerProvider::DefaultTree(), cBulkParameters);
+            if (!provider.Available())
+                state.SkipWithError(provider.Error().toStdString().c_str());
+            else
+                EnumerateBulk(state, instance, provider);
+        }
+    }
+    FinalizeSharedMessageDispatchers();
+}
+BENCHMARK(BM_EmberPlusConsumer_Enumerate10000ParametersFromNpmProvider)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_EmberPlusConsumer_ChangeToCommand(benchmark::State& state)
 {

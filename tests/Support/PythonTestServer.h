@@ -49,6 +49,11 @@ protected:
     {
         return StartPython(QStringList{iScript} + iArguments, oFirstLine);
     }
+    // The same for a script of another interpreter (Node, say).
+    bool StartProgram(const QString& iProgram, const QStringList& iArguments, QByteArray& oFirstLine)
+    {
+        return StartInterpreter(iProgram, iArguments, oFirstLine);
+    }
 
     // One line (a newline is added) to the script's standard input.
     void WriteLine(const QByteArray& iLine)
@@ -89,12 +94,16 @@ protected:
 private:
     bool StartPython(const QStringList& iArguments, QByteArray& oFirstLine)
     {
-        fProcess.setProgram(QStringLiteral("/usr/bin/python3"));
+        return StartInterpreter(QStringLiteral("/usr/bin/python3"), iArguments, oFirstLine);
+    }
+    bool StartInterpreter(const QString& iProgram, const QStringList& iArguments, QByteArray& oFirstLine)
+    {
+        fProcess.setProgram(iProgram);
         fProcess.setArguments(iArguments);
         fProcess.setProcessChannelMode(QProcess::SeparateChannels);
         fProcess.start();
         if (!fProcess.waitForStarted(5000)) {
-            fError = QStringLiteral("/usr/bin/python3 does not start");
+            fError = iProgram + QStringLiteral(" does not start");
             return false;
         }
         // The whole first line: a read may end inside it on a loaded machine.
