@@ -6,48 +6,23 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Playout/PlaybackControlTestSupport.h"
-#include "Playout/OneControlEngine.h"
+#include "Playout/RemotePlayoutTestBase.h"
 #include "Support/FakeConsole.h"
 #include "modules/Axia/AxiaEnumerationTables.h"
 
 namespace {
 
 // Player 1-2 on GPIO port 3, with the default options (PFL, PAUSE/STOP).
-class AxiaPlayoutTest : public PlaybackControlTestBase
+class AxiaPlayoutTest : public TRemotePlayoutTestBase
 {
 protected:
     void SetUp() override
     {
-        PlaybackControlTestBase::SetUp();
-        RegisterActionEnumerationTables();
+        TRemotePlayoutTestBase::SetUp();
         RegisterAxiaEnumerationTables();
-        TPlayoutConfig playout;
-        playout.PlaybackControlCount = 1;
-        playout.PlayerCount[0] = 2;
-        fInstance.SetPlayoutConfig(playout);
-        fControl = &MakeControl();
-        fEngine = MakeRef<TOneControlEngine>(TRef<IPlaybackControl>(fControl));
-        fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
-        fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
-        fNoAudioOutput = fNoAudio->Open();
-        ASSERT_TRUE(AlMixerAddChannel(fNoAudioOutput->GetHandle(), fMixerChannel, 0));
-        fController->SetActive(true);
     }
 
-    void TearDown() override
-    {
-        fController->SetActive(false);
-        fController->Clear();
-        fRemote.Reset();
-        if (fNoAudioOutput)
-            AlMixerRemoveChannel(fMixerChannel);
-        if (fEngine)
-            fEngine->Forget();
-        DropTestModules();
-        fControl = nullptr;
-        PlaybackControlTestBase::TearDown();
-    }
+    void ReleaseRemote() override { fRemote.Reset(); }
 
     void StartRemote(TFakeConsole& iConsole)
     {
@@ -62,8 +37,6 @@ protected:
         ASSERT_TRUE(iConsole.WaitFor(QStringLiteral("line"), 2));
     }
 
-    TPlaybackControl* fControl = nullptr;
-    TRef<TOneControlEngine> fEngine;
     TRef<TAxiaRemote> fRemote;
 };
 

@@ -7,8 +7,7 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Playout/PlaybackControlTestSupport.h"
-#include "Playout/OneControlEngine.h"
+#include "Playout/RemotePlayoutTestBase.h"
 #include "Support/FakeConsole.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 
@@ -27,43 +26,16 @@ constexpr quint32 cFaderOn = 0x11020000;
 // Player 1-1: start logic 10, state logics 20 (Idle), 21 (Ready), 22
 // (Active), on channel 5 (outside automation a player without a fader
 // shows nothing on the console).
-class DHDPlayoutTest : public PlaybackControlTestBase
+class DHDPlayoutTest : public TRemotePlayoutTestBase
 {
 protected:
     void SetUp() override
     {
-        PlaybackControlTestBase::SetUp();
-        RegisterActionEnumerationTables();
+        TRemotePlayoutTestBase::SetUp();
         RegisterDHDEnumerationTables();
-        TPlayoutConfig playout;
-        playout.PlaybackControlCount = 1;
-        playout.PlayerCount[0] = 2;
-        fInstance.SetPlayoutConfig(playout);
-        fControl = &MakeControl();
-        fEngine = MakeRef<TOneControlEngine>(TRef<IPlaybackControl>(fControl));
-        fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
-        // The players' mixer plays on the no-audio device, paced by the
-        // system's clock on its own pull thread, as in the program.
-        fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
-        fNoAudioOutput = fNoAudio->Open();
-        ASSERT_TRUE(AlMixerAddChannel(fNoAudioOutput->GetHandle(), fMixerChannel, 0));
-        fController->SetActive(true);
     }
 
-    void TearDown() override
-    {
-        // Each remote turns off as it leaves the router's list.
-        fController->SetActive(false);
-        fController->Clear();
-        fRemote.Reset();
-        if (fNoAudioOutput)
-            AlMixerRemoveChannel(fMixerChannel);
-        if (fEngine)
-            fEngine->Forget();
-        DropTestModules();
-        fControl = nullptr;
-        PlaybackControlTestBase::TearDown();
-    }
+    void ReleaseRemote() override { fRemote.Reset(); }
 
     // On the router's list, as the program's remote configuration puts it.
     void StartRemote(TFakeConsole& iConsole)
@@ -82,8 +54,6 @@ protected:
         ASSERT_TRUE(iConsole.WaitFor(QStringLiteral("connected")));
     }
 
-    TPlaybackControl* fControl = nullptr;
-    TRef<TOneControlEngine> fEngine;
     TRef<TDHDRemote> fRemote;
 };
 

@@ -7,47 +7,22 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Playout/PlaybackControlTestSupport.h"
+#include "Playout/RemotePlayoutTestBase.h"
 #include "Support/FakeEmberProvider.h"
 #include "modules/EmberPlus/EmberPlusEnumerationTables.h"
 
 namespace {
 
-class EmberPlusPlayoutTest : public PlaybackControlTestBase
+class EmberPlusPlayoutTest : public TRemotePlayoutTestBase
 {
 protected:
     void SetUp() override
     {
-        PlaybackControlTestBase::SetUp();
-        RegisterActionEnumerationTables();
+        TRemotePlayoutTestBase::SetUp();
         RegisterEmberPlusEnumerationTables();
-        TPlayoutConfig playout;
-        playout.PlaybackControlCount = 1;
-        playout.PlayerCount[0] = 2;
-        fInstance.SetPlayoutConfig(playout);
-        fControl = &MakeControl();
-        // The engine of the program as the remote sees it: the one real control.
-        fEngine = MakeRef<TFakePlayoutEngine>(QList<TRef<IPlaybackControl>>{TRef<IPlaybackControl>(fControl)});
-        fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
-        fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
-        fNoAudioOutput = fNoAudio->Open();
-        ASSERT_TRUE(AlMixerAddChannel(fNoAudioOutput->GetHandle(), fMixerChannel, 0));
-        fController->SetActive(true);
     }
 
-    void TearDown() override
-    {
-        fController->SetActive(false);
-        fController->Clear();
-        fRemote.Reset();
-        if (fNoAudioOutput)
-            AlMixerRemoveChannel(fMixerChannel);
-        if (fEngine)
-            fEngine->Forget();
-        DropTestModules();
-        fControl = nullptr;
-        PlaybackControlTestBase::TearDown();
-    }
+    void ReleaseRemote() override { fRemote.Reset(); }
 
     // Ruby's MIC 1 on player 1-2, on the router's list.
     void StartRemote(TFakeEmberProvider& iProvider)
@@ -68,8 +43,6 @@ protected:
         }));
     }
 
-    TPlaybackControl* fControl = nullptr;
-    TRef<TFakePlayoutEngine> fEngine;
     TRef<TLawoEmberPlusConsumerRemote> fRemote;
 };
 

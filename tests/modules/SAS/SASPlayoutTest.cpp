@@ -6,7 +6,7 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Fakes/FakePlayout.h"
-#include "Playout/PlaybackControlTestSupport.h"
+#include "Playout/RemotePlayoutTestBase.h"
 #include "Support/FakeConsole.h"
 
 #include "modules/SAS/SASTestSupport.h"
@@ -16,39 +16,15 @@ namespace {
 constexpr int cFader = 3;
 
 // Player 1-1 plays the console source "MIC1".
-class SASPlayoutTest : public PlaybackControlTestBase
+class SASPlayoutTest : public TRemotePlayoutTestBase
 {
 protected:
     void SetUp() override
     {
-        PlaybackControlTestBase::SetUp();
-        RegisterActionEnumerationTables();
-        TPlayoutConfig playout;
-        playout.PlaybackControlCount = 1;
-        playout.PlayerCount[0] = 2;
-        fInstance.SetPlayoutConfig(playout);
-        fControl = &MakeControl();
-        fEngine = MakeRef<TFakePlayoutEngine>(QList<TRef<IPlaybackControl>>{TRef<IPlaybackControl>(fControl)});
-        fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
-        fNoAudio = MakeInstanceObject<TBassNoAudioSinkProvider>(&fInstance);
-        fNoAudioOutput = fNoAudio->Open();
-        ASSERT_TRUE(AlMixerAddChannel(fNoAudioOutput->GetHandle(), fMixerChannel, 0));
-        fController->SetActive(true);
+        TRemotePlayoutTestBase::SetUp();
     }
 
-    void TearDown() override
-    {
-        fController->SetActive(false);
-        fController->Clear();
-        fRemote.Reset();
-        if (fNoAudioOutput)
-            AlMixerRemoveChannel(fMixerChannel);
-        if (fEngine)
-            fEngine->Forget();
-        DropTestModules();
-        fControl = nullptr;
-        PlaybackControlTestBase::TearDown();
-    }
+    void ReleaseRemote() override { fRemote.Reset(); }
 
     void StartRemote(TFakeConsole& iConsole, TSASPlayerOptions iOptions)
     {
@@ -67,8 +43,6 @@ protected:
 
     void PlayAndClose(TSASPlayerOptions iOptions, TPlayerState iClosed);
 
-    TPlaybackControl* fControl = nullptr;
-    TRef<TFakePlayoutEngine> fEngine;
     TRef<TIPSASRemote> fRemote;
 };
 
