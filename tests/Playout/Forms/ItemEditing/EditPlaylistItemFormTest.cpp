@@ -108,7 +108,7 @@ protected:
         ItemEditingTestBase::SetUp();
         // The form registry is the process's: entered once.
         static const bool registered = [] {
-            TBaseInstanceForm::RegisterClass(ClassOf<TCueEditorEditPlaylistItemPageForm>(), 0);
+            RegisterItemPageOnce(ClassOf<TCueEditorEditPlaylistItemPageForm>());
             TBaseInstanceForm::RegisterClass(ClassOf<TTestTitlePage>(), 0);
             return true;
         }();
