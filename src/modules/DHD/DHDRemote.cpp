@@ -11,6 +11,7 @@
 #include "Foundation/TextTools.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
+#include "Remotes/Serial/ObservedComPort.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "SimpleTCPClient/SimpleTCPClient.h"
 #include "logging/SystemLogIntf.h"
@@ -403,21 +404,9 @@ void TDHDRemote::DoTurnOn()
     }
     fFirmwareReader.Clear();
     fRM3200DReader.Clear();
-    try {
-        ISerialPortManager* manager = Instance()->GetSerialPortManager();
-        if (!manager)
-            throw EMessage(QStringLiteral("The instance has no serial ports"));
-        IComPort* port = manager->GetPort(fSerialPort);
-        port->Open();
-        MessageQueue()->BeginObserve(port);
-        fComPort = port;
-    } catch (const Exception& error) {
-        Instance()->GetSystemLog()->Log(
-            lcError, QStringLiteral("Error opening serial port for %1: %2").arg(GetCaption(), error.Message()));
-        fComPort = nullptr;
-        return;
-    }
-    RunOnConnect();
+    fComPort = OpenObservedComPort(Instance(), MessageQueue(), fSerialPort, GetCaption());
+    if (fComPort)
+        RunOnConnect();
 }
 
 void TDHDRemote::DoTurnOff()

@@ -2,6 +2,7 @@
 
 #include "Classes/FileAccess/FileImportTypes.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
+#include "Classes/Instance/BugReport.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/DurationTools.h"
@@ -195,6 +196,9 @@ TNexusReply TNexusBackend::PerformRequest(const TNexusRequest& iRequest, bool iI
             return reply;
         }
     } catch (const Exception& e) {
+        // A diagnostic report of the failed request, in debug mode only.
+        if (fInstance)
+            SaveBugReport(fInstance, false);
         throw EMessage(QStringLiteral("Request error: %1").arg(e.Message()));
     }
 }

@@ -1,5 +1,6 @@
 #include "modules/SAS/BaseSASRemote.h"
 
+#include "Classes/Instance/BugReport.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -261,6 +262,7 @@ void TBaseSASRemote::ReceiveBytes(const QByteArray& iChunk)
             HandlePacket(packet);
         } catch (const Exception& error) {
             Instance()->GetSystemLog()->Log(lcError, QStringLiteral("SAS Receive: %1").arg(error.Message()));
+            SaveBugReport(Instance(), false);
         }
     }
 }

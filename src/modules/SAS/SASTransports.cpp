@@ -4,6 +4,7 @@
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Serial/ObservedComPort.h"
 #include "Remotes/Serial/SerialPortManagerIntf.h"
 #include "SimpleTCPClient/SimpleTCPClient.h"
 #include "logging/SystemLogIntf.h"
@@ -37,21 +38,9 @@ void TSerialSASRemote::SetPort(const QString& iValue)
 void TSerialSASRemote::DoTurnOn()
 {
     TBaseSASRemote::DoTurnOn();
-    try {
-        ISerialPortManager* manager = Instance()->GetSerialPortManager();
-        if (!manager)
-            throw EMessage(QStringLiteral("The instance has no serial ports"));
-        IComPort* port = manager->GetPort(fPort);
-        port->Open();
-        MessageQueue()->BeginObserve(port);
-        fComPort = port;
-    } catch (const Exception& error) {
-        Instance()->GetSystemLog()->Log(
-            lcError, QStringLiteral("Error opening serial port for %1: %2").arg(GetCaption(), error.Message()));
-        fComPort = nullptr;
-        return;
-    }
-    LinkStart();
+    fComPort = OpenObservedComPort(Instance(), MessageQueue(), fPort, GetCaption());
+    if (fComPort)
+        LinkStart();
 }
 
 void TSerialSASRemote::DoTurnOff()
