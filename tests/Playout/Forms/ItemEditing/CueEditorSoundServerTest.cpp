@@ -54,8 +54,9 @@ protected:
         for (TEditPlaylistItemForm* dialog : TEditPlaylistItemForm::OpenDialogs())
             delete dialog;
         StopRecording();
-        ItemEditingTestBase::TearDown();
+        // The endpoints close before the engine goes, as in the program.
         fManager = nullptr;
+        ItemEditingTestBase::TearDown();
         fServer.reset();
     }
 
