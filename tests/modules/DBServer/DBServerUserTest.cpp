@@ -15,7 +15,7 @@ namespace {
 
 TRef<TDBServerUser> NewUser(IInstanceData* iInstance, const QString& iLogin, const QString& iPassword)
 {
-    const TRef<TDBServerUser> user = MakeRef<TDBServerUser>(iInstance);
+    const TRef<TDBServerUser> user = MakeInstanceObject<TDBServerUser>(iInstance);
     user->SetLogin(iLogin);
     user->SetPassword(iPassword);
     return user;
@@ -60,7 +60,7 @@ TEST_F(DBServerUserTest, AuthenticatesTheExactLoginAndPassword)
 
 TEST_F(DBServerUserTest, ANewUserWithoutPasswordAcceptsNoLogin)
 {
-    const TRef<TDBServerUser> user = MakeRef<TDBServerUser>(fProgram.Instance());
+    const TRef<TDBServerUser> user = MakeInstanceObject<TDBServerUser>(fProgram.Instance());
     EXPECT_TRUE(user->GetPassword().isEmpty());
     EXPECT_FALSE(user->Authenticate(QString(), QString()));
 }
@@ -80,7 +80,7 @@ TEST_F(DBServerUserTest, TheSettingsReadBackIntoANewUser)
     user->GetPermissions()->SetUserLevel(dbulDJ);
     user->GetPermissions()->SetGeneralPermissions(TDBGeneralPermissions{gpDownloadFiles});
 
-    const TRef<TDBServerUser> copy = MakeRef<TDBServerUser>(fProgram.Instance());
+    const TRef<TDBServerUser> copy = MakeInstanceObject<TDBServerUser>(fProgram.Instance());
     copy->SetConfig(user->GetConfig().Get());
     EXPECT_EQ(copy->GetLogin(), QStringLiteral("anna"));
     EXPECT_EQ(copy->GetDescription(), QStringLiteral("Morning show"));

@@ -9,7 +9,18 @@ TComboBoxEditLink::TComboBoxEditLink(const IStrings* iStrings)
 {
 }
 
-TComboBoxEditLink::~TComboBoxEditLink() { delete fComboBox.data(); }
+TComboBoxEditLink::~TComboBoxEditLink() { DropComboBox(); }
+
+// Out of the filter first: a widget being destroyed is no combo box any
+// more, and the filter must not look at it as one.
+void TComboBoxEditLink::DropComboBox()
+{
+    if (QComboBox* box = fComboBox.data()) {
+        box->removeEventFilter(this);
+        fComboBox.clear();
+        delete box;
+    }
+}
 
 QModelIndex TComboBoxEditLink::CellIndex() const
 {
@@ -21,7 +32,7 @@ bool TComboBoxEditLink::PrepareEdit(QAbstractItemView* iTree, const QModelIndex&
     fTree = iTree;
     fNode = iNode;
     fColumn = iColumn;
-    delete fComboBox.data();
+    DropComboBox();
     fComboBox = new QComboBox(iTree->viewport());
     fComboBox->hide();
     fComboBox->setEditable(true);
@@ -75,7 +86,8 @@ bool TComboBoxEditLink::CancelEdit()
 
 bool TComboBoxEditLink::eventFilter(QObject* iWatched, QEvent* iEvent)
 {
-    if (iWatched == fComboBox && iEvent->type() == QEvent::KeyPress && fEditing) {
+    // The event's type first: the combo box may be in its destructor.
+    if (iEvent->type() == QEvent::KeyPress && fEditing && iWatched == fComboBox) {
         const int key = static_cast<QKeyEvent*>(iEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EndEdit();

@@ -39,6 +39,7 @@ public:
 
 protected:
     QModelIndex CellIndex() const;
+    void DropComboBox();
 
     TRef<IStrings> fStrings;
     QPointer<QAbstractItemView> fTree;

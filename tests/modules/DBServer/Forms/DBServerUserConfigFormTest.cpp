@@ -22,7 +22,7 @@ class DBServerUserConfigFormTest : public ::testing::Test
 {
 protected:
     DBServerUserConfigFormTest()
-        : fUser(MakeRef<TDBServerUser>(fProgram.Instance()))
+        : fUser(MakeInstanceObject<TDBServerUser>(fProgram.Instance()))
     {
         fUser->SetLogin(QStringLiteral("anna"));
         fUser->SetPassword(QStringLiteral("old-secret"));

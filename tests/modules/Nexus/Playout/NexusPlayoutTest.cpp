@@ -56,6 +56,8 @@ protected:
         fInstance.SetLogger(nullptr);
         fLogger = {};
         DropTestModules();
+        // Its connection list has a message queue: gone before the shared dispatchers are.
+        fCore = {};
         PlaybackControlTestBase::TearDown();
     }
 
