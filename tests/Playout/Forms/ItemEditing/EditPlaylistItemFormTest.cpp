@@ -2,7 +2,13 @@
 
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Objects/ModuleList.h"
+#include "DB/Auth/DBSimpleAuthManager.h"
+#include "DB/Backend/SQLDBBackend.h"
 #include "DB/DBAccessIntf.h"
+#include "DB/DatabaseEnumerationTables.h"
+#include "DB/SQLConnectionString.h"
+#include "DB/SQLDBConnection.h"
+#include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
@@ -102,7 +108,7 @@ protected:
         ItemEditingTestBase::SetUp();
         // The form registry is the process's: entered once.
         static const bool registered = [] {
-            TBaseInstanceForm::RegisterClass(ClassOf<TCueEditorEditPlaylistItemPageForm>(), 0);
+            RegisterItemPageOnce(ClassOf<TCueEditorEditPlaylistItemPageForm>());
             TBaseInstanceForm::RegisterClass(ClassOf<TTestTitlePage>(), 0);
             return true;
         }();
@@ -499,6 +505,134 @@ TEST_F(EditPlaylistItemFormTest, TheDatabaseExportStoresTheCloneAndTheReReadBrin
     delete dialog;
     fInstance.SetDatabases(nullptr);
 }
+
+// The same export and re-read through a real library connection on each
+// engine: the clone is stored in the library's row, a fresh read of the row
+// brings it back, and the caller's item is never touched.
+class EditPlaylistItemFormEngineTest : public EditPlaylistItemFormTest,
+                                       public ::testing::WithParamInterface<TTestEngine>
+{
+protected:
+    void SetUp() override
+    {
+        EditPlaylistItemFormTest::SetUp();
+        RegisterDatabaseEnumerationTables();
+        fLibrary = std::make_unique<TTestLibraryDatabase>(GetParam().Engine);
+        fLibrary->SetConfigValue(DB_ADMIN_PASSWORD_CONFIGKEY, TDBSimpleAuthManager::HashAdminPassword(cPassword));
+        QDir().mkpath(Path(QStringLiteral("storage")));
+        fLibrary->Execute(QStringLiteral("INSERT INTO storages (idx, name, description, defaultLocation) VALUES "
+                                         "(1, 'Storage 1', '', '%1/')")
+                              .arg(Path(QStringLiteral("storage"))));
+        if (GetParam().Engine == sePostgreSQL)
+            fLibrary->Execute(QStringLiteral("SELECT setval('storages_idx_seq', 1)"));
+        fConnection = ConnectionToLibrary();
+        fConnection->SetDatabaseID(fLibrary->ConfigValue(QStringLiteral("dbid")));
+        fConnection->SetActiveSync();
+        ASSERT_EQ(fConnection->GetState(), dsConnected);
+        fDatabases.Add(fConnection);
+        fInstance.SetDatabases(&fDatabases);
+    }
+
+    void TearDown() override
+    {
+        fInstance.SetDatabases(nullptr);
+        if (fConnection)
+            fConnection->SetActive(false);
+        fConnection = nullptr;
+        EditPlaylistItemFormTest::TearDown();
+        fLibrary.reset();
+    }
+
+    // The local file on SQLite, the server's database otherwise.
+    TRef<TBaseSQLDBConnection> ConnectionToLibrary()
+    {
+        const TSQLConnectionSettings settings = ParseSQLConnectionString(fLibrary->ConnectionString());
+        TRef<TBaseSQLDBConnection> connection;
+        if (fLibrary->Engine() == seSQLite) {
+            const TRef<TLocalSQLDBConnection> local = MakeInstanceObject<TLocalSQLDBConnection>(&fInstance);
+            local->SetFilename(settings.Database);
+            connection = local;
+        } else {
+            const TRef<TNetworkSQLDBConnection> network = MakeInstanceObject<TNetworkSQLDBConnection>(&fInstance);
+            network->SetServerType(fLibrary->ServerType());
+            network->SetHost(settings.Server);
+            network->SetPort(QString::number(settings.Port));
+            network->SetDatabase(settings.Database);
+            network->SetUser(settings.UserName);
+            network->SetPassword(settings.Password);
+            connection = network;
+        }
+        connection->SetAuthPassword(cPassword);
+        return connection;
+    }
+
+    // A row of the library holding a file item of a tone in its storage; its ID.
+    QString AddToneRow()
+    {
+        MakeTone(QStringLiteral("storage/tone.wav"), 10.0, 440, -6);
+        const TRef<IPlaylistItem> item =
+            MakeNamedFileItem(QStringLiteral("/storages/1/files/tone.wav"), 10.0);
+        TSQLDBBackendSettings settings;
+        settings.ServerType = fLibrary->ServerType();
+        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, cPassword);
+        const TRef<TSQLDBBackend> backend = TSQLDBBackend::Create(&fInstance, settings, fLibrary->Open());
+        const TRef<ISQLPreparedInsertStatement> insert = backend->GetConnection()->PrepareInsertStatement(
+            QStringLiteral("idx"), QStringLiteral("INSERT INTO items (title, created) VALUES ('', :created)"));
+        insert->SetTimestampByName(QStringLiteral("created"), TDateTime::Now());
+        qint64 id = 0;
+        ExecuteInTransaction(*backend->GetConnection(), [&] {
+            id = insert->ExecuteInsert();
+            backend->SaveItem(qint32(id), item->Save(0).Get());
+        });
+        return QString::number(id);
+    }
+
+    static inline const QString cPassword = QStringLiteral("library-admin");
+    std::unique_ptr<TTestLibraryDatabase> fLibrary;
+    TRef<TBaseSQLDBConnection> fConnection;
+    TFakeDatabaseList fDatabases;
+};
+
+TEST_P(EditPlaylistItemFormEngineTest, TheExportIsStoredInTheLibraryAndTheReReadBringsItBack)
+{
+    const QString id = AddToneRow();
+    const TRef<IPlaylistItem> item = fConnection->CreatePlaylistItem(id);
+    ASSERT_EQ(item->GetDatabase(), fConnection->GetUniqueID());
+    ASSERT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+    {
+        QPointer<TEditPlaylistItemForm> dialog = Make(item.Get());
+        ASSERT_TRUE(dialog->ExportToDatabaseAction()->isEnabled());
+        ASSERT_TRUE(dialog->RereadFromDatabaseAction()->isEnabled());
+        PageOf<TTestTitlePage>(*dialog)->edTitle->setText(QStringLiteral("Stored \u00e9 'title'"));
+        dialog->ExportToDatabaseAction()->trigger();
+        EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u'\n').toStdString();
+        EXPECT_EQ(dialog->ExportButton()->text(), QStringLiteral("Done"));
+        dialog->Cancel();
+        ASSERT_TRUE(ProcessUntil([&] { return dialog.isNull(); }));
+    }
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone")) << "Cancel after an export leaves the item";
+    // Read back through a connection of its own, so no cache answers.
+    const TRef<TBaseSQLDBConnection> other = ConnectionToLibrary();
+    other->SetDatabaseID(fLibrary->ConfigValue(QStringLiteral("dbid")));
+    other->SetActiveSync();
+    EXPECT_EQ(other->CreatePlaylistItem(id)->GetTitle(), QStringLiteral("Stored \u00e9 'title'"));
+    other->SetActive(false);
+
+    TEditPlaylistItemForm* dialog = Make(item.Get());
+    auto* page = PageOf<TTestTitlePage>(*dialog);
+    EXPECT_EQ(page->edTitle->text(), QStringLiteral("Tone"));
+    dialog->RereadFromDatabaseAction()->trigger();
+    EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u'\n').toStdString();
+    EXPECT_EQ(dialog->ClonedItem()->GetTitle(), QStringLiteral("Stored \u00e9 'title'"));
+    EXPECT_EQ(page->edTitle->text(), QStringLiteral("Stored \u00e9 'title'")) << "the pages reload";
+    EXPECT_EQ(dialog->ClonedItem()->GetDatabaseID(), id);
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone"));
+    dialog->Cancel();
+    EXPECT_EQ(item->GetTitle(), QStringLiteral("Tone")) << "Cancel after a re-read leaves the item";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditPlaylistItemFormEngineTest,
+                         ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB), TTestEngineName());
 
 TEST_F(EditPlaylistItemFormTest, TheAuditionPlaysOnTheCueEditorRoutingAndTheSliderSeeksWholeSeconds)
 {

@@ -10,6 +10,8 @@
 #include "Classes/FileAccess/FileManager.h"
 #include "Classes/Objects/Module.h"
 #include "GUI/GUIEnumerationTables.h"
+#include "GUI/ItemEditing/BaseEditPlaylistItemPageForm.h"
+#include "GUI/Windows/BaseInstanceForm.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/BaseSourceControl.h"
@@ -22,6 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+
+// Enters an item page class in the process's form registry unless a test
+// of another suite already did: the registry keeps every entry it gets.
+inline void RegisterItemPageOnce(TClass iClass)
+{
+    if (!TBaseInstanceForm::GetRegisteredClasses(ClassOf<TBaseEditPlaylistItemPageForm>()).contains(iClass))
+        TBaseInstanceForm::RegisterClass(iClass, 0);
+}
 
 class ItemEditingTestBase : public PlayoutTestBase
 {
