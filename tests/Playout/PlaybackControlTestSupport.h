@@ -50,10 +50,13 @@ inline void WaitForRules(TPlaybackControl& iControl)
         return iControl.RulesPending();
     };
     for (int round = 0; round < 2; ++round) {
+        // The answer the wait ended on: asking again could meet the next
+        // pass that a finished load asked for.
+        bool stillBusy = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (busy() && std::chrono::steady_clock::now() < deadline)
+        while ((stillBusy = busy()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_FALSE(busy());
+        EXPECT_FALSE(stillBusy);
     }
 }
 
