@@ -111,6 +111,19 @@ int CurlStatus(quint16 iPort)
     return result.Output.toInt();
 }
 
+// The status once the server answers: its window may show a moment before
+// the slot listens.
+int CurlStatusOnceServing(quint16 iPort)
+{
+    QDeadlineTimer deadline(cTimeout);
+    int status = CurlStatus(iPort);
+    while (status == 0 && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        status = CurlStatus(iPort);
+    }
+    return status;
+}
+
 class DBServerRunModeX11Test : public testing::Test
 {
 protected:
@@ -266,7 +279,7 @@ TEST_F(DBServerRunModeX11Test, OneWindowServesEachChosenDatabase)
     ASSERT_TRUE(Answer(QStringLiteral("Select Database"), {QStringLiteral("Down"), QStringLiteral("Return")}));
     const QStringList windows = FindWindows(QStringLiteral("^KestrovaDB Server - Second library$"));
     ASSERT_EQ(windows.size(), 1) << Output(first).toStdString();
-    EXPECT_EQ(CurlStatus(fSecondPort), 200);
+    EXPECT_EQ(CurlStatusOnceServing(fSecondPort), 200);
     EXPECT_EQ(CurlStatus(fFirstPort), 0) << "only the chosen database is served";
 
     // A second start for the same database brings the first window back.
@@ -280,7 +293,7 @@ TEST_F(DBServerRunModeX11Test, OneWindowServesEachChosenDatabase)
     // Another database gets a window of its own.
     Start({QStringLiteral("-db"), fFirstID});
     EXPECT_EQ(FindWindows(QStringLiteral("^KestrovaDB Server - First library$")).size(), 1);
-    EXPECT_EQ(CurlStatus(fFirstPort), 200);
+    EXPECT_EQ(CurlStatusOnceServing(fFirstPort), 200);
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -304,7 +317,7 @@ TEST_F(DBServerRunModeX11Test, SIGTERMClosesWithoutQuestionsAndKeepsTheSettings)
     QProcess* program = Start({QStringLiteral("-db"), fFirstID});
     ASSERT_EQ(FindWindows(QStringLiteral("^KestrovaDB Server - First library$")).size(), 1)
         << Output(program).toStdString() << XDo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")}).toStdString();
-    ASSERT_EQ(CurlStatus(fFirstPort), 200);
+    ASSERT_EQ(CurlStatusOnceServing(fFirstPort), 200);
     ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
     ASSERT_TRUE(program->waitForFinished(cTimeout));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
