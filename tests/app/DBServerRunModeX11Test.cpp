@@ -13,6 +13,7 @@
 #include "GUI/Support/X11DragTestSupport.h"
 #include "KestrovaUnits.h"
 #include "Support/ExternalProcess.h"
+#include "Support/FreePort.h"
 
 #include <QDir>
 #include <QProcess>
@@ -32,13 +33,6 @@ const QString cAdminPassword = QStringLiteral("admin-pw");
 const QString cExitPassword = QStringLiteral("exit-pw");
 const QString cReader = QStringLiteral("reader");
 const QString cReaderPassword = QStringLiteral("reader-pw");
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A new library with a reader of its own; the file and the database ID.
 struct TLibrary
@@ -147,7 +141,9 @@ protected:
         ASSERT_FALSE(fFirstID.isEmpty());
         ASSERT_NE(fFirstID, fSecondID);
         fFirstPort = FreePort();
-        fSecondPort = FreePort();
+        do
+            fSecondPort = FreePort();
+        while (fSecondPort == fFirstPort);
 
         TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(fRoot.filePath(QStringLiteral("config")));
         int index = 0;
@@ -317,7 +313,7 @@ TEST_F(DBServerRunModeX11Test, SIGTERMClosesWithoutQuestionsAndKeepsTheSettings)
     QProcess* program = Start({QStringLiteral("-db"), fFirstID});
     ASSERT_EQ(FindWindows(QStringLiteral("^KestrovaDB Server - First library$")).size(), 1)
         << Output(program).toStdString() << XDo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")}).toStdString();
-    ASSERT_EQ(CurlStatusOnceServing(fFirstPort), 200);
+    ASSERT_EQ(CurlStatusOnceServing(fFirstPort), 200) << Output(program).toStdString();
     ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
     ASSERT_TRUE(program->waitForFinished(cTimeout));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);

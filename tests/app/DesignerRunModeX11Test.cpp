@@ -8,6 +8,7 @@
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
+#include "Support/FreePort.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,13 +25,6 @@
 using namespace X11DragTest;
 
 namespace {
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 void XDoTool(const QStringList& iArgs)
 {

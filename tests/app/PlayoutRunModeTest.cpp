@@ -3,6 +3,7 @@
 
 #include "Foundation/FileTools.h"
 #include "Playout/PlayoutMainWindow.h"
+#include "Support/FreePort.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,13 +25,6 @@
 namespace {
 
 // A port nobody listens on at the moment.
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // Without a display the run stays headless.
 QProcessEnvironment HeadlessEnvironment()
 {

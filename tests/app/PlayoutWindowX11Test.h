@@ -8,6 +8,7 @@
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
+#include "Support/FreePort.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,13 +33,6 @@ namespace {
 #ifdef KESTROVA_X11_WINDOW_TOOL
 
 constexpr int cTimeout = 30000;
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class PlayoutWindowX11Test : public ::testing::Test
 {
