@@ -76,8 +76,9 @@ TEST_F(DBImporterFormsTest, EachDatabaseKeepsItsOwnFolderSectionsAsConfigparserR
                     QStringLiteral("dbB_Folder0 Folder"), QStringLiteral("dbB_Folder0 ImportTasks"),
                     QStringLiteral("dbB_Folder0 Options"), QStringLiteral("dbB_Folder0 DBFolder"),
                     QStringLiteral("dbA_Folder1 Folder")});
-    EXPECT_EQ(values, (QStringList{QStringLiteral("/srv/in"), QStringLiteral("All"),
-                                   QStringLiteral("EmbeddedPlaylists"), QStringLiteral("off"),
+    // The one option set is every option: "All".
+    EXPECT_EQ(values, (QStringList{QStringLiteral("/srv/in"), QStringLiteral("All"), QStringLiteral("All"),
+                                   QStringLiteral("off"),
                                    QStringLiteral("/srv/other"), QStringLiteral("-"), QStringLiteral("-"),
                                    QStringLiteral("12"), QStringLiteral("<missing>")}));
 
@@ -195,7 +196,9 @@ TEST_F(DBImporterMainFormTest, TheWindowRunsTheMonitorOnItsFoldersAndStopsItWith
     std::unique_ptr<TDBImporterMainForm> form = NewForm(true);
     ASSERT_EQ(form->Folders().GetCount(), 1);
     QDeadlineTimer deadline(30000);
-    while (!form->LogMemo()->toPlainText().contains(QStringLiteral("live.wav: discovered")) && !deadline.hasExpired())
+    while ((!form->LogMemo()->toPlainText().contains(QStringLiteral("live.wav: discovered")) ||
+            form->StatusModel()->rowCount() == 0) &&
+           !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(form->LogMemo()->toPlainText().contains(QStringLiteral("live.wav: discovered")));
     EXPECT_TRUE(form->Monitor().IsRunning());

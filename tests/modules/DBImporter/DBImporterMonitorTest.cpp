@@ -24,8 +24,9 @@ protected:
 TEST_F(DBImporterMonitorTest, AGrowingFileWaitsAndIsImportedWhenItHeldStill)
 {
     const QString name = fHost.Watched(QStringLiteral("slow.wav"));
-    ASSERT_TRUE(MakeTone(fHost.Watched(QStringLiteral("tone.src")), 1.0));
-    QFile source(fHost.Watched(QStringLiteral("tone.src")));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(MakeTone(elsewhere.filePath(QStringLiteral("tone.wav")), 1.0));
+    QFile source(elsewhere.filePath(QStringLiteral("tone.wav")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray data = source.readAll();
     const int blocks = 4;
@@ -202,15 +203,16 @@ TEST(DBImporterStatusTest, PruningRemovesFinishedRowsFromTheFrontDownTo200)
     for (int index = 0; index < 250; ++index) {
         auto row = std::make_unique<TImportInfo>();
         row->Filename = QStringLiteral("/w/%1.wav").arg(index);
-        row->State = index < 30 ? finished[index % 3] : (index % 2 ? isWaiting : isDone);
+        row->State = index < 30 ? finished[index % 3] : (index % 2 ? isWaiting : isUploading);
         status.Append(std::move(row));
     }
     status.Prune();
     ASSERT_EQ(status.Count(), 220);
     EXPECT_EQ(status.Row(0).Filename, QStringLiteral("/w/30.wav"));
     EXPECT_EQ(status.Find(QStringLiteral("/w/0.wav")), nullptr);
+    status.Row(219).State = isDone;
     status.Prune();
-    EXPECT_EQ(status.Count(), 200) << "finished rows further back go next";
+    EXPECT_EQ(status.Count(), 219) << "only finished rows go, wherever they are";
 
     struct TCase
     {

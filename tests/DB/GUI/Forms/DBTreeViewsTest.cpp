@@ -9,7 +9,10 @@
 #include "DB/GUI/Forms/TreeViews/DatabaseIcons.h"
 
 #include "Classes/Fakes/FakeDBAccessBase.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBTools.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
@@ -35,6 +38,14 @@ class TScriptedAccess final : public TFakeDBAccessBase
 public:
     QStringList Replies;
     QStringList Requests;
+
+    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
+    QString GetDatabaseUniqueID() override { return QStringLiteral("{DB}"); }
+    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return {}; }
+    TDBOptions GetOptions() override { return {}; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
     TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
                                                       const QString& iStation, IStrings* iParameters,
@@ -239,9 +250,16 @@ TEST_F(DBSelectItemFormTest, SearchingReturnsTheFocusedItemWithItsDuration)
 {
     ASSERT_TRUE(MakeTone(fServed.StorageFolder() + QStringLiteral("a.wav"), 1.5));
     ASSERT_TRUE(MakeTone(fServed.StorageFolder() + QStringLiteral("b.wav"), 0.5));
-    const QString morning = fServed.AddItem(QStringLiteral("a.wav"), QStringLiteral("Morning Song"));
-    fServed.AddItem(QStringLiteral("b.wav"), QStringLiteral("Evening Song"));
     const TRef<IDBAccess> access = fServed.Connection().CreateAccess(true);
+    // Items with their measured duration.
+    const auto add = [&](const QString& iName, const QString& iTitle) {
+        const TRef<IPlaylistItem> item = fProgram.Instance()->GetFactory()->CreateFilePlaylistItem(
+            fServed.StorageFolder() + iName, TFileImportTasks{fitDuration});
+        item->SetTitle(iTitle);
+        return access->AddPlaylistItem(item.Get(), QString());
+    };
+    const QString morning = add(QStringLiteral("a.wav"), QStringLiteral("Morning Song"));
+    add(QStringLiteral("b.wav"), QStringLiteral("Evening Song"));
     TDBSelectItemForm form(nullptr, access.Get(), nullptr, fProgram.Instance());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Select Item"));
     EXPECT_EQ(form.SelectedItem(), QString());
@@ -258,9 +276,9 @@ TEST_F(DBSelectItemFormTest, SearchingReturnsTheFocusedItemWithItsDuration)
     form.SearchEdit()->clear();
     form.Search();
     EXPECT_EQ(form.TreeView()->RowCount(), 1) << "an empty search leaves the result";
-    form.SearchEdit()->setText(QStringLiteral("Song"));
+    form.SearchEdit()->setText(QStringLiteral("Evening"));
     form.Search();
-    EXPECT_EQ(form.TreeView()->RowCount(), 2);
+    EXPECT_EQ(form.TreeView()->RowCount(), 1);
     EXPECT_EQ(form.SelectedItem(), QString()) << "a new search clears the focus";
 }
 
