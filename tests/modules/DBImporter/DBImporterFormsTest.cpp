@@ -75,12 +75,12 @@ TEST_F(DBImporterFormsTest, EachDatabaseKeepsItsOwnFolderSectionsAsConfigparserR
                     QStringLiteral("dbA_Folder0 Options"), QStringLiteral("dbA_Folder0 ImportSettingsOverride"),
                     QStringLiteral("dbB_Folder0 Folder"), QStringLiteral("dbB_Folder0 ImportTasks"),
                     QStringLiteral("dbB_Folder0 Options"), QStringLiteral("dbB_Folder0 DBFolder"),
-                    QStringLiteral("dbA_Folder1 Folder")});
+                    QStringLiteral("dbA_Folder1 Folder"), QStringLiteral("dbB_Folder0 ImportSettingsStorage")});
     // The one option set is every option: "All".
     EXPECT_EQ(values, (QStringList{QStringLiteral("/srv/in"), QStringLiteral("All"), QStringLiteral("All"),
                                    QStringLiteral("off"),
                                    QStringLiteral("/srv/other"), QStringLiteral("-"), QStringLiteral("-"),
-                                   QStringLiteral("12"), QStringLiteral("<missing>")}));
+                                   QStringLiteral("12"), QStringLiteral("<missing>"), QStringLiteral("3")}));
 
     const TRef<TDBImporterFolderList> readA = MakeInstanceObject<TDBImporterFolderList>(Instance());
     readA->ReadFromConfig(Config(), QStringLiteral("dbA"));

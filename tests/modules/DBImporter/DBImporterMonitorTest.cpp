@@ -6,6 +6,7 @@
 
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
+#include "Support/ExternalProcess.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -229,6 +230,38 @@ TEST(DBImporterStatusTest, PruningRemovesFinishedRowsFromTheFrontDownTo200)
         row.ErrorMessage = QStringLiteral("bad");
         EXPECT_EQ(TDBImporterStatus::StatusText(row), test.Expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBImporterMonitorTest, AConvertedUploadCarriesTheEncodersExtension)
+{
+    const TRef<IDBImportSettings> settings = fHost.Folder().GetImportSettings();
+    ASSERT_TRUE(settings->GetTranscodeSettings()) << "the audio engine's encoder settings";
+    settings->SetTranscodeCondition(tcAlways);
+    ASSERT_TRUE(MakeTone(fHost.Watched(QStringLiteral("convert.wav")), 0.5));
+    ASSERT_TRUE(fHost.CycleUntil([&] {
+        const int state = fHost.StateOf(QStringLiteral("convert.wav"));
+        return state == int(isDone) || state == int(isError);
+    })) << fHost.Log().join(u'\n').toStdString();
+    ASSERT_EQ(fHost.StateOf(QStringLiteral("convert.wav")), int(isDone)) << fHost.Log().join(u'\n').toStdString();
+    EXPECT_EQ(fHost.LogWith(QStringLiteral("convert.wav: converting")).size(), 1);
+    const QStringList stored = QDir(fHost.Served().StorageFolder()).entryList({QStringLiteral("convert.*")}, QDir::Files);
+    ASSERT_EQ(stored.size(), 1) << stored.join(u',').toStdString();
+    EXPECT_NE(QFileInfo(stored.first()).suffix().toLower(), QStringLiteral("wav"));
+    const TProcessResult probe = RunExternal(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("format=format_name"), QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"),
+         fHost.Served().StorageFolder() + stored.first()},
+        {}, 60000);
+    ASSERT_EQ(probe.ExitCode, 0) << probe.Errors.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(probe.Output).contains(QStringLiteral("wav"))) << probe.Output.toStdString();
+    const QStringList uploading = fHost.LogWith(QStringLiteral("uploading"));
+    ASSERT_EQ(uploading.size(), 1);
+    EXPECT_TRUE(uploading.first().contains(QStringLiteral("filename ") + stored.first()));
 }
 
 } // namespace
