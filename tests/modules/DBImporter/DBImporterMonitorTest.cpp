@@ -265,3 +265,27 @@ TEST_F(DBImporterMonitorTest, AConvertedUploadCarriesTheEncodersExtension)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBImporterMonitorTest, NoConversionFolderIsLeftBehindAfterAnImportOrAFailure)
+{
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    fHost.Folder().GetImportSettings()->SetTranscodeCondition(tcAlways);
+    TImporterHost::WriteFile(fHost.Watched(QStringLiteral("broken.wav")), QByteArray(4096, 'x'));
+    ASSERT_TRUE(MakeTone(fHost.Watched(QStringLiteral("fine.wav")), 0.3));
+    const bool finished = fHost.CycleUntil([&] {
+        return fHost.StateOf(QStringLiteral("broken.wav")) == int(isError) &&
+               fHost.StateOf(QStringLiteral("fine.wav")) == int(isDone);
+    });
+    qputenv("TMPDIR", previous);
+    ASSERT_TRUE(finished) << fHost.Log().join(u'\n').toStdString();
+    EXPECT_EQ(fHost.LogWith(QStringLiteral("fine.wav: converting")).size(), 1);
+    EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(fHost.Watched(QStringLiteral("broken.wav")))) << "a failed file stays";
+}
+
+} // namespace
