@@ -50,10 +50,14 @@ struct TScanBed
     std::unique_ptr<TDBImporterMonitor> Monitor;
 };
 
+// Made on first use, gone before the application object.
+std::unique_ptr<TScanBed> gBed;
+
 TScanBed& Bed()
 {
-    static TScanBed bed;
-    return bed;
+    if (!gBed)
+        gBed = std::make_unique<TScanBed>();
+    return *gBed;
 }
 
 void BM_ImporterScan(benchmark::State& state)
@@ -88,5 +92,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gBed.reset();
     return 0;
 }

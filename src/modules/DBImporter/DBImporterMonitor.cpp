@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +73,49 @@ QString WithExtension(const QString& iFilename, const QString& iExtension)
     const QString suffix = info.suffix();
     const QString stem = suffix.isEmpty() ? iFilename : iFilename.left(iFilename.size() - suffix.size() - 1);
     return stem + iExtension;
+}
+
+struct TScannedFile
+{
+    QString Name;
+    qint64 Size = 0;
+    qint64 TimeStamp = 0;
+};
+
+// The entries of a folder that are no directories (links followed) and
+// whose names iTake accepts, in natural order of their names. One read of
+// the folder and one stat per entry; the answer per extension is asked once.
+template <class F>
+std::vector<TScannedFile> ListFiles(const QString& iPath, F iTake)
+{
+    std::vector<TScannedFile> files;
+    DIR* dir = ::opendir(QFile::encodeName(iPath).constData());
+    if (!dir)
+        return files;
+    const int dirFD = ::dirfd(dir);
+    QHash<QString, bool> takeByExtension;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString extension = dot > 0 ? name.mid(dot) : QString();
+        auto known = takeByExtension.find(extension);
+        if (known == takeByExtension.end())
+            known = takeByExtension.insert(extension, iTake(name));
+        // A name that starts with a dot gives no extension above: ask for it.
+        if (!(dot > 0 ? known.value() : iTake(name)))
+            continue;
+        struct stat info;
+        if (::fstatat(dirFD, entry->d_name, &info, 0) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        files.push_back({name, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const TScannedFile& a, const TScannedFile& b) {
+        return CompareTextNatural(a.Name, b.Name) < 0;
+    });
+    return files;
 }
 
 } // namespace
@@ -276,26 +322,18 @@ void TDBImporterMonitor::ScanFolder(IDBImporterFolder& iFolder)
 
     IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
     const bool withPlaylists = iFolder.GetOptions().Contains(ifoEmbeddedPlaylists);
-    QFileInfoList files;
-    const QDir dir(path);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
-        const QString name = entry.fileName();
-        const bool audio = factory && factory->IsAudioFile(name);
-        if (audio || (withPlaylists && factory && factory->IsPlaylistFile(name)))
-            files << entry;
-    }
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return CompareTextNatural(a.fileName(), b.fileName()) < 0;
+    const std::vector<TScannedFile> files = ListFiles(path, [&](const QString& iName) {
+        return factory && (factory->IsAudioFile(iName) || (withPlaylists && factory->IsPlaylistFile(iName)));
     });
 
     QString prefix = path;
     if (!prefix.endsWith(u'/'))
         prefix += u'/';
     QStringList lines;
-    for (const QFileInfo& file : files) {
-        const QString filename = prefix + file.fileName();
-        const qint64 size = file.size();
-        const QDateTime timeStamp = file.lastModified();
+    for (const TScannedFile& file : files) {
+        const QString filename = prefix + file.Name;
+        const qint64 size = file.Size;
+        const qint64 timeStamp = file.TimeStamp;
         lines.clear();
         {
             const std::lock_guard lock(fStatus.Mutex);

@@ -47,8 +47,8 @@ struct TImportInfo
     qint64 FileSize = 0;
     // Tick (ms) at which FileSize was last set.
     qint64 FileSizeAt = 0;
-    // The file's last-write time at the latest scan.
-    QDateTime TimeStamp;
+    // The file's last-write time at the latest scan (ns since the epoch, UTC).
+    qint64 TimeStamp = 0;
     TImportState State = isWaiting;
     QString ErrorMessage;
     qint64 ErrorTickCount = 0;
