@@ -4,7 +4,7 @@
 #include "Classes/Instance/ExpandVariables.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/DateTimeTools.h"
-#include "GUI/MainWindow/PasswordCheckForm.h"
+#include "DB/GUI/Forms/DBRunModeWindowTools.h"
 #include "GUI/Windows/FormContext.h"
 #include "modules/DBImporter/DBImporterFolderList.h"
 #include "modules/DBImporter/Forms/EditDBImporterFolders.h"
@@ -287,14 +287,6 @@ void TDBImporterMainForm::SelectLogFile()
     FlushConfig();
 }
 
-QString TDBImporterMainForm::ExitPassword() const
-{
-    IConfiguration* config = fInstance ? fInstance->GetConfig() : nullptr;
-    return config ? config->ReadPassword(QStringLiteral("passwords"), QStringLiteral("Passwords"),
-                                         QStringLiteral("Shutdown"), QString())
-                  : QString();
-}
-
 void TDBImporterMainForm::EndSession()
 {
     fSessionEnding = true;
@@ -311,23 +303,9 @@ void TDBImporterMainForm::RestoreWindow()
 
 void TDBImporterMainForm::closeEvent(QCloseEvent* iEvent)
 {
-    if (!fSessionEnding) {
-        const QString question = Tr("Exit Auto Importer?");
-        const bool yes = fCloseHooks.Ask ? fCloseHooks.Ask(question)
-                                         : QMessageBox::question(this, windowTitle(), question,
-                                                                 QMessageBox::Yes | QMessageBox::No,
-                                                                 QMessageBox::No) == QMessageBox::Yes;
-        if (!yes) {
-            iEvent->ignore();
-            return;
-        }
-        const QString password = ExitPassword();
-        const bool passed = fCloseHooks.CheckPassword ? fCloseHooks.CheckPassword(password)
-                                                      : TPasswordCheckForm::CheckPassword(password, this);
-        if (!passed) {
-            iEvent->ignore();
-            return;
-        }
+    if (!fSessionEnding && !ConfirmRunModeWindowClose(this, fInstance, Tr("Exit Auto Importer?"), fCloseHooks)) {
+        iEvent->ignore();
+        return;
     }
     FlushConfig();
     fTrayIcon->hide();
@@ -339,10 +317,5 @@ void TDBImporterMainForm::closeEvent(QCloseEvent* iEvent)
 void TDBImporterMainForm::changeEvent(QEvent* iEvent)
 {
     QMainWindow::changeEvent(iEvent);
-    if (iEvent->type() != QEvent::WindowStateChange || !isMinimized())
-        return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    fTrayIcon->show();
-    QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+    HideMinimisedInTray(this, fTrayIcon, iEvent);
 }

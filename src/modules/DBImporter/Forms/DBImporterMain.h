@@ -11,6 +11,7 @@
 // closes without either.
 
 #include "DB/DBAccessIntf.h"
+#include "DB/GUI/Forms/DBRunModeWindowTools.h"
 #include "Foundation/Interface.h"
 #include "modules/DBImporter/DBImporterMonitor.h"
 
@@ -33,11 +34,7 @@ class TFormContext;
 inline constexpr int cDBImporterMaxLogLines = 50;
 
 // What closing the window meets, replaceable by tests.
-struct TDBImporterCloseHooks
-{
-    std::function<bool(const QString& iQuestion)> Ask;
-    std::function<bool(const QString& iPassword)> CheckPassword;
-};
+using TDBImporterCloseHooks = TDBRunModeCloseHooks;
 
 class TDBImporterStatusModel : public QAbstractTableModel
 {
@@ -99,7 +96,6 @@ private:
     // A call from the monitor thread, made on this window's thread and waited for.
     void CallOnGUIThread(const std::function<void()>& iCall);
     void SelectLogFile();
-    QString ExitPassword() const;
 
     IInstanceData* const fInstance;
     const TRef<IDBAccess> fDBAccess;
