@@ -1,5 +1,6 @@
 #include "DB/GUI/Forms/DBSelectItemForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
 
@@ -105,4 +106,26 @@ void TDBSelectItemForm::keyPressEvent(QKeyEvent* iEvent)
         return;
     }
     TBaseDBAccessForm::keyPressEvent(iEvent);
+}
+
+bool SelectItemForEditWithDuration(IInstanceData* iInstance, IInterface* iContext, IDBAccess* iAccess,
+                                   double& oDuration, QString& ioID, QLineEdit* iEdit,
+                                   const TShowSelectItemForm& iShow)
+{
+    TDBSelectItemForm form(nullptr, iAccess, iContext, iInstance);
+    const int result = iShow ? iShow(form) : form.exec();
+    if (result != QDialog::Accepted)
+        return false;
+    ioID = form.SelectedItem();
+    oDuration = form.SelectedItemDuration();
+    if (iEdit)
+        DisplayItemInEdit(iAccess, iEdit, ioID);
+    return true;
+}
+
+bool SelectItemForEdit(IInstanceData* iInstance, IInterface* iContext, IDBAccess* iAccess, QString& ioID,
+                       QLineEdit* iEdit, const TShowSelectItemForm& iShow)
+{
+    double duration = 0;
+    return SelectItemForEditWithDuration(iInstance, iContext, iAccess, duration, ioID, iEdit, iShow);
 }

@@ -8,6 +8,8 @@
 #include "DB/GUI/Forms/BaseDBAccessForm.h"
 #include "DB/GUI/Forms/TreeViews/DBTreeView.h"
 
+#include <functional>
+
 class QLineEdit;
 class QAction;
 
@@ -43,3 +45,16 @@ private:
     QLineEdit* fSearch = nullptr;
     TDBSelectItemTreeView* fTreeView = nullptr;
 };
+
+// Runs the dialog modally; exec() unless a test gives another.
+using TShowSelectItemForm = std::function<int(TDBSelectItemForm& iForm)>;
+
+// The item reference edits of the database dialogs: "Select Item" modally;
+// on OK ioID and oDuration take the chosen item, iEdit shows it ("ID:
+// title") and the answer is true; otherwise nothing changes.
+bool SelectItemForEditWithDuration(IInstanceData* iInstance, IInterface* iContext, IDBAccess* iAccess,
+                                   double& oDuration, QString& ioID, QLineEdit* iEdit,
+                                   const TShowSelectItemForm& iShow = {});
+// The same without the duration.
+bool SelectItemForEdit(IInstanceData* iInstance, IInterface* iContext, IDBAccess* iAccess, QString& ioID,
+                       QLineEdit* iEdit, const TShowSelectItemForm& iShow = {});

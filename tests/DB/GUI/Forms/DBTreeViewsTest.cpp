@@ -282,6 +282,33 @@ TEST_F(DBSelectItemFormTest, SearchingReturnsTheFocusedItemWithItsDuration)
     EXPECT_EQ(form.SelectedItem(), QString()) << "a new search clears the focus";
 }
 
+TEST_F(DBSelectItemFormTest, AnItemEditTakesTheChosenItemOnlyOnOK)
+{
+    ASSERT_TRUE(MakeTone(fServed.StorageFolder() + QStringLiteral("c.wav"), 0.5));
+    const QString id = fServed.AddItem(QStringLiteral("c.wav"), QStringLiteral("Jingle"));
+    const TRef<IDBAccess> access = fServed.Connection().CreateAccess(true);
+    QLineEdit edit;
+    QString chosen = QStringLiteral("old");
+    double duration = -1;
+    const auto pick = [](int iResult) {
+        return [iResult](TDBSelectItemForm& iForm) {
+            iForm.SearchEdit()->setText(QStringLiteral("Jingle"));
+            iForm.Search();
+            iForm.TreeView()->setCurrentIndex(iForm.TreeView()->model()->index(0, 0));
+            return iResult;
+        };
+    };
+    EXPECT_FALSE(SelectItemForEditWithDuration(fProgram.Instance(), nullptr, access.Get(), duration, chosen, &edit,
+                                               pick(QDialog::Rejected)));
+    EXPECT_EQ(chosen, QStringLiteral("old"));
+    EXPECT_EQ(duration, -1);
+    EXPECT_TRUE(SelectItemForEditWithDuration(fProgram.Instance(), nullptr, access.Get(), duration, chosen, &edit,
+                                              pick(QDialog::Accepted)));
+    EXPECT_EQ(chosen, id);
+    EXPECT_GE(duration, 0);
+    EXPECT_EQ(edit.text(), id + QStringLiteral(": Jingle"));
+}
+
 TEST(DBSelectFolderFormTest, OKNeedsAFocusedFolderThatIsNoRefusedSmartFolder)
 {
     TTestProgram program;
