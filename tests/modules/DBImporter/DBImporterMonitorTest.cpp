@@ -198,6 +198,8 @@ TEST_F(DBImporterMonitorTest, AVanishedFileIsForgottenButADoneRowStays)
 
 TEST(DBImporterStatusTest, PruningRemovesFinishedRowsFromTheFrontDownTo200)
 {
+    // The captions' tables.
+    RegisterImporterModules();
     TDBImporterStatus status;
     const std::lock_guard lock(status.Mutex);
     const TImportState finished[] = {isDone, isError, isSkipped};
