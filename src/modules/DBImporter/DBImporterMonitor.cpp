@@ -83,8 +83,8 @@ struct TScannedFile
 };
 
 // The entries of a folder that are no directories (links followed) and
-// whose names iTake accepts, in natural order of their names. One read of
-// the folder and one stat per entry; the answer per extension is asked once.
+// whose names iTake accepts, in the folder's order. One read of the folder
+// and one stat per entry; the answer per extension is asked once.
 template <class F>
 std::vector<TScannedFile> ListFiles(const QString& iPath, F iTake)
 {
@@ -112,9 +112,6 @@ std::vector<TScannedFile> ListFiles(const QString& iPath, F iTake)
         files.push_back({name, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
     }
     ::closedir(dir);
-    std::sort(files.begin(), files.end(), [](const TScannedFile& a, const TScannedFile& b) {
-        return CompareTextNatural(a.Name, b.Name) < 0;
-    });
     return files;
 }
 
@@ -125,6 +122,7 @@ std::vector<TScannedFile> ListFiles(const QString& iPath, F iTake)
 TImportInfo& TDBImporterStatus::Append(std::unique_ptr<TImportInfo> iRow)
 {
     TImportInfo& row = *iRow;
+    row.Sequence = fNextSequence++;
     fIndex.insert(row.Filename, &row);
     fRows.push_back(std::move(iRow));
     return row;
@@ -329,8 +327,33 @@ void TDBImporterMonitor::ScanFolder(IDBImporterFolder& iFolder)
     QString prefix = path;
     if (!prefix.endsWith(u'/'))
         prefix += u'/';
+    // Files go in the status list's order, new ones after them in natural
+    // order of their names, so that rows are discovered (and imported) in
+    // natural order; known files need no comparison of names.
+    std::vector<std::pair<qint64, const TScannedFile*>> known;
+    std::vector<const TScannedFile*> fresh;
+    {
+        const std::lock_guard lock(fStatus.Mutex);
+        for (const TScannedFile& file : files)
+            if (const TImportInfo* row = fStatus.Find(prefix + file.Name))
+                known.emplace_back(row->Sequence, &file);
+            else
+                fresh.push_back(&file);
+    }
+    std::sort(known.begin(), known.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(fresh.begin(), fresh.end(), [](const TScannedFile* a, const TScannedFile* b) {
+        return CompareTextNatural(a->Name, b->Name) < 0;
+    });
+    std::vector<const TScannedFile*> ordered;
+    ordered.reserve(files.size());
+    for (const auto& entry : known)
+        ordered.push_back(entry.second);
+    ordered.insert(ordered.end(), fresh.begin(), fresh.end());
+
     QStringList lines;
-    for (const TScannedFile& file : files) {
+    for (const TScannedFile* scanned : ordered) {
+        const TScannedFile& file = *scanned;
         const QString filename = prefix + file.Name;
         const qint64 size = file.Size;
         const qint64 timeStamp = file.TimeStamp;

@@ -54,6 +54,8 @@ struct TImportInfo
     qint64 ErrorTickCount = 0;
     QString ID;
     bool Marked = false;
+    // Rises with every row the status list takes: the list's order.
+    qint64 Sequence = 0;
     // The watched folder's settings from the moment the file became ready.
     TRef<IDBImporterFolder> Folder;
 };
@@ -84,6 +86,7 @@ public:
 private:
     std::vector<std::unique_ptr<TImportInfo>> fRows;
     QHash<QString, TImportInfo*> fIndex;
+    qint64 fNextSequence = 0;
 };
 
 struct TDBImporterMonitorHooks
