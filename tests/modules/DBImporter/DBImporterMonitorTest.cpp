@@ -99,17 +99,26 @@ TEST_F(DBImporterMonitorTest, PlaylistFilesOnlyWithTheOptionAndNeverDeletedAsSid
     // With the option a playlist beside an audio file of the same name is an
     // import of its own, not the audio file's sidecar.
     fHost.Folder().SetOptions({ifoEmbeddedPlaylists});
+    QString tracked;
+    for (const QString& extension : TDBImporterMonitor::DerivedSidecarExtensions())
+        if (tracked.isEmpty() && fHost.Instance()->GetFactory()->IsPlaylistFile(QStringLiteral("a") + extension))
+            tracked = QStringLiteral("a") + extension;
+    ASSERT_FALSE(tracked.isEmpty()) << "a sidecar extension that is also a playlist format";
     ASSERT_TRUE(MakeTone(fHost.Watched(QStringLiteral("a.wav")), 0.3));
-    TImporterHost::WriteFile(fHost.Watched(QStringLiteral("a.txt")),
-                             fHost.Watched(QStringLiteral("show.wav")).toUtf8() + "\n");
+    TImporterHost::WriteFile(fHost.Watched(tracked), fHost.Watched(QStringLiteral("show.wav")).toUtf8() + "\n");
     ASSERT_TRUE(fHost.CycleUntil([&] {
+        const int own = fHost.StateOf(tracked);
         return fHost.StateOf(QStringLiteral("a.wav")) == int(isDone) &&
-               fHost.StateOf(QStringLiteral("show.m3u")) == int(isDone);
+               fHost.StateOf(QStringLiteral("show.m3u")) == int(isDone) && own != int(isWaiting) &&
+               own != int(isReady);
     })) << fHost.Log().join(u'\n').toStdString();
     EXPECT_FALSE(fHost.IDOf(QStringLiteral("show.m3u")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fHost.Watched(QStringLiteral("show.m3u"))));
-    if (fHost.Instance()->GetFactory()->IsPlaylistFile(QStringLiteral("a.txt")))
-        EXPECT_NE(fHost.StateOf(QStringLiteral("a.txt")), -1);
+    // Gone only through an import of its own.
+    EXPECT_TRUE(QFileInfo::exists(fHost.Watched(tracked)) || fHost.StateOf(tracked) == int(isDone))
+        << fHost.Log().join(u'\n').toStdString();
+    EXPECT_TRUE(fHost.LogWith(fHost.Watched(tracked) + QStringLiteral(": error: ")).isEmpty() ||
+                QFileInfo::exists(fHost.Watched(tracked)));
 }
 
 TEST_F(DBImporterMonitorTest, AFileTheLibraryHoldsUnderSkipStaysSkippedUntilItChanges)

@@ -13,6 +13,7 @@
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include "Classes/Objects/ModuleRegistry.h"
+#include "Playlist/Importers/PlaylistImportProModule.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,12 +25,14 @@
 
 #include <memory>
 
-// The importer's modules join those of the test host's programs.
+// The importer's modules join those of the test host's programs, with the
+// playlist importers that make ".txt" and ".xml" playlist files, as in the program.
 inline void RegisterImporterModules()
 {
     static const bool done = [] {
         { TTestProgram first; }
-        for (const TClass module : {ClassOf<TDBImporterModule>(), ClassOf<TDBImporterFormsModule>()})
+        for (const TClass module : {ClassOf<TPlaylistImportProModule>(), ClassOf<TDBImporterModule>(),
+                                    ClassOf<TDBImporterFormsModule>()})
             if (!ModuleRegistry().Classes().contains(module))
                 ModuleRegistry().RegisterModule(module);
         return true;
