@@ -282,6 +282,32 @@ TEST_F(DBSelectItemFormTest, SearchingReturnsTheFocusedItemWithItsDuration)
     EXPECT_EQ(form.SelectedItem(), QString()) << "a new search clears the focus";
 }
 
+TEST_F(DBSelectItemFormTest, TheStorageListOfALibraryMergesItsRowsAndSortsNaturally)
+{
+    const TRef<IDBAccess> access = fServed.Connection().CreateAccess(true);
+    TDBStorageTreeView storages(nullptr, fProgram.Instance(), access.Get(), QString());
+    ASSERT_EQ(storages.RowCount(), 1);
+    storages.selectionModel()->select(storages.model()->index(0, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    storages.selectionModel()->setCurrentIndex(storages.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    for (const auto& [index, name] : {std::pair{2, "Item 10"}, std::pair{3, "item 2"}, std::pair{4, "Item 1"}})
+        fServed.Library().Execute(QStringLiteral("INSERT INTO storages (idx, name, description, defaultLocation) "
+                                                 "VALUES (%1, '%2', '', '/srv/%1/')")
+                                      .arg(index)
+                                      .arg(QLatin1String(name)));
+    storages.HeaderClick(1);
+    storages.Reload(false);
+    EXPECT_EQ(Column(storages, 1), (QStringList{QStringLiteral("Item 1"), QStringLiteral("item 2"),
+                                                QStringLiteral("Item 10"), QStringLiteral("Music")}));
+    EXPECT_EQ(storages.GetDatabaseID(storages.FocusedRow()), QStringLiteral("1")) << "the focus stays on its row";
+    ASSERT_EQ(storages.SelectedRows().size(), 1);
+    EXPECT_EQ(storages.GetDatabaseID(storages.SelectedRows().first()), QStringLiteral("1"));
+    fServed.Library().Execute(QStringLiteral("DELETE FROM storages WHERE idx=3"));
+    storages.Reload(false);
+    EXPECT_EQ(Column(storages, 1),
+              (QStringList{QStringLiteral("Item 1"), QStringLiteral("Item 10"), QStringLiteral("Music")}));
+}
+
 TEST_F(DBSelectItemFormTest, AnItemEditTakesTheChosenItemOnlyOnOK)
 {
     ASSERT_TRUE(MakeTone(fServed.StorageFolder() + QStringLiteral("c.wav"), 0.5));
