@@ -9,6 +9,7 @@
 #include "DB/DBImportSettings.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/ProgressIndicator.h"
 #include "Foundation/SimpleThread.h"
 #include "Foundation/TextTools.h"
 #include "Foundation/TickCount.h"
@@ -38,32 +39,6 @@ QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
 }
-
-// Removes the folder of a conversion on every way out of the import.
-class TTemporaryFolder
-{
-public:
-    TTemporaryFolder() = default;
-    ~TTemporaryFolder()
-    {
-        if (!fPath.isEmpty())
-            QDir(fPath).removeRecursively();
-    }
-    TTemporaryFolder(const TTemporaryFolder&) = delete;
-    TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
-
-    void Create()
-    {
-        const QString path = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithBraces));
-        if (!QDir().mkpath(path))
-            throw EMessage(Tr("Unable to create temporary directory %1").arg(path));
-        fPath = path;
-    }
-    const QString& Path() const { return fPath; }
-
-private:
-    QString fPath;
-};
 
 // The source's name with its extension replaced by iExtension ("a.mp3" ->
 // "a.dbe"); a name without extension gets iExtension appended.
@@ -530,24 +505,14 @@ QString TDBImporterMonitor::ImportFileData(TImportInfo& iRow, const QString& iFi
     if (!problem.isEmpty())
         throw EMessage(problem);
 
-    TTemporaryFolder temporary;
-    if (settings->GetTranscodeCondition() != tcNever) {
-        const TRef<IFileEncoder> encoder =
-            Query<IFileEncoder>(factory->TryCreateObject(IFileEncoder::InterfaceID(), 0).Get());
-        const TRef<IFileEncoderSettings> transcode = settings->GetTranscodeSettings();
-        if (encoder && transcode) {
-            const TRef<IFileData> data = file->CreateFileData(apImport);
-            if (encoder->MustTranscode(transcode.Get(), data.Get(), settings->GetTranscodeCondition())) {
-                Log(QStringLiteral("%1: converting").arg(iFilename));
-                temporary.Create();
-                QString output = temporary.Path() + u'/' + QFileInfo(file->GetFilename()).completeBaseName();
-                SetState(iRow, isConverting);
-                Refresh();
-                encoder->EncodeFileData(transcode.Get(), data.Get(), output, nullptr);
-                file->SetFilename(output);
-            }
-        }
-    }
+    TImportTranscoder transcoder(factory);
+    transcoder.Convert(*settings, *file,
+                       [&] {
+                           Log(QStringLiteral("%1: converting").arg(iFilename));
+                           SetState(iRow, isConverting);
+                           Refresh();
+                           return TRef<IProgressIndicator>();
+                       });
 
     QString target = ExpandItemVariables(fInstance, item.Get(), settings->GetStorageSubfolder());
     if (!target.isEmpty() && !target.endsWith(u'/') && !target.endsWith(u'\\'))
