@@ -6,6 +6,8 @@
 KV_DEFINE_CLASS(TDBImporterFolderList, [](TClassInfoBuilder<TDBImporterFolderList>& b) {
     b.Implements<IDBImporterFolderList>();
     b.Attribute(PersistentXMLNodeNameAttribute(QStringLiteral("DBImporterFolders")));
+    // The sections of exported folder files; the configuration's carry the database ID in front.
+    b.Attribute(SectionPrefixAttribute(QStringLiteral("Folder")));
     b.Attribute(ListGUIDAttribute(IDBImporterFolderList::InterfaceID()));
     b.Attribute(ItemGUIDAttribute(IDBImporterFolder::InterfaceID()));
 })
