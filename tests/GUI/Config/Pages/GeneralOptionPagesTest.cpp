@@ -9,6 +9,7 @@
 #include "GUI/Config/Pages/NormalizationConfigPage.h"
 #include "GUI/Config/Pages/OptionsConfigPage.h"
 #include "GUI/Config/Pages/SettingsConfigPage.h"
+#include "Foundation/SystemTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -231,13 +232,17 @@ TEST_F(GeneralOptionPagesTest, FileManagementOffGreysTheBoxesButTheirValuesAreAp
         TFileManagementConfigPageForm page(nullptr, &Instance());
         EXPECT_TRUE(page.EnabledBox()->isChecked());
         EXPECT_TRUE(page.SettingsGroup()->isEnabled());
-        page.EnabledBox()->click();
-        EXPECT_FALSE(page.SettingsGroup()->isEnabled());
-        EXPECT_FALSE(page.OptionsGroup()->isEnabled());
         page.MemoryLimitEdit()->UpButton()->click();
         page.MemoryLimitEdit()->UpButton()->click();
         EXPECT_EQ(page.MemoryLimitEdit()->Position(), 256) << "steps of 128";
         page.OptionsList()->SetMask(TFileManagementOptions{fmoLockFiles}.Mask());
+        page.EnabledBox()->click();
+        EXPECT_FALSE(page.SettingsGroup()->isEnabled());
+        EXPECT_FALSE(page.OptionsGroup()->isEnabled());
+        EXPECT_EQ(page.MemoryLimitEdit()->Position(), 256) << "greyed, kept";
+        page.EnabledBox()->click();
+        EXPECT_TRUE(page.OptionsGroup()->isEnabled()) << "every click of the box";
+        page.EnabledBox()->click();
         page.ApplyConfig();
         page.SaveConfig();
     }
