@@ -10,7 +10,9 @@
 #include "GUI/Config/Pages/ItemTypeColorsConfigPage.h"
 #include "GUI/Config/Pages/PasswordsConfigPage.h"
 #include "GUI/Config/Pages/SystemLogConfigPage.h"
+#include "Classes/Instance/InstanceData.h"
 #include "GUI/Core/CoreGUIModule.h"
+#include "GUI/Tools/SignInForm.h"
 #include "logging/SystemLog.h"
 
 #include <QCheckBox>
@@ -351,6 +353,29 @@ TEST_F(SettingsPagesTest, LocalPasswordsAreStoredInThePasswordFormAndTaskLevelsB
               QStringLiteral("on"));
     TPasswordsConfigPageForm again(nullptr, &Instance());
     EXPECT_EQ(again.PasswordEdit(1)->text(), adminPassword);
+
+    // The sign-in prompt of a program on that root takes the administrator's
+    // password for the task that now needs it, and refuses the manager's.
+    fConfig->Flush();
+    TInstanceSettings settings;
+    settings.RootFolder = fTest.RootFolder();
+    const TRef<TInstanceData> program = MakeRef<TInstanceData>(settings, TInstanceServices());
+    EXPECT_FALSE(program->UserCanPerformTask(utConfig));
+    QStringList tried;
+    QStringList refused;
+    SignInInteractive(
+        program.Get(), utConfig, nullptr,
+        [&](TSignInForm& ioForm) {
+            tried.append(tried.isEmpty() ? managerPassword : adminPassword);
+            ioForm.SetPassword(tried.last());
+            return int(QDialog::Accepted);
+        },
+        [&](const QString& iText) { refused.append(iText); });
+    // The manager signs in but may not configure, so the prompt asks again.
+    EXPECT_EQ(tried.size(), 2);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    EXPECT_EQ(program->GetUserLevel(), ulAdmin);
+    EXPECT_TRUE(program->UserCanPerformTask(utConfig));
 }
 
 } // namespace
