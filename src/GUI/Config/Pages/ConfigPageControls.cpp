@@ -3,12 +3,24 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QLabel>
 #include <QToolButton>
 
 QString PageText(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
+}
+
+QWidget* WithUnit(QWidget* iParent, QWidget* iControl, const QString& iUnit)
+{
+    auto* box = new QWidget(iParent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(iControl);
+    if (!iUnit.isEmpty())
+        layout->addWidget(new QLabel(iUnit, box));
+    layout->addStretch(1);
+    return box;
 }
 
 TUpDownEdit::TUpDownEdit(QWidget* iParent, int iMin, int iMax, int iStep)

@@ -17,6 +17,8 @@ class QToolButton;
 
 // The text through the translation catalogue of the program's text domain.
 QString PageText(const char* iText);
+// iControl followed by its unit's label (none when empty), left-aligned in a row.
+QWidget* WithUnit(QWidget* iParent, QWidget* iControl, const QString& iUnit);
 
 class TUpDownEdit : public QWidget
 {

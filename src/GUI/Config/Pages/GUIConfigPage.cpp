@@ -29,16 +29,6 @@ const QString cPeakAnalyzer = QStringLiteral("PeakAnalyzer");
 constexpr TMainFormOptions cDefaultMainFormOptions{mfoRememberPosition, mfoStatusBar, mfoCloseConfirmation,
                                                    mfoReduceRDPFlicker};
 
-QWidget* WithUnit(QWidget* iParent, QWidget* iControl, const QString& iUnit)
-{
-    auto* box = new QWidget(iParent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(iControl);
-    layout->addWidget(new QLabel(iUnit, box));
-    layout->addStretch(1);
-    return box;
-}
 
 } // namespace
 

@@ -23,17 +23,6 @@ const QString cMain = QStringLiteral("Kestrova");
 const QString cOptions = QStringLiteral("Options");
 const QString cSearch = QStringLiteral("DatabaseSearch");
 
-QWidget* WithUnit(QWidget* iParent, QWidget* iControl, const QString& iUnit)
-{
-    auto* box = new QWidget(iParent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(iControl);
-    if (!iUnit.isEmpty())
-        layout->addWidget(new QLabel(iUnit, box));
-    layout->addStretch(1);
-    return box;
-}
 
 } // namespace
 
