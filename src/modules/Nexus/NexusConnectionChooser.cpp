@@ -1,6 +1,8 @@
 #include "modules/Nexus/NexusConnectionChooser.h"
 
+#include "Classes/FileAccess/HTTPURLTools.h"
 #include "Foundation/Exceptions.h"
+#include "modules/Nexus/NexusIntf.h"
 
 #include <QMutex>
 
@@ -27,4 +29,9 @@ bool ChooseNexusConnection(const QString& iCaption, const QStringList& iCaptions
     if (!chooser)
         throw EMessage(QStringLiteral("%1: no selection dialog is available here.").arg(iCaption));
     return chooser(iCaption, iCaptions, iInitialIndex, oIndex);
+}
+
+QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings)
+{
+    return QStringLiteral("%1 - %2").arg(RedactURL(iSettings->GetURL()), iSettings->GetStationConfig(nstDefault).ID);
 }

@@ -10,9 +10,15 @@
 
 #include <functional>
 
+class INexusBackendSettings;
+
 // True and the chosen row on OK; false on cancel.
 using TNexusConnectionChooser =
     std::function<bool(const QString& iCaption, const QStringList& iCaptions, int iInitialIndex, int& oIndex)>;
 
 void SetNexusConnectionChooser(TNexusConnectionChooser iChooser);
 bool ChooseNexusConnection(const QString& iCaption, const QStringList& iCaptions, int iInitialIndex, int& oIndex);
+
+// "%s - %s" of a connection's URL, its user information left out, and its
+// Default station ID: how connections are offered for a choice.
+QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings);

@@ -1,6 +1,5 @@
 #include "modules/Nexus/NexusDBLibraryExporter.h"
 
-#include "Classes/FileAccess/HTTPURLTools.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/DBAccessIntf.h"
@@ -53,18 +52,13 @@ KV_DEFINE_CLASS(TNexusAllDBLibraryExporter, [](TClassInfoBuilder<TNexusAllDBLibr
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("MusicMaster Nexus (new items and updates)")));
 })
 
-QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings)
-{
-    return QStringLiteral("%1 - %2").arg(RedactURL(iSettings->GetURL()), StationIDOf(iSettings));
-}
-
 TBaseNexusDBLibraryExporter::TBaseNexusDBLibraryExporter(IInstanceData* iInstance) : TUpdateObject(iInstance)
 {
     IModuleList* modules = iInstance->GetModules();
     const TRef<INexusModule> module = modules ? modules->Find<INexusModule>(false) : TRef<INexusModule>();
     if (!module)
         return;
-    const TRef<INexusBackendSettingsList> list = module->GetBackendSettingsList();
+    const TRef<INexusBackendSettingsList> list = module->GetBackends();
     for (int i = 0; i < list->GetCount(); ++i) {
         const TRef<INexusBackendSettings> settings = list->GetItem(i);
         if (settings->GetEnabled())

@@ -67,7 +67,3 @@ public:
 protected:
     ~TNexusAllDBLibraryExporter() override;
 };
-
-// "%s - %s" of a connection's URL, its user information left out, and its
-// Default station ID: how connections are offered for a choice.
-QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings);

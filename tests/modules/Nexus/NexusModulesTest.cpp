@@ -37,7 +37,7 @@ TEST(NexusModules, ProvideTheirClassesAndReadTheConnections)
         module->InitializeClasses();
     core->Initialize();
 
-    const TRef<INexusBackendSettingsList> list = core->GetBackendSettingsList();
+    const TRef<INexusBackendSettingsList> list = core->GetBackends();
     ASSERT_EQ(list->GetCount(), 2);
     EXPECT_EQ(list->FindByURLAndStation(QStringLiteral("http://nexus.test/b"), QStringLiteral("FM2"))->GetURL(),
               QStringLiteral("http://nexus.test/b"));

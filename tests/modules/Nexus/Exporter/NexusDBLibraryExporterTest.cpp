@@ -124,7 +124,7 @@ protected:
             connection->SetStationConfig(nstMaster, master);
         }
         connection->SetEnabled(iEnabled);
-        fCore->GetBackendSettingsList()->Add(connection.Get());
+        fCore->GetBackends()->Add(connection.Get());
         return connection;
     }
 

@@ -40,7 +40,7 @@ protected:
         TNexusStationConfig station = connection->GetStationConfig(nstDefault);
         station.ID = QStringLiteral("FM1");
         connection->SetStationConfig(nstDefault, station);
-        fCore->GetBackendSettingsList()->Add(connection.Get());
+        fCore->GetBackends()->Add(connection.Get());
         fLogger = MakeInstanceObject<TLogger>(&fInstance);
         fInstance.SetLogger(fLogger.Get());
         fInstance.SetOnAir(true);
@@ -185,7 +185,7 @@ protected:
         TNexusStationConfig station = connection->GetStationConfig(nstDefault);
         station.ID = QStringLiteral("FM2");
         connection->SetStationConfig(nstDefault, station);
-        fCore->GetBackendSettingsList()->Add(connection.Get());
+        fCore->GetBackends()->Add(connection.Get());
         fSecond = MakeInstanceObject<TNexusDatabase>(&fInstance);
         fSecond->SetNexusURL(fServer.URL());
         fSecond->SetNexusStation(QStringLiteral("FM2"));
