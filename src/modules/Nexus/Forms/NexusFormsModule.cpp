@@ -5,6 +5,7 @@
 #include "modules/Nexus/Forms/NexusBackendsConfigPageForm.h"
 #include "modules/Nexus/Forms/NexusDatabaseConfigForm.h"
 #include "modules/Nexus/Forms/NexusExtPlaylistImporterConfigForm.h"
+#include "modules/Nexus/Forms/NexusMainWindows.h"
 #include "GUI/Tools/SelectItemForm.h"
 #include "modules/Nexus/NexusConnectionChooser.h"
 
@@ -15,6 +16,8 @@ KV_DEFINE_CLASS(TNexusFormsModule, [](TClassInfoBuilder<TNexusFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNexusBackendsConfigPageForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNexusDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNexusExtPlaylistImporterConfigForm>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("nexusimporter"), ClassOf<TNexusImporterMainWindow>(), 0));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("nexuseditor"), ClassOf<TNexusEditorMainWindow>(), 0));
 })
 
 void TNexusFormsModule::Initialize()
