@@ -1,7 +1,7 @@
 #pragma once
 
 // The script declarations of the Nexus link's interfaces ("NexusInterfaces"):
-// the XML nodes of requests and replies, a connection's settings and their
+// a connection's settings and their
 // list, the server client, the Nexus database, the schedule importer and
 // the modules, one table per interface generated from the C++ headers by
 // scripts/gen-script-bindings.py (NexusInterfacesTables1.cpp, from

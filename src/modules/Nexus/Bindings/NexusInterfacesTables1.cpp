@@ -4,7 +4,6 @@
 #include "Playlist/Importers/PlaylistImportSettings.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/PlayoutEngineIntf.h"
-#include "lib/Foundation/SXMLDocument.h"
 #include "lib/Foundation/StringsAdapter.h"
 #include "modules/Nexus/NexusDatabase.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
@@ -16,66 +15,6 @@
 namespace {
 
 using namespace ScriptThunks;
-
-TScriptInterfaceTable Table_ISXMLNodeList()
-{
-    using I = ISXMLNodeList;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISXMLNodeList"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/SXMLDocument.h"));
-    t.Methods = {
-        M("Function GetCount : integer", Thunk(&I::GetCount)),
-        M("Function GetItem( iIndex : integer) : ISXMLNode", Thunk(&I::GetItem)),
-        M("Function GetEnumerator : ISXMLNodeListEnumerator", Thunk(&I::GetEnumerator)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_ISXMLNode()
-{
-    using I = ISXMLNode;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISXMLNode"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/SXMLDocument.h"));
-    t.Methods = {
-        M("Function GetOwnerDocument : ISXMLDocument", Thunk(&I::GetOwnerDocument)),
-        M("Function GetNodeName : string", Thunk(&I::GetNodeName)),
-        M("Function IsTextElement : boolean", Thunk(&I::IsTextElement)),
-        M("Function GetNodeText : string", Thunk(&I::GetNodeText)),
-        M("Procedure SetNodeText( const iValue : string)", Thunk(&I::SetNodeText)),
-        M("Function HasAttribute( const iName : string) : boolean", Thunk(&I::HasAttribute)),
-        M("Function GetAttribute( const iName : string) : string", Thunk(&I::GetAttribute)),
-        M("Procedure SetAttribute( const iName, iValue : string)", Thunk(&I::SetAttribute)),
-        M("Procedure GetAttributes( iResultList : IStrings)", Thunk(&I::GetAttributes)),
-        M("Function GetChildNodes : ISXMLNodeList", Thunk(&I::GetChildNodes)),
-        M("Function AddChild( const iName, iValue : string) : ISXMLNode", Thunk(&I::AddChild)),
-        M("Procedure AppendChild( iNode : ISXMLNode)", Thunk(&I::AppendChild)),
-        M("Function GetChildNodeText( const iName, iDefault : string) : string", Thunk(&I::GetChildNodeText)),
-        M("Function TrySelectNode( const iPath : string; out oNode : ISXMLNode) : boolean", Thunk(&I::TrySelectNode)),
-        M("Function SelectNode( const iPath : string) : ISXMLNode", Thunk(&I::SelectNode)),
-        M("Function SelectNodes( const iPath : string) : ISXMLNodeList", Thunk(&I::SelectNodes)),
-        M("Function GetXML( iIndent : boolean) : string", Thunk(&I::GetXML)),
-    };
-    return t;
-}
-
-TScriptInterfaceTable Table_ISXMLDocument()
-{
-    using I = ISXMLDocument;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISXMLDocument"), QStringLiteral("IUNKNOWN"), QStringLiteral("lib/Foundation/SXMLDocument.h"));
-    t.Methods = {
-        M("Function GetDocumentElement : ISXMLNode", Thunk(&I::GetDocumentElement)),
-        M("Procedure SetDocumentElement( iNode : ISXMLNode)", Thunk(&I::SetDocumentElement)),
-        M("Function CreateElement( const iTagName : string) : ISXMLNode", Thunk(&I::CreateElement)),
-        M("Procedure AddProcessingInstructions( const iName, iText : string)", Thunk(&I::AddProcessingInstructions)),
-        M("Procedure SetSelectionNamespaces( const iValue : string)", Thunk(&I::SetSelectionNamespaces)),
-        M("Function GetXML( iIndent : boolean) : string", Thunk(&I::GetXML)),
-        M("Procedure SetXML( const iValue : string)", Thunk(&I::SetXML)),
-        M("Function GetXMLUTF8( iIndent : boolean) : RawByteString", Thunk(&I::GetXMLUTF8)),
-        M("Procedure SetXMLUTF8( const iValue : RawByteString)", Thunk(&I::SetXMLUTF8)),
-        M("Procedure LoadFromFile( const iFilename : string)", Thunk(&I::LoadFromFile)),
-        M("Procedure SaveToFile( const iFilename : string; iIndent : boolean)", Thunk(&I::SaveToFile)),
-        P("LoadFromStream"),
-        P("SaveToStream"),
-    };
-    return t;
-}
 
 TScriptInterfaceTable Table_INexusBackendSettings()
 {
@@ -227,9 +166,6 @@ TScriptInterfaceTable Table_INexusDatabaseModule()
 
 void AppendNexusInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
 {
-    ioTables.push_back(Table_ISXMLNodeList());
-    ioTables.push_back(Table_ISXMLNode());
-    ioTables.push_back(Table_ISXMLDocument());
     ioTables.push_back(Table_INexusBackendSettings());
     ioTables.push_back(Table_INexusBackendSettingsList());
     ioTables.push_back(Table_INexusBackend());
@@ -243,9 +179,6 @@ void AppendNexusInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
 QStringList ListedNexusInterfaces()
 {
     return {
-        QStringLiteral("ISXMLNodeList"),
-        QStringLiteral("ISXMLNode"),
-        QStringLiteral("ISXMLDocument"),
         QStringLiteral("INexusBackendSettings"),
         QStringLiteral("INexusBackendSettingsList"),
         QStringLiteral("INexusBackend"),

@@ -19,7 +19,8 @@ QString EnumText()
 
 void TPSImport_NexusTypes::CompileImport1(TScriptCompiler& iCompiler)
 {
-    // The records hold XML nodes, whose interfaces the interfaces unit completes.
+    // The records hold XML nodes: the core's "SimpleXMLInterface" declares them
+    // for every script; a forward declaration stands in should it come later.
     DeclareForwardInterfaces(iCompiler, {{QStringLiteral("ISXMLDocument"), ISXMLDocument::InterfaceID()},
                                          {QStringLiteral("ISXMLNode"), ISXMLNode::InterfaceID()}});
     iCompiler.AddTypeS(QStringLiteral("TNexusStationType"), EnumText<TNexusStationType>());
