@@ -33,5 +33,10 @@ bool ChooseNexusConnection(const QString& iCaption, const QStringList& iCaptions
 
 QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings)
 {
-    return QStringLiteral("%1 - %2").arg(RedactURL(iSettings->GetURL()), iSettings->GetStationConfig(nstDefault).ID);
+    return QStringLiteral("%1 - %2").arg(RedactURL(iSettings->GetURL()), NexusStationIDOf(iSettings));
+}
+
+QString NexusStationIDOf(const INexusBackendSettings* iSettings)
+{
+    return iSettings->GetStationConfig(nstDefault).ID;
 }

@@ -22,3 +22,7 @@ bool ChooseNexusConnection(const QString& iCaption, const QStringList& iCaptions
 // "%s - %s" of a connection's URL, its user information left out, and its
 // Default station ID: how connections are offered for a choice.
 QString NexusConnectionChoiceCaption(const INexusBackendSettings* iSettings);
+
+// The ID of a connection's Default (primary) station: with the URL, what
+// names a connection.
+QString NexusStationIDOf(const INexusBackendSettings* iSettings);

@@ -22,11 +22,6 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-QString StationIDOf(const INexusBackendSettings* iSettings)
-{
-    return iSettings->GetStationConfig(nstDefault).ID;
-}
-
 // A sub-step of the running progress; none without a progress display.
 TRef<IProgressIndicatorAccess> SubStep(IProgressIndicatorAccess* iParent, const QString& iTitle)
 {
@@ -40,6 +35,7 @@ TRef<IProgressIndicatorAccess> SubStep(IProgressIndicatorAccess* iParent, const 
 
 KV_DEFINE_CLASS(TBaseNexusDBLibraryExporter, [](TClassInfoBuilder<TBaseNexusDBLibraryExporter>& b) {
     b.Implements<IDBLibrarySettingsExporter>();
+    b.Attribute(FactoryClassGUIDAttribute(IDBLibrarySettingsExporter::InterfaceID()));
 })
 
 KV_DEFINE_CLASS(TNexusNewDBLibraryExporter, [](TClassInfoBuilder<TNexusNewDBLibraryExporter>& b) {
@@ -89,7 +85,7 @@ bool TBaseNexusDBLibraryExporter::SetupInteractive(IStrings* iSettings)
         int initial = -1;
         for (int i = 0; i < fBackends.size(); ++i) {
             captions.append(NexusConnectionChoiceCaption(fBackends[i].Get()));
-            if (initial < 0 && fBackends[i]->GetURL() == url && StationIDOf(fBackends[i].Get()) == station)
+            if (initial < 0 && fBackends[i]->GetURL() == url && NexusStationIDOf(fBackends[i].Get()) == station)
                 initial = i;
         }
         if (!ChooseNexusConnection(Tr("Select Nexus API"), captions, initial, chosen) || chosen < 0
@@ -97,7 +93,7 @@ bool TBaseNexusDBLibraryExporter::SetupInteractive(IStrings* iSettings)
             return false;
     }
     iSettings->SetValue(cURLKey, fBackends[chosen]->GetURL());
-    iSettings->SetValue(cStationKey, StationIDOf(fBackends[chosen].Get()));
+    iSettings->SetValue(cStationKey, NexusStationIDOf(fBackends[chosen].Get()));
     return true;
 }
 
@@ -105,7 +101,7 @@ TRef<INexusBackendSettings> TBaseNexusDBLibraryExporter::FindConnection(const QS
                                                                         const QString& iStationID) const
 {
     for (const TRef<INexusBackendSettings>& settings : fBackends)
-        if (settings->GetURL() == iURL && StationIDOf(settings.Get()) == iStationID)
+        if (settings->GetURL() == iURL && NexusStationIDOf(settings.Get()) == iStationID)
             return settings;
     RaiseUnknownNexusAPI(iURL, iStationID);
 }

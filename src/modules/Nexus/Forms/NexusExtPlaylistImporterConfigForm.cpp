@@ -35,11 +35,6 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-QString StationIDOf(const INexusBackendSettings* iSettings)
-{
-    return iSettings->GetStationConfig(nstDefault).ID;
-}
-
 } // namespace
 
 TNexusExtPlaylistImporterConfigForm::TNexusExtPlaylistImporterConfigForm(QWidget* iOwner, IInterface* iContext,
@@ -116,7 +111,7 @@ void TNexusExtPlaylistImporterConfigForm::DoLoad(IInterface* iObject)
     const QString station = importer->GetBackendStation();
     int row = 0;
     for (int i = 0; i < fConnections.size() && row == 0; ++i)
-        if (fConnections[i]->GetURL() == url && StationIDOf(fConnections[i].Get()) == station)
+        if (fConnections[i]->GetURL() == url && NexusStationIDOf(fConnections[i].Get()) == station)
             row = i + 1;
     cbConnection->setCurrentIndex(row);
     UpdateConfigureButton();
@@ -129,7 +124,7 @@ void TNexusExtPlaylistImporterConfigForm::DoSave(IInterface* iObject)
     const int row = cbConnection->currentIndex();
     if (row > 0 && row <= fConnections.size()) {
         importer->SetBackendURL(fConnections[row - 1]->GetURL());
-        importer->SetBackendStation(StationIDOf(fConnections[row - 1].Get()));
+        importer->SetBackendStation(NexusStationIDOf(fConnections[row - 1].Get()));
         return;
     }
     importer->SetBackendURL(QString());

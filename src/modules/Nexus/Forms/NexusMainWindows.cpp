@@ -1,5 +1,6 @@
 #include "modules/Nexus/Forms/NexusMainWindows.h"
 
+#include "Classes/FileAccess/HTTPURLTools.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ModuleList.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 
 #include <algorithm>
@@ -33,11 +36,6 @@ namespace {
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
-}
-
-QString StationIDOf(const INexusBackendSettings* iSettings)
-{
-    return iSettings->GetStationConfig(nstDefault).ID;
 }
 
 TRef<IProgressIndicatorAccess> StartStep(IProgressIndicatorAccess* iParent, const QString& iTitle)
@@ -82,6 +80,26 @@ void Walk(IFactory* iFactory, const QString& iCanonicalBase, const QString& iFol
             oFiles.append(entry.filePath());
         }
     }
+}
+
+// The importer's own window icon (the program ships no picture files): a
+// round badge with the letter N.
+QIcon ImporterIcon()
+{
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x1f, 0x6f, 0xb5));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 60, 60);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(38);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("N"));
+    return QIcon(picture);
 }
 
 } // namespace
@@ -171,12 +189,13 @@ bool TBaseNexusMainWindow::SelectBackendSettings(IInstanceData* iInstance, const
     if (named) {
         const QString lower = wanted.toLower();
         for (const TRef<INexusBackendSettings>& settings : enabled)
-            if (lower == StationIDOf(settings.Get()).toLower() || lower == settings->GetAlias().toLower()
-                || lower == (settings->GetFullURL() + StationIDOf(settings.Get())).toLower()) {
+            if (lower == NexusStationIDOf(settings.Get()).toLower() || lower == settings->GetAlias().toLower()
+                || lower == (settings->GetFullURL() + NexusStationIDOf(settings.Get())).toLower()) {
                 oSettings = settings;
                 return true;
             }
-        iHooks.ShowMessage(Tr("Unknown database: %1").arg(wanted));
+        // The name as given, but a URL's user information never shows.
+        iHooks.ShowMessage(Tr("Unknown database: %1").arg(RedactURL(wanted)));
         return false;
     }
     if (enabled.size() == 1) {
@@ -305,7 +324,7 @@ void TBaseNexusMainWindow::RunEditor(IInstanceData* iInstance, const QStringList
 void TNexusImporterMainWindow::Run(const IStrings* iParameters)
 {
     ApplyRemoteSessionBuffering();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mainicon_02")));
+    QApplication::setWindowIcon(ImporterIcon());
     QApplication::setApplicationName(Tr("Nexus Importer"));
     RunImporter(Instance(), ParameterList(iParameters), TNexusRunModeHooks::Defaults(Instance()));
 }

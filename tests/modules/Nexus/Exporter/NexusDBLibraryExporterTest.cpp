@@ -85,7 +85,10 @@ protected:
         fModules->Add(fCore.Get());
         Instance().SetModules(fModules.Get());
         fFirstID = QString::number(fLibrary.AddFile(QStringLiteral("Artist 1"), QStringLiteral("Known")));
-        fSecondID = QString::number(fLibrary.AddFile(QStringLiteral("Artist <2> & Co"), QStringLiteral("New \"one\"")));
+        // A long one: its duration goes out as whole minutes, past an hour.
+        const TRef<IPlaylistItem> second = fLibrary.FileItem(QStringLiteral("Artist <2> & Co"), QStringLiteral("New \"one\""));
+        second->SetDuration(65 * 60.0);
+        fSecondID = QString::number(fLibrary.Add(second.Get()));
         fThirdID = QString::number(fLibrary.AddFile(QStringLiteral("Artist 3"), QStringLiteral("Also new")));
 
         TDBAccessConfig config;
@@ -187,6 +190,7 @@ TEST_F(NexusDBLibraryExporterTest, NewItemsOnlyImportsTheItemsTheServerDoesNotKn
     EXPECT_TRUE(second.contains(QStringLiteral("101=") + fSecondID)) << second.join(u'|').toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("102=Artist <2> & Co")));
     EXPECT_TRUE(second.contains(QStringLiteral("103=New \"one\"")));
+    EXPECT_TRUE(second.contains(QStringLiteral("12=65:00"))) << second.join(u'|').toStdString();
     EXPECT_TRUE(SongFields(requests[2]).contains(QStringLiteral("101=") + fThirdID));
 }
 

@@ -128,6 +128,8 @@ TEST_F(NexusRunModesTest, TheConnectionIsChosenByDatabaseAmongTheEnabledOnes)
              TCase{{"-database", fullURL.toUpper() + QStringLiteral("fm1")}, false, "FM1", {}},
              TCase{{"-database", "OFF"}, false, "-", "Unknown database: OFF"},
              TCase{{"-database", "nowhere"}, true, "-", "Unknown database: nowhere"},
+             TCase{{"-database", "http://user:secret@nexus.test/FM1"}, true, "-",
+                   "Unknown database: http://***@nexus.test/FM1"},
              // "-database" last counts as not given.
              TCase{{"-songid", "1", "-database"}, false, "-", "Database was not specified."},
              TCase{{}, true, "FM2", {}},
