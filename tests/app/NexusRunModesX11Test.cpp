@@ -88,6 +88,12 @@ protected:
         ASSERT_FALSE(fDisplay.isEmpty());
         fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(fWindowManager.waitForStarted(cTimeout));
+        // Focus needs the window manager running on the display.
+        QDeadlineTimer deadline(cTimeout);
+        while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0) {
+            ASSERT_FALSE(deadline.hasExpired()) << "no window manager on " << fDisplay.toStdString();
+            QThread::msleep(100);
+        }
         ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("config")));
         ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("audio/sub")));
         for (const char* name : {"audio/one.wav", "audio/two.wav", "audio/sub/known.wav"}) {
