@@ -1,7 +1,7 @@
 // The two Nexus run modes as a user starts them, on a test X server: the
 // program itself (kestrova -mode nexusimporter / nexuseditor) against the
-// mock Nexus server, its dialogs answered with xdotool and its messages
-// read through the clipboard (a message box copies its text on Ctrl+C).
+// mock Nexus server, its dialogs answered with xdotool; a message shows in
+// a box and on standard output.
 
 #include "Classes/Config/IniFileConfiguration.h"
 #include "GUI/Support/X11DragTestSupport.h"
@@ -56,23 +56,10 @@ bool Press(const QString& iName, const QString& iKey)
     return true;
 }
 
-// The text of the message box titled iName, copied while it shows, then closed.
-QString ReadMessage(const QString& iName)
+// Closes the message box titled iName once it shows; false when none came.
+bool CloseMessage(const QString& iName)
 {
-    QDeadlineTimer deadline(cTimeout);
-    while (!deadline.hasExpired()) {
-        if (!Press(iName, QStringLiteral("ctrl+c")))
-            return QStringLiteral("(no message box)");
-        const QString text = QString::fromUtf8(
-            RunExternal(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})
-                .Output);
-        if (!text.isEmpty()) {
-            Press(iName, QStringLiteral("Return"));
-            return text;
-        }
-        QThread::msleep(200);
-    }
-    return QStringLiteral("(no text)");
+    return Press(iName, QStringLiteral("Return"));
 }
 
 class NexusRunModesX11Test : public testing::Test
@@ -80,18 +67,26 @@ class NexusRunModesX11Test : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool", "xclip", "python3", "sox", "openbox"})
+        for (const char* tool : {"Xvfb", "xdotool", "python3", "sox", "openbox"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is needed";
         REQUIRE_MOCK_NEXUS(fServer);
         fDisplay = StartXvfb(fXServer);
         ASSERT_FALSE(fDisplay.isEmpty());
+        // xdotool, xclip and the window manager work on the test's display.
+        fOldDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", fDisplay.toLatin1());
+        fWindowManager.setProcessChannelMode(QProcess::MergedChannels);
         fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(fWindowManager.waitForStarted(cTimeout));
         // Focus needs the window manager running on the display.
         QDeadlineTimer deadline(cTimeout);
         while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0) {
-            ASSERT_FALSE(deadline.hasExpired()) << "no window manager on " << fDisplay.toStdString();
+            ASSERT_FALSE(deadline.hasExpired()) << "no window manager on " << fDisplay.toStdString() << ": "
+                                                << fWindowManager.readAll().toStdString();
+            // One that gave up on a display still settling is started again.
+            if (fWindowManager.state() == QProcess::NotRunning)
+                fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             QThread::msleep(100);
         }
         ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("config")));
@@ -175,6 +170,7 @@ protected:
     QProcess fWindowManager;
     QList<QProcess*> fPrograms;
     QString fDisplay;
+    QByteArray fOldDisplay;
 };
 
 TEST_F(NexusRunModesX11Test, TheImporterAddsTheFilesTheServerDoesNotKnow)
@@ -183,8 +179,9 @@ TEST_F(NexusRunModesX11Test, TheImporterAddsTheFilesTheServerDoesNotKnow)
     QProcess* program = Start(QStringLiteral("nexusimporter"), {QStringLiteral("-database"), QStringLiteral("FM1")});
     // Every unknown file is offered, all selected: OK imports them.
     ASSERT_TRUE(Press(QStringLiteral("Select Items"), QStringLiteral("Return"))) << Output(program).toStdString();
-    EXPECT_TRUE(ReadMessage(QStringLiteral("Nexus Importer")).contains(QStringLiteral("2 files imported.")));
+    ASSERT_TRUE(CloseMessage(QStringLiteral("Nexus Importer")));
     ASSERT_TRUE(program->waitForFinished(cTimeout));
+    EXPECT_TRUE(program->readAll().contains("2 files imported."));
     const QList<TNexusServerRequest> requests = fServer.Requests();
     EXPECT_EQ(Commands(requests), (QStringList{"getSongsByQuery", "importSongs", "importSongs"}));
     QStringList names;
@@ -205,7 +202,8 @@ TEST_F(NexusRunModesX11Test, TheEditorWritesTheEditedSongBack)
     QProcess* program =
         Start(QStringLiteral("nexuseditor"), {QStringLiteral("-database"), QStringLiteral("FM1"), QStringLiteral("-songid"),
                                               QStringLiteral("42")});
-    ASSERT_TRUE(Press(QStringLiteral("Edit Playlist Item"), QStringLiteral("Return"))) << Output(program).toStdString();
+    // The dialog is titled with the song's title and artist.
+    ASSERT_TRUE(Press(QStringLiteral("Forty-two - Artist"), QStringLiteral("Return"))) << Output(program).toStdString();
     ASSERT_TRUE(program->waitForFinished(cTimeout));
     const QList<TNexusServerRequest> requests = fServer.Requests();
     ASSERT_EQ(Commands(requests), (QStringList{"getSongInfo", "updateSongs"})) << Output(program).toStdString();
@@ -228,8 +226,10 @@ TEST_F(NexusRunModesX11Test, TheEditorsMessagesEndTheMode)
                            TCase{{"-database", "FM1"}, "Song ID was not specified."},
                            TCase{{"-songid", "42", "-database"}, "Database was not specified."}}) {
         QProcess* program = Start(QStringLiteral("nexuseditor"), c.Arguments);
-        EXPECT_TRUE(ReadMessage(QStringLiteral("Nexus Editor")).contains(c.Message)) << c.Message.toStdString();
-        EXPECT_TRUE(program->waitForFinished(cTimeout)) << Output(program).toStdString();
+        EXPECT_TRUE(CloseMessage(QStringLiteral("Nexus Editor"))) << c.Message.toStdString();
+        EXPECT_TRUE(program->waitForFinished(cTimeout));
+        const QString output = Output(program);
+        EXPECT_TRUE(output.contains(c.Message)) << c.Message.toStdString() << " / " << output.toStdString();
     }
     EXPECT_FALSE(Commands(fServer.Requests()).contains(QStringLiteral("updateSongs")));
 }

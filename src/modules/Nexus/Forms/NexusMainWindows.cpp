@@ -23,7 +23,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -108,6 +110,8 @@ TNexusRunModeHooks TNexusRunModeHooks::Defaults(IInstanceData* iInstance)
 {
     TNexusRunModeHooks hooks;
     hooks.ShowMessage = [](const QString& iMessage) {
+        // Also on standard output, for whoever started the mode from a script.
+        QTextStream(stdout) << iMessage << Qt::endl;
         QMessageBox::information(nullptr, QCoreApplication::applicationName(), iMessage);
     };
     hooks.SelectConnection = [](const QStringList& iCaptions, int& oIndex) {
@@ -125,8 +129,11 @@ TNexusRunModeHooks TNexusRunModeHooks::Defaults(IInstanceData* iInstance)
         return true;
     };
     hooks.EditItem = [iInstance](IPlaylistItem* iItem) {
-        TEditPlaylistItemForm form(nullptr, iInstance, nullptr, iItem, omDefault, false, false, false);
-        return form.exec() == QDialog::Accepted;
+        // The dialog frees itself when it closes.
+        QPointer<TEditPlaylistItemForm> dialog =
+            new TEditPlaylistItemForm(nullptr, iInstance, nullptr, iItem, omDefault, false, false, false);
+        dialog->setModal(true);
+        return dialog->exec() == QDialog::Accepted;
     };
     hooks.Progress = [iInstance](const QString& iTitle) -> TRef<IProgressIndicator> {
         return MakeRef<TProgressFormIndicator>(nullptr, true, acAlways, iTitle, nullptr, iInstance);
