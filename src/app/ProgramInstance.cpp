@@ -71,6 +71,7 @@
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/Nexus/Bindings/NexusBindingsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/Forms/NexusFormsModule.h"
@@ -228,6 +229,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusBindingsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
