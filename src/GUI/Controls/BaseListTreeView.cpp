@@ -111,6 +111,9 @@ QVariant TListTreeModel::data(const QModelIndex& iIndex, int iRole) const
         return fView->GetCheckState(*node);
     if (iRole == Qt::DecorationRole)
         return fView->GetCellImage(*node, iIndex.column());
+    if (iRole == Qt::BackgroundRole || iRole == Qt::ForegroundRole || iRole == Qt::FontRole ||
+        iRole == Qt::TextAlignmentRole)
+        return fView->GetCellStyle(*node, iIndex.column(), iRole);
     return {};
 }
 
@@ -352,7 +355,7 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
     const bool descending = iOrder == Qt::DescendingOrder;
     std::function<void(TListTreeNode*)> sortBelow = [&](TListTreeNode* iParent) {
         fModel->SortChildren(iParent, [&](const TListTreeNode& iA, const TListTreeNode& iB) {
-            const int order = CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+            const int order = CompareNodes(iA, iB, iColumn);
             return descending ? order > 0 : order < 0;
         });
         for (const auto& child : iParent->Children)
@@ -360,6 +363,11 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
                 sortBelow(child.get());
     };
     sortBelow(fModel->Root());
+}
+
+int TBaseListTreeView::CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const
+{
+    return CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
 }
 
 void TBaseListTreeView::HeaderClicked(int iSection)
@@ -391,10 +399,17 @@ void TBaseListTreeView::SyncNodes()
             metadata.append(fList->GetListItemMetadata(index));
         }
     }
+    SyncChildNodes(fModel->Root(), items, metadata);
+    EndSync();
+}
+
+void TBaseListTreeView::SyncChildNodes(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,
+                                       const QList<TRef<IInterface>>& iMetadata)
+{
     if (IsSorted())
-        SyncSorted(fModel->Root(), items, metadata);
+        SyncSorted(iParent, iItems, iMetadata);
     else
-        SyncUnsorted(fModel->Root(), items, metadata);
+        SyncUnsorted(iParent, iItems, iMetadata);
 }
 
 void TBaseListTreeView::SyncSorted(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,

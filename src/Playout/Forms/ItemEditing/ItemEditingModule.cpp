@@ -69,3 +69,22 @@ bool TItemEditingModule::EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterf
     dialog->setModal(true);
     return dialog->exec() == QDialog::Accepted;
 }
+
+bool TItemEditingModule::EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
+                                          const TEditItemStep& iStep)
+{
+    if (!iItem)
+        return false;
+    QPointer<TEditPlaylistItemForm> dialog =
+        new TEditPlaylistItemForm(iOwner, Instance(), iContext, iItem, omDefault, false, iReadOnly, true);
+    const auto step = [iStep](TEditPlaylistItemForm* iSender, bool iForward) {
+        if (!iStep)
+            return;
+        if (const TRef<IPlaylistItem> next = iStep(iSender->Item(), iForward))
+            iSender->LoadItem(next.Get());
+    };
+    dialog->OnLoadPrevious = [step](TEditPlaylistItemForm* iSender) { step(iSender, false); };
+    dialog->OnLoadNext = [step](TEditPlaylistItemForm* iSender) { step(iSender, true); };
+    dialog->setModal(true);
+    return dialog->exec() == QDialog::Accepted;
+}
