@@ -7,6 +7,7 @@
 
 #include "AudioLayer/AudioLayer.h"
 #include "Classes/Fakes/FakeInstanceData.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "Classes/FileAccess/FileManager.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
@@ -44,9 +45,11 @@ public:
                 ProvideClass(Factory.get(), analysisClass, 0);
         FileManager = MakeInstanceObject<TFileManager>(&Instance);
         Instance.SetFileManager(FileManager.Get());
+        Instance.SetStandardAttributes(StandardAttributes.Get());
     }
     ~TTextGridTestBed()
     {
+        Instance.SetStandardAttributes(nullptr);
         Instance.SetFileManager(nullptr);
         FileManager = nullptr;
         Instance.SetFactory(nullptr);
@@ -69,4 +72,6 @@ public:
     TFakeInstanceData Instance;
     std::unique_ptr<TFactory> Factory;
     TRef<TFileManager> FileManager;
+    // The instance's own list, empty to begin with.
+    TRef<TStandardAttributeList> StandardAttributes = MakeInstanceObject<TStandardAttributeList>(&Instance, true);
 };
