@@ -37,6 +37,8 @@ public:
         Factory = std::make_unique<TFactory>(&Instance, constructors);
         Instance.SetFactory(Factory.get());
         RegisterPlaylistItemClasses(*Factory);
+        // As the core module does: lists of attributes load their items.
+        ProvideClass(Factory.get(), ClassOf<TStandardAttribute>(), 0);
         // As the audio engine's module does when it starts.
         for (const QString& extension : {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("flac")})
             Factory->RegisterAudioFileExtension(extension);
