@@ -35,10 +35,6 @@ class IPlaylistItem;
 class IStrings;
 class QAction;
 
-KV_ENUM(TTextPlaylistTreeViewColumn, quint8, colNumber, colTime, colID, colExternalID, colTitle, colArtist, colDuration,
-        colFilename)
-using TTextPlaylistTreeViewColumns = TSet<TTextPlaylistTreeViewColumn>;
-
 // The kinds of rows besides the item rows (cItemNodeKind).
 inline constexpr int cUnderrunNodeKind = 2;
 // A region of a region container; the node's Tag is the region (from 1).
