@@ -1,5 +1,6 @@
 #include "GUI/ItemEditing/MassEditItemForm.h"
 
+#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Foundation/ColorTools.h"
@@ -50,6 +51,37 @@ double Number(const QString& iText, const QString& iPattern)
     const QRegularExpressionMatch match = QRegularExpression(iPattern).match(iText);
     return match.hasMatch() ? match.captured(1).toDouble() : -999.0;
 }
+
+// Answers the attribute value requests with iValues; counts them.
+class TValuesAccess final : public TFakeDBAccessBase
+{
+public:
+    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
+    QString GetDatabaseUniqueID() override { return QStringLiteral("KestrovaDB:1"); }
+    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return QString(); }
+    TDBOptions GetOptions() override { return {}; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
+    QString GetDefaultStation() override { return QStringLiteral("7"); }
+    TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
+                                                      const QString& iStation, IStrings* iParameters,
+                                                      IPersistentStorage*, IProgressIndicator*) override
+    {
+        Requests.append(iMethod + u' ' + iURL + u' ' + iStation + u'?' + iParameters->ToStringArray().join(u'&'));
+        if (Fail)
+            throw EMessage(QStringLiteral("connection lost"));
+        QStringList quoted;
+        for (const QString& value : Values)
+            quoted.append(u'"' + value + u'"');
+        return JSONToPersistentStorage(u'[' + quoted.join(u',') + u']');
+    }
+    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject*) override { return {}; }
+
+    QStringList Values;
+    QStringList Requests;
+    bool Fail = false;
+};
 
 class MassEditItemFormTest : public testing::Test
 {
@@ -294,6 +326,59 @@ TEST_F(MassEditItemFormTest, ValueSuggestionsMergeStandardValuesAndTheItemsOwn)
     EXPECT_EQ(form->AttributeValueSuggestions(), QStringList()) << "a single-line field offers no list";
     form->AttributeNameCombo()->setEditText("");
     EXPECT_EQ(form->AttributeValueSuggestions(), QStringList());
+}
+
+TEST_F(MassEditItemFormTest, TheDatabasesValuesJoinTheSuggestionsCappedAndAFailureKeepsNoEntry)
+{
+    const TRef<TStandardAttribute> genre = MakeInstanceObject<TStandardAttribute>(&fBed.Instance);
+    genre->SetName("Genre");
+    genre->SetKind(akDropDownList);
+    genre->GetValues()->AddStringArray({"Rock"});
+    fBed.StandardAttributes->Add(genre.Get());
+    const TRef<IPlaylistItem> a = Item("a");
+    a->GetAttributes()->SetValue("Genre", "Blues");
+    const TRef<IPlaylist> list = Playlist({a});
+    const TRef<TValuesAccess> access = MakeRef<TValuesAccess>();
+    access->Values = {"Soul", "Rock"};
+    TMassEditItemForm form(nullptr, &fBed.Instance, list.Get(), true, access.Get());
+    form.AttributeNameCombo()->setEditText("Genre");
+    EXPECT_EQ(form.AttributeValueSuggestions(), (QStringList{"Blues", "Rock", "Soul"}));
+    EXPECT_EQ(access->Requests, QStringList{"GET /items 7?attributevalues&name=Genre"});
+    EXPECT_EQ(form.AttributeValueCombo()->count(), 3);
+    // Asked once per name while the dialog lives.
+    form.AttributeValueSuggestions();
+    EXPECT_EQ(access->Requests.size(), 1);
+
+    // A reply of any length fills at most so many entries.
+    for (int k = 0; k < TMassEditItemForm::cMaxAttributeValues + 500; ++k)
+        access->Values.append(QStringLiteral("v%1").arg(k, 6, 10, QLatin1Char('0')));
+    form.AttributeNameCombo()->setEditText("Mood");
+    EXPECT_LE(form.AttributeValueSuggestions().size(), TMassEditItemForm::cMaxAttributeValues);
+
+    access->Fail = true;
+    form.AttributeNameCombo()->setEditText("Era");
+    EXPECT_THROW(form.AttributeValueSuggestions(), EMessage);
+    access->Fail = false;
+    access->Values = {"Baroque"};
+    EXPECT_EQ(form.AttributeValueSuggestions(), QStringList{"Baroque"}) << "the failed entry was not kept";
+}
+
+TEST_F(MassEditItemFormTest, AFileThatCannotBeWrittenAsksAndIgnoreAllFinishesTheRun)
+{
+    ASSERT_TRUE(fFolder.isValid());
+    const QString good = Tone("good.wav", 0.2, 1.0, 0.2);
+    // Below a regular file nothing can be written, whoever runs the test.
+    const QString blocked = good + "/below.wav";
+    const TRef<IPlaylistItem> a = Item("blocked one", blocked);
+    const TRef<IPlaylistItem> b = Item("good", good);
+    const TRef<IPlaylistItem> c = Item("blocked two", blocked);
+    const TRef<IPlaylist> list = Playlist({a, b, c});
+    const auto form = Form(list.Get());
+    fAnswers = {TMassEditItemForm::ecIgnoreAll};
+    form->Normalize();
+    ASSERT_EQ(fQuestions.size(), 1) << "later failures are skipped silently";
+    EXPECT_TRUE(fQuestions.first().startsWith("blocked one:\n\n")) << fQuestions.first().toStdString();
+    EXPECT_TRUE(form->OKButton()->isEnabled());
 }
 
 } // namespace
