@@ -1,6 +1,7 @@
 #include "GUI/ItemEditing/MassEditItemForm.h"
 
 #include "Classes/Fakes/FakeDBAccessBase.h"
+#include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "Foundation/ColorTools.h"
@@ -297,6 +298,15 @@ TEST_F(MassEditItemFormTest, ExportToFileTagWritesWhatMutagenReadsBack)
                                     "print(t['TIT2'].text[0]); print(t['TPE1'].text[0])",
                               mp3});
     EXPECT_EQ(read.trimmed(), "Tagged Title\nTagged Artist");
+
+    // Re-reading the tag brings the title back and keeps the database link.
+    song->SetTitle("Changed");
+    song->SetDatabase("db:1");
+    song->SetDatabaseID("42");
+    form->RereadFileTag();
+    EXPECT_EQ(song->GetTitle(), "Tagged Title");
+    EXPECT_EQ(song->GetDatabase(), "db:1");
+    EXPECT_EQ(song->GetDatabaseID(), "42");
 }
 
 TEST_F(MassEditItemFormTest, ValueSuggestionsMergeStandardValuesAndTheItemsOwn)
@@ -379,6 +389,58 @@ TEST_F(MassEditItemFormTest, AFileThatCannotBeWrittenAsksAndIgnoreAllFinishesThe
     ASSERT_EQ(fQuestions.size(), 1) << "later failures are skipped silently";
     EXPECT_TRUE(fQuestions.first().startsWith("blocked one:\n\n")) << fQuestions.first().toStdString();
     EXPECT_TRUE(form->OKButton()->isEnabled());
+}
+
+TEST_F(MassEditItemFormTest, DatabaseItemsReReadFromTheirDatabaseAndReportWhatCannotBeSaved)
+{
+    const TRef<TFakeDatabase> database = MakeInstanceObject<TFakeDatabase>(&fBed.Instance, QStringLiteral("db:1"));
+    TFakeDatabaseList databases;
+    databases.Add(database);
+    fBed.Instance.SetDatabases(&databases);
+    const TRef<IPlaylistItem> stored = Item("Stored Title");
+    stored->SetDatabase("db:1");
+    stored->SetDatabaseID("5");
+    database->AddItemWithID("5", stored);
+
+    const TRef<IPlaylistItem> fromDatabase = Item("Old Title");
+    fromDatabase->SetDatabase("db:1");
+    fromDatabase->SetDatabaseID("5");
+    const TRef<IPlaylistItem> elsewhere = Item("Elsewhere");
+    elsewhere->SetDatabase("db:gone");
+    const TRef<IPlaylist> list = Playlist({fromDatabase, elsewhere});
+    TMassEditItemForm form(nullptr, &fBed.Instance, list.Get(), true, nullptr);
+    form.MakeProgress = [this](const QString& iTitle, int) -> TRef<IProgressIndicator> {
+        fLog.append("window " + iTitle);
+        return MakeRef<TRecordingProgress>(fLog);
+    };
+    bool asked = false;
+    form.Confirm = [&](const QString& iText) {
+        asked = iText == "Export metadata for all selected items?";
+        return true;
+    };
+    for (QPushButton* button : form.DatabaseButtons())
+        EXPECT_TRUE(button->isEnabled());
+
+    form.RereadDatabase();
+    EXPECT_EQ(fromDatabase->GetTitle(), "Stored Title");
+    EXPECT_EQ(elsewhere->GetTitle(), "Elsewhere") << "items from no database are left alone";
+
+    form.ExportToDatabase();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fLog.contains("window Export Metadata"));
+    EXPECT_TRUE(fLog.contains("error not from a database")) << fLog.join('\n').toStdString();
+    // The stand-in database refuses to save: listed too, the run goes on.
+    EXPECT_TRUE(fLog.contains("error not implemented"));
+    EXPECT_TRUE(form.OKButton()->isEnabled());
+    fBed.Instance.SetDatabases(nullptr);
+}
+
+TEST_F(MassEditItemFormTest, WithoutPermissionForTheDatabaseItsButtonsStayOff)
+{
+    const TRef<IPlaylist> list = Playlist({Item("a")});
+    TMassEditItemForm form(nullptr, &fBed.Instance, list.Get(), false, nullptr);
+    for (QPushButton* button : form.DatabaseButtons())
+        EXPECT_FALSE(button->isEnabled());
 }
 
 } // namespace
