@@ -1,5 +1,8 @@
 #include "GUI/TextPlaylistTreeView.h"
 
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Foundation/ColorTools.h"
+#include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/TextGrid/TextGridTestBed.h"
@@ -8,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -473,6 +479,116 @@ TEST_F(TextPlaylistTreeViewTest, TypeAheadMatchesTheStartOfTitlesOnly)
     view->keyboardSearch("t");
     view->keyboardSearch(" ");
     EXPECT_EQ(Cell(*view, view->selectionModel()->currentIndex(), colTitle), "beat it");
+}
+
+TEST_F(TextPlaylistTreeViewTest, RowsArePaintedInItemColoursUnderrunsRedAndEmptyContainersStruckOut)
+{
+    const TRef<IPlaylistItem> coloured = Item("coloured");
+    coloured->SetColor(TColor(0x0000FF)); // red in the stored byte order
+    const TRef<IPlaylistItem> plain = Item("plain");
+    const TRef<IContainerPlaylistItem> empty = fBed.Factory->CreateContainerPlaylistItem();
+    empty->SetTitle("empty");
+    const TRef<IContainerPlaylistItem> full = fBed.Factory->CreateContainerPlaylistItem();
+    full->SetTitle("full");
+    full->GetPlaylist()->Add(Item("inside").Get());
+    const TRef<IPlaylist> list = Playlist({coloured, plain, empty, full});
+    const auto view = View(list.Get(), {poUnderruns, poMarkEmptyContainers});
+    {
+        const TUpdateScope update(*list);
+        list->GetMetadata(1)->SetCalculatedDuration(cdtUnderrun, 3.0);
+    }
+    view->SyncNodes();
+    ASSERT_EQ(Column(*view, colTitle), (QStringList{"coloured", "Underrun", "plain", "empty", "full"}));
+    const auto role = [&](int iRow, int iRole) { return view->Model()->index(iRow, colTitle).data(iRole); };
+    EXPECT_EQ(role(0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(role(1, Qt::BackgroundRole).value<QColor>(), QColor(Qt::red)) << "the underrun row";
+    EXPECT_FALSE(role(2, Qt::BackgroundRole).isValid()) << "no colour of its own nor of its type";
+    EXPECT_FALSE(role(0, Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(role(3, Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(role(4, Qt::FontRole).isValid());
+    EXPECT_EQ(view->Model()->index(0, colDuration).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+
+    Switch(*view, poItemColorsBackground, false);
+    Switch(*view, poItemColorsFont, true);
+    EXPECT_FALSE(role(0, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(role(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+TEST_F(TextPlaylistTreeViewTest, ThePopupOffersTheErrorCheckAndPropertiesOnlyWhereTheyApply)
+{
+    // The menu as it is about to open.
+    struct TGrid : TTextPlaylistTreeView
+    {
+        using TTextPlaylistTreeView::TTextPlaylistTreeView;
+        using TTextPlaylistTreeView::PopupMenuPopup;
+    };
+    const TRef<IPlaylist> empty = Playlist({});
+    const auto view = std::make_unique<TGrid>(nullptr, &fBed.Instance);
+    view->SetList(empty.Get());
+    view->PopupMenuPopup();
+    EXPECT_FALSE(view->ErrorCheckAction()->isEnabled());
+    EXPECT_FALSE(view->PropertiesAction()->isEnabled());
+
+    const TRef<IPlaylist> list = Playlist({Item("a")});
+    view->SetList(list.Get());
+    Focus(*view, Row(*view, {0}));
+    view->PopupMenuPopup();
+    EXPECT_TRUE(view->ErrorCheckAction()->isEnabled());
+    EXPECT_FALSE(view->PropertiesAction()->isEnabled()) << "without poEditItem";
+    Switch(*view, poEditItem, true);
+    view->PopupMenuPopup();
+    EXPECT_TRUE(view->PropertiesAction()->isEnabled());
+    EXPECT_EQ(view->PopupMenu()->defaultAction(), view->PropertiesAction());
+}
+
+TEST_F(TextPlaylistTreeViewTest, TheColumnLayoutIsKeptUnderItsSection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(folder.path());
+    fBed.Instance.SetConfig(config.Get());
+    const TRef<IStrings> context = MakeRef<TStringsAdapter>();
+    context->SetValue("ColumnConfigSection", "GridTest");
+    const TRef<IPlaylist> list = Playlist({Item("a")});
+    {
+        TTextPlaylistTreeView view(nullptr, &fBed.Instance, context.Get());
+        EXPECT_EQ(view.ColumnConfigSection(), "GridTest");
+        view.UseColumns({colTitle, colFilename});
+        view.setColumnWidth(colTitle, 333);
+    }
+    {
+        TTextPlaylistTreeView view(nullptr, &fBed.Instance, context.Get());
+        EXPECT_EQ(view.columnWidth(colTitle), 333);
+        EXPECT_TRUE(view.isColumnHidden(colArtist));
+        EXPECT_FALSE(view.isColumnHidden(colFilename));
+    }
+    {
+        TTextPlaylistTreeView view(nullptr, &fBed.Instance);
+        EXPECT_FALSE(view.isColumnHidden(colArtist)) << "without a section the defaults";
+    }
+    fBed.Instance.SetConfig(nullptr);
+}
+
+TEST_F(TextPlaylistTreeViewTest, OtherSortKeysAndUnknownColumns)
+{
+    const TRef<IPlaylistItem> file = fBed.NewItem(10, "/music/b.wav");
+    file->SetTitle("file");
+    const TRef<IPlaylistItem> stream = fBed.NewItem(10, "");
+    stream->SetTitle("no file name");
+    const TRef<IPlaylist> list = Playlist({file, stream});
+    const auto view = View(list.Get());
+    {
+        const TUpdateScope update(*list);
+        list->GetMetadata(0)->SetStartTime(sttCalculated, Seconds(100));
+        list->GetMetadata(1)->SetStatusFlags(TPlaylistItemStatusFlags{pisfOverflow});
+    }
+    view->SyncNodes();
+    view->SortByColumn(colTime, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*view, colTitle), (QStringList{"no file name", "file"})) << "codes sort before times";
+    view->SortByColumn(colFilename, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*view, colFilename), (QStringList{"", "/music/b.wav"}));
+    EXPECT_EQ(view->GetCellText(*view->Model()->NodeOf(Row(*view, {0})), 42), "?");
+    EXPECT_EQ(TTextPlaylistTreeView::ColumnCaption(colExternalID), "Ext. ID");
 }
 
 } // namespace
