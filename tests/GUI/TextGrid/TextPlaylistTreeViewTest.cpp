@@ -1,7 +1,9 @@
 #include "GUI/TextPlaylistTreeView.h"
 
 #include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/ColorTools.h"
+#include "GUI/Core/CoreGUIModule.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/GUITestSupport.h"
@@ -589,6 +591,29 @@ TEST_F(TextPlaylistTreeViewTest, OtherSortKeysAndUnknownColumns)
     EXPECT_EQ(Column(*view, colFilename), (QStringList{"", "/music/b.wav"}));
     EXPECT_EQ(view->GetCellText(*view->Model()->NodeOf(Row(*view, {0})), 42), "?");
     EXPECT_EQ(TTextPlaylistTreeView::ColumnCaption(colExternalID), "Ext. ID");
+}
+
+TEST_F(TextPlaylistTreeViewTest, TypeColoursFollowTheCoreGUIModulesChanges)
+{
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    const TRef<TCoreGUIModule> core = MakeInstanceObject<TCoreGUIModule>(&fBed.Instance);
+    modules->Add(core.Get());
+    fBed.Instance.SetModules(modules.Get());
+    TPlaylistItemTypeColorArray colors = core->GetItemTypeColors();
+    colors[pitJingle] = TColor(0x00FF00);
+    core->SetItemTypeColors(colors);
+    const TRef<IPlaylistItem> jingle = Item("jingle");
+    jingle->SetItemType(pitJingle);
+    const TRef<IPlaylist> list = Playlist({jingle});
+    {
+        const auto view = View(list.Get());
+        const auto background = [&] { return view->Model()->index(0, colTitle).data(Qt::BackgroundRole).value<QColor>(); };
+        EXPECT_EQ(background(), QColor(Qt::green));
+        colors[pitJingle] = TColor(0xFF0000);
+        core->SetItemTypeColors(colors);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return background() == QColor(Qt::blue); }));
+    }
+    fBed.Instance.SetModules(nullptr);
 }
 
 } // namespace
