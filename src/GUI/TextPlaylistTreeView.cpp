@@ -170,7 +170,11 @@ void TTextPlaylistTreeView::SetPlaylistOptions(TTextPlaylistTreeViewOptions iVal
 {
     fPlaylistOptions = iValue;
     setDragEnabled(iValue.Contains(poDragSource));
-    header()->setSortIndicatorShown(iValue.Contains(poSorting) && IsSorted());
+    // The header still sorts by a click; only the glyphs go (the base keeps
+    // its sorted state in the indicator).
+    header()->setStyleSheet(iValue.Contains(poSorting)
+                                ? QString()
+                                : QStringLiteral("QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; width: 0px; }"));
     const bool expand = iValue.Contains(poExpandContainers);
     setRootIsDecorated(expand);
     setItemsExpandable(expand);

@@ -17,6 +17,7 @@
 #include "Foundation/UpdateScope.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/TextPlaylistTreeView.h"
+#include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Windows/ProgressForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -50,6 +51,8 @@ QString Translated(const char* iText)
 
 const QString cPreferences = QStringLiteral("preferences");
 const QString cCustomColors = QStringLiteral("CustomColors");
+// The dialog's section in "preferences".
+const QString cSection = QStringLiteral("MassEdit");
 
 QPushButton* NewButton(const QString& iCaption, QWidget* iParent)
 {
@@ -75,6 +78,26 @@ void AddValues(QStringList& ioValues, const QStringList& iMore)
     ioValues.sort();
     ioValues.removeDuplicates();
 }
+
+// Fills its list just before it drops down.
+class TSuggestingComboBox final : public QComboBox
+{
+public:
+    TSuggestingComboBox(QWidget* iParent, std::function<void()> iOnDropDown)
+        : QComboBox(iParent), fOnDropDown(std::move(iOnDropDown))
+    {
+    }
+
+    void showPopup() override
+    {
+        if (fOnDropDown)
+            fOnDropDown();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> fOnDropDown;
+};
 
 } // namespace
 
@@ -123,10 +146,15 @@ TMassEditItemForm::~TMassEditItemForm()
 {
     // The colour dialog's own colours are kept for the next time.
     if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr) {
+        // "ColorA=BBGGRR" ..., as the colour dialogs keep them.
         QStringList colors;
-        for (int index = 0; index < QColorDialog::customCount(); ++index)
-            colors.append(QColorDialog::customColor(index).name());
-        config->WriteString(cPreferences, QString(), cCustomColors, colors.join(u','));
+        for (int index = 0; index < QColorDialog::customCount() && index < 16; ++index)
+            colors.append(QStringLiteral("Color%1=%2")
+                              .arg(QChar(u'A' + index))
+                              .arg(QStringLiteral("%1").arg(QColorToTColor(QColorDialog::customColor(index)) & 0xFFFFFF,
+                                                            6, 16, QLatin1Char('0'))
+                                       .toUpper()));
+        config->WriteString(cPreferences, cSection, cCustomColors, colors.join(u','));
     }
 }
 
@@ -143,11 +171,16 @@ void TMassEditItemForm::BuildControls()
     fTreeView->SetList(fPlaylist.Get());
 
     if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr) {
-        const QStringList colors =
-            config->ReadString(cPreferences, QString(), cCustomColors, QString()).split(u',', Qt::SkipEmptyParts);
-        for (int index = 0; index < colors.size() && index < QColorDialog::customCount(); ++index)
-            if (const QColor color(colors[index].trimmed()); color.isValid())
-                QColorDialog::setCustomColor(index, color);
+        QStringList colors =
+            config->ReadString(cPreferences, cSection, cCustomColors, QString()).split(u',', Qt::SkipEmptyParts);
+        if (colors.isEmpty())
+            SetDefaultCustomColors(colors);
+        for (int index = 0; index < colors.size() && index < QColorDialog::customCount(); ++index) {
+            bool valid = false;
+            const TColor color = TColor(colors[index].section(u'=', 1).trimmed().toUInt(&valid, 16));
+            if (valid && color >= 0 && color <= 0xFFFFFF)
+                QColorDialog::setCustomColor(index, TColorToQColor(color));
+        }
     }
 
     auto* fields = new QWidget(this);
@@ -194,7 +227,7 @@ void TMassEditItemForm::BuildControls()
     fAttributeNameCombo = new QComboBox(attribute);
     fAttributeNameCombo->setEditable(true);
     fAttributeNameCombo->setMaxVisibleItems(32);
-    fAttributeValueCombo = new QComboBox(attribute);
+    fAttributeValueCombo = new TSuggestingComboBox(attribute, [this] { Guarded([&] { AttributeValueSuggestions(); }); });
     fAttributeValueCombo->setEditable(true);
     fAttributeValueCombo->setMaxVisibleItems(32);
     attributeLayout->addWidget(fAttributeNameCombo, 1);

@@ -443,4 +443,37 @@ TEST_F(MassEditItemFormTest, WithoutPermissionForTheDatabaseItsButtonsStayOff)
         EXPECT_FALSE(button->isEnabled());
 }
 
+// An instance whose factory knows no analysis classes.
+class MassEditWithoutAnalysisTest : public testing::Test
+{
+protected:
+    MassEditWithoutAnalysisTest() : fBed(false) {}
+    TTextGridTestBed fBed;
+};
+
+TEST_F(MassEditWithoutAnalysisTest, TheirButtonsAreOffAndLoudnessFailsBeforeAnyWindow)
+{
+    const TRef<IPlaylistItem> item = fBed.NewItem(60);
+    const TRef<IPlaylist> list = fBed.Factory->CreatePlaylist();
+    list->Add(item.Get());
+    TMassEditItemForm form(nullptr, &fBed.Instance, list.Get(), false, nullptr);
+    QStringList windows;
+    form.MakeProgress = [&](const QString& iTitle, int) -> TRef<IProgressIndicator> {
+        windows.append(iTitle);
+        return nullptr;
+    };
+    for (QPushButton* button : form.AutoCueButtons())
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(form.NormalizeButton()->isEnabled());
+    EXPECT_TRUE(form.LoudnessButton()->isEnabled());
+    try {
+        form.AnalyzeLoudness();
+        ADD_FAILURE() << "no analyzer class, no analysis";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Don't have any classes of this kind");
+    }
+    EXPECT_TRUE(windows.isEmpty());
+    EXPECT_FALSE(form.OKButton()->isEnabled());
+}
+
 } // namespace
