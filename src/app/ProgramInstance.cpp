@@ -206,6 +206,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
