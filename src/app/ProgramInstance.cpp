@@ -67,6 +67,7 @@
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Auron/AuronModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
@@ -207,6 +208,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());

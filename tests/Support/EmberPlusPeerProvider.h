@@ -80,6 +80,15 @@ public:
         return Ask("stats", "stats", iTimeoutMs).value(QStringLiteral("clients")).toArray().at(0).toObject();
     }
 
+    // The provider's own change of a parameter's value (identifier path).
+    bool Set(const QString& iIdentifierPath, const QJsonValue& iValue, int iTimeoutMs = 10000)
+    {
+        const QByteArray value = QJsonDocument(QJsonArray{iValue}).toJson(QJsonDocument::Compact);
+        const int before = Count(QStringLiteral("changed"));
+        WriteLine("set " + iIdentifierPath.toUtf8() + ' ' + value.mid(1, value.size() - 2));
+        return WaitFor(QStringLiteral("changed"), before + 1, iTimeoutMs);
+    }
+
     QList<QJsonObject> Records(const QString& iEvent) const
     {
         QList<QJsonObject> result;
