@@ -69,6 +69,7 @@
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/EmberPlus/Forms/EmberPlusFormsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/Forms/NexusFormsModule.h"
@@ -208,6 +209,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());

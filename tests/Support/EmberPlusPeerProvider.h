@@ -83,9 +83,8 @@ public:
     // The provider's own change of a parameter's value (identifier path).
     bool Set(const QString& iIdentifierPath, const QJsonValue& iValue, int iTimeoutMs = 10000)
     {
-        const QByteArray value = QJsonDocument(QJsonArray{iValue}).toJson(QJsonDocument::Compact);
         const int before = Count(QStringLiteral("changed"));
-        WriteLine("set " + iIdentifierPath.toUtf8() + ' ' + value.mid(1, value.size() - 2));
+        WriteLine("set " + QJsonDocument(QJsonArray{iIdentifierPath, iValue}).toJson(QJsonDocument::Compact));
         return WaitFor(QStringLiteral("changed"), before + 1, iTimeoutMs);
     }
 

@@ -20,8 +20,8 @@
 //     stats       prints {"event": "stats", "clients": [{"keepAliveRequests":
 //                 {"rx", "tx"}, "keepAliveResponses": {"rx", "tx"}}]}
 //     keepalive   sends a keep-alive request to every client now
-//     set PATH JSON
-//                 sets the parameter of the identifier path ("a/b/c") to
+//     set ["PATH", VALUE]
+//                 sets the parameter of the identifier path ("a/b c/d") to
 //                 the value (a JSON number, string or boolean) as the
 //                 provider's own change, sent to the subscribed clients;
 //                 prints {"event": "changed", "identifierPath"}
@@ -216,7 +216,7 @@ async function main() {
             }));
             record({event: 'stats', clients});
         } else if (command.startsWith('set ')) {
-            const [, idPath, ...rest] = command.split(' ');
+            const [idPath, value] = JSON.parse(command.slice(4));
             let element = server.tree;
             for (const identifier of idPath.split('/'))
                 element = element && (element.getChildren() || []).find(child => child.contents && child.contents.identifier === identifier);
@@ -224,7 +224,7 @@ async function main() {
                 record({event: 'error', text: `no parameter ${idPath}`});
                 return;
             }
-            server.setValue(element, JSON.parse(rest.join(' ')));
+            server.setValue(element, value);
             record({event: 'changed', identifierPath: idPath});
         } else if (command === 'quit') {
             process.exit(0);
