@@ -68,6 +68,7 @@
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
+#include "modules/Auron/Forms/AuronFormsModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
 #include "modules/EmberPlus/Forms/EmberPlusFormsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
@@ -211,6 +212,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
