@@ -70,6 +70,7 @@
 #include "modules/Auron/AuronModule.h"
 #include "modules/Auron/Forms/AuronFormsModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/EmberPlus/Bindings/EmberPlusBindingsModule.h"
 #include "modules/EmberPlus/Forms/EmberPlusFormsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
@@ -211,6 +212,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAuronFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
