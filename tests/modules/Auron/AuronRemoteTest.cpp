@@ -203,6 +203,20 @@ TEST_F(AuronRemoteTest, CartPlayerStatesLightTheirButtons)
     EXPECT_EQ(values, (QStringList{"state=false", "mode=4", "color_on=1", "color_off=0"}));
 }
 
+TEST_F(AuronRemoteTest, SilenceCountsFromTheConnectionSoAnIdleLinkStays)
+{
+    TEmberPlusPeerProvider provider(AuronTree());
+    if (!provider.Available())
+        GTEST_SKIP() << provider.Error().toStdString();
+    Start(provider);
+    // A few idle seconds: each runs the link's silence check, which would
+    // time out at once if silence counted from the clock's origin.
+    provider.WaitFor("disconnected", 1, 3500);
+    EXPECT_EQ(provider.Count("disconnected"), 0);
+    EXPECT_EQ(provider.Count("connected"), 1);
+    EXPECT_FALSE(LogTexts().join(u'\n').contains("Read timeout")) << LogTexts().join(u'\n').toStdString();
+}
+
 TEST(AuronConfigTest, ButtonsMapToCartPlayersAndBackByLayout)
 {
     struct Row
