@@ -11,7 +11,7 @@
 
 #include <QJsonDocument>
 
-class TEmberPlusPeerConsumer final : public TPythonTestServer
+class TEmberPlusPeerConsumer final : public TEmberPlusPeerProcess
 {
 public:
     explicit TEmberPlusPeerConsumer(int iPort)
@@ -45,20 +45,6 @@ public:
         Ask("set " + iIdentifierPath.toUtf8() + ' ' + value.mid(1, value.size() - 2), "sent", 10000);
     }
 
-    QList<QJsonObject> Records(const QString& iEvent) const
-    {
-        QList<QJsonObject> result;
-        for (const QJsonObject& record : fRecords)
-            if (record.value(QStringLiteral("event")).toString() == iEvent)
-                result.append(record);
-        return result;
-    }
-    int Count(const QString& iEvent) const { return int(Records(iEvent).size()); }
-    bool WaitFor(const QString& iEvent, int iCount = 1, int iTimeoutMs = 10000)
-    {
-        ReadRecordsUntil([&] { return Count(iEvent) >= iCount; }, iTimeoutMs);
-        return Count(iEvent) >= iCount;
-    }
     // Reads what arrives for a while (to show that nothing more comes).
     void Settle(int iMs) { ReadRecordsAfter(iMs); }
     QString Errors() const
@@ -68,9 +54,6 @@ public:
             texts.append(record.value(QStringLiteral("text")).toString());
         return texts.join(QStringLiteral("; "));
     }
-
-protected:
-    void OnRecord(const QJsonObject& iRecord) override { fRecords.append(iRecord); }
 
 private:
     QJsonObject Ask(const QByteArray& iCommand, const QString& iEvent, int iTimeoutMs)
@@ -84,6 +67,4 @@ private:
             return {};
         return Records(iEvent).last();
     }
-
-    QList<QJsonObject> fRecords;
 };

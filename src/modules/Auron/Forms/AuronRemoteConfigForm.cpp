@@ -3,6 +3,7 @@
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/Forms/CommandGrid.h"
+#include "Remotes/Forms/OptionsCheckList.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -102,12 +103,7 @@ TAuronRemoteConfigForm::TAuronRemoteConfigForm(QWidget* iOwner, IInterface* iCon
     (new QFormLayout(assignment))->addRow(Translated("Channel used by this player:"), fChannelBox);
     playerLayout->addWidget(assignment);
     auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = new QListWidget(options);
-    for (const QString& caption : TEnumSet<TAuronPlayerOptions>::GetCaptions()) {
-        auto* item = new QListWidgetItem(caption, fOptionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fOptionsList = NewOptionsCheckList(TEnumSet<TAuronPlayerOptions>::GetCaptions(), options);
     (new QVBoxLayout(options))->addWidget(fOptionsList);
     playerLayout->addWidget(options);
     playerLayout->addStretch();
@@ -282,9 +278,7 @@ void TAuronRemoteConfigForm::DoPlayerTabChange()
     const TAuronPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     fShowing = true;
     fChannelBox->setCurrentIndex(player.Channel >= 0 && player.Channel <= cAuronModuleCount ? player.Channel : 0);
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        fOptionsList->item(option)->setCheckState(
-            player.Options.Contains(static_cast<TAuronPlayerOption>(option)) ? Qt::Checked : Qt::Unchecked);
+    SetCheckedOptions(fOptionsList, player.Options.Mask());
     fShowing = false;
 }
 
@@ -294,8 +288,5 @@ void TAuronRemoteConfigForm::StorePlayer()
         return;
     TAuronPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     player.Channel = fChannelBox->currentIndex();
-    player.Options = {};
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        if (fOptionsList->item(option)->checkState() == Qt::Checked)
-            player.Options.Include(static_cast<TAuronPlayerOption>(option));
+    player.Options = TAuronPlayerOptions::FromMask(CheckedOptions(fOptionsList));
 }

@@ -6,6 +6,7 @@
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Remotes/Forms/OptionsCheckList.h"
 #include "modules/EmberPlus/EmberPlusCommand.h"
 
 #include <QApplication>
@@ -371,12 +372,7 @@ TLawoEmberPlusConsumerRemoteConfigForm::TLawoEmberPlusConsumerRemoteConfigForm(Q
     sourceForm->addRow(new QLabel(Translated("Leave empty to disable."), source));
     playerLayout->addWidget(source);
     auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = new QListWidget(options);
-    for (const QString& caption : TEnumSet<TLawoEmberPlusConsumerPlayerOptions>::GetCaptions()) {
-        auto* item = new QListWidgetItem(caption, fOptionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fOptionsList = NewOptionsCheckList(TEnumSet<TLawoEmberPlusConsumerPlayerOptions>::GetCaptions(), options);
     (new QVBoxLayout(options))->addWidget(fOptionsList);
     playerLayout->addWidget(options);
     playerLayout->addStretch();
@@ -408,10 +404,7 @@ void TLawoEmberPlusConsumerRemoteConfigForm::DoPlayerTabChange()
     const TLawoEmberPlusConsumerPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     fShowing = true;
     fSourceNameEdit->setText(player.SourceName);
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        fOptionsList->item(option)->setCheckState(
-            player.Options.Contains(static_cast<TLawoEmberPlusConsumerPlayerOption>(option)) ? Qt::Checked
-                                                                                             : Qt::Unchecked);
+    SetCheckedOptions(fOptionsList, player.Options.Mask());
     fShowing = false;
 }
 
@@ -421,8 +414,5 @@ void TLawoEmberPlusConsumerRemoteConfigForm::StorePlayer()
         return;
     TLawoEmberPlusConsumerPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     player.SourceName = fSourceNameEdit->text();
-    player.Options = {};
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        if (fOptionsList->item(option)->checkState() == Qt::Checked)
-            player.Options.Include(static_cast<TLawoEmberPlusConsumerPlayerOption>(option));
+    player.Options = TLawoEmberPlusConsumerPlayerOptions::FromMask(CheckedOptions(fOptionsList));
 }
