@@ -239,10 +239,18 @@ void TEmberPlusProviderRemote::DoTurnOff()
 {
     fSilenceTimer.reset();
     TBaseTCPServerRemote::DoTurnOff();
-    std::lock_guard lock(fProviderLock);
-    fProvider.reset();
-    fParameterIDs.clear();
-    fParametersByID.clear();
+    std::shared_ptr<TEmberPlusProvider> provider;
+    {
+        std::lock_guard lock(fProviderLock);
+        provider = std::move(fProvider);
+    }
+    // An engine change may still be in the message handler with the old
+    // provider: the maps are its, under its lock.
+    if (provider) {
+        std::lock_guard lock(*provider);
+        fParameterIDs.clear();
+        fParametersByID.clear();
+    }
 }
 
 void TEmberPlusProviderRemote::CheckSilence()
