@@ -39,6 +39,7 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
     tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests DHDTests
                   AxiaTests LWCPTests WheatNetTests AxelTechTests EmberPlusTests SASTests)
+    tsan_targets+=(AuronTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \

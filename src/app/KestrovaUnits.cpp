@@ -36,6 +36,7 @@
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/SAS/Bindings/SASTypesBinding.h"
+#include "modules/EmberPlus/Bindings/EmberPlusBindings.h"
 #include "modules/SAS/SASEnumerationTables.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "modules/Sonifex/SonifexEnumerationTables.h"
@@ -96,6 +97,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
+    {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };
 
 } // namespace

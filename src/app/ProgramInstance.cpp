@@ -70,8 +70,12 @@
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Auron/AuronModule.h"
+#include "modules/Auron/Forms/AuronFormsModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
 #include "modules/Nexus/Bindings/NexusBindingsModule.h"
+#include "modules/EmberPlus/Bindings/EmberPlusBindingsModule.h"
+#include "modules/EmberPlus/Forms/EmberPlusFormsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/Forms/NexusFormsModule.h"
@@ -211,6 +215,11 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
