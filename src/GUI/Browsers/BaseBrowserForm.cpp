@@ -3,10 +3,14 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/ClassAttributeLookup.h"
+#include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SXMLDocument.h"
 #include "GUI/Browsers/BrowserOptions.h"
+#include "GUI/Tools/SVGCache.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+
+#include <QPixmap>
 
 namespace {
 
@@ -28,7 +32,8 @@ QList<TClass> RegisteredBrowserPaneClasses()
 {
     QList<TClass> classes;
     for (const TClass cls : TBaseInstanceForm::GetRegisteredClasses(ClassOf<TBaseBrowserForm>()))
-        if (FindClassAttribute<BrowserPaneAttribute>(cls, false))
+        // A module initialised twice registers its classes twice.
+        if (FindClassAttribute<BrowserPaneAttribute>(cls, false) && !classes.contains(cls))
             classes.append(cls);
     return classes;
 }
@@ -89,4 +94,15 @@ TRef<IPlaylist> TBaseBrowserForm::NewPlaylist() const
 {
     IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
     return factory ? factory->CreatePlaylist() : TRef<IPlaylist>();
+}
+
+QIcon BrowserImageIcon(TBrowserImage iImage)
+{
+    TSVGCache& cache = TSVGCache::Instance();
+    const QString name = TEnum<TBrowserImage>::ToKey(iImage).toLower();
+    if (!cache.Contains(QStringLiteral("browser"), name))
+        return {};
+    QIcon icon(QPixmap::fromImage(cache.GetImage(QStringLiteral("browser"), name, false, 16)));
+    icon.addPixmap(QPixmap::fromImage(cache.GetImage(QStringLiteral("browser"), name, true, 16)), QIcon::Disabled);
+    return icon;
 }

@@ -20,6 +20,8 @@
 #include "GUI/KestrovaGUITypes.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 
+#include <QIcon>
+
 #include <functional>
 
 class IPlaylist;
@@ -110,3 +112,7 @@ private:
     TBrowserOptions fOptions;
     TBrowserInsertEvent fOnInsert;
 };
+
+// The icon of a pane image: "browser\" + the lower-case key from the
+// program's SVG collection, 16 x 16.
+QIcon BrowserImageIcon(TBrowserImage iImage);
