@@ -345,6 +345,11 @@ bool TBaseListTreeView::IsSorted() const
     return header()->sortIndicatorSection() >= 0 && header()->isSortIndicatorShown();
 }
 
+int TBaseListTreeView::CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const
+{
+    return CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+}
+
 void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
 {
     header()->setSortIndicatorShown(true);
@@ -352,7 +357,7 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
     const bool descending = iOrder == Qt::DescendingOrder;
     std::function<void(TListTreeNode*)> sortBelow = [&](TListTreeNode* iParent) {
         fModel->SortChildren(iParent, [&](const TListTreeNode& iA, const TListTreeNode& iB) {
-            const int order = CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+            const int order = CompareNodes(iA, iB, iColumn);
             return descending ? order > 0 : order < 0;
         });
         for (const auto& child : iParent->Children)
