@@ -87,6 +87,9 @@ TEditEventListForm::~TEditEventListForm()
         SaveFormPosition(Instance(), cPositionSection, *this);
         SaveTreeColumns(*config, cPreferences, cColumnsSection, *fListView->header(), QString());
     }
+    // The view's rows go as it goes: no selection change may reach the actions then.
+    disconnect(fListView->selectionModel(), nullptr, this, nullptr);
+    delete fListView;
 }
 
 void TEditEventListForm::showEvent(QShowEvent* iEvent)
