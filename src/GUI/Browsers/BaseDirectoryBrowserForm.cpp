@@ -28,11 +28,16 @@ const QString cDirectory = QStringLiteral("Directory");
 
 QString Tr(const char* iText) { return QCoreApplication::translate("TBaseDirectoryBrowserForm", iText); }
 
-TFolderPicker& FolderPicker()
+TFolderPicker DefaultFolderPicker()
 {
-    static TFolderPicker picker = [](QWidget* iOwner, const QString& iTitle, const QString& iFolder) {
+    return [](QWidget* iOwner, const QString& iTitle, const QString& iFolder) {
         return QFileDialog::getExistingDirectory(iOwner, iTitle, iFolder);
     };
+}
+
+TFolderPicker& FolderPicker()
+{
+    static TFolderPicker picker = DefaultFolderPicker();
     return picker;
 }
 
@@ -92,7 +97,10 @@ TBaseDirectoryBrowserForm::TBaseDirectoryBrowserForm(QWidget* iOwner, ISXMLNode*
 
 TBaseDirectoryBrowserForm::~TBaseDirectoryBrowserForm() = default;
 
-void TBaseDirectoryBrowserForm::SetFolderPicker(TFolderPicker iPicker) { FolderPicker() = std::move(iPicker); }
+void TBaseDirectoryBrowserForm::SetFolderPicker(TFolderPicker iPicker)
+{
+    FolderPicker() = iPicker ? std::move(iPicker) : DefaultFolderPicker();
+}
 
 QString TBaseDirectoryBrowserForm::PickFolder(QWidget* iOwner, IInstanceData* iInstance)
 {

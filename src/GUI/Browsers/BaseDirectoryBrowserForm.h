@@ -56,7 +56,8 @@ public:
     void Reload() override;
     TRef<ISXMLNode> SaveAsXML(ISXMLDocument* iDocument) override;
 
-    // The folder dialog of the interactive creation (tests replace it).
+    // The folder dialog of the interactive creation (tests replace it;
+    // an empty one restores the standard dialog).
     static void SetFolderPicker(TFolderPicker iPicker);
     static QString PickFolder(QWidget* iOwner, IInstanceData* iInstance);
 

@@ -50,12 +50,11 @@ void TBasePlaylistBrowserForm::CreateTree(IPlaylist* iPlaylist)
 void TBasePlaylistBrowserForm::SetPlaylist(IPlaylist* iPlaylist)
 {
     if (fPlaylist && MessageQueue())
-        if (auto* observable = dynamic_cast<IObservable*>(fPlaylist.Get()))
-            MessageQueue()->EndObserve(observable);
+        MessageQueue()->EndObserve(fPlaylist.Get());
     fPlaylist = TRef<IPlaylist>(iPlaylist);
+    fChangeMessage = fPlaylist ? fPlaylist->GetChangeMessage() : MSG_NONE;
     if (fPlaylist && MessageQueue())
-        if (auto* observable = dynamic_cast<IObservable*>(fPlaylist.Get()))
-            MessageQueue()->BeginObserve(observable);
+        MessageQueue()->BeginObserve(fPlaylist.Get());
     if (!fTreeView)
         return;
     fTreeView->SetList(fPlaylist.Get());
@@ -73,7 +72,7 @@ void TBasePlaylistBrowserForm::RefreshTree()
 void TBasePlaylistBrowserForm::DoProcessMessage(const TMessageRec& iMessage)
 {
     TBaseVTBrowserForm::DoProcessMessage(iMessage);
-    if (iMessage.MessageType == MSG_LIST_CHANGE)
+    if (fChangeMessage != MSG_NONE && iMessage.MessageType == fChangeMessage)
         RefreshTree();
 }
 

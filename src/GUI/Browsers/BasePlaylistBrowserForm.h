@@ -43,5 +43,6 @@ private:
     void RefreshTree();
 
     TRef<IPlaylist> fPlaylist;
+    TMessageType fChangeMessage = MSG_NONE;
     TTextPlaylistTreeView* fTreeView = nullptr;
 };

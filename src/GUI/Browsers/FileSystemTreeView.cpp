@@ -302,6 +302,11 @@ TFileSystemTreeView::TFileSystemTreeView(QWidget* iParent)
     fRefreshTimer.setSingleShot(true);
     fRefreshTimer.setInterval(cRefreshDelayMs);
     connect(&fRefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
+    // The first expansion reads the folder, shown or not.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& iIndex) {
+        if (fModel->canFetchMore(iIndex))
+            fModel->fetchMore(iIndex);
+    });
 }
 
 TFileSystemTreeView::~TFileSystemTreeView() { StopWatcher(); }

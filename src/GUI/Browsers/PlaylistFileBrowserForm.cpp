@@ -22,11 +22,14 @@ const QString cFilename = QStringLiteral("Filename");
 
 QString Tr(const char* iText) { return QCoreApplication::translate("TPlaylistFileBrowserForm", iText); }
 
+std::function<void(const QString&)> DefaultErrorHandler()
+{
+    return [](const QString& iMessage) { QMessageBox::warning(nullptr, QStringLiteral("Kestrova"), iMessage); };
+}
+
 std::function<void(const QString&)>& ErrorHandler()
 {
-    static std::function<void(const QString&)> handler = [](const QString& iMessage) {
-        QMessageBox::warning(nullptr, QStringLiteral("Kestrova"), iMessage);
-    };
+    static std::function<void(const QString&)> handler = DefaultErrorHandler();
     return handler;
 }
 
@@ -40,12 +43,17 @@ QString QtFilterOf(const QString& iFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-TPlaylistFilePicker& FilePicker()
+TPlaylistFilePicker DefaultFilePicker()
 {
-    static TPlaylistFilePicker picker = [](QWidget* iOwner, const QString& iFolder, IInstanceData* iInstance) {
+    return [](QWidget* iOwner, const QString& iFolder, IInstanceData* iInstance) {
         return QFileDialog::getOpenFileName(iOwner, Tr("Add Playlist"), iFolder,
                                             QtFilterOf(GetPlaylistImportFilterText(iInstance)));
     };
+}
+
+TPlaylistFilePicker& FilePicker()
+{
+    static TPlaylistFilePicker picker = DefaultFilePicker();
     return picker;
 }
 
@@ -98,10 +106,13 @@ TPlaylistFileBrowserForm::~TPlaylistFileBrowserForm() = default;
 
 void TPlaylistFileBrowserForm::SetErrorHandler(std::function<void(const QString&)> iHandler)
 {
-    ErrorHandler() = std::move(iHandler);
+    ErrorHandler() = iHandler ? std::move(iHandler) : DefaultErrorHandler();
 }
 
-void TPlaylistFileBrowserForm::SetFilePicker(TPlaylistFilePicker iPicker) { FilePicker() = std::move(iPicker); }
+void TPlaylistFileBrowserForm::SetFilePicker(TPlaylistFilePicker iPicker)
+{
+    FilePicker() = iPicker ? std::move(iPicker) : DefaultFilePicker();
+}
 
 QString TPlaylistFileBrowserForm::PickFile(QWidget* iOwner, IInstanceData* iInstance)
 {
