@@ -51,28 +51,6 @@ QString ClassIDOf(TClass iClass) { return TBaseInstanceForm::GetClassConfig(iCla
 
 } // namespace
 
-TBrowserPreset ParseBrowserPreset(const QByteArray& iBytes)
-{
-    const TRef<TSXMLDocument> document = MakeRef<TSXMLDocument>();
-    document->SetXMLUTF8(iBytes);
-    const TRef<ISXMLNode> root = document->GetDocumentElement();
-    if (!root || root->GetNodeName() != cBrowsers)
-        throw EMessage(Tr("This is no browser preset (no \"Browsers\" element)"));
-    TBrowserPreset preset;
-    const TRef<ISXMLNodeList> children = root->GetChildNodes();
-    for (int i = 0; i < children->GetCount(); ++i) {
-        const TRef<ISXMLNode> child = children->GetItem(i);
-        if (child && !child->IsTextElement() && !child->GetNodeName().startsWith(u'#'))
-            preset.Panes.append(child);
-    }
-    if (root->HasAttribute(cActivePage)) {
-        bool ok = false;
-        const int active = root->GetAttribute(cActivePage).trimmed().toInt(&ok);
-        preset.ActivePage = ok ? active : -1;
-    }
-    return preset;
-}
-
 QString HotDirCaption(const QString& iValue)
 {
     QString caption = iValue.startsWith(u'+') ? iValue.mid(1) : iValue;

@@ -18,6 +18,7 @@
 // GUI thread only.
 
 #include "GUI/Browsers/BaseBrowserForm.h"
+#include "GUI/Browsers/BrowserPreset.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,20 +32,6 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
-
-// Preset files beyond this size are refused.
-inline constexpr qint64 cMaxPresetFileSize = 4ll * 1024 * 1024;
-
-// What a preset file says, before any pane is made: its pane elements in
-// order and the active index (-1 when absent or no number).
-struct TBrowserPreset
-{
-    QList<TRef<ISXMLNode>> Panes;
-    int ActivePage = -1;
-};
-// Parses a preset document (its root must be "Browsers"); raises the XML
-// layer's error for text that is no XML and EMessage for another root.
-TBrowserPreset ParseBrowserPreset(const QByteArray& iBytes);
 
 // The caption of a hot-dir menu entry: a leading "+" removed, every "&"
 // doubled.

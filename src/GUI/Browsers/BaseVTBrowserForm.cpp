@@ -12,6 +12,38 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+THeaderLayout LayoutOfHeader(const QHeaderView& iHeader)
+{
+    THeaderLayout layout;
+    const int count = iHeader.count();
+    for (int column = 0; column < count; ++column) {
+        layout.Visible.push_back(!iHeader.isSectionHidden(column));
+        // A hidden section reports 0; keep a width it can come back with.
+        layout.Widths.push_back(iHeader.isSectionHidden(column) ? iHeader.defaultSectionSize()
+                                                                 : iHeader.sectionSize(column));
+    }
+    for (int position = 0; position < count; ++position)
+        layout.Order.push_back(iHeader.logicalIndex(position));
+    layout.SortGlyphs = iHeader.isSortIndicatorShown();
+    layout.SortColumn = iHeader.sortIndicatorSection();
+    layout.SortOrder = iHeader.sortIndicatorOrder();
+    return layout;
+}
+
+void ApplyLayoutToHeader(QHeaderView& ioHeader, const THeaderLayout& iLayout)
+{
+    const int count = std::min(ioHeader.count(), int(iLayout.Widths.size()));
+    for (int column = 0; column < count; ++column) {
+        ioHeader.setSectionHidden(column, !iLayout.Visible[column]);
+        if (iLayout.Visible[column])
+            ioHeader.resizeSection(column, iLayout.Widths[column]);
+    }
+    for (int position = 0; position < std::min(count, int(iLayout.Order.size())); ++position)
+        ioHeader.moveSection(ioHeader.visualIndex(iLayout.Order[position]), position);
+    if (iLayout.SortGlyphs)
+        ioHeader.setSortIndicator(iLayout.SortColumn, iLayout.SortOrder);
+}
+
 KV_DEFINE_CLASS(TBaseVTBrowserForm, [](TClassInfoBuilder<TBaseVTBrowserForm>&) {})
 
 TBaseVTBrowserForm::TBaseVTBrowserForm(QWidget* iOwner, const QString& iCustomCaption, IInterface* iContext,

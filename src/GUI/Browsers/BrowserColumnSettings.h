@@ -49,5 +49,6 @@ void ApplyColumnSettings(THeaderLayout& ioLayout, const TBrowserColumnSettings& 
 TBrowserColumnSettings ColumnSettingsOf(const THeaderLayout& iLayout);
 void WriteColumnSettings(ISXMLNode* iNode, const TBrowserColumnSettings& iSettings);
 
+// The picture of a tree's header and its application (BaseVTBrowserForm.cpp).
 THeaderLayout LayoutOfHeader(const QHeaderView& iHeader);
 void ApplyLayoutToHeader(QHeaderView& ioHeader, const THeaderLayout& iLayout);

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the browser tests share: an instance with a configuration, a factory
+// What the browser tests (and their X11 program) share: an instance with a configuration, a factory
 // with the real playlists and playlist formats that takes ".mp3" and ".wav"
 // as audio, the recycle bin, the core GUI module (the pane classes and the
 // skin manager) and the real remote controller.
@@ -26,10 +26,11 @@
 
 #include <memory>
 
-class BrowserTest : public testing::Test
+// The instance of the browser tests and of the X11 test program.
+class TBrowserEnvironment
 {
-protected:
-    BrowserTest()
+public:
+    TBrowserEnvironment()
     {
         fConfig = MakeRef<TIniFileConfiguration>(fTest.RootFolder() + QStringLiteral("config"));
         Instance().SetConfig(fConfig.Get());
@@ -49,7 +50,7 @@ protected:
         fController = MakeInstanceObject<TRemoteController>(&Instance());
         Instance().SetRemoteController(fController.Get());
     }
-    ~BrowserTest() override
+    ~TBrowserEnvironment()
     {
         Instance().SetRemoteController(nullptr);
         fController = nullptr;
@@ -61,11 +62,27 @@ protected:
         Instance().SetFactory(nullptr);
         Instance().SetConfig(nullptr);
     }
+    TBrowserEnvironment(const TBrowserEnvironment&) = delete;
+    TBrowserEnvironment& operator=(const TBrowserEnvironment&) = delete;
 
     TFakeInstanceData& Instance() { return fTest.Instance(); }
+
+    TGUITestInstance fTest;
+    TRef<TIniFileConfiguration> fConfig;
+    std::unique_ptr<TFactory> fFactory;
+    TRef<TRecycleBinPlaylist> fRecycleBin;
+    TRef<TModuleList> fModules;
+    TRef<TCoreGUIModule> fGUIModule;
+    TRef<TRemoteController> fController;
+};
+
+class BrowserTest : public testing::Test
+{
+protected:
+    TFakeInstanceData& Instance() { return fEnvironment.Instance(); }
     void WriteGUISetting(const QString& iSection, const QString& iKey, const QString& iValue)
     {
-        fConfig->WriteString(QStringLiteral("gui"), iSection, iKey, iValue);
+        fEnvironment.fConfig->WriteString(QStringLiteral("gui"), iSection, iKey, iValue);
     }
     // An empty file (and the folders on its way) below iRoot.
     static QString Touch(const QString& iRoot, const QString& iRelative)
@@ -77,11 +94,9 @@ protected:
         return path;
     }
 
-    TGUITestInstance fTest;
-    TRef<TIniFileConfiguration> fConfig;
-    std::unique_ptr<TFactory> fFactory;
-    TRef<TRecycleBinPlaylist> fRecycleBin;
-    TRef<TModuleList> fModules;
-    TRef<TCoreGUIModule> fGUIModule;
-    TRef<TRemoteController> fController;
+    TBrowserEnvironment fEnvironment;
+    TGUITestInstance& fTest = fEnvironment.fTest;
+    std::unique_ptr<TFactory>& fFactory = fEnvironment.fFactory;
+    TRef<TRecycleBinPlaylist>& fRecycleBin = fEnvironment.fRecycleBin;
+    TRef<TRemoteController>& fController = fEnvironment.fController;
 };

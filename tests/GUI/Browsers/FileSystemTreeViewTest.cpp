@@ -7,12 +7,14 @@
 #include "GUI/Browsers/BaseDirectoryBrowserForm.h"
 #include "GUI/Browsers/FileSystemTreeView.h"
 #include "GUI/Browsers/FileSystemWatcherThread.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Support/ExternalProcess.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -217,6 +219,30 @@ TEST_F(FileSystemTreeViewTest, AFolderPaneShowsAudioAndPlaylistFilesAndReadsDura
     EXPECT_GE(list.GetFileDuration(song, false), 0) << "cached once it arrived";
     EXPECT_EQ(list.PendingDurations(), 0);
     EXPECT_EQ(list.GetFileDuration(QDir(Root()).filePath(QStringLiteral("sub")), true), 0);
+}
+
+TEST_F(FileSystemTreeViewTest, ADoubleClickOnAFileInsertsTheSelectionAndOnAFolderDoesNot)
+{
+    Touch(Root(), QStringLiteral("song.mp3"));
+    Touch(Root(), QStringLiteral("sub/inner.mp3"));
+    TDirectoryTreeBrowserForm pane(nullptr, Root(), QString(), nullptr, &Instance());
+    QList<TInsertPosition> inserted;
+    pane.SetOnInsert([&](TBaseBrowserForm*, IPlaylist* iItems, TInsertPosition iPosition) {
+        EXPECT_EQ(iItems->GetCount(), 1);
+        inserted.append(iPosition);
+    });
+    pane.resize(300, 300);
+    pane.show();
+    TFileSystemTreeView* tree = pane.Tree();
+    const auto doubleClick = [&](const QString& iName) {
+        const QRect row = tree->visualRect(tree->IndexOfPath(QDir(Root()).filePath(iName)));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    };
+    doubleClick(QStringLiteral("sub"));
+    EXPECT_TRUE(inserted.isEmpty());
+    doubleClick(QStringLiteral("song.mp3"));
+    EXPECT_EQ(inserted, QList<TInsertPosition>{ipAuto});
 }
 
 } // namespace
