@@ -89,6 +89,8 @@ TMyNavigationPane::TMyNavigationPane(QWidget* iParent, bool iResizable)
     fHeader->setMargin(4);
     fHeader->setAutoFillBackground(true);
     fHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A long caption (a folder's path) must not widen the side panel.
+    fHeader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(fHeader);
     fSplitter = new QSplitter(Qt::Vertical, this);
     fSplitter->setChildrenCollapsible(true);
@@ -108,6 +110,7 @@ TMyNavigationPane::TMyNavigationPane(QWidget* iParent, bool iResizable)
     icons->setContentsMargins(0, 0, 0, 0);
     icons->addStretch();
     fIconPanel->setVisible(iResizable);
+    fIconPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(fIconPanel);
     fButtonGroup = new QButtonGroup(this);
     fButtonGroup->setExclusive(true);
@@ -137,7 +140,7 @@ TMyNavPanelPage* TMyNavigationPane::AddPage(TBaseBrowserForm* iForm)
     auto* button = new QToolButton(fButtonPanel);
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setFixedHeight(cButtonHeight);
     static_cast<QVBoxLayout*>(fButtonPanel->layout())->insertWidget(fButtons.size(), button);
     fButtonGroup->addButton(button, int(fButtons.size()));

@@ -13,7 +13,9 @@ TOldBrowserHostForm::TOldBrowserHostForm(QWidget* iOwner, IInterface* iContext, 
     fPageControl = new QTabWidget(this);
     fPageControl->setObjectName(QStringLiteral("pcMain"));
     fPageControl->tabBar()->setExpanding(false);
-    fPageControl->setUsesScrollButtons(false);
+    // Many tabs scroll rather than widen the side panel.
+    fPageControl->setUsesScrollButtons(true);
+    fPageControl->tabBar()->setElideMode(Qt::ElideRight);
     fPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fPageControl->tabBar(), &QTabBar::customContextMenuRequested, this, [this](const QPoint& iAt) {
         const int tab = fPageControl->tabBar()->tabAt(iAt);

@@ -1,7 +1,7 @@
 #pragma once
 
-// TOldBrowserHostForm: the browser host that shows its panes as tabs
-// (multi-line); the tabs' context menu holds "Rename".
+// TOldBrowserHostForm: the browser host that shows its panes as tabs (they
+// scroll when they do not fit); the tabs' context menu holds "Rename".
 //
 // GUI thread only.
 
