@@ -30,7 +30,8 @@ class ISXMLNode;
 class TBaseBrowserForm;
 
 // Sender, the items (the receiver clones what it keeps), where they go.
-using TBrowserInsertEvent = std::function<void(TBaseBrowserForm* iSender, IPlaylist* iItems, TInsertPosition iPosition)>;
+using TBrowserInsertEvent =
+    std::function<void(TBaseBrowserForm* iSender, IPlaylist* iItems, TInsertPosition iPosition)>;
 
 struct TBrowserPaneConstructors
 {
@@ -62,6 +63,29 @@ TBrowserPaneConstructors DefaultPaneConstructors()
         return static_cast<TBaseBrowserForm*>(new T(iOwner, QString(), iContext, iInstance));
     };
     constructors.CreateInteractive = constructors.CreateDefault;
+    constructors.CreateFromXML = [](QWidget* iOwner, ISXMLNode* iXML, IInterface* iContext, IInstanceData* iInstance) {
+        return static_cast<TBaseBrowserForm*>(new T(iOwner, iXML, iContext, iInstance));
+    };
+    return constructors;
+}
+
+// The constructors of a pane class T that shows a path: T(owner, path,
+// caption, context, instance); the interactive one asks iPick for the path
+// (empty: cancelled, nothing made).
+template <class T>
+TBrowserPaneConstructors PathPaneConstructors(QString (*iPick)(QWidget* iOwner, IInstanceData* iInstance))
+{
+    TBrowserPaneConstructors constructors;
+    constructors.CreateDefault = [](QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext) {
+        return static_cast<TBaseBrowserForm*>(new T(iOwner, QString(), QString(), iContext, iInstance));
+    };
+    constructors.CreateInteractive = [iPick](QWidget* iOwner, IInstanceData* iInstance,
+                                             IInterface* iContext) -> TBaseBrowserForm* {
+        const QString path = iPick(iOwner, iInstance);
+        if (path.isEmpty())
+            return nullptr;
+        return new T(iOwner, path, QString(), iContext, iInstance);
+    };
     constructors.CreateFromXML = [](QWidget* iOwner, ISXMLNode* iXML, IInterface* iContext, IInstanceData* iInstance) {
         return static_cast<TBaseBrowserForm*>(new T(iOwner, iXML, iContext, iInstance));
     };

@@ -105,6 +105,10 @@ void TBaseBrowserHostForm::FormCreate()
         setWindowFlags(Qt::Window);
         if (fOptions.Contains(boAlwaysOnTop))
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Nothing could bring it back: the window manager offers no close.
+        if (!fOptions.Contains(boToolbarButton))
+            setWindowFlags((windowFlags() & Qt::WindowStaysOnTopHint) | Qt::Window | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     } else {
         setWindowFlags(Qt::Widget);
     }

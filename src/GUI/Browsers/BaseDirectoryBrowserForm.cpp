@@ -41,27 +41,6 @@ TFolderPicker& FolderPicker()
     return picker;
 }
 
-// The interactive constructor of a folder pane class T.
-template <class T>
-TBrowserPaneConstructors FolderPaneConstructors()
-{
-    TBrowserPaneConstructors constructors;
-    constructors.CreateDefault = [](QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext) {
-        return static_cast<TBaseBrowserForm*>(new T(iOwner, QString(), QString(), iContext, iInstance));
-    };
-    constructors.CreateInteractive = [](QWidget* iOwner, IInstanceData* iInstance,
-                                        IInterface* iContext) -> TBaseBrowserForm* {
-        const QString folder = TBaseDirectoryBrowserForm::PickFolder(iOwner, iInstance);
-        if (folder.isEmpty())
-            return nullptr;
-        return new T(iOwner, folder, QString(), iContext, iInstance);
-    };
-    constructors.CreateFromXML = [](QWidget* iOwner, ISXMLNode* iXML, IInterface* iContext, IInstanceData* iInstance) {
-        return static_cast<TBaseBrowserForm*>(new T(iOwner, iXML, iContext, iInstance));
-    };
-    return constructors;
-}
-
 } // namespace
 
 KV_DEFINE_CLASS(TBaseDirectoryBrowserForm, [](TClassInfoBuilder<TBaseDirectoryBrowserForm>&) {})
@@ -69,13 +48,15 @@ KV_DEFINE_CLASS(TBaseDirectoryBrowserForm, [](TClassInfoBuilder<TBaseDirectoryBr
 KV_DEFINE_CLASS(TDirectoryBrowserForm, [](TClassInfoBuilder<TDirectoryBrowserForm>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DirectoryBrowser")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Folder")));
-    b.Attribute(BrowserPaneAttribute(FolderPaneConstructors<TDirectoryBrowserForm>()));
+    b.Attribute(BrowserPaneAttribute(
+        PathPaneConstructors<TDirectoryBrowserForm>(&TBaseDirectoryBrowserForm::PickFolder)));
 })
 
 KV_DEFINE_CLASS(TDirectoryTreeBrowserForm, [](TClassInfoBuilder<TDirectoryTreeBrowserForm>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DirectoryTreeBrowser")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Folder Tree")));
-    b.Attribute(BrowserPaneAttribute(FolderPaneConstructors<TDirectoryTreeBrowserForm>()));
+    b.Attribute(BrowserPaneAttribute(
+        PathPaneConstructors<TDirectoryTreeBrowserForm>(&TBaseDirectoryBrowserForm::PickFolder)));
 })
 
 // ---- TBaseDirectoryBrowserForm ----

@@ -57,32 +57,13 @@ TPlaylistFilePicker& FilePicker()
     return picker;
 }
 
-TBrowserPaneConstructors PlaylistFilePaneConstructors()
-{
-    TBrowserPaneConstructors constructors;
-    constructors.CreateDefault = [](QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext) {
-        return static_cast<TBaseBrowserForm*>(
-            new TPlaylistFileBrowserForm(iOwner, QString(), QString(), iContext, iInstance));
-    };
-    constructors.CreateInteractive = [](QWidget* iOwner, IInstanceData* iInstance,
-                                        IInterface* iContext) -> TBaseBrowserForm* {
-        const QString file = TPlaylistFileBrowserForm::PickFile(iOwner, iInstance);
-        if (file.isEmpty())
-            return nullptr;
-        return new TPlaylistFileBrowserForm(iOwner, file, QString(), iContext, iInstance);
-    };
-    constructors.CreateFromXML = [](QWidget* iOwner, ISXMLNode* iXML, IInterface* iContext, IInstanceData* iInstance) {
-        return static_cast<TBaseBrowserForm*>(new TPlaylistFileBrowserForm(iOwner, iXML, iContext, iInstance));
-    };
-    return constructors;
-}
-
 } // namespace
 
 KV_DEFINE_CLASS(TPlaylistFileBrowserForm, [](TClassInfoBuilder<TPlaylistFileBrowserForm>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("PlaylistFileBrowser")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playlist")));
-    b.Attribute(BrowserPaneAttribute(PlaylistFilePaneConstructors()));
+    b.Attribute(BrowserPaneAttribute(
+        PathPaneConstructors<TPlaylistFileBrowserForm>(&TPlaylistFileBrowserForm::PickFile)));
 })
 
 TPlaylistFileBrowserForm::TPlaylistFileBrowserForm(QWidget* iOwner, const QString& iFilename,
@@ -139,7 +120,8 @@ void TPlaylistFileBrowserForm::Reload()
     try {
         const QFileInfo file(fFilename);
         if (file.size() > cMaxPlaylistFileSize)
-            throw EMessage(Tr("The playlist file %1 is larger than %2 MB").arg(fFilename).arg(cMaxPlaylistFileSize >> 20));
+            throw EMessage(
+                Tr("The playlist file %1 is larger than %2 MB").arg(fFilename).arg(cMaxPlaylistFileSize >> 20));
         loaded->LoadFromFileEx(fFilename, nullptr, nullptr);
     } catch (const Exception& e) {
         fLastError = e.Message();

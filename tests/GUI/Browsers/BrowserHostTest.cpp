@@ -225,6 +225,9 @@ TEST_P(BrowserHostTest, TheHostClosesOnlyWhenTheToolbarButtonCanBringItBack)
                         button ? QStringLiteral("on") : QStringLiteral("off"));
         const auto host = NewHost();
         EXPECT_TRUE(host->isWindow());
+        const Qt::WindowFlags flags = host->windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowCloseButtonHint), !button)
+            << "no close button while nothing could bring the window back";
         host->show();
         ASSERT_TRUE(host->isVisible());
         host->close();
