@@ -403,6 +403,11 @@ bool TBaseListTreeView::IsSorted() const
     return header()->sortIndicatorSection() >= 0 && header()->isSortIndicatorShown();
 }
 
+int TBaseListTreeView::CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const
+{
+    return CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+}
+
 void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
 {
     header()->setSortIndicatorShown(true);
