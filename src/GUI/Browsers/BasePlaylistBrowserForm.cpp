@@ -33,18 +33,23 @@ void TBasePlaylistBrowserForm::CreateTree(IPlaylist* iPlaylist)
 {
     const TRef<TStringsAdapter> context = MakeRef<TStringsAdapter>();
     context->SetValue(QStringLiteral("ColumnConfigSection"), ColumnConfigSection());
-    fTreeView = new TTextPlaylistTreeView(this, context.Get());
+    fTreeView = new TTextPlaylistTreeView(this, Instance(), context.Get());
+    fTreeView->SetPlaylistOptions(TreeOptions());
     fTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fTreeView->setDragEnabled(true);
     fTreeView->setDragDropMode(QAbstractItemView::DragOnly);
-    fTreeView->header()->setSortIndicatorShown(true);
     TreePanel()->addWidget(fTreeView);
-    connect(fTreeView, &QTreeWidget::itemDoubleClicked, this, [this] { InsertSelection(ipAuto); });
+    // A double click inserts; the properties dialog stays on the popup menu.
+    connect(fTreeView, &QAbstractItemView::doubleClicked, this, [this] { InsertSelection(ipAuto); });
     SetVirtualTree(fTreeView);
     SetPlaylist(iPlaylist);
     ApplyXMLColumnSettings();
     LoadSkin();
+}
+
+TTextPlaylistTreeViewOptions TBasePlaylistBrowserForm::TreeOptions() const
+{
+    return TTextPlaylistTreeViewOptions{poDragSource, poSorting, poEditItem, poItemColorsBackground};
 }
 
 void TBasePlaylistBrowserForm::SetPlaylist(IPlaylist* iPlaylist)
@@ -57,7 +62,7 @@ void TBasePlaylistBrowserForm::SetPlaylist(IPlaylist* iPlaylist)
         MessageQueue()->BeginObserve(fPlaylist.Get());
     if (!fTreeView)
         return;
-    fTreeView->SetList(fPlaylist.Get());
+    fTreeView->SetPlaylist(fPlaylist.Get());
     TreeRefreshed();
 }
 
@@ -65,7 +70,7 @@ void TBasePlaylistBrowserForm::RefreshTree()
 {
     if (!fTreeView)
         return;
-    fTreeView->Refresh();
+    fTreeView->SyncNodes();
     TreeRefreshed();
 }
 
@@ -81,9 +86,11 @@ TRef<IPlaylist> TBasePlaylistBrowserForm::GetSelection()
     const TRef<IPlaylist> selection = NewPlaylist();
     if (!selection || !fTreeView || !fPlaylist)
         return selection;
+    // The selected items in the order of the list.
     QList<int> rows;
-    for (QTreeWidgetItem* line : fTreeView->selectedItems())
-        rows.append(fTreeView->indexOfTopLevelItem(line));
+    if (const TRef<IBaseList> selected = fTreeView->GetSelection())
+        for (int index = 0; index < selected->GetCount(); ++index)
+            rows.append(fPlaylist->IndexOf(selected->GetListItem(index).Get()));
     std::sort(rows.begin(), rows.end());
     for (const int row : rows) {
         if (row < 0 || row >= fPlaylist->GetCount())

@@ -8,6 +8,7 @@
 //
 // GUI thread only.
 
+#include "DB/GUI/TreeViews/TextPlaylistTreeViewTypes.h"
 #include "GUI/Browsers/BaseVTBrowserForm.h"
 
 class TTextPlaylistTreeView;
@@ -35,6 +36,9 @@ protected:
     void CreateTree(IPlaylist* iPlaylist);
     // Shows another playlist.
     void SetPlaylist(IPlaylist* iPlaylist);
+    // The tree's options: drag source, sorting, item editing (on the popup
+    // menu), item colours as background.
+    virtual TTextPlaylistTreeViewOptions TreeOptions() const;
     // After every refill of the tree; nothing in the base.
     virtual void TreeRefreshed() {}
     void DoProcessMessage(const TMessageRec& iMessage) override;

@@ -1,21 +1,14 @@
 #include "GUI/Browsers/RecycleBinBrowserForm.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "Foundation/DateTimeFormat.h"
-#include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "GUI/TextPlaylistTreeView.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 
-#include <QHeaderView>
 
 namespace {
 
-// The text view's own columns: artist, title, duration.
-constexpr int cArtistColumn = 0;
-constexpr int cTitleColumn = 1;
-constexpr int cDurationColumn = 2;
 constexpr double cNoTime = -2;
 
 } // namespace
@@ -46,6 +39,18 @@ void TRecycleBinBrowserForm::FormCreate()
 {
     IRecycleBinPlaylist* bin = Instance() ? Instance()->GetRecycleBin() : nullptr;
     CreateTree(bin);
+    TTextPlaylistTreeView* tree = TreeView();
+    tree->UseColumns(TTextPlaylistTreeViewColumns{colTime, colTitle});
+    // The time an item had when it was removed, not a calculated one.
+    tree->OnGetTimeValue = [this](TTextPlaylistTreeView*, IPlaylistItem* iItem, TDateTime& ioValue) {
+        ioValue = GetStartTime(Playlist() ? Playlist()->IndexOf(iItem) : -1);
+    };
+    tree->viewport()->update();
+}
+
+TTextPlaylistTreeViewOptions TRecycleBinBrowserForm::TreeOptions() const
+{
+    return TTextPlaylistTreeViewOptions{poDragSource, poSorting, poItemColorsBackground};
 }
 
 TDateTime TRecycleBinBrowserForm::GetStartTime(int iIndex) const
@@ -54,31 +59,4 @@ TDateTime TRecycleBinBrowserForm::GetStartTime(int iIndex) const
         return TDateTime(cNoTime);
     const TRef<IPlaylistItemMetadata> metadata = Playlist()->GetMetadata(iIndex);
     return metadata ? metadata->GetStartTime() : TDateTime(cNoTime);
-}
-
-void TRecycleBinBrowserForm::TreeRefreshed()
-{
-    TTextPlaylistTreeView* tree = TreeView();
-    if (!tree)
-        return;
-    if (fTimeColumn < 0) {
-        fTimeColumn = tree->columnCount();
-        tree->setColumnCount(fTimeColumn + 1);
-        tree->headerItem()->setText(fTimeColumn, tr("Time"));
-        tree->header()->moveSection(tree->header()->visualIndex(fTimeColumn), 0);
-        tree->header()->setSectionHidden(cArtistColumn, true);
-        tree->header()->setSectionHidden(cDurationColumn, true);
-        tree->header()->setSectionHidden(cTitleColumn, false);
-    }
-    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-        const TDateTime start = GetStartTime(row);
-        QString text;
-        if (start.Value() > 0 && start.IsValid()) {
-            try {
-                text = FormatDateTimeEx(QStringLiteral("hh:nn:ss"), true, start);
-            } catch (const EConvertError&) {
-            }
-        }
-        tree->topLevelItem(row)->setText(fTimeColumn, text);
-    }
 }

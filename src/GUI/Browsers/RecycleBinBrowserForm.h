@@ -24,16 +24,14 @@ public:
     QString ColumnConfigSection() const override { return QStringLiteral("RecycleBinBrowser"); }
 
     // The Time column's index in the tree.
-    int TimeColumn() const { return fTimeColumn; }
+    static int TimeColumn() { return int(colTime); }
     // The start time of entry iIndex of the bin as stored with it; -2 (no
     // time) for an entry without metadata.
     TDateTime GetStartTime(int iIndex) const;
 
 protected:
-    void TreeRefreshed() override;
+    TTextPlaylistTreeViewOptions TreeOptions() const override;
 
 private:
     void FormCreate();
-
-    int fTimeColumn = -1;
 };

@@ -425,11 +425,6 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
     sortBelow(fModel->Root());
 }
 
-int TBaseListTreeView::CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const
-{
-    return CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
-}
-
 void TBaseListTreeView::HeaderClicked(int iSection)
 {
     if (QGuiApplication::mouseButtons() & ~Qt::LeftButton)

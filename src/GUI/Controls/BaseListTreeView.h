@@ -194,9 +194,6 @@ public:
     // and sorted, not synchronised by order).
     bool IsSorted() const;
     void SortByColumn(int iColumn, Qt::SortOrder iOrder);
-    // The order of two rows by column iColumn (< 0, 0, > 0), ascending; the
-    // natural order of their cell texts in the base.
-    virtual int CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const;
 
     QMenu* PopupMenu() const { return fPopupMenu; }
 

@@ -1,6 +1,7 @@
 // The browser hosts of both styles: presets, the Add menu and hot dirs,
 // rename, close and refresh, and the BROWSER commands of a TCP remote.
 
+#include "GUI/Support/ViewRows.h"
 #include "GUI/Browsers/BrowserTestSupport.h"
 
 #include "Foundation/Exceptions.h"
@@ -266,7 +267,7 @@ TEST_P(BrowserHostTest, BrowserCommandsFromATCPRemoteSentBySocat)
     ASSERT_TRUE(send("BROWSER INSERT TOP\nBROWSER NEXT\n", 0));
     EXPECT_TRUE(fInserted.isEmpty());
     auto* bin = static_cast<TRecycleBinBrowserForm*>(host->GetBrowser(0));
-    bin->TreeView()->topLevelItem(0)->setSelected(true);
+    SelectTopRow(bin->TreeView(), 0);
     ASSERT_TRUE(send("BROWSER INSERT\nBROWSER INSERT BOTTOM\nbrowser next\nBROWSER NEXT\n", 1));
     EXPECT_EQ(fInserted, (QList<QPair<int, TInsertPosition>>{{1, ipAuto}, {1, ipBottom}}))
         << "the command words are compared with case";

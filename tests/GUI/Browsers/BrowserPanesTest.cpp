@@ -1,6 +1,7 @@
 // The pane bases: captions, the preset element and its column layout, the
 // insertion of a selection, the recycle bin and the playlist-file panes.
 
+#include "GUI/Support/ViewRows.h"
 #include "GUI/Browsers/BrowserTestSupport.h"
 
 #include "Foundation/SXMLDocument.h"
@@ -168,9 +169,9 @@ TEST_F(BrowserPanesTest, InsertingHandsOnTheSelectionOnlyWhenItHoldsItems)
     EXPECT_TRUE(calls.isEmpty()) << "an empty selection inserts nothing";
 
     TTextPlaylistTreeView* tree = pane.TreeView();
-    ASSERT_EQ(tree->topLevelItemCount(), 2);
-    tree->topLevelItem(1)->setSelected(true);
-    emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
+    ASSERT_EQ(TopRowCount(tree), 2);
+    SelectTopRow(tree, 1);
+    emit tree->doubleClicked(tree->model()->index(1, 0));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].first, QStringList{"second"});
     EXPECT_EQ(calls[0].second, ipAuto);
@@ -185,18 +186,19 @@ TEST_F(BrowserPanesTest, TheRecycleBinShowsWhenEachItemStartedAndOnlyTimeAndTitl
     TRecycleBinBrowserForm pane(nullptr, QString(), nullptr, &Instance());
     TTextPlaylistTreeView* tree = pane.TreeView();
     const int time = pane.TimeColumn();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(time), QStringLiteral("14:30:05"));
-    EXPECT_EQ(tree->header()->visualIndex(time), 0);
-    EXPECT_FALSE(tree->header()->isSectionHidden(1)) << "Title";
-    EXPECT_TRUE(tree->header()->isSectionHidden(0)) << "Artist";
-    EXPECT_TRUE(tree->header()->isSectionHidden(2)) << "Duration";
+    ASSERT_EQ(TopRowCount(tree), 1);
+    EXPECT_EQ(TopRowText(tree, 0, time), QStringLiteral("14:30:05"));
+    EXPECT_FALSE(tree->header()->isSectionHidden(time)) << "Time";
+    EXPECT_FALSE(tree->header()->isSectionHidden(colTitle)) << "Title";
+    EXPECT_LT(tree->header()->visualIndex(time), tree->header()->visualIndex(colTitle));
+    for (const TTextPlaylistTreeViewColumn hidden : {colNumber, colArtist, colDuration})
+        EXPECT_TRUE(tree->header()->isSectionHidden(hidden)) << int(hidden);
     EXPECT_EQ(pane.GetStartTime(7).Value(), -2) << "no entry, no time";
 
     // The pane follows the bin.
     fRecycleBin->Insert(0, Item(QStringLiteral("newest")).Get());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return tree->topLevelItemCount() == 2; }));
-    EXPECT_EQ(tree->topLevelItem(0)->text(1), QStringLiteral("newest"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return TopRowCount(tree) == 2; }));
+    EXPECT_EQ(TopRowText(tree, 0, colTitle), QStringLiteral("newest"));
 }
 
 TEST_F(BrowserPanesTest, APlaylistFilePaneShowsItsFileAndABrokenOneShowsTheError)

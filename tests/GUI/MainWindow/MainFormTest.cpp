@@ -14,6 +14,7 @@
 #include "GUI/Playback/PlaybackForm.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/TextPlaylistTreeView.h"
+#include "GUI/Support/ViewRows.h"
 #include "GUI/Tools/SignInForm.h"
 #include "GUI/Windows/AdjustTimeForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
@@ -832,8 +833,8 @@ TEST_F(MainFormTest, TheBrowserShowsAndHidesByCommandAndItsInsertionsGoToTheFirs
     fRecycleBin->Add(Plain(QStringLiteral("gone")).Get());
     auto* bin = dynamic_cast<TRecycleBinBrowserForm*>(host->GetBrowser(0));
     ASSERT_NE(bin, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return bin->TreeView()->topLevelItemCount() == 1; }));
-    bin->TreeView()->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return TopRowCount(bin->TreeView()) == 1; }));
+    SelectTopRow(bin->TreeView(), 0);
     ASSERT_TRUE(command(QStringLiteral("BROWSER INSERT TOP"), [&] { return control.GetCount() == 2; }));
     EXPECT_EQ(Titles(control), (QStringList{"gone", "A"}));
     EXPECT_NE(control.GetItem(0).Get(), fRecycleBin->GetItem(0).Get()) << "a copy goes on air";
