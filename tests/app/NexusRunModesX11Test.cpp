@@ -5,6 +5,7 @@
 
 #include "Classes/Config/IniFileConfiguration.h"
 #include "GUI/Support/X11DragTestSupport.h"
+#include "app/RunModeX11Support.h"
 #include "Support/ExternalProcess.h"
 #include "modules/Nexus/MockNexusServer.h"
 #include "modules/Nexus/NexusRequests.h"
@@ -25,18 +26,7 @@ namespace {
 
 QString XDo(const QStringList& iArgs) { return XDoToolOutput(iArgs); }
 
-QStringList FindWindows(const QString& iPattern, int iTimeout = cTimeout)
-{
-    QDeadlineTimer deadline(iTimeout);
-    for (;;) {
-        const QStringList found = XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                       iPattern})
-                                      .split(u'\n', Qt::SkipEmptyParts);
-        if (!found.isEmpty() || deadline.hasExpired())
-            return found;
-        QThread::msleep(100);
-    }
-}
+using RunModeX11::FindWindows;
 
 bool Focus(const QString& iName)
 {
@@ -105,13 +95,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* program : fPrograms) {
-            if (program->state() != QProcess::NotRunning) {
-                program->kill();
-                program->waitForFinished();
-            }
-            delete program;
-        }
+        fPrograms.StopAll();
         for (QProcess* helper : {&fWindowManager, &fXServer})
             if (helper->state() != QProcess::NotRunning) {
                 helper->terminate();
@@ -143,18 +127,9 @@ protected:
 
     QProcess* Start(const QString& iMode, const QStringList& iArguments)
     {
-        auto* program = new QProcess;
-        fPrograms << program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), fRuntime.path());
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(KESTROVA_EXECUTABLE),
-                       QStringList{QStringLiteral("-mode"), iMode, QStringLiteral("-rootfolder"), fRoot.path()} + iArguments);
-        program->waitForStarted(10000);
-        return program;
+        return fPrograms.Start(fDisplay, fRuntime.path(),
+                               QStringList{QStringLiteral("-mode"), iMode, QStringLiteral("-rootfolder"), fRoot.path()} +
+                                   iArguments);
     }
 
     static QString Output(QProcess* iProgram)
@@ -168,7 +143,7 @@ protected:
     TMockNexusServer fServer;
     QProcess fXServer;
     QProcess fWindowManager;
-    QList<QProcess*> fPrograms;
+    RunModeX11::TRunModePrograms fPrograms;
     QString fDisplay;
     QByteArray fOldDisplay;
 };
