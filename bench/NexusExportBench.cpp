@@ -3,6 +3,7 @@
 // "updateSongs") and half new (each an "importSongs"), after the one query
 // of the songs that carry an ID. Goal: below 20 s for the 10,000.
 
+#include "NexusBenchSupport.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Fakes/FakeInstanceData.h"
@@ -30,25 +31,7 @@ namespace {
 
 constexpr int cItems = 10000;
 
-struct TBenchEnvironment
-{
-    TBenchEnvironment()
-    {
-        BuildEnumerationTables();
-        RegisterPlaylistItemEnumerations();
-        RegisterNexusEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistItemConstructors(constructors);
-        AddPlaylistConstructors(constructors);
-        Factory = std::make_unique<TFactory>(&Instance, std::move(constructors));
-        Instance.SetFactory(Factory.get());
-        RegisterPlaylistItemClasses(*Factory);
-    }
-
-    TFakeInstanceData Instance;
-    std::unique_ptr<TFactory> Factory;
-};
+using TBenchEnvironment = TNexusBenchEnvironment;
 
 // The library: each serialised item becomes a file item of its title.
 class TLibraryAccess final : public TFakeDBAccessBase
