@@ -93,6 +93,12 @@ protected:
         const QString made =
             MakeSilencePaddedTone(fFolder.filePath(QStringLiteral("storage/") + iName), iLead, iSeconds, iTrail, iGain);
         EXPECT_FALSE(made.startsWith(QStringLiteral("failed"))) << made.toStdString();
+        return AddRowOf(iName);
+    }
+
+    // A library row for the storage's file iName, whether it exists or not; its ID.
+    QString AddRowOf(const QString& iName)
+    {
         const TRef<IPlaylistItem> item = fBed.NewItem(0, QStringLiteral("/storages/1/files/") + iName);
         item->SetTitle(iName);
         TSQLDBBackendSettings settings;
@@ -223,6 +229,24 @@ TEST_P(MassEditItemFormEngineTest, AudioOperationsOnLibraryItemsMatchTheReferenc
     EXPECT_EQ(list->GetItem(1)->GetTitle(), QStringLiteral("Changed \u00e9 'elsewhere'"));
     EXPECT_NEAR(itemOf(0)->GetDuration(), ProbedDuration(Local(files[0].Name)), 0.01) << "the stored duration returns";
     EXPECT_EQ(list->GetItem(0)->GetDatabaseID(), ids[0]);
+
+    // A library file that cannot be written (below a regular file, whoever
+    // runs the test) asks once; Ignore All finishes the run and enables OK.
+    const TRef<IPlaylist> blocked = fBed.Factory->CreatePlaylist();
+    blocked->Add(fConnection->CreatePlaylistItem(AddRowOf(files[0].Name + QStringLiteral("/below.wav"))).Get());
+    blocked->Add(list->GetItem(1).Get());
+    TMassEditItemForm second(nullptr, &fBed.Instance, blocked.Get(), true, nullptr);
+    second.MakeProgress = [](const QString&, int) { return TRef<IProgressIndicator>(); };
+    questions.clear();
+    second.AskError = [&](const QString& iText) {
+        questions.append(iText);
+        return TMassEditItemForm::ecIgnoreAll;
+    };
+    second.Normalize();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().startsWith(files[0].Name + QStringLiteral("/below.wav:\n\n")))
+        << questions.first().toStdString();
+    EXPECT_TRUE(second.OKButton()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MassEditItemFormEngineTest,
