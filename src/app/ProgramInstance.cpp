@@ -75,6 +75,9 @@
 #include "modules/SAS/Bindings/SASBindingsModule.h"
 #include "modules/SAS/Forms/SASFormsModule.h"
 #include "modules/SAS/SASModule.h"
+#include "modules/AEQ/AEQModule.h"
+#include "modules/Airlab/AirlabModule.h"
+#include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/EncoderModule.h"
@@ -229,6 +232,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TAxiaFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAEQModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirlabModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSonifexModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
