@@ -77,6 +77,7 @@
 #include "modules/SAS/SASModule.h"
 #include "modules/AEQ/AEQModule.h"
 #include "modules/Airlab/AirlabModule.h"
+#include "modules/DMAX/DMAXModule.h"
 #include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -212,6 +213,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());

@@ -15,6 +15,17 @@
 #include <QThread>
 
 #include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& iText, std::ostream* oStream)
+{
+    *oStream << '"' << iText.toStdString() << '"';
+}
+
+inline void PrintTo(const QByteArray& iBytes, std::ostream* oStream)
+{
+    *oStream << iBytes.toHex(' ').toStdString();
+}
 
 inline bool WaitFor(const std::function<bool()>& iCondition, int iTimeoutMs = 10000)
 {

@@ -14,7 +14,7 @@
 namespace {
 
 // "5 FaderOpen" and the like, one per event, in order.
-QStringList Run(TSonifexS0LineMapper& ioMapper, const QList<QByteArray>& iChunks)
+QStringList EventsOf(TSonifexS0LineMapper& ioMapper, const QList<QByteArray>& iChunks)
 {
     RegisterSonifexEnumerationTables();
     QStringList result;
@@ -49,15 +49,15 @@ TEST(SonifexS0LineMapperTest, LinesGiveTheirEventsAndTheStartButtonArmsTheChanne
     };
     for (const TCase& c : cases) {
         TSonifexS0LineMapper mapper;
-        EXPECT_EQ(Run(mapper, c.Chunks), c.Expected) << c.Name;
+        EXPECT_EQ(EventsOf(mapper, c.Chunks), c.Expected) << c.Name;
     }
 }
 
 TEST(SonifexS0LineMapperTest, AnOverlongLineIsDroppedUpToItsCarriageReturnAndResetClearsTheFlags)
 {
     TSonifexS0LineMapper mapper;
-    EXPECT_TRUE(Run(mapper, {QByteArray(5000, 'x'), "#25\r"}).isEmpty());
-    EXPECT_EQ(Run(mapper, {"#15\r#26\r"}), (QStringList{"5 StartButton", "6 FaderOpen"}));
+    EXPECT_TRUE(EventsOf(mapper, {QByteArray(5000, 'x'), "#25\r"}).isEmpty());
+    EXPECT_EQ(EventsOf(mapper, {"#15\r#26\r"}), (QStringList{"5 StartButton", "6 FaderOpen"}));
     EXPECT_TRUE(mapper.StartArmed(5));
     EXPECT_TRUE(mapper.FaderOpen(6));
     mapper.Reset();
