@@ -78,6 +78,7 @@
 #include "modules/AEQ/AEQModule.h"
 #include "modules/Airlab/AirlabModule.h"
 #include "modules/DMAX/DMAXModule.h"
+#include "modules/Rodecaster/RodecasterModule.h"
 #include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
@@ -236,6 +237,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAEQModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAirlabModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRodecasterModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSonifexModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
