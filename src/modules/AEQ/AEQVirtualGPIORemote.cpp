@@ -6,8 +6,6 @@
 
 namespace {
 
-const QByteArray cHeader = QByteArrayLiteral("AEQ_RUN:");
-constexpr qsizetype cDatagramSize = 10;
 constexpr int cDefaultPort = 2001;
 
 QString GPIKey(int iGPI, bool iOn)
@@ -34,21 +32,6 @@ void TAEQVirtualGPIOConfigData::SetConfig(const IConfigValues* iConfig)
     for (int gpi = 0; gpi < cAEQGPICount; ++gpi)
         for (const bool on : {true, false})
             GPICommands[std::size_t(gpi)][on] = iConfig->ReadString(GPIKey(gpi, on), QString());
-}
-
-// ---- TAEQGPIStates ----
-
-std::optional<TAEQGPIChange> TAEQGPIStates::Handle(const QByteArray& iDatagram)
-{
-    if (iDatagram.size() != cDatagramSize || !iDatagram.startsWith(cHeader))
-        return std::nullopt;
-    const int gpi = static_cast<quint8>(iDatagram.at(8));
-    const bool on = static_cast<quint8>(iDatagram.at(9)) == 1;
-    bool& state = fStates[std::size_t(gpi)];
-    if (state == on)
-        return std::nullopt;
-    state = on;
-    return TAEQGPIChange{gpi, on};
 }
 
 // ---- TAEQVirtualGPIORemote ----

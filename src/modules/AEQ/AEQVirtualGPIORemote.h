@@ -12,6 +12,7 @@
 // GPIs otherwise.
 
 #include "Remotes/Network/UDPServerRemote.h"
+#include "modules/AEQ/AEQGPIStates.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -19,8 +20,6 @@
 
 #include <array>
 #include <optional>
-
-inline constexpr int cAEQGPICount = 256;
 
 struct TAEQVirtualGPIOConfigData
 {
@@ -32,26 +31,6 @@ struct TAEQVirtualGPIOConfigData
     void SetConfig(const IConfigValues* iConfig);
 
     friend bool operator==(const TAEQVirtualGPIOConfigData&, const TAEQVirtualGPIOConfigData&) = default;
-};
-
-struct TAEQGPIChange
-{
-    int GPI = 0;
-    bool On = false;
-
-    friend bool operator==(const TAEQGPIChange&, const TAEQGPIChange&) = default;
-};
-
-// The states of the 256 GPIs, all off at first; a datagram that changes
-// one gives the change.
-class TAEQGPIStates
-{
-public:
-    std::optional<TAEQGPIChange> Handle(const QByteArray& iDatagram);
-    bool State(int iGPI) const { return fStates[std::size_t(iGPI & 0xFF)]; }
-
-private:
-    std::array<bool, cAEQGPICount> fStates{};
 };
 
 class IAEQVirtualGPIORemote : public virtual IUDPServerRemote

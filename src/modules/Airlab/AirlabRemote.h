@@ -4,21 +4,15 @@
 // console sends three-byte messages when a channel is switched on or off
 // and when one of its two on-air signals changes; each runs the command
 // configured for it. Nothing is sent to the console.
-//
-// TAirlabMessageReader frames the bytes: a message starts with 0x82 to
-// 0x85 and is three bytes long; any other byte is skipped (resync). The
-// events come out in arrival order.
 
 #include "Remotes/Serial/SerialRemote.h"
+#include "modules/Airlab/AirlabMessageReader.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <array>
-
-inline constexpr int cAirlabChannelCount = 16;
-inline constexpr int cAirlabOnAirCount = 2;
 
 // The commands of each channel 1 .. 16 and on-air signal 1 .. 2, off and on.
 struct TAirlabRemoteConfigData
@@ -33,36 +27,6 @@ struct TAirlabRemoteConfigData
     void SetConfig(const IConfigValues* iConfig);
 
     friend bool operator==(const TAirlabRemoteConfigData&, const TAirlabRemoteConfigData&) = default;
-};
-
-struct TAirlabEvent
-{
-    enum TKind
-    {
-        Channel,
-        OnAir
-    };
-    TKind Kind = Channel;
-    // Channel 1 .. 16 or signal 1 .. 2.
-    int Number = 0;
-    bool On = false;
-
-    friend bool operator==(const TAirlabEvent&, const TAirlabEvent&) = default;
-};
-
-class TAirlabMessageReader
-{
-public:
-    // At most this many bytes wait for the rest of a message.
-    static constexpr qsizetype cMaxBuffered = 4096;
-
-    // The events completed by iData; an incomplete message waits for more.
-    QList<TAirlabEvent> Feed(const QByteArray& iData);
-    void Reset() { fBuffer.clear(); }
-    qsizetype Buffered() const { return fBuffer.size(); }
-
-private:
-    QByteArray fBuffer;
 };
 
 // The command of an event, empty when none is set.

@@ -171,12 +171,12 @@ TEST(DMAXCommandsTest, KeysCoverChannels1To32AndAMissingKeyKeepsItsValue)
     commands.VolumeCommands[32] = QStringLiteral("MIXER $DB");
     const TRef<IConfigValues> config = MakeRef<TConfigStringList>();
     RegisterDMAXEnumerationTables();
-    commands.WriteConfig(config.Get());
+    WriteDMAXCommands(commands, config.Get());
     EXPECT_EQ(config->AsStrings()->ToStringArray(),
               (QStringList{"FaderOn1=PLAYER 1-1 START", "PFLOff12=PFL OFF", "Volume32=MIXER $DB"}));
     TDMAXCommands read;
     read.Command(dkNext, 3, true) = QStringLiteral("kept");
-    read.ReadConfig(config.Get());
+    ReadDMAXCommands(read, config.Get());
     EXPECT_EQ(read.Command(dkFader, 1, true), QStringLiteral("PLAYER 1-1 START"));
     EXPECT_EQ(read.Command(dkNext, 3, true), QStringLiteral("kept"));
     EXPECT_EQ(read.VolumeCommands[32], QStringLiteral("MIXER $DB"));
