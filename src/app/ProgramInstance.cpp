@@ -77,6 +77,7 @@
 #include "modules/SAS/SASModule.h"
 #include "modules/AEQ/AEQModule.h"
 #include "modules/Airlab/AirlabModule.h"
+#include "modules/DMAX/Bindings/DMAXBindings.h"
 #include "modules/DMAX/DMAXModule.h"
 #include "modules/Rodecaster/RodecasterModule.h"
 #include "modules/Sonifex/SonifexModule.h"
@@ -215,6 +216,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDMAXModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());

@@ -70,7 +70,7 @@ void TAEQVirtualGPIORemote::SetConfigData(const TAEQVirtualGPIOConfigData& iValu
         if (fConfigData == iValue)
             return;
         fConfigData = iValue;
-        MarkChanged(cAllChanges);
+        MarkChanged(cAllChanges & ~cdConfigObjectRestart);
     });
 }
 

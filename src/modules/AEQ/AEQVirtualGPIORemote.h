@@ -5,7 +5,8 @@
 // datagram is exactly ten bytes: "AEQ_RUN:", the GPI 0 .. 255 and its state
 // (1 on, anything else off). A change of a GPI's state runs the command set
 // for the GPI and the new state; a repeated state runs nothing. Nothing is
-// sent back.
+// sent back. The commands are read as each datagram arrives, so changing
+// them restarts nothing.
 //
 // "AllowedSender" (an address, empty for any) limits whose datagrams count:
 // the console has no log-in, so on a shared network anybody could fire the

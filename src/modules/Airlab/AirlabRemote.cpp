@@ -86,7 +86,7 @@ void TAirlabRemote::SetConfigData(const TAirlabRemoteConfigData& iValue)
         if (fConfigData == iValue)
             return;
         fConfigData = iValue;
-        MarkChanged(cAllChanges);
+        MarkChanged(cAllChanges & ~cdConfigObjectRestart);
     });
 }
 

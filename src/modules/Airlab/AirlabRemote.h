@@ -3,7 +3,8 @@
 // TAirlabRemote ("Airlab"): a D&R Airlab console on a serial port. The
 // console sends three-byte messages when a channel is switched on or off
 // and when one of its two on-air signals changes; each runs the command
-// configured for it. Nothing is sent to the console.
+// configured for it. Nothing is sent to the console. The commands are
+// read as each message arrives, so changing them restarts nothing.
 
 #include "Remotes/Serial/SerialRemote.h"
 #include "modules/Airlab/AirlabMessageReader.h"

@@ -96,7 +96,7 @@ void TDMAXRemote::SetCommand(TDMAXKey iKey, quint8 iChannel, bool iStatus, const
         if (command == iValue)
             return;
         command = iValue;
-        MarkChanged(cAllChanges);
+        MarkChanged(cAllChanges & ~cdConfigObjectRestart);
     });
 }
 
@@ -112,7 +112,7 @@ void TDMAXRemote::SetVolumeCommand(quint8 iChannel, const QString& iValue)
         if (command == iValue)
             return;
         command = iValue;
-        MarkChanged(cAllChanges);
+        MarkChanged(cAllChanges & ~cdConfigObjectRestart);
     });
 }
 

@@ -5,7 +5,8 @@
 // PFL, NEXT, the OPT keys and the fader volume; the remote runs the
 // commands configured per key, input channel and new state, so a command
 // follows its source wherever the console routes it. Scripts set the GO
-// lamps and the PFL (SetGoStatus, SetPFL).
+// lamps and the PFL (SetGoStatus, SetPFL). The commands are read as each
+// frame arrives, so changing them restarts nothing (no new requests).
 
 #include "Remotes/Serial/SerialRemote.h"
 #include "modules/DMAX/DMAXProtocol.h"

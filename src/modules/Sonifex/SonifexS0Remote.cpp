@@ -66,7 +66,7 @@ void TSonifexS0Remote::SetConfigData(const TSonifexS0RemoteConfigData& iValue)
         if (fConfigData == iValue)
             return;
         fConfigData = iValue;
-        MarkChanged(cAllChanges);
+        MarkChanged(cAllChanges & ~cdConfigObjectRestart);
     });
 }
 

@@ -4,7 +4,8 @@
 // a serial port. Each line ("#<event><channel>", ended by a carriage
 // return) is a fader, start-button or PFL event of one of nine channels,
 // and runs the commands configured for the channel and event. Nothing is
-// sent to the mixer.
+// sent to the mixer. The commands are read as each line arrives, so
+// changing them restarts nothing (the channels stay armed).
 
 #include "Remotes/Serial/SerialRemote.h"
 #include "modules/Sonifex/SonifexS0LineMapper.h"

@@ -97,10 +97,17 @@ TEST_F(SonifexS0RemoteTest, LinesOnTheSerialLineRunTheCommandsAndTurningOnDisarm
     ASSERT_TRUE(fCable.Write("5\r"));
     EXPECT_EQ(CommandsAfter(2), (QStringList{"OPEN 5", "PLAYER 1-1 START"}));
 
+    // New commands are taken at once and keep the channel armed.
+    data.Command(5, ceFaderClose) = QStringLiteral("CLOSE 5");
+    fRemote->SetConfigData(data);
+    ASSERT_TRUE(fCable.Write("#35\r"));
+    EXPECT_EQ(CommandsAfter(3), (QStringList{"OPEN 5", "PLAYER 1-1 START", "CLOSE 5"}));
+
     fRemote->SetActive(false);
     fRemote->SetActive(true);
     ASSERT_TRUE(fCable.Write("#25\r"));
-    EXPECT_EQ(CommandsAfter(3), (QStringList{"OPEN 5", "PLAYER 1-1 START", "OPEN 5"}));
+    EXPECT_EQ(CommandsAfter(4), (QStringList{"OPEN 5", "PLAYER 1-1 START", "CLOSE 5", "OPEN 5"}))
+        << "turning on disarms";
 }
 
 TEST_F(SonifexS0RemoteTest, TheFormListsEveryChannelAndEventAndTheModuleProvidesIt)
