@@ -108,5 +108,8 @@ static void BM_RodecasterFaderThroughJack(benchmark::State& state)
         instance.SetModules(nullptr);
     }
     FinalizeSharedMessageDispatchers();
+    // Every client has gone: the server ends cleanly and leaves no entry in
+    // JACK's registry of servers behind.
+    jack.Shutdown();
 }
 BENCHMARK(BM_RodecasterFaderThroughJack)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -37,7 +37,9 @@ public:
     ~TJackMidiPeer()
     {
         fPython.closeWriteChannel();
-        Stop(fPython);
+        if (!fPython.waitForFinished(5000))
+            Stop(fPython);
+        fJack.Shutdown();
     }
     TJackMidiPeer(const TJackMidiPeer&) = delete;
     TJackMidiPeer& operator=(const TJackMidiPeer&) = delete;

@@ -8,6 +8,9 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Playout/RemotePlayoutTestBase.h"
 #include "Support/JackMidiPeer.h"
+#include "Classes/ObjectTestSupport.h"
+
+#include <optional>
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 
@@ -19,6 +22,7 @@ protected:
     void ReleaseRemote() override
     {
         fRemote.Reset();
+        fRecorder.reset();
         if (fMidi)
             fMidi->Finalize();
         fMidi.Reset();
@@ -37,24 +41,37 @@ protected:
         fRemote = MakeInstanceObject<TRodecasterProRemote>(&fInstance);
         fRemote->SetConfigData(iData);
         fRemote->SetInputDevice(device);
+        fRecorder.emplace(fInstance.Dispatcher());
+        fRemote->AddObserver(fRecorder->Handle());
         fController->Add(static_cast<IRemote*>(fRemote.Get()));
         ASSERT_TRUE(WaitFor([&] { return fRemote->GetActive(); }));
     }
 
     TPlayerState State(int iPlayer) const { return fControl->Player(iPlayer)->GetSnapshot().State; }
 
+    // The commands the remote handed on, for the messages of failures.
+    QString Commands() const
+    {
+        QStringList result;
+        for (const TMessageRec& message : fRecorder->MessagesOf(MSG_REMOTE_COMMAND))
+            result.append(message.Data.value(0).toString());
+        return result.join(u',');
+    }
+
+    // Goes after the fixture's tear-down has closed the module's JACK
+    // ports: a server with clients still on it does not end in time.
+    std::optional<TJackMidiPeer> fPeer;
+    std::optional<TPostRecorder> fRecorder;
     TRef<TWindowsMidiModule> fMidi;
     TRef<TRodecasterProRemote> fRemote;
 };
 
-TEST_F(RodecasterJackTest, AFaderOnAnUnmutedChannelStartsItsPlayersAndMuteStopsThem)
+TEST_F(RodecasterJackTest, AFaderOnAnUnmutedChannelStartsItsPlayerAndMutePausesIt)
 {
-    TJackMidiPeer peer;
+    TJackMidiPeer& peer = fPeer.emplace();
     ASSERT_TRUE(peer.IsReady()) << peer.Log().toStdString();
     TRodecasterProRemoteConfigData data;
     data.PlayerConfig.At(0, 0).Fader = 1;
-    data.PlayerConfig.At(0, 1).Fader = 1;
-    data.PlayerConfig.At(0, 1).Options = {};
     StartRemote(data);
     TPlaybackControl& control = *fControl;
     Add(control, {Tone(QStringLiteral("Jingle"), 20.0), Tone(QStringLiteral("Bed"), 20.0, 660)});
@@ -68,15 +85,16 @@ TEST_F(RodecasterJackTest, AFaderOnAnUnmutedChannelStartsItsPlayersAndMuteStopsT
     EXPECT_EQ(State(0), psLoaded);
 
     ASSERT_TRUE(peer.Send({0xB0, 27, 1}));
-    ASSERT_TRUE(WaitFor([&] { return State(0) == psPlaying && State(1) == psPlaying; }));
+    ASSERT_TRUE(WaitFor([&] { return State(0) == psPlaying; }));
     const qint64 tenthOfASecond = qint64(fRate) / 10;
     EXPECT_TRUE(WaitFor([&] { return control.Player(0)->GetSnapshot().Rendered.Frame >= tenthOfASecond; }));
 
-    // System-exclusive data changes nothing; MUTE stops (or pauses) again.
+    // System-exclusive data changes nothing; MUTE pauses the player again.
+    // (One player: a playlist's second start fades its first out.)
     ASSERT_TRUE(peer.Send({0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
     ASSERT_TRUE(peer.Send({0xB0, 27, 1}));
-    EXPECT_TRUE(WaitFor([&] { return State(0) == psPaused && State(1) == psEmpty; }))
-        << int(State(0)) << " " << int(State(1));
+    EXPECT_TRUE(WaitFor([&] { return State(0) == psPaused; }))
+        << int(State(0)) << " " << Commands().toStdString();
     EXPECT_TRUE(fRemote->GetFaderState()[0].Mute);
 }
 

@@ -14,6 +14,7 @@
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterModule.h"
 #include "modules/Rodecaster/RodecasterRemoteConfigForm.h"
+#include "modules/WindowsMidi/FakeMidiLayer.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 
 #include <mutex>
@@ -128,46 +129,6 @@ TEST(RodecasterConfigDataTest, PlayersTheCartwallAndTheDefaultMuteAndPFLAreStore
     EXPECT_TRUE(missing.DefaultFaderState[4].Mute);
 }
 
-// Two inputs; records the opens and closes and delivers what a test injects.
-class TFakeMidiLayer final : public IMidiDeviceLayer
-{
-public:
-    struct TState
-    {
-        std::mutex Lock;
-        TMidiInputHandler Handler;
-        QStringList Calls;
-    };
-
-    explicit TFakeMidiLayer(std::shared_ptr<TState> iState)
-        : fState(std::move(iState))
-    {
-    }
-
-    QStringList InputDeviceNames() const override { return {QStringLiteral("RODECaster"), QStringLiteral("Other")}; }
-    QStringList OutputDeviceNames() const override { return {}; }
-    void SetInputHandler(TMidiInputHandler iHandler) override
-    {
-        const std::lock_guard lock(fState->Lock);
-        fState->Handler = std::move(iHandler);
-    }
-    void OpenInput(int iDevice) override { Record(QStringLiteral("open %1").arg(iDevice)); }
-    void CloseInput(int iDevice) override { Record(QStringLiteral("close %1").arg(iDevice)); }
-    void OpenOutput(int) override {}
-    void CloseOutput(int) override {}
-    void SendShort(int, quint8, quint8, quint8) override {}
-    void SendSysEx(int, const QByteArray&) override {}
-
-private:
-    void Record(const QString& iCall)
-    {
-        const std::lock_guard lock(fState->Lock);
-        fState->Calls.append(iCall);
-    }
-
-    std::shared_ptr<TState> fState;
-};
-
 class RodecasterRemoteTest : public TRemoteTest
 {
 protected:
@@ -176,7 +137,7 @@ protected:
         RegisterActionEnumerationTables();
         RegisterRodecasterEnumerationTables();
         fInstance.SetPlayoutConfig(TwoByTwo());
-        fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer));
+        fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer, QStringList{QStringLiteral("RODECaster"), QStringLiteral("Other")}, QStringList{}));
         fModule->Initialize();
         fModules->Add(fModule.Get());
         fInstance.SetModules(fModules.Get());
@@ -251,9 +212,9 @@ TEST_F(RodecasterRemoteTest, TwoRemotesOnOneDeviceKeepItOpenUntilBothAreOff)
     const TRef<TRodecasterDuoRemote> second = MakeRemote<TRodecasterDuoRemote>(0);
     EXPECT_EQ(fModule->InputUseCount(0), 2);
     first->SetActive(false);
-    EXPECT_EQ(LayerCalls(), QStringList{"open 0"});
+    EXPECT_EQ(LayerCalls(), QStringList{"open in 0"});
     second->SetActive(false);
-    EXPECT_EQ(LayerCalls(), (QStringList{"open 0", "close 0"}));
+    EXPECT_EQ(LayerCalls(), (QStringList{"open in 0", "close in 0"}));
 }
 
 TEST_F(RodecasterRemoteTest, ADeviceOutsideTheListFailsTheTurnOnAndTheTurnOffReleasesNothing)
@@ -369,6 +330,23 @@ TEST_F(RodecasterRemoteTest, TheFormEditsTheAssignmentsAndCorrectsTheTrackedStat
     EXPECT_EQ(saved.DefaultFaderState[0], (TRodecasterFaderState{0, false, true}));
     EXPECT_EQ(remote->GetInputDevice(), 0);
     EXPECT_EQ(Commands(), (QStringList{"PLAYER 1-1 PFL ON", "PLAYER 1-2 PFL ON"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RodecasterRemoteTest, AStoredDeviceBeyondTheListShowsNoSelection)
+{
+    const TRef<TRodecasterDuoRemote> remote = Make<TRodecasterDuoRemote>();
+    remote->SetInputDevice(5);
+    TBaseRodecasterRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(remote.Get());
+    EXPECT_EQ(form.InputDeviceBox()->itemText(0), QStringLiteral("RODECaster"));
+    EXPECT_EQ(form.InputDeviceBox()->currentIndex(), -1);
+    EXPECT_EQ(form.FaderStateList()->rowCount(), 4);
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetInputDevice(), -1);
 }
 
 } // namespace
