@@ -4,6 +4,7 @@
 
 #include "modules/DMAX/Bindings/DMAXBindings.h"
 
+#include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/FactoryConstructors.h"
 #include "Remotes/Core/RemoteController.h"
@@ -16,7 +17,11 @@ namespace {
 class DMAXScriptPluginTest : public TSerialRemoteTest<TDMAXRemote>
 {
 protected:
-    DMAXScriptPluginTest() { fInstance.SetRemoteController(fController.Get()); }
+    DMAXScriptPluginTest()
+    {
+        RegisterActionEnumerationTables();
+        fInstance.SetRemoteController(fController.Get());
+    }
     ~DMAXScriptPluginTest() override
     {
         fController->Clear();
