@@ -18,6 +18,9 @@
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
+#include "modules/Encoder/Forms/EncoderStatusHelperWindow.h"
+#include "modules/Encoder/Forms/EncoderStatusToolWindow.h"
+#include "modules/Encoder/Forms/EncoderStatusToolWindowConfig.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
@@ -42,6 +45,10 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderStatusToolWindowConfigObject>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusHelperWindowForm>(), 0));
 })
 
 namespace {
