@@ -18,6 +18,8 @@
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
+#include "modules/Encoder/Forms/BaseEncoderConnectionConfigForm.h"
+#include "modules/Encoder/Forms/EncoderConfigPage.h"
 #include "modules/Encoder/Forms/EncoderStatusHelperWindow.h"
 #include "modules/Encoder/Forms/EncoderStatusToolWindow.h"
 #include "modules/Encoder/Forms/EncoderStatusToolWindowConfig.h"
@@ -49,6 +51,12 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusHelperWindowForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderConfigPageForm>(), 131));
+    for (const TClass form : {ClassOf<TBaseEncoderConnectionConfigForm>(), ClassOf<TBaseBassEncEncoderConnectionConfigForm>(),
+                              ClassOf<TBaseShoutcastEncoderConnectionConfigForm>(),
+                              ClassOf<TShoutcastEncoderConnectionConfigForm>(), ClassOf<TIcecastEncoderConnectionConfigForm>(),
+                              ClassOf<TInternalServerEncoderConnectionConfigForm>()})
+        b.Attribute(ProvidesFormAttribute(form, 0));
 })
 
 namespace {
