@@ -77,6 +77,7 @@
 #include "modules/SAS/SASModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
+#include "modules/Encoder/YbridModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Recorders/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
@@ -242,6 +243,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TYbridModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());
