@@ -89,6 +89,7 @@
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorFormsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
 #include "modules/WheatNet/WheatstoneModule.h"
@@ -233,6 +234,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLWCPModule>());

@@ -111,6 +111,8 @@ QVariant TListTreeModel::data(const QModelIndex& iIndex, int iRole) const
         return fView->GetCheckState(*node);
     if (iRole == Qt::DecorationRole)
         return fView->GetCellImage(*node, iIndex.column());
+    if (iRole == Qt::BackgroundRole)
+        return fView->GetRowBackground(*node);
     return {};
 }
 
@@ -1086,6 +1088,13 @@ QString TConfigObjectListTreeView::GetCellText(const TListTreeNode& iNode, int i
         return {};
     const TRef<IConfigObject> object = Query<IConfigObject>(iNode.Item.Get());
     return object ? object->GetCaption() : QString();
+}
+
+QVariant TConfigObjectListTreeView::GetRowBackground(const TListTreeNode& iNode) const
+{
+    if (iNode.Kind != cItemNodeKind || !fRowBackground)
+        return {};
+    return fRowBackground(iNode.Item.Get());
 }
 
 int TConfigObjectListTreeView::RowOfListIndex(int iIndex) const

@@ -179,6 +179,8 @@ public:
     virtual QVariant GetCheckState(const TListTreeNode& iNode) const;
     // The image before a cell's text (a QIcon or QPixmap); none in the base.
     virtual QVariant GetCellImage(const TListTreeNode& /*iNode*/, int /*iColumn*/) const { return {}; }
+    // The row's background (a QColor); none keeps the view's.
+    virtual QVariant GetRowBackground(const TListTreeNode& /*iNode*/) const { return {}; }
     virtual bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState);
     virtual Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const;
 
@@ -321,8 +323,12 @@ public:
 
     TConfigObjectListTreeView(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext = nullptr);
 
+    // The background of an object's row (a QColor, or none).
+    using TRowBackground = std::function<QVariant(IInterface* iObject)>;
+
     // Cells from iCellTexts instead of the caption alone.
     void SetCellTexts(TCellTexts iCellTexts) { fCellTexts = std::move(iCellTexts); }
+    void SetRowBackground(TRowBackground iRowBackground) { fRowBackground = std::move(iRowBackground); }
     // The row of the list's item iIndex, or -1.
     int RowOfListIndex(int iIndex) const;
     // The list index of the focused row, or -1.
@@ -334,6 +340,7 @@ public:
     QVariant GetCheckState(const TListTreeNode& iNode) const override;
     bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState) override;
     Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const override;
+    QVariant GetRowBackground(const TListTreeNode& iNode) const override;
 
 protected:
     bool CanStartDrag() const override;
@@ -341,4 +348,5 @@ protected:
 
 private:
     TCellTexts fCellTexts;
+    TRowBackground fRowBackground;
 };
