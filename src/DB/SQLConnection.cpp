@@ -760,6 +760,9 @@ public:
     void SetStatementTimeout(int iMilliseconds) override
     {
         const int timeout = qMax(0, iMilliseconds);
+        // Requests set it before each run: an unchanged one costs no trip to the thread.
+        if (timeout == fStatementTimeout.load(std::memory_order_relaxed))
+            return;
         Run([&](QSqlDatabase&) {
             if (timeout == fStatementTimeout)
                 return;
@@ -778,7 +781,7 @@ public:
             case seMSSQL:
                 break;
             }
-            fStatementTimeout = timeout;
+            fStatementTimeout.store(timeout, std::memory_order_relaxed);
         });
     }
 
@@ -848,11 +851,10 @@ public:
     }
 
     // On the connection's thread: a prepared query of the engine text
-    // iText that a freed statement left, or null. SQLite only: preparing
-    // is all its own work there (an insert into the items compiles its
-    // indices and triggers), and a kept statement prepares itself again
-    // when the schema changed. The servers prepare on their side, and
-    // their drivers keep a server statement per query.
+    // iText that a freed statement left, or null. On SQLite preparing is all
+    // its own work (an insert into the items compiles its indices and
+    // triggers); on PostgreSQL a kept query saves the PREPARE and DEALLOCATE
+    // statements, two trips to the server, each time the text runs again.
     std::shared_ptr<QSqlQuery> TakeCachedQuery(const QString& iText)
     {
         for (auto entry = fQueryCache.begin(); entry != fQueryCache.end(); ++entry)
@@ -866,17 +868,11 @@ public:
 
     // On the connection's thread: a freed statement's finished query,
     // kept for the next statement of the same text (the most recent
-    // cCachedQueries of them) or freed. Only statements without result
-    // columns are kept: SQLite prepares a kept statement again after a
-    // change of the schema, but Qt's driver sizes a row by the columns the
-    // statement had before, so "SELECT *" would lose a new column.
+    // cCachedQueries of them) or freed.
     void ReleaseQuery(const QString& iText, std::shared_ptr<QSqlQuery> iQuery)
     {
         iQuery->finish();
-        if (fSettings.Engine != seSQLite || !fDatabase.isOpen())
-            return;
-        sqlite3_stmt* statement = SQLiteStatement(*iQuery);
-        if (!statement || sqlite3_column_count(statement) != 0)
+        if (!fDatabase.isOpen() || !IsKeptQuery(iText, *iQuery))
             return;
         fQueryCache.emplace_front(iText, std::move(iQuery));
         if (fQueryCache.size() > cCachedQueries)
@@ -1102,6 +1098,31 @@ private:
         fCheckpointer.reset();
     }
 
+    // Which queries may be kept. SQLite prepares a kept statement again after
+    // a change of the schema, but Qt's driver sizes a row by the columns the
+    // statement had before, so only statements without result columns are
+    // kept there. PostgreSQL plans a kept statement again too, but refuses
+    // one whose result columns changed ("SELECT *" after a new column), so
+    // statements selecting every column are not kept there.
+    bool IsKeptQuery(const QString& iText, QSqlQuery& iQuery) const
+    {
+        switch (fSettings.Engine) {
+        case seSQLite: {
+            sqlite3_stmt* statement = SQLiteStatement(iQuery);
+            return statement && sqlite3_column_count(statement) == 0;
+        }
+        case sePostgreSQL: {
+            QString text = iText;
+            text.remove(QStringLiteral("COUNT(*)"), Qt::CaseInsensitive);
+            return !text.contains(u'*');
+        }
+        case seMySQL:
+        case seMSSQL:
+            break;
+        }
+        return false;
+    }
+
     const QString fConnectionString;
     const TSQLConnectionSettings fSettings;
     const QString fConnectionName;
@@ -1113,7 +1134,8 @@ private:
     QSqlDatabase fDatabase;
     bool fLockWait = true;
     std::optional<bool> fLockWaitApplied;
-    int fStatementTimeout = 0;
+    // Written on the connection's thread only.
+    std::atomic<int> fStatementTimeout{0};
     QElapsedTimer fStatementClock;
     // Prepared queries of freed statements by engine text, the most
     // recently freed first.

@@ -377,11 +377,16 @@ private:
 
     // ---- the steps of the rule loop that belong to those units ----
     bool UnpackEmbeddedPlaylists();
-    bool UpdateLinkChainFlags();
+    // oFreedSlaves, when given, gets the index of every item that stopped
+    // being a link slave.
+    bool UpdateLinkChainFlags(std::vector<int>* oFreedSlaves = nullptr);
     bool RepeatHistory();
     bool CleanUpHistory();
     bool HandleAssistPlayerStates();
     bool CheckLinkedLoads();
+    // An item's status flags as the rules last wrote them, without the
+    // time calculation a getter runs first.
+    TPlaylistItemStatusFlags StatusFlagsInPlace(int iIndex);
     bool AutoLoadPlayers();
     bool CleanUpNonPlayables();
     void FillAutoHookContainers(IPlaylistItem* iItem);

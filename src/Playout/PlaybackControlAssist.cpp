@@ -272,7 +272,7 @@ bool TPlaybackControl::StartLinkedSlave(int iPlayer)
     return true;
 }
 
-bool TPlaybackControl::UpdateLinkChainFlags()
+bool TPlaybackControl::UpdateLinkChainFlags(std::vector<int>* oFreedSlaves)
 {
     if (!RuleStepDue(rsLinkChainFlags, false))
         return false;
@@ -307,32 +307,32 @@ bool TPlaybackControl::UpdateLinkChainFlags()
                 flags.Include(pisfLinkSlave);
             inChain = linked && (inChain || !padded);
         }
-        if (flags != before)
+        if (flags != before) {
+            if (oFreedSlaves && before.Contains(pisfLinkSlave) && !flags.Contains(pisfLinkSlave))
+                oFreedSlaves->push_back(index);
             MetadataAt(index)->SetStatusFlags(flags);
+        }
     }
     return false;
+}
+
+TPlaylistItemStatusFlags TPlaybackControl::StatusFlagsInPlace(int iIndex)
+{
+    TPlaylistEntry& entry = DoGetEntry(iIndex);
+    const TPlaylistItemMetadata* times = TimesOf(entry);
+    return times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
 }
 
 bool TPlaybackControl::CheckLinkedLoads()
 {
     if (!RuleStepDue(rsLinkedLoads, false))
         return false;
-    const int count = ItemCount();
-    std::vector<TRef<IPlaylistItem>> wereSlaves;
-    // In place: a getter would calculate the times the rules owe first.
-    for (int index = 0; index < count; ++index) {
-        TPlaylistEntry& entry = DoGetEntry(index);
-        const TPlaylistItemMetadata* times = TimesOf(entry);
-        if ((times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags()).Contains(pisfLinkSlave))
-            wereSlaves.emplace_back(entry.PlaylistItem);
-    }
-    UpdateLinkChainFlags();
+    // The chain walk tells which items stopped being slaves: no second walk.
+    std::vector<int> freedSlaves;
+    UpdateLinkChainFlags(&freedSlaves);
     bool fired = false;
     const auto isLoadedOrFailed = [](TPlayerState iState) { return iState == psLoaded || iState == psError; };
-    for (const TRef<IPlaylistItem>& item : wereSlaves) {
-        const int index = IndexOf(item.Get());
-        if (index < 0 || MetadataAt(index)->GetStatusFlags().Contains(pisfLinkSlave))
-            continue;
+    for (const int index : freedSlaves) {
         // The chain broke here: what was preloaded after it may be out of order.
         for (const auto& player : fPlayer) {
             const TRef<IPlaylistItem> held = player->GetItem();
@@ -346,9 +346,11 @@ bool TPlaybackControl::CheckLinkedLoads()
     for (const auto& player : fPlayer) {
         const TRef<IPlaylistItem> held = player->GetItem();
         const int heldIndex = held ? IndexOf(held.Get()) : -1;
-        // Link slaves are started by their master, never preloaded.
+        // Link slaves are started by their master, never preloaded. The
+        // flags just written are read in place: the getter would calculate
+        // the times of the whole list first.
         if (heldIndex >= 0 && isLoadedOrFailed(player->GetState())
-            && MetadataAt(heldIndex)->GetStatusFlags().Contains(pisfLinkSlave)) {
+            && StatusFlagsInPlace(heldIndex).Contains(pisfLinkSlave)) {
             player->DoClose();
             fired = true;
         }

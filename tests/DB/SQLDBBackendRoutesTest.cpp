@@ -375,7 +375,7 @@ TEST_P(SQLDBBackendRoutesTest, RemoteRequestsAreCappedAndTimed)
     }
     backend->GetConnection()->SetStatementTimeout(0);
     EXPECT_EQ(request(true, {QStringLiteral("return=ids"), QStringLiteral("limit=2")})->AsArray()->GetCount(), 2);
-    // Local requests run without the time-out afterwards.
+    // Local requests of the same back end still see every item.
     EXPECT_EQ(request(false, {QStringLiteral("return=ids")})->AsArray()->GetCount(), 5);
 }
 

@@ -189,19 +189,28 @@ protected:
         fServer.waitForFinished();
     }
 
-    bool StartWindowManager()
+    // Empty once the window manager runs, else what went wrong.
+    std::string StartWindowManager()
     {
-        fWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fWindowManager.setProcessChannelMode(QProcess::MergedChannels);
         fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!fWindowManager.waitForStarted(cTimeout))
-            return false;
+            return "openbox did not start";
         QDeadlineTimer deadline(cTimeout);
-        while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0)
-            if (deadline.hasExpired())
-                return false;
-            else
-                QThread::msleep(100);
-        return true;
+        TProcessResult check;
+        while ((check = RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")})).ExitCode != 0) {
+            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
+                return QStringLiteral("no window manager on %1 (check %2: %3; openbox %4, exit %5: %6)")
+                    .arg(fDisplay)
+                    .arg(check.ExitCode)
+                    .arg(QString::fromUtf8(check.Errors))
+                    .arg(fWindowManager.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("runs"))
+                    .arg(fWindowManager.exitCode())
+                    .arg(QString::fromUtf8(fWindowManager.readAll()))
+                    .toStdString();
+            QThread::msleep(100);
+        }
+        return {};
     }
 
     QProcess* Start(const QStringList& iArguments, const QString& iMode = QStringLiteral("dbserver"))
@@ -270,7 +279,7 @@ TEST_F(DBServerRunModeX11Test, AnUnknownDatabaseFindsNoConnection)
 
 TEST_F(DBServerRunModeX11Test, OneWindowServesEachChosenDatabase)
 {
-    ASSERT_TRUE(StartWindowManager());
+    ASSERT_EQ(StartWindowManager(), "");
     QProcess* first = Start({});
     ASSERT_TRUE(Answer(QStringLiteral("Select Database"), {QStringLiteral("Down"), QStringLiteral("Return")}));
     const QStringList windows = FindWindows(QStringLiteral("^KestrovaDB Server - Second library$"));
@@ -295,7 +304,7 @@ TEST_F(DBServerRunModeX11Test, OneWindowServesEachChosenDatabase)
 
 TEST_F(DBServerRunModeX11Test, ExitWantsTheQuestionAndThePassword)
 {
-    ASSERT_TRUE(StartWindowManager());
+    ASSERT_EQ(StartWindowManager(), "");
     QProcess* program = Start({QStringLiteral("-db"), fFirstID});
     const QStringList windows = FindWindows(QStringLiteral("^KestrovaDB Server - First library$"));
     ASSERT_EQ(windows.size(), 1) << Output(program).toStdString();
@@ -326,7 +335,7 @@ TEST_F(DBServerRunModeX11Test, MinimisedTheServerWaitsInTheNotificationArea)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
         GTEST_SKIP() << "trayer is needed";
-    ASSERT_TRUE(StartWindowManager());
+    ASSERT_EQ(StartWindowManager(), "");
     fTray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
                                            QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"),

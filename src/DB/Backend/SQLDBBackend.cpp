@@ -277,23 +277,15 @@ TRef<IPersistentStorage> TSQLDBBackend::DoProcessRequest(const TDBRequest& iRequ
         station = 0;
     const TRef<IStrings> parameters = request.Parameters ? request.Parameters : MakeRef<TStringsAdapter>();
 
-    // Remote requests run under the statement time-out.
+    // Remote requests run under the statement time-out. A back end that
+    // served one keeps it: its other requests are the server's own on behalf
+    // of the same callers (an access reading the configuration), and
+    // switching it off and on again cost two statements a request.
     struct TCurrentRequest
     {
         TSQLDBBackend& Backend;
         bool Limited;
-        ~TCurrentRequest()
-        {
-            Backend.fCurrentRequest = nullptr;
-            if (Limited) {
-                try {
-                    Backend.fConnection->SetStatementTimeout(0);
-                } catch (const std::exception&) {
-                    // The next remote request sets it again; local ones
-                    // then run under it until a connection reset.
-                }
-            }
-        }
+        ~TCurrentRequest() { Backend.fCurrentRequest = nullptr; }
     } current{*this, request.Remote && fSettings.RemoteStatementTimeout > 0};
     fCurrentRequest = &request;
     if (current.Limited)

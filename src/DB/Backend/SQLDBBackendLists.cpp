@@ -796,6 +796,9 @@ TRef<IItemSearchQuery> TSQLDBBackend::SmartFolderQuery(const QString& iConfig)
     }
 }
 
+// Folders named in the gathering statement itself rather than through a list table.
+constexpr qsizetype cDirectFolderLimit = 16;
+
 void TSQLDBBackend::GatherFolderItems(qint32 iFolder, bool iRecursive, const QString& iTable, qint32 iStation)
 {
     struct TFolderInfo
@@ -849,7 +852,19 @@ void TSQLDBBackend::GatherFolderItems(qint32 iFolder, bool iRecursive, const QSt
     for (const TFolderInfo& folder : folders)
         if (folder.Marked && !folder.SmartFolderConfig)
             ordinary.append(folder.ID);
-    if (!ordinary.isEmpty()) {
+    if (!ordinary.isEmpty() && ordinary.size() <= cDirectFolderLimit) {
+        // A few folders (one, mostly) are named in the statement: a list
+        // table would cost three more statements and, on PostgreSQL, a new
+        // file for its truncation. The numbers are the folder table's own.
+        QStringList numbers;
+        for (const qint64 folder : ordinary)
+            numbers.append(QString::number(folder));
+        fConnection
+            ->PrepareStatement(QStringLiteral("INSERT INTO ") + iTable
+                               + QStringLiteral(" SELECT item FROM item_folders WHERE folder IN (")
+                               + numbers.join(u',') + u')')
+            ->ExecuteUpdatePrepared();
+    } else if (!ordinary.isEmpty()) {
         const QString list = AcquireTempTable(ttkList);
         try {
             InsertIDs(*fConnection, list, ordinary);

@@ -5,6 +5,7 @@
 // standard input, and the X server itself.
 
 #include "Support/ExternalProcess.h"
+#include "Support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +113,7 @@ private:
     QProcess fProcess;
 };
 
-// Starts Xvfb on a display it picks itself, with a screen of iScreen
-// ("WxHxD"); the display's name (":N"), empty when it did not start.
-inline QString StartXvfb(QProcess& ioServer, const QString& iScreen = QStringLiteral("1024x768x24"))
-{
-    ioServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                            iScreen});
-    const QByteArray display = ReadProcessLine(ioServer, cTimeout);
-    return display.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(display);
-}
+using ::StartXvfb;
 
 // What xdotool prints, trimmed.
 inline QString XDoToolOutput(const QStringList& iArgs)

@@ -4,6 +4,7 @@
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "Support/XvfbServer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,12 +149,10 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "Xvfb and xdotool are needed";
-        fServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const QByteArray display = ReadProcessLine(fServer, 15000);
+        const QString display = StartXvfb(fServer);
         ASSERT_FALSE(display.isEmpty()) << fServer.readAllStandardError().constData();
         fOldDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", ":" + display);
+        qputenv("DISPLAY", display.toLatin1());
     }
     void TearDown() override
     {
