@@ -9,6 +9,7 @@
 #include "GUI/Controls/ALButton.h"
 #include "GUI/Peakmeter.h"
 #include "GUI/Tools/SelectItemsForm.h"
+#include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
 #include "modules/BassAudio/SourceTestSupport.h"
@@ -17,6 +18,10 @@
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Forms/ARAICYPEncoderConnectionConfigForm.h"
+#include "modules/Encoder/Forms/AircheckEncoderConnectionConfigForm.h"
+#include "modules/Encoder/AircheckEncoderConnection.h"
+#include "modules/Encoder/LocalAudioEncoderConnection.h"
+#include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/Encoder/Forms/BaseEncoderConnectionConfigForm.h"
 #include "modules/Encoder/Forms/EncoderConfigPage.h"
 #include "modules/Encoder/Forms/EncoderStatusHelperWindow.h"
@@ -87,6 +92,7 @@ protected:
         SourceTestBase::SetUp();
         RegisterEncoderEnumerationTables();
         RegisterGUIEnumerationTables();
+        RegisterBassAudioEnumerationTables();
         // Stored chains name their plug-ins by class.
         ProvideClass(fInstance.GetFactory(), ClassOf<TAmplificationDSPPlugin>(), 0);
         fConfig = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
@@ -602,4 +608,30 @@ TEST_F(EncoderFormsTest, IcecastConnectionAddedOnThePageStreamsAtTheDialogsBitRa
     EXPECT_EQ(probe.trimmed(), QStringLiteral("96000")) << probe.toStdString();
     fEncoder->Disconnect();
     AlStreamFree(stream);
+}
+
+TEST_F(EncoderFormsTest, FileAndDeviceOutputDialogsKeepTheirFormatItemTypesAndDevice)
+{
+    const auto aircheck = NewConnection<TAircheckEncoderConnection>();
+    aircheck->SetCueSheetItemTypes({pitMusic});
+    auto dialog = OpenDialog<TAircheckEncoderConnectionConfigForm>(static_cast<IEncoderConnection*>(aircheck.Get()));
+    EXPECT_EQ(dialog->FormatSummary()->text(), dialog->EncoderSettings()->GetSummary());
+    dialog->EncoderSettings()->SetAudioFormat(effFLAC);
+    dialog->SplitDuration()->setValue(60);
+    dialog->CueSheetItemTypes()->item(int(pitNews))->setCheckState(Qt::Checked);
+    EXPECT_NE(aircheck->GetEncoderSettings()->GetAudioFormat(), effFLAC) << "a private copy until saved";
+    dialog->Save(static_cast<IEncoderConnection*>(aircheck.Get()));
+    EXPECT_EQ(aircheck->GetEncoderSettings()->GetAudioFormat(), effFLAC);
+    EXPECT_EQ(aircheck->GetSplitDuration(), 60);
+    EXPECT_EQ(aircheck->GetCueSheetItemTypes(), (TPlaylistItemTypes{pitMusic, pitNews}));
+
+    const auto local = NewConnection<TLocalAudioEncoderConnection>();
+    local->SetPlaybackDevice(QStringLiteral("no such device"));
+    auto devices = OpenDialog<TLocalAudioEncoderConnectionConfigForm>(static_cast<IEncoderConnection*>(local.Get()));
+    ASSERT_FALSE(devices->DeviceIDs().isEmpty());
+    for (const QString& id : devices->DeviceIDs())
+        EXPECT_FALSE(id.startsWith(QStringLiteral("Encoder"))) << "the encoder's own devices would feed it back";
+    EXPECT_EQ(devices->DeviceCombo()->currentIndex(), 0) << "an unknown device opens as the first";
+    devices->Save(static_cast<IEncoderConnection*>(local.Get()));
+    EXPECT_EQ(local->GetPlaybackDevice(), devices->DeviceIDs().first());
 }
