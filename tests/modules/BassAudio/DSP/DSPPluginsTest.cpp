@@ -709,6 +709,44 @@ TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesLiveAndCancelRestoresEveryth
     EXPECT_EQ(form.ParameterControls()[0].UnitLabel->text(), QStringLiteral("LUFS"));
 }
 
+TEST_F(DSPPluginsTest, AGainMovedInTheDialogShowsInTheLevelsOfTheRenderedFile)
+{
+    const TBassStreamOwner stream(AlStreamCreate(cRate, 2, kAlStreamDecode, &ConstantProc, nullptr));
+    const TRef<TAmplificationDSPPlugin> plugin = New<TAmplificationDSPPlugin>();
+    plugin->SetActive(true);
+    plugin->Attach(stream.Get(), 0);
+    TBaseParameterizedDSPPluginConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(plugin.Get());
+    const QString wav = Path(QStringLiteral("rendered.wav"));
+    const TAlHandle sink = AlFileSinkCreate(stream.Get(), wav.toStdString());
+    ASSERT_NE(sink, 0u);
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    form.ParameterControls()[0].EditBox->setText(QStringLiteral("-20"));
+    form.EditCommitted(0);
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    // Cancel puts the gain back for what follows.
+    form.Cancel();
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+    plugin->Detach();
+    const auto level = [&](double iFrom) {
+        const TToolResult result =
+            RunTool(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-ss"), QString::number(iFrom),
+                                               QStringLiteral("-t"), QStringLiteral("0.5"), QStringLiteral("-i"), wav,
+                                               QStringLiteral("-af"), QStringLiteral("astats=measure_overall=RMS_level"),
+                                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        const QString errors = QString::fromUtf8(result.Errors);
+        const qsizetype at = errors.lastIndexOf(QStringLiteral("RMS level dB:"));
+        EXPECT_GE(at, 0) << errors.toStdString();
+        return errors.mid(at + 13).section(u'\n', 0, 0).trimmed().toDouble();
+    };
+    const double before = level(0.4);
+    const double moved = level(1.4);
+    const double restored = level(2.4);
+    EXPECT_NEAR(before - moved, 20.0, 0.5);
+    EXPECT_NEAR(restored, before, 0.5);
+}
+
 TEST(DSPParameterSliderTest, PositionsAndValuesOfEachScale)
 {
     const TDSPParameter linear{QStringLiteral("L"), QStringLiteral("L"), ptLinear, -2.0, 2.0, 0.0};
