@@ -532,10 +532,18 @@ TEST_F(EncoderFormsTest, AdvancedICYDialogEditsBitratesAndItemTypes)
     EXPECT_EQ(dialog->ItemTypes().size(), 14);
     EXPECT_EQ(dialog->ItemTypes().first(), QString());
     dialog->vstItemTypeMappingNewText(int(pitMusic), QString());
+    // A quality still being typed when OK is pressed counts.
+    const QModelIndex quality = dialog->BitrateTree()->model()->index(1, 2);
+    dialog->BitrateTree()->setCurrentIndex(quality);
+    dialog->BitrateTree()->edit(quality);
+    auto* editor = qobject_cast<QLineEdit*>(dialog->BitrateTree()->indexWidget(quality));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("9"));
     for (int row = 0; row < 16; ++row)
         dialog->BitrateTree()->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
     dialog->Save(static_cast<IEncoderConnection*>(connection.Get()));
     EXPECT_EQ(connection->GetBitrateConfig()[0].Quality, 7);
+    EXPECT_EQ(connection->GetBitrateConfig()[1].Quality, 9);
     EXPECT_EQ(connection->GetItemTypeMapping()[size_t(pitMusic)], QString());
     for (const TARAICBitrateConfig& bitrate : connection->GetBitrateConfig())
         EXPECT_FALSE(bitrate.Enabled);

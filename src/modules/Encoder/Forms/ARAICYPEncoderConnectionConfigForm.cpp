@@ -220,10 +220,12 @@ void TARAICYPEncoderConnectionConfigForm::DoLoad(IInterface* iObject)
 void TARAICYPEncoderConnectionConfigForm::DoSave(IInterface* iObject)
 {
     TBaseEncoderConnectionConfigForm::DoSave(iObject);
-    // An editor still open commits first.
-    for (QTreeWidget* tree : {vstBitrateConfig, vstItemTypeMapping})
-        if (QWidget* editor = tree->focusWidget(); editor && editor != tree)
-            tree->setFocus();
+    // A cell editor still open commits first.
+    for (QTreeWidget* tree : {vstBitrateConfig, vstItemTypeMapping}) {
+        const QModelIndex current = tree->currentIndex();
+        if (QWidget* editor = current.isValid() ? tree->indexWidget(current) : nullptr)
+            emit tree->itemDelegateForIndex(current)->commitData(editor);
+    }
     const TRef<IARAICYPEncoderConnection> connection = QueryForced<IARAICYPEncoderConnection>(iObject);
     connection->SetBitrateConfig(fBitrateConfig);
     connection->SetItemTypeMapping(fItemTypeMapping);
