@@ -41,6 +41,7 @@
 #include "Remotes/Serial/SerialPortManager.h"
 #include "StartupProcedure.h"
 #include "logging/Forms/LoggingFormsModule.h"
+#include "GUI/Config/Pages/ConfigPagesModule.h"
 #include "logging/Logger.h"
 #include "logging/ObserveAdapter.h"
 #include "logging/SystemLog.h"
@@ -206,6 +207,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemEditingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());

@@ -800,7 +800,7 @@ TEST_F(PlaybackControlTest, AListLoadedAfterTheListRanEmptyStartsOnlyWhileAutoma
     WaitForRules(control);
 
     // New content in one update, as a load replaces it.
-    const auto load = [&](const QString& iTitle) {
+    const auto load = [&](const QString& iTitle, bool iStarts) {
         {
             const TUpdateScope<TPlaybackControl> update(control);
             control.Clear();
@@ -809,7 +809,9 @@ TEST_F(PlaybackControlTest, AListLoadedAfterTheListRanEmptyStartsOnlyWhileAutoma
         WaitForRules(control);
         RenderTo(fFrames + Frame(0.3));
         WaitForRules(control);
-        return control.IsPlaying();
+        // A start may wait for the player's load on its own thread, which a
+        // loaded machine delays past the rules' quiet moment.
+        return iStarts ? WaitFor([&] { return control.IsPlaying(); }) : control.IsPlaying();
     };
     struct TRow
     {
@@ -828,7 +830,7 @@ TEST_F(PlaybackControlTest, AListLoadedAfterTheListRanEmptyStartsOnlyWhileAutoma
         WaitForRules(control);
         const TPlaybackControlSnapshot snapshot = control.GetControlSnapshot();
         EXPECT_EQ(snapshot.AutomationPlaying, row.Starts);
-        EXPECT_EQ(load(QString::fromLatin1(row.Name)), row.Starts);
+        EXPECT_EQ(load(QString::fromLatin1(row.Name), row.Starts), row.Starts);
     }
     FinishRender();
 }

@@ -14,7 +14,9 @@ const QString cCategory = QStringLiteral("serial");
 
 // Outside the range a serial line can have, a value is a typing error.
 constexpr qint32 cMaxBaudRate = 4000000;
-constexpr qint32 cMaxBufferSize = 16 * 1024 * 1024;
+// Buffer sizes from the configuration or a caller are bounded before a port opens.
+constexpr qint32 cMinBufferSize = 64;
+constexpr qint32 cMaxBufferSize = 1024 * 1024;
 
 int PortNumberOf(const QString& iPort)
 {
@@ -67,7 +69,7 @@ TSerialPortSettings ComPortSettings(IConfiguration* iConfig, const QString& iPor
     const QString stopBits = iConfig->ReadString(cCategory, iPort, QStringLiteral("StopBits"), QStringLiteral("1"));
     settings.StopBits = stopBits == QStringLiteral("2") || stopBits == QStringLiteral("1.5") ? 2 : 1;
     settings.RxBuffer =
-        qBound(1, iConfig->ReadInteger(cCategory, iPort, QStringLiteral("RxBuffer"), 4096), cMaxBufferSize);
+        qBound(cMinBufferSize, iConfig->ReadInteger(cCategory, iPort, QStringLiteral("RxBuffer"), 4096), cMaxBufferSize);
     settings.DTR = iConfig->ReadOnOff(cCategory, iPort, QStringLiteral("UseDTR"), false);
     settings.HardwareFlow = iConfig->ReadOnOff(cCategory, iPort, QStringLiteral("UseRTS"), false)
                             || iConfig->ReadOnOff(cCategory, iPort, QStringLiteral("RequireCTS"), false);
@@ -99,14 +101,14 @@ void TComPortAdapter::SetParameters(qint32 iBaudRate, quint8 iByteSize, QChar iP
 void TComPortAdapter::SetRxBuffer(qint32 iSize)
 {
     const TUpdateScope<TUpdateObject> update(*this);
-    fSettings.RxBuffer = qBound(1, iSize, cMaxBufferSize);
+    fSettings.RxBuffer = qBound(cMinBufferSize, iSize, cMaxBufferSize);
     fComPort->Configure(fSettings);
 }
 
 void TComPortAdapter::SetTxBuffer(qint32 iSize)
 {
     const TUpdateScope<TUpdateObject> update(*this);
-    fTxBuffer = qBound(1, iSize, cMaxBufferSize);
+    fTxBuffer = qBound(cMinBufferSize, iSize, cMaxBufferSize);
 }
 
 void TComPortAdapter::Open()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@ struct TPriorityClass
     int Nice;
 };
 
+// Realtime sets a policy, not a nice value.
+constexpr int cRealtimeNice = -20;
 constexpr TPriorityClass cPriorityClasses[cProcessPriorityCount] = {
-    {"realtime", -20}, {"high", -10}, {"above normal", -5}, {"normal", 0}, {"below normal", 5}, {"idle", 19},
+    {"realtime", cRealtimeNice}, {"high", -10}, {"above normal", -5}, {"normal", 0}, {"below normal", 5}, {"low", 10},
 };
 
 // An executable file the kernel can start itself; documents on shares
@@ -84,13 +87,13 @@ QList<pid_t> ProcessThreadIDs()
 
 [[noreturn]] void RaisePriorityError(const TPriorityClass& iClass, int iError)
 {
-    QString message = QStringLiteral("Cannot set the process priority to %1 (nice %2): %3")
-                          .arg(QLatin1String(iClass.Name))
-                          .arg(iClass.Nice)
-                          .arg(qt_error_string(iError));
+    const QString setting = iClass.Nice == cRealtimeNice ? QStringLiteral("round-robin scheduling")
+                                                          : QStringLiteral("nice %1").arg(iClass.Nice);
+    QString message = QStringLiteral("Cannot set the process priority to %1 (%2): %3")
+                          .arg(QLatin1String(iClass.Name), setting, qt_error_string(iError));
     if (iError == EPERM || iError == EACCES)
         message += QStringLiteral(". A higher priority needs the CAP_SYS_NICE capability or a nice limit for the "
-                                  "user (\"nice\" in /etc/security/limits.conf)");
+                                  "user (\"nice\", for realtime \"rtprio\", in /etc/security/limits.conf)");
     throw EMessage(message);
 }
 
@@ -138,12 +141,14 @@ bool ShellOpenHidden(const QString& iFile, const QString& iParameters)
 
 int GetProcessPriority()
 {
+    if (sched_getscheduler(getpid()) == SCHED_RR)
+        return cRealtimeProcessPriority;
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, id_t(getpid()));
     if (nice == -1 && errno != 0)
         return cNormalProcessPriority;
     for (int index = 0; index < cProcessPriorityCount; ++index) {
-        if (cPriorityClasses[index].Nice == nice)
+        if (index != cRealtimeProcessPriority && cPriorityClasses[index].Nice == nice)
             return index;
     }
     return cNormalProcessPriority;
@@ -155,9 +160,28 @@ void SetProcessPriority(int iIndex)
         throw EArgumentOutOfRangeException(
             QStringLiteral("Process priority %1 is not one of 0 to %2").arg(iIndex).arg(cProcessPriorityCount - 1));
     const TPriorityClass& priorityClass = cPriorityClasses[iIndex];
-    // Linux keeps the nice value per thread.
+    // Linux keeps the policy and the nice value per thread. Threads that
+    // asked for first-in-first-out scheduling themselves (the audio
+    // callbacks) keep it; round robin is only ever set here.
     for (const pid_t thread : ProcessThreadIDs()) {
+        const int policy = sched_getscheduler(thread);
         // A thread that ended meanwhile answers ESRCH.
+        if (policy < 0 || policy == SCHED_FIFO)
+            continue;
+        if (iIndex == cRealtimeProcessPriority) {
+            if (policy == SCHED_RR)
+                continue;
+            sched_param lowest{};
+            lowest.sched_priority = sched_get_priority_min(SCHED_RR);
+            if (sched_setscheduler(thread, SCHED_RR, &lowest) != 0 && errno != ESRCH)
+                RaisePriorityError(priorityClass, errno);
+            continue;
+        }
+        if (policy == SCHED_RR) {
+            const sched_param none{};
+            if (sched_setscheduler(thread, SCHED_OTHER, &none) != 0 && errno != ESRCH)
+                RaisePriorityError(priorityClass, errno);
+        }
         if (setpriority(PRIO_PROCESS, id_t(thread), priorityClass.Nice) != 0 && errno != ESRCH)
             RaisePriorityError(priorityClass, errno);
     }

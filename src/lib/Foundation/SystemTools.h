@@ -31,18 +31,20 @@ bool ShellOpen(const QString& iFile, const QString& iParameters);
 bool ShellOpenHidden(const QString& iFile, const QString& iParameters);
 
 // The process priority classes by index, and the nice values standing for
-// them: 0 realtime (-20), 1 high (-10), 2 above normal (-5), 3 normal (0),
-// 4 below normal (5), 5 idle (19). Realtime is the ordinary scheduler's
-// highest priority, not a real-time scheduling policy, which would let the
-// whole process starve the machine.
+// them: 0 realtime, 1 high (-10), 2 above normal (-5), 3 normal (0), 4 below
+// normal (5), 5 low (10). Realtime is the round-robin real-time policy at its
+// lowest priority (the kernel's real-time throttling keeps a share of every
+// core for the rest of the machine).
 inline constexpr int cProcessPriorityCount = 6;
+inline constexpr int cRealtimeProcessPriority = 0;
 inline constexpr int cNormalProcessPriority = 3;
 
 // The index of the process's nice value; cNormalProcessPriority for a value
 // not in the table.
 int GetProcessPriority();
-// Gives every thread of the process the nice value of the class; threads
-// started later inherit it. Raises EArgumentOutOfRangeException for an index
+// Gives every thread of the process the class's nice value or, for
+// realtime, the round-robin policy; threads started later inherit it.
+// Raises EArgumentOutOfRangeException for an index
 // outside 0..5, and EMessage when the system refuses (a higher priority than
 // the present one needs the CAP_SYS_NICE capability or a nice limit).
 void SetProcessPriority(int iIndex);

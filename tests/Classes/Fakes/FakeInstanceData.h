@@ -71,7 +71,7 @@ public:
     IRecycleBinPlaylist* GetRecycleBin() const override { return fRecycleBin; }
     IRemoteController* GetRemoteController() const override { return fRemoteController; }
     ISerialPortManager* GetSerialPortManager() const override { return fSerialPortManager; }
-    IActionCommandController* GetActionCommandController() const override { return nullptr; }
+    IActionCommandController* GetActionCommandController() const override { return fActionCommandController; }
     IFileManager* GetFileManager() const override { return fFileManager; }
     // In the folder a test sets (the system's temporary folder by default).
     QString GetTempFilename(const QString& iExtension) const override
@@ -176,6 +176,7 @@ public:
     void SetFactory(IFactory* iFactory) { fFactory = iFactory; }
     void SetRemoteController(IRemoteController* iValue) { fRemoteController = iValue; }
     void SetSerialPortManager(ISerialPortManager* iValue) { fSerialPortManager = iValue; }
+    void SetActionCommandController(IActionCommandController* iValue) { fActionCommandController = iValue; }
     void SetFileManager(IFileManager* iFileManager) { fFileManager = iFileManager; }
     // Without a trailing delimiter.
     void SetTempFolder(const QString& iFolder) { fTempFolder = iFolder; }
@@ -221,6 +222,7 @@ private:
     IFactory* fFactory = nullptr;
     IRemoteController* fRemoteController = nullptr;
     ISerialPortManager* fSerialPortManager = nullptr;
+    IActionCommandController* fActionCommandController = nullptr;
     IFileManager* fFileManager = nullptr;
     QString fTempFolder = QDir::tempPath();
     IDatabaseList* fDatabases = nullptr;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -96,7 +98,8 @@ void CheckPriorities()
     check(GetProcessPriority() == cNormalProcessPriority, "a nice value outside the table reads as normal");
 
     SetProcessPriority(5);
-    check(GetProcessPriority() == 5, "idle reads back");
+    check(GetProcessPriority() == 5, "low reads back");
+    check(getpriority(PRIO_PROCESS, 0) == 10, "low is nice 10");
 
     for (const int index : {-1, cProcessPriorityCount}) {
         try {
@@ -113,6 +116,38 @@ void CheckPriorities()
     } catch (const EMessage& e) {
         check(e.Message().contains(QStringLiteral("CAP_SYS_NICE")), "a refusal says what is missing");
     }
+    // Realtime is the round-robin policy for every thread but one that chose
+    // first-in-first-out itself, and leaving it gives the ordinary policy back.
+    std::promise<void> fifoSet;
+    std::promise<void> classesSet;
+    std::promise<int> fifoPolicy;
+    bool fifoAllowed = false;
+    std::thread fifo([&] {
+        sched_param lowest{};
+        lowest.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        fifoAllowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &lowest) == 0;
+        fifoSet.set_value();
+        classesSet.get_future().wait();
+        fifoPolicy.set_value(sched_getscheduler(0));
+    });
+    fifoSet.get_future().wait();
+    try {
+        SetProcessPriority(0);
+        check(GetProcessPriority() == 0, "realtime reads back");
+        check(sched_getscheduler(0) == SCHED_RR, "realtime is round robin");
+        SetProcessPriority(3);
+        check(sched_getscheduler(0) == SCHED_OTHER, "normal leaves round robin");
+        check(GetProcessPriority() == 3, "normal reads back after realtime");
+    } catch (const EMessage& e) {
+        check(e.Message().contains(QStringLiteral("round-robin scheduling")) &&
+                  e.Message().contains(QStringLiteral("rtprio")),
+              "a realtime refusal says what is missing");
+    }
+    classesSet.set_value();
+    const int policy = fifoPolicy.get_future().get();
+    if (fifoAllowed)
+        check(policy == SCHED_FIFO, "a thread's own first-in-first-out policy is kept");
+    fifo.join();
     std::exit(failures == 0 ? 0 : 1);
 }
 

@@ -1,0 +1,40 @@
+#include "GUI/Config/Pages/ConfigPagesModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "GUI/Config/Pages/ActionCommandsConfigPage.h"
+#include "GUI/Config/Pages/AudioEditorConfigPage.h"
+#include "GUI/Config/Pages/AutoCueConfigPage.h"
+#include "GUI/Config/Pages/DataFoldersConfigPage.h"
+#include "GUI/Config/Pages/DatabasesConfigPage.h"
+#include "GUI/Config/Pages/FileImportConfigPage.h"
+#include "GUI/Config/Pages/FileManagementConfigPage.h"
+#include "GUI/Config/Pages/GUIConfigPage.h"
+#include "GUI/Config/Pages/ItemTypeColorsConfigPage.h"
+#include "GUI/Config/Pages/NormalizationConfigPage.h"
+#include "GUI/Config/Pages/OptionsConfigPage.h"
+#include "GUI/Config/Pages/PasswordsConfigPage.h"
+#include "GUI/Config/Pages/RemotesConfigPage.h"
+#include "GUI/Config/Pages/SerialPortsConfigPage.h"
+#include "GUI/Config/Pages/SettingsConfigPage.h"
+#include "GUI/Config/Pages/StandardActionsConfigPage.h"
+#include "GUI/Config/Pages/SystemLogConfigPage.h"
+
+QList<TClass> ConfigPageClasses()
+{
+    return {ClassOf<TGUIConfigPageForm>(),          ClassOf<TItemTypeColorsConfigPageForm>(),
+            ClassOf<TDatabasesConfigPageForm>(),    ClassOf<TRemotesConfigPageForm>(),
+            ClassOf<TStandardActionsConfigPageForm>(), ClassOf<TActionCommandsConfigPageForm>(),
+            ClassOf<TAudioEditorConfigPageForm>(),  ClassOf<TFileManagementConfigPageForm>(),
+            ClassOf<TSettingsConfigPageForm>(),     ClassOf<TAutoCueConfigPageForm>(),
+            ClassOf<TNormalizationConfigPageForm>(), ClassOf<TOptionsConfigPageForm>(),
+            ClassOf<TSerialPortsConfigPageForm>(),  ClassOf<TPasswordsConfigPageForm>(),
+            ClassOf<TSystemLogConfigPageForm>(),    ClassOf<TFileImportConfigPageForm>(),
+            ClassOf<TDataFoldersConfigPageForm>()};
+}
+
+KV_DEFINE_CLASS(TConfigPagesModule, [](TClassInfoBuilder<TConfigPagesModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ConfigPages")));
+    b.Attribute(HiddenModuleAttribute());
+    for (const TClass pageClass : ConfigPageClasses())
+        b.Attribute(ProvidesFormAttribute(pageClass, 0));
+})
