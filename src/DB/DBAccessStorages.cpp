@@ -191,38 +191,11 @@ TRef<IFilePlaylistItem> TDBAccess::ImportFile(const QString& iLocalFilename, IPl
         item->SetItemType(settings->GetItemType());
 
     // The temporary folder of a transcoded file goes, also on failure.
-    QString temporaryFolder;
-    struct TCleanUp
-    {
-        QString& Folder;
-        ~TCleanUp()
-        {
-            if (!Folder.isEmpty())
-                QDir(Folder).removeRecursively();
-        }
-    } cleanUp{temporaryFolder};
-
-    if (settings->GetTranscodeCondition() != tcNever) {
-        const TRef<IFileEncoder> encoder =
-            Query<IFileEncoder>(factory->TryCreateObject(IFileEncoder::InterfaceID(), 0).Get());
-        const TRef<IFileEncoderSettings> transcode = settings->GetTranscodeSettings();
-        if (encoder && transcode) {
-            const TRef<IFileData> data = file->CreateFileData(apImport);
-            if (encoder->MustTranscode(transcode.Get(), data.Get(), settings->GetTranscodeCondition())) {
-                const QString folder =
-                    QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-                if (!QDir().mkpath(folder))
-                    throw EMessage(Tr("Unable to create temporary directory %1").arg(folder));
-                temporaryFolder = folder;
-                QString target = folder + u'/' + QFileInfo(file->GetFilename()).completeBaseName();
-                const TRef<IProgressIndicator> sub =
-                    access ? access->CreateProgressIndicator(Tr("Transcode audio"), false, acAlways)
-                           : TRef<IProgressIndicator>();
-                encoder->EncodeFileData(transcode.Get(), data.Get(), target, sub.Get());
-                file->SetFilename(target);
-            }
-        }
-    }
+    TImportTranscoder transcoder(factory);
+    transcoder.Convert(*settings, *file, [&] {
+        return access ? access->CreateProgressIndicator(Tr("Transcode audio"), false, acAlways)
+                      : TRef<IProgressIndicator>();
+    });
 
     QString name = ExpandVariables(Instance(), settings->GetStorageSubfolder());
     if (!name.isEmpty() && !name.endsWith(u'/') && !name.endsWith(u'\\'))

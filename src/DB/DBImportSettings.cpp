@@ -10,6 +10,13 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
+#include "Foundation/ProgressIndicator.h"
+#include "Foundation/Exceptions.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include <QUuid>
+#include <QFileInfo>
+#include <QDir>
+#include <QCoreApplication>
 
 KV_DEFINE_CLASS(TDBImportSettings, [](TClassInfoBuilder<TDBImportSettings>& b) {
     b.Implements<IDBImportSettings>();
@@ -95,4 +102,33 @@ void TDBImportSettings::LoadForFolder(IDBAccess* iAccess, const QString& iStatio
     if (!source)
         source = iAccess->GetAllConfigValues();
     SetConfig(source->ReadValues(cImportSection).Get());
+}
+
+TImportTranscoder::~TImportTranscoder()
+{
+    if (!fFolder.isEmpty())
+        QDir(fFolder).removeRecursively();
+}
+
+bool TImportTranscoder::Convert(IDBImportSettings& iSettings, IFilePlaylistItem& iFile, const TOnStart& iOnStart)
+{
+    if (iSettings.GetTranscodeCondition() == tcNever || !fFactory)
+        return false;
+    const TRef<IFileEncoder> encoder =
+        Query<IFileEncoder>(fFactory->TryCreateObject(IFileEncoder::InterfaceID(), 0).Get());
+    const TRef<IFileEncoderSettings> transcode = iSettings.GetTranscodeSettings();
+    if (!encoder || !transcode)
+        return false;
+    const TRef<IFileData> data = iFile.CreateFileData(apImport);
+    if (!encoder->MustTranscode(transcode.Get(), data.Get(), iSettings.GetTranscodeCondition()))
+        return false;
+    const TRef<IProgressIndicator> progress = iOnStart ? iOnStart() : TRef<IProgressIndicator>();
+    const QString folder = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithBraces));
+    if (!QDir().mkpath(folder))
+        throw EMessage(QCoreApplication::translate("Kestrova", "Unable to create temporary directory %1").arg(folder));
+    fFolder = folder;
+    QString target = folder + u'/' + QFileInfo(iFile.GetFilename()).completeBaseName();
+    encoder->EncodeFileData(transcode.Get(), data.Get(), target, progress.Get());
+    iFile.SetFilename(target);
+    return true;
 }

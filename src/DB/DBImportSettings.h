@@ -18,7 +18,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class IDBAccess;
+class IFactory;
+class IFilePlaylistItem;
+class IProgressIndicator;
 
 class IDBImportSettings : public virtual IBaseConfigObject
 {
@@ -82,4 +87,28 @@ private:
     TTranscodeCondition fTranscodeCondition = tcNever;
     TRef<IFileEncoderSettings> fTranscodeSettings;
     TFileImportTasks fImportTasks;
+};
+
+// The conversion of a file being imported. Convert makes, when the
+// settings' condition and the encoder call for it, the item's audio into a
+// new temporary folder ("{GUID}" below the system's temporary path), points
+// the item at the converted file (the encoder's extension) and answers true;
+// iOnStart runs first and may give the conversion's progress indicator. The
+// folder goes with this object, on every way out.
+class TImportTranscoder
+{
+public:
+    explicit TImportTranscoder(IFactory* iFactory) : fFactory(iFactory) {}
+    ~TImportTranscoder();
+    TImportTranscoder(const TImportTranscoder&) = delete;
+    TImportTranscoder& operator=(const TImportTranscoder&) = delete;
+
+    using TOnStart = std::function<TRef<IProgressIndicator>()>;
+    bool Convert(IDBImportSettings& iSettings, IFilePlaylistItem& iFile, const TOnStart& iOnStart);
+    // Empty until a conversion made it.
+    const QString& Folder() const { return fFolder; }
+
+private:
+    IFactory* const fFactory;
+    QString fFolder;
 };

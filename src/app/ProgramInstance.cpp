@@ -67,6 +67,8 @@
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
+#include "modules/DBImporter/DBImporterModule.h"
+#include "modules/DBImporter/Forms/DBImporterFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
@@ -218,6 +220,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBImporterModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBImporterFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());

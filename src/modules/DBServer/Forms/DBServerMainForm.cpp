@@ -8,7 +8,7 @@
 #include "DB/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "GUI/BaseConfigForm.h"
-#include "GUI/MainWindow/PasswordCheckForm.h"
+#include "DB/GUI/Forms/DBRunModeWindowTools.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/DBServer/DBServerSlot.h"
 
@@ -351,14 +351,6 @@ void TDBServerMainForm::AppendLog(const QString& iLine)
     memoLog->ensureCursorVisible();
 }
 
-QString TDBServerMainForm::ExitPassword() const
-{
-    IConfiguration* config = fInstance->GetConfig();
-    return config ? config->ReadPassword(QStringLiteral("passwords"), QStringLiteral("Passwords"),
-                                         QStringLiteral("Shutdown"), QString())
-                  : QString();
-}
-
 void TDBServerMainForm::EndSession()
 {
     fSessionEnding = true;
@@ -375,23 +367,9 @@ void TDBServerMainForm::RestoreWindow()
 
 void TDBServerMainForm::closeEvent(QCloseEvent* iEvent)
 {
-    if (!fSessionEnding) {
-        const bool yes = fCloseHooks.Ask ? fCloseHooks.Ask(Tr("Exit database server?"))
-                                         : QMessageBox::question(this, QCoreApplication::applicationName(),
-                                                                 Tr("Exit database server?"),
-                                                                 QMessageBox::Yes | QMessageBox::No,
-                                                                 QMessageBox::No) == QMessageBox::Yes;
-        if (!yes) {
-            iEvent->ignore();
-            return;
-        }
-        const QString password = ExitPassword();
-        const bool passed = fCloseHooks.CheckPassword ? fCloseHooks.CheckPassword(password)
-                                                      : TPasswordCheckForm::CheckPassword(password, this);
-        if (!passed) {
-            iEvent->ignore();
-            return;
-        }
+    if (!fSessionEnding && !ConfirmRunModeWindowClose(this, fInstance, Tr("Exit database server?"), fCloseHooks)) {
+        iEvent->ignore();
+        return;
     }
     WriteConfig();
     fTrayIcon->hide();
@@ -403,11 +381,5 @@ void TDBServerMainForm::closeEvent(QCloseEvent* iEvent)
 void TDBServerMainForm::changeEvent(QEvent* iEvent)
 {
     QMainWindow::changeEvent(iEvent);
-    if (iEvent->type() != QEvent::WindowStateChange || !isMinimized())
-        return;
-    // Without a notification area the window just stays minimised.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    fTrayIcon->show();
-    QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+    HideMinimisedInTray(this, fTrayIcon, iEvent);
 }

@@ -12,6 +12,7 @@
 // messages through the form's queue.
 
 #include "DB/DBServerTypes.h"
+#include "DB/GUI/Forms/DBRunModeWindowTools.h"
 #include "Foundation/Interface.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/DBServer/DBServerSlotIntf.h"
@@ -37,13 +38,7 @@ class TMessageQueue;
 struct TMessageRec;
 
 // What closing the window meets, replaceable by tests.
-struct TDBServerCloseHooks
-{
-    // Yes/No with No preselected.
-    std::function<bool(const QString& iQuestion)> Ask;
-    // The exit password prompt: true when passed, false when cancelled.
-    std::function<bool(const QString& iPassword)> CheckPassword;
-};
+using TDBServerCloseHooks = TDBRunModeCloseHooks;
 
 class TDBServerMainForm : public QMainWindow
 {
@@ -101,7 +96,6 @@ private:
     void PortEdited(QLineEdit* iEdit, bool iSSL);
     void BrowseCertificate(QLineEdit* iEdit);
     void BrowseCacheFolder();
-    QString ExitPassword() const;
 
     IInstanceData* const fInstance;
     const TRef<TBaseDBConnection> fConnection;
