@@ -85,6 +85,7 @@
 #include "modules/SAS/SASModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
+#include "modules/Encoder/YbridModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Recorders/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
@@ -96,6 +97,7 @@
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorFormsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
 #include "modules/WheatNet/WheatstoneModule.h"
@@ -249,6 +251,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLWCPModule>());
@@ -259,6 +262,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TYbridModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());
