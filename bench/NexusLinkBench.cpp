@@ -7,6 +7,7 @@
 // changed schedule (inserts, deletes and moves), the request left out.
 // Goal: below 50 ms.
 
+#include "NexusBenchSupport.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -32,25 +33,7 @@
 
 namespace {
 
-struct TBenchEnvironment
-{
-    TBenchEnvironment()
-    {
-        BuildEnumerationTables();
-        RegisterPlaylistItemEnumerations();
-        RegisterNexusEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistItemConstructors(constructors);
-        AddPlaylistConstructors(constructors);
-        Factory = std::make_unique<TFactory>(&Instance, std::move(constructors));
-        Instance.SetFactory(Factory.get());
-        RegisterPlaylistItemClasses(*Factory);
-    }
-
-    TFakeInstanceData Instance;
-    std::unique_ptr<TFactory> Factory;
-};
+using TBenchEnvironment = TNexusBenchEnvironment;
 
 TBenchEnvironment& Environment()
 {

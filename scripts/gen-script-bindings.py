@@ -317,6 +317,8 @@ UNITS = [
     ('LWCPInterfaces', 'modules/LWCP/Bindings', 'LWCPBindings', 1),
     ('WheatstoneInterfaces', 'modules/WheatNet/Bindings', 'WheatNetBindings', 1),
     ('AxiaInterfaces', 'modules/Axia/Bindings', 'AxiaBindings', 1),
+    ('NexusInterfaces', 'modules/Nexus/Bindings', 'NexusBindings', 1,
+     ['TNexusStationType', 'TNexusFixedField', 'TNexusMetadataSource', 'TNexusOption']),
     # The library database's interfaces, after the core ones they name.
     ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]

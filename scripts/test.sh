@@ -41,6 +41,7 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
                   AxiaTests LWCPTests WheatNetTests AxelTechTests EmberPlusTests SASTests)
     # The MIDI remotes on their JACK thread, the AEQ datagrams, the D-MAX's script sends.
     tsan_targets+=(RodecasterTests AEQTests DMAXTests)
+    tsan_targets+=(AuronTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \

@@ -91,6 +91,8 @@ void RegisterDatabaseEnumerationTables()
         Register<TImportState>(
             "", {"Waiting...", "Ready for upload", "Converting...", "Uploading...", "Done", "Error", "Skipped"});
         Register<TTextPlaylistTreeViewOption>("po");
+        Register<TTextPlaylistTreeViewColumn>("col", {"#", "Time", "ID", "Ext. ID", "Title", "Artist", "Duration",
+                                                      "Filename"});
         return true;
     }();
     Q_UNUSED(registered);

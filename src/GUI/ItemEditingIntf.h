@@ -9,6 +9,8 @@
 #include "Classes/Objects/Module.h"
 #include "Foundation/Interface.h"
 
+#include <functional>
+
 class IInstanceData;
 class IPlaylist;
 class IPlaylistItem;
@@ -27,6 +29,12 @@ public:
     // The modal properties dialog of iItem; true after OK (the item then
     // holds the edits).
     virtual bool EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly) = 0;
+    // After Previous (iForward false) or Next saved iSaved: the item to
+    // show then; null keeps the dialog on iSaved.
+    using TEditItemStep = std::function<TRef<IPlaylistItem>(IPlaylistItem* iSaved, bool iForward)>;
+    // EditItem with Previous and Next, which iStep leads through a list.
+    virtual bool EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
+                                  const TEditItemStep& iStep) = 0;
 
 protected:
     ~IItemEditingService() override = default;

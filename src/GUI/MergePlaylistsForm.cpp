@@ -209,7 +209,8 @@ void TMergePlaylistsForm::BuildControls()
     resultLayout->setContentsMargins(0, 0, 0, 0);
     fResultCaption = new QLabel(Tr("Cannot merge. Please resolve all conflicts."));
     fResultCaption->setAlignment(Qt::AlignCenter);
-    fPreview = new TTextPlaylistTreeView(resultPanel, fPreviewContext.Get());
+    fPreview = new TTextPlaylistTreeView(resultPanel, Instance(), fPreviewContext.Get());
+    fPreview->SetReadOnly(true);
     fPreview->SetList(fResultPlaylist.Get());
     resultLayout->addWidget(fResultCaption);
     resultLayout->addWidget(fPreview);
@@ -331,7 +332,7 @@ void TMergePlaylistsForm::UpdateResult()
         success = fMerger->TryMerge(merged);
         if (success) {
             fResultPlaylist->Sync(merged.Get(), true);
-            fPreview->Refresh();
+            fPreview->SyncNodes();
         }
     } catch (const Exception& error) {
         // Shown where the preview would be; the dialog stays usable.

@@ -37,6 +37,7 @@
 #include "modules/Nexus/NexusEnumerationTables.h"
 #include "modules/Rodecaster/RodecasterEnumerationTables.h"
 #include "modules/SAS/Bindings/SASTypesBinding.h"
+#include "modules/EmberPlus/Bindings/EmberPlusBindings.h"
 #include "modules/SAS/SASEnumerationTables.h"
 #include "modules/Scripting/ScriptingEnumerationTables.h"
 #include "modules/Sonifex/SonifexEnumerationTables.h"
@@ -98,6 +99,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
     {"DMAXScriptBindings", RegisterDMAXScriptBindings},
+    {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PlayoutWindow.h"
 
+#include "Actions/Forms/EditEventListForm.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Objects/ModuleList.h"
@@ -60,6 +61,8 @@ std::unique_ptr<TMainForm> CreatePlayoutMainForm(IInstanceData* iInstance, IPlay
 {
     // The Control Panel, System Log and About entries of its menu.
     RegisterMainFormWindows();
+    // The Events entry: the event scheduler window over the engine's list.
+    RegisterEventSchedulerWindow();
     // A layout file (and the layout support) makes the window free-layout.
     IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
     IModuleList* modules = iInstance ? iInstance->GetModules() : nullptr;

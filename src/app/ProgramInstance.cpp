@@ -70,7 +70,12 @@
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
 #include "modules/DHD/DHDModule.h"
+#include "modules/Auron/AuronModule.h"
+#include "modules/Auron/Forms/AuronFormsModule.h"
 #include "modules/EmberPlus/EmberPlusModule.h"
+#include "modules/Nexus/Bindings/NexusBindingsModule.h"
+#include "modules/EmberPlus/Bindings/EmberPlusBindingsModule.h"
+#include "modules/EmberPlus/Forms/EmberPlusFormsModule.h"
 #include "modules/Nexus/NexusCoreModule.h"
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/Forms/NexusFormsModule.h"
@@ -86,6 +91,7 @@
 #include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
+#include "modules/Encoder/YbridModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Recorders/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
@@ -97,6 +103,7 @@
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorFormsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
 #include "modules/WheatNet/WheatstoneModule.h"
@@ -216,6 +223,11 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TEmberPlusBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAuronFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
@@ -236,6 +248,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TNexusBindingsModule>());
     // After the voice-tracking cartwall's module, before the consoles.
     ModuleRegistry().RegisterModule(ClassOf<TCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCartwallFormsModule>());
@@ -250,6 +263,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLWCPModule>());
@@ -260,6 +274,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TYbridModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());

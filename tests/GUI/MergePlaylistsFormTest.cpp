@@ -137,7 +137,7 @@ TEST_F(MergePlaylistsFormTest, AMergeWithoutConflictsShowsThePreviewAndAllowsSav
     EXPECT_FALSE(CaptionShown());
     EXPECT_TRUE(form.SaveButton()->isEnabled());
     EXPECT_EQ(PreviewTitles(), (QStringList{"A", "B", "D"}));
-    EXPECT_EQ(form.Preview()->topLevelItemCount(), 3);
+    EXPECT_EQ(form.Preview()->Model()->rowCount(), 3);
     EXPECT_EQ(form.Preview()->ColumnConfigSection(), QStringLiteral("MergePlaylists"));
 
     const int added = RowOf(QStringLiteral("D"));

@@ -25,7 +25,34 @@
 #error "tests of the Ember+ peer define KESTROVA_EMBERPLUS_PEER_DIR"
 #endif
 
-class TEmberPlusPeerProvider final : public TPythonTestServer
+// A peer process that prints one JSON record per line with its "event";
+// the records are kept in order.
+class TEmberPlusPeerProcess : public TPythonTestServer
+{
+public:
+    QList<QJsonObject> Records(const QString& iEvent) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject& record : fRecords)
+            if (record.value(QStringLiteral("event")).toString() == iEvent)
+                result.append(record);
+        return result;
+    }
+    int Count(const QString& iEvent) const { return int(Records(iEvent).size()); }
+    bool WaitFor(const QString& iEvent, int iCount = 1, int iTimeoutMs = 10000)
+    {
+        ReadRecordsUntil([&] { return Count(iEvent) >= iCount; }, iTimeoutMs);
+        return Count(iEvent) >= iCount;
+    }
+
+protected:
+    void OnRecord(const QJsonObject& iRecord) override { fRecords.append(iRecord); }
+
+private:
+    QList<QJsonObject> fRecords;
+};
+
+class TEmberPlusPeerProvider final : public TEmberPlusPeerProcess
 {
 public:
     explicit TEmberPlusPeerProvider(const QString& iTreeFile = DefaultTree(), int iBulkParameters = 0)
@@ -80,23 +107,13 @@ public:
         return Ask("stats", "stats", iTimeoutMs).value(QStringLiteral("clients")).toArray().at(0).toObject();
     }
 
-    QList<QJsonObject> Records(const QString& iEvent) const
+    // The provider's own change of a parameter's value (identifier path).
+    bool Set(const QString& iIdentifierPath, const QJsonValue& iValue, int iTimeoutMs = 10000)
     {
-        QList<QJsonObject> result;
-        for (const QJsonObject& record : fRecords)
-            if (record.value(QStringLiteral("event")).toString() == iEvent)
-                result.append(record);
-        return result;
+        const int before = Count(QStringLiteral("changed"));
+        WriteLine("set " + QJsonDocument(QJsonArray{iIdentifierPath, iValue}).toJson(QJsonDocument::Compact));
+        return WaitFor(QStringLiteral("changed"), before + 1, iTimeoutMs);
     }
-    int Count(const QString& iEvent) const { return int(Records(iEvent).size()); }
-    bool WaitFor(const QString& iEvent, int iCount = 1, int iTimeoutMs = 10000)
-    {
-        ReadRecordsUntil([&] { return Count(iEvent) >= iCount; }, iTimeoutMs);
-        return Count(iEvent) >= iCount;
-    }
-
-protected:
-    void OnRecord(const QJsonObject& iRecord) override { fRecords.append(iRecord); }
 
 private:
     QJsonObject Ask(const QByteArray& iCommand, const QString& iEvent, int iTimeoutMs)
@@ -107,6 +124,4 @@ private:
             return {};
         return Records(iEvent).last();
     }
-
-    QList<QJsonObject> fRecords;
 };

@@ -20,6 +20,11 @@
 //     stats       prints {"event": "stats", "clients": [{"keepAliveRequests":
 //                 {"rx", "tx"}, "keepAliveResponses": {"rx", "tx"}}]}
 //     keepalive   sends a keep-alive request to every client now
+//     set ["PATH", VALUE]
+//                 sets the parameter of the identifier path ("a/b c/d") to
+//                 the value (a JSON number, string or boolean) as the
+//                 provider's own change, sent to the subscribed clients;
+//                 prints {"event": "changed", "identifierPath"}
 //     quit
 // Standard output: "port N" once it listens, then one JSON record per line:
 // connected, disconnected, request (text), set (path, identifierPath, value),
@@ -210,6 +215,17 @@ async function main() {
                 keepAliveResponses: {rx: client.stats.keepAliveResponses.rxPackets, tx: client.stats.keepAliveResponses.txPackets},
             }));
             record({event: 'stats', clients});
+        } else if (command.startsWith('set ')) {
+            const [idPath, value] = JSON.parse(command.slice(4));
+            let element = server.tree;
+            for (const identifier of idPath.split('/'))
+                element = element && (element.getChildren() || []).find(child => child.contents && child.contents.identifier === identifier);
+            if (!element || !element.isParameter()) {
+                record({event: 'error', text: `no parameter ${idPath}`});
+                return;
+            }
+            server.setValue(element, value);
+            record({event: 'changed', identifierPath: idPath});
         } else if (command === 'quit') {
             process.exit(0);
         }

@@ -11,6 +11,7 @@
 #include "DB/SQLConnectionString.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "GUI/Support/X11DragTestSupport.h"
+#include "app/RunModeX11Support.h"
 #include "KestrovaUnits.h"
 #include "Support/ExternalProcess.h"
 #include "Support/FreePort.h"
@@ -100,16 +101,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* program : fPrograms) {
-            if (program->state() != QProcess::NotRunning) {
-                ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
-                if (!program->waitForFinished(15000)) {
-                    program->kill();
-                    program->waitForFinished();
-                }
-            }
-            delete program;
-        }
+        fPrograms.StopAll();
         if (fServer.state() != QProcess::NotRunning) {
             fServer.terminate();
             fServer.waitForFinished();
@@ -121,18 +113,8 @@ protected:
 
     QProcess* Start(const QString& iMode, const QString& iRoot)
     {
-        auto* program = new QProcess;
-        fPrograms << program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), fRuntime.path());
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(KESTROVA_EXECUTABLE),
-                       {QStringLiteral("-mode"), iMode, QStringLiteral("-rootfolder"), iRoot});
-        program->waitForStarted(10000);
-        return program;
+        return fPrograms.Start(fDisplay, fRuntime.path(),
+                               {QStringLiteral("-mode"), iMode, QStringLiteral("-rootfolder"), iRoot});
     }
 
     int ServerStatus() const
@@ -176,7 +158,7 @@ protected:
     QTemporaryDir fWatched;
     QTemporaryDir fSources;
     QProcess fServer;
-    QList<QProcess*> fPrograms;
+    RunModeX11::TRunModePrograms fPrograms;
     QString fDisplay;
     std::unique_ptr<TTestLibraryDatabase> fLibrary;
     QString fID;

@@ -11,6 +11,7 @@
 #include "DB/SQLConnectionString.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "GUI/Support/X11DragTestSupport.h"
+#include "app/RunModeX11Support.h"
 #include "KestrovaUnits.h"
 #include "Support/ExternalProcess.h"
 #include "Support/FreePort.h"
@@ -52,19 +53,7 @@ struct TLibrary
 
 QString XDo(const QStringList& iArgs) { return XDoToolOutput(iArgs); }
 
-// The visible windows whose name matches iPattern, waiting up to iTimeout for one.
-QStringList FindWindows(const QString& iPattern, int iTimeout = cTimeout)
-{
-    QDeadlineTimer deadline(iTimeout);
-    for (;;) {
-        const QStringList found = XDo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                       iPattern})
-                                      .split(u'\n', Qt::SkipEmptyParts);
-        if (!found.isEmpty() || deadline.hasExpired())
-            return found;
-        QThread::msleep(100);
-    }
-}
+using RunModeX11::FindWindows;
 
 bool WaitUntilGone(const QString& iPattern)
 {
@@ -167,16 +156,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* program : fPrograms) {
-            if (program->state() != QProcess::NotRunning) {
-                ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
-                if (!program->waitForFinished(15000)) {
-                    program->kill();
-                    program->waitForFinished();
-                }
-            }
-            delete program;
-        }
+        fPrograms.StopAll();
         for (QProcess* helper : {&fTray, &fWindowManager})
             if (helper->state() != QProcess::NotRunning) {
                 helper->kill();
@@ -215,21 +195,9 @@ protected:
 
     QProcess* Start(const QStringList& iArguments, const QString& iMode = QStringLiteral("dbserver"))
     {
-        auto* program = new QProcess;
-        fPrograms << program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // A runtime folder of the test's own, so the single-instance sockets
-        // of parallel runs never meet.
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), fRuntime.path());
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(KESTROVA_EXECUTABLE), QStringList{QStringLiteral("-mode"), iMode,
-                                                                        QStringLiteral("-rootfolder"), fRoot.path()} +
-                                                                iArguments);
-        program->waitForStarted(10000);
-        return program;
+        return fPrograms.Start(fDisplay, fRuntime.path(),
+                               QStringList{QStringLiteral("-mode"), iMode, QStringLiteral("-rootfolder"), fRoot.path()} +
+                                   iArguments);
     }
 
     // What the program printed, after it ended or within a second.
@@ -257,7 +225,7 @@ protected:
     QProcess fServer;
     QProcess fWindowManager;
     QProcess fTray;
-    QList<QProcess*> fPrograms;
+    RunModeX11::TRunModePrograms fPrograms;
     QString fDisplay;
     QByteArray fOldDisplay;
     std::unique_ptr<TLibrary> fFirst;

@@ -516,6 +516,8 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TTextPlaylistTreeViewOption>(), "po", 12, poDragSource, "DragSource", "DragSource"},
         {EnumTypeInfo<TTextPlaylistTreeViewOption>(), "po", 12, poMarkEmptyContainers, "MarkEmptyContainers",
          "MarkEmptyContainers"},
+        {EnumTypeInfo<TTextPlaylistTreeViewColumn>(), "col", 8, colNumber, "Number", "#"},
+        {EnumTypeInfo<TTextPlaylistTreeViewColumn>(), "col", 8, colExternalID, "ExternalID", "Ext. ID"},
         {EnumTypeInfo<TDSPPluginKind>(), "pk", 3, pkMixes, "Mixes", "Mixes"},
         {EnumTypeInfo<TDSPPluginKind>(), "pk", 3, pkInputs, "Inputs", "Inputs"},
         {EnumTypeInfo<TStreamingToolWindowOption>(), "stwo", 3, stwoShowMicButton, "ShowMicButton", "Show MIC button"},

@@ -166,3 +166,8 @@ void LoadInstanceStandardAttributes(IInstanceData* iInstance, IStandardAttribute
         iList->Add(AttributeFromLegacyLine(iInstance, name, lines->GetValueFromIndex(index)).Get());
     }
 }
+
+void SaveInstanceStandardAttributes(IInstanceData* iInstance, const IStandardAttributeList* iList)
+{
+    iList->SaveToFile(QDir(iInstance->GetConfigFolder()).filePath(cFileName));
+}

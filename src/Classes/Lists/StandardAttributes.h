@@ -96,3 +96,6 @@ protected:
 // otherwise the older section "Attributes" of the configuration category
 // "gui", one attribute per name=value line.
 void LoadInstanceStandardAttributes(IInstanceData* iInstance, IStandardAttributeList* iList);
+// Writes iList as the instance's "StandardAttributes.xml" (atomically: on a
+// failure the file before stays); raises the writer's error.
+void SaveInstanceStandardAttributes(IInstanceData* iInstance, const IStandardAttributeList* iList);

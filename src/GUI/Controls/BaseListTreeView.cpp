@@ -39,6 +39,61 @@ QString Translated(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
+// The rows that stay: a longest common subsequence of what is shown and
+// what the list holds. A list holds each item once, so both are orderings
+// of distinct items, and the common part is the longest increasing run of
+// the shown positions in the list's order (O(n log n) where the general
+// form is quadratic: a move in a list of 100,000 would take most of a
+// second). Lists with an item twice take the general form.
+void CommonRows(const QList<IInterface*>& iShown, const QList<IInterface*>& iWanted, QList<IInterface*>& oCommon)
+{
+    oCommon.clear();
+    QHash<IInterface*, qsizetype> shownAt;
+    shownAt.reserve(iShown.size());
+    for (qsizetype k = 0; k < iShown.size(); ++k) {
+        if (shownAt.contains(iShown[k])) {
+            ListLCS(iShown, iWanted, oCommon);
+            return;
+        }
+        shownAt.insert(iShown[k], k);
+    }
+    QSet<IInterface*> seen;
+    seen.reserve(iWanted.size());
+    QList<qsizetype> positions;
+    QList<IInterface*> items;
+    positions.reserve(iWanted.size());
+    items.reserve(iWanted.size());
+    for (IInterface* item : iWanted) {
+        if (seen.contains(item)) {
+            ListLCS(iShown, iWanted, oCommon);
+            return;
+        }
+        seen.insert(item);
+        if (const auto found = shownAt.constFind(item); found != shownAt.constEnd()) {
+            positions.append(*found);
+            items.append(item);
+        }
+    }
+    // Patience sorting: tails[l] is the entry ending the best run of
+    // length l + 1 so far; back links rebuild the run.
+    QList<qsizetype> tails;
+    QList<qsizetype> previous(positions.size(), -1);
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), positions[k],
+                                         [&](qsizetype iEntry, qsizetype iValue) { return positions[iEntry] < iValue; });
+        const qsizetype length = at - tails.begin();
+        if (length > 0)
+            previous[k] = tails[length - 1];
+        if (at == tails.end())
+            tails.append(k);
+        else
+            *at = k;
+    }
+    oCommon.resize(tails.size());
+    for (qsizetype k = tails.isEmpty() ? -1 : tails.last(), slot = tails.size() - 1; k >= 0; k = previous[k], --slot)
+        oCommon[slot] = items[k];
+}
+
 } // namespace
 
 int TListTreeNode::IndexOf(const TListTreeNode* iChild) const
@@ -111,6 +166,9 @@ QVariant TListTreeModel::data(const QModelIndex& iIndex, int iRole) const
         return fView->GetCheckState(*node);
     if (iRole == Qt::DecorationRole)
         return fView->GetCellImage(*node, iIndex.column());
+    if (iRole == Qt::BackgroundRole || iRole == Qt::ForegroundRole || iRole == Qt::FontRole ||
+        iRole == Qt::TextAlignmentRole)
+        return fView->GetCellStyle(*node, iIndex.column(), iRole);
     return {};
 }
 
@@ -345,6 +403,11 @@ bool TBaseListTreeView::IsSorted() const
     return header()->sortIndicatorSection() >= 0 && header()->isSortIndicatorShown();
 }
 
+int TBaseListTreeView::CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const
+{
+    return CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+}
+
 void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
 {
     header()->setSortIndicatorShown(true);
@@ -352,7 +415,7 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
     const bool descending = iOrder == Qt::DescendingOrder;
     std::function<void(TListTreeNode*)> sortBelow = [&](TListTreeNode* iParent) {
         fModel->SortChildren(iParent, [&](const TListTreeNode& iA, const TListTreeNode& iB) {
-            const int order = CompareTextNatural(GetCellText(iA, iColumn), GetCellText(iB, iColumn));
+            const int order = CompareNodes(iA, iB, iColumn);
             return descending ? order > 0 : order < 0;
         });
         for (const auto& child : iParent->Children)
@@ -391,10 +454,17 @@ void TBaseListTreeView::SyncNodes()
             metadata.append(fList->GetListItemMetadata(index));
         }
     }
+    SyncChildNodes(fModel->Root(), items, metadata);
+    EndSync();
+}
+
+void TBaseListTreeView::SyncChildNodes(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,
+                                       const QList<TRef<IInterface>>& iMetadata)
+{
     if (IsSorted())
-        SyncSorted(fModel->Root(), items, metadata);
+        SyncSorted(iParent, iItems, iMetadata);
     else
-        SyncUnsorted(fModel->Root(), items, metadata);
+        SyncUnsorted(iParent, iItems, iMetadata);
 }
 
 void TBaseListTreeView::SyncSorted(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,
@@ -459,7 +529,7 @@ void TBaseListTreeView::SyncUnsorted(TListTreeNode* iParent, const QList<TRef<II
     // 2. The rows that stay.
     QList<IInterface*> common;
     if (!shown.isEmpty() && !wanted.isEmpty())
-        ListLCS(shown, wanted, common);
+        CommonRows(shown, wanted, common);
 
     // 3. Remove every other item row, in runs; the focus leaves a removed
     //    row for its next sibling, else its previous one.
@@ -1086,6 +1156,13 @@ QString TConfigObjectListTreeView::GetCellText(const TListTreeNode& iNode, int i
         return {};
     const TRef<IConfigObject> object = Query<IConfigObject>(iNode.Item.Get());
     return object ? object->GetCaption() : QString();
+}
+
+QVariant TConfigObjectListTreeView::GetCellStyle(const TListTreeNode& iNode, int iColumn, int iRole) const
+{
+    if (iRole != Qt::BackgroundRole || iNode.Kind != cItemNodeKind || !fRowBackground)
+        return TSerializableListTreeView::GetCellStyle(iNode, iColumn, iRole);
+    return fRowBackground(iNode.Item.Get());
 }
 
 int TConfigObjectListTreeView::RowOfListIndex(int iIndex) const

@@ -57,6 +57,8 @@ struct TListTreeNode
     TRef<IInterface> Item;
     TRef<IInterface> Metadata;
     TListTreeNode* Parent = nullptr;
+    // A number of the descendants' own kinds of rows (a region's, say).
+    int Tag = 0;
     std::vector<std::unique_ptr<TListTreeNode>> Children;
 
     int IndexOf(const TListTreeNode* iChild) const;
@@ -179,6 +181,12 @@ public:
     virtual QVariant GetCheckState(const TListTreeNode& iNode) const;
     // The image before a cell's text (a QIcon or QPixmap); none in the base.
     virtual QVariant GetCellImage(const TListTreeNode& /*iNode*/, int /*iColumn*/) const { return {}; }
+    // A cell's colours, font and alignment (the background, foreground,
+    // font and text alignment roles); nothing in the base.
+    virtual QVariant GetCellStyle(const TListTreeNode& /*iNode*/, int /*iColumn*/, int /*iRole*/) const { return {}; }
+    // The order of two rows when sorted by iColumn (below 0: iA first); the
+    // cells' texts in natural order in the base.
+    virtual int CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const;
     virtual bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState);
     virtual Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const;
 
@@ -200,6 +208,13 @@ protected:
     virtual IBaseList* GetListOfNode(const TListTreeNode* iNode) const;
     // After items were inserted by paste or drop; nothing in the base.
     virtual void ItemsInserted(IBaseList* /*iList*/, TListTreeNode* /*iNodeOfList*/) {}
+    // At the end of every synchronisation, once the top-level rows follow
+    // the list (still inside it); descendants keep their own rows here.
+    virtual void EndSync() {}
+    // Synchronises the item rows below iParent with iItems and their
+    // metadata, as the top-level rows are; other kinds of rows stay.
+    void SyncChildNodes(TListTreeNode* iParent, const QList<TRef<IInterface>>& iItems,
+                        const QList<TRef<IInterface>>& iMetadata);
     // The selected item rows in the model's order, parents first.
     QList<TListTreeNode*> SelectedNodes() const;
     // The selected item rows in the order they were selected.
@@ -321,8 +336,12 @@ public:
 
     TConfigObjectListTreeView(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext = nullptr);
 
+    // The background of an object's row (a QColor, or none).
+    using TRowBackground = std::function<QVariant(IInterface* iObject)>;
+
     // Cells from iCellTexts instead of the caption alone.
     void SetCellTexts(TCellTexts iCellTexts) { fCellTexts = std::move(iCellTexts); }
+    void SetRowBackground(TRowBackground iRowBackground) { fRowBackground = std::move(iRowBackground); }
     // The row of the list's item iIndex, or -1.
     int RowOfListIndex(int iIndex) const;
     // The list index of the focused row, or -1.
@@ -334,6 +353,7 @@ public:
     QVariant GetCheckState(const TListTreeNode& iNode) const override;
     bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState) override;
     Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const override;
+    QVariant GetCellStyle(const TListTreeNode& iNode, int iColumn, int iRole) const override;
 
 protected:
     bool CanStartDrag() const override;
@@ -341,4 +361,5 @@ protected:
 
 private:
     TCellTexts fCellTexts;
+    TRowBackground fRowBackground;
 };

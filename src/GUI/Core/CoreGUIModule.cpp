@@ -7,6 +7,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PlaylistItemTypes.h"
 #include "Foundation/StringsAdapter.h"
+#include "GUI/Browsers/BrowserPaneClasses.h"
 #include "GUI/Browsers/BrowserTypes.h"
 #include "GUI/MainWindow/GUIMainWindows.h"
 #include "GUI/Caches/AlbumArtService.h"
@@ -157,6 +158,9 @@ KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
         b.Attribute(ProvidesFormAttribute(formClass, 0));
     for (const TClass objectClass : ScreenObjectClasses())
         b.Attribute(ProvidesClassAttribute(objectClass, 0));
+    // The panes of the browser side panel.
+    for (const TClass paneClass : BrowserPaneClasses())
+        b.Attribute(ProvidesFormAttribute(paneClass, 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("config"), ClassOf<TConfigMainWindow>(), 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("tag"), ClassOf<TTagMainWindow>(), 0));
 })

@@ -275,6 +275,10 @@ void TAutoMainForm::AfterBuild()
                                                        QStringLiteral("BrowserWidth"), cDefaultBrowserWidth)
                                  : cDefaultBrowserWidth;
         fLeftRight->setSizes({std::max(100, this->width() - width), std::clamp(width, 50, 4000)});
+        // A growing or shrinking window changes the playlists' width, not
+        // the browser's (the window is built before it has its final size).
+        fLeftRight->setStretchFactor(0, 1);
+        fLeftRight->setStretchFactor(1, 0);
     }
     if (Settings().BrowserOptions.Contains(boFullHeight)) {
         // The player grid runs under the playlists only (the browser takes the full height).

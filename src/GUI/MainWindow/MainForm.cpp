@@ -14,6 +14,8 @@
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgramIdentity.h"
+#include "GUI/Browsers/NewBrowserHostForm.h"
+#include "GUI/Browsers/OldBrowserHostForm.h"
 #include "GUI/Cartwall/CartwallForm.h"
 #include "GUI/ItemEditingIntf.h"
 #include "GUI/MainWindow/MainToolsForm.h"
@@ -263,6 +265,9 @@ TMainForm::~TMainForm()
     fProgressPanel = nullptr;
     delete fCartwallForm;
     fCartwallForm = nullptr;
+    // Its panes hold playlists and folder watchers of the instance.
+    delete fBrowserHost;
+    fBrowserHost = nullptr;
     for (TPlaybackForm* form : fPlaybackForms)
         delete form;
     fPlaybackForms.clear();
@@ -340,7 +345,19 @@ void TMainForm::Build()
         fProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
         PlaceProgressPanel(fProgressPanel);
     }
-    // Not built yet: the browser host and the mix editor.
+    if (fInstance) {
+        fBrowserHost = fSettings.BrowserOptions.Contains(boOldStyle)
+                           ? static_cast<TBaseBrowserHostForm*>(new TOldBrowserHostForm(nullptr, nullptr, fInstance))
+                           : new TNewBrowserHostForm(nullptr, nullptr, fInstance);
+        fBrowserHost->setObjectName(QStringLiteral("BrowserHost"));
+        fBrowserHost->SetOnInsert([this](TBaseBrowserHostForm*, IPlaylist* iItems, TInsertPosition iPosition) {
+            InsertItems(iItems, iPosition);
+        });
+        PlaceBrowser(fBrowserHost);
+        if (!fSettings.BrowserOptions.Contains(boVisibleAtStartup))
+            fBrowserHost->hide();
+    }
+    // Not built yet: the mix editor.
     fToolsForm = new TMainToolsForm(this, nullptr, fInstance);
     CreateScreenObjects();
 
@@ -1012,9 +1029,9 @@ bool TMainForm::ExecuteTextCommand(const QString& iCommand)
         // The box is named by its text, so it can be told apart from others.
         ShowMessage(argument.left(80), argument);
         return true;
-    case mfcBrowserShow:
-    case mfcBrowserHide:
-    case mfcBrowserToggle: OpenWindow(mfwBrowser); return true;
+    case mfcBrowserShow: ShowBrowser(true); return true;
+    case mfcBrowserHide: ShowBrowser(false); return true;
+    case mfcBrowserToggle: ToggleBrowser(); return true;
     case mfcEventScheduler: OpenWindow(mfwEventScheduler); return true;
     case mfcVTOpen:
         if (isActiveWindow())
@@ -1164,6 +1181,23 @@ void TMainForm::ShowToolsWindow()
     fToolsForm->activateWindow();
 }
 
+void TMainForm::ShowBrowser(bool iVisible)
+{
+    if (!fBrowserHost)
+        return;
+    fBrowserHost->setVisible(iVisible);
+    if (iVisible && fBrowserHost->isWindow()) {
+        fBrowserHost->raise();
+        fBrowserHost->activateWindow();
+    }
+}
+
+void TMainForm::ToggleBrowser()
+{
+    if (fBrowserHost)
+        ShowBrowser(!fBrowserHost->isVisible());
+}
+
 void TMainForm::FirstShow()
 {
     // A station that starts on air says so from the first moment (the
@@ -1177,6 +1211,15 @@ void TMainForm::FirstShow()
         } catch (const Exception& e) {
             ShowMessage(QStringLiteral("Kestrova"), e.Message());
         }
+    }
+    if (fBrowserHost) {
+        try {
+            fBrowserHost->LoadDefaultPreset();
+        } catch (const Exception& e) {
+            ShowMessage(QStringLiteral("Kestrova"), e.Message());
+        }
+        if (fSettings.BrowserOptions.Contains(boSeparateWindow) && fSettings.BrowserOptions.Contains(boVisibleAtStartup))
+            fBrowserHost->show();
     }
     if (fCartwallForm) {
         try {

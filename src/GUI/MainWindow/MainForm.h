@@ -49,6 +49,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TBaseBrowserHostForm;
 class TCartwallForm;
 class TMainToolsForm;
 class TMessageQueue;
@@ -146,6 +147,13 @@ public:
     TOrdinaryPlayerForm* PlayerForm(int iPlaylist, int iPlayer) const;
     int TotalPlayerCount() const { return fTotalPlayerCount; }
     TCartwallForm* CartwallForm() const { return fCartwallForm; }
+    // The browser side panel (tabs with the option OldStyle, else a
+    // navigation pane); its panes' insertions go to InsertItems.
+    TBaseBrowserHostForm* BrowserHost() const { return fBrowserHost; }
+    // "BROWSER SHOW", "BROWSER HIDE", "BROWSER SHOW/HIDE" and the toolbar's
+    // Browser button.
+    void ShowBrowser(bool iVisible);
+    void ToggleBrowser();
     TProgressPanel* ProgressPanel() const { return fProgressPanel; }
     TMainToolsForm* ToolsForm() const { return fToolsForm; }
     // The screen objects' windows, in list order (those that could be made).
@@ -310,6 +318,7 @@ private:
     QMetaObject::Connection fFocusConnection;
     QString fRequestedControlPanelPage;
     TCartwallForm* fCartwallForm = nullptr;
+    TBaseBrowserHostForm* fBrowserHost = nullptr;
     TProgressPanel* fProgressPanel = nullptr;
     TMainToolsForm* fToolsForm = nullptr;
     std::vector<TBaseToolWindowForm*> fToolWindowForms;

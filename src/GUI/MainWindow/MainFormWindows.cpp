@@ -66,6 +66,7 @@ void RegisterMainFormWindows()
                 viewer = new TLiveSystemLogViewerForm(&iForm, nullptr, iForm.Instance());
             ShowWindow(viewer);
         });
+        RegisterMainFormWindow(mfwBrowser, [](TMainForm& iForm) { iForm.ToggleBrowser(); });
         RegisterMainFormWindow(mfwAbout, [](TMainForm& iForm) {
             TAboutForm about(&iForm, iForm.Instance());
             about.exec();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The windows of the GUI framework that the on-air window offers:
-// - RegisterMainFormWindows: the openers of its Control Panel (modal; asks
+// - RegisterMainFormWindows: the openers of its Browser (shows or hides the
+//   browser side panel), Control Panel (modal; asks
 //   for a sign-in when the user may not perform utConfig), System Log (one
 //   live viewer per main window, raised when it is open) and About entries;
 // - AttachHelperWindowsMenu: a "Windows" menu listing the registered helper

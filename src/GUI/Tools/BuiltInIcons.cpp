@@ -55,6 +55,19 @@ constexpr char cClosePage[] =
 constexpr char cGrid[] =
     "<rect x='3' y='3' width='8' height='8' rx='1'/><rect x='13' y='3' width='8' height='8' rx='1'/>"
     "<rect x='3' y='13' width='8' height='8' rx='1'/><path d='M13 21 L13.8 17.4 L19.2 12 L22 14.8 L16.6 20.2 Z'/>";
+constexpr char cBin[] =
+    "<rect x='4' y='4' width='16' height='3' rx='1'/><rect x='9' y='2' width='6' height='2'/>"
+    "<path d='M6 8 H18 L17 22 H7 Z'/>";
+constexpr char cDocument[] = "<path d='M5 2 H14 L19 7 V22 H5 Z'/>";
+constexpr char cClock[] =
+    "<circle cx='12' cy='12' r='9' fill='none' stroke-width='2.5' stroke='COLOR'/>"
+    "<path d='M11 6 H13 V12 L16.5 15.5 L15 17 L11 13 Z'/>";
+constexpr char cDatabase[] =
+    "<ellipse cx='12' cy='5' rx='8' ry='3'/><path d='M4 7 Q12 12 20 7 V11 Q12 16 4 11 Z'/>"
+    "<path d='M4 13 Q12 18 20 13 V18 Q12 23 4 18 Z'/>";
+constexpr char cSearch[] =
+    "<circle cx='10' cy='10' r='6' fill='none' stroke-width='2.5' stroke='COLOR'/>"
+    "<path d='M14 15.5 L15.5 14 L21 19.5 L19.5 21 Z'/>";
 
 QByteArray Icon(const char* iShapes, const char* iColor)
 {
@@ -98,6 +111,12 @@ constexpr TBuiltInIcon cIcons[] = {
     {"cartwall\\closepage", cClosePage, cRed},
     {"cartwall\\designmode", cGrid, cTeal},
     {"cartwall\\next", cNext, cBlue},
+    {"browser\\recyclebin", cBin, cRed},
+    {"browser\\directory", cFolder, cAmber},
+    {"browser\\file", cDocument, cIndigo},
+    {"browser\\clock", cClock, cTeal},
+    {"browser\\database", cDatabase, cBlue},
+    {"browser\\search", cSearch, cViolet},
 };
 
 } // namespace

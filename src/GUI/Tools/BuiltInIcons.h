@@ -2,7 +2,8 @@
 
 // The icons the program brings along: the glyphs of the players' buttons
 // ("player\..."), of a playlist's control bar ("controlbar\...") and of the
-// cartwall's toolbar ("cartwall\..."), each named after the lower-case key
+// cartwall's toolbar ("cartwall\...") and of the browser's panes
+// ("browser\..."), each named after the lower-case key
 // of its button. Files in the program's "images" folder replace them
 // (TSVGCache::LoadCustomImages).
 //

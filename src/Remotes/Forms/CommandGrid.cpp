@@ -38,6 +38,11 @@ private:
 
 } // namespace
 
+QAbstractItemDelegate* NewCommandDelegate(IStrings* iCommandList, QObject* iParent)
+{
+    return new TCommandDelegate(iCommandList ? iCommandList->ToStringArray() : QStringList(), iParent);
+}
+
 TCommandGrid::TCommandGrid(int iRows, const QStringList& iHeaders, QList<int> iCommandColumns,
                            IStrings* iCommandList, QWidget* iParent)
     : QTableWidget(iRows, int(iHeaders.size()), iParent)

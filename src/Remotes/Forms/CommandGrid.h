@@ -12,6 +12,13 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class QAbstractItemDelegate;
+class QObject;
+
+// The editor of command cells for any item view: a combo box over the
+// command catalogue that also takes free text.
+QAbstractItemDelegate* NewCommandDelegate(IStrings* iCommandList, QObject* iParent);
+
 class TCommandGrid : public QTableWidget
 {
 public:

@@ -39,8 +39,7 @@ public:
     bool GetAnsiParameterStrings() const;
     void SetAnsiParameterStrings(bool iValue);
 
-    // The link while the remote is on (forms share it); else empty.
-    std::shared_ptr<TEmberPlusConsumer> Consumer() const;
+    std::shared_ptr<TEmberPlusConsumer> Consumer() const override;
 
 protected:
     ~TBaseEmberPlusConsumerRemote() override;

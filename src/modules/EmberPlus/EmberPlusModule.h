@@ -24,3 +24,24 @@ public:
 protected:
     ~TEmberPlusModule() override = default;
 };
+
+// TEmberPlusProviderModule ("EmberPlusProvider"): brings the Ember+ provider
+// remote, which publishes the logic parameters, into an instance.
+class IEmberPlusProviderModule : public virtual IModule
+{
+    KV_INTERFACE_ID("{B3E7D91A-5C28-4F6E-9D04-7A1F2C8E6B35}")
+
+protected:
+    ~IEmberPlusProviderModule() override = default;
+};
+
+class TEmberPlusProviderModule : public TModule, public virtual IEmberPlusProviderModule
+{
+    KV_CLASS(TEmberPlusProviderModule, TModule)
+
+public:
+    using TModule::TModule;
+
+protected:
+    ~TEmberPlusProviderModule() override = default;
+};

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class TEmberPlusConsumer;
+
 class IBaseEmberPlusConsumerRemote : public virtual ITCPRemote
 {
     KV_INTERFACE_ID("{8F0D3B62-47A9-4E1C-B5D8-2A6C9E1F7B43}")
@@ -23,6 +27,8 @@ public:
     // Sends the text, converted to the parameter's type; raises "Not
     // connected" without a link.
     virtual void SetParameterValue(const QString& iIDPath, const QString& iValue) = 0;
+    // The link while the remote is on (forms share it); else empty.
+    virtual std::shared_ptr<TEmberPlusConsumer> Consumer() const = 0;
 
 protected:
     ~IBaseEmberPlusConsumerRemote() override = default;

@@ -393,7 +393,8 @@ QList<TSong> TNexusBackend::QuerySongs(const TQueryFiller& iFillQuery, TNexusSta
     QList<TSong> songs;
     const TRef<ISXMLNodeList> nodes = reply.Contents->SelectNodes(QStringLiteral("songList/song"));
     for (int i = 0; i < nodes->GetCount(); ++i)
-        songs.append(CreateSongFromXML(nodes->GetItem(i).Get(), nstDefault));
+        // Read with the queried station's field IDs: a Master station maps its own.
+        songs.append(CreateSongFromXML(nodes->GetItem(i).Get(), iStation));
     return songs;
 }
 

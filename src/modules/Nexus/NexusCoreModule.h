@@ -16,7 +16,7 @@ public:
 
     explicit TNexusCoreModule(IInstanceData* iInstance);
 
-    TRef<INexusBackendSettingsList> GetBackendSettingsList() const override { return fBackends; }
+    TRef<INexusBackendSettingsList> GetBackends() const override { return fBackends; }
     void Initialize() override;
 
 protected:

@@ -177,7 +177,7 @@ void TNexusDatabase::DoConnect()
     if (!module)
         RaiseUnknownNexusAPI(fNexusURL, fNexusStation);
     const TRef<INexusBackendSettings> settings =
-        module->GetBackendSettingsList()->FindByURLAndStation(fNexusURL, fNexusStation);
+        module->GetBackends()->FindByURLAndStation(fNexusURL, fNexusStation);
     auto backend = std::make_unique<TNexusBackend>(Instance(), settings.Get());
     backend->PerformRequest(backend->PrepareRequest(QStringLiteral("ping"), nstDefault), true);
     if (fMetadataSource == nmsDatabaseInternalID || fMetadataSource == nmsDatabaseExternalID) {

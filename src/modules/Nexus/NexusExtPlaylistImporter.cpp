@@ -53,7 +53,7 @@ TRef<INexusBackendSettings> TNexusExtPlaylistImporter::ConnectionSettings() cons
     const TRef<INexusModule> module = modules ? modules->Find<INexusModule>(false) : TRef<INexusModule>();
     if (!module)
         RaiseUnknownNexusAPI(url, station);
-    return module->GetBackendSettingsList()->FindByURLAndStation(url, station);
+    return module->GetBackends()->FindByURLAndStation(url, station);
 }
 
 TNexusExtPlaylistImporter::TSlotBlocks TNexusExtPlaylistImporter::LoadSlot(TDateTime iSlot, IItemLookup* iLookup)

@@ -94,7 +94,7 @@ class INexusModule : public virtual IModule
 {
     KV_INTERFACE_ID("{8E52D0B3-1A47-4C96-8F3D-6B2E0C71A9E4}")
 public:
-    virtual TRef<INexusBackendSettingsList> GetBackendSettingsList() const = 0;
+    virtual TRef<INexusBackendSettingsList> GetBackends() const = 0;
 
 protected:
     ~INexusModule() override = default;

@@ -15,7 +15,7 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
         {QStringLiteral("Library database"),
          {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter")}},
         {QStringLiteral("Music scheduler"),
-         {QStringLiteral("INexusBackendSettings"), QStringLiteral("INexusBackendSettingsList"), QStringLiteral("INexusBackend"), QStringLiteral("INexusDatabase"), QStringLiteral("INexusDBConnection"), QStringLiteral("INexusExtPlaylistImporter"), QStringLiteral("INexusModule"), QStringLiteral("INexusSyncModule"), QStringLiteral("INexusDBModule"), QStringLiteral("INexusDatabaseModule")}},
+         {QStringLiteral("INexusDBConnection"), QStringLiteral("INexusDBModule")}},
     };
     return pending;
 }

@@ -112,11 +112,12 @@ TEST_F(LayoutMainFormTest, EveryChildIsRegisteredAndAControlWithoutSectionGoesTo
     WriteLayout(QStringLiteral("Playlist0"), QRect(0, 40, 500, 300));
     TLayoutMainForm& form = MakeForm({2});
     EXPECT_EQ(form.Controls().Names(),
-              (QStringList{QStringLiteral("Toolbar"), QStringLiteral("Playlist0"), QStringLiteral("Player0_0"),
-                           QStringLiteral("Player0_1")}));
+              (QStringList{QStringLiteral("Browser"), QStringLiteral("Toolbar"), QStringLiteral("Playlist0"),
+                           QStringLiteral("Player0_0"), QStringLiteral("Player0_1")}));
     EXPECT_EQ(form.PlaybackForm(0)->geometry(), QRect(0, 40, 500, 300));
     EXPECT_EQ(form.PlaybackForm(0)->parentWidget(), form.ClientArea());
-    EXPECT_EQ(form.PlayerForm(0, 1)->geometry(), QRect(60, 60, 200, 100));
+    // The controls without a section step down one by one (the browser first).
+    EXPECT_EQ(form.PlayerForm(0, 1)->geometry(), QRect(80, 80, 200, 100));
     EXPECT_EQ(form.Toolbar()->parentWidget(), form.ClientArea());
     EXPECT_EQ(form.Designer(), nullptr);
 }
@@ -247,7 +248,7 @@ TEST_F(LayoutMainFormTest, WithTheDesignerClosingWithChangesAsksAndCancelKeepsTh
 {
     TLayoutMainForm& form = MakeForm({1}, true);
     ASSERT_NE(form.Designer(), nullptr);
-    EXPECT_EQ(form.Designer()->PositionCount(), 3);
+    EXPECT_EQ(form.Designer()->PositionCount(), 4) << "the browser side panel is one more";
     EXPECT_TRUE(form.CloseQuery());
     form.Designer()->Select(0);
     form.Designer()->NumberEdit(0)->setText(QStringLiteral("77"));

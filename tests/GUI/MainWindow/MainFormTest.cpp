@@ -4,6 +4,8 @@
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Module.h"
 #include "Foundation/FileTools.h"
+#include "GUI/Browsers/BaseBrowserHostForm.h"
+#include "GUI/Browsers/RecycleBinBrowserForm.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/GUITestSupport.h"
 #include "GUI/MainWindow/MainToolsForm.h"
@@ -11,6 +13,8 @@
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 #include "GUI/Playback/PlaybackForm.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/TextPlaylistTreeView.h"
+#include "GUI/Support/ViewRows.h"
 #include "GUI/Tools/SignInForm.h"
 #include "GUI/Windows/AdjustTimeForm.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
@@ -808,6 +812,32 @@ TEST_F(MainFormTest, InsertedItemsGoToTheTargetPlaylistAtTheChosenPosition)
     const int count = control.GetCount();
     form.InsertItems(fFactory->CreatePlaylist().Get(), ipTop);
     EXPECT_EQ(control.GetCount(), count);
+}
+
+TEST_F(MainFormTest, TheBrowserShowsAndHidesByCommandAndItsInsertionsGoToTheFirstPlaylist)
+{
+    TTestMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.back();
+    Add(control, {Plain(QStringLiteral("A"))});
+    TBaseBrowserHostForm* host = form.BrowserHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->GetCount(), 1) << "without a default preset, the recycle bin";
+    EXPECT_TRUE(host->isVisible());
+    const auto command = [&](const QString& iText, const std::function<bool()>& iDone) {
+        fController->ExecuteCommand(iText);
+        return ProcessEventsUntil(iDone);
+    };
+    ASSERT_TRUE(command(QStringLiteral("BROWSER HIDE"), [&] { return !host->isVisible(); }));
+    ASSERT_TRUE(command(QStringLiteral("BROWSER SHOW/HIDE"), [&] { return host->isVisible(); }));
+
+    fRecycleBin->Add(Plain(QStringLiteral("gone")).Get());
+    auto* bin = dynamic_cast<TRecycleBinBrowserForm*>(host->GetBrowser(0));
+    ASSERT_NE(bin, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return TopRowCount(bin->TreeView()) == 1; }));
+    SelectTopRow(bin->TreeView(), 0);
+    ASSERT_TRUE(command(QStringLiteral("BROWSER INSERT TOP"), [&] { return control.GetCount() == 2; }));
+    EXPECT_EQ(Titles(control), (QStringList{"gone", "A"}));
+    EXPECT_NE(control.GetItem(0).Get(), fRecycleBin->GetItem(0).Get()) << "a copy goes on air";
 }
 
 TEST_F(MainFormTest, NoPlaylistHidesThePlaylistsAndThePlayerGrid)

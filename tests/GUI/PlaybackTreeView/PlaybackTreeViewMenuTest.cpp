@@ -27,6 +27,7 @@ public:
     }
     bool MassEdit(QWidget*, IPlaylist*) override { return false; }
     bool EditItem(QWidget*, IPlaylistItem*, IInterface*, bool) override { return false; }
+    bool EditItemStepping(QWidget*, IPlaylistItem*, IInterface*, bool, const TEditItemStep&) override { return false; }
     QStringList Calls;
 
 private:

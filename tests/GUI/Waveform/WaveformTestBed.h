@@ -16,6 +16,7 @@
 #include "Playlist/Fakes/FakeActionList.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistConstructors.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
 #include "modules/BassAudio/Analysis/BassPeakAnalyzer.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
@@ -25,7 +26,8 @@
 class TWaveformTestBed
 {
 public:
-    explicit TWaveformTestBed(bool iEngineAnalyzer)
+    // iPlaylists: the factory makes the real playlists too.
+    explicit TWaveformTestBed(bool iEngineAnalyzer, bool iPlaylists = false)
     {
         RegisterBassAudioEnumerationTables();
         RegisterPlaylistItemEnumerations();
@@ -34,6 +36,8 @@ public:
         AlInit();
         TFactoryConstructors constructors = FakeItemFactoryConstructors();
         AddPeakAnalyzerConstructors(constructors);
+        if (iPlaylists)
+            AddPlaylistConstructors(constructors);
         Factory = std::make_unique<TFactory>(&Instance, constructors);
         Instance.SetFactory(Factory.get());
         RegisterPlaylistItemClasses(*Factory);

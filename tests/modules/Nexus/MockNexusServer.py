@@ -116,6 +116,10 @@ def answer(root):
             category = contents.find("query/category")
         wanted = None if category is None else category.get("id") or category.get("code")
         ids = [i for i, s in scenario.get("songs", {}).items() if wanted is None or s.get("category") == wanted]
+        # "notblank" filters keep the songs whose field is filled.
+        for f in contents.findall("query/filters/filter"):
+            if f.get("operator") == "notblank":
+                ids = [i for i in ids if scenario["songs"][i].get("fields", {}).get(f.get("target"))]
         return reply("<songList>%s</songList>" % "".join(song_xml(i, fields) for i in ids))
     if command == "getSongLists":
         return reply("<songLists>%s</songLists>" % "".join(

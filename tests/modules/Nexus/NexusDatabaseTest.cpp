@@ -130,7 +130,7 @@ protected:
         station.FixedFields[nffFilename] = 50;
         station.FixedFields[nffRegionalized] = 20;
         connection->SetStationConfig(nstDefault, station);
-        fCore->GetBackendSettingsList()->Add(connection.Get());
+        fCore->GetBackends()->Add(connection.Get());
         // Songs 1 to 9 titled "T<n>", with files below /srv.
         for (int n = 1; n <= 9; ++n)
             fSongs.insert(QString::number(n),

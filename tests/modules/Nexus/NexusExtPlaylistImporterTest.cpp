@@ -222,7 +222,7 @@ TEST_F(NexusExtPlaylistImporterTest, ANamedConnectionComesFromTheCoreModulesList
     const TRef<TModuleList> modules = MakeRef<TModuleList>();
     modules->Add(core.Get());
     fEnvironment.Instance().SetModules(modules.Get());
-    core->GetBackendSettingsList()->Add(fEnvironment.Connection(fServer.URL(), QStringLiteral("FM2")).Get());
+    core->GetBackends()->Add(fEnvironment.Connection(fServer.URL(), QStringLiteral("FM2")).Get());
 
     const TRef<TNexusExtPlaylistImporter> importer =
         MakeInstanceObject<TNexusExtPlaylistImporter>(&fEnvironment.Instance());

@@ -2,7 +2,9 @@
 #include "modules/Nexus/NexusDatabaseModule.h"
 #include "modules/Nexus/NexusSyncModule.h"
 
+#include "Actions/ActionListIntf.h"
 #include "Classes/Config/IniFileConfiguration.h"
+#include "DB/DBLibraryExporterIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "modules/Nexus/NexusDatabase.h"
 #include "modules/Nexus/NexusExtPlaylistImporter.h"
@@ -37,7 +39,7 @@ TEST(NexusModules, ProvideTheirClassesAndReadTheConnections)
         module->InitializeClasses();
     core->Initialize();
 
-    const TRef<INexusBackendSettingsList> list = core->GetBackendSettingsList();
+    const TRef<INexusBackendSettingsList> list = core->GetBackends();
     ASSERT_EQ(list->GetCount(), 2);
     EXPECT_EQ(list->FindByURLAndStation(QStringLiteral("http://nexus.test/b"), QStringLiteral("FM2"))->GetURL(),
               QStringLiteral("http://nexus.test/b"));
@@ -49,6 +51,13 @@ TEST(NexusModules, ProvideTheirClassesAndReadTheConnections)
         factory.CreateObjectByClassID(IDatabase::InterfaceID(), QStringLiteral("NexusDatabase"))));
     EXPECT_TRUE(Supports<INexusBackendSettings>(
         factory.CreateObjectByClassID(INexusBackendSettings::InterfaceID(), QStringLiteral("NexusBackend"))));
+    for (const char* id : {"NexusNew", "NexusAll"})
+        EXPECT_TRUE(Supports<IDBLibrarySettingsExporter>(
+            factory.CreateObjectByClassID(IDBLibrarySettingsExporter::InterfaceID(), QString::fromLatin1(id))))
+            << id;
+    for (const char* id : {"NexusSync", "NexusUpdateUnscheduledPositions"})
+        EXPECT_TRUE(Supports<IAction>(factory.CreateObjectByClassID(IAction::InterfaceID(), QString::fromLatin1(id))))
+            << id;
     environment.Instance().SetConfig(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "modules/Nexus/MockNexusServer.h"
+#include "modules/Nexus/NexusRequests.h"
 #include "modules/Nexus/NexusBackendSettings.h"
 #include "modules/Nexus/NexusEnumerationTables.h"
 
@@ -78,32 +79,6 @@ private:
     std::unique_ptr<TFactory> fFactory;
 };
 
-// The request document a server received.
-inline TRef<ISXMLDocument> RequestDocument(const TNexusServerRequest& iRequest)
-{
-    const TRef<ISXMLDocument> document = MakeRef<TSXMLDocument>();
-    document->SetXMLUTF8(iRequest.Body);
-    return document;
-}
-
-// The "id" of every "field" element below iPath of the request.
-inline QStringList RequestFieldIDs(const TNexusServerRequest& iRequest, const QString& iPath)
-{
-    QStringList ids;
-    const TRef<ISXMLNodeList> nodes = RequestDocument(iRequest)->GetDocumentElement()->SelectNodes(iPath);
-    for (int i = 0; i < nodes->GetCount(); ++i)
-        ids.append(nodes->GetItem(i)->GetAttribute(QStringLiteral("id")));
-    return ids;
-}
-
-inline QStringList Commands(const QList<TNexusServerRequest>& iRequests)
-{
-    QStringList commands;
-    for (const TNexusServerRequest& request : iRequests)
-        commands.append(request.Command);
-    return commands;
-}
-
 // A song of the scenario: field ID to value.
 inline QJsonObject Song(const QJsonObject& iFields, const QString& iCategory = QString())
 {
@@ -128,6 +103,3 @@ inline QJsonObject Element(const QString& iClass, const QString& iSongOrText, co
         element.insert(QStringLiteral("properties"), iProperties);
     return element;
 }
-
-#define REQUIRE_MOCK_NEXUS(server) \
-    ASSERT_TRUE((server).Available()) << (server).Error().toStdString()

@@ -3,6 +3,7 @@
 #include "Foundation/FileTools.h"
 #include "Remotes/Bindings/TCPRemoteInterfacesBinding.h"
 #include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
+#include "modules/Nexus/Bindings/NexusInterfacesBinding.h"
 #include "modules/BassAudio/Bindings/BassInterfacesBinding.h"
 #include "modules/LWCP/Bindings/LWCPInterfacesBinding.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorInterfacesBinding.h"
@@ -67,7 +68,8 @@ std::vector<const TScriptInterfaceTable*> AllTables()
                              &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables(),
                              &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables(),
                              &TPSImport_DBInterfaces::Tables(), &TPSImport_LWCPInterfaces::Tables(),
-                             &TPSImport_WheatstoneInterfaces::Tables(), &TPSImport_AxiaInterfaces::Tables()})
+                             &TPSImport_WheatstoneInterfaces::Tables(), &TPSImport_AxiaInterfaces::Tables(),
+                             &TPSImport_NexusInterfaces::Tables()})
         for (const TScriptInterfaceTable& table : *unit)
             tables.push_back(&table);
     return tables;
@@ -159,6 +161,7 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
     // Every interface of the list is bound or pending.
     for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces() + ListedStreamMonitorInterfaces()
                                    + ListedTCPRemoteInterfaces() + ListedDBInterfaces() + ListedLWCPInterfaces()
-                                   + ListedWheatstoneInterfaces() + ListedAxiaInterfaces())
+                                   + ListedWheatstoneInterfaces() + ListedAxiaInterfaces()
+                                   + ListedNexusInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The options of the text-mode playlist grid.
+// The options and columns of the text-mode playlist grid.
 
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Set.h"
@@ -11,3 +11,8 @@ KV_ENUM(TTextPlaylistTreeViewOption, quint8, poDragSource, poDragDestination, po
         poEditItemOnDblClick, poUnderruns, poExpandContainers, poItemColorsBackground, poItemColorsFont,
         poShowTotalDuration, poShowDisplayDuration, poMarkEmptyContainers)
 using TTextPlaylistTreeViewOptions = TSet<TTextPlaylistTreeViewOption>;
+
+// Column index = ordinal.
+KV_ENUM(TTextPlaylistTreeViewColumn, quint8, colNumber, colTime, colID, colExternalID, colTitle, colArtist, colDuration,
+        colFilename)
+using TTextPlaylistTreeViewColumns = TSet<TTextPlaylistTreeViewColumn>;

@@ -3,6 +3,10 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
+#include "GUI/ItemEditing/MassEditItemForm.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "DB/DatabaseIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
 #include <QCoreApplication>
@@ -52,12 +56,15 @@ void TItemEditingModule::ToggleExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlay
     TEditPlaylistItemForm::ToggleExtraPFL(iOwner, Instance(), iContext, iItem, iEndMonitor);
 }
 
-bool TItemEditingModule::MassEdit(QWidget* iOwner, IPlaylist*)
+bool TItemEditingModule::MassEdit(QWidget* iOwner, IPlaylist* iItems)
 {
-    // The mass edit is a window of its own, not part of this module yet.
-    QMessageBox::information(iOwner, QCoreApplication::applicationName(),
-                             QCoreApplication::translate("Kestrova", "Mass Edit is not available in this version."));
-    return false;
+    if (!iItems)
+        return false;
+    // Items from a database may be re-read from and saved to it.
+    IDatabaseList* databases = Instance() ? Instance()->GetDatabases() : nullptr;
+    const bool withDatabases = databases && databases->GetCount() > 0;
+    TMassEditItemForm dialog(iOwner, Instance(), iItems, withDatabases, nullptr);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TItemEditingModule::EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly)
@@ -66,6 +73,25 @@ bool TItemEditingModule::EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterf
         return false;
     QPointer<TEditPlaylistItemForm> dialog =
         new TEditPlaylistItemForm(iOwner, Instance(), iContext, iItem, omDefault, false, iReadOnly, false);
+    dialog->setModal(true);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+bool TItemEditingModule::EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
+                                          const TEditItemStep& iStep)
+{
+    if (!iItem)
+        return false;
+    QPointer<TEditPlaylistItemForm> dialog =
+        new TEditPlaylistItemForm(iOwner, Instance(), iContext, iItem, omDefault, false, iReadOnly, true);
+    const auto step = [iStep](TEditPlaylistItemForm* iSender, bool iForward) {
+        if (!iStep)
+            return;
+        if (const TRef<IPlaylistItem> next = iStep(iSender->Item(), iForward))
+            iSender->LoadItem(next.Get());
+    };
+    dialog->OnLoadPrevious = [step](TEditPlaylistItemForm* iSender) { step(iSender, false); };
+    dialog->OnLoadNext = [step](TEditPlaylistItemForm* iSender) { step(iSender, true); };
     dialog->setModal(true);
     return dialog->exec() == QDialog::Accepted;
 }

@@ -20,6 +20,8 @@ public:
     void ToggleExtraPFL(QWidget* iOwner, bool iEndMonitor, IPlaylistItem* iItem, IInterface* iContext) override;
     bool MassEdit(QWidget* iOwner, IPlaylist* iItems) override;
     bool EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly) override;
+    bool EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
+                          const TEditItemStep& iStep) override;
 
     void Initialize() override;
     void Finalize() override;

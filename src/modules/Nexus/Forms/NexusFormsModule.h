@@ -12,6 +12,9 @@ class TNexusFormsModule : public TModule
 public:
     using TModule::TModule;
 
+    void Initialize() override;
+    void Finalize() override;
+
 protected:
     ~TNexusFormsModule() override = default;
 };

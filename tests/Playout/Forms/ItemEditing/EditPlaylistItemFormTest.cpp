@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 namespace {
 
 // A page for every item: its line edit holds the title; it counts the
@@ -775,6 +777,35 @@ TEST_F(EditPlaylistItemFormTest, TheModuleOffersTheServiceAndTheExtraPFLRoutines
     EXPECT_TRUE(TEditPlaylistItemForm::OpenDialogs().isEmpty());
     module->Finalize();
     EXPECT_FALSE(bool(ExtraPFLRoutines().Toggle));
+    ProcessPending();
+}
+
+TEST_F(EditPlaylistItemFormTest, TheServiceLeadsPreviousAndNextThroughTheCallersList)
+{
+    const TRef<TItemEditingModule> module = MakeInstanceObject<TItemEditingModule>(&fInstance);
+    const TRef<IPlaylistItem> first = MakeFileItem(5.0, QStringLiteral("first.wav"));
+    const TRef<IPlaylistItem> second = MakeFileItem(6.0, QStringLiteral("second.wav"));
+    QStringList steps;
+    QString shownAfterNext;
+    QTimer::singleShot(0, [&] {
+        ASSERT_FALSE(TEditPlaylistItemForm::OpenDialogs().isEmpty());
+        TEditPlaylistItemForm* dialog = TEditPlaylistItemForm::OpenDialogs().last();
+        EXPECT_TRUE(dialog->PrevNextPanel()->isVisibleTo(dialog));
+        dialog->Next();
+        shownAfterNext = dialog->Item() == second.Get() ? QStringLiteral("second") : QStringLiteral("first");
+        dialog->Previous();
+        dialog->OK();
+    });
+    const bool ok = module->EditItemStepping(
+        nullptr, first.Get(), nullptr, false, [&](IPlaylistItem* iSaved, bool iForward) -> TRef<IPlaylistItem> {
+            steps.append(QStringLiteral("%1 %2").arg(iSaved == first.Get() ? "first" : "second",
+                                                      iForward ? "next" : "previous"));
+            // Previous finds nothing: the dialog stays.
+            return iForward ? second : TRef<IPlaylistItem>();
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shownAfterNext, QStringLiteral("second"));
+    EXPECT_EQ(steps, (QStringList{"first next", "second previous"}));
     ProcessPending();
 }
 

@@ -1,6 +1,9 @@
 #include "modules/Nexus/NexusDatabase.h"
 
+#include "Classes/Config/DatabaseList.h"
+#include "Classes/Fakes/FakePlayout.h"
 #include "Playout/PlaybackControlTestSupport.h"
+#include "modules/Nexus/NexusActions.h"
 #include "logging/Logger.h"
 #include "modules/Nexus/MockNexusServer.h"
 #include "modules/Nexus/NexusBackendSettings.h"
@@ -37,7 +40,7 @@ protected:
         TNexusStationConfig station = connection->GetStationConfig(nstDefault);
         station.ID = QStringLiteral("FM1");
         connection->SetStationConfig(nstDefault, station);
-        fCore->GetBackendSettingsList()->Add(connection.Get());
+        fCore->GetBackends()->Add(connection.Get());
         fLogger = MakeInstanceObject<TLogger>(&fInstance);
         fInstance.SetLogger(fLogger.Get());
         fInstance.SetOnAir(true);
@@ -157,6 +160,129 @@ TEST_F(NexusPlayoutTest, TheRunningControlFollowsTheScheduleAroundThePlayingItem
     EXPECT_EQ(control.Player(0)->GetState(), psPlaying);
     control.Player(0)->Stop();
     Drain(control);
+}
+
+// The two actions of action lists: the first Nexus database of the list,
+// the first playlist, whatever the action names.
+class NexusActionsTest : public NexusPlayoutTest
+{
+protected:
+    void TearDown() override
+    {
+        if (fEngine)
+            fEngine->Forget();
+        fInstance.SetDatabases(nullptr);
+        fDatabases = {};
+        fSecond = {};
+        NexusPlayoutTest::TearDown();
+    }
+
+    // A second Nexus database on another station of the same server, both in the list.
+    void AddDatabases()
+    {
+        const TRef<TNexusBackendSettings> connection = MakeInstanceObject<TNexusBackendSettings>(&fInstance);
+        connection->SetURL(fServer.URL());
+        TNexusStationConfig station = connection->GetStationConfig(nstDefault);
+        station.ID = QStringLiteral("FM2");
+        connection->SetStationConfig(nstDefault, station);
+        fCore->GetBackends()->Add(connection.Get());
+        fSecond = MakeInstanceObject<TNexusDatabase>(&fInstance);
+        fSecond->SetNexusURL(fServer.URL());
+        fSecond->SetNexusStation(QStringLiteral("FM2"));
+        fDatabases = MakeInstanceObject<TDatabaseList>(&fInstance, false);
+        fDatabases->Add(fDatabase.Get());
+        fDatabases->Add(fSecond.Get());
+        fInstance.SetDatabases(fDatabases.Get());
+        for (TNexusDatabase* database : {fDatabase.Get(), fSecond.Get()}) {
+            database->SetActiveSync();
+            ASSERT_EQ(database->GetState(), dsConnected) << database->GetErrorMessage().toStdString();
+        }
+    }
+
+    void AddEngine(const QList<TRef<IPlaybackControl>>& iControls)
+    {
+        fEngine = MakeRef<TFakePlayoutEngine>(iControls);
+        fModules->Add(MakeInstanceObject<TFakePlayoutModule>(&fInstance, fEngine).Get());
+    }
+
+    static QString FailureOf(IAction* iAction)
+    {
+        try {
+            iAction->Execute(-1, 0);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(no failure)");
+    }
+
+    TRef<TNexusDatabase> fSecond;
+    TRef<TDatabaseList> fDatabases;
+    TRef<TFakePlayoutEngine> fEngine;
+};
+
+TEST_F(NexusActionsTest, SyncBringsTheFirstPlaylistInStepWithTheFirstNexusDatabase)
+{
+    AddDatabases();
+    TPlaybackControl& first = MakeControl(0);
+    TPlaybackControl& second = MakeControl(1);
+    AddEngine({TRef<IPlaybackControl>(&first), TRef<IPlaybackControl>(&second)});
+    Add(first, {ScheduledTone(1, 5.0), ScheduledTone(2, 5.0), ScheduledTone(3, 5.0)});
+    Add(second, {ScheduledTone(1, 5.0), ScheduledTone(2, 5.0), ScheduledTone(3, 5.0)});
+    Schedule({1, 3, 4});
+    fServer.ClearRequests();
+
+    const TRef<TNexusSyncAction> action = MakeInstanceObject<TNexusSyncAction>(&fInstance);
+    // The action names the second playlist: the schedule still goes to the first.
+    action->SetPlaylist(1);
+    EXPECT_EQ(action->GetCaption(), QStringLiteral("Synchronize Playlist"));
+    action->Execute(-1, 0);
+    Drain(first);
+
+    EXPECT_EQ(Titles(first), (QStringList{"T1", "T3", "T4"}));
+    EXPECT_EQ(Titles(second), (QStringList{"T1", "T2", "T3"}));
+    const QList<TNexusServerRequest> requests = fServer.Requests();
+    ASSERT_FALSE(requests.isEmpty());
+    for (const TNexusServerRequest& request : requests) {
+        EXPECT_EQ(request.Station, QStringLiteral("FM1")) << "only the first database asks";
+        EXPECT_TRUE(request.WellFormed);
+    }
+}
+
+TEST_F(NexusActionsTest, AnUnscheduledPositionOfTheFirstPlaylistTakesTheSongScheduledSince)
+{
+    AddDatabases();
+    TPlaybackControl& first = MakeControl(0);
+    AddEngine({TRef<IPlaybackControl>(&first)});
+    const TRef<TFakePlaylistItem> open = Plain(QStringLiteral("open"));
+    open->GetAttributes()->SetValue(QStringLiteral("$NEXUS_CLASS"), QStringLiteral("U"));
+    open->GetAttributes()->SetValue(QStringLiteral("$NEXUS_HISTORY_ID"), QStringLiteral("FM1/%1/102").arg(cSlot));
+    Add(first, {ScheduledTone(1, 5.0), open});
+    Schedule({1, 2});
+
+    const TRef<TNexusUpdateUnscheduledPositionsAction> action =
+        MakeInstanceObject<TNexusUpdateUnscheduledPositionsAction>(&fInstance);
+    EXPECT_EQ(action->GetCaption(), QStringLiteral("Update unscheduled positions"));
+    action->Execute(-1, 0);
+    Drain(first);
+    EXPECT_EQ(Titles(first), (QStringList{"T1", "T2"}));
+}
+
+TEST_F(NexusActionsTest, AMissingDatabaseIsReportedBeforeAMissingEngine)
+{
+    for (const TRef<IAction>& action : {TRef<IAction>(MakeInstanceObject<TNexusSyncAction>(&fInstance)),
+                                        TRef<IAction>(MakeInstanceObject<TNexusUpdateUnscheduledPositionsAction>(&fInstance))}) {
+        // Neither a Nexus database nor an engine.
+        fDatabases = MakeInstanceObject<TDatabaseList>(&fInstance, false);
+        fInstance.SetDatabases(fDatabases.Get());
+        EXPECT_EQ(FailureOf(action.Get()), QStringLiteral("Nexus database not found"));
+        fInstance.SetDatabases(nullptr);
+        EXPECT_EQ(FailureOf(action.Get()), QStringLiteral("Nexus database not found"));
+        // A database but no engine.
+        fDatabases->Add(fDatabase.Get());
+        fInstance.SetDatabases(fDatabases.Get());
+        EXPECT_EQ(FailureOf(action.Get()), QStringLiteral("Engine not found"));
+    }
+    EXPECT_TRUE(fServer.Requests().isEmpty()) << "nothing is asked before both are found";
 }
 
 } // namespace

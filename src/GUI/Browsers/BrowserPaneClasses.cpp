@@ -1,0 +1,11 @@
+#include "GUI/Browsers/BrowserPaneClasses.h"
+
+#include "GUI/Browsers/BaseDirectoryBrowserForm.h"
+#include "GUI/Browsers/PlaylistFileBrowserForm.h"
+#include "GUI/Browsers/RecycleBinBrowserForm.h"
+
+QList<TClass> BrowserPaneClasses()
+{
+    return {ClassOf<TRecycleBinBrowserForm>(), ClassOf<TDirectoryBrowserForm>(),
+            ClassOf<TDirectoryTreeBrowserForm>(), ClassOf<TPlaylistFileBrowserForm>()};
+}
