@@ -83,6 +83,12 @@
 #include "modules/SAS/Bindings/SASBindingsModule.h"
 #include "modules/SAS/Forms/SASFormsModule.h"
 #include "modules/SAS/SASModule.h"
+#include "modules/AEQ/AEQModule.h"
+#include "modules/Airlab/AirlabModule.h"
+#include "modules/DMAX/Bindings/DMAXBindings.h"
+#include "modules/DMAX/DMAXModule.h"
+#include "modules/Rodecaster/RodecasterModule.h"
+#include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
 #include "modules/Encoder/YbridModule.h"
@@ -225,6 +231,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
@@ -248,6 +256,10 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TAxiaFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAEQModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirlabModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRodecasterModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSonifexModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
