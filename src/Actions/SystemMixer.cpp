@@ -84,25 +84,23 @@ public:
     TPulseConnection()
     {
         fLoop = pa_mainloop_new();
-        fContext = pa_context_new(pa_mainloop_get_api(fLoop), "Kestrova mixer");
-        if (!fContext || pa_context_connect(fContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            Fail(QStringLiteral("The sound server cannot be reached"));
-        Wait([&] {
-            const pa_context_state_t state = pa_context_get_state(fContext);
-            if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+        fContext = fLoop ? pa_context_new(pa_mainloop_get_api(fLoop), "Kestrova mixer") : nullptr;
+        try {
+            if (!fContext || pa_context_connect(fContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
                 Fail(QStringLiteral("The sound server cannot be reached"));
-            return state == PA_CONTEXT_READY;
-        });
-    }
-    ~TPulseConnection()
-    {
-        if (fContext) {
-            pa_context_disconnect(fContext);
-            pa_context_unref(fContext);
+            Wait([&] {
+                const pa_context_state_t state = pa_context_get_state(fContext);
+                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+                    Fail(QStringLiteral("The sound server cannot be reached"));
+                return state == PA_CONTEXT_READY;
+            });
+        } catch (...) {
+            // No destructor runs for a constructor that throws.
+            Release();
+            throw;
         }
-        if (fLoop)
-            pa_mainloop_free(fLoop);
     }
+    ~TPulseConnection() { Release(); }
     TPulseConnection(const TPulseConnection&) = delete;
     TPulseConnection& operator=(const TPulseConnection&) = delete;
 
@@ -224,6 +222,19 @@ public:
     }
 
 private:
+    void Release()
+    {
+        if (fContext) {
+            pa_context_disconnect(fContext);
+            pa_context_unref(fContext);
+            fContext = nullptr;
+        }
+        if (fLoop) {
+            pa_mainloop_free(fLoop);
+            fLoop = nullptr;
+        }
+    }
+
     static void Succeeded(pa_context*, int iSuccess, void* iData) { *static_cast<int*>(iData) = iSuccess; }
 
     [[noreturn]] void Fail(const QString& iText)

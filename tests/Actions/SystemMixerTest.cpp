@@ -131,4 +131,19 @@ TEST_F(SystemMixerTest, NumbersThatNameNothingFailClearly)
     }
 }
 
+// A server that cannot be reached is an error of its own, and the failed
+// connection gives back what it took (the leak checkers run this too).
+TEST_F(SystemMixerTest, AServerThatCannotBeReachedFailsClearly)
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/kestrova-no-server");
+    try {
+        CreateMixerControl(0);
+        ADD_FAILURE() << "no server, no mixer";
+    } catch (const EMixerError& error) {
+        EXPECT_TRUE(error.Message().contains(QLatin1String("cannot be reached"))) << error.Message().toStdString();
+    }
+    qputenv("PULSE_SERVER", server);
+}
+
 } // namespace
