@@ -1,5 +1,6 @@
 #include "modules/Rodecaster/RodecasterRemoteConfigForm.h"
 
+#include "Remotes/Forms/OptionsCheckList.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/ObservableIntf.h"
 #include "Foundation/EnumHelpers.h"
@@ -57,12 +58,7 @@ TBaseRodecasterRemoteConfigForm::TBaseRodecasterRemoteConfigForm(QWidget* iOwner
     assignment->addRow(Translated("Fader used for this player:"), fPlayerFaderBox);
     playerLayout->addLayout(assignment);
     auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = new QListWidget(options);
-    for (const QString& caption : TEnumSet<TRodecasterPlayerOptions>::GetCaptions()) {
-        auto* item = new QListWidgetItem(caption, fOptionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fOptionsList = NewOptionsCheckList(TEnumSet<TRodecasterPlayerOptions>::GetCaptions(), options);
     (new QVBoxLayout(options))->addWidget(fOptionsList);
     playerLayout->addWidget(options);
     playerLayout->addStretch();
@@ -209,9 +205,7 @@ void TBaseRodecasterRemoteConfigForm::DoPlayerTabChange()
     const TRodecasterProRemotePlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     fShowing = true;
     fPlayerFaderBox->setCurrentIndex(player.Fader >= 0 && player.Fader < fPlayerFaderBox->count() ? player.Fader : 0);
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        fOptionsList->item(option)->setCheckState(
-            player.Options.Contains(static_cast<TRodecasterPlayerOption>(option)) ? Qt::Checked : Qt::Unchecked);
+    SetCheckedOptions(fOptionsList, player.Options.Mask());
     fShowing = false;
 }
 
@@ -221,8 +215,5 @@ void TBaseRodecasterRemoteConfigForm::StorePlayer()
         return;
     TRodecasterProRemotePlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     player.Fader = std::max(fPlayerFaderBox->currentIndex(), 0);
-    player.Options = {};
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        if (fOptionsList->item(option)->checkState() == Qt::Checked)
-            player.Options.Include(static_cast<TRodecasterPlayerOption>(option));
+    player.Options = TRodecasterPlayerOptions::FromMask(CheckedOptions(fOptionsList));
 }
