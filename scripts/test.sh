@@ -39,6 +39,8 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
     tsan_targets=(BassAudioTests PlayoutTests CartwallTests RemotesTests DHDTests
                   AxiaTests LWCPTests WheatNetTests AxelTechTests EmberPlusTests SASTests)
+    # The MIDI remotes on their JACK thread, the AEQ datagrams, the D-MAX's script sends.
+    tsan_targets+=(RodecasterTests AEQTests DMAXTests)
     tsan_targets+=(AuronTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,6 @@
 #include "Actions/MixerControl.h"
 
-#include "Actions/MixerDevices.h"
+#include "Actions/SystemMixer.h"
 #include "Foundation/Exceptions.h"
 
 namespace {
@@ -11,26 +11,26 @@ public:
     explicit TMixerControl(const TMixerDevice& iDevice) : fDevice(iDevice) {}
 
     QString GetProductName() override { return fDevice.Name; }
-    int GetDestinationCount() override { return int(MixerDevices().Destinations(fDevice.Number).size()); }
+    int GetDestinationCount() override { return int(SystemMixerDevices().Destinations(fDevice.Number).size()); }
     void Mute(int iDestination, int iConnection) override
     {
-        MixerDevices().SetMute(fDevice.Number, iDestination, iConnection, true);
+        SystemMixerDevices().SetMute(fDevice.Number, iDestination, iConnection, true);
     }
     void Unmute(int iDestination, int iConnection) override
     {
-        MixerDevices().SetMute(fDevice.Number, iDestination, iConnection, false);
+        SystemMixerDevices().SetMute(fDevice.Number, iDestination, iConnection, false);
     }
     bool IsMuted(int iDestination, int iConnection) override
     {
-        return MixerDevices().IsMuted(fDevice.Number, iDestination, iConnection);
+        return SystemMixerDevices().IsMuted(fDevice.Number, iDestination, iConnection);
     }
     void GetVolume(int iDestination, int iConnection, int& oLeft, int& oRight) override
     {
-        MixerDevices().GetVolume(fDevice.Number, iDestination, iConnection, oLeft, oRight);
+        SystemMixerDevices().GetVolume(fDevice.Number, iDestination, iConnection, oLeft, oRight);
     }
     void SetVolume(int iDestination, int iConnection, int iLeft, int iRight) override
     {
-        MixerDevices().SetVolume(fDevice.Number, iDestination, iConnection, iLeft, iRight);
+        SystemMixerDevices().SetVolume(fDevice.Number, iDestination, iConnection, iLeft, iRight);
     }
 
 private:
@@ -41,12 +41,12 @@ private:
 
 int MixerCount()
 {
-    return int(MixerDevices().Devices().size());
+    return int(SystemMixerDevices().Devices().size());
 }
 
 TRef<IMixer> CreateMixerControl(int iIndex)
 {
-    const QList<TMixerDevice> devices = MixerDevices().Devices();
+    const QList<TMixerDevice> devices = SystemMixerDevices().Devices();
     if (iIndex < 0 || iIndex >= devices.size())
         throw EArgumentOutOfRangeException(QStringLiteral("Mixer %1 not found").arg(iIndex));
     return MakeRef<TMixerControl>(devices.at(iIndex));

@@ -1,9 +1,10 @@
 #pragma once
 
-// A sound-card mixer as scripts see it: one object per card, by its
-// position in the card list (Actions/MixerDevices.h). Destination 0 is the
-// playback side, 1 the capture side; a connection is a source of the
-// destination, -1 the destination's own line. Volumes are 0 .. 65535.
+// The system mixer as scripts see it: one object per device, by its
+// position in the device list (Actions/SystemMixer.h: the sound server's
+// sinks). Destination 0 is the playback side, 1 the capture side; a
+// connection is a stream of the destination, -1 the destination's own
+// line. Volumes are 0 .. 65535.
 
 #include "Foundation/Interface.h"
 

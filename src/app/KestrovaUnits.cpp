@@ -27,6 +27,7 @@
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/DMAX/Bindings/DMAXBindings.h"
 #include "modules/DMAX/DMAXEnumerationTables.h"
 #include "modules/EmberPlus/EmberPlusEnumerationTables.h"
 #include "modules/Encoder/Bindings/EncoderTypesBinding.h"
@@ -97,6 +98,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
+    {"DMAXScriptBindings", RegisterDMAXScriptBindings},
     {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };
 

@@ -83,8 +83,15 @@
 #include "modules/SAS/Bindings/SASBindingsModule.h"
 #include "modules/SAS/Forms/SASFormsModule.h"
 #include "modules/SAS/SASModule.h"
+#include "modules/AEQ/AEQModule.h"
+#include "modules/Airlab/AirlabModule.h"
+#include "modules/DMAX/Bindings/DMAXBindings.h"
+#include "modules/DMAX/DMAXModule.h"
+#include "modules/Rodecaster/RodecasterModule.h"
+#include "modules/Sonifex/SonifexModule.h"
 #include "modules/Encoder/Recorders/AircheckRecorderModule.h"
 #include "modules/Encoder/Bindings/EncoderBindingsModule.h"
+#include "modules/Encoder/YbridModule.h"
 #include "modules/Encoder/EncoderModule.h"
 #include "modules/Encoder/Recorders/FileRecorderModule.h"
 #include "modules/ExternalDSP/ExternalDSPModule.h"
@@ -96,6 +103,7 @@
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorFormsModule.h"
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
 #include "modules/WheatNet/WheatstoneModule.h"
@@ -223,6 +231,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TSASModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSASBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDMAXBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
@@ -246,9 +256,14 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TAxiaFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAEQModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirlabModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TRodecasterModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TSonifexModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorModule>());
     ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TStreamMonitorFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TTCPRemoteBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLWCPModule>());
@@ -259,6 +274,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TNetworkSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAxelTechFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TYbridModule>());
     // The hot keys, joysticks and boards, which the list above does not name.
     ModuleRegistry().RegisterModule(ClassOf<TDeviceRemoteModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRemotesFormsModule>());

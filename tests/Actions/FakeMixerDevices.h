@@ -4,6 +4,7 @@
 // journal of the mute switches. Installed for its lifetime.
 
 #include "Actions/MixerDevices.h"
+#include "Actions/SystemMixer.h"
 
 #include <QList>
 #include <QMap>
@@ -22,8 +23,17 @@ struct TMuteCall
 class TFakeMixerDevices final : public IMixerDevices
 {
 public:
-    TFakeMixerDevices() { SetMixerDevices(this); }
-    ~TFakeMixerDevices() override { SetMixerDevices(nullptr); }
+    // Both the actions' cards and the scripts' system mixer.
+    TFakeMixerDevices()
+    {
+        SetMixerDevices(this);
+        SetSystemMixerDevices(this);
+    }
+    ~TFakeMixerDevices() override
+    {
+        SetMixerDevices(nullptr);
+        SetSystemMixerDevices(nullptr);
+    }
     TFakeMixerDevices(const TFakeMixerDevices&) = delete;
     TFakeMixerDevices& operator=(const TFakeMixerDevices&) = delete;
 

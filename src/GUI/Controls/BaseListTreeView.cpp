@@ -1158,6 +1158,13 @@ QString TConfigObjectListTreeView::GetCellText(const TListTreeNode& iNode, int i
     return object ? object->GetCaption() : QString();
 }
 
+QVariant TConfigObjectListTreeView::GetCellStyle(const TListTreeNode& iNode, int iColumn, int iRole) const
+{
+    if (iRole != Qt::BackgroundRole || iNode.Kind != cItemNodeKind || !fRowBackground)
+        return TSerializableListTreeView::GetCellStyle(iNode, iColumn, iRole);
+    return fRowBackground(iNode.Item.Get());
+}
+
 int TConfigObjectListTreeView::RowOfListIndex(int iIndex) const
 {
     IBaseList* list = List();

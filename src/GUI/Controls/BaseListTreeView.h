@@ -336,8 +336,12 @@ public:
 
     TConfigObjectListTreeView(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext = nullptr);
 
+    // The background of an object's row (a QColor, or none).
+    using TRowBackground = std::function<QVariant(IInterface* iObject)>;
+
     // Cells from iCellTexts instead of the caption alone.
     void SetCellTexts(TCellTexts iCellTexts) { fCellTexts = std::move(iCellTexts); }
+    void SetRowBackground(TRowBackground iRowBackground) { fRowBackground = std::move(iRowBackground); }
     // The row of the list's item iIndex, or -1.
     int RowOfListIndex(int iIndex) const;
     // The list index of the focused row, or -1.
@@ -349,6 +353,7 @@ public:
     QVariant GetCheckState(const TListTreeNode& iNode) const override;
     bool SetCheckState(TListTreeNode& iNode, Qt::CheckState iState) override;
     Qt::ItemFlags GetNodeFlags(const TListTreeNode& iNode) const override;
+    QVariant GetCellStyle(const TListTreeNode& iNode, int iColumn, int iRole) const override;
 
 protected:
     bool CanStartDrag() const override;
@@ -356,4 +361,5 @@ protected:
 
 private:
     TCellTexts fCellTexts;
+    TRowBackground fRowBackground;
 };

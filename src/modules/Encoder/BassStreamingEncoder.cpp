@@ -117,7 +117,7 @@ TBassStreamingEncoder::TBassStreamingEncoder(IInstanceData* iInstance) : TUpdate
         }
     }
     // Bounded before any mixer is made of it.
-    if (fSamplerate < 8000 || fSamplerate > 192000)
+    if (fSamplerate < cMinSamplerate || fSamplerate > cMaxSamplerate)
         fSamplerate = int(AlGetSampleRate());
     fEffectiveRegionCount = fRegionCount + 1;
     fLineIsHighPriority = fOptions.Contains(eoLineHighPriority);
@@ -573,6 +573,13 @@ void TBassStreamingEncoder::SetPlayerInputVolume(float iValue, quint32 iMillisec
         else
             AlChannelSlideAttribute(channel, alaVolume, iValue, iMilliseconds);
     }
+}
+
+// control side
+void TBassStreamingEncoder::SetSamplerate(qint32 iValue)
+{
+    if (iValue >= cMinSamplerate && iValue <= cMaxSamplerate)
+        LockedWrite(fSamplerate, iValue, 1);
 }
 
 // control side

@@ -42,6 +42,12 @@ class IBassStreamingEncoder : public virtual IUpdateObject, public virtual IEnco
     KV_INTERFACE_ID("{E761031C-4833-41C7-918A-858FF6194692}")
 public:
     virtual qint32 GetSamplerate() const = 0;
+    // The rate the graph is built at. A new rate is kept for the next start
+    // (the running graph's mixers keep theirs; connections read their bus's
+    // own rate); rates outside cMinSamplerate..cMaxSamplerate change nothing.
+    virtual void SetSamplerate(qint32 iValue) = 0;
+    static constexpr qint32 cMinSamplerate = 8000;
+    static constexpr qint32 cMaxSamplerate = 192000;
     virtual qint32 GetDuckLevel() const = 0;
     virtual void SetDuckLevel(qint32 iValue) = 0;
     virtual qint32 GetDuckSpeed() const = 0;
@@ -77,6 +83,13 @@ public:
     virtual double GetSilenceDuration() const = 0;
     // Runs an "ENCODER ..." text command; false when it is none of them.
     virtual bool ExecuteCommand(const QString& iCommand) = 0;
+    // The meters of the mixers and inputs (empty for the record inputs).
+    virtual TRef<ILevelInfo> GetMixerLevelInfo(TEncoderMixer iMixer) const = 0;
+    virtual TRef<ILevelInfo> GetInputLevelInfo(TEncoderInput iInput) const = 0;
+    // The live DSP chains of the stages.
+    virtual TRef<IStreamDSPPluginList> GetMixerDSPPlugins(TEncoderMixer iMixer) const = 0;
+    virtual TRef<IStreamDSPPluginList> GetBusDSPPlugins(TEncoderBus iBus) const = 0;
+    virtual TRef<IStreamDSPPluginList> GetInputDSPPlugins(TEncoderInput iInput) const = 0;
 
 protected:
     ~IBassStreamingEncoder() override = default;
@@ -91,7 +104,8 @@ public:
     // ("BASS_MixerStreamCreate: ...") when a mixer cannot be made.
     explicit TBassStreamingEncoder(IInstanceData* iInstance);
 
-    qint32 GetSamplerate() const override { return fSamplerate; }
+    qint32 GetSamplerate() const override { return LockedRead(fSamplerate); }
+    void SetSamplerate(qint32 iValue) override;
     qint32 GetDuckLevel() const override { return LockedRead(fDuckLevel); }
     void SetDuckLevel(qint32 iValue) override;
     qint32 GetDuckSpeed() const override { return LockedRead(fDuckSpeed); }
@@ -128,13 +142,13 @@ public:
     TRef<IRecordDeviceAccess> GetMixerRecordDeviceAccess(TEncoderMixer iMixer) const;
     // The meters registered with the level distributor as "Encoder_" + key
     // (empty for the record inputs, which have no mixer).
-    TRef<ILevelInfo> GetMixerLevelInfo(TEncoderMixer iMixer) const { return fMixers[iMixer].LevelInfo; }
-    TRef<ILevelInfo> GetInputLevelInfo(TEncoderInput iInput) const { return fInputInfo[iInput].LevelInfo; }
+    TRef<ILevelInfo> GetMixerLevelInfo(TEncoderMixer iMixer) const override { return fMixers[iMixer].LevelInfo; }
+    TRef<ILevelInfo> GetInputLevelInfo(TEncoderInput iInput) const override { return fInputInfo[iInput].LevelInfo; }
     // The DSP chains of the stages, from the "encoder" multi-sections
     // "<mixer>DSPPlugin", "<bus>BusDSPPlugin" and "<input>InputDSPPlugin".
-    TRef<IStreamDSPPluginList> GetMixerDSPPlugins(TEncoderMixer iMixer) const;
-    TRef<IStreamDSPPluginList> GetBusDSPPlugins(TEncoderBus iBus) const;
-    TRef<IStreamDSPPluginList> GetInputDSPPlugins(TEncoderInput iInput) const;
+    TRef<IStreamDSPPluginList> GetMixerDSPPlugins(TEncoderMixer iMixer) const override;
+    TRef<IStreamDSPPluginList> GetBusDSPPlugins(TEncoderBus iBus) const override;
+    TRef<IStreamDSPPluginList> GetInputDSPPlugins(TEncoderInput iInput) const override;
     // The mixer of routing node "Encoder" (empty when the node has no sink).
     TRef<IAudioSink> GetPlaybackMixer() const;
 

@@ -17,6 +17,7 @@
 #include "logging/SystemLogIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/BassErrors.h"
+#include "modules/BassAudio/DSP/BassDSPPluginList.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/Mixers/BassMatrix.h"
 
@@ -46,19 +47,27 @@ KV_DEFINE_CLASS(TEncoderConnectionList, [](TClassInfoBuilder<TEncoderConnectionL
 namespace {
 
 const QString cCustomCaptionKey = QStringLiteral("CustomCaption");
+const QString cDSPPluginSection = QStringLiteral("DSPPlugin");
 
 } // namespace
 
 // ---------------------------------------------------------------- connection
 
 TBaseEncoderConnection::TBaseEncoderConnection(IInstanceData* iInstance)
-    : TConfigObject(iInstance), fRegions(CommonRegionOnly())
+    : TConfigObject(iInstance)
+    , fRegions(CommonRegionOnly())
+    , fDSPPlugins(MakeInstanceObject<TBassStreamDSPPluginList>(iInstance, false))
 {
 }
 
 TBaseEncoderConnection::~TBaseEncoderConnection()
 {
     FreeBusAudio();
+}
+
+TRef<IStreamDSPPluginList> TBaseEncoderConnection::GetDSPPlugins() const
+{
+    return TRef<IStreamDSPPluginList>(fDSPPlugins);
 }
 
 void TBaseEncoderConnection::AfterConstruction()
@@ -112,6 +121,8 @@ TRef<IConfigValues> TBaseEncoderConnection::DoGetConfig() const
     SaveChangedFieldsToConfigValues(config.Get(), AddressOf(*this), PersistentFields());
     config->WriteString(cCustomCaptionKey, fCustomCaption);
     WriteRegionsConfig(config.Get(), fRegions);
+    if (fDSPPlugins->GetCount() > 0)
+        config->WriteSubSection(cDSPPluginSection, fDSPPlugins->GetConfig().Get());
     return config;
 }
 
@@ -120,6 +131,13 @@ void TBaseEncoderConnection::DoSetConfig(const IConfigValues* iConfig)
     TConfigObject::DoSetConfig(iConfig);
     fCustomCaption = iConfig->ReadString(cCustomCaptionKey, fCustomCaption);
     fRegions = ReadRegionsConfig(iConfig);
+    // A chain that cannot load leaves the connection unprocessed, not unusable.
+    try {
+        fDSPPlugins->SetConfig(iConfig->ReadSubSection(cDSPPluginSection).Get());
+    } catch (const Exception& e) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcError, QStringLiteral("%1: %2").arg(GetCaption(), e.Message()));
+    }
 }
 
 void TBaseEncoderConnection::DoTurnOn()
@@ -187,6 +205,8 @@ void TBaseEncoderConnection::FreeBusAudio()
 {
     if (fSplitter == 0 && fDownmix == 0)
         return;
+    if (fDSPPlugins)
+        fDSPPlugins->Detach();
     if (fDownmix != 0)
         AlStreamFree(fDownmix);
     if (fSplitter != 0)
@@ -217,6 +237,7 @@ void TBaseEncoderConnection::SetupBusAudio()
         BassCheck(QStringLiteral("BASS_Mixer_StreamAddChannel"), AlMixerAddChannel(fDownmix, fSplitter, kAlMixerChanMatrix));
         fDownmixBytesPerSecond = qint64(rate) * fEffectiveChannelCount * 4;
         UpdateChannelMatrix();
+        fDSPPlugins->Attach(fDownmix);
         if (fMuteChannel)
             AlChannelSetAttribute(fDownmix, alaVolume, 0.0f);
         if (fPlaybackMixer)

@@ -22,6 +22,7 @@
 #include "Foundation/PlaylistItemTypes.h"
 #include "logging/LoggingEvent.h"
 #include "modules/BassAudio/BassHandle.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/Encoder/EncoderTypes.h"
 
 #include <QString>
@@ -29,6 +30,7 @@
 #include <array>
 
 class IAudioSink;
+class TBassStreamDSPPluginList;
 
 using TEncoderBusAudioSinks = std::array<TRef<IAudioSink>, 5>;
 
@@ -47,6 +49,9 @@ public:
     virtual void SetSamplerate(qint32 iValue) = 0;
     virtual TEncoderBus GetBus() const = 0;
     virtual void SetBus(TEncoderBus iValue) = 0;
+    // The connection's own DSP chain on its downmix (stored as sub-section
+    // "DSPPlugin"); edited live.
+    virtual TRef<IStreamDSPPluginList> GetDSPPlugins() const = 0;
     virtual TEncoderConnectionState GetState() const = 0;
     virtual bool HasListeners() const = 0;
     // The listeners the transport reports plus the offset.
@@ -91,6 +96,7 @@ public:
     void SetSamplerate(qint32 iValue) override { LockedWrite(fSampleRate, iValue); }
     TEncoderBus GetBus() const override { return LockedRead(fBus); }
     void SetBus(TEncoderBus iValue) override { LockedWrite(fBus, iValue, cdECBusAudioSink); }
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override;
     TEncoderConnectionState GetState() const override { return LockedRead(fState); }
     bool HasListeners() const override { return false; }
     qint32 GetListeners() const override;
@@ -162,6 +168,7 @@ private:
     qint64 fDownmixStartTime = 0;
     qint64 fDownmixBytesPerSecond = 0;
     TSetOfByte fRegions;
+    TRef<TBassStreamDSPPluginList> fDSPPlugins;
     bool fWasActive = false;
     qint32 fNotPlayingDelay = 10;
     qint64 fNotPlayingSeq = 0;

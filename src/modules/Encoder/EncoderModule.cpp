@@ -11,13 +11,18 @@
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 #include "modules/BassAudio/Mixers/LevelDistributorIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
-#include "modules/Encoder/ARAICYPEncoderConnection.h"
 #include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
 #include "modules/Encoder/EncoderActions.h"
 #include "modules/Encoder/EncoderEnumerationTables.h"
 #include "modules/Encoder/EncoderRESTPlugin.h"
 #include "modules/Encoder/EncoderSwitchInputActionConfigForm.h"
+#include "modules/Encoder/Forms/AircheckEncoderConnectionConfigForm.h"
+#include "modules/Encoder/Forms/BaseEncoderConnectionConfigForm.h"
+#include "modules/Encoder/Forms/EncoderConfigPage.h"
+#include "modules/Encoder/Forms/EncoderStatusHelperWindow.h"
+#include "modules/Encoder/Forms/EncoderStatusToolWindow.h"
+#include "modules/Encoder/Forms/EncoderStatusToolWindowConfig.h"
 #include "modules/Encoder/InternalServerEncoderConnection.h"
 #include "modules/Encoder/LocalAudioEncoderConnection.h"
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
@@ -38,10 +43,20 @@ KV_DEFINE_CLASS(TEncoderModule, [](TClassInfoBuilder<TEncoderModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TIcecastEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TInternalServerEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TLocalAudioEncoderConnection>(), 0));
-    b.Attribute(ProvidesClassAttribute(ClassOf<TARAICYPEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TAircheckEncoderConnection>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderRESTPlugin>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderSwitchInputActionConfigForm>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TEncoderStatusToolWindowConfigObject>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusToolWindowForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderStatusHelperWindowForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TEncoderConfigPageForm>(), 131));
+    for (const TClass form : {ClassOf<TBaseEncoderConnectionConfigForm>(), ClassOf<TBaseBassEncEncoderConnectionConfigForm>(),
+                              ClassOf<TBaseShoutcastEncoderConnectionConfigForm>(),
+                              ClassOf<TShoutcastEncoderConnectionConfigForm>(), ClassOf<TIcecastEncoderConnectionConfigForm>(),
+                              ClassOf<TInternalServerEncoderConnectionConfigForm>(),
+                              ClassOf<TAircheckEncoderConnectionConfigForm>(), ClassOf<TLocalAudioEncoderConnectionConfigForm>()})
+        b.Attribute(ProvidesFormAttribute(form, 0));
 })
 
 namespace {

@@ -17,6 +17,7 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/StreamMonitor/MonitoredStream.h"
 #include "modules/StreamMonitor/StreamMonitorEnumerationTables.h"
+#include "modules/StreamMonitor/StreamMonitorRESTPlugin.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ KV_DEFINE_CLASS(TStreamMonitorModule, [](TClassInfoBuilder<TStreamMonitorModule>
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Stream Monitor")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
     b.Attribute(ProvidesClassAttribute(ClassOf<TMonitoredStream>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TStreamMonitorRESTPlugin>(), 0));
 })
 
 namespace {

@@ -1,5 +1,7 @@
 #include "modules/WindowsMidi/MidiInput.h"
 
+#include "modules/WindowsMidi/JackMidiInput.h"
+
 #include "Foundation/Exceptions.h"
 
 #include <alsa/asoundlib.h>
@@ -59,6 +61,9 @@ public:
         if (fSeq)
             snd_seq_close(fSeq);
     }
+
+    // Whether the machine has a sequencer.
+    bool Opened() const { return fSeq != nullptr; }
 
     QStringList InputDeviceNames() const override { return Names(fInputs); }
     QStringList OutputDeviceNames() const override { return Names(fOutputs); }
@@ -271,5 +276,10 @@ private:
 
 std::unique_ptr<IMidiDeviceLayer> CreateMidiInput()
 {
-    return std::make_unique<TMidiInput>();
+    auto sequencer = std::make_unique<TMidiInput>();
+    if (sequencer->Opened())
+        return sequencer;
+    if (std::unique_ptr<IMidiDeviceLayer> jack = CreateJackMidiInput())
+        return jack;
+    return sequencer;
 }

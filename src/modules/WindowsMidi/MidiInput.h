@@ -6,8 +6,9 @@
 // others may write to an output device (the system's own clients and this
 // program's ports left out). An open input is a port of ours subscribed to
 // the device port; a thread of the layer reads the sequencer's events and
-// decodes them into MIDI bytes. A machine without a sequencer has no
-// devices.
+// decodes them into MIDI bytes. A machine without a sequencer (no kernel
+// driver) gets the JACK MIDI layer instead (JackMidiInput.h) when a JACK
+// server answers, and no devices otherwise.
 
 #include "modules/WindowsMidi/MidiDeviceLayer.h"
 

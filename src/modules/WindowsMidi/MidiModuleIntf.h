@@ -8,6 +8,7 @@
 // system-exclusive messages.
 
 #include "Classes/Objects/Module.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -33,4 +34,22 @@ public:
 
 protected:
     ~IMidiModule() override = default;
+};
+
+// A remote that listens to one MIDI input device of the module.
+class IMidiInputRemote : public virtual IRemote
+{
+    KV_INTERFACE_ID("{5B3D7E10-92A4-4C6F-8E15-D04A7B2C96F8}")
+
+protected:
+    ~IMidiInputRemote() override = default;
+};
+
+// A MIDI input remote of a device that has an output too.
+class IMidiInputOutputRemote : public virtual IMidiInputRemote
+{
+    KV_INTERFACE_ID("{E27A4C93-1F58-4B0D-A6E2-3C9B85D014A7}")
+
+protected:
+    ~IMidiInputOutputRemote() override = default;
 };

@@ -1,4 +1,21 @@
 #include "modules/StreamMonitor/StreamMonitorModule.h"
+#include "Actions/ActionEnumerationTables.h"
+#include "Foundation/JsonText.h"
+#include "Foundation/PersistentStorage.h"
+#include "GUI/Controls/BaseListTreeView.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "Actions/Forms/ActionListEditForms.h"
+#include "modules/Scripting/ScriptPluginIntf.h"
+#include "modules/StreamMonitor/Bindings/StreamMonitorScriptPlugin.h"
+#include "modules/StreamMonitor/Forms/MonitoredStreamListTreeView.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorConfigPageForm.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorFormsModule.h"
+#include "modules/StreamMonitor/Forms/StreamMonitorToolWindowForm.h"
+#include "modules/StreamMonitor/StreamMonitorRESTPlugin.h"
+#include "scripting/KestrovaScript.h"
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
 
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -551,4 +568,152 @@ TEST_F(StreamMonitorTest, AStreamWithTitlesPlaysAndItsTitlesArriveUntilABlockRun
     const int first = songNumber();
     EXPECT_TRUE(WaitUntil([&] { return songNumber() >= first + 2; }, 30000)) << data->GetDynamicTitle().toStdString();
     EXPECT_EQ(State(0), mssOnAir) << StateText().toStdString();
+}
+
+namespace {
+
+// The stream monitor's windows, endpoint and script function over the live module.
+class StreamMonitorFormsTest : public StreamMonitorTest
+{
+protected:
+    void SetUp() override
+    {
+        StreamMonitorTest::SetUp();
+        RegisterGUIEnumerationTables();
+        RegisterActionEnumerationTables();
+        fFactory->RegisterClass(IScriptPlugin::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TStreamMonitorScriptPlugin>()), 0);
+        MakeInstanceObject<TStreamMonitorFormsModule>(&fInstance)->InitializeClasses();
+    }
+
+    QString Summary()
+    {
+        auto plugin = MakeInstanceObject<TStreamMonitorRESTPlugin>(&fInstance);
+        TRESTRequest request;
+        request.Method = QStringLiteral("GET");
+        request.Document = QStringLiteral("/streammonitor/summary");
+        TRef<IPersistentStorage> response;
+        plugin->HandleRequest(request, response);
+        TJsonTextWriter writer(false, false);
+        response->WriteJSON(writer);
+        return writer.TakeText();
+    }
+};
+
+} // namespace
+
+TEST_F(StreamMonitorFormsTest, WindowRowsSummaryAndScriptShowTheLiveStreams)
+{
+    TStreamServer first;
+    TStreamServer second;
+    TStreamServer third;
+    for (TStreamServer* server : {&first, &second, &third})
+        ASSERT_TRUE(server->Start(fMP3)) << server->Error().toStdString();
+    AddStream(0, first.URL(), 1);
+    AddStream(1, second.URL(), 2);
+    AddStream(2, third.URL(), 3);
+    StartMonitor();
+    Stream(2)->SetDescription(QString());
+    ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir, mssAvailable, mssAvailable}); })) << StateText().toStdString();
+
+    const auto object = MakeInstanceObject<TStreamMonitorToolWindowConfigObject>(&fInstance);
+    EXPECT_EQ(object->GetObjectClassID(), QStringLiteral("StreamMonitorStatus"));
+    TStreamMonitorToolWindowForm window(nullptr, static_cast<IFormConfigObject*>(object.Get()), nullptr, &fInstance);
+    QAbstractItemModel* model = window.TreeView()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("State"));
+    const struct
+    {
+        const char* State;
+        QVariant Background;
+    } rows[] = {{"OnAir", TMonitoredStreamListTreeView::OnAirColor()},
+                {"Available", TMonitoredStreamListTreeView::AvailableColor()},
+                {"Available", TMonitoredStreamListTreeView::AvailableColor()}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model->index(row, 1).data().toString(), QString::number(row + 1));
+        EXPECT_EQ(model->index(row, 2).data().toString(), QString::fromLatin1(rows[row].State));
+        EXPECT_EQ(model->index(row, 0).data(Qt::BackgroundRole), rows[row].Background);
+    }
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Stream 0 (%1)").arg(first.URL()));
+    EXPECT_EQ(model->index(2, 0).data().toString(), third.URL()) << "no description: the URL alone";
+
+    EXPECT_EQ(Summary().toStdString(), (QStringLiteral("{\"Streams\":[{\"URL\":\"%1\",\"Description\":\"Stream 0\",\"Enabled\":true,"
+                                        "\"Priority\":1.0,\"CheckInterval\":1.0,\"State\":\"OnAir\"},")
+                                 .arg(first.URL()) +
+                             QStringLiteral("{\"URL\":\"%1\",\"Description\":\"Stream 1\",\"Enabled\":true,\"Priority\":2.0,"
+                                            "\"CheckInterval\":1.0,\"State\":\"Available\"},")
+                                 .arg(second.URL()) +
+                             QStringLiteral("{\"URL\":\"%1\",\"Description\":\"\",\"Enabled\":true,\"Priority\":3.0,"
+                                            "\"CheckInterval\":1.0,\"State\":\"Available\"}]}")
+                                 .arg(third.URL())).toStdString());
+
+    TKestrovaScript script(&fInstance, nullptr);
+    QString output;
+    script.SetOutput([&](const QString& iText) { output += iText; });
+    script.SetText(QStringLiteral("var m: IStreamMonitorModule;\n"
+                                  "begin\n"
+                                  "  m := StreamMonitor;\n"
+                                  "  WriteLn(m.GetStreams.GetItem(1).GetPriority, ' ', Ord(m.GetStreams.GetItem(0).GetState) = Ord(mssOnAir));\n"
+                                  "end."));
+    script.Compile();
+    script.Execute();
+    EXPECT_EQ(output, QStringLiteral("2 TRUE\n"));
+}
+
+TEST_F(StreamMonitorFormsTest, PageWritesTheStreamsAndBothActionFilesAndTheViewHidesStatesOutsideThePlayout)
+{
+    fInstance.SetRunMode(rmOther);
+    AddStream(0, QStringLiteral("http://127.0.0.1:9/a.mp3"), 4, 7);
+    StartMonitor();
+    EXPECT_EQ(Summary().left(12), QStringLiteral("{\"Streams\":["));
+    TStreamMonitorConfigPageForm page(nullptr, &fInstance);
+    EXPECT_EQ(page.StreamsPage()->Tree()->model()->columnCount(), 2) << "no State outside the playout";
+    EXPECT_EQ(page.ActionTabs()->tabText(0), QStringLiteral("When on air"));
+    EXPECT_EQ(page.ActionTabs()->tabText(1), QStringLiteral("When off air"));
+    EXPECT_EQ(page.ActionsPage()->ActionList(), fMonitor->GetActionList(smalOnAir).Get());
+    page.ActionTabs()->setCurrentIndex(1);
+    EXPECT_EQ(page.ActionsPage()->ActionList(), fMonitor->GetActionList(smalOffAir).Get());
+
+    // The stream dialog keeps its up-downs within their bounds.
+    const TRef<IMonitoredStream> stream = fMonitor->GetStreams()->GetItem(0);
+    auto dialog = TBaseConfigForm::AutoCreate(nullptr, &fInstance, nullptr, stream.Get(), false);
+    auto* form = dynamic_cast<TMonitoredStreamConfigForm*>(dialog.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Priority()->value(), 4);
+    EXPECT_EQ(form->CheckInterval()->value(), 7);
+    form->Priority()->findChild<QLineEdit*>()->setText(QStringLiteral("x"));
+    form->Priority()->interpretText();
+    EXPECT_EQ(form->Priority()->value(), 4) << "text that is no number leaves the priority";
+    form->Priority()->setValue(0);
+    EXPECT_EQ(form->Priority()->value(), 1);
+    form->DescriptionEdit()->setText(QStringLiteral("Backup"));
+    form->Save(stream.Get());
+
+    page.SaveConfig();
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("StreamMonitor"), QStringLiteral("Stream0"), QStringLiteral("Description"),
+                                  QString()),
+              QStringLiteral("Backup"));
+    EXPECT_EQ(fConfig->ReadInteger(QStringLiteral("StreamMonitor"), QStringLiteral("Stream0"), QStringLiteral("Priority"), 0), 1);
+    for (TStreamMonitorActionList list : {smalOnAir, smalOffAir})
+        EXPECT_TRUE(QFile::exists(TStreamMonitorModule::ActionListFileName(&fInstance, list))) << int(list);
+
+    // An empty list answers an empty array.
+    fMonitor->GetStreams()->Clear();
+    EXPECT_EQ(Summary(), QStringLiteral("{\"Streams\":[]}"));
+}
+
+TEST_F(StreamMonitorFormsTest, EverythingNeedsTheModule)
+{
+    const auto object = MakeInstanceObject<TStreamMonitorToolWindowConfigObject>(&fInstance);
+    EXPECT_THROW(TStreamMonitorToolWindowForm(nullptr, static_cast<IFormConfigObject*>(object.Get()), nullptr, &fInstance),
+                 Exception);
+    EXPECT_THROW(TStreamMonitorConfigPageForm(nullptr, &fInstance), Exception);
+    try {
+        Summary();
+        ADD_FAILURE() << "answered without the module";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Module not found"));
+    }
 }

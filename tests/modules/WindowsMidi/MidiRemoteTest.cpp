@@ -8,6 +8,7 @@
 #include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
+#include "modules/WindowsMidi/FakeMidiLayer.h"
 
 #include <QApplication>
 #include <QThread>
@@ -16,60 +17,13 @@
 
 namespace {
 
-// Two inputs and one output; records what is opened and sent, and delivers
-// the messages a test injects as the sequencer's thread would.
-class TFakeMidiLayer final : public IMidiDeviceLayer
-{
-public:
-    struct TState
-    {
-        std::mutex Lock;
-        TMidiInputHandler Handler;
-        QStringList Calls;
-    };
-
-    explicit TFakeMidiLayer(std::shared_ptr<TState> iState)
-        : fState(std::move(iState))
-    {
-    }
-
-    QStringList InputDeviceNames() const override { return {QStringLiteral("Pad A"), QStringLiteral("Pad B")}; }
-    QStringList OutputDeviceNames() const override { return {QStringLiteral("Synth")}; }
-    void SetInputHandler(TMidiInputHandler iHandler) override
-    {
-        const std::lock_guard lock(fState->Lock);
-        fState->Handler = std::move(iHandler);
-    }
-    void OpenInput(int iDevice) override { Record(QStringLiteral("open in %1").arg(iDevice)); }
-    void CloseInput(int iDevice) override { Record(QStringLiteral("close in %1").arg(iDevice)); }
-    void OpenOutput(int iDevice) override { Record(QStringLiteral("open out %1").arg(iDevice)); }
-    void CloseOutput(int iDevice) override { Record(QStringLiteral("close out %1").arg(iDevice)); }
-    void SendShort(int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2) override
-    {
-        Record(QStringLiteral("short %1 %2 %3 %4").arg(iDevice).arg(iStatus).arg(iData1).arg(iData2));
-    }
-    void SendSysEx(int iDevice, const QByteArray& iData) override
-    {
-        Record(QStringLiteral("sysex %1 %2").arg(iDevice).arg(QString::fromLatin1(iData.toHex())));
-    }
-
-private:
-    void Record(const QString& iCall)
-    {
-        const std::lock_guard lock(fState->Lock);
-        fState->Calls.append(iCall);
-    }
-
-    std::shared_ptr<TState> fState;
-};
-
 class MidiRemoteTest : public TRemoteTest
 {
 protected:
     MidiRemoteTest()
     {
         RegisterActionEnumerationTables();
-        fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer));
+        fModule = MakeInstanceObject<TWindowsMidiModule>(&fInstance, std::make_unique<TFakeMidiLayer>(fLayer, QStringList{QStringLiteral("Pad A"), QStringLiteral("Pad B")}, QStringList{QStringLiteral("Synth")}));
         fModule->Initialize();
         fModules->Add(fModule.Get());
         fInstance.SetModules(fModules.Get());

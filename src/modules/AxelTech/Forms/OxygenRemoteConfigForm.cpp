@@ -1,5 +1,6 @@
 #include "modules/AxelTech/Forms/OxygenRemoteConfigForm.h"
 
+#include "Remotes/Forms/OptionsCheckList.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 
@@ -51,12 +52,7 @@ TOxygenRemoteConfigForm::TOxygenRemoteConfigForm(QWidget* iOwner, IInterface* iC
     auto* playerLayout = new QVBoxLayout(playerPage);
     fChannelBox = AddAssignment(playerPage, playerLayout);
     auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = new QListWidget(options);
-    for (const QString& caption : TEnumSet<TOxygenPlayerOptions>::GetCaptions()) {
-        auto* item = new QListWidgetItem(caption, fOptionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fOptionsList = NewOptionsCheckList(TEnumSet<TOxygenPlayerOptions>::GetCaptions(), options);
     (new QVBoxLayout(options))->addWidget(fOptionsList);
     playerLayout->addWidget(options);
     playerLayout->addStretch();
@@ -116,9 +112,7 @@ void TOxygenRemoteConfigForm::DoPlayerTabChange()
     const TOxygenPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     fShowing = true;
     fChannelBox->setCurrentIndex(player.Channel >= 0 && player.Channel <= cOxygenChannelCount ? player.Channel : 0);
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        fOptionsList->item(option)->setCheckState(
-            player.Options.Contains(static_cast<TOxygenPlayerOption>(option)) ? Qt::Checked : Qt::Unchecked);
+    SetCheckedOptions(fOptionsList, player.Options.Mask());
     fShowing = false;
 }
 
@@ -128,8 +122,5 @@ void TOxygenRemoteConfigForm::StorePlayer()
         return;
     TOxygenPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     player.Channel = fChannelBox->currentIndex();
-    player.Options = {};
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        if (fOptionsList->item(option)->checkState() == Qt::Checked)
-            player.Options.Include(static_cast<TOxygenPlayerOption>(option));
+    player.Options = TOxygenPlayerOptions::FromMask(CheckedOptions(fOptionsList));
 }

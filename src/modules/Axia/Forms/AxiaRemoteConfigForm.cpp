@@ -1,5 +1,6 @@
 #include "modules/Axia/Forms/AxiaRemoteConfigForm.h"
 
+#include "Remotes/Forms/OptionsCheckList.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 
@@ -41,12 +42,7 @@ TAxiaRemoteConfigForm::TAxiaRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     form->addRow(Translated("GPIO Number:"), fGPIOEdit);
     playerLayout->addWidget(assignment);
     auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = new QListWidget(options);
-    for (const QString& caption : TEnumSet<TAxiaPlayerOptions>::GetCaptions()) {
-        auto* item = new QListWidgetItem(caption, fOptionsList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fOptionsList = NewOptionsCheckList(TEnumSet<TAxiaPlayerOptions>::GetCaptions(), options);
     (new QVBoxLayout(options))->addWidget(fOptionsList);
     playerLayout->addWidget(options);
     playerLayout->addStretch();
@@ -100,9 +96,7 @@ void TAxiaRemoteConfigForm::DoPlayerTabChange()
     const TAxiaPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     fShowing = true;
     fGPIOEdit->setText(player.GPIO == 0 ? QString() : QString::number(player.GPIO));
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        fOptionsList->item(option)->setCheckState(
-            player.Options.Contains(static_cast<TAxiaPlayerOption>(option)) ? Qt::Checked : Qt::Unchecked);
+    SetCheckedOptions(fOptionsList, player.Options.Mask());
     fShowing = false;
 }
 
@@ -113,8 +107,5 @@ void TAxiaRemoteConfigForm::StorePlayer()
     TAxiaPlayerConfig& player = fData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
     // An empty or non-numeric text is 0.
     player.GPIO = fGPIOEdit->text().toInt();
-    player.Options = {};
-    for (int option = 0; option < fOptionsList->count(); ++option)
-        if (fOptionsList->item(option)->checkState() == Qt::Checked)
-            player.Options.Include(static_cast<TAxiaPlayerOption>(option));
+    player.Options = TAxiaPlayerOptions::FromMask(CheckedOptions(fOptionsList));
 }

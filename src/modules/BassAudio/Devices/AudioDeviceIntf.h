@@ -31,6 +31,20 @@ protected:
     ~IAudioDevice() override = default;
 };
 
+class IStreamDSPPluginList;
+
+// A device with a DSP chain of its own (stored in category "bass" as the
+// sections "<type key>_<ID>_DSPPlugin<n>"): the live chain, loaded on first use.
+class IAudioDeviceDSPPlugins : public virtual IInterface
+{
+    KV_INTERFACE_ID("{4F1C8E27-93B6-4A0D-B5E2-7C39D16A0F85}")
+public:
+    virtual TRef<IStreamDSPPluginList> GetDSPPlugins() const = 0;
+
+protected:
+    ~IAudioDeviceDSPPlugins() override = default;
+};
+
 class IPlaybackDevice : public virtual IAudioDevice
 {
     KV_INTERFACE_ID("{E91D3B57-0A64-4C2E-B8F3-2D7A6C95E140}")

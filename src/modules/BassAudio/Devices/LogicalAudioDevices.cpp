@@ -113,7 +113,24 @@ TBassPlaybackDevice::~TBassPlaybackDevice()
 
 TRef<IStreamDSPPluginList> TBassPlaybackDevice::GetDSPPlugins() const
 {
+    auto* self = const_cast<TBassPlaybackDevice*>(this);
+    try {
+        self->RunInUpdate([&] { self->LoadDSPPlugins(); });
+    } catch (const Exception& e) {
+        if (ISystemLog* log = Instance()->GetSystemLog())
+            log->Log(lcError, QStringLiteral("%1 (%2)").arg(e.Message(), GetDisplayName()));
+    }
     return TRef<IStreamDSPPluginList>(fDSPPlugins);
+}
+
+void TBassPlaybackDevice::LoadDSPPlugins()
+{
+    IConfiguration* config = Instance()->GetConfig();
+    if (fDSPPluginsLoaded || !config)
+        return;
+    fDSPPluginsLoaded = true;
+    fDSPPlugins->SetConfig(
+        config->ReadMultiSectionValues(QStringLiteral("bass"), QStringLiteral("Playback_%1_DSPPlugin").arg(GetID())).Get());
 }
 
 TPlaybackDeviceCapabilities TBassPlaybackDevice::GetCapabilities() const
@@ -179,13 +196,7 @@ void TBassPlaybackDevice::AttachDSPPlugins()
     // A chain that cannot load or start costs the device nothing: it plays
     // unprocessed and the failure is logged.
     try {
-        IConfiguration* config = Instance()->GetConfig();
-        if (!fDSPPluginsLoaded && config) {
-            fDSPPluginsLoaded = true;
-            fDSPPlugins->SetConfig(
-                config->ReadMultiSectionValues(QStringLiteral("bass"), QStringLiteral("Playback_%1_DSPPlugin").arg(GetID()))
-                    .Get());
-        }
+        LoadDSPPlugins();
         fDSPPlugins->Attach(fMixerChannel);
     } catch (const Exception& e) {
         if (ISystemLog* log = Instance()->GetSystemLog())

@@ -89,7 +89,10 @@ TRef<IAudioSink> OpenMixerSink(IInstanceData* iInstance, IPlaybackDeviceAccess* 
 // channel (0) is closed.
 TRef<ILevelInfo> ChannelLevelInfo(TRef<ILevelInfo>& ioLevelInfo, TBassHandle iChannel);
 
-class TBassPlaybackDevice : public TBaseAudioDevice, public virtual IPlaybackDevice, public virtual IPlaybackDeviceAccess
+class TBassPlaybackDevice : public TBaseAudioDevice,
+                            public virtual IPlaybackDevice,
+                            public virtual IPlaybackDeviceAccess,
+                            public virtual IAudioDeviceDSPPlugins
 {
     KV_CLASS(TBassPlaybackDevice, TBaseAudioDevice)
 
@@ -116,14 +119,17 @@ public:
     // device's): loaded from
     // configuration category "bass", sections "Playback_<ID>_DSPPlugin",
     // when the mixer opens, attached to the mixer while it is open and
-    // detached before it is freed.
-    TRef<IStreamDSPPluginList> GetDSPPlugins() const;
+    // detached before it is freed; a configuration page that edits it
+    // before loads it first.
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override;
 
 protected:
     ~TBassPlaybackDevice() override;
 
 private:
     void AttachDSPPlugins();
+    // Inside an update; once.
+    void LoadDSPPlugins();
 
     TRef<IAudioSinkProvider> fParentDevice;
     const int fChannelOffset;

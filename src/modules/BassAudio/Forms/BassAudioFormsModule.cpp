@@ -3,6 +3,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/BassAudio/Forms/AudioRoutingActionConfigForm.h"
 #include "modules/BassAudio/Forms/AudioRoutingConfigPageForm.h"
+#include "modules/BassAudio/Forms/BassAudioDeviceDSPPluginsConfigPageForm.h"
 #include "modules/BassAudio/Forms/BassASIOConfigPageForm.h"
 #include "modules/BassAudio/Forms/BassAudioConfigPageForm.h"
 #include "modules/BassAudio/Forms/BassNativeConfigPageForm.h"
@@ -22,4 +23,5 @@ KV_DEFINE_CLASS(TBassAudioFormsModule, [](TClassInfoBuilder<TBassAudioFormsModul
     b.Attribute(ProvidesFormAttribute(ClassOf<TBassNativeConfigPageForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBassWASAPIConfigPageForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBassASIOConfigPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBassAudioDeviceDSPPluginsConfigPageForm>(), 0));
 })

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -29,7 +30,7 @@ TBassFileEncoderSettingsConfigForm::TBassFileEncoderSettingsConfigForm(QWidget* 
                                                                        IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
 {
-    setWindowTitle(Tr("Encoder Settings"));
+    setWindowTitle(Tr("Configure Output File Format"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     cbFormat = new QComboBox(this);
@@ -45,13 +46,25 @@ TBassFileEncoderSettingsConfigForm::TBassFileEncoderSettingsConfigForm(QWidget* 
     edOptions = new QLineEdit(this);
     form->addRow(Tr("Encoder options:"), edOptions);
     edExtension = new QLineEdit(this);
-    edExtension->setPlaceholderText(Tr("(the format's)"));
     form->addRow(Tr("File extension:"), edExtension);
+    form->addRow(QString(), new QLabel(Tr("required for custom format, empty = default"), this));
+    edMimeType = new QLineEdit(this);
+    form->addRow(Tr("MIME type:"), edMimeType);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    QObject::connect(cbFormat, &QComboBox::currentIndexChanged, this, [this] { FormatChanged(); });
+    FormatChanged();
+}
+
+void TBassFileEncoderSettingsConfigForm::FormatChanged()
+{
+    const int format = cbFormat->currentIndex();
+    const bool compressed = format >= int(effMP3) && format <= int(effOpus);
+    edBitrate->setEnabled(compressed);
+    edOptions->setEnabled(compressed || format == int(effCustom));
 }
 
 TBassFileEncoderSettingsConfigForm::~TBassFileEncoderSettingsConfigForm() = default;
@@ -65,6 +78,8 @@ void TBassFileEncoderSettingsConfigForm::DoLoad(IInterface* iObject)
     cbMode->setCurrentIndex(int(settings->GetMode()));
     edOptions->setText(settings->GetEncoderOptions());
     edExtension->setText(settings->GetFileExtension());
+    edMimeType->setText(settings->GetMimeType());
+    FormatChanged();
 }
 
 void TBassFileEncoderSettingsConfigForm::DoSave(IInterface* iObject)
@@ -82,4 +97,5 @@ void TBassFileEncoderSettingsConfigForm::DoSave(IInterface* iObject)
     extension.remove(u'/');
     extension.remove(u'\\');
     settings->SetFileExtension(extension);
+    settings->SetMimeType(edMimeType->text().trimmed());
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The form of the file encoder's settings: the format, the bitrate and
-// stereo mode of the compressed formats, extra encoder options (the whole
-// command of the custom formats) and the file extension. OK stores them in
-// the settings object; Cancel leaves it untouched.
+// "Configure Output File Format": the format, the bitrate and stereo mode
+// of the compressed formats, extra encoder options (the whole command of the
+// custom formats), the file extension and the content type. The bit rate is
+// open to MP3, MP2, Ogg Vorbis and Opus only, the options to those and to
+// "Custom". OK stores them in the settings object; Cancel leaves it untouched.
 
 #include "GUI/BaseConfigForm.h"
 
@@ -24,15 +25,19 @@ public:
     QComboBox* ModeCombo() const { return cbMode; }
     QLineEdit* OptionsEdit() const { return edOptions; }
     QLineEdit* ExtensionEdit() const { return edExtension; }
+    QLineEdit* MimeTypeEdit() const { return edMimeType; }
 
 protected:
     void DoLoad(IInterface* iObject) override;
     void DoSave(IInterface* iObject) override;
 
 private:
+    void FormatChanged();
+
     QComboBox* cbFormat = nullptr;
     QSpinBox* edBitrate = nullptr;
     QComboBox* cbMode = nullptr;
     QLineEdit* edOptions = nullptr;
     QLineEdit* edExtension = nullptr;
+    QLineEdit* edMimeType = nullptr;
 };

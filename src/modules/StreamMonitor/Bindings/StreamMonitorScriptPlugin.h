@@ -2,8 +2,9 @@
 
 // The stream monitor's script plug-in: makes its types and interfaces
 // known to every script ("StreamMonitorTypes", then
-// "StreamMonitorInterfaces"); it declares no functions. The stream
-// monitor's module provides it.
+// "StreamMonitorInterfaces") and declares "function StreamMonitor:
+// IStreamMonitorModule;", the instance's stream monitor module (raising
+// "Module not found" without one). The stream monitor's module provides it.
 
 #include "scripting/BaseScriptPlugin.h"
 
@@ -15,7 +16,7 @@ public:
     explicit TStreamMonitorScriptPlugin(IInstanceData* iInstance);
 
     void OnCreate(IScript* iScript) override;
-    void OnCompile(IScript*) override {}
+    void OnCompile(IScript* iScript) override;
     void Finalize() override {}
 
 protected:

@@ -21,6 +21,9 @@
 #include "modules/BassAudio/DSP/NormalizeDSPPlugin.h"
 #include "modules/BassAudio/DSP/SpillFileData.h"
 #include "modules/BassAudio/Forms/ParameterizedDSPPluginConfigForm.h"
+#include "Foundation/LevelTools.h"
+#include <QLabel>
+#include <QSlider>
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -655,18 +658,32 @@ TEST_F(DSPPluginsTest, PlaybackDeviceRunsTheChainOfItsConfiguration)
     fInstance.SetConfig(nullptr);
 }
 
-TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesAndCancelRestoresTheSwitch)
+TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesLiveAndCancelRestoresEverything)
 {
     const TRef<TEchoDelayDSPPlugin> plugin = New<TEchoDelayDSPPlugin>();
     TBaseParameterizedDSPPluginConfigForm form(nullptr, nullptr, &fInstance);
     form.Load(plugin.Get());
     ASSERT_EQ(form.ParameterControls().size(), 5);
-    auto* delay = qobject_cast<QDoubleSpinBox*>(form.ParameterControls()[3]);
-    auto* stereo = qobject_cast<QCheckBox*>(form.ParameterControls()[4]);
-    ASSERT_TRUE(delay && stereo);
-    EXPECT_DOUBLE_EQ(delay->maximum(), 60.0);
-    delay->setValue(0.25);
-    stereo->setChecked(true);
+    const TParameterControlSet& delay = form.ParameterControls()[3];
+    const TParameterControlSet& stereo = form.ParameterControls()[4];
+    ASSERT_TRUE(delay.TrackBar && delay.EditBox && stereo.CheckBox && !stereo.TrackBar);
+    EXPECT_EQ(delay.EditBox->text(), QStringLiteral("2.000"));
+    EXPECT_EQ(delay.UnitLabel->text(), QString()) << "a linear value has no unit";
+    EXPECT_EQ(stereo.CheckBox->text(), QStringLiteral("enabled"));
+    // Both decimal separators; text that is no number keeps the value; the bounds hold.
+    const struct
+    {
+        const char* Text;
+        double Value;
+    } typed[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"abc", 1.5}, {"0.25", 0.25}, {"99", 60.0}, {"0.25", 0.25}};
+    for (const auto& row : typed) {
+        SCOPED_TRACE(row.Text);
+        delay.EditBox->setText(QString::fromLatin1(row.Text));
+        form.EditCommitted(3);
+        EXPECT_DOUBLE_EQ(plugin->GetParameter(3).toDouble(), row.Value) << "live, before any OK";
+    }
+    stereo.CheckBox->setChecked(true);
+    EXPECT_TRUE(plugin->GetParameter(4).toBool());
     form.ChannelsEdit()->setText(QStringLiteral("2"));
     form.Save(plugin.Get());
     EXPECT_EQ(plugin->GetAllParameters(), (TDSPParameterValues{0.0, 1.0, 0.0, 0.25, true}));
@@ -675,12 +692,88 @@ TEST_F(DSPPluginsTest, ParameterFormEditsTypedValuesAndCancelRestoresTheSwitch)
     form.Load(plugin.Get());
     form.EnabledBox()->setChecked(false);
     EXPECT_FALSE(plugin->GetEnabled());
+    form.ParameterControls()[0].TrackBar->setValue(1000);
+    EXPECT_DOUBLE_EQ(plugin->GetParameter(0).toDouble(), 2.0);
+    form.ParameterControls()[4].CheckBox->setChecked(false);
     form.Cancel();
     EXPECT_TRUE(plugin->GetEnabled());
+    EXPECT_EQ(plugin->GetAllParameters(), (TDSPParameterValues{0.0, 1.0, 0.0, 0.25, true})) << "every value back";
+
+    form.Load(plugin.Get());
+    form.LoadDefaults();
+    EXPECT_EQ(plugin->GetAllParameters(), (TDSPParameterValues{0.0, 1.0, 0.0, 2.0, false}));
+    EXPECT_EQ(form.ParameterControls()[3].EditBox->text(), QStringLiteral("2.000"));
 
     const TRef<TNormalizeLoudnessDSPPlugin> loudness = New<TNormalizeLoudnessDSPPlugin>();
     form.Load(loudness.Get());
-    EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(form.ParameterControls()[0])->suffix(), QStringLiteral(" LUFS"));
+    EXPECT_EQ(form.ParameterControls()[0].UnitLabel->text(), QStringLiteral("LUFS"));
+}
+
+TEST_F(DSPPluginsTest, AGainMovedInTheDialogShowsInTheLevelsOfTheRenderedFile)
+{
+    const TBassStreamOwner stream(AlStreamCreate(cRate, 2, kAlStreamDecode, &ConstantProc, nullptr));
+    const TRef<TAmplificationDSPPlugin> plugin = New<TAmplificationDSPPlugin>();
+    plugin->SetActive(true);
+    plugin->Attach(stream.Get(), 0);
+    TBaseParameterizedDSPPluginConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(plugin.Get());
+    const QString wav = Path(QStringLiteral("rendered.wav"));
+    const TAlHandle sink = AlFileSinkCreate(stream.Get(), wav.toStdString());
+    ASSERT_NE(sink, 0u);
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    form.ParameterControls()[0].EditBox->setText(QStringLiteral("-20"));
+    form.EditCommitted(0);
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    // Cancel puts the gain back for what follows.
+    form.Cancel();
+    ASSERT_EQ(AlFileSinkRender(sink, cRate), cRate);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+    plugin->Detach();
+    const auto level = [&](double iFrom) {
+        const TToolResult result =
+            RunTool(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-ss"), QString::number(iFrom),
+                                               QStringLiteral("-t"), QStringLiteral("0.5"), QStringLiteral("-i"), wav,
+                                               QStringLiteral("-af"), QStringLiteral("astats=measure_overall=RMS_level"),
+                                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        const QString errors = QString::fromUtf8(result.Errors);
+        const qsizetype at = errors.lastIndexOf(QStringLiteral("RMS level dB:"));
+        EXPECT_GE(at, 0) << errors.toStdString();
+        return errors.mid(at + 13).section(u'\n', 0, 0).trimmed().toDouble();
+    };
+    const double before = level(0.4);
+    const double moved = level(1.4);
+    const double restored = level(2.4);
+    EXPECT_NEAR(before - moved, 20.0, 0.5);
+    EXPECT_NEAR(restored, before, 0.5);
+}
+
+TEST(DSPParameterSliderTest, PositionsAndValuesOfEachScale)
+{
+    const TDSPParameter linear{QStringLiteral("L"), QStringLiteral("L"), ptLinear, -2.0, 2.0, 0.0};
+    const TDSPParameter fixed{QStringLiteral("F"), QStringLiteral("F"), ptLinear, 1.0, 1.0, 1.0};
+    const TDSPParameter level{QStringLiteral("D"), QStringLiteral("D"), ptDB, -60.0, 6.0, 0.0};
+    const TDSPParameter loudness{QStringLiteral("U"), QStringLiteral("U"), ptLUFS, -60.0, 0.0, -23.0};
+    using F = TBaseParameterizedDSPPluginConfigForm;
+    const struct
+    {
+        const char* Name;
+        const TDSPParameter& Parameter;
+        double Value;
+        int Position;
+    } positions[] = {{"linear low", linear, -2.0, 0},      {"linear middle", linear, 0.0, 500},
+                     {"linear high", linear, 2.0, 1000},    {"linear beyond", linear, 9.0, 1000},
+                     {"equal bounds", fixed, 1.0, 0},        {"0 dB", level, 0.0, int(std::lround(DBToVolumeSliderPosition(0.0f, 12.0f) * 1000))},
+                     {"LUFS top", loudness, 0.0, 1000}};
+    for (const auto& row : positions) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(F::SliderPosition(row.Parameter, row.Value), row.Position);
+    }
+    EXPECT_DOUBLE_EQ(F::SliderValue(linear, 750), 1.0);
+    EXPECT_DOUBLE_EQ(F::SliderValue(fixed, 600), 1.0) << "nothing to slide over";
+    // The slider's end is +12 dB, then the parameter's own maximum.
+    EXPECT_FLOAT_EQ(VolumeSliderPositionToDB(1.0f, 12.0f), 12.0f);
+    EXPECT_DOUBLE_EQ(F::SliderValue(level, 1000), 6.0);
+    EXPECT_DOUBLE_EQ(F::SliderValue(level, 0), -60.0);
 }
 
 TEST_F(DSPPluginsTest, APluginThatYieldsInvalidSamplesIsBypassedAndLoggedOnce)

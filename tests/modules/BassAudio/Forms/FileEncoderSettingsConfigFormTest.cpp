@@ -33,4 +33,30 @@ TEST(FileEncoderSettingsConfigFormTest, ShowsAndStoresTheSettings)
     EXPECT_EQ(settings->GetFileExtension(), QStringLiteral("oga"));
 }
 
+TEST(FileEncoderSettingsConfigFormTest, BitrateAndOptionsOpenOnlyToTheFormatsThatUseThem)
+{
+    RegisterBassAudioEnumerationTables();
+    TFakeInstanceData instance;
+    TBassFileEncoderSettingsConfigForm form(nullptr, nullptr, &instance);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Configure Output File Format"));
+    const struct
+    {
+        TEncoderFileFormat Format;
+        bool Bitrate, Options;
+    } rows[] = {{effMP3, true, true},     {effMP2, true, true},    {effOgg, true, true},
+                {effOpus, true, true},    {effFLAC, false, false}, {effWAV16, false, false},
+                {effCustom, false, true}, {effCustom32, false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.Format));
+        form.FormatCombo()->setCurrentIndex(int(row.Format));
+        EXPECT_EQ(form.BitrateEdit()->isEnabled(), row.Bitrate);
+        EXPECT_EQ(form.OptionsEdit()->isEnabled(), row.Options);
+    }
+    const TRef<TBassFileEncoderSettings> settings = MakeInstanceObject<TBassFileEncoderSettings>(&instance);
+    form.Load(settings.Get());
+    form.MimeTypeEdit()->setText(QStringLiteral("audio/x-test"));
+    form.Save(settings.Get());
+    EXPECT_EQ(settings->GetMimeType(), QStringLiteral("audio/x-test"));
+}
+
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+// The stream monitor status screen object ("StreamMonitorStatus", "Stream
+// Monitor Status"): the monitored streams with their priority and state,
+// available ones green, the one on air red. A double click on a row opens
+// the Control Panel at the stream monitor's page. No settings of its own;
+// without the stream monitor module the window raises "Module not found".
+//
+// GUI thread only.
+
+#include "GUI/Windows/BaseToolWindowConfigObject.h"
+#include "GUI/Windows/BaseToolWindowForm.h"
+
+class IStreamMonitorModule;
+class TConfigObjectListTreeView;
+
+class TStreamMonitorToolWindowConfigObject : public TBaseToolWindowConfigObject
+{
+    KV_CLASS(TStreamMonitorToolWindowConfigObject, TBaseToolWindowConfigObject)
+
+public:
+    explicit TStreamMonitorToolWindowConfigObject(IInstanceData* iInstance);
+
+protected:
+    ~TStreamMonitorToolWindowConfigObject() override;
+};
+
+class TStreamMonitorToolWindowForm : public TBaseToolWindowForm
+{
+    KV_CLASS(TStreamMonitorToolWindowForm, TBaseToolWindowForm)
+
+public:
+    TStreamMonitorToolWindowForm(QWidget* iOwner, IFormConfigObject* iObject, IInterface* iContext,
+                                 IInstanceData* iInstance);
+    ~TStreamMonitorToolWindowForm() override;
+
+    TConfigObjectListTreeView* TreeView() const { return fTreeView; }
+
+private:
+    TRef<IStreamMonitorModule> fSMModule;
+    TConfigObjectListTreeView* fTreeView = nullptr;
+};
