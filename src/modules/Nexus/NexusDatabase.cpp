@@ -644,9 +644,14 @@ public:
             return false;
         return fList->Delete(iIndex);
     }
+    // A copy goes in: the fresh schedule's own item stays in that list, whose
+    // messages and time calculation must never need the target's lock (the
+    // fresh list ends while the target is held).
     void InsertAt(int iIndex, int iFreshIndex) override
     {
-        fInsert(iIndex, fFresh->GetItem(fFreshIndexes[iFreshIndex]).Get());
+        const TRef<IPlaylistItem> copy =
+            QueryForced<IPlaylistItem>(fFresh->GetItem(fFreshIndexes[iFreshIndex])->Clone());
+        fInsert(iIndex, copy.Get());
     }
 
 private:

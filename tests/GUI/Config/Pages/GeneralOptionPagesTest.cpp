@@ -82,8 +82,9 @@ TEST_F(GeneralOptionPagesTest, TheSettingsPageWritesEveryKeyAndTheInstanceTakesT
         EXPECT_EQ(page.PriorityBox()->count(), 6);
         EXPECT_EQ(page.PriorityBox()->itemText(0), QStringLiteral("Realtime"));
         EXPECT_EQ(page.PriorityBox()->itemText(5), QStringLiteral("Low"));
-        // The tests run at the normal priority: saving it changes nothing of the process.
-        EXPECT_EQ(page.PriorityBox()->currentIndex(), 3);
+        // The page shows the process's class (normal, unless the tests run
+        // under nice); saving it changes nothing of the process.
+        EXPECT_EQ(page.PriorityBox()->currentIndex(), GetProcessPriority());
         Type(page.EndMonEdit()->Edit(), QStringLiteral("7"));
         page.CustomTextFormatEdit()->setText(QStringLiteral("%artist% - %title%"));
         page.IconFolderEdit()->SetText(QStringLiteral("/srv/icons"));
@@ -97,7 +98,7 @@ TEST_F(GeneralOptionPagesTest, TheSettingsPageWritesEveryKeyAndTheInstanceTakesT
     EXPECT_EQ(ReadBack(QStringLiteral("Kestrova"), QStringLiteral("Options"),
                        {QStringLiteral("EndMonDuration"), QStringLiteral("PriorityClass"), QStringLiteral("IconFolder"),
                         QStringLiteral("ExportFilenameFormat"), QStringLiteral("RecycleBinSize")}),
-              (QStringList{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("/srv/icons"),
+              (QStringList{QStringLiteral("7"), QString::number(GetProcessPriority()), QStringLiteral("/srv/icons"),
                            QStringLiteral("%title%"), QStringLiteral("0")}));
     EXPECT_EQ(ReadBack(QStringLiteral("Kestrova"), QStringLiteral("CustomTextExport"), QStringLiteral("Format")),
               QStringLiteral("%artist% - %title%"));
