@@ -80,14 +80,7 @@ TRef<IPlaylist> ContainerPlaylistOf(IPlaylistItem* iItem)
 
 void ReadItems(IPlaylist& iPlaylist, QList<TRef<IInterface>>& oItems, QList<TRef<IInterface>>& oMetadata)
 {
-    const TReadScope read(iPlaylist);
-    const int count = iPlaylist.GetCount();
-    oItems.reserve(count);
-    oMetadata.reserve(count);
-    for (int index = 0; index < count; ++index) {
-        oItems.append(iPlaylist.GetListItem(index));
-        oMetadata.append(iPlaylist.GetListItemMetadata(index));
-    }
+    iPlaylist.GetEntries(oItems, oMetadata);
 }
 
 int CompareNumbers(double iA, double iB)

@@ -364,6 +364,14 @@ TRef<IInterface> TBaseList::GetListItemMetadata(int iIndex) const
     return RunInRead([&] { return TRef<IInterface>(MetadataAt(iIndex)); });
 }
 
+void TBaseList::GetEntries(QList<TRef<IInterface>>& oItems, QList<TRef<IInterface>>& oMetadata) const
+{
+    RunInRead([&] {
+        oItems = QList<TRef<IInterface>>(fItems.begin(), fItems.end());
+        oMetadata = QList<TRef<IInterface>>(fMetadata.begin(), fMetadata.end());
+    });
+}
+
 TRef<IInterface> TBaseList::FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const
 {
     return RunInRead([&] {

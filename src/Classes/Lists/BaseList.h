@@ -127,6 +127,10 @@ public:
     virtual TRef<IInterface> GetListItem(int iIndex) const = 0;
     // May be null.
     virtual TRef<IInterface> GetListItemMetadata(int iIndex) const = 0;
+    // Every item and its metadata (null where there is none) in one read:
+    // what a view synchronising with the whole list takes, without a call
+    // and a lock for each entry.
+    virtual void GetEntries(QList<TRef<IInterface>>& oItems, QList<TRef<IInterface>>& oMetadata) const = 0;
     // The iIndex-th item (from 0) that iMatches accepts; raises EListError
     // "No such item" when there are fewer. FindItemByGUID below asks by interface.
     virtual TRef<IInterface> FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const = 0;
@@ -183,6 +187,7 @@ public:
     bool Contains(IInterface* iItem) const override;
     TRef<IInterface> GetListItem(int iIndex) const override;
     TRef<IInterface> GetListItemMetadata(int iIndex) const override;
+    void GetEntries(QList<TRef<IInterface>>& oItems, QList<TRef<IInterface>>& oMetadata) const override;
     TRef<IInterface> FindMatchingItem(const TListItemMatcher& iMatches, int iIndex) const override;
     void Shuffle() override;
     void ShuffleFrom(int iStart) override;

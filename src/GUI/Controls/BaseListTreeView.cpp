@@ -57,41 +57,50 @@ void CommonRows(const QList<IInterface*>& iShown, const QList<IInterface*>& iWan
         }
         shownAt.insert(iShown[k], k);
     }
-    QSet<IInterface*> seen;
-    seen.reserve(iWanted.size());
-    QList<qsizetype> positions;
-    QList<IInterface*> items;
-    positions.reserve(iWanted.size());
-    items.reserve(iWanted.size());
+    // A wanted item met twice is caught by the shown row it already took;
+    // only the items that are not shown need a set of their own.
+    std::vector<bool> taken(size_t(iShown.size()), false);
+    QSet<IInterface*> seenNew;
+    std::vector<qsizetype> positions;
+    std::vector<IInterface*> items;
+    positions.reserve(size_t(iWanted.size()));
+    items.reserve(size_t(iWanted.size()));
     for (IInterface* item : iWanted) {
-        if (seen.contains(item)) {
+        const auto found = shownAt.constFind(item);
+        bool repeated = false;
+        if (found == shownAt.constEnd()) {
+            repeated = seenNew.contains(item);
+            seenNew.insert(item);
+        } else {
+            repeated = taken[size_t(*found)];
+            taken[size_t(*found)] = true;
+            positions.push_back(*found);
+            items.push_back(item);
+        }
+        if (repeated) {
             ListLCS(iShown, iWanted, oCommon);
             return;
-        }
-        seen.insert(item);
-        if (const auto found = shownAt.constFind(item); found != shownAt.constEnd()) {
-            positions.append(*found);
-            items.append(item);
         }
     }
     // Patience sorting: tails[l] is the entry ending the best run of
     // length l + 1 so far; back links rebuild the run.
-    QList<qsizetype> tails;
-    QList<qsizetype> previous(positions.size(), -1);
-    for (qsizetype k = 0; k < positions.size(); ++k) {
+    std::vector<size_t> tails;
+    std::vector<qsizetype> previous(positions.size(), -1);
+    for (size_t k = 0; k < positions.size(); ++k) {
         const auto at = std::lower_bound(tails.begin(), tails.end(), positions[k],
-                                         [&](qsizetype iEntry, qsizetype iValue) { return positions[iEntry] < iValue; });
-        const qsizetype length = at - tails.begin();
+                                         [&](size_t iEntry, qsizetype iValue) { return positions[iEntry] < iValue; });
+        const size_t length = size_t(at - tails.begin());
         if (length > 0)
-            previous[k] = tails[length - 1];
+            previous[k] = qsizetype(tails[length - 1]);
         if (at == tails.end())
-            tails.append(k);
+            tails.push_back(k);
         else
             *at = k;
     }
-    oCommon.resize(tails.size());
-    for (qsizetype k = tails.isEmpty() ? -1 : tails.last(), slot = tails.size() - 1; k >= 0; k = previous[k], --slot)
-        oCommon[slot] = items[k];
+    oCommon.resize(qsizetype(tails.size()));
+    qsizetype slot = qsizetype(tails.size()) - 1;
+    for (qsizetype k = tails.empty() ? -1 : qsizetype(tails.back()); k >= 0; k = previous[size_t(k)], --slot)
+        oCommon[slot] = items[size_t(k)];
 }
 
 } // namespace
@@ -444,16 +453,7 @@ void TBaseListTreeView::SyncNodes()
     ++fSyncCount;
     QList<TRef<IInterface>> items;
     QList<TRef<IInterface>> metadata;
-    {
-        const TReadScope read(*fList);
-        const int count = fList->GetCount();
-        items.reserve(count);
-        metadata.reserve(count);
-        for (int index = 0; index < count; ++index) {
-            items.append(fList->GetListItem(index));
-            metadata.append(fList->GetListItemMetadata(index));
-        }
-    }
+    fList->GetEntries(items, metadata);
     SyncChildNodes(fModel->Root(), items, metadata);
     EndSync();
 }

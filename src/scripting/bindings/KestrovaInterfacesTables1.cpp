@@ -408,6 +408,7 @@ TScriptInterfaceTable Table_IBaseList()
         M("Function Contains( iItem : IInterface) : boolean", Thunk(&I::Contains)),
         M("Function GetListItem( iIndex : integer) : IInterface", Thunk(&I::GetListItem)),
         M("Function GetListItemMetadata( iIndex : integer) : IInterface", Thunk(&I::GetListItemMetadata)),
+        P("GetEntries"),
         P("FindMatchingItem"),
         M("Procedure Shuffle", Thunk(&I::Shuffle)),
         M("Procedure ShuffleFrom( iStart : integer)", Thunk(&I::ShuffleFrom)),

@@ -105,6 +105,16 @@ TEST_F(BaseListTreeViewTest, RowsFollowListEditsWithInsertsAndRemovesOnly)
         {"swap the neighbours", [](IPlaylist& iList) { iList.Move(1, 2); }, {3}, 3, {"a", "c", "b", "d", "e"}, 1,
          1, {"d"}, "d"},
         {"clear", [](IPlaylist& iList) { iList.Clear(); }, {}, -1, {}, 5, 0, {}, ""},
+        // A list may hold an item twice: the rows still follow with inserts only.
+        {"a shown item a second time", [](IPlaylist& iList) { iList.Add(iList.GetItem(0).Get()); }, {1}, 1,
+         {"a", "b", "c", "d", "e", "a"}, 0, 1, {"b"}, "b"},
+        {"a new item twice",
+         [this](IPlaylist& iList) {
+             const TRef<IPlaylistItem> item = fEnvironment.NewItem("x");
+             iList.Insert(0, item.Get());
+             iList.Add(item.Get());
+         },
+         {1}, 1, {"x", "a", "b", "c", "d", "e", "x"}, 0, 2, {"b"}, "b"},
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);

@@ -8,6 +8,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/UpdateScope.h"
+#include "GUI/TextGrid/ReferenceTools.h"
 #include "GUI/TextGrid/TextGridTestBed.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
@@ -36,22 +37,6 @@ public:
 private:
     QStringList& fLog;
 };
-
-QString RunTool(const QString& iProgram, const QStringList& iArguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(iProgram, iArguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAll());
-    return QString::fromUtf8(process.readAll());
-}
-
-double Number(const QString& iText, const QString& iPattern)
-{
-    const QRegularExpressionMatch match = QRegularExpression(iPattern).match(iText);
-    return match.hasMatch() ? match.captured(1).toDouble() : -999.0;
-}
 
 // Answers the attribute value requests with iValues; counts them.
 class TValuesAccess final : public TFakeDBAccessBase
