@@ -10,6 +10,7 @@
 #include "Support/FakeLibraries/FakeLibrary.h"
 #include "modules/Airence/AirenceEnumerationTables.h"
 #include "modules/Airence/AirenceModule.h"
+#include "modules/Airence/AirenceRemoteConfigForm.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -371,6 +372,34 @@ TEST_F(AirencePlayoutTest, FaderStartOnUSB1StartsARealPlayer)
     ASSERT_TRUE(FireSwitch(27, false));
     ASSERT_TRUE(WaitFor([&] { return control.Player(1)->GetSnapshot().State != psPlaying; }));
     EXPECT_EQ(control.Player(1)->GetSnapshot().State, psPaused);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AirenceRemoteTest, TheFormEditsACopyOfTheSettings)
+{
+    fRemote = Make<TAirenceRemote>();
+    fRemote->SetConfigData(Config());
+    TAirenceRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(fRemote.Get());
+    EXPECT_EQ(form.SwitchGrid()->rowCount(), 39);
+    EXPECT_EQ(form.SwitchGrid()->Command(28, TAirenceRemoteConfigForm::cOnColumn), QStringLiteral("CUE PRESSED"));
+    EXPECT_EQ(form.LibraryEdit()->text(), QStringLiteral("airence.dll"));
+    EXPECT_EQ(form.ReadModeBox()->value(), 1000);
+    EXPECT_EQ(form.ColorGrid()->rowCount(), 7);
+    EXPECT_EQ(form.ColorGrid()->Row(4).Color, int(acRed));
+    EXPECT_TRUE(form.ColorGrid()->Row(4).Blink);
+    form.SwitchGrid()->SetCommand(0, TAirenceRemoteConfigForm::cOffColumn, QStringLiteral("RELEASED"));
+    form.ColorGrid()->SetRow(2, {int(acYellow), false, 0, 1});
+    form.CartwallButtonsBox()->setCurrentIndex(int(acbAandBButtonsVertical));
+    form.LibraryEdit()->setText(QStringLiteral("/opt/airence/libairence.so"));
+    form.Save(fRemote.Get());
+    EXPECT_EQ(fRemote->GetConfigData().SwitchCommands[0][0], QStringLiteral("RELEASED"));
+    EXPECT_EQ(fRemote->GetConfigData().CartwallLEDConfig[psPlaying].Color, acYellow);
+    EXPECT_EQ(fRemote->GetCartwallButtons(), acbAandBButtonsVertical);
+    EXPECT_EQ(fRemote->GetLibrary(), QStringLiteral("/opt/airence/libairence.so"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Support/FakeLibraries/FakeLibrary.h"
 #include "modules/Airlite/AirliteEnumerationTables.h"
 #include "modules/Airlite/AirliteModule.h"
+#include "modules/Airlite/AirliteRemoteConfigForm.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -345,6 +346,40 @@ TEST(AirliteModuleTest, ProvidesBothModels)
     const QStringList registrations = ModuleRegistrations(ClassOf<TAirliteModule>());
     EXPECT_TRUE(registrations.contains(QStringLiteral("class TAirliteRemote")));
     EXPECT_TRUE(registrations.contains(QStringLiteral("class TWebstationRemote")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AirliteRemoteTest, TheFormFollowsTheModel)
+{
+    auto remote = Make<TWebstationRemote>();
+    TAirliteRemoteConfigData data = Config();
+    data.ModuleCommands[4][mcFader][0] = QStringLiteral("FADER 5 DOWN");
+    remote->SetConfigData(data);
+    TAirliteRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(remote.Get());
+    QStringList channels;
+    for (int index = 0; index < form.USBChannelBox()->count(); ++index)
+        channels.append(form.USBChannelBox()->itemText(index));
+    EXPECT_EQ(channels, (QStringList{"none", "Module 3 (USB 1)", "Module 4 (USB 2)", "Module 5 (USB 3)"}));
+    EXPECT_TRUE(form.SwitchGrid()->isRowHidden(alsButton7A));
+    EXPECT_TRUE(form.SwitchGrid()->isRowHidden(alsButton8B));
+    EXPECT_FALSE(form.SwitchGrid()->isRowHidden(alsMicOn));
+    EXPECT_TRUE(form.ModuleGrid()->isRowHidden(6 * cAirliteModuleCommandCount));
+    EXPECT_FALSE(form.ModuleGrid()->isRowHidden(5 * cAirliteModuleCommandCount + mcVT));
+    EXPECT_EQ(form.ModuleGrid()->Command(4 * cAirliteModuleCommandCount + mcFader, TAirliteRemoteConfigForm::cOffColumn),
+              QStringLiteral("FADER 5 DOWN"));
+    EXPECT_EQ(form.SendPortEdit()->text(), QStringLiteral("18153"));
+    form.ReceivePortEdit()->setText(QStringLiteral("20000"));
+    form.CartwallUSBChannelBox()->setCurrentIndex(3);
+    form.SwitchGrid()->SetCommand(alsSilenceDetection, TAirliteRemoteConfigForm::cOnColumn, QStringLiteral("SILENT"));
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetReceivePort(), 20000);
+    EXPECT_EQ(remote->GetCartwallUSBChannel(), 3);
+    EXPECT_EQ(remote->GetConfigData().SwitchCommands[alsSilenceDetection][1], QStringLiteral("SILENT"));
+    EXPECT_EQ(remote->GetConfigData().ModuleCommands[4][mcFader][0], QStringLiteral("FADER 5 DOWN"));
 }
 
 } // namespace
