@@ -10,6 +10,11 @@
 #include "Support/FakeLibraries/FakeLibrary.h"
 #include "modules/Airence/AirenceEnumerationTables.h"
 #include "modules/Airence/AirenceModule.h"
+#include "modules/Airence/Bindings/AirenceBindings.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Remotes/FakeScript.h"
+#include "scripting/KestrovaScript.h"
 #include "modules/Airence/AirenceRemoteConfigForm.h"
 
 #include <QDeadlineTimer>
@@ -400,6 +405,62 @@ TEST_F(AirenceRemoteTest, TheFormEditsACopyOfTheSettings)
     EXPECT_EQ(fRemote->GetConfigData().CartwallLEDConfig[psPlaying].Color, acYellow);
     EXPECT_EQ(fRemote->GetCartwallButtons(), acbAandBButtonsVertical);
     EXPECT_EQ(fRemote->GetLibrary(), QStringLiteral("/opt/airence/libairence.so"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AirenceRemoteTest, ScriptsFindTheRemoteAndSetItsLamps)
+{
+    Start();
+    // The list turns what it takes in to its own state (off).
+    fController->Add(static_cast<IRemote*>(fRemote.Get()));
+    fRemote->SetActive(true);
+    ASSERT_TRUE(fRemote->IsOpen());
+    const TRef<TAirenceScriptPlugin> plugin = MakeInstanceObject<TAirenceScriptPlugin>(&fInstance);
+    const TRef<TFakeScript> fake = MakeRef<TFakeScript>();
+    plugin->OnCreate(fake.Get());
+    plugin->OnCompile(fake.Get());
+    EXPECT_EQ(fake->Plugins, (QStringList{"AirenceTypes", "AirenceInterfaces"}));
+    const TScriptRoutine find = fake->Functions.value(QStringLiteral("AirenceRemote"));
+    ASSERT_TRUE(find);
+    try {
+        find({1});
+        ADD_FAILURE();
+    } catch (const EMessage& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Unable to locate remote: No such item"));
+    }
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TAirenceBindingsModule>()), QStringList{"class TAirenceScriptPlugin"});
+
+    TFactory factory(&fInstance, TFactoryConstructors{});
+    fInstance.SetFactory(&factory);
+    factory.RegisterClass(IScriptPlugin::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TAirenceScriptPlugin>()),
+                          0);
+    ResetFake();
+    QString output;
+    QString error;
+    {
+        TKestrovaScript script(&fInstance, nullptr);
+        script.SetText(QStringLiteral("var r: IAirenceRemote;\n"
+                                      "begin\n"
+                                      "  r := AirenceRemote(0);\n"
+                                      "  r.SetLED(AIRENCE_SW_LED_3, acGreen);\n"
+                                      "  r.SetLEDBlink(AIRENCE_LED_ALL, acRed, acYellow, absFast);\n"
+                                      "  WriteLn(AIRENCE_SW_USB2_CUE, ' ', AIRENCE_SW_ENCODER_TURN);\n"
+                                      "end."));
+        script.SetOutput([&](const QString& iText) { output += iText; });
+        try {
+            script.Compile();
+            script.Execute();
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+    }
+    fInstance.SetFactory(nullptr);
+    ASSERT_EQ(error.toStdString(), "");
+    EXPECT_EQ(output.toStdString(), "32 39\n");
+    EXPECT_EQ(FakeCalls(), (QStringList{"airenceSetLed(3, 2)", "airenceSetLedBlink(255, 1, 3, 2)"}));
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 #include "modules/Airlite/AirliteEnumerationTables.h"
 #include "modules/Airlite/AirliteModule.h"
 #include "modules/Airlite/AirliteRemoteConfigForm.h"
+#include "modules/Airlite/Bindings/AirliteBindings.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Remotes/FakeScript.h"
+#include "scripting/KestrovaScript.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -380,6 +385,53 @@ TEST_F(AirliteRemoteTest, TheFormFollowsTheModel)
     EXPECT_EQ(remote->GetCartwallUSBChannel(), 3);
     EXPECT_EQ(remote->GetConfigData().SwitchCommands[alsSilenceDetection][1], QStringLiteral("SILENT"));
     EXPECT_EQ(remote->GetConfigData().ModuleCommands[4][mcFader][0], QStringLiteral("FADER 5 DOWN"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AirliteRemoteTest, ScriptsReachTheConsolesRemoteFunctions)
+{
+    Start();
+    fController->Add(static_cast<IRemote*>(fRemote.Get()));
+    fRemote->SetActive(true);
+    ASSERT_TRUE(fRemote->IsOpen());
+    const TRef<TAirliteScriptPlugin> plugin = MakeInstanceObject<TAirliteScriptPlugin>(&fInstance);
+    const TRef<TFakeScript> fake = MakeRef<TFakeScript>();
+    plugin->OnCreate(fake.Get());
+    plugin->OnCompile(fake.Get());
+    EXPECT_EQ(fake->Plugins, (QStringList{"AirliteTypes", "AirliteInterfaces"}));
+    EXPECT_EQ(fake->Headers, QStringList{"function AirliteRemote(iIndex: integer): IAirliteRemote;"});
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TAirliteBindingsModule>()), QStringList{"class TAirliteScriptPlugin"});
+    ResetFake(1, 7);
+
+    TFactory factory(&fInstance, TFactoryConstructors{});
+    fInstance.SetFactory(&factory);
+    factory.RegisterClass(IScriptPlugin::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TAirliteScriptPlugin>()), 0);
+    QString output;
+    QString error;
+    {
+        TKestrovaScript script(&fInstance, nullptr);
+        script.SetText(QStringLiteral("var r: IAirliteRemote;\n"
+                                      "begin\n"
+                                      "  r := AirliteRemote(0);\n"
+                                      "  WriteLn(r.RemoteOn(almModule2, alaActivate), ' ', r.RemoteCue(actAux, alaToggle));\n"
+                                      "  r.SetLEDBlink(2, alcRed, alcGreen, albsSlow);\n"
+                                      "end."));
+        script.SetOutput([&](const QString& iText) { output += iText; });
+        try {
+            script.Compile();
+            script.Execute();
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+    }
+    fInstance.SetFactory(nullptr);
+    ASSERT_EQ(error.toStdString(), "");
+    EXPECT_EQ(output.toStdString(), "7 7\n");
+    EXPECT_EQ(FakeCalls(), (QStringList{"airlite_remote_on(1, 1, 1)", "airlite_remote_cue(1, 8, 2)",
+                                        "airlite_ctrl_led_blink(1, 1, 1, 2, 0)"}));
 }
 
 } // namespace

@@ -7,6 +7,12 @@
 #include "modules/MambaNet/MambaNetEnumerationTables.h"
 #include "modules/MambaNet/MambaNetModule.h"
 #include "modules/MambaNet/MambaNetRemoteConfigForm.h"
+#include "modules/MambaNet/Bindings/MambaNetBindings.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Remotes/FakeScript.h"
+#include "scripting/KestrovaScript.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -227,6 +233,51 @@ TEST_F(MambaNetRemoteTest, TheFormListsTheLibrarysInterfacesByAddressAndStoresTh
     // A library that reports no interfaces gives its error text.
     ResetFake(1);
     EXPECT_EQ(form.FillDevices(), QStringLiteral("fake mbn: no network here"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MambaNetRemoteTest, ScriptsSetSensors)
+{
+    const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(&fInstance);
+    fInstance.SetRemoteController(controller.Get());
+    Start();
+    controller->Add(static_cast<IRemote*>(fRemote.Get()));
+    fRemote->SetActive(true);
+    ASSERT_TRUE(fRemote->IsOnline());
+    EXPECT_EQ(ModuleRegistrations(ClassOf<TMambaNetBindingsModule>()), QStringList{"class TMambaNetScriptPlugin"});
+    ResetFake();
+
+    TFactory factory(&fInstance, TFactoryConstructors{});
+    fInstance.SetFactory(&factory);
+    factory.RegisterClass(IScriptPlugin::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TMambaNetScriptPlugin>()), 0);
+    QString output;
+    QString error;
+    {
+        TKestrovaScript script(&fInstance, nullptr);
+        script.SetText(QStringLiteral("var r: IMambaNetRemote;\n"
+                                      "begin\n"
+                                      "  r := MambaNetRemote(0);\n"
+                                      "  r.SetSensor(MAMBANET_SENSOR_COUNT - 1, True);\n"
+                                      "  WriteLn(MAMBANET_OBJECT_COUNT, ' ', Ord(cmEthernet));\n"
+                                      "end."));
+        script.SetOutput([&](const QString& iText) { output += iText; });
+        try {
+            script.Compile();
+            script.Execute();
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+    }
+    fInstance.SetFactory(nullptr);
+    ASSERT_EQ(error.toStdString(), "");
+    EXPECT_EQ(output.toStdString(), "128 2\n");
+    EXPECT_EQ(FakeCalls(), QStringList{"mbnUpdateSensorData(1151, 1)"});
+    fRemote->SetActive(false);
+    controller->Clear();
+    fInstance.SetRemoteController(nullptr);
 }
 
 } // namespace
