@@ -4,10 +4,27 @@
 // (dlopen hands out the one loaded copy), for the fake_* entry points that
 // read its call log and fire its callbacks.
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <dlfcn.h>
+
+#include <functional>
+
+// Waits until iDone holds, up to iTimeoutMs (generous: the callbacks come
+// through the remote's queue on a loaded machine).
+inline bool WaitUntil(const std::function<bool()>& iDone, int iTimeoutMs = 30000)
+{
+    QDeadlineTimer deadline(iTimeoutMs);
+    while (!iDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 class TFakeLibrary
 {

@@ -17,23 +17,9 @@
 #include "scripting/KestrovaScript.h"
 #include "modules/Airence/AirenceRemoteConfigForm.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 using namespace AirenceTypes;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& iDone, int iTimeoutMs = 30000)
-{
-    QDeadlineTimer deadline(iTimeoutMs);
-    while (!iDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TFakeLibrary& FakeAirence()
 {

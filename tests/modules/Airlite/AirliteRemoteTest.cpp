@@ -16,25 +16,11 @@
 #include "Remotes/FakeScript.h"
 #include "scripting/KestrovaScript.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <array>
 
 using namespace AirliteTypes;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& iDone, int iTimeoutMs = 30000)
-{
-    QDeadlineTimer deadline(iTimeoutMs);
-    while (!iDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TFakeLibrary& FakeAirlite()
 {

@@ -14,23 +14,9 @@
 #include "Remotes/FakeScript.h"
 #include "scripting/KestrovaScript.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 using namespace MambaNetTypes;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& iDone, int iTimeoutMs = 30000)
-{
-    QDeadlineTimer deadline(iTimeoutMs);
-    while (!iDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TFakeLibrary& FakeMbn()
 {
