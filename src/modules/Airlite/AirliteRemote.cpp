@@ -9,6 +9,7 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/Airlite/AirliteEnumerationTables.h"
 #include "modules/Airlite/AirliteLibraryAbi.h"
+#include "logging/SystemLogIntf.h"
 
 #include <cstring>
 
@@ -107,8 +108,40 @@ extern "C" void AirliteEventReceived(const airlite_event* iEvent, void* iUser)
     default:
         return;
     }
+    // What the debug log tells of the callback, written on the remote's thread.
+    data << iEvent->id << iEvent->type << qulonglong(quintptr(iEvent->data));
     if (IMessageDispatcher* dispatcher = info->Instance->GetMessageDispatcher())
         dispatcher->PostMessage(info->MessageHandle, TMessageRec::Create(0, message, std::move(data), {}));
+}
+
+constexpr int cCallbackTrailer = 3;
+
+QString MessageName(TMessageType iMessage)
+{
+    switch (iMessage) {
+    case MSG_AIRLITE_CB_CTRL_SWITCH:
+        return QStringLiteral("MSG_AIRLITE_CB_CTRL_SWITCH");
+    case MSG_AIRLITE_CB_STATE_ON:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_ON");
+    case MSG_AIRLITE_CB_STATE_CUE:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_CUE");
+    case MSG_AIRLITE_CB_STATE_FADER:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_FADER");
+    case MSG_AIRLITE_CB_STATE_SRC_SEL:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_SRC_SEL");
+    case MSG_AIRLITE_CB_NON_STOP:
+        return QStringLiteral("MSG_AIRLITE_CB_NON_STOP");
+    case MSG_AIRLITE_CB_MIC_ON:
+        return QStringLiteral("MSG_AIRLITE_CB_MIC_ON");
+    case MSG_AIRLITE_CB_SILENCE_DETECTION:
+        return QStringLiteral("MSG_AIRLITE_CB_SILENCE_DETECTION");
+    case MSG_AIRLITE_CB_STATE_MODULE:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_MODULE");
+    case MSG_AIRLITE_CB_STATE_VT:
+        return QStringLiteral("MSG_AIRLITE_CB_STATE_VT");
+    default:
+        return {};
+    }
 }
 
 std::array<bool, cAirliteMaxModules> ModuleFlags(const TVariantArray& iData)
@@ -614,9 +647,29 @@ QStringList TBaseAirliteRemote::ButtonCommands(quint16 iMask)
     return commands;
 }
 
+void TBaseAirliteRemote::LogCallback(const TMessageRec& iMessage)
+{
+    const QString name = MessageName(iMessage.MessageType);
+    if (name.isEmpty() || iMessage.Data.size() < cCallbackTrailer || !Instance()->GetOptions().Contains(goDebugMode))
+        return;
+    ISystemLog* log = Instance()->GetSystemLog();
+    if (!log)
+        return;
+    const qsizetype trailer = iMessage.Data.size() - cCallbackTrailer;
+    log->Log(lcDebug, QStringLiteral("Airlite callback, id %1, type %2, data ptr %3")
+                          .arg(iMessage.Data.at(trailer).toInt())
+                          .arg(iMessage.Data.at(trailer + 1).toInt())
+                          .arg(iMessage.Data.at(trailer + 2).toULongLong() & 0xFFFFFFFFu, 8, 16, QLatin1Char('0')));
+    QStringList values;
+    for (qsizetype index = 0; index < trailer; ++index)
+        values.append(iMessage.Data.at(index).toString());
+    log->Log(lcDebug, name + QLatin1Char(' ') + values.join(QStringLiteral(", ")));
+}
+
 void TBaseAirliteRemote::DoProcessMessage(const TMessageRec& iMessage)
 {
     TBaseRemote::DoProcessMessage(iMessage);
+    LogCallback(iMessage);
     QStringList commands;
     RunInUpdate([&] {
         switch (iMessage.MessageType) {

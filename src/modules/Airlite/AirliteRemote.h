@@ -8,7 +8,8 @@
 // player, cartwall and configured commands; the remote sends the players'
 // PFL and track states to the modules and lights the cartwall buttons from
 // the cart players' states. The library's callback only posts a message to
-// the remote's own queue; the rest runs on the remote's message thread.
+// the remote's own queue (the event's id, type and data pointer last, for
+// the debug log); the rest runs on the remote's message thread.
 //
 // Event data the library points to: id 34 a 16-bit button mask (bit 0 =
 // 1A ... bit 15 = 8B); ids 96, 98, 100, 106 and 111 eight 32-bit integers
@@ -207,6 +208,9 @@ protected:
 private:
     void RequireOpen() const;
     void CloseConsole();
+    // With the debug mode option: the callback's id, type and data pointer
+    // and the message it posted, as debug entries of the system log.
+    void LogCallback(const TMessageRec& iMessage);
     void RunOnController(const QString& iCommand);
     int ModuleAction(const char* iEntryPoint, AirliteTypes::TAirliteModuleType iModule,
                      AirliteTypes::TAirliteAction iAction);

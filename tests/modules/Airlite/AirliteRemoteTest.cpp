@@ -16,6 +16,8 @@
 #include "Remotes/FakeScript.h"
 #include "scripting/KestrovaScript.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 using namespace AirliteTypes;
@@ -418,6 +420,24 @@ TEST_F(AirliteRemoteTest, ScriptsReachTheConsolesRemoteFunctions)
     EXPECT_EQ(output.toStdString(), "7 7\n");
     EXPECT_EQ(FakeCalls(), (QStringList{"airlite_remote_on(1, 1, 1)", "airlite_remote_cue(1, 8, 2)",
                                         "airlite_ctrl_led_blink(1, 1, 1, 2, 0)"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AirliteRemoteTest, TheDebugModeLogsEveryCallback)
+{
+    Start();
+    EXPECT_EQ(Step([] { return FireInteger(cAirliteEventNonStop, 1); }), QStringList{"NONSTOP ON"});
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("Airlite callback")).isEmpty());
+    fInstance.SetOptions({goDebugMode});
+    Step([] { return FireInteger(cAirliteEventSilenceDetection, 1); });
+    const QStringList log = LogTexts();
+    const qsizetype first = log.indexOf(QRegularExpression(QStringLiteral("^Airlite callback, id 105, type 1, data ptr [0-9a-f]{8}$")));
+    ASSERT_GE(first, 0) << log.join(u'\n').toStdString();
+    ASSERT_LT(first + 1, log.size());
+    EXPECT_EQ(log.at(first + 1), QStringLiteral("MSG_AIRLITE_CB_SILENCE_DETECTION 1"));
 }
 
 } // namespace
