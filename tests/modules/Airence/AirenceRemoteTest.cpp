@@ -277,8 +277,9 @@ TEST(AirenceMappingTest, ButtonsAndLampsOfTheFourLayouts)
         SCOPED_TRACE(QStringLiteral("layout %1 switch %2").arg(int(row.Layout)).arg(row.Switch).toStdString());
         EXPECT_EQ(AirenceCartwallPlayerOfSwitch(row.Layout, row.Switch), row.Player);
         // Every button's player lights that button again.
-        if (row.Player > 0)
+        if (row.Player > 0) {
             EXPECT_EQ(AirenceLampOfCartwallPlayer(row.Layout, row.Player, 24), row.Switch);
+        }
     }
     const Row lamps[] = {
         {acbAButtons, -1, 9},  {acbBButtons, -1, 9},  {acbAandBButtonsVertical, -1, 25},

@@ -302,8 +302,9 @@ TEST(AirliteMappingTest, ButtonsAndLampsOfTheLayouts)
     for (const Row& row : rows) {
         SCOPED_TRACE(QStringLiteral("layout %1 rows %2 button %3").arg(int(row.Layout)).arg(row.Rows).arg(row.Button).toStdString());
         EXPECT_EQ(AirliteCartwallPlayerOfButton(row.Layout, row.Button, row.Rows), row.Player);
-        if (row.Player > 0)
+        if (row.Player > 0) {
             EXPECT_EQ(AirliteLampOfCartwallPlayer(row.Layout, row.Player, row.Rows), row.Button);
+        }
     }
     EXPECT_EQ(AirliteLampOfCartwallPlayer(acbAandBButtonsHorizontal, 13, 6), -1);
     EXPECT_EQ(AirliteLampOfCartwallPlayer(acbAandBButtonsHorizontal, 12, 6), 14);
