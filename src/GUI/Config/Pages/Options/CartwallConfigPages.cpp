@@ -182,8 +182,11 @@ TCartwallGeneralConfigPageForm::TCartwallGeneralConfigPageForm(QWidget* iParent,
     positionLayout->addWidget(fWindowOptions);
     layout->addWidget(positionGroup, 1);
 
-    connect(fWidth->Edit(), &QLineEdit::textChanged, this, [this] { GridChanged(); });
-    connect(fHeight->Edit(), &QLineEdit::textChanged, this, [this] { GridChanged(); });
+    // Typing reaches the up-down first (it connected before), the arrows set its text.
+    for (TUpDownEdit* edit : {fWidth, fHeight}) {
+        connect(edit->Edit(), &QLineEdit::textEdited, this, [this] { GridChanged(); });
+        connect(edit->Edit(), &QLineEdit::textChanged, this, [this] { GridChanged(); });
+    }
     connect(fEnabled, &QCheckBox::toggled, this, [this] { GridChanged(); });
     GridChanged();
 }
