@@ -19,6 +19,7 @@
 #include "GUI/Config/Pages/Options/GUIOptionPages.h"
 #include "GUI/Config/Pages/Options/HookConfigPage.h"
 #include "GUI/Config/Pages/Options/ModulesConfigPage.h"
+#include "GUI/Config/Pages/Options/PlaylistImportSettingsConfigForm.h"
 #include "GUI/Config/Pages/Options/RegionsConfigPage.h"
 #include "GUI/Config/Pages/Options/SMTPConfigPage.h"
 #include "GUI/Config/Pages/Options/StandardAttributesConfigPage.h"
@@ -58,4 +59,6 @@ KV_DEFINE_CLASS(TConfigPagesModule, [](TClassInfoBuilder<TConfigPagesModule>& b)
     b.Attribute(HiddenModuleAttribute());
     for (const TClass pageClass : ConfigPageClasses())
         b.Attribute(ProvidesFormAttribute(pageClass, 0));
+    // The dialog that the configuration-dialog lookup finds for playlist import settings.
+    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaylistImportSettingsConfigForm>(), 0));
 })
