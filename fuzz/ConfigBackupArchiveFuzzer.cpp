@@ -14,16 +14,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
 
 namespace {
 
-void Check(bool iCondition)
+void Check(bool iCondition, const QString& iWhat = {})
 {
-    if (!iCondition)
+    if (!iCondition) {
+        std::fprintf(stderr, "failed on %s\n", iWhat.toUtf8().toHex().constData());
         std::abort();
+    }
 }
 
 QString Scratch(const char* iName)
@@ -38,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
     const QByteArray bytes(reinterpret_cast<const char*>(iData), qsizetype(iSize));
     const QString path = SafeRestorePath(QString::fromUtf8(bytes.left(256)));
     if (!path.isEmpty()) {
-        Check(!path.startsWith(u'/') && !path.contains(u'\\'));
-        Check(QDir::cleanPath(QStringLiteral("/r/") + path).startsWith(QStringLiteral("/r/")));
+        Check(!path.startsWith(u'/') && !path.contains(u'\\'), path);
+        Check(QDir::cleanPath(QStringLiteral("/r/") + path).startsWith(QStringLiteral("/r/")), path);
     }
 
     const QString root = Scratch("root");
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
         WriteFileBytes(archive, bytes);
         const TConfigRestoreResult result = RestoreConfigBackup(root, archive);
         for (const QString& written : result.Written)
-            Check(QFileInfo(QDir(root).filePath(written)).isFile());
+            Check(QFileInfo(QDir(root).filePath(written)).isFile(), written);
     } catch (const Exception&) {
     }
     const QString rootPath = QFileInfo(root).canonicalFilePath() + u'/';
@@ -58,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        Check(!info.isSymLink());
-        Check(info.isDir() || info.isFile());
-        Check(info.canonicalFilePath().startsWith(rootPath));
+        Check(!info.isSymLink(), info.filePath());
+        Check(info.isDir() || info.isFile(), info.filePath());
+        Check(info.canonicalFilePath().startsWith(rootPath), info.filePath());
     }
     QDir(root).removeRecursively();
     return 0;

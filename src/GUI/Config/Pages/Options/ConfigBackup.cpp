@@ -86,6 +86,11 @@ QString SafeRestorePath(const QString& iEntryName)
     // "C:/x" is absolute on the system that wrote it.
     if (name.size() >= 2 && name[1] == u':')
         return {};
+    // A NUL would cut the name short of what was checked; no control
+    // character belongs in a file name of the configuration.
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
     const QStringList parts = name.split(u'/');
     for (const QString& part : parts)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))

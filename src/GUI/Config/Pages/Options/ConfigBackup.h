@@ -10,8 +10,8 @@
 //
 // A restore extracts the entries into the root folder, overwriting what is
 // there and leaving other files alone. Entries may name their folders with
-// "\" or "/". An entry that is absolute, climbs with "..", is a link or is
-// a folder is not written; an archive of more than cMaxRestoreEntries
+// "\" or "/". An entry that is absolute, climbs with "..", holds a control
+// character, is a link or is a folder is not written; an archive of more than cMaxRestoreEntries
 // entries or cMaxRestoreBytes unpacked bytes is refused before a file is
 // written. Every file goes through the atomic-save helper.
 
@@ -46,5 +46,6 @@ struct TConfigRestoreResult
 TConfigRestoreResult RestoreConfigBackup(const QString& iRootFolder, const QString& iArchive);
 
 // The root-relative path an entry name stands for ("\" read as "/"); empty
-// for a name that is absolute, climbs out with "..", or names a folder.
+// for a name that is absolute, climbs out with "..", names a folder or
+// holds a control character (a NUL would cut it short).
 QString SafeRestorePath(const QString& iEntryName);

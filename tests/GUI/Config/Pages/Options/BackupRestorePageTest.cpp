@@ -244,9 +244,11 @@ TEST_F(BackupRestorePageTest, EntryNamesMapToRootRelativePaths)
                 {"\\etc\\passwd", ""},                 {"C:\\x", ""},
                 {"c:x", ""},                           {"config/", ""},
                 {"config//x", ""},                     {"./x", ""},
-                {"", ""}};
+                {"", ""},                              {"config/x\b", ""}};
     for (const auto& row : rows)
         EXPECT_EQ(SafeRestorePath(QString::fromLatin1(row.Name)), QString::fromLatin1(row.Path)) << row.Name;
+    // A NUL would cut the name short of what was checked.
+    EXPECT_EQ(SafeRestorePath(QStringLiteral("config/..") + QChar(0) + QStringLiteral("x")), QString());
 }
 
 } // namespace

@@ -76,6 +76,27 @@ TEST_F(SMTPPageTest, TheTestMailReachesARealServerInPlainAndOverSTARTTLS)
     }
 }
 
+TEST_F(SMTPPageTest, AServerCertificateFromAnUntrustedAuthorityFailsTheTestMail)
+{
+    TTestCertificateAuthority authority;
+    ASSERT_TRUE(authority.Valid());
+    TTestCertificateAuthority other;
+    ASSERT_TRUE(other.Valid());
+    TTrustedCertificate trust(other.AuthorityFile());
+    TAiosmtpdReceiver server(authority.CertificateFile(), authority.KeyFile());
+    ASSERT_GT(server.Port(), 0) << server.Error().toStdString();
+    TSMTPConfigPageForm page(nullptr, &Instance());
+    TAnswers answers;
+    Answer(page, answers);
+    page.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+    page.PortEdit()->setText(QString::number(server.Port()));
+    page.EncryptionBox()->setCurrentIndex(1);
+    page.TestButton()->click();
+    EXPECT_EQ(answers.Errors.size(), 1);
+    EXPECT_TRUE(answers.Messages.isEmpty());
+    EXPECT_TRUE(server.MailsAfter(1000).isEmpty());
+}
+
 TEST_F(SMTPPageTest, CancelNeitherSavesNorSendsAndALineBreakInTheRecipientIsRefused)
 {
     TAiosmtpdReceiver server;
