@@ -85,6 +85,17 @@ void OnEditClicked(QLineEdit* iEdit, std::function<void()> iAction)
     iEdit->installEventFilter(new TClickFilter(iEdit, std::move(iAction)));
 }
 
+void ShowItemInEdit(IDBAccess* iAccess, QLineEdit* iEdit, const QString& iID)
+{
+    if (iAccess) {
+        DisplayItemInEdit(iAccess, iEdit, iID);
+        return;
+    }
+    // Without a library only the reference itself can be shown.
+    iEdit->setText(iID);
+    ItemEditClearAction(iEdit)->setVisible(!iID.isEmpty());
+}
+
 void SetPickerSeconds(QTimeEdit* iPicker, double iSeconds)
 {
     const int seconds = int(std::llround(std::fmod(std::max(iSeconds, 0.0), 86400.0)));
@@ -188,7 +199,10 @@ QLineEdit* TBaseDBTemplateItemConfigForm::NewItemEdit(QWidget* iParent, QString&
     QString* id = &ioID;
     OnEditClicked(edit, [this, id, edit] { RunSelectItem(*id, edit); });
     QObject::connect(ItemEditClearAction(edit), &QAction::triggered, edit,
-                     [this, id, edit] { ClearItemEdit(fDBAccess.Get(), edit, *id); });
+                     [this, id, edit] {
+                         id->clear();
+                         ShowItemInEdit(fDBAccess.Get(), edit, *id);
+                     });
     return edit;
 }
 
@@ -201,7 +215,7 @@ bool TBaseDBTemplateItemConfigForm::RunSelectItem(QString& ioID, QLineEdit* iEdi
     ioID = id;
     if (oDuration)
         *oDuration = duration;
-    DisplayItemInEdit(fDBAccess.Get(), iEdit, ioID);
+    ShowItemInEdit(fDBAccess.Get(), iEdit, ioID);
     return true;
 }
 
@@ -432,9 +446,9 @@ void TBaseDBTemplateItemConfigForm::DoLoad(IInterface* iObject)
     edReplaceTitle->setText(item->GetReplaceTitle());
     edFillerFolder->setText(FolderName(fRegionContainerFillerFolder));
     ItemEditClearAction(edFillerFolder)->setVisible(!fRegionContainerFillerFolder.isEmpty());
-    DisplayItemInEdit(fDBAccess.Get(), edOpener, fOpenerID);
-    DisplayItemInEdit(fDBAccess.Get(), edCloser, fCloserID);
-    DisplayItemInEdit(fDBAccess.Get(), edFillerItem, fRegionContainerFillerItem);
+    ShowItemInEdit(fDBAccess.Get(), edOpener, fOpenerID);
+    ShowItemInEdit(fDBAccess.Get(), edCloser, fCloserID);
+    ShowItemInEdit(fDBAccess.Get(), edFillerItem, fRegionContainerFillerItem);
     UpdateTimingControls();
 }
 

@@ -169,6 +169,8 @@ private:
 
 // Connects a click on a read-only field (iEdit) to iAction.
 void OnEditClicked(QLineEdit* iEdit, std::function<void()> iAction);
+// DisplayItemInEdit when there is a library, else the bare ID.
+void ShowItemInEdit(IDBAccess* iAccess, QLineEdit* iEdit, const QString& iID);
 // Seconds as a time of day of a picker and back (whole seconds, below 24 hours).
 void SetPickerSeconds(QTimeEdit* iPicker, double iSeconds);
 double PickerSeconds(const QTimeEdit* iPicker);

@@ -345,13 +345,13 @@ void TSpecificDBTemplateItemConfigForm::SelectItem()
         SetPickerSeconds(DurationPicker(), duration);
 }
 
-void TSpecificDBTemplateItemConfigForm::ClearItem() { ClearItemEdit(fDBAccess.Get(), edItem, fItemID); }
+void TSpecificDBTemplateItemConfigForm::ClearItem() { { fItemID.clear(); ShowItemInEdit(fDBAccess.Get(), edItem, fItemID); }; }
 
 void TSpecificDBTemplateItemConfigForm::DoLoad(IInterface* iObject)
 {
     TBaseDBTemplateItemConfigForm::DoLoad(iObject);
     fItemID = QueryForced<ISpecificDBTemplateItem>(iObject)->GetItem();
-    DisplayItemInEdit(fDBAccess.Get(), edItem, fItemID);
+    ShowItemInEdit(fDBAccess.Get(), edItem, fItemID);
 }
 
 void TSpecificDBTemplateItemConfigForm::DoSave(IInterface* iObject)
@@ -520,7 +520,7 @@ TRegionContainerDBTemplateItemConfigForm::TRegionContainerDBTemplateItemConfigFo
     tsRegions = new QTabBar(content);
     tsRegions->setObjectName(QStringLiteral("tsRegions"));
     if (auto* instance = dynamic_cast<TInstanceData*>(iInstance))
-        for (const QString& name : instance->GetEffectiveRegionNames(true)->ToStringArray())
+        for (const QString& name : instance->GetEffectiveRegionNames(false)->ToStringArray())
             tsRegions->addTab(name);
     content->layout()->addWidget(tsRegions);
     QGroupBox* subGroup = NewGroup(content, Tr("Sub-Playlist"), layout);
@@ -557,7 +557,7 @@ void TRegionContainerDBTemplateItemConfigForm::DoLoad(IInterface* iObject)
     SelectClamped(cbType, int(item->GetItemType()));
     SelectClamped(cbAutoFill, int(item->GetAutoFillMethod()));
     fFillerID = item->GetFiller();
-    DisplayItemInEdit(fDBAccess.Get(), edFiller, fFillerID);
+    ShowItemInEdit(fDBAccess.Get(), edFiller, fFillerID);
     ShowRegion();
 }
 

@@ -376,7 +376,7 @@ QString TDBTemplateTreeView::FolderCategoryText(IDBTemplateItem* iItem) const
             return {};
         auto cached = fItemTexts.constFind(id);
         if (cached == fItemTexts.constEnd())
-            cached = fItemTexts.insert(id, FormatItemIDAndTitle(fDatabase.Get(), id));
+            cached = fItemTexts.insert(id, fDatabase ? FormatItemIDAndTitle(fDatabase.Get(), id) : id);
         return *cached;
     }
     if (const auto* music = dynamic_cast<IMusicDBTemplateItem*>(iItem))
