@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -96,6 +97,44 @@ QComboBox* NewTypeBox(QWidget* iParent)
     FillItemTypeComboBox(box);
     return box;
 }
+
+// The filter cell's editor: free text, offering the values the attribute
+// has in the library.
+class TFilterCellDelegate final : public QStyledItemDelegate
+{
+public:
+    TFilterCellDelegate(QObject* iParent, std::function<QStringList(int iRow)> iValues)
+        : QStyledItemDelegate(iParent)
+        , fValues(std::move(iValues))
+    {
+    }
+
+    QWidget* createEditor(QWidget* iParent, const QStyleOptionViewItem&, const QModelIndex& iIndex) const override
+    {
+        auto* box = new QComboBox(iParent);
+        box->setEditable(true);
+        box->setObjectName(QStringLiteral("FilterEditLink"));
+        QStringList values;
+        try {
+            values = fValues(iIndex.row());
+        } catch (const Exception&) {
+            // Without the library's values the text is typed freely.
+        }
+        box->addItems(values);
+        return box;
+    }
+    void setEditorData(QWidget* iEditor, const QModelIndex& iIndex) const override
+    {
+        static_cast<QComboBox*>(iEditor)->setEditText(iIndex.data().toString());
+    }
+    void setModelData(QWidget* iEditor, QAbstractItemModel* iModel, const QModelIndex& iIndex) const override
+    {
+        iModel->setData(iIndex, static_cast<QComboBox*>(iEditor)->currentText());
+    }
+
+private:
+    std::function<QStringList(int iRow)> fValues;
+};
 
 void SelectClamped(QComboBox* iBox, int iIndex)
 {
@@ -226,6 +265,9 @@ TRandomDBTemplateItemConfigForm::TRandomDBTemplateItemConfigForm(QWidget* iOwner
     vstFilters->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstFilters->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addRow(vstFilters);
+    vstFilters->setItemDelegateForColumn(1, new TFilterCellDelegate(vstFilters, [this](int iRow) {
+        return iRow >= 0 && iRow < fAttributeNames.size() ? ValuesOfAttribute(fAttributeNames[iRow]) : QStringList();
+    }));
     // Selecting a row opens the filter's editor at once.
     connect(vstFilters, &QTableWidget::currentCellChanged, this, [this](int iRow) {
         if (fFilling || iRow < 0)

@@ -565,6 +565,22 @@ TEST_F(HourTemplateGridTest, TheGridShowsTimesUnderrunsHeightsAndReferences)
     EXPECT_FALSE(tree.IsEditingCell());
 }
 
+TEST_F(HourTemplateGridTest, TheFilterEditorOffersTheLibrarysValues)
+{
+    for (const auto& [title, mood] : {std::pair{"One", "calm"}, std::pair{"Two", "wild"}}) {
+        const QString id = fLibrary.AddItem(QString::fromLatin1(title) + QStringLiteral(".wav"), QString::fromLatin1(title));
+        fLibrary.Library().Execute(
+            QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES (%1, 'Mood', '%2')").arg(id, QLatin1String(mood)));
+    }
+    TEditDBTemplateData data = Data();
+    data.Database = fAccess;
+    data.Station = fAccess->GetDefaultStation();
+    const TRef<IDBTemplateItem> random = NewItem(Instance(), QStringLiteral("Random"));
+    const auto form = Open<TRandomDBTemplateItemConfigForm>(random.Get(), &data);
+    EXPECT_EQ(form->ValuesOfAttribute(QStringLiteral("Mood")), (QStringList{QStringLiteral("calm"), QStringLiteral("wild")}));
+    EXPECT_TRUE(form->ValuesOfAttribute(QStringLiteral("Tempo")).isEmpty());
+}
+
 TEST_F(HourTemplateGridTest, AUserBelowManagerOnlyLooks)
 {
     const TRef<IDBAccess> reader = ReaderAccess();
