@@ -141,6 +141,34 @@ void SelectClamped(QComboBox* iBox, int iIndex)
     iBox->setCurrentIndex(iBox->count() == 0 ? -1 : std::clamp(iIndex, -1, iBox->count() - 1));
 }
 
+// "Title:", "Artist:" and "Type:" of the container kinds.
+void AddContainerFields(QWidget* iGroup, QFormLayout* iLayout, QLineEdit*& oTitle, QLineEdit*& oArtist,
+                        QComboBox*& oType)
+{
+    oTitle = NewEdit(iGroup, "edTitle");
+    oArtist = NewEdit(iGroup, "edArtist");
+    oType = NewTypeBox(iGroup);
+    iLayout->addRow(Tr("Title:"), oTitle);
+    iLayout->addRow(Tr("Artist:"), oArtist);
+    iLayout->addRow(Tr("Type:"), oType);
+}
+
+template <class I>
+void LoadContainerFields(const I& iItem, QLineEdit* iTitle, QLineEdit* iArtist, QComboBox* iType)
+{
+    iTitle->setText(iItem.GetTitle());
+    iArtist->setText(iItem.GetArtist());
+    SelectClamped(iType, int(iItem.GetItemType()));
+}
+
+template <class I>
+void SaveContainerFields(I& iItem, const QLineEdit* iTitle, const QLineEdit* iArtist, const QComboBox* iType)
+{
+    iItem.SetTitle(iTitle->text());
+    iItem.SetArtist(iArtist->text());
+    iItem.SetItemType(TPlaylistItemType(std::max(iType->currentIndex(), 0)));
+}
+
 // The colours of the dummy item's colour box: the kind's own, none, the
 // standard colours and whatever custom colour the item has.
 struct TNamedColor
@@ -544,17 +572,12 @@ TRegionContainerDBTemplateItemConfigForm::TRegionContainerDBTemplateItemConfigFo
     fSubPlaylists.fill(-1);
     QFormLayout* layout = nullptr;
     QGroupBox* group = NewGroup(GeneralPage(), Tr("Container Properties"), layout);
-    edTitle = NewEdit(group, "edTitle");
-    edArtist = NewEdit(group, "edArtist");
-    cbType = NewTypeBox(group);
+    AddContainerFields(group, layout, edTitle, edArtist, cbType);
     cbAutoFill = new QComboBox(group);
     cbAutoFill->setObjectName(QStringLiteral("cbAutoFill"));
     cbAutoFill->addItems({Tr("None"), Tr("Silence"), Tr("Use filler (fade out at end)"),
                           Tr("Use filler (fade in and play until end)")});
     edFiller = NewItemEdit(group, fFillerID, "edFiller");
-    layout->addRow(Tr("Title:"), edTitle);
-    layout->addRow(Tr("Artist:"), edArtist);
-    layout->addRow(Tr("Type:"), cbType);
     layout->addRow(Tr("Auto fill:"), cbAutoFill);
     layout->addRow(Tr("Filler item:"), edFiller);
 
@@ -594,9 +617,7 @@ void TRegionContainerDBTemplateItemConfigForm::DoLoad(IInterface* iObject)
     const TRef<IRegionContainerDBTemplateItem> item = QueryForced<IRegionContainerDBTemplateItem>(iObject);
     for (int region = 1; region <= 255; ++region)
         fSubPlaylists[region - 1] = item->GetSubPlaylist(quint8(region));
-    edTitle->setText(item->GetTitle());
-    edArtist->setText(item->GetArtist());
-    SelectClamped(cbType, int(item->GetItemType()));
+    LoadContainerFields(*item, edTitle, edArtist, cbType);
     SelectClamped(cbAutoFill, int(item->GetAutoFillMethod()));
     fFillerID = item->GetFiller();
     ShowItemInEdit(fDBAccess.Get(), edFiller, fFillerID);
@@ -609,9 +630,7 @@ void TRegionContainerDBTemplateItemConfigForm::DoSave(IInterface* iObject)
     const TRef<IRegionContainerDBTemplateItem> item = QueryForced<IRegionContainerDBTemplateItem>(iObject);
     for (int region = 1; region <= 255; ++region)
         item->SetSubPlaylist(quint8(region), fSubPlaylists[region - 1]);
-    item->SetTitle(edTitle->text());
-    item->SetArtist(edArtist->text());
-    item->SetItemType(TPlaylistItemType(std::max(cbType->currentIndex(), 0)));
+    SaveContainerFields(*item, edTitle, edArtist, cbType);
     item->SetAutoFillMethod(TAutoFillMethod(std::max(cbAutoFill->currentIndex(), 0)));
     item->SetFiller(fFillerID);
 }
@@ -679,30 +698,21 @@ TSubPlaylistContainerDBTemplateItemConfigForm::TSubPlaylistContainerDBTemplateIt
 {
     QFormLayout* layout = nullptr;
     QGroupBox* group = NewGroup(GeneralPage(), Tr("Container Properties"), layout);
-    edTitle = NewEdit(group, "edTitle");
-    edArtist = NewEdit(group, "edArtist");
-    cbType = NewTypeBox(group);
-    layout->addRow(Tr("Title:"), edTitle);
-    layout->addRow(Tr("Artist:"), edArtist);
-    layout->addRow(Tr("Type:"), cbType);
+    AddContainerFields(group, layout, edTitle, edArtist, cbType);
 }
 
 void TSubPlaylistContainerDBTemplateItemConfigForm::DoLoad(IInterface* iObject)
 {
     TBaseSubPlaylistDBTemplateItemConfigForm::DoLoad(iObject);
     const TRef<ISubPlaylistContainerDBTemplateItem> item = QueryForced<ISubPlaylistContainerDBTemplateItem>(iObject);
-    edTitle->setText(item->GetTitle());
-    edArtist->setText(item->GetArtist());
-    SelectClamped(cbType, int(item->GetItemType()));
+    LoadContainerFields(*item, edTitle, edArtist, cbType);
 }
 
 void TSubPlaylistContainerDBTemplateItemConfigForm::DoSave(IInterface* iObject)
 {
     TBaseSubPlaylistDBTemplateItemConfigForm::DoSave(iObject);
     const TRef<ISubPlaylistContainerDBTemplateItem> item = QueryForced<ISubPlaylistContainerDBTemplateItem>(iObject);
-    item->SetTitle(edTitle->text());
-    item->SetArtist(edArtist->text());
-    item->SetItemType(TPlaylistItemType(std::max(cbType->currentIndex(), 0)));
+    SaveContainerFields(*item, edTitle, edArtist, cbType);
 }
 
 // ---- include ----
