@@ -192,7 +192,8 @@ void TEditDBTemplateForm::BuildNewItemButtons()
     grid->setContentsMargins(0, 0, 0, 0);
     const TRef<ISkinManager> skins = GetInstanceSkinManager(Instance());
     int index = 0;
-    for (const TRef<IFactoryClass>& cls : AddableClasses()) {
+    // The classes are known before any list is shown.
+    for (const TRef<IFactoryClass>& cls : LoadAddClasses()) {
         auto* button = new TNewTemplateItemButton(cls->GetClassDescription(), cls->GetClassID(), fNewItemPanel);
         button->setObjectName(QStringLiteral("btnNew") + cls->GetClassID());
         if (const QString colorName = cls->GetClassColor(); skins && !colorName.isEmpty()) {

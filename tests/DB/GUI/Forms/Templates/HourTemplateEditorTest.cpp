@@ -615,6 +615,7 @@ TEST_F(HourTemplateGridTest, TemplateFilesAndTheName)
     form.SetShowMessage([&](const QString& iMessage) { messages << iMessage; });
     TEditDBTemplateForm& page = *form.ItemsPage();
     page.SetShowMessage([&](const QString& iMessage) { messages << iMessage; });
+    EXPECT_GE(page.NewItemButtons().size(), 16) << "a button per item kind";
     ASSERT_TRUE(page.DropNewItem(QStringLiteral("Dummy"), nullptr, dmNowhere));
     EXPECT_EQ(edited->GetCount(), 3);
 
