@@ -2,11 +2,15 @@
 
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
+#include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
+#include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DBForms")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBPermissionsConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
 })
