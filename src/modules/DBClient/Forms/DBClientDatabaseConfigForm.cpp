@@ -71,10 +71,14 @@ TDBClientDatabaseConfigForm::TDBClientDatabaseConfigForm(QWidget* iOwner, IInter
     vstQualityMapping->header()->setStretchLastSection(true);
     // The form's own editor opens cells; the view's editing stays off.
     vstQualityMapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QStringList purposes = EnumTable(EnumTypeInfo<TAudioPurpose>()).Captions({});
-    for (int purpose = 0; purpose < cAudioPurposeCount; ++purpose) {
+    // In declaration order. The shared caption table names the last two
+    // the other way round; this list says what each row is.
+    static const char* const purposes[cAudioPurposeCount] = {
+        "On Air Playback", "PFL", "Voice Tracking", "Mixdown", "Analysis", "Import", "Export",
+        "Update Dynamic Content", "Other"};
+    for (const char* purpose : purposes) {
         auto* item = new QTreeWidgetItem(vstQualityMapping);
-        item->setText(0, purposes.value(purpose));
+        item->setText(0, Tr(purpose));
     }
     layout->addWidget(vstQualityMapping, 1);
     // After the connection tab, before storage redirection.
