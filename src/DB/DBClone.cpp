@@ -97,6 +97,7 @@ public:
 
     void Commit()
     {
+        Flush();
         if (fInTransaction) {
             fTarget.CommitTransaction();
             fInTransaction = false;
@@ -106,6 +107,8 @@ public:
 
     void Rollback()
     {
+        fPending.clear();
+        fPendingRows = 0;
         if (fInTransaction) {
             fInTransaction = false;
             try {
@@ -144,19 +147,31 @@ private:
 
     void Prepare(const TTableInfo& iTable, const ISQLResultSet& iRows)
     {
-        QStringList columns;
+        fColumns.clear();
         for (int column = 1; column <= iRows.GetColumnCount(); ++column)
-            columns.append(iRows.GetColumnName(column));
-        fAutoKey = CloneAutoKeyColumn(iTable.Name, columns);
+            fColumns.append(iRows.GetColumnName(column));
+        fTable = iTable.Name;
+        fAutoKey = CloneAutoKeyColumn(iTable.Name, fColumns);
         if (fTargetType == stMSSQL && !fAutoKey.isEmpty())
             SwitchIdentityInsert(iTable.Name, true);
-        fInsert = fTarget.PrepareStatement(CloneInsertStatement(fTargetType, iTable.Name, columns));
         fTypes.clear();
-        for (int column = 1; column <= iRows.GetColumnCount(); ++column) {
-            const SQLConnection::TFieldType type = CloneParameterType(fTargetType, iRows.GetColumnFieldType(column));
-            fTypes.append(type);
-            fInsert->SetFieldType(column, type);
-        }
+        for (int column = 1; column <= iRows.GetColumnCount(); ++column)
+            fTypes.append(CloneParameterType(fTargetType, iRows.GetColumnFieldType(column)));
+        fRowsPerStatement = CloneRowsPerStatement(fTargetType, int(fColumns.size()));
+        fInsert = PrepareInsert(fRowsPerStatement);
+        fPending.clear();
+        fPendingRows = 0;
+    }
+
+    TRef<ISQLPreparedStatement> PrepareInsert(int iRows)
+    {
+        const TRef<ISQLPreparedStatement> insert =
+            fTarget.PrepareStatement(CloneInsertStatement(fTargetType, fTable, fColumns, iRows));
+        const int columns = int(fColumns.size());
+        for (int row = 0; row < iRows; ++row)
+            for (int column = 0; column < columns; ++column)
+                insert->SetFieldType(row * columns + column + 1, fTypes.at(column));
+        return insert;
     }
 
     void CopyRows(const TTableInfo& iTable, ISQLResultSet& ioRows)
@@ -167,21 +182,40 @@ private:
             Prepare(iTable, ioRows);
         const int columns = ioRows.GetColumnCount();
         while (ioRows.Next()) {
-            if (!fInTransaction) {
-                fTarget.BeginTransaction();
-                fInTransaction = true;
-            }
-            for (int column = 1; column <= columns; ++column) {
-                if (ioRows.IsNull(column))
-                    fInsert->SetNull(column, fTypes.at(column - 1));
-                else
-                    fInsert->SetValue(column, ioRows.GetValue(column));
-            }
-            fInsert->ExecuteUpdatePrepared();
-            fProgress.StepIt();
-            if (++fRowsInBatch >= cCloneBatchRows)
-                Commit();
+            // NULL stays NULL: an invalid value marks it.
+            for (int column = 1; column <= columns; ++column)
+                fPending.append(ioRows.IsNull(column) ? QVariant() : ioRows.GetValue(column));
+            if (++fPendingRows >= fRowsPerStatement)
+                Flush();
         }
+    }
+
+    // Inserts the rows read so far; commits every cCloneBatchRows rows.
+    void Flush()
+    {
+        if (fPendingRows == 0)
+            return;
+        const TRef<ISQLPreparedStatement> insert =
+            fPendingRows == fRowsPerStatement ? fInsert : PrepareInsert(fPendingRows);
+        for (qsizetype index = 0; index < fPending.size(); ++index) {
+            const int position = int(index + 1);
+            const QVariant& value = fPending.at(index);
+            if (value.isValid())
+                insert->SetValue(position, value);
+            else
+                insert->SetNull(position, fTypes.at(index % fTypes.size()));
+        }
+        if (!fInTransaction) {
+            fTarget.BeginTransaction();
+            fInTransaction = true;
+        }
+        insert->ExecuteUpdatePrepared();
+        fProgress.SetPosition(fCopied += fPendingRows);
+        fRowsInBatch += fPendingRows;
+        fPending.clear();
+        fPendingRows = 0;
+        if (fRowsInBatch >= cCloneBatchRows)
+            Commit();
     }
 
     void SwitchIdentityInsert(const QString& iTable, bool iOn)
@@ -198,7 +232,13 @@ private:
     const TDBSQLServerType fTargetType;
     ISimpleProgressIndicatorAccess& fProgress;
     TRef<ISQLPreparedStatement> fInsert;
+    QString fTable;
+    QStringList fColumns;
     QList<SQLConnection::TFieldType> fTypes;
+    int fRowsPerStatement = 1;
+    QVariantList fPending;
+    int fPendingRows = 0;
+    qint64 fCopied = 0;
     QString fAutoKey;
     bool fInTransaction = false;
     int fRowsInBatch = 0;
@@ -289,16 +329,30 @@ QList<TTableInfo> CloneTableList(const TCloneOptions& iOptions)
     return tables;
 }
 
-QString CloneInsertStatement(TDBSQLServerType iTargetType, const QString& iTable, const QStringList& iColumns)
+QString CloneInsertStatement(TDBSQLServerType iTargetType, const QString& iTable, const QStringList& iColumns,
+                             int iRows)
 {
     QStringList names;
-    QStringList values;
-    for (qsizetype index = 0; index < iColumns.size(); ++index) {
-        names.append(IsMySQL(iTargetType) ? u'`' + iColumns[index] + u'`' : iColumns[index]);
-        values.append(QStringLiteral(":p%1").arg(index + 1));
+    for (const QString& column : iColumns)
+        names.append(IsMySQL(iTargetType) ? u'`' + column + u'`' : column);
+    QStringList rows;
+    int parameter = 0;
+    for (int row = 0; row < qMax(1, iRows); ++row) {
+        QStringList values;
+        for (qsizetype column = 0; column < iColumns.size(); ++column)
+            values.append(QStringLiteral(":p%1").arg(++parameter));
+        rows.append(u'(' + values.join(QStringLiteral(", ")) + u')');
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(iTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(iTable, names.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")));
+}
+
+int CloneRowsPerStatement(TDBSQLServerType iTargetType, int iColumns)
+{
+    // SQL Server gets the statement the clone is known to run there.
+    if (iTargetType == stMSSQL)
+        return 1;
+    return qBound(1, cCloneParametersPerStatement / qMax(1, iColumns), cCloneRowsPerStatement);
 }
 
 QString CloneAutoKeyColumn(const QString& iTable, const QStringList& iColumns)

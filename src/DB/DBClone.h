@@ -11,7 +11,8 @@
 // touched, a SQLite target is written to a new file beside it that
 // replaces the target only when the copy succeeded (the source's own file
 // is refused), and the date limits are bound parameters the source engine
-// compares itself. Inserts commit in batches of cCloneBatchRows. Large
+// compares itself. Inserts of up to cCloneRowsPerStatement rows each
+// commit in batches of cCloneBatchRows. Large
 // tables are read in ranges of their leading key, so memory stays bounded.
 // Runs on the calling thread; failures raise.
 
@@ -26,6 +27,10 @@ class IDBAccess;
 class IProgressIndicator;
 
 inline constexpr int cCloneBatchRows = 1000;
+// Rows per insert statement (multi-row VALUES) and the parameters it may
+// bind, within every engine's limit but SQL Server's, which gets one row.
+inline constexpr int cCloneRowsPerStatement = 100;
+inline constexpr int cCloneParametersPerStatement = 2000;
 // The width of one read range of a table read by its leading key.
 inline constexpr int cCloneRangeWidth = 10000;
 
@@ -61,7 +66,10 @@ struct TCloneOptions
 QList<TTableInfo> CloneTableList(const TCloneOptions& iOptions);
 
 // The statements the clone builds, for a target engine.
-QString CloneInsertStatement(TDBSQLServerType iTargetType, const QString& iTable, const QStringList& iColumns);
+// iRows rows of parameters ":p1" ... in row order.
+QString CloneInsertStatement(TDBSQLServerType iTargetType, const QString& iTable, const QStringList& iColumns,
+                             int iRows = 1);
+int CloneRowsPerStatement(TDBSQLServerType iTargetType, int iColumns);
 // A column "idx", or "id" in the "auth_" tables.
 QString CloneAutoKeyColumn(const QString& iTable, const QStringList& iColumns);
 QString CloneIdentityInsertStatement(const QString& iTable, bool iOn);

@@ -307,6 +307,12 @@ TEST(DBCloneTest, StatementsForEachTargetEngine)
               QStringLiteral("INSERT INTO template_assignment (`station`, `condition`, `template`) VALUES (:p1, :p2, :p3)"));
     EXPECT_EQ(CloneInsertStatement(stMSSQL, QStringLiteral("template_assignment"), columns),
               QStringLiteral("INSERT INTO template_assignment (station, condition, template) VALUES (:p1, :p2, :p3)"));
+    EXPECT_EQ(CloneInsertStatement(stPG, QStringLiteral("item_folders"), {QStringLiteral("item"), QStringLiteral("folder")}, 2),
+              QStringLiteral("INSERT INTO item_folders (item, folder) VALUES (:p1, :p2), (:p3, :p4)"));
+    // SQL Server one row at a time; the others many, within their parameter limits.
+    EXPECT_EQ(CloneRowsPerStatement(stMSSQL, 3), 1);
+    EXPECT_EQ(CloneRowsPerStatement(stPG, 3), cCloneRowsPerStatement);
+    EXPECT_EQ(CloneRowsPerStatement(stMySQL, 40), cCloneParametersPerStatement / 40);
     EXPECT_EQ(CloneIdentityInsertStatement(QStringLiteral("items"), true), QStringLiteral("SET IDENTITY_INSERT items ON"));
     EXPECT_EQ(CloneIdentityInsertStatement(QStringLiteral("auth_users"), false),
               QStringLiteral("SET IDENTITY_INSERT auth_users OFF"));
