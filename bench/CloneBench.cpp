@@ -39,20 +39,6 @@ int ItemCount()
     return isNumber && count >= 1000 ? count : 1000000;
 }
 
-QHash<QString, QString> ServerSettings()
-{
-    QHash<QString, QString> settings;
-    QFile file(qEnvironmentVariable("KESTROVA_DB_SERVERS_FILE"));
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            settings.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)).trimmed());
-    }
-    return settings;
-}
-
 QTemporaryDir& Folder()
 {
     static QTemporaryDir folder;

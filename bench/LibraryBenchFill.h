@@ -3,17 +3,36 @@
 // The generated library of the library benchmarks (LibraryBench, CloneBench):
 // items with 5 attributes, 3 cue markers and one of 100 folders each, over
 // 50,000 artists, filled with multi-row inserts of generated values
-// (letters and digits only) into a library with the current schema.
+// (letters and digits only) into a library with the current schema; and
+// where the benchmarks find the database servers.
 
 #include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
 
+#include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 inline constexpr int cArtists = 50000;
 inline constexpr int cCommonWords = 1000;
 inline constexpr int cFolders = 100;
+
+// The servers' ports, users and passwords from KESTROVA_DB_SERVERS_FILE
+// (written by scripts/db-servers.sh); empty without the file.
+inline QHash<QString, QString> ServerSettings()
+{
+    QHash<QString, QString> settings;
+    QFile file(qEnvironmentVariable("KESTROVA_DB_SERVERS_FILE"));
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            settings.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)).trimmed());
+    }
+    return settings;
+}
 
 inline void ExecuteBenchSQL(ISQLConnection& iConnection, const QString& iSQL)
 {

@@ -3,6 +3,7 @@
 #include "DB/BaseDBConnection.h"
 #include "DB/DBExceptions.h"
 #include "DB/GUI/Forms/DBDBStorageOverrideEditForm.h"
+#include "DB/GUI/Forms/DBDialogTools.h"
 #include "Foundation/ClassInfo.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -49,13 +50,6 @@ namespace {
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
-}
-
-QLabel* Note(const QString& iText, QWidget* iParent)
-{
-    auto* label = new QLabel(iText, iParent);
-    label->setWordWrap(true);
-    return label;
 }
 
 QSpinBox* CountEdit(int iDefault, int iMinimum, QWidget* iParent)
@@ -153,7 +147,7 @@ QWidget* TBaseDBConfigForm::BuildSettingsPage()
     btnRefreshDatabaseID->setToolTip(Tr("Retrieve"));
     idRow->addWidget(btnRefreshDatabaseID);
     idLayout->addLayout(idRow);
-    idLayout->addWidget(Note(Tr("The database ID is created automatically when you set up the database. It should "
+    idLayout->addWidget(WrappedNote(Tr("The database ID is created automatically when you set up the database. It should "
                                 "not be changed manually."),
                              id));
     layout->addWidget(id);
@@ -168,7 +162,7 @@ QWidget* TBaseDBConfigForm::BuildSettingsPage()
     stationRow->addWidget(btnSelectStation);
     stationLayout->addLayout(stationRow);
     stationLayout->addWidget(
-        Note(Tr("If you have configured multiple stations, enter the ID of the station that should be the default "
+        WrappedNote(Tr("If you have configured multiple stations, enter the ID of the station that should be the default "
                 "station. The default station will also be used by the playout module when loading playlists etc."),
              station));
     layout->addWidget(station);
@@ -182,7 +176,7 @@ QWidget* TBaseDBConfigForm::BuildSettingsPage()
     btnInboxFolder = new QPushButton(QStringLiteral("..."), inbox);
     inboxRow->addWidget(btnInboxFolder);
     inboxLayout->addLayout(inboxRow);
-    inboxLayout->addWidget(Note(Tr("The Database app will check this folder periodically for new files. Click the "
+    inboxLayout->addWidget(WrappedNote(Tr("The Database app will check this folder periodically for new files. Click the "
                                    "Inbox button in the toolbar to import and delete them,"),
                                 inbox));
     layout->addWidget(inbox);
@@ -211,10 +205,10 @@ QWidget* TBaseDBConfigForm::BuildStorageRedirectionPage()
 {
     tsStorageRedirection = new QWidget(this);
     auto* layout = new QVBoxLayout(tsStorageRedirection);
-    layout->addWidget(Note(Tr("If you have a local mirror of any storage, this function allows you to redirect all "
+    layout->addWidget(WrappedNote(Tr("If you have a local mirror of any storage, this function allows you to redirect all "
                               "file accesses to that local directory."),
                            tsStorageRedirection));
-    layout->addWidget(Note(Tr("Before you can configure storage redirection, click the button below to retrieve the "
+    layout->addWidget(WrappedNote(Tr("Before you can configure storage redirection, click the button below to retrieve the "
                               "list of available storages."),
                            tsStorageRedirection));
     btnRetrieveStorages = new QPushButton(Tr("Retrieve storage names"), tsStorageRedirection);

@@ -1,5 +1,6 @@
 #include "DB/GUI/Forms/BaseSQLDBConnectionConfigForm.h"
 
+#include "DB/GUI/Forms/DBDialogTools.h"
 #include "DB/GUI/Forms/SimpleAuthChangePasswordForm.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
@@ -33,13 +34,6 @@ QString Tr(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-QLabel* Note(const QString& iText, QWidget* iParent)
-{
-    auto* label = new QLabel(iText, iParent);
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget* Page(QWidget* iParent)
 {
     auto* page = new QWidget(iParent);
@@ -61,7 +55,7 @@ QGroupBox* TaskGroup(const QString& iTitle, const QString& iText, QSpinBox** oAg
 {
     auto* group = new QGroupBox(iTitle, iParent);
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(Note(iText, group));
+    layout->addWidget(WrappedNote(iText, group));
     if (oAge) {
         auto* form = new QFormLayout;
         *oAge = AgeEdit(group);
@@ -110,7 +104,7 @@ TBaseSQLDBConnectionConfigForm::TBaseSQLDBConnectionConfigForm(QWidget* iOwner, 
     AddAdvancedGroup(extra);
 
     tsMaintenance = Page(this);
-    AddGroup(tsMaintenance, Note(Tr("We strongly recommend that you make a backup of your database before peforming "
+    AddGroup(tsMaintenance, WrappedNote(Tr("We strongly recommend that you make a backup of your database before peforming "
                                     "any of the above tasks."),
                                  tsMaintenance));
     AddGroup(tsMaintenance, TaskGroup(Tr("Delete old playlists"),

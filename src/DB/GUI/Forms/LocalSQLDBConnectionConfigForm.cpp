@@ -1,6 +1,7 @@
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "DB/GUI/Forms/DBDialogTools.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "Foundation/Exceptions.h"
@@ -31,13 +32,6 @@ namespace {
 QString Tr(const char* iText)
 {
     return QCoreApplication::translate("Kestrova", iText);
-}
-
-QLabel* Note(const QString& iText, QWidget* iParent)
-{
-    auto* label = new QLabel(iText, iParent);
-    label->setWordWrap(true);
-    return label;
 }
 
 // The mount type of the longest mount point holding iPath, from /proc/self/mounts.
@@ -75,7 +69,7 @@ TLocalSQLDBConnectionConfigForm::TLocalSQLDBConnectionConfigForm(QWidget* iOwner
     edFilename = new QLineEdit(file);
     fileForm->addRow(Tr("Filename:"), edFilename);
     fileLayout->addLayout(fileForm);
-    fileLayout->addWidget(Note(Tr("In local mode, all data is saved in a single file. You can either choose an existing "
+    fileLayout->addWidget(WrappedNote(Tr("In local mode, all data is saved in a single file. You can either choose an existing "
                                   "database file or create a new one."),
                                file));
     auto* buttons = new QHBoxLayout;
@@ -97,7 +91,7 @@ TLocalSQLDBConnectionConfigForm::TLocalSQLDBConnectionConfigForm(QWidget* iOwner
 
     auto* vacuum = new QGroupBox(Tr("VACUUM"), tsMaintenance);
     auto* vacuumLayout = new QVBoxLayout(vacuum);
-    vacuumLayout->addWidget(Note(Tr("Free up space occupied by deleted records."), vacuum));
+    vacuumLayout->addWidget(WrappedNote(Tr("Free up space occupied by deleted records."), vacuum));
     btnVacuum = new QPushButton(Tr("Perform now"), vacuum);
     vacuumLayout->addWidget(btnVacuum, 0, Qt::AlignLeft);
     AddGroup(tsMaintenance, vacuum);
