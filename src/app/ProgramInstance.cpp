@@ -66,6 +66,7 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBClient/Forms/DBClientFormsModule.h"
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
@@ -242,6 +243,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBClientFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBImporterModule>());

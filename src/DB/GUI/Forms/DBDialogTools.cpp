@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -96,4 +97,11 @@ void ClearItemEdit(IDBAccess* iAccess, QLineEdit* iEdit, QString& ioID)
 {
     ioID.clear();
     DisplayItemInEdit(iAccess, iEdit, ioID);
+}
+
+QLabel* WrappedNote(const QString& iText, QWidget* iParent)
+{
+    auto* label = new QLabel(iText, iParent);
+    label->setWordWrap(true);
+    return label;
 }

@@ -14,9 +14,14 @@ class QBoxLayout;
 class QDialog;
 class QPushButton;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QWidget;
 class QTreeWidget;
 class TDBFolderTreeNode;
+
+// A word-wrapped note of a settings page.
+QLabel* WrappedNote(const QString& iText, QWidget* iParent);
 
 // "OK" (the default button, accepting) and "Cancel" (rejecting) below the
 // dialog's controls; the OK button.
