@@ -143,7 +143,8 @@ bool TDBPlaylistEditor::LoadSlot(TDateTime iSlot, int iSubPlaylist, bool iForce)
     fPlaylistSlot = slot;
     fSubPlaylist = iSubPlaylist;
     fInfo.Content->Assign(fresh.Get());
-    fInfo.OrigContent->Assign(fresh.Get());
+    // The base keeps copies: edits of the shown items must not reach it.
+    fInfo.OrigContent->AssignCopy(fresh.Get());
     fInfo.VersionInfo = version;
     fInfo.Hash = fInfo.Content->GetHash(0);
     fInfo.HashDiffers = false;
@@ -203,7 +204,7 @@ bool TDBPlaylistEditor::Save()
                 return false;
             continue;
         }
-        fInfo.OrigContent->Assign(fInfo.Content.Get());
+        fInfo.OrigContent->AssignCopy(fInfo.Content.Get());
         fInfo.VersionInfo = stamp;
         fInfo.Hash = fInfo.Content->GetHash(0);
         fInfo.HashDiffers = false;
@@ -263,7 +264,7 @@ bool TDBPlaylistEditor::MergeWithStored()
         }
     }
     fInfo.Content->Assign(merged.Get());
-    fInfo.OrigContent->Assign(theirs.Get());
+    fInfo.OrigContent->AssignCopy(theirs.Get());
     fInfo.VersionInfo = theirsVersion;
     // The hash stays: the merged content goes out with the next save.
     ContentChanged();

@@ -179,6 +179,30 @@ void TDBQueryRowModel::Merge(const IPersistentArray& iReply, const QString& iIDF
     }
 }
 
+void TDBQueryRowModel::Append(const IPersistentArray& iObjects)
+{
+    const int count = iObjects.GetCount();
+    if (count == 0)
+        return;
+    const int first = int(fRows.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    for (int index = 0; index < count; ++index) {
+        auto added = std::make_unique<TRow>();
+        added->Object = iObjects.GetItem(index)->AsObject();
+        fRows.push_back(std::move(added));
+    }
+    endInsertRows();
+}
+
+void TDBQueryRowModel::RemoveRow(int iRow)
+{
+    if (iRow < 0 || iRow >= int(fRows.size()))
+        return;
+    beginRemoveRows(QModelIndex(), iRow, iRow);
+    fRows.erase(fRows.begin() + iRow);
+    endRemoveRows();
+}
+
 void TDBQueryRowModel::SortRows(int iColumn, Qt::SortOrder iOrder)
 {
     if (iColumn < 0 || fRows.size() < 2)
@@ -354,6 +378,19 @@ void TDBQueryTreeView::HeaderClick(int iColumn)
     }
     header()->setSortIndicator(fSortColumn, fSortDirection);
     ApplySort();
+}
+
+void TDBQueryTreeView::AppendRows(const IPersistentArray& iObjects)
+{
+    for (int index = 0; index < iObjects.GetCount(); ++index)
+        if (const TRef<IPersistentObject> object = iObjects.GetItem(index)->AsObject())
+            PrepareObject(object.Get());
+    fModel->Append(iObjects);
+}
+
+void TDBQueryTreeView::RemoveRow(int iRow)
+{
+    fModel->RemoveRow(iRow);
 }
 
 void TDBQueryTreeView::ApplySort()
