@@ -451,6 +451,25 @@ int TDBItemTreeView::CompareRows(IPersistentObject* iA, IPersistentObject* iB, i
     return CompareTextNatural(CellText(iA, iColumn), CellText(iB, iColumn));
 }
 
+bool TDBItemTreeView::ComparesAsText(int iColumn) const
+{
+    switch (iColumn) {
+    case colID:
+    case colType:
+    case colDuration:
+    case colCreated:
+    case colUpdated:
+    case colLastScheduled:
+    case colNextScheduled:
+    case colLastPlayed:
+        return false;
+    default:
+        break;
+    }
+    return !(iColumn >= fFirstMarkerColumn && iColumn < fFirstAttributeColumn) &&
+           !(iColumn >= fFirstLevelColumn && iColumn < fFirstLevelColumn + 3);
+}
+
 void TDBItemTreeView::PrepareObject(IPersistentObject* iObject)
 {
     if (!iObject || iObject->HasName(cEffectiveDuration))

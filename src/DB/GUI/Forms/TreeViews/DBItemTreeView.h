@@ -109,6 +109,7 @@ public:
 
     QString CellText(IPersistentObject* iObject, int iColumn) const override;
     int CompareRows(IPersistentObject* iA, IPersistentObject* iB, int iColumn) const override;
+    bool ComparesAsText(int iColumn) const override;
     // Adds "EffectiveDuration" from an item made of the row when missing.
     void PrepareObject(IPersistentObject* iObject) override;
 

@@ -144,6 +144,9 @@ public:
     virtual QString CellText(IPersistentObject* iObject, int iColumn) const;
     // Order of two rows in a column; default natural order of the cell texts.
     virtual int CompareRows(IPersistentObject* iA, IPersistentObject* iB, int iColumn) const;
+    // Whether CompareRows of the column is the natural order of its cell
+    // texts, so a sort may take each row's text once; false here.
+    virtual bool ComparesAsText(int iColumn) const { Q_UNUSED(iColumn); return false; }
     // Completes a row object before it is stored; does nothing here.
     virtual void PrepareObject(IPersistentObject* iObject);
 
