@@ -16,6 +16,7 @@
 
 #include "DB/DBAccessIntf.h"
 #include "DB/DBTypes.h"
+#include "DB/GUI/DBItemListClipboard.h"
 #include "DB/GUI/DBMainTypes.h"
 #include "DB/GUI/Forms/TreeViews/DBTreeView.h"
 #include "Foundation/PlaylistItemTypes.h"
@@ -39,45 +40,14 @@ class QMenu;
 class QMimeData;
 class TDBAccess;
 
-// What the list shows.
-struct TNavigationState
-{
-    TDisplayType DisplayType = dtNone;
-    QString Folder;
-    QString Artist;
-    QString Attribute;
-    QString AttributeValue;
-    QString AttributePrefix;
-    QString Storage;
-    TPlaylistItemType ItemType = pitUnknown;
-
-    // "Type" and only the members the display type uses.
-    TRef<IPersistentObject> ToPersistentObject() const;
-    // Missing members empty, an unknown type dtNone, an unknown item type pitUnknown.
-    static TNavigationState FromPersistentObject(const IPersistentObject* iObject);
-};
-
-// The list's own clipboard document.
-struct TClipboardData
-{
-    TClipboardOperation Operation = coCopy;
-    TNavigationState State;
-    QStringList Items;
-
-    TRef<IPersistentObject> ToPersistentObject() const;
-    // Raises on a document that is no object; "Operation" defaults to
-    // copy, items that are no text are left out.
-    static TClipboardData FromPersistentObject(const IPersistentObject* iObject);
-};
-
 class TDBItemTreeView : public TDBQueryTreeView
 {
 public:
     // The clipboard and drag format of a database's lists.
     static QString ClipboardFormatName(const QString& iDatabaseID);
     // The most a clipboard document or drop of another process may hold.
-    static constexpr qsizetype cMaxClipboardBytes = 16 * 1024 * 1024;
-    static constexpr int cMaxClipboardItems = 100000;
+    static constexpr qsizetype cMaxClipboardBytes = cMaxItemListClipboardBytes;
+    static constexpr int cMaxClipboardItems = cMaxItemListClipboardItems;
     // IDs per full-data request.
     static constexpr int cItemDataChunk = 500;
 
