@@ -23,7 +23,10 @@
 #include "modules/DBClient/DBClientDatabase.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -126,6 +129,30 @@ TEST_F(DBItemTreeViewTest, ColumnsShowAndSortTypedValues)
     EXPECT_EQ(Column(TDBItemTreeView::colID).last(), QStringLiteral("10"));
     fView->HeaderClick(TDBItemTreeView::colCreated);
     EXPECT_EQ(Column(TDBItemTreeView::colID).last(), QStringLiteral("9"));
+}
+
+TEST_F(DBItemTreeViewTest, FilenameCellShowsThePathInsideTheStorage)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Shown;
+    } cases[] = {
+        {"dbserver:lib.1:3:music/a.mp3", "music/a.mp3"},
+        // The path may hold colons; the storage ends at the first.
+        {"dbserver:lib.1:3:music/a:b.mp3", "music/a:b.mp3"},
+        // The ID is no pattern: "." matches only itself.
+        {"dbserver:libX1:3:music/a.mp3", "dbserver:libX1:3:music/a.mp3"},
+        {"dbserver:lib.10:3:a.mp3", "dbserver:lib.10:3:a.mp3"},
+        {"/music/a.mp3", "/music/a.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDBItemTreeView::StoragePathOfDBServerName(QString::fromUtf8(c.Name), QStringLiteral("lib.1")),
+                  QString::fromUtf8(c.Shown))
+            << c.Name;
+    Rows({QStringLiteral(R"({"DatabaseID":"1","Title":"A","Filename":"dbserver:%1:2:x:y.wav"})").arg(fServed.DatabaseID())});
+    EXPECT_EQ(Column(TDBItemTreeView::colFilename), QStringList{QStringLiteral("x:y.wav")});
+    EXPECT_EQ(fView->GetObject(0)->FindString(QStringLiteral("CacheFilename"), {}), QStringLiteral("x:y.wav"));
 }
 
 TEST_F(DBItemTreeViewTest, TextFilterNeedsEveryWord)
@@ -294,6 +321,26 @@ TEST_F(DBItemTreeViewTest, ExportCopiesFileItemsOnly)
     };
     fView->ExportSelection(false);
     EXPECT_EQ(askedExtension, QStringLiteral("wav"));
+    // With a dummy among the selection nothing is exported.
+    const QString dummy = fAccess->AddPlaylistItem(fProgram.Instance()->GetFactory()->CreateDummyPlaylistItem().Get(), folder);
+    fView->Reload(false);
+    SelectAll();
+    ASSERT_EQ(fView->GetSelectedIDs().size(), 2);
+    int asked = 0;
+    const auto choose = fView->OnChooseExportFile;
+    fView->OnChooseExportFile = [&](const QString&, const QString&) {
+        ++asked;
+        return target.filePath(QStringLiteral("never.wav"));
+    };
+    fView->OnChooseExportFolder = [&] {
+        ++asked;
+        return target.path();
+    };
+    fView->ExportSelection(false);
+    EXPECT_EQ(fMessages, QStringList{QStringLiteral("Only file items can be exported.")});
+    EXPECT_EQ(asked, 0);
+    fMessages.clear();
+    fView->OnChooseExportFile = choose;
     QFile original(fServed.StorageFolder() + QStringLiteral("a.wav"));
     QFile copy(exported);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -470,11 +517,21 @@ TEST_F(DBItemTreeViewClientTest, FullDataOfManyRowsInChunksAndRowOrder)
     ASSERT_EQ(data->GetCount(), 2);
     EXPECT_EQ(data->GetItem(0)->AsObject()->FindString(QStringLiteral("DatabaseID"), {}), second);
     EXPECT_EQ(data->GetItem(1)->AsObject()->FindString(QStringLiteral("DatabaseID"), {}), first);
-    const QStringList log = fServed->Log().mid(logBefore);
-    const qsizetype requests = std::count_if(log.cbegin(), log.cend(), [](const QString& iLine) {
-        return iLine.contains(QStringLiteral("/items")) && iLine.contains(QStringLiteral("ids="));
-    });
-    EXPECT_EQ(requests, 3) << log.join(u'\n').toStdString();
+    // The server writes a request's line once it has answered: wait for
+    // the lines, generously.
+    const auto itemRequests = [&] {
+        const QStringList log = fServed->Log().mid(logBefore);
+        return std::count_if(log.cbegin(), log.cend(), [](const QString& iLine) {
+            return iLine.contains(QStringLiteral("/items")) && iLine.contains(QStringLiteral("ids="));
+        });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (itemRequests() < 3 && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(itemRequests(), 3) << fServed->Log().mid(logBefore).join(u'\n').toStdString();
 }
 
 } // namespace

@@ -232,6 +232,19 @@ QString TDBItemTreeView::DateCell(IPersistentObject* iObject, const QString& iMe
     return days == 0 ? QString() : FormatDateTimeEx(iFormat, true, TDateTime(days));
 }
 
+QString TDBItemTreeView::StoragePathOfDBServerName(const QString& iFilename, const QString& iDatabaseID)
+{
+    // The database ID is matched as text and the storage ID ends at the
+    // first colon, so a path holding colons stays whole.
+    if (!iFilename.startsWith(cDBServerPrefix))
+        return iFilename;
+    const QRegularExpression pattern(
+        QStringLiteral("^dbserver:%1:([^:]+):(.*)$").arg(QRegularExpression::escape(iDatabaseID)),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(iFilename);
+    return match.hasMatch() ? match.captured(2) : iFilename;
+}
+
 QString TDBItemTreeView::FilenameCell(IPersistentObject* iObject) const
 {
     const QString cached = iObject->FindString(cCacheFilename, {});
@@ -240,16 +253,7 @@ QString TDBItemTreeView::FilenameCell(IPersistentObject* iObject) const
     const QString filename = iObject->FindString(QStringLiteral("Filename"), {});
     if (filename.isEmpty())
         return {};
-    QString shown = fFacade->AdjustSingleFilenameForward(filename);
-    // The database ID is matched as text and the storage ID ends at the
-    // first colon, so a path holding colons stays whole.
-    static const QString cPattern = QStringLiteral("^dbserver:%1:([^:]+):(.*)$");
-    if (shown.startsWith(cDBServerPrefix)) {
-        const QRegularExpression pattern(cPattern.arg(QRegularExpression::escape(fDatabaseID)),
-                                         QRegularExpression::DotMatchesEverythingOption);
-        if (const QRegularExpressionMatch match = pattern.match(shown); match.hasMatch())
-            shown = match.captured(2);
-    }
+    const QString shown = StoragePathOfDBServerName(fFacade->AdjustSingleFilenameForward(filename), fDatabaseID);
     iObject->SetString(cCacheFilename, shown);
     return shown;
 }
@@ -691,7 +695,7 @@ void TDBItemTreeView::AddItem(IPlaylistItem* iItem)
     row->SetNumber(cEffectiveDuration, iItem->GetEffectivePlaybackDuration());
     row->SetString(QStringLiteral("Color"), ColorToHTML(iItem->GetColor()));
     const TRef<IPersistentObject> attributes = CreatePersistentObject();
-    if (const TRef<IFilePlaylistItem> file = iItem->AsFile()) {
+    if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem)) {
         row->SetString(QStringLiteral("Filename"), file->GetFilename());
         row->SetString(cCacheFilename, QString());
     }
@@ -957,7 +961,7 @@ void TDBItemTreeView::ExportSelection(bool iWithKMD)
         return;
     QList<TRef<IFilePlaylistItem>> files;
     for (int index = 0; index < items->GetCount(); ++index) {
-        const TRef<IFilePlaylistItem> file = items->GetItem(index)->AsFile();
+        const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(items->GetItem(index).Get());
         if (!file) {
             Message(Tr("Only file items can be exported."));
             return;
@@ -1015,7 +1019,7 @@ void TDBItemTreeView::EditAudioFile()
     if (rows.size() != 1)
         return;
     const TRef<IPlaylistItem> item = DBAccess()->CreatePlaylistItem(GetDatabaseID(rows.first()), false);
-    const TRef<IFilePlaylistItem> file = item->AsFile();
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get());
     if (!file) {
         Message(Tr("Only file items can be exported."));
         return;

@@ -83,6 +83,10 @@ public:
     // Adds "EffectiveDuration" from an item made of the row when missing.
     void PrepareObject(IPersistentObject* iObject) override;
 
+    // The path inside the storage of a "dbserver:" name of iDatabaseID;
+    // other names as they are.
+    static QString StoragePathOfDBServerName(const QString& iFilename, const QString& iDatabaseID);
+
     int FirstMarkerColumn() const { return fFirstMarkerColumn; }
     int FirstAttributeColumn() const { return fFirstAttributeColumn; }
     int FirstLevelColumn() const { return fFirstLevelColumn; }
