@@ -83,6 +83,25 @@ TDBBrowserNodeData Fixed(int iNodeType, const QString& iCaption, bool iExpectChi
 // The children placeholder that gives a node its expand button.
 constexpr int cNodePlaceholder = 0;
 
+// The reply's objects in natural order of their "Name".
+QList<TRef<IPersistentObject>> ObjectsByName(const IPersistentArray& iArray)
+{
+    QList<TRef<IPersistentObject>> objects;
+    for (int index = 0; index < iArray.GetCount(); ++index)
+        if (const TRef<IPersistentObject> object = iArray.GetItem(index)->AsObject())
+            objects << object;
+    std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
+        return CompareTextNatural(a->FindString(QStringLiteral("Name"), {}), b->FindString(QStringLiteral("Name"), {})) < 0;
+    });
+    return objects;
+}
+
+void SortNatural(QStringList& ioValues)
+{
+    std::stable_sort(ioValues.begin(), ioValues.end(),
+                     [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+}
+
 } // namespace
 
 // ---- nodes ----
@@ -246,15 +265,7 @@ void TDBBrowserTreeView::AddFolders(TDBBrowserNode* iParent, const QString& iPar
 {
     const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
     parameters->SetValue(QStringLiteral("parent"), iParentID);
-    const TRef<IPersistentArray> folders = Get(QStringLiteral("/folders"), parameters.Get());
-    QList<TRef<IPersistentObject>> objects;
-    for (int index = 0; index < folders->GetCount(); ++index)
-        if (const TRef<IPersistentObject> object = folders->GetItem(index)->AsObject())
-            objects << object;
-    std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
-        return CompareTextNatural(a->FindString(QStringLiteral("Name"), {}), b->FindString(QStringLiteral("Name"), {})) < 0;
-    });
-    for (const TRef<IPersistentObject>& object : objects) {
+    for (const TRef<IPersistentObject>& object : ObjectsByName(*Get(QStringLiteral("/folders"), parameters.Get()))) {
         TDBBrowserNodeData data;
         data.NodeType = cNodeFolder;
         data.id = object->FindString(QStringLiteral("ID"), {});
@@ -307,8 +318,7 @@ TRangePattern RangePattern(int iSubType, const QString& iPrefix)
 
 void TDBBrowserTreeView::AddAttributeValues(TDBBrowserNode* iParent, QStringList iValues, bool iDateTime)
 {
-    std::stable_sort(iValues.begin(), iValues.end(),
-                     [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+    SortNatural(iValues);
     static const QRegularExpression cDate(QStringLiteral("^((\\d\\d\\d\\d)-)\\d\\d-\\d\\d$"));
     static const QRegularExpression cDateTime(QStringLiteral("^((\\d\\d\\d\\d)-)\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
     const QString attribute = iParent->Data.Caption;
@@ -340,8 +350,7 @@ void TDBBrowserTreeView::AddAttributeValues(TDBBrowserNode* iParent, QStringList
 void TDBBrowserTreeView::AddRangeValues(TDBBrowserNode* iParent, const QStringList& iValues)
 {
     QStringList values = iValues;
-    std::stable_sort(values.begin(), values.end(),
-                     [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+    SortNatural(values);
     const TRangePattern pattern = RangePattern(iParent->Data.SubType, iParent->Data.Prefix);
     const QRegularExpression expression(pattern.Pattern);
     QStringList rest;
@@ -421,8 +430,7 @@ bool TDBBrowserTreeView::ExpandNode(TDBBrowserNode* iNode)
     case cNodeAttributeRoot: {
         parameters->Add(QStringLiteral("attributes"));
         QStringList names = strings(*Get(QStringLiteral("/items"), parameters.Get()));
-        std::stable_sort(names.begin(), names.end(),
-                         [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+        SortNatural(names);
         replaceChildren();
         for (const QString& name : names) {
             TDBBrowserNodeData data = Fixed(cNodeAttribute, name, true);
@@ -443,8 +451,7 @@ bool TDBBrowserTreeView::ExpandNode(TDBBrowserNode* iNode)
             AddAttributeValues(iNode, values, kind == akDateTime);
         } else {
             QStringList sorted = values;
-            std::stable_sort(sorted.begin(), sorted.end(),
-                             [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+            SortNatural(sorted);
             for (const QString& value : sorted) {
                 TDBBrowserNodeData data = Fixed(cNodeAttributeValue, value, false);
                 data.AttributeName = iNode->Data.Caption;
@@ -468,14 +475,7 @@ bool TDBBrowserTreeView::ExpandNode(TDBBrowserNode* iNode)
     case cNodeStorageRoot: {
         const TRef<IPersistentArray> storages = Get(QStringLiteral("/storages"), nullptr);
         replaceChildren();
-        QList<TRef<IPersistentObject>> objects;
-        for (int index = 0; index < storages->GetCount(); ++index)
-            if (const TRef<IPersistentObject> object = storages->GetItem(index)->AsObject())
-                objects << object;
-        std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
-            return CompareTextNatural(a->FindString(QStringLiteral("Name"), {}), b->FindString(QStringLiteral("Name"), {})) < 0;
-        });
-        for (const TRef<IPersistentObject>& object : objects) {
+        for (const TRef<IPersistentObject>& object : ObjectsByName(*storages)) {
             TDBBrowserNodeData data = Fixed(cNodeStorage, object->FindString(QStringLiteral("Name"), {}), false);
             data.id = object->FindString(QStringLiteral("ID"), {});
             AddNode(iNode, data);
@@ -490,8 +490,7 @@ bool TDBBrowserTreeView::ExpandNode(TDBBrowserNode* iNode)
         for (int index = 0; index < artists->GetCount(); ++index)
             if (const TRef<IPersistentObject> object = artists->GetItem(index)->AsObject())
                 names << object->FindString(QStringLiteral("Name"), {});
-        std::stable_sort(names.begin(), names.end(),
-                         [](const QString& a, const QString& b) { return CompareTextNatural(a, b) < 0; });
+        SortNatural(names);
         for (const QString& name : names)
             AddNode(iNode, name.isEmpty() ? Fixed(cNodeArtistNotSet, Tr("(not set)"), false)
                                           : Fixed(cNodeArtist, name, false));
