@@ -534,4 +534,24 @@ TEST_F(DBItemTreeViewClientTest, FullDataOfManyRowsInChunksAndRowOrder)
     EXPECT_EQ(itemRequests(), 3) << fServed->Log().mid(logBefore).join(u'\n').toStdString();
 }
 
+TEST_F(DBItemTreeViewClientTest, ServedFileExportEqualsTheStoredFile)
+{
+    const QString stored = fServed->StorageFolder() + QStringLiteral("t.wav");
+    ASSERT_TRUE(MakeTone(stored, 2));
+    fServed->AddItem(QStringLiteral("t.wav"), QStringLiteral("Tone"));
+    const TRef<IDBAccess> access = fClient->CreateAccess(false);
+    TDBItemTreeView view(nullptr, fClientProgram.Instance(), access.Get(), QStringLiteral("1"));
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const QString exported = target.filePath(QStringLiteral("export.wav"));
+    const TRef<TRecordingProgressIndicator> progress = MakeRef<TRecordingProgressIndicator>();
+    view.ExportAudioFile(QStringLiteral("dbserver:%1:1:t.wav").arg(fServed->DatabaseID()), exported, progress.Get());
+    EXPECT_TRUE(progress->Error.isEmpty()) << progress->Error.toStdString();
+    QFile original(stored);
+    QFile copy(exported);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/FileAccess/FileManagerIntf.h"
 #include "Classes/Instance/DefaultDirectories.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Lists/StandardAttributes.h"
@@ -25,6 +26,7 @@
 #include "GUI/ItemEditing/MassEditItemForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Sources/FileDataIntf.h"
 #include "modules/DBAdvertising/DBAdvertisingModuleIntf.h"
 
 #include <QApplication>
@@ -46,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -916,6 +919,48 @@ void TDBItemTreeView::Message(const QString& iText) const
         QMessageBox::information(const_cast<TDBItemTreeView*>(this), QApplication::applicationDisplayName(), iText);
 }
 
+namespace {
+
+// Complete file data read as a device, for the atomic save.
+class TFileDataDevice final : public QIODevice
+{
+public:
+    explicit TFileDataDevice(IFileData* iData)
+        : fData(iData)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* oData, qint64 iMaxSize) override
+    {
+        const qint32 count = fData->Read(fPosition, oData, qint32(std::min<qint64>(iMaxSize, 1 << 20)));
+        fPosition += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    IFileData* fData;
+    qint64 fPosition = 0;
+};
+
+} // namespace
+
+void TDBItemTreeView::ExportFileData(const QString& iSource, const QString& iDestinationFilename)
+{
+    IFileManager* manager = Instance()->GetFileManager();
+    if (!manager)
+        throw EMessage(Tr("Cannot resolve URL: %1").arg(iSource));
+    const TRef<IFileData> data = manager->CreateFileDataForFile(iSource, apExport, false);
+    // Until the download has ended (or failed): then its length is known.
+    data->WaitForPosition(std::numeric_limits<qint64>::max());
+    const qint64 size = data->GetSize() >= 0 ? data->GetSize() : data->GetDownloadPosition();
+    TFileDataDevice device(data.Get());
+    WriteFileFromStream(iDestinationFilename, device, size);
+}
+
 void TDBItemTreeView::ExportAudioFile(const QString& iSourceFilename, const QString& iDestinationFilename,
                                       IProgressIndicator* iProgressIndicator)
 {
@@ -932,7 +977,11 @@ void TDBItemTreeView::ExportAudioFile(const QString& iSourceFilename, const QStr
             QString resolved;
             if (!ResolveDBServerURL(Instance(), source, apExport, resolved))
                 throw EMessage(Tr("Cannot resolve URL: %1").arg(source));
-            source = resolved;
+            // The file manager downloads it with the client's credentials
+            // in the header; the resolved URL carries none.
+            ExportFileData(source, iDestinationFilename);
+            access->StepIt();
+            return;
         }
         const QUrl url(source);
         const QString scheme = url.scheme().toLower();

@@ -208,6 +208,8 @@ private:
     void ApplyTextFilter();
     void BuildContextMenu();
     void PasteByItemEdit(const TClipboardData& iData);
+    // A "dbserver:" file through the instance's file manager.
+    void ExportFileData(const QString& iSource, const QString& iDestinationFilename);
     bool AcceptsFileDrop(const QMimeData* iMime) const;
     void Message(const QString& iText) const;
     QString FolderParameterTarget() const;
