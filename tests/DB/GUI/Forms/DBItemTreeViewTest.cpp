@@ -23,6 +23,8 @@
 #include "modules/DBClient/DBClientDatabase.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -302,6 +304,25 @@ TEST_F(DBItemTreeViewTest, CutFromOneFolderPastedIntoAnotherMovesTheItems)
     QStringList expected{first, second};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(selected, expected);
+
+    // A copy keeps the items where they are and adds them to C; the
+    // clipboard holds the playlist formats beside the list's own.
+    const QString folderC = fAccess->CreateFolder(QStringLiteral("C"), QStringLiteral("root"));
+    fView->NavigateToFolder(folderB, false);
+    SelectAll();
+    fView->Copy();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasFormat(fView->ClipboardFormat()));
+    EXPECT_GT(mime->formats().size(), 1) << mime->formats().join(u',').toStdString();
+    fView->NavigateToFolder(folderC, false);
+    ASSERT_TRUE(fView->CanPaste());
+    fView->Paste();
+    EXPECT_EQ(fAccess->GetFolderContent(folderB)->GetCount(), 2);
+    EXPECT_EQ(fAccess->GetFolderContent(folderC)->GetCount(), 2);
+    // Into the unsorted view a copy is not offered.
+    fView->NavigateToUnsorted();
+    EXPECT_FALSE(fView->CanPaste());
 }
 
 TEST_F(DBItemTreeViewTest, ExportCopiesFileItemsOnly)
