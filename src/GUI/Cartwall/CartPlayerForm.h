@@ -42,7 +42,7 @@ class IItemEditingService;
 class IPlaylistItem;
 class QAction;
 class QMenu;
-class QSlider;
+class TVolumeFader;
 class TCartwallSkin;
 class TPeakmeter;
 
@@ -197,7 +197,7 @@ private:
     QWidget* fPeakmeterPanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
     QWidget* fVolumeFaderPanel = nullptr;
-    QSlider* fVolumeFader = nullptr;
+    TVolumeFader* fVolumeFader = nullptr;
     QMenu* fPopup = nullptr;
     QAction* fPFLAction = nullptr;
     QMenu* fOptionsMenu = nullptr;
@@ -229,6 +229,5 @@ private:
     bool fIconShown = false;
     bool fLeftButtonDown = false;
     QPoint fPressPosition;
-    bool fUpdatingFader = false;
     TMouseDownInterceptEvent fOnMouseDownIntercept;
 };
