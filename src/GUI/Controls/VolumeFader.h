@@ -75,7 +75,8 @@ public:
     bool IsDragging() const { return fDragging; }
     // A skin section laid over "VolumeFader" with its key prefix.
     void AddSkinSection(const QString& iSection, const QString& iPrefix);
-    const TVolumeFaderSkin& Skin() const { return fSkin; }
+    // The skin in use; the next skin change loads it again.
+    TVolumeFaderSkin& Skin() { return fSkin; }
     // "OFF" at -200 dB or lower, "+1.5 dB" above 0, else "-3.0 dB".
     static QString LevelText(float iLevel);
 
