@@ -40,6 +40,8 @@ constexpr int cTimerInterval = 50;
 constexpr int cMinUsableHeight = 64;
 // The stored padding counts as none below this (seconds).
 constexpr double cNoPadding = 0.0;
+// Columns drawn beside an item's extent (marker labels) and the play position.
+constexpr int cRowDrawMargin = 120;
 
 QString Translated(const char* iText) { return QCoreApplication::translate("Kestrova", iText); }
 
@@ -640,6 +642,14 @@ void TMultiWaveformEditor::UpdateIncompleteTimer()
         fIncompleteTimer.stop();
 }
 
+std::pair<int, int> TMultiWaveformEditor::ItemColumns(const TWaveformInfo& iInfo) const
+{
+    // A margin keeps the labels of markers at the item's edges whole.
+    const int first = TimeToX(iInfo.PlaybackOffset) - cRowDrawMargin;
+    const int last = TimeToX(iInfo.PlaybackOffset + iInfo.Item->GetDuration()) + 1 + cRowDrawMargin;
+    return {std::clamp(first, 0, fTotalWidth), std::clamp(last, 0, fTotalWidth)};
+}
+
 void TMultiWaveformEditor::UpdatePeakData(std::size_t iIndex)
 {
     TWaveformInfo& info = *fInfo[iIndex];
@@ -655,7 +665,15 @@ void TMultiWaveformEditor::UpdatePeakData(std::size_t iIndex)
             Observe(info.PeakAnalyzer.Get(), true);
         }
         info.DrawOffset = fOffset / fResolution - info.PlaybackOffset;
-        info.IncompleteData = info.PeakAnalyzer && !info.PeakAnalyzer->GetData(info.DrawOffset, fResolution, info.PeakData);
+        // Only the columns the item covers hold peaks; the rest stay 0.
+        const auto [first, last] = ItemColumns(info);
+        info.IncompleteData = false;
+        if (info.PeakAnalyzer && last > first) {
+            std::vector<float> span(std::size_t(last - first), 0.0f);
+            info.IncompleteData =
+                !info.PeakAnalyzer->GetData(info.DrawOffset + first / fResolution, fResolution, span);
+            std::copy(span.begin(), span.end(), info.PeakData.begin() + first);
+        }
     } else {
         info.IncompleteData = false;
     }
@@ -677,11 +695,27 @@ void TMultiWaveformEditor::RenderItemImage(std::size_t iIndex)
         options.Exclude(woCueDataLabel);
     const double position =
         fCurrentPlaybackPosition < 0.0 ? -1.0 : fCurrentPlaybackPosition - info.PlaybackOffset;
+    const TWaveformSkin& skin = *fSkin[std::size_t(std::clamp(info.Level, 0, 1))];
+    // The drawing covers the item's columns and the play position: the
+    // rest of a wide row is empty, and drawing it would cost as much.
+    auto [first, last] = ItemColumns(info);
+    if (fCurrentPlaybackPosition >= 0.0) {
+        const int x = TimeToX(fCurrentPlaybackPosition);
+        if (x >= -cRowDrawMargin && x < fTotalWidth + cRowDrawMargin) {
+            first = std::clamp(std::min(first, x - cRowDrawMargin), 0, fTotalWidth);
+            last = std::clamp(std::max(last, x + cRowDrawMargin), 0, fTotalWidth);
+        }
+    }
     QPainter painter(&info.Image);
-    DrawWaveform(fInstance, painter, QRect(0, 0, fTotalWidth, rowHeight), info.PeakData, info.TempEnvelope.Get(),
+    if (first > 0 || last < fTotalWidth)
+        painter.fillRect(info.Image.rect(), TColorToQColor(ResolveSkinColor(fSkinManager.Get(), skin.Color(wcInactive))));
+    if (last <= first)
+        return;
+    const std::vector<float> peaks(info.PeakData.begin() + first, info.PeakData.begin() + last);
+    DrawWaveform(fInstance, painter, QRect(first, 0, last - first, rowHeight), peaks, info.TempEnvelope.Get(),
                  info.TempPositionType, info.TempPosition, info.HaveTempPosition,
                  hasFocus() && int(iIndex) == fItemIndex, position, fResolution, info.DrawOffset, info.Item.Get(),
-                 fSkinManager.Get(), *fSkin[std::size_t(std::clamp(info.Level, 0, 1))], options);
+                 fSkinManager.Get(), skin, options);
 }
 
 void TMultiWaveformEditor::RenderTitleImage()

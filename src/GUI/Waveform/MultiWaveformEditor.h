@@ -19,7 +19,8 @@
 // duration) pixels wide, scrolled by fOffset pixels. Each row keeps its
 // peaks (one value per column, fetched for the visible window only) and a
 // rendered image, both with a validity flag; painting recomputes only what
-// is invalid and only for the rows in view.
+// is invalid and only for the rows in view, and a row fetches and draws
+// only the columns its item covers (plus a margin and the play position).
 //
 // Skin sizes are bounded before bitmaps are allocated: no row or strip
 // is wider than cMaxMultiWaveformWidth or higher than
@@ -49,6 +50,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IInstanceData;
@@ -204,6 +206,8 @@ private:
     void VerticalScrolled(int iValue);
     void AfterZoom();
     void Zoom(double iFactor, int iRefPoint);
+    // The columns of the view an item's row draws: its extent and a margin.
+    std::pair<int, int> ItemColumns(const TWaveformInfo& iInfo) const;
     void UpdatePeakData(std::size_t iIndex);
     void RenderItemImage(std::size_t iIndex);
     void RenderTitleImage();
