@@ -137,6 +137,7 @@ public:
     bool IsProgressBarShown() const;
     bool IsPeakmeterShown() const;
     bool IsVolumeFaderShown() const;
+    TVolumeFader* GetVolumeFader() const { return fVolumeFader; }
     bool IsTimerActive() const { return fTimer.isActive(); }
     // Whether the last paint of the title band showed the icon.
     bool IsIconShown() const { return fIconShown; }
