@@ -21,6 +21,8 @@
 #include "GUI/Waveform/MultiWaveformEditor.h"
 #include "GUI/Waveform/WaveformTestBed.h"
 
+#include "GUIBenchSupport.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -48,28 +50,10 @@ constexpr int cHeight = 1080;
 constexpr int cItems = 60;
 constexpr double cItemDuration = 180.0;
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : -1.0;
-}
-
 void EnsureApplication()
 {
-    static int argc = 1;
     static char name[] = "MultiWaveformBench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
+    EnsureOffscreenApplication(name);
 }
 
 struct TShowBed
