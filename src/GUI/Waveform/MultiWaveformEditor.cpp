@@ -365,6 +365,13 @@ void TMultiWaveformEditor::UpdatePositions()
         for (const std::unique_ptr<TWaveformInfo>& info : fInfo)
             fTotalDuration = std::max(fTotalDuration, info->PlaybackOffset + info->Item->GetDuration());
     }
+    // A shorter axis may leave the view past its end.
+    const int offset = fOffset;
+    SetOffset(fOffset);
+    if (offset != fOffset) {
+        fTitleImageValid = false;
+        InvalidateData();
+    }
     fTimelineImageValid = false;
     UpdateScrollBars();
 }

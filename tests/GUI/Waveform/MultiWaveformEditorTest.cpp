@@ -326,6 +326,14 @@ TEST_F(MultiWaveformEditorTest, ItemChangesMoveTheRowsAndTheHostsPositionIsOnThe
     a->SetCuePosition(ptStartNext, 120.0);
     EXPECT_TRUE(ProcessEventsUntilDone([&] { return Row(1).PlaybackOffset == 120.0; })) << Row(1).PlaybackOffset;
 
+    // A shorter axis brings the view back within it.
+    fEditor.ZoomTo(200.0, 20.0);
+    ASSERT_EQ(fEditor.Offset(), 10000);
+    a->SetCuePosition(ptStartNext, 40.0);
+    EXPECT_TRUE(ProcessEventsUntilDone([&] { return Row(1).PlaybackOffset == 40.0; })) << Row(1).PlaybackOffset;
+    EXPECT_DOUBLE_EQ(fEditor.TotalDuration(), 200.0) << "A is the longest now";
+    EXPECT_LT(fEditor.Offset(), int(std::llround(fEditor.Resolution() * fEditor.TotalDuration())));
+
     // The host's position 0 is the first item's cue-in on the axis.
     double seeked = -1.0;
     fEditor.OnGetPosition = [](QObject*) { return 10.0; };
