@@ -26,6 +26,7 @@
 #include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
+#include "modules/DHD/Bindings/DHDTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 #include "modules/DMAX/Bindings/DMAXBindings.h"
 #include "modules/DMAX/DMAXEnumerationTables.h"
@@ -98,6 +99,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
+    {"DHDScriptBindings", RegisterDHDScriptBindings},
     {"DMAXScriptBindings", RegisterDMAXScriptBindings},
     {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };

@@ -69,6 +69,7 @@
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
+#include "modules/DHD/Bindings/DHDBindingsModule.h"
 #include "modules/DHD/DHDActionsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
@@ -224,6 +225,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
