@@ -71,6 +71,7 @@
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
 #include "modules/DHD/Bindings/DHDBindingsModule.h"
 #include "modules/DHD/DHDActionsModule.h"
+#include "modules/DHD/Forms/DHDFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
 #include "modules/Auron/Forms/AuronFormsModule.h"
@@ -226,6 +227,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());

@@ -1,0 +1,15 @@
+#include "modules/DHD/Forms/DHDFormsModule.h"
+
+#include "Foundation/KestrovaAttributes.h"
+#include "modules/DHD/Forms/DHDActionConfigForms.h"
+#include "modules/DHD/Forms/DHDRemoteConfigForm.h"
+
+KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("DHDForms")));
+    b.Attribute(HiddenModuleAttribute());
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDRemoteConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDChannelValueActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetLogicActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetPFLActionConfigForm>(), 0));
+})
