@@ -2,6 +2,7 @@
 // logic picker, the packet monitor and the action dialogs.
 
 #include "modules/DHD/Forms/DHDActionConfigForms.h"
+#include "modules/DHD/Forms/DHDControlAPIRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDFormsModule.h"
 #include "modules/DHD/Forms/DHDPacketMonitor.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
@@ -14,8 +15,10 @@
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 #include "Support/FakeConsole.h"
+#include "Support/FreePort.h"
 #include "modules/DHD/DHDActions.h"
 #include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/DHD/DHDControlAPIRemote.h"
 #include "modules/DHD/DHDRemote.h"
 
 #include "modules/DHD/DHDTestSupport.h"
@@ -261,9 +264,104 @@ TEST_F(DHDFormsTest, TheFormsModuleProvidesTheDialogs)
     QStringList forms;
     for (const ProvidesFormAttribute* form : module->Attributes<ProvidesFormAttribute>())
         forms.append(form->FormClassType()->ClassName());
-    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TBaseDHDActionConfigForm",
+    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TBaseDHDActionConfigForm",
                                   "TBaseDHDChannelValueActionConfigForm", "TDHDSetLogicActionConfigForm",
                                   "TDHDSetPFLActionConfigForm"}));
+}
+
+} // namespace
+
+namespace {
+
+// A console that answers every GET with the core data given and records the targets.
+class TCoreDataConsole final : public TPythonTestServer
+{
+public:
+    explicit TCoreDataConsole(const QByteArray& iReply)
+    {
+        static const char* cScript = R"(
+import json, os, sys, threading, time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+parent = os.getppid()
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
+reply = sys.argv[1].encode()
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        sys.stdout.write(json.dumps({"target": self.path}) + "\n")
+        sys.stdout.flush()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print("port %d" % server.server_address[1], flush=True)
+server.serve_forever(poll_interval=0.2)
+)";
+        QByteArray line;
+        Start(cScript, {QString::fromUtf8(iReply)}, line);
+    }
+    QStringList Targets()
+    {
+        ReadRecordsAfter(300);
+        return fTargets;
+    }
+
+private:
+    void OnRecord(const QJsonObject& iRecord) override
+    {
+        fTargets.append(iRecord.value(QStringLiteral("target")).toString());
+    }
+    QStringList fTargets;
+};
+
+TEST_F(DHDFormsTest, RetrieveReadsTheFaderCountsFromTheCoreData)
+{
+    QByteArray faders;
+    for (int fader = 0; fader < 12; ++fader)
+        faders += (fader ? "," : "") + QByteArray("\"") + QByteArray::number(fader) + "\": {}";
+    TCoreDataConsole console("{\"audio\": {\"mixers\": {\"0\": {\"faders\": {" + faders +
+                             "}}, \"7\": {\"faders\": {\"40\": {}}}, \"x\": {}}},"
+                             " \"control\": {\"logics\": {\"2049\": {\"_name\": \"Mic 1\"}}}}");
+    ASSERT_TRUE(console.Available()) << console.Error().toStdString();
+    const TRef<TDHDControlAPIRemote> remote = MakeInstanceObject<TDHDControlAPIRemote>(&fInstance);
+    TDHDControlAPIRemoteConfigData data = remote->GetConfigData();
+    data.URL = QStringLiteral("ws://127.0.0.1:%1").arg(console.Port());
+    data.Token = QStringLiteral("a b&c");
+    data.FaderCount = {5, 5, 5, 5};
+    remote->SetConfigData(data);
+    TDHDControlAPIRemoteConfigForm form(nullptr, nullptr, &fInstance);
+    QStringList messages;
+    form.ShowMessage = [&](const QString& iText) { messages.append(iText); };
+    form.Load(remote.Get());
+    EXPECT_EQ(form.FaderCountEdit(0)->value(), 5);
+    form.RetrieveButton()->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(form.FaderCountEdit(0)->value(), 12);
+    for (const int mixer : {1, 2, 3}) {
+        EXPECT_EQ(form.FaderCountEdit(mixer)->value(), 0);
+        EXPECT_EQ(form.FaderCountEdit(mixer)->text().trimmed(), QString());
+    }
+    EXPECT_EQ(console.Targets(), QStringList{"/api/rest?token=a+b%26c"});
+    // Kept until the URL changes.
+    form.RetrieveButton()->click();
+    EXPECT_EQ(console.Targets().size(), 1);
+    EXPECT_EQ(DHDCoreDataLogicDescriptions(form.CoreData().Get()), QStringList{"0x0801=Mic 1"});
+    form.Save(remote.Get());
+    EXPECT_EQ(remote->GetConfigData().FaderCount[0], 12);
+
+    // A console that does not answer: the error is shown, nothing cached.
+    form.URLEdit()->setText(QStringLiteral("http://127.0.0.1:%1/x").arg(FreePort()));
+    form.RetrieveButton()->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(DHDCoreDataURL(QStringLiteral("wss://console/base"), QString()), QStringLiteral("https://console/base/api/rest?token="));
 }
 
 } // namespace

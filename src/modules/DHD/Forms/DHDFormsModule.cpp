@@ -2,12 +2,14 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/DHD/Forms/DHDActionConfigForms.h"
+#include "modules/DHD/Forms/DHDControlAPIRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
 
 KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DHDForms")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDRemoteConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDControlAPIRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDChannelValueActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetLogicActionConfigForm>(), 0));
