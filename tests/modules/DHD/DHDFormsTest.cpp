@@ -266,7 +266,7 @@ TEST_F(DHDFormsTest, TheFormsModuleProvidesTheDialogs)
         forms.append(form->FormClassType()->ClassName());
     EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TBaseDHDActionConfigForm",
                                   "TBaseDHDChannelValueActionConfigForm", "TDHDSetLogicActionConfigForm",
-                                  "TDHDSetPFLActionConfigForm"}));
+                                  "TDHDSetPFLActionConfigForm", "TDHDHelperWindowForm"}));
 }
 
 } // namespace

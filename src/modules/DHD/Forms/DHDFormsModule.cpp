@@ -2,6 +2,7 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/DHD/Forms/DHDActionConfigForms.h"
+#include "modules/DHD/Forms/DHDConsoleForms.h"
 #include "modules/DHD/Forms/DHDControlAPIRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
 
@@ -14,4 +15,5 @@ KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDChannelValueActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetLogicActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetPFLActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDHelperWindowForm>(), 0));
 })
