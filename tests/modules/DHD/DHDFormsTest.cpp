@@ -6,6 +6,8 @@
 #include "modules/DHD/Forms/DHDFormsModule.h"
 #include "modules/DHD/Forms/DHDPacketMonitor.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
+#include "modules/DHD/Forms/DHDRestLogInterfaceConfigForm.h"
+#include "modules/DHD/DHDRESTLogInterface.h"
 #include "modules/DHD/Forms/DHDSelectLogicForm.h"
 #include "modules/DHD/Forms/DHDToolboxImport.h"
 
@@ -266,7 +268,7 @@ TEST_F(DHDFormsTest, TheFormsModuleProvidesTheDialogs)
         forms.append(form->FormClassType()->ClassName());
     EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TBaseDHDActionConfigForm",
                                   "TBaseDHDChannelValueActionConfigForm", "TDHDSetLogicActionConfigForm",
-                                  "TDHDSetPFLActionConfigForm", "TDHDHelperWindowForm"}));
+                                  "TDHDSetPFLActionConfigForm", "TDHDRestLogInterfaceConfigForm", "TDHDHelperWindowForm"}));
 }
 
 } // namespace
@@ -362,6 +364,39 @@ TEST_F(DHDFormsTest, RetrieveReadsTheFaderCountsFromTheCoreData)
     form.RetrieveButton()->click();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(DHDCoreDataURL(QStringLiteral("wss://console/base"), QString()), QStringLiteral("https://console/base/api/rest?token="));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DHDFormsTest, TheRESTDialogEditsTheConnectionLabelsAndAlbumArt)
+{
+    const TRef<TDHDRESTLogInterface> output = MakeInstanceObject<TDHDRESTLogInterface>(&fInstance);
+    TDHDRESTLogInterfaceGlobalLabelConfig labels;
+    labels[6] = QStringLiteral("On Air");
+    output->SetGlobalLabelConfig(labels);
+    output->SetField(QStringLiteral("Host"), QStringLiteral("console"));
+    TDHDRestLogInterfaceConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(output.Get());
+    EXPECT_EQ(form.LabelGrid()->rowCount(), 500);
+    EXPECT_EQ(form.LabelGrid()->item(499, 0)->text(), QStringLiteral("500"));
+    EXPECT_FALSE(form.LabelGrid()->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(form.LabelGrid()->item(6, 1)->text(), QStringLiteral("On Air"));
+    EXPECT_EQ(form.HostEdit()->text(), QStringLiteral("console"));
+    EXPECT_EQ(form.PortEdit()->value(), 80);
+    EXPECT_EQ(form.AlbumArtSizeEdit()->value(), 512);
+    form.LabelGrid()->item(499, 1)->setText(QStringLiteral("%b"));
+    form.UseSSLCheck()->setChecked(true);
+    form.AskForFile = [](const QString&) { return QStringLiteral("/art/default.png"); };
+    form.BrowseDefaultFile();
+    form.TokenEdit()->setText(QStringLiteral("secret"));
+    form.Save(output.Get());
+    EXPECT_EQ(output->GetGlobalLabelConfig()[499], QStringLiteral("%b"));
+    EXPECT_EQ(output->GetGlobalLabelConfig()[6], QStringLiteral("On Air"));
+    EXPECT_TRUE(output->GetField(QStringLiteral("UseSSL")).toBool());
+    EXPECT_EQ(output->GetField(QStringLiteral("AlbumArtDefaultFile")).toString(), QStringLiteral("/art/default.png"));
+    EXPECT_EQ(output->GetField(QStringLiteral("Token")).toString(), QStringLiteral("secret"));
 }
 
 } // namespace

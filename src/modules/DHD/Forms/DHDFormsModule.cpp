@@ -5,6 +5,7 @@
 #include "modules/DHD/Forms/DHDConsoleForms.h"
 #include "modules/DHD/Forms/DHDControlAPIRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
+#include "modules/DHD/Forms/DHDRestLogInterfaceConfigForm.h"
 
 KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DHDForms")));
@@ -15,5 +16,6 @@ KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDChannelValueActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetLogicActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetPFLActionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDHDRestLogInterfaceConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDHelperWindowForm>(), 0));
 })
