@@ -28,7 +28,10 @@
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
 #include "modules/DHD/Bindings/DHDTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/Airence/Bindings/AirenceBindings.h"
+#include "modules/Airlite/Bindings/AirliteBindings.h"
 #include "modules/DMAX/Bindings/DMAXBindings.h"
+#include "modules/MambaNet/Bindings/MambaNetBindings.h"
 #include "modules/DMAX/DMAXEnumerationTables.h"
 #include "modules/EmberPlus/EmberPlusEnumerationTables.h"
 #include "modules/Encoder/Bindings/EncoderTypesBinding.h"
@@ -101,6 +104,9 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"SASScriptBindings", RegisterSASScriptBindings},
     {"DHDScriptBindings", RegisterDHDScriptBindings},
     {"DMAXScriptBindings", RegisterDMAXScriptBindings},
+    {"AirenceScriptBindings", RegisterAirenceScriptBindings},
+    {"AirliteScriptBindings", RegisterAirliteScriptBindings},
+    {"MambaNetScriptBindings", RegisterMambaNetScriptBindings},
     {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };
 
