@@ -170,28 +170,7 @@ protected:
     }
 
     // Empty once the window manager runs, else what went wrong.
-    std::string StartWindowManager()
-    {
-        fWindowManager.setProcessChannelMode(QProcess::MergedChannels);
-        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!fWindowManager.waitForStarted(cTimeout))
-            return "openbox did not start";
-        QDeadlineTimer deadline(cTimeout);
-        TProcessResult check;
-        while ((check = RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")})).ExitCode != 0) {
-            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
-                return QStringLiteral("no window manager on %1 (check %2: %3; openbox %4, exit %5: %6)")
-                    .arg(fDisplay)
-                    .arg(check.ExitCode)
-                    .arg(QString::fromUtf8(check.Errors))
-                    .arg(fWindowManager.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("runs"))
-                    .arg(fWindowManager.exitCode())
-                    .arg(QString::fromUtf8(fWindowManager.readAll()))
-                    .toStdString();
-            QThread::msleep(100);
-        }
-        return {};
-    }
+    std::string StartWindowManager() { return RunModeX11::StartWindowManager(fWindowManager, fDisplay).toStdString(); }
 
     QProcess* Start(const QStringList& iArguments, const QString& iMode = QStringLiteral("dbserver"))
     {

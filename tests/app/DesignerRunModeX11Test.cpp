@@ -7,6 +7,7 @@
 
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
+#include "app/RunModeX11Support.h"
 #include "Support/ExternalProcess.h"
 #include "Support/FreePort.h"
 
@@ -85,17 +86,10 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
-        fWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!fWindowManager.waitForStarted(cTimeout))
-            return false;
-        QDeadlineTimer deadline(cTimeout);
-        while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0)
-            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
-                return false;
-            else
-                QThread::msleep(100);
-        return true;
+        const QString error = RunModeX11::StartWindowManager(fWindowManager, fDisplay);
+        if (!error.isEmpty())
+            ADD_FAILURE() << error.toStdString();
+        return error.isEmpty();
     }
     // The window with the window manager's frame, on the screen; empty
     // until the frame is there.

@@ -66,19 +66,8 @@ protected:
         // xdotool, xclip and the window manager work on the test's display.
         fOldDisplay = qgetenv("DISPLAY");
         qputenv("DISPLAY", fDisplay.toLatin1());
-        fWindowManager.setProcessChannelMode(QProcess::MergedChannels);
-        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(fWindowManager.waitForStarted(cTimeout));
         // Focus needs the window manager running on the display.
-        QDeadlineTimer deadline(cTimeout);
-        while (RunExternal(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")}).ExitCode != 0) {
-            ASSERT_FALSE(deadline.hasExpired()) << "no window manager on " << fDisplay.toStdString() << ": "
-                                                << fWindowManager.readAll().toStdString();
-            // One that gave up on a display still settling is started again.
-            if (fWindowManager.state() == QProcess::NotRunning)
-                fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QThread::msleep(100);
-        }
+        ASSERT_EQ(RunModeX11::StartWindowManager(fWindowManager, fDisplay), QString());
         ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("config")));
         ASSERT_TRUE(QDir(fRoot.path()).mkpath(QStringLiteral("audio/sub")));
         for (const char* name : {"audio/one.wav", "audio/two.wav", "audio/sub/known.wav"}) {

@@ -7,6 +7,7 @@
 
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
+#include "app/RunModeX11Support.h"
 #include "Support/ExternalProcess.h"
 #include "Support/FreePort.h"
 
@@ -71,20 +72,10 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), fDisplay);
-        fWindowManager.setProcessEnvironment(environment);
-        fWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fWindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!fWindowManager.waitForStarted(cTimeout))
-            return false;
-        QDeadlineTimer deadline(cTimeout);
-        while (RunTool({QStringLiteral("wm")}) != 0)
-            if (deadline.hasExpired() || fWindowManager.state() == QProcess::NotRunning)
-                return false;
-            else
-                QThread::msleep(100);
-        return true;
+        const QString error = RunModeX11::StartWindowManager(fWindowManager, fDisplay);
+        if (!error.isEmpty())
+            ADD_FAILURE() << error.toStdString();
+        return error.isEmpty();
     }
     // Where the window's client area lies on the screen and the window
     // manager's frame round it (left, right, top, bottom).

@@ -77,4 +77,43 @@ private:
     QList<QProcess*> fPrograms;
 };
 
+// Starts openbox on iDisplay and waits until it manages the screen. On a
+// loaded machine openbox now and then gives up or hangs on a server still
+// settling: such a one is stopped and started again. Empty once it runs,
+// else what went wrong.
+inline QString StartWindowManager(QProcess& ioProcess, const QString& iDisplay, int iTimeout = 90000)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), iDisplay);
+    ioProcess.setProcessEnvironment(environment);
+    ioProcess.setProcessChannelMode(QProcess::MergedChannels);
+    const auto windowManagerRuns = [&] {
+        QProcess check;
+        check.setProcessEnvironment(environment);
+        check.start(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("wm")});
+        return check.waitForFinished(10000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
+    };
+    const QDeadlineTimer deadline(iTimeout);
+    QString output;
+    int attempts = 0;
+    while (!deadline.hasExpired()) {
+        ++attempts;
+        ioProcess.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!ioProcess.waitForStarted(10000))
+            return QStringLiteral("openbox did not start: ") + ioProcess.errorString();
+        const QDeadlineTimer attempt(qMin<qint64>(20000, deadline.remainingTime()));
+        while (ioProcess.state() == QProcess::Running && !attempt.hasExpired()) {
+            if (windowManagerRuns())
+                return {};
+            QThread::msleep(100);
+        }
+        output += QString::fromUtf8(ioProcess.readAll());
+        if (ioProcess.state() != QProcess::NotRunning) {
+            ioProcess.kill();
+            ioProcess.waitForFinished(10000);
+        }
+    }
+    return QStringLiteral("no window manager on %1 after %2 attempts: %3").arg(iDisplay).arg(attempts).arg(output);
+}
+
 } // namespace RunModeX11

@@ -118,8 +118,9 @@ TEST_P(DBServerHTTPTest, TheFailureTableAnswersEveryRequestWithItsStatusAndReaso
         EXPECT_EQ(reply.Status, c.Status) << reply.StatusLine.toStdString() << ' ' << reply.Body.toStdString();
         EXPECT_TRUE(reply.StatusLine.contains(QLatin1String(c.Text)) || reply.Body.contains(c.Text))
             << reply.StatusLine.toStdString() << ' ' << reply.Body.toStdString();
-        if (c.Status == 401)
+        if (c.Status == 401) {
             EXPECT_EQ(QString::fromUtf8(reply.Header("www-authenticate")), realm);
+        }
     }
     // Without any "Authorization" header: 401 with the challenge, never 403.
     const TCurlReply bare = RunCurl({fServed->URL(QStringLiteral("/api/v1/stations"))});

@@ -237,6 +237,7 @@ TServedLibrary::TServedLibrary(TTestProgram& iProgram, TSQLEngine iEngine)
     : fProgram(iProgram)
     , fLibrary(std::make_unique<TTestLibraryDatabase>(iEngine))
 {
+    QDir().mkpath(StorageFolder());
     fDatabaseID = fLibrary->ConfigValue(QStringLiteral("dbid"));
     fLibrary->SetConfigValue(DB_ADMIN_PASSWORD_CONFIGKEY, TDBSimpleAuthManager::HashAdminPassword(cAdminPassword));
     fLibrary->AddUser(cManager.Name, cManager.Password,

@@ -89,7 +89,8 @@ public:
     TDBServerSlot& Slot() { return *fSlot; }
     IInstanceData* Instance() const { return fProgram.Instance(); }
     // Ends with "/".
-    QString StorageFolder() const { return fStorage.path() + u'/'; }
+    // A folder inside a private one, so the tests' "../" files stay out of the other engines' way.
+    QString StorageFolder() const { return fStorage.path() + QStringLiteral("/storage/"); }
     QString DatabaseID() const { return fDatabaseID; }
 
     // Turns the slot on (after its settings are set) and off.

@@ -405,7 +405,8 @@ TEST_F(StreamMonitorTest, UnreachableStreamsAreRetriedAtTheirIntervalWithoutPili
     const int laterThreads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     EXPECT_LE(laterThreads, threads + 2);
     EXPECT_LE(silent.MostOpen(), 1);
-    EXPECT_LE(GetHTTPStreamDataCount(), 1);
+    // At most the two streams' own downloads: the closed address's attempt may be under way at this moment.
+    EXPECT_LE(GetHTTPStreamDataCount(), 2);
     // Turning the streams off ends the waiting attempt too.
     fMonitor->GetStreams()->SetActive(false);
     EXPECT_TRUE(States({mssDisabled, mssDisabled}));
