@@ -28,6 +28,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -151,7 +152,13 @@ TGeneralEditPlaylistItemPageForm::TGeneralEditPlaylistItemPageForm(QWidget* iOwn
     connect(edDuration, &QLineEdit::editingFinished, this, &TGeneralEditPlaylistItemPageForm::DurationEditingFinished);
     connect(btnColorSelect, &QPushButton::clicked, this, &TGeneralEditPlaylistItemPageForm::SelectColor);
     connect(btnColorClear, &QPushButton::clicked, this, &TGeneralEditPlaylistItemPageForm::ClearColor);
-    connect(btnIconSelect, &QPushButton::clicked, this, [this] { SelectIcon(fShiftOnPress); });
+    connect(btnIconSelect, &QPushButton::clicked, this, [this] {
+        try {
+            SelectIcon(fShiftOnPress);
+        } catch (const Exception& error) {
+            QMessageBox::critical(this, Translated("Select Icon"), error.Message());
+        }
+    });
     connect(btnIconClear, &QPushButton::clicked, this, &TGeneralEditPlaylistItemPageForm::ClearIcon);
     ShowColor(clNone);
 }

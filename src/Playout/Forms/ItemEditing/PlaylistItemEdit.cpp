@@ -1,12 +1,14 @@
 #include "Playout/Forms/ItemEditing/PlaylistItemEdit.h"
 
 #include "Classes/Instance/ItemRoutines.h"
+#include "Foundation/Exceptions.h"
 #include "GUI/Tools/SVGCache.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 
@@ -40,7 +42,13 @@ TPlaylistItemEdit::TPlaylistItemEdit(QWidget* iOwner, IInstanceData* iInstance)
     setReadOnly(true);
     fEditAction = addAction(IconOf("edit", cEditIcon), QLineEdit::LeadingPosition);
     fClearAction = addAction(IconOf("cancel", cCancelIcon), QLineEdit::TrailingPosition);
-    connect(fEditAction, &QAction::triggered, this, &TPlaylistItemEdit::EditItem);
+    connect(fEditAction, &QAction::triggered, this, [this] {
+        try {
+            EditItem();
+        } catch (const Exception& error) {
+            QMessageBox::critical(this, QString(), error.Message());
+        }
+    });
     connect(fClearAction, &QAction::triggered, this, &TPlaylistItemEdit::ClearItem);
     OnEditItem = [this](TPlaylistItemEdit*, IPlaylistItem* iItem) {
         QPointer<TEditPlaylistItemForm> dialog =

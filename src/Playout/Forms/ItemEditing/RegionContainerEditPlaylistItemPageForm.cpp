@@ -8,6 +8,7 @@
 #include "Classes/Objects/UpdateObject.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -108,7 +110,13 @@ TRegionContainerEditPlaylistItemPageForm::TRegionContainerEditPlaylistItemPageFo
     }
 
     connect(tcRegionContainer, &QTabBar::currentChanged, this, [this] { ShowSelectedRegion(); });
-    connect(btnFillerEdit, &QPushButton::clicked, this, &TRegionContainerEditPlaylistItemPageForm::EditFiller);
+    connect(btnFillerEdit, &QPushButton::clicked, this, [this] {
+        try {
+            EditFiller();
+        } catch (const Exception& error) {
+            QMessageBox::critical(this, QString(), error.Message());
+        }
+    });
     connect(btnFillerClear, &QPushButton::clicked, this, &TRegionContainerEditPlaylistItemPageForm::ClearFiller);
     UpdateFillerDisplay();
 }
