@@ -41,6 +41,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QApplication>
 #include <QTimeEdit>
 #include <QListWidget>
 #include <QGroupBox>
@@ -122,6 +125,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<TEditPlaylistItemForm>> fDialogs;
+    std::string fFocusName;
 };
 
 TEST_F(ItemEditorPagesTest, EachItemKindShowsItsPagesInPriorityOrder)
@@ -575,6 +579,42 @@ TEST_F(ItemEditorPagesTest, LoadFillsAContainerFromAnM3U)
     ASSERT_EQ(content->GetCount(), 2);
     EXPECT_EQ(QueryForced<IFilePlaylistItem>(content->GetItem(0).Get())->GetFilename(), a);
     EXPECT_EQ(QueryForced<IFilePlaylistItem>(content->GetItem(1).Get())->GetFilename(), b);
+}
+
+} // namespace
+
+namespace {
+
+// Return in a page's edit is the dialog's OK (a page, a dialog class of its
+// own, would take it), and saving an item the pages did not touch raises no
+// consistency warning.
+TEST_F(ItemEditorPagesTest, ReturnInTheOpenedDialogSavesTheUntouchedItem)
+{
+    const TRef<IPlaylistItem> item = MakeFileItem(3);
+    item->SetFadeDuration(0.0123);
+    auto* dialog = new TEditPlaylistItemForm(nullptr, &fInstance, nullptr, item.Get(), omDefault, false, false, false);
+    QStringList warnings;
+    dialog->ConfirmWarnings = [&](const QStringList& iLines) {
+        warnings = iLines;
+        return false;
+    };
+    dialog->setModal(true);
+    QPointer<TEditPlaylistItemForm> guard(dialog);
+    int result = -1;
+    QTimer::singleShot(0, dialog, [&] {
+        // Where the dialog puts the focus: the title of the general page.
+        auto* general = PageOf<TGeneralEditPlaylistItemPageForm>(*dialog);
+        QWidget* focus = general ? static_cast<QWidget*>(general->TitleEdit()) : dialog;
+        fFocusName = focus->metaObject()->className();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTimer::singleShot(200, dialog, [&] {
+            if (guard && guard->isVisible())
+                guard->reject();
+        });
+    });
+    result = dialog->exec();
+    EXPECT_EQ(result, QDialog::Accepted) << fFocusName << " " << warnings.join(u'|').toStdString();
+    delete guard.data();
 }
 
 } // namespace
