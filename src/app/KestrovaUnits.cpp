@@ -27,7 +27,10 @@
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
+#include "modules/Airence/Bindings/AirenceBindings.h"
+#include "modules/Airlite/Bindings/AirliteBindings.h"
 #include "modules/DMAX/Bindings/DMAXBindings.h"
+#include "modules/MambaNet/Bindings/MambaNetBindings.h"
 #include "modules/DMAX/DMAXEnumerationTables.h"
 #include "modules/EmberPlus/EmberPlusEnumerationTables.h"
 #include "modules/Encoder/Bindings/EncoderTypesBinding.h"
@@ -99,6 +102,9 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
     {"DMAXScriptBindings", RegisterDMAXScriptBindings},
+    {"AirenceScriptBindings", RegisterAirenceScriptBindings},
+    {"AirliteScriptBindings", RegisterAirliteScriptBindings},
+    {"MambaNetScriptBindings", RegisterMambaNetScriptBindings},
     {"EmberPlusScriptBindings", RegisterEmberPlusScriptBindings},
 };
 

@@ -84,7 +84,13 @@
 #include "modules/SAS/Forms/SASFormsModule.h"
 #include "modules/SAS/SASModule.h"
 #include "modules/AEQ/AEQModule.h"
+#include "modules/Airence/AirenceModule.h"
+#include "modules/Airence/Bindings/AirenceBindings.h"
+#include "modules/Airlite/Bindings/AirliteBindings.h"
+#include "modules/MambaNet/Bindings/MambaNetBindings.h"
 #include "modules/Airlab/AirlabModule.h"
+#include "modules/Airlite/AirliteModule.h"
+#include "modules/MambaNet/MambaNetModule.h"
 #include "modules/DMAX/Bindings/DMAXBindings.h"
 #include "modules/DMAX/DMAXModule.h"
 #include "modules/Rodecaster/RodecasterModule.h"
@@ -257,7 +263,13 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWheatstoneFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAEQModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirenceModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirenceBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TAirlabModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirliteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TAirliteBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMambaNetModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMambaNetBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRodecasterModule>());
     ModuleRegistry().RegisterModule(ClassOf<TSonifexModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlaylistImportProModule>());

@@ -37,12 +37,6 @@ TSMTPEncryption EncryptionOfKey(const QString& iKey)
                        .arg(iKey, keys.join(QLatin1String(", "))));
 }
 
-QString DefaultSenderAddress()
-{
-    const QString computer = GetLocalComputerName();
-    return QStringLiteral("Kestrova@") + (computer.isEmpty() ? QStringLiteral("localhost") : computer);
-}
-
 QStringList LinesOf(const QString& iText)
 {
     TStringList lines;
@@ -73,4 +67,10 @@ void SendConfiguredEmail(IConfiguration* iConfiguration, const QString& iRecipie
     mail.edSubject = iSubject;
     mail.edBody = LinesOf(iBody);
     mail.SendEmail();
+}
+
+QString DefaultSenderAddress()
+{
+    const QString computer = GetLocalComputerName();
+    return QStringLiteral("Kestrova@") + (computer.isEmpty() ? QStringLiteral("localhost") : computer);
 }

@@ -18,6 +18,9 @@ class IConfiguration;
 KV_ENUM(TSMTPEncryption, quint8, encNone, encSTARTTLS, encSSL)
 using TSMTPEncryptions = TSet<TSMTPEncryption>;
 
+// "Kestrova@" and the computer name ("localhost" when it has none).
+QString DefaultSenderAddress();
+
 // Raises EMessage for an "Encryption" that is not a key, rather than send
 // in plain what was meant to be encrypted; connection, TLS and protocol
 // errors of the mail client (ESSLEmailError) reach the caller.

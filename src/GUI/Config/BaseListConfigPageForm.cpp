@@ -82,7 +82,7 @@ TBaseListConfigPageForm::TBaseListConfigPageForm(QWidget* iParent, IInstanceData
     layout->addLayout(fButtons);
     connect(fAddButton, &QPushButton::clicked, this, [this] {
         // With one class the button makes it; with several it opens the menu.
-        if (fAddClasses.size() == 1)
+        if (fAddClasses.size() == 1 && !fAddButton->menu())
             Guarded(this, [this] { AddObject(fAddClasses.first().Get()); });
     });
     connect(fConfigureButton, &QPushButton::clicked, this, [this] { Guarded(this, [this] { ConfigureSelected(); }); });
@@ -249,8 +249,11 @@ void TBaseListConfigPageForm::RemoveSelected()
 void TBaseListConfigPageForm::FillAddMenu()
 {
     fAddMenu->clear();
-    fAddButton->setMenu(fAddClasses.size() > 1 ? fAddMenu : nullptr);
-    if (fAddClasses.size() < 2)
+    // A page's own entries come first and always need the menu.
+    AddMenuEntries(fAddMenu);
+    const bool ownEntries = !fAddMenu->isEmpty();
+    fAddButton->setMenu(fAddClasses.size() > 1 || ownEntries ? fAddMenu : nullptr);
+    if (fAddClasses.size() < 2 && !ownEntries)
         return;
     // One sub-menu per category, in the order first seen, then the classes.
     QHash<QString, QMenu*> categories;

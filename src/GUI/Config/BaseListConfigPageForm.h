@@ -133,6 +133,9 @@ protected:
     // Enables the buttons: Add with a list and an addable class, Configure
     // and Remove with a list and a focused line; nothing when read-only.
     virtual void UpdateActions();
+    // Entries of the page's own in the Add menu, before the classes;
+    // nothing in the base.
+    virtual void AddMenuEntries(QMenu* /*iMenu*/) {}
     // A further button below the standard ones (descendants' own).
     void AddPageButton(QAbstractButton* iButton);
 

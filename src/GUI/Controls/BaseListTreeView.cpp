@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QSize>
 
 #include <algorithm>
 
@@ -178,6 +179,9 @@ QVariant TListTreeModel::data(const QModelIndex& iIndex, int iRole) const
     if (iRole == Qt::BackgroundRole || iRole == Qt::ForegroundRole || iRole == Qt::FontRole ||
         iRole == Qt::TextAlignmentRole)
         return fView->GetCellStyle(*node, iIndex.column(), iRole);
+    if (iRole == Qt::SizeHintRole)
+        if (const int height = fView->GetNodeHeight(*node); height > 0)
+            return QSize(-1, height);
     return {};
 }
 

@@ -184,6 +184,9 @@ public:
     // A cell's colours, font and alignment (the background, foreground,
     // font and text alignment roles); nothing in the base.
     virtual QVariant GetCellStyle(const TListTreeNode& /*iNode*/, int /*iColumn*/, int /*iRole*/) const { return {}; }
+    // A row's own height in pixels (views without uniform row heights);
+    // 0, the style's height, in the base.
+    virtual int GetNodeHeight(const TListTreeNode& /*iNode*/) const { return 0; }
     // The order of two rows when sorted by iColumn (below 0: iA first); the
     // cells' texts in natural order in the base.
     virtual int CompareNodes(const TListTreeNode& iA, const TListTreeNode& iB, int iColumn) const;

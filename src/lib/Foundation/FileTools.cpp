@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,42 @@ bool FlushAndCommit(QSaveFile& ioFile)
 {
     return ioFile.flush() && ioFile.commit();
 }
+
+// A device, pipe or socket: what a whole-file write reaches in place.
+// Renaming a temporary file over it would put a regular file where the
+// device was (as root even in /dev).
+bool IsSpecialFile(const QString& iPath)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(iPath).constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// Where a whole-file write goes: a temporary file beside the target that
+// takes its name once everything is written and flushed, or, for a special
+// file, the target itself, unbuffered so each failed write shows at once.
+class TWholeFileTarget
+{
+public:
+    explicit TWholeFileTarget(const QString& iPath)
+    {
+        if (IsSpecialFile(iPath))
+            fInPlace.emplace(iPath);
+        else
+            fSave.emplace(iPath);
+    }
+
+    QFileDevice& Device() { return fSave ? static_cast<QFileDevice&>(*fSave) : *fInPlace; }
+    bool IsInPlace() const { return fInPlace.has_value(); }
+    bool Open()
+    {
+        return fSave ? fSave->open(QIODevice::WriteOnly) : fInPlace->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool Finish() { return fSave ? FlushAndCommit(*fSave) : fInPlace->flush(); }
+
+private:
+    std::optional<QSaveFile> fSave;
+    std::optional<QFile> fInPlace;
+};
 
 [[noreturn]] void RaiseCopyError(const QString& iSource, const QString& iTarget, const QString& iReason)
 {
@@ -143,13 +180,15 @@ QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize)
 
 void WriteFileBytes(const QString& iPath, const QByteArray& iBytes, std::optional<QFileDevice::Permissions> iPermissions)
 {
-    QSaveFile file(iPath);
-    if (!file.open(QIODevice::WriteOnly))
+    TWholeFileTarget target(iPath);
+    QFileDevice& file = target.Device();
+    if (!target.Open())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iPath, file.errorString()));
-    if (iPermissions && !file.setPermissions(*iPermissions))
+    // A device keeps its own permissions.
+    if (iPermissions && !target.IsInPlace() && !file.setPermissions(*iPermissions))
         throw EFCreateError(
             QStringLiteral("Cannot restrict the permissions of file \"%1\". %2").arg(iPath, file.errorString()));
-    if (file.write(iBytes) != iBytes.size() || !FlushAndCommit(file))
+    if (file.write(iBytes) != iBytes.size() || !target.Finish())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
 }
 
@@ -157,8 +196,9 @@ void WriteFileFromStream(const QString& iPath, QIODevice& iSource, qint64 iLengt
 {
     if (iLength < 0 || iChunkSize <= 0)
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". Invalid length").arg(iPath));
-    QSaveFile file(iPath);
-    if (!file.open(QIODevice::WriteOnly))
+    TWholeFileTarget target(iPath);
+    QFileDevice& file = target.Device();
+    if (!target.Open())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(iPath, file.errorString()));
     QByteArray buffer;
     qint64 remaining = iLength;
@@ -181,7 +221,7 @@ void WriteFileFromStream(const QString& iPath, QIODevice& iSource, qint64 iLengt
             throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
         remaining -= read;
     }
-    if (!FlushAndCommit(file))
+    if (!target.Finish())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iPath, file.errorString()));
 }
 

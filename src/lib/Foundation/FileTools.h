@@ -40,8 +40,9 @@ inline constexpr qint64 cMaxWholeFileSize = 64 * 1024 * 1024;
 QByteArray ReadFileBytes(const QString& iPath, qint64 iMaxSize = cMaxWholeFileSize);
 // Replaces the file with iBytes atomically: a failed write, a full disk
 // included, leaves the old file. iPermissions, when given, are set on the
-// new file before anything is written to it. Raises EFCreateError or
-// EInOutError naming the file.
+// new file before anything is written to it. A device, pipe or socket is
+// written in place, never replaced. Raises EFCreateError or EInOutError
+// naming the file.
 void WriteFileBytes(const QString& iPath, const QByteArray& iBytes,
                     std::optional<QFileDevice::Permissions> iPermissions = std::nullopt);
 // Replaces the file with iLength bytes of iSource (everything up to its

@@ -27,4 +27,13 @@ KV_ENUM(TAirliteCartwallButtons, quint8, acbAButtons, acbBButtons, acbAandBButto
 
 KV_ENUM(TAirliteModuleCommand, quint8, mcCue, mcOn, mcFader, mcStart, mcVT)
 
+// The targets and actions of the console's remote functions (scripts).
+KV_ENUM(TAirliteModuleType, quint8, almModule1, almModule2, almModule3, almModule4, almModule5, almModule6,
+        almModule7, almModule8, almModuleAll)
+
+KV_ENUM(TAirliteCueType, quint8, actModule1, actModule2, actModule3, actModule4, actModule5, actModule6, actModule7,
+        actModule8, actAux, actNonStop, actAir, actAll)
+
+KV_ENUM(TAirliteAction, quint8, alaDeactivate, alaActivate, alaToggle)
+
 } // namespace AirliteTypes

@@ -3,12 +3,6 @@
 const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
 {
     static const std::vector<TPendingScriptInterfaces> pending = {
-        {QStringLiteral("Airence remote"),
-         {QStringLiteral("IAirenceRemote")}},
-        {QStringLiteral("Airlite remote"),
-         {QStringLiteral("IAirliteRemote")}},
-        {QStringLiteral("MambaNet remote"),
-         {QStringLiteral("IMambaNetModule"), QStringLiteral("IMambaNetRemote")}},
         {QStringLiteral("Ember+ remotes"),
          {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
         // The library database's interfaces no C++ declaration has yet.

@@ -4,6 +4,7 @@
 #include "Support/SmallTmpfs.h"
 #include "Support/TestFiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -187,6 +189,31 @@ TEST_F(FileToolsTest, SavesOnAFullDiskRaiseAndKeepTheOldFile)
     // No temporary file is left behind.
     EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("filler"), QStringLiteral("target.txt")}));
+}
+
+// Devices of our own in the test's folder (the machine's /dev/full and
+// /dev/null would be lost to a write that replaces its target).
+TEST_F(FileToolsTest, WholeFileWritesReachADeviceInPlace)
+{
+    const QString full = PathOf(QStringLiteral("full"));
+    const QString null = PathOf(QStringLiteral("null"));
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0
+        || ::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "Cannot make device nodes here: " << qt_error_string(errno).toStdString();
+    const auto isDevice = [](const QString& iPath) {
+        struct stat info;
+        return ::stat(QFile::encodeName(iPath).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+    };
+    const QString message = MessageOf<EInOutError>([&] { WriteFileBytes(full, "bytes"); });
+    EXPECT_TRUE(message.contains(qt_error_string(ENOSPC))) << message.toStdString();
+    QBuffer source;
+    source.setData(QByteArray(3000, 'x'));
+    source.open(QIODevice::ReadOnly);
+    MessageOf<EInOutError>([&] { WriteFileFromStream(full, source, 3000, 1000); });
+    WriteFileBytes(null, "bytes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(isDevice(full));
+    EXPECT_TRUE(isDevice(null));
+    EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
 }
 
 TEST_F(FileToolsTest, ReadTextFileLinesByByteOrderMark)

@@ -1,5 +1,7 @@
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 
+#include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
+
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/DatabaseIntf.h"
@@ -162,6 +164,7 @@ void TDBMainWindow::Run(const IStrings*)
         auto* label = new QLabel(Tr("Connected to %1.").arg(running.Access->GetDatabaseCaption()), &window);
         label->setAlignment(Qt::AlignCenter);
         window.setCentralWidget(label);
+        AddHourTemplateMenu(&window, instance, running.Access.Get());
         window.resize(640, 400);
         window.show();
         QApplication::exec();

@@ -2,11 +2,14 @@
 
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
+#include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DBForms")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBPermissionsConfigForm>(), 0));
+    for (const TClass form : DBTemplateItemConfigFormClasses())
+        b.Attribute(ProvidesFormAttribute(form, 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
 })

@@ -11,6 +11,19 @@
 #include "GUI/Config/Pages/GUIConfigPage.h"
 #include "GUI/Config/Pages/ItemTypeColorsConfigPage.h"
 #include "GUI/Config/Pages/NormalizationConfigPage.h"
+#include "GUI/Config/Pages/Options/AutoMixConfigPage.h"
+#include "GUI/Config/Pages/Options/BackupRestoreConfigPage.h"
+#include "GUI/Config/Pages/Options/CartwallConfigPages.h"
+#include "GUI/Config/Pages/Options/CueEditorConfigPage.h"
+#include "GUI/Config/Pages/Options/DefaultDirectoriesConfigPage.h"
+#include "GUI/Config/Pages/Options/GUIOptionPages.h"
+#include "GUI/Config/Pages/Options/HookConfigPage.h"
+#include "GUI/Config/Pages/Options/ModulesConfigPage.h"
+#include "GUI/Config/Pages/Options/PlaylistImportSettingsConfigForm.h"
+#include "GUI/Config/Pages/Options/RegionsConfigPage.h"
+#include "GUI/Config/Pages/Options/SMTPConfigPage.h"
+#include "GUI/Config/Pages/Options/StandardAttributesConfigPage.h"
+#include "GUI/Config/Pages/Options/UpdatePages.h"
 #include "GUI/Config/Pages/OptionsConfigPage.h"
 #include "GUI/Config/Pages/PasswordsConfigPage.h"
 #include "GUI/Config/Pages/RemotesConfigPage.h"
@@ -29,7 +42,16 @@ QList<TClass> ConfigPageClasses()
             ClassOf<TNormalizationConfigPageForm>(), ClassOf<TOptionsConfigPageForm>(),
             ClassOf<TSerialPortsConfigPageForm>(),  ClassOf<TPasswordsConfigPageForm>(),
             ClassOf<TSystemLogConfigPageForm>(),    ClassOf<TFileImportConfigPageForm>(),
-            ClassOf<TDataFoldersConfigPageForm>()};
+            ClassOf<TDataFoldersConfigPageForm>(),
+            ClassOf<TScreenObjectsConfigPageForm>(), ClassOf<TGlobalProgressBarConfigPageForm>(),
+            ClassOf<TBrowserConfigPageForm>(),      ClassOf<TCueEditorConfigPageForm>(),
+            ClassOf<TAutoMixConfigPageForm>(),      ClassOf<TCartwallGeneralConfigPageForm>(),
+            ClassOf<TCartwallOptionsConfigPageForm>(), ClassOf<TCartwallFavoritesConfigPageForm>(),
+            ClassOf<TStandardAttributesConfigPageForm>(), ClassOf<THookConfigPageForm>(),
+            ClassOf<TDefaultDirectoriesConfigPageForm>(), ClassOf<TSMTPConfigPageForm>(),
+            ClassOf<TModulesConfigPageForm>(),      ClassOf<TBackupRestoreConfigPageForm>(),
+            ClassOf<TSoftwareUpdateConfigPageForm>(), ClassOf<TUpgradeConfigPageForm>(),
+            ClassOf<TRegionsConfigPageForm>()};
 }
 
 KV_DEFINE_CLASS(TConfigPagesModule, [](TClassInfoBuilder<TConfigPagesModule>& b) {
@@ -37,4 +59,6 @@ KV_DEFINE_CLASS(TConfigPagesModule, [](TClassInfoBuilder<TConfigPagesModule>& b)
     b.Attribute(HiddenModuleAttribute());
     for (const TClass pageClass : ConfigPageClasses())
         b.Attribute(ProvidesFormAttribute(pageClass, 0));
+    // The dialog that the configuration-dialog lookup finds for playlist import settings.
+    b.Attribute(ProvidesFormAttribute(ClassOf<TPlaylistImportSettingsConfigForm>(), 0));
 })

@@ -2,9 +2,12 @@
 
 // The configuration pages of the program's own settings (main window,
 // databases, remotes, action commands and standard actions, item colours,
-// serial ports, passwords, system log, data folders, file import and the
-// general options). A hidden module that provides them to the
-// configuration program and the run-time Control Panel.
+// serial ports, passwords, system log, data folders, file import, the
+// general options, modules, standard attributes, auto mix, hooks, cue
+// editor, default folders, backup and restore, update, upgrade, e-mail,
+// regions, cartwall, screen objects, progress bar and browser). A hidden
+// module that provides them to the configuration program and the run-time
+// Control Panel.
 
 #include "Classes/Objects/Module.h"
 

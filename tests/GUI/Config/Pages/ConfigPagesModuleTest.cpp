@@ -45,7 +45,7 @@ protected:
 TEST_F(ConfigPagesModuleTest, TheConfigurationProgramShowsEveryPageAtItsPathAndSavesOnABareInstance)
 {
     const QList<TClass> classes = ConfigPageClasses();
-    ASSERT_EQ(classes.size(), 17);
+    ASSERT_EQ(classes.size(), 34);
     TConfigForm form(&Instance());
     form.ShowError = [](const QString& iText) { ADD_FAILURE() << iText.toStdString(); };
     QSet<QString> shown;

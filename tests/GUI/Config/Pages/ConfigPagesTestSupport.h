@@ -8,6 +8,7 @@
 #include "Actions/ActionClasses.h"
 #include "Actions/ActionEnumerationTables.h"
 #include "Actions/ActionList.h"
+#include "Cartwall/CartwallEnumerationTables.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/Module.h"
@@ -29,6 +30,7 @@ protected:
         RegisterActionEnumerationTables();
         RegisterLoggingEnumerationTables();
         RegisterDatabaseEnumerationTables();
+        RegisterCartwallEnumerationTables();
         fConfig = MakeRef<TIniFileConfiguration>(fTest.RootFolder() + QStringLiteral("config"));
         Instance().SetConfig(fConfig.Get());
         TFactoryConstructors constructors;
