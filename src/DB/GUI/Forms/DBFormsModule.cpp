@@ -3,6 +3,7 @@
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
+#include "DB/GUI/Forms/Templates/DBMusicBlockConfigItemConfigForm.h"
 #include "DB/GUI/Forms/Templates/DBTransitionTemplateEditForm.h"
 #include "Foundation/KestrovaAttributes.h"
 
@@ -13,5 +14,6 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     for (const TClass form : DBTemplateItemConfigFormClasses())
         b.Attribute(ProvidesFormAttribute(form, 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBTransitionRuleConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBMusicBlockConfigItemConfigForm>(), 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
 })

@@ -34,36 +34,33 @@ QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", i
 
 constexpr int col(TSoftFilterValueColumn iColumn) { return int(iColumn); }
 
-// The "Value" cell: an editable combo offering the attribute's known values.
-class TValueComboDelegate final : public QStyledItemDelegate
-{
-public:
-    TValueComboDelegate(QObject* iParent, std::function<QStringList()> iValues)
-        : QStyledItemDelegate(iParent)
-        , fValues(std::move(iValues))
-    {
-    }
-    QWidget* createEditor(QWidget* iParent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* box = new QComboBox(iParent);
-        box->setEditable(true);
-        box->addItems(fValues());
-        return box;
-    }
-    void setEditorData(QWidget* iEditor, const QModelIndex& iIndex) const override
-    {
-        static_cast<QComboBox*>(iEditor)->setEditText(iIndex.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* iEditor, QAbstractItemModel* iModel, const QModelIndex& iIndex) const override
-    {
-        iModel->setData(iIndex, static_cast<QComboBox*>(iEditor)->currentText(), Qt::EditRole);
-    }
-
-private:
-    std::function<QStringList()> fValues;
-};
-
 } // namespace
+
+TAttributeValueDelegate::TAttributeValueDelegate(QObject* iParent, TValues iValues)
+    : QStyledItemDelegate(iParent)
+    , fValues(std::move(iValues))
+{
+}
+
+QWidget* TAttributeValueDelegate::createEditor(QWidget* iParent, const QStyleOptionViewItem&,
+                                               const QModelIndex& iIndex) const
+{
+    auto* box = new QComboBox(iParent);
+    box->setEditable(true);
+    box->addItems(fValues(iIndex.row()));
+    return box;
+}
+
+void TAttributeValueDelegate::setEditorData(QWidget* iEditor, const QModelIndex& iIndex) const
+{
+    static_cast<QComboBox*>(iEditor)->setEditText(iIndex.data(Qt::EditRole).toString());
+}
+
+void TAttributeValueDelegate::setModelData(QWidget* iEditor, QAbstractItemModel* iModel,
+                                           const QModelIndex& iIndex) const
+{
+    iModel->setData(iIndex, static_cast<QComboBox*>(iEditor)->currentText(), Qt::EditRole);
+}
 
 std::optional<qint32> ParseBoundedNumber(const QString& iText, qint64 iMin, qint64 iMax)
 {
@@ -140,7 +137,7 @@ TDBEditSoftAttributeFilterForm::TDBEditSoftAttributeFilterForm(QWidget* iOwner, 
     vstValues->setSelectionMode(QAbstractItemView::ExtendedSelection);
     vstValues->horizontalHeader()->setSectionResizeMode(col(TSoftFilterValueColumn::colValue), QHeaderView::Stretch);
     vstValues->setItemDelegateForColumn(col(TSoftFilterValueColumn::colValue),
-                                        new TValueComboDelegate(vstValues, [this] { return KnownValues(); }));
+                                        new TAttributeValueDelegate(vstValues, [this](int) { return KnownValues(); }));
     valuesLayout->addWidget(vstValues, 1);
     layout->addWidget(values, 1);
     QPushButton* ok = AddOKCancelButtons(this, layout);

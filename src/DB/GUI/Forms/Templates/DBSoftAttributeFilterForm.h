@@ -18,6 +18,7 @@
 #include "DB/Templates/DBMusicTemplateIntf.h"
 
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,22 @@ std::optional<qint32> ParseBoundedNumber(const QString& iText, qint64 iMin, qint
 // GET "/items" with "attributevalues"; none (and no request) for an empty
 // name.
 QStringList LibraryAttributeValues(IDBAccess* iDatabase, const QString& iStation, const QString& iName);
+
+// A cell editor that offers the known values of an attribute (the row's)
+// and takes free text.
+class TAttributeValueDelegate final : public QStyledItemDelegate
+{
+public:
+    using TValues = std::function<QStringList(int iRow)>;
+    TAttributeValueDelegate(QObject* iParent, TValues iValues);
+    QWidget* createEditor(QWidget* iParent, const QStyleOptionViewItem& iOption,
+                          const QModelIndex& iIndex) const override;
+    void setEditorData(QWidget* iEditor, const QModelIndex& iIndex) const override;
+    void setModelData(QWidget* iEditor, QAbstractItemModel* iModel, const QModelIndex& iIndex) const override;
+
+private:
+    TValues fValues;
+};
 
 enum class TSoftFilterValueColumn : quint8
 {
