@@ -37,16 +37,6 @@ namespace {
 
 QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", iText); }
 
-TRef<IDBAccess> DatabaseOf(IInterface* iContext)
-{
-    const TRef<IFormContext> context = Query<IFormContext>(iContext);
-    const TRef<IDBAccess> database =
-        context ? Query<IDBAccess>(context->GetValue(cMusicBlockDBAccessContext).Get()) : TRef<IDBAccess>();
-    if (!database)
-        throw EListError(QStringLiteral("Item not found: %1").arg(cMusicBlockDBAccessContext));
-    return database;
-}
-
 QLineEdit* ItemField(QWidget* iParent, const char* iName)
 {
     auto* edit = new QLineEdit(iParent);
@@ -69,7 +59,7 @@ QString SoftFilterValuesText(const TSoftAttributeFilter& iFilter)
 TDBMusicBlockConfigItemConfigForm::TDBMusicBlockConfigItemConfigForm(QWidget* iOwner, IInterface* iContext,
                                                                      IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
-    , fDatabase(DatabaseOf(iContext))
+    , fDatabase(RequiredContextValue<IDBAccess>(iContext, cMusicBlockDBAccessContext))
     , fFolders(DBFoldersOf(iContext))
     , fAttributeValues(MakeRef<TStringsAdapter>())
 {
@@ -247,13 +237,7 @@ QStringList TDBMusicBlockConfigItemConfigForm::ValuesOfAttribute(const QString& 
 void TDBMusicBlockConfigItemConfigForm::FillFilterGrid()
 {
     fFilling = true;
-    vstFilters->setRowCount(int(fAttributeNames.size()));
-    for (int row = 0; row < fAttributeNames.size(); ++row) {
-        auto* name = new QTableWidgetItem(fAttributeNames[row]);
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        vstFilters->setItem(row, 0, name);
-        vstFilters->setItem(row, 1, new QTableWidgetItem(fAttributeValues->GetValue(fAttributeNames[row])));
-    }
+    FillAttributeFilterGrid(vstFilters, fAttributeNames, fAttributeValues.Get());
     fFilling = false;
 }
 

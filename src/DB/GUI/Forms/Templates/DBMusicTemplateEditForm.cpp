@@ -99,11 +99,8 @@ private:
 
 std::shared_ptr<const TDBFolderTreeNode> DBFoldersOf(IInterface* iContext)
 {
-    const TRef<IFormContext> context = Query<IFormContext>(iContext);
-    const TRef<IDBFolderTreeValue> value =
-        context ? Query<IDBFolderTreeValue>(context->GetValue(cMusicBlockFoldersContext).Get())
-                : TRef<IDBFolderTreeValue>();
-    if (!value || !value->Folders())
+    const TRef<IDBFolderTreeValue> value = RequiredContextValue<IDBFolderTreeValue>(iContext, cMusicBlockFoldersContext);
+    if (!value->Folders())
         throw EListError(QStringLiteral("Item not found: %1").arg(cMusicBlockFoldersContext));
     return value->Folders();
 }
@@ -271,15 +268,7 @@ TDBAdminMusicTemplateEditForm::TDBAdminMusicTemplateEditForm(QWidget* iOwner, bo
     fPages->setObjectName(QStringLiteral("pcMain"));
     layout->addWidget(fPages, 1);
 
-    auto* general = new QWidget(fPages);
-    auto* form = new QFormLayout(general);
-    edName = new QLineEdit(general);
-    edName->setObjectName(QStringLiteral("edName"));
-    edDescription = new QLineEdit(general);
-    edDescription->setObjectName(QStringLiteral("edDescription"));
-    form->addRow(Tr("Name:"), edName);
-    form->addRow(Tr("Description:"), edDescription);
-    fPages->addTab(general, Tr("General"));
+    AddNameDescriptionPage(fPages, edName, edDescription);
 
     auto* blocks = new QWidget(fPages);
     auto* blocksLayout = new QHBoxLayout(blocks);
@@ -335,18 +324,8 @@ TDBAdminMusicTemplateEditForm::TDBAdminMusicTemplateEditForm(QWidget* iOwner, bo
     transitionsLayout->addWidget(fRulesPage, 1);
     fPages->addTab(transitions, Tr("Transitions"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    fOK = new QPushButton(Tr("OK"), this);
+    fOK = AddOKCancelButtons(this, layout, [this] { btnOkClick(); });
     fOK->setObjectName(QStringLiteral("btnOk"));
-    fOK->setDefault(true);
-    auto* cancel = new QPushButton(Tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(fOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(fOK, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     fRulesPage->SetList(fTemplate->GetTransitionRules().Get());
     edName->setText(fTemplate->GetName());

@@ -140,12 +140,8 @@ TDBEditSoftAttributeFilterForm::TDBEditSoftAttributeFilterForm(QWidget* iOwner, 
                                         new TAttributeValueDelegate(vstValues, [this](int) { return KnownValues(); }));
     valuesLayout->addWidget(vstValues, 1);
     layout->addWidget(values, 1);
-    QPushButton* ok = AddOKCancelButtons(this, layout);
     // OK checks the name before it accepts.
-    if (auto* box = qobject_cast<QDialogButtonBox*>(ok->parent())) {
-        disconnect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(box, &QDialogButtonBox::accepted, this, [this] { btnOkClick(); });
-    }
+    AddOKCancelButtons(this, layout, [this] { btnOkClick(); });
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { AddValue(); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { RemoveSelected(); });

@@ -347,13 +347,7 @@ QStringList TRandomDBTemplateItemConfigForm::ValuesOfAttribute(const QString& iN
 void TRandomDBTemplateItemConfigForm::FillFilterGrid()
 {
     fFilling = true;
-    vstFilters->setRowCount(int(fAttributeNames.size()));
-    for (int row = 0; row < fAttributeNames.size(); ++row) {
-        auto* name = new QTableWidgetItem(fAttributeNames[row]);
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        vstFilters->setItem(row, 0, name);
-        vstFilters->setItem(row, 1, new QTableWidgetItem(fAttributeValues->GetValue(fAttributeNames[row])));
-    }
+    FillAttributeFilterGrid(vstFilters, fAttributeNames, fAttributeValues.Get());
     fFilling = false;
 }
 

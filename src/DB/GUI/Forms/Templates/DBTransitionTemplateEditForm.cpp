@@ -5,6 +5,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBTools.h"
+#include "DB/GUI/Forms/DBDialogTools.h"
 #include "DB/GUI/Forms/DBSelectFolderForm.h"
 #include "DB/Templates/DBMusicTemplateIntf.h"
 #include "Foundation/Exceptions.h"
@@ -44,16 +45,6 @@ TRef<TFormContext> RuleListContext(IInterface* iContext, IDBAccess* iDatabase)
     const TRef<TFormContext> context = TFormContext::CopyOf(iContext);
     context->SetValue(cTransitionRuleListDatabaseContext, TRef<IInterface>(iDatabase));
     return context;
-}
-
-TRef<IDBAccess> RuleDatabaseOf(IInterface* iContext)
-{
-    const TRef<IFormContext> context = Query<IFormContext>(iContext);
-    const TRef<IDBAccess> database =
-        context ? Query<IDBAccess>(context->GetValue(cTransitionRuleListDatabaseContext).Get()) : TRef<IDBAccess>();
-    if (!database)
-        throw EListError(QStringLiteral("Item not found: %1").arg(cTransitionRuleListDatabaseContext));
-    return database;
 }
 
 QSpinBox* CountBox(QWidget* iParent, const char* iName)
@@ -170,33 +161,15 @@ TDBAdminTransitionTemplateEditForm::TDBAdminTransitionTemplateEditForm(QWidget* 
     fPages = new QTabWidget(this);
     fPages->setObjectName(QStringLiteral("pcMain"));
     layout->addWidget(fPages, 1);
-    auto* general = new QWidget(fPages);
-    auto* form = new QFormLayout(general);
-    edName = new QLineEdit(general);
-    edName->setObjectName(QStringLiteral("edName"));
-    edDescription = new QLineEdit(general);
-    edDescription->setObjectName(QStringLiteral("edDescription"));
-    form->addRow(Tr("Name:"), edName);
-    form->addRow(Tr("Description:"), edDescription);
-    fPages->addTab(general, Tr("General"));
+    AddNameDescriptionPage(fPages, edName, edDescription);
     auto* transitions = new QWidget(fPages);
     auto* transitionsLayout = new QVBoxLayout(transitions);
     fRulesPage = new TEditDBTransitionRuleListForm(transitions, iDatabase, iContext, iInstance);
     transitionsLayout->addWidget(fRulesPage);
     fPages->addTab(transitions, Tr("Transitions"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    fOK = new QPushButton(Tr("OK"), this);
+    fOK = AddOKCancelButtons(this, layout, [this] { btnOkClick(); });
     fOK->setObjectName(QStringLiteral("btnOk"));
-    fOK->setDefault(true);
-    auto* cancel = new QPushButton(Tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(fOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(fOK, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     fRulesPage->SetList(fTemplate->GetRules().Get());
     edName->setText(fTemplate->GetName());
@@ -226,7 +199,7 @@ void TDBAdminTransitionTemplateEditForm::btnOkClick()
 TDBTransitionRuleConfigForm::TDBTransitionRuleConfigForm(QWidget* iOwner, IInterface* iContext,
                                                          IInstanceData* iInstance)
     : TBaseConfigForm(iOwner, iContext, iInstance)
-    , fDatabase(RuleDatabaseOf(iContext))
+    , fDatabase(RequiredContextValue<IDBAccess>(iContext, cTransitionRuleListDatabaseContext))
 {
     setWindowTitle(Tr("Configure Transition"));
     fFolders = BuildFolderTree(fDatabase->GetFolders(), true);
