@@ -55,6 +55,8 @@
 #include "Playlist/Playlists/ItemSearchQuery.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 
+#include "LibraryBenchFill.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -71,9 +73,6 @@
 
 namespace {
 
-constexpr int cArtists = 50000;
-constexpr int cCommonWords = 1000;
-constexpr int cFolders = 100;
 constexpr int cSearches = 200;
 
 int ItemCount()
@@ -81,36 +80,6 @@ int ItemCount()
     bool isNumber = false;
     const int count = qEnvironmentVariable("KESTROVA_LIBRARY_BENCH_ITEMS").toInt(&isNumber);
     return isNumber && count >= 1000 ? count : 1000000;
-}
-
-// A lower-case pseudo-word of iLength letters for a number: distinct
-// numbers give distinct words.
-QString Word(qint64 iNumber, int iLength, char iFirst)
-{
-    QString word(iLength, u'a');
-    word[0] = QLatin1Char(iFirst);
-    for (int i = iLength - 1; i > 0; --i) {
-        word[i] = QLatin1Char(static_cast<char>('a' + iNumber % 26));
-        iNumber /= 26;
-    }
-    return word;
-}
-QString ArtistWord(int iArtist) { return Word(iArtist, 6, 'q'); }
-QString CommonWord(int iWord) { return Word(iWord, 5, 'k'); }
-QString UniqueWord(int iItem) { return Word(iItem, 7, 'z'); }
-
-QHash<QString, QString> ServerSettings()
-{
-    QHash<QString, QString> settings;
-    QFile file(qEnvironmentVariable("KESTROVA_DB_SERVERS_FILE"));
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            settings.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)).trimmed());
-    }
-    return settings;
 }
 
 class TEnvironment
@@ -177,52 +146,6 @@ void Execute(ISQLConnection& iConnection, const QString& iSQL)
     iConnection.PrepareStatement(iSQL)->ExecuteUpdatePrepared();
 }
 
-// Multi-row inserts of generated values (letters and digits only).
-void Fill(ISQLConnection& iConnection, TDBSQLServerType iType, int iItems)
-{
-    const bool mysql = iType == stMySQL;
-    Execute(iConnection, QStringLiteral("INSERT INTO storages (idx, name, description, defaultLocation) VALUES (1, "
-                                        "'Music', '', '')"));
-    for (int folder = 1; folder <= cFolders; ++folder)
-        Execute(iConnection, QStringLiteral("INSERT INTO folders (idx, name) VALUES (%1, 'Folder %1')").arg(folder));
-    const int batch = 500;
-    for (int start = 0; start < iItems; start += batch * 20) {
-        iConnection.BeginTransaction();
-        for (int first = start; first < qMin(iItems, start + batch * 20); first += batch) {
-            QStringList items, attributes, markers, folders;
-            for (int i = first; i < qMin(iItems, first + batch); ++i) {
-                const int id = i + 1;
-                const int artist = i % cArtists;
-                const QString title = CommonWord(i % cCommonWords) + u' ' + UniqueWord(i);
-                items.append(QStringLiteral("(%1, '%2 %3', '%4', 'EXT%1', 'Music', %5, %5, 1, 'Music/%1.mp3', 'File', "
-                                            "'2026-01-01 00:00:00', '2026-01-01 00:00:00')")
-                                 .arg(id)
-                                 .arg(ArtistWord(artist), Word(artist, 6, 'm'), title)
-                                 .arg(180 + i % 120));
-                for (int a = 0; a < 5; ++a)
-                    attributes.append(QStringLiteral("(%1, 'Attr%2', 'Value%3')").arg(id).arg(a).arg(i % (10 + a * 10)));
-                markers.append(QStringLiteral("(%1, 'CueIn', 0.5), (%1, 'Ramp1', 8.25), (%1, 'FadeOut', 170)").arg(id));
-                folders.append(QStringLiteral("(%1, %2)").arg(id).arg(1 + i % cFolders));
-            }
-            Execute(iConnection, QStringLiteral("INSERT INTO items (idx, artist, title, externalid, type, duration, "
-                                                "totalduration, storage, filename, xmltype, created, updated) VALUES ")
-                                     + items.join(u','));
-            Execute(iConnection, QStringLiteral("INSERT INTO item_attributes (item, name, value) VALUES ") + attributes.join(u','));
-            Execute(iConnection, QStringLiteral("INSERT INTO item_cuemarkers (item, type, value) VALUES ") + markers.join(u','));
-            Execute(iConnection, QStringLiteral("INSERT INTO item_folders (item, folder) VALUES ") + folders.join(u','));
-        }
-        iConnection.CommitTransaction();
-    }
-    if (iType == stPG) {
-        Execute(iConnection, QStringLiteral("SELECT setval('items_idx_seq', %1)").arg(iItems));
-        Execute(iConnection, QStringLiteral("ANALYZE"));
-    } else if (mysql) {
-        Execute(iConnection, QStringLiteral("ANALYZE TABLE items, item_attributes, item_cuemarkers"));
-    } else {
-        Execute(iConnection, QStringLiteral("ANALYZE"));
-    }
-}
-
 TLibrary& Library(TSQLEngine iEngine)
 {
     static QHash<int, std::shared_ptr<TLibrary>> libraries;
@@ -266,7 +189,7 @@ TLibrary& Library(TSQLEngine iEngine)
                                  .arg(TDBSimpleAuthManager::HashAdminPassword(QStringLiteral("bench"))));
         QElapsedTimer timer;
         timer.start();
-        Fill(*connection, library.ServerType, items);
+        FillGeneratedLibrary(*connection, library.ServerType, items);
         library.FillSeconds = timer.elapsed() / 1000.0;
         if (iEngine == sePostgreSQL)
             RunSQLScript(*connection, QStringLiteral("sql_fts_pg"), false);

@@ -10,6 +10,7 @@
 #include "GUI/BaseConfigForm.h"
 
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 class TBaseDatabaseConfigForm : public TBaseConfigForm
@@ -22,6 +23,8 @@ public:
 
     QTabWidget* Pages() const { return fPages; }
     QLineEdit* CustomCaptionEdit() const { return edCustomCaption; }
+    // The dialog's own OK button (below the pages).
+    QPushButton* DialogOKButton() const { return fDialogOKButton; }
 
 protected:
     // Inserts iPage titled iTitle before "Advanced".
@@ -30,4 +33,5 @@ protected:
 private:
     QTabWidget* fPages = nullptr;
     QLineEdit* edCustomCaption = nullptr;
+    QPushButton* fDialogOKButton = nullptr;
 };

@@ -66,9 +66,13 @@
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
+#include "modules/DBClient/Forms/DBClientFormsModule.h"
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
+#include "modules/DHD/Bindings/DHDBindingsModule.h"
+#include "modules/DHD/DHDActionsModule.h"
+#include "modules/DHD/Forms/DHDFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
 #include "modules/Auron/Forms/AuronFormsModule.h"
@@ -228,6 +232,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());
@@ -242,6 +249,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBClientFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBImporterModule>());

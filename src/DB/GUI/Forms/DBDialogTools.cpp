@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -133,4 +134,11 @@ void ClearItemEdit(IDBAccess* iAccess, QLineEdit* iEdit, QString& ioID)
 {
     ioID.clear();
     DisplayItemInEdit(iAccess, iEdit, ioID);
+}
+
+QLabel* WrappedNote(const QString& iText, QWidget* iParent)
+{
+    auto* label = new QLabel(iText, iParent);
+    label->setWordWrap(true);
+    return label;
 }

@@ -20,11 +20,16 @@ class QBoxLayout;
 class QDialog;
 class QPushButton;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
+class QWidget;
 class QTreeWidget;
 class TDBFolderTreeNode;
+
+// A word-wrapped note of a settings page.
+QLabel* WrappedNote(const QString& iText, QWidget* iParent);
 
 // "OK" (the default button, accepting) and "Cancel" (rejecting) below the
 // dialog's controls; the OK button.

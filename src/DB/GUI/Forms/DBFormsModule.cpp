@@ -2,6 +2,8 @@
 
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
+#include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
+#include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
 #include "DB/GUI/Forms/Templates/DBMusicBlockConfigItemConfigForm.h"
 #include "DB/GUI/Forms/Templates/DBTransitionTemplateEditForm.h"
@@ -15,5 +17,7 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
         b.Attribute(ProvidesFormAttribute(form, 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBTransitionRuleConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBMusicBlockConfigItemConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
 })
