@@ -309,7 +309,8 @@ TDBAdminMusicTemplateEditForm::TDBAdminMusicTemplateEditForm(QWidget* iOwner, bo
     FillFolderTree(tvFolders, *fFolders, QString(), false);
     availableLayout->addWidget(tvFolders);
     blocksLayout->addWidget(available, 1);
-    fBlockPage->BlockTree()->SetFolderSource(tvFolders);
+    // Below "Manager" folders dropped on the list add nothing.
+    fBlockPage->BlockTree()->SetFolderSource(fCanEdit ? tvFolders : nullptr);
     fPages->addTab(blocks, Tr("Block Definition"));
 
     auto* transitions = new QWidget(fPages);

@@ -395,7 +395,12 @@ TEST_F(MusicTemplateEditorTest, BelowManagerBothEditorsAreReadOnly)
     EXPECT_TRUE(musicForm.BlockPage()->ReadOnly());
     EXPECT_TRUE(musicForm.RulesPage()->ReadOnly());
     musicForm.AddFolderEntry(QStringLiteral("1"));
-    EXPECT_EQ(musicForm.BlockClone(1)->GetCount(), 0);
+    ASSERT_GT(musicForm.AvailableFolders()->topLevelItemCount(), 0);
+    musicForm.AvailableFolders()->topLevelItem(0)->setSelected(true);
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+    EXPECT_FALSE(musicForm.BlockPage()->BlockTree()->DropData(&data, nullptr, dmNowhere, Qt::NoModifier));
+    EXPECT_EQ(musicForm.BlockClone(1)->GetCount(), 0) << "neither a double-click nor a drop adds an entry";
     musicForm.NameEdit()->setText(QStringLiteral("Changed"));
     musicForm.btnOkClick();
     EXPECT_EQ(music->GetName(), QStringLiteral("Kept"));
