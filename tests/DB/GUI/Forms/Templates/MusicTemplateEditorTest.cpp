@@ -15,6 +15,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "DB/DBAccess.h"
 #include "DB/DBTools.h"
 #include "DB/Generator/DBPlaylistGenerator.h"
 #include "DB/Support/TestDatabases.h"
@@ -266,7 +267,11 @@ TEST_F(MusicTemplateEditorTest, SoftFilterNumbersStayWithinTheGeneratorsRange)
 
 TEST_F(MusicTemplateEditorTest, AnEmptyAttributeNameIsRefusedAndOffersNoValues)
 {
-    const QString rockID = fLibrary.AddItem(QStringLiteral("a.mp3"), QStringLiteral("Rock song"));
+    const TRef<IPlaylistItem> song = Instance()->GetFactory()->CreateFilePlaylistItem(
+        fLibrary.StorageFolder() + QStringLiteral("a.mp3"), TFileImportTasks());
+    song->SetTitle(QStringLiteral("Rock song"));
+    song->GetAttributes()->SetValue(QStringLiteral("Genre"), QStringLiteral("rock"));
+    QueryForced<TDBAccess>(fAccess.Get())->AddPlaylistItem(song.Get(), QString());
     TDBEditSoftAttributeFilterForm form(nullptr, fAccess.Get(), nullptr, Instance());
     QStringList messages;
     form.SetShowMessage([&](const QString& iMessage) { messages << iMessage; });
@@ -276,11 +281,12 @@ TEST_F(MusicTemplateEditorTest, AnEmptyAttributeNameIsRefusedAndOffersNoValues)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Attribute name must not be empty.")});
     EXPECT_NE(form.result(), int(QDialog::Accepted));
     // With a name the values come from the library's items.
-    form.AttributeBox()->setEditText(QStringLiteral("Title"));
-    EXPECT_EQ(form.KnownValues(), LibraryAttributeValues(fAccess.Get(), fAccess->GetDefaultStation(), QStringLiteral("Title")));
+    form.AttributeBox()->setEditText(QStringLiteral("Genre"));
+    EXPECT_EQ(form.KnownValues(), QStringList{QStringLiteral("rock")});
+    form.AttributeBox()->setEditText(QStringLiteral("Mood"));
+    EXPECT_TRUE(form.KnownValues().isEmpty()) << "a new name drops the cached values";
     form.btnOkClick();
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
-    static_cast<void>(rockID);
 }
 
 // ---- music templates ----
@@ -483,8 +489,11 @@ TEST_F(MusicTemplateEditorTest, TheEntryDialogKeepsFolderAndItemAndListsSoftFilt
     EXPECT_TRUE(form->FolderRadio()->isChecked());
     EXPECT_EQ(form->FolderEdit()->text(), QStringLiteral("Other"));
     // Block entries take their attribute values from the default station.
-    EXPECT_EQ(form->ValuesOfAttribute(QStringLiteral("Title")),
-              LibraryAttributeValues(fAccess.Get(), fAccess->GetDefaultStation(), QStringLiteral("Title")));
+    const TRef<IPlaylistItem> tagged = Instance()->GetFactory()->CreateFilePlaylistItem(
+        fLibrary.StorageFolder() + QStringLiteral("b.mp3"), TFileImportTasks());
+    tagged->GetAttributes()->SetValue(QStringLiteral("Genre"), QStringLiteral("pop"));
+    QueryForced<TDBAccess>(fAccess.Get())->AddPlaylistItem(tagged.Get(), QString());
+    EXPECT_EQ(form->ValuesOfAttribute(QStringLiteral("Genre")), QStringList{QStringLiteral("pop")});
 }
 
 TEST_F(MusicTemplateEditorTest, TheTemplatesMenuReachesBothEditors)
