@@ -300,7 +300,7 @@ TEST_F(ItemEditorPagesTest, AnalyzeMeasuresLikeFFmpegAndUnmeasuredLevelsShowEmpt
             GTEST_SKIP() << tool << " is needed";
     const QString path = Path(QStringLiteral("speech.wav"));
     const TProcessResult sox = RunExternal(
-        QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+        QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
                                 QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), path,
                                 QStringLiteral("synth"), QStringLiteral("8"), QStringLiteral("pinknoise"),
                                 QStringLiteral("tremolo"), QStringLiteral("3"), QStringLiteral("60"),
