@@ -1,6 +1,5 @@
 #include "DB/GUI/Forms/DBFormsModule.h"
 
-#include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
@@ -15,5 +14,4 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
         b.Attribute(ProvidesFormAttribute(form, 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
-    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
 })
