@@ -10,6 +10,7 @@
 #include "Classes/Fakes/FakeDatabases.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Objects/ModuleList.h"
+#include "Classes/Objects/ModuleRegistry.h"
 #include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/DBExceptions.h"
@@ -253,10 +254,10 @@ TEST_F(DBLiteModuleTest, ScriptsReachTheLibraryOnSQLiteAndGetNilForAnotherKindOf
         "  WriteLn(DB(0) <> nil, ' ', DB(1) = nil, ' ', DB(7) = nil);\n"
         "  s := DBAccess(0).GetStations;\n"
         "  for i := 0 to Length(s) - 1 do WriteLn(s[i].ID, '=', s[i].Name);\n"
-        "  WriteLn(Ord(DBAccess(0).GetOptions) >= 0);\n"
+        "  WriteLn(dbcEditStations in DBAccess(0).GetCapabilities, ' ', dboPersistentSQLConnection in DBAccess(0).GetOptions);\n"
         "end."));
     ASSERT_EQ(run.Error, QString());
-    EXPECT_EQ(run.Output, QStringLiteral("TRUE TRUE TRUE\n1=Morning\n2=Night\n"));
+    EXPECT_EQ(run.Output, QStringLiteral("TRUE TRUE TRUE\n1=Morning\n2=Night\nTRUE TRUE\n"));
 
     const TRun other = Run(QStringLiteral("begin DBAccess(1).GetStations; end."));
     EXPECT_NE(other.Error.indexOf(QStringLiteral("no library database")), -1) << other.Error.toStdString();
