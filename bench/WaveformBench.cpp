@@ -22,6 +22,8 @@
 #include "GUI/Waveform/WaveformTestBed.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 
+#include "GUIBenchSupport.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -56,30 +58,10 @@ bool Run(const QString& iProgram, const QStringList& iArguments)
     return process.waitForStarted() && process.waitForFinished(-1) && process.exitCode() == 0;
 }
 
-// The GUI thread's own CPU time: what a repaint costs, without the waits a
-// loaded machine adds.
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : -1.0;
-}
-
 void EnsureApplication()
 {
-    static int argc = 1;
     static char name[] = "WaveformBench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
+    EnsureOffscreenApplication(name);
 }
 
 struct TMaterial

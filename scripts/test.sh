@@ -42,6 +42,8 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     # The MIDI remotes on their JACK thread, the AEQ datagrams, the D-MAX's script sends.
     tsan_targets+=(RodecasterTests AEQTests DMAXTests)
     tsan_targets+=(AuronTests)
+    # The vendor-library remotes, whose libraries call back on threads of their own.
+    tsan_targets+=(AirenceTests AirliteTests MambaNetTests)
     if [[ ! -f "$tsan_build/build.ninja" ]]; then
         cmake -S "$top" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \

@@ -85,6 +85,8 @@ void RegisterDatabaseEnumerationTables()
                       "Jump to first scheduled hour when finished", "Generate debug log file",
                       "Open debug log file after scheduling"});
         Register<TDBFilterMode>("fm");
+        Register<TDisplayType>("dt");
+        Register<TClipboardOperation>("co");
         Register<TCampaignFilter>("cf", {"Current", "Future", "Expired", "All"});
         Register<TPredefinedPeriod>("pp", {"Today", "Yesterday", "This week", "Last week", "This month", "Last month",
                                            "This year", "Last year", "Overall"});

@@ -26,6 +26,7 @@
 #include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
 #include "modules/BassAudio/Bindings/BassTypesBinding.h"
+#include "modules/DHD/Bindings/DHDTypesBinding.h"
 #include "modules/DHD/DHDEnumerationTables.h"
 #include "modules/Airence/Bindings/AirenceBindings.h"
 #include "modules/Airlite/Bindings/AirliteBindings.h"
@@ -101,6 +102,7 @@ const TEnumerationUnit cScriptBindingUnits[] = {
     {"WheatNetScriptBindings", RegisterWheatNetScriptBindings},
     {"LWCPScriptBindings", RegisterLWCPScriptBindings},
     {"SASScriptBindings", RegisterSASScriptBindings},
+    {"DHDScriptBindings", RegisterDHDScriptBindings},
     {"DMAXScriptBindings", RegisterDMAXScriptBindings},
     {"AirenceScriptBindings", RegisterAirenceScriptBindings},
     {"AirliteScriptBindings", RegisterAirliteScriptBindings},

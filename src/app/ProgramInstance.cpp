@@ -71,6 +71,9 @@
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
 #include "modules/DBImporter/DBImporterModule.h"
 #include "modules/DBImporter/Forms/DBImporterFormsModule.h"
+#include "modules/DHD/Bindings/DHDBindingsModule.h"
+#include "modules/DHD/DHDActionsModule.h"
+#include "modules/DHD/Forms/DHDFormsModule.h"
 #include "modules/DHD/DHDModule.h"
 #include "modules/Auron/AuronModule.h"
 #include "modules/Auron/Forms/AuronFormsModule.h"
@@ -230,6 +233,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDBindingsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDHDFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusProviderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEmberPlusFormsModule>());

@@ -361,6 +361,9 @@ void TIdHTTPEx::DoRequest(const QByteArray& iMethod, const QString& iURL, const 
     SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     SetTrustedAuthorities(curl);
+    const QByteArray caFile = QFile::encodeName(fCAFile);
+    if (!caFile.isEmpty())
+        SetOption(curl, CURLOPT_CAINFO, caFile.constData());
     SetTimeouts(curl, fReadTimeout, fTransferTimeout);
     if (!fUserAgent.isEmpty())
         SetOption(curl, CURLOPT_USERAGENT, fUserAgent.toUtf8().constData());

@@ -100,6 +100,9 @@ public:
     void SetTransferTimeout(qint32 iValue) { fTransferTimeout = iValue; }
     // The most body bytes a request may deliver into a stream (-1: no limit).
     void SetMaxContentSize(qint64 iValue) { fMaxContentSize = iValue; }
+    // HTTPS servers are checked against the authorities of this PEM file
+    // instead of the system's (empty: the system's).
+    void SetCAFile(const QString& iValue) { fCAFile = iValue; }
 
     // The body goes to iResponseContent as it arrives.
     void Get(const QString& iURL, QIODevice* iResponseContent);
@@ -170,6 +173,7 @@ private:
     qint32 fReadTimeout;
     qint32 fTransferTimeout = cDefaultTransferTimeout;
     qint64 fMaxContentSize = -1;
+    QString fCAFile;
     QString fUserAgent;
     THTTPRequestHeaders fRequest;
     THTTPResponseHeaders fResponse;

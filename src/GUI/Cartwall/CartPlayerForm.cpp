@@ -16,6 +16,7 @@
 #include "GUI/BaseConfigForm.h"
 #include "GUI/Cartwall/CartwallSkin.h"
 #include "GUI/Controls/ProgressBar.h"
+#include "GUI/Controls/VolumeFader.h"
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditingIntf.h"
 #include "GUI/Peakmeter.h"
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSlider>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -53,8 +53,6 @@ constexpr int cProgressBarHeight = 12;
 constexpr int cSidePanelWidth = 26;
 constexpr int cTimerInterval = 50;
 // The stand-in fader works in tenths of a dB.
-constexpr int cFaderMin = -600;
-constexpr int cFaderMax = 100;
 
 const QString cGUICategory = QStringLiteral("gui");
 const QString cCartwallSection = QStringLiteral("Cartwall");
@@ -253,13 +251,10 @@ TCartPlayerForm::TCartPlayerForm(QWidget* iOwner, IInterface* iContext, IInstanc
     main2Layout->addWidget(fVolumeFaderPanel);
     auto* faderLayout = new QVBoxLayout(fVolumeFaderPanel);
     faderLayout->setContentsMargins(0, 0, 0, 0);
-    fVolumeFader = new QSlider(Qt::Vertical, fVolumeFaderPanel);
-    fVolumeFader->setRange(cFaderMin, cFaderMax);
+    fVolumeFader = new TVolumeFader(fVolumeFaderPanel, iInstance);
+    fVolumeFader->AddSkinSection(QStringLiteral("CartPlayer"), QStringLiteral("VolumeFader"));
     faderLayout->addWidget(fVolumeFader);
-    connect(fVolumeFader, &QSlider::valueChanged, this, [this](int iValue) {
-        if (!fUpdatingFader)
-            fPlayerControl->SetVolume(float(iValue) / 10.0f);
-    });
+    fVolumeFader->OnChange = [this](QObject*, float iLevel) { fPlayerControl->SetVolume(iLevel); };
 
     fDragPanel = std::make_unique<TCartPlayerDragPanel>(this, iInstance, fPlaylistItem);
     ReadSettings();
@@ -495,9 +490,7 @@ void TCartPlayerForm::UpdateControls()
     fTitle->update();
     const TCartwallOptions options = fCartwallControl->GetOptions();
     fVolumeFaderPanel->setVisible(options.Contains(coVolumeSlider));
-    fUpdatingFader = true;
-    fVolumeFader->setValue(std::clamp(int(std::lround(fPlayerControl->GetVolume() * 10.0f)), cFaderMin, cFaderMax));
-    fUpdatingFader = false;
+    fVolumeFader->SetLevel(fPlayerControl->GetVolume());
     fPeakmeterPanel->setVisible(options.Contains(coPeakmeterVisible));
     fPeakmeter->SetMuted(!IsPlayingOrFading());
     UpdateTime();

@@ -42,7 +42,7 @@ class IItemEditingService;
 class IPlaylistItem;
 class QAction;
 class QMenu;
-class QSlider;
+class TVolumeFader;
 class TCartwallSkin;
 class TPeakmeter;
 
@@ -137,6 +137,7 @@ public:
     bool IsProgressBarShown() const;
     bool IsPeakmeterShown() const;
     bool IsVolumeFaderShown() const;
+    TVolumeFader* GetVolumeFader() const { return fVolumeFader; }
     bool IsTimerActive() const { return fTimer.isActive(); }
     // Whether the last paint of the title band showed the icon.
     bool IsIconShown() const { return fIconShown; }
@@ -197,7 +198,7 @@ private:
     QWidget* fPeakmeterPanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
     QWidget* fVolumeFaderPanel = nullptr;
-    QSlider* fVolumeFader = nullptr;
+    TVolumeFader* fVolumeFader = nullptr;
     QMenu* fPopup = nullptr;
     QAction* fPFLAction = nullptr;
     QMenu* fOptionsMenu = nullptr;
@@ -229,6 +230,5 @@ private:
     bool fIconShown = false;
     bool fLeftButtonDown = false;
     QPoint fPressPosition;
-    bool fUpdatingFader = false;
     TMouseDownInterceptEvent fOnMouseDownIntercept;
 };

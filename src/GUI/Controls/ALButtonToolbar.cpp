@@ -1,6 +1,7 @@
 #include "GUI/Controls/ALButtonToolbar.h"
 
 #include "Cartwall/CartwallToolbarButtons.h"
+#include "GUI/MixEditorToolbarButton.h"
 #include "Foundation/Exceptions.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Skins/SkinPalette.h"
@@ -32,9 +33,8 @@ void TALGraphicButtonEx::SetDynamicCaption(const QString& iValue)
 
 void TALGraphicButtonEx::UpdateText()
 {
-    QString caption = fFixedCaption;
-    if (!fDynamicCaption.isEmpty())
-        caption = caption.isEmpty() ? fDynamicCaption : caption + u' ' + fDynamicCaption;
+    // A dynamic text (a time, a count) stands in for the fixed caption.
+    const QString caption = fDynamicCaption.isEmpty() ? fFixedCaption : fDynamicCaption;
     if (caption != text())
         setText(caption);
 }
@@ -95,8 +95,11 @@ TBaseALButtonToolbarController::TBaseALButtonToolbarController(QWidget* iPanel, 
                                                                const TToolbarAttributes& iAttributes)
     : QObject(iPanel), fPanel(iPanel), fSkinManager(std::move(iSkinManager)), fAttributes(iAttributes)
 {
-    if (!fPanel || iKeys.isEmpty() || int(fAttributes.Buttons.size()) != iKeys.size())
-        throw EAssertionFailed(QStringLiteral("The toolbar needs a panel and one attribute entry per value"));
+    if (!fPanel || iKeys.isEmpty())
+        throw EAssertionFailed(QStringLiteral("The toolbar needs a panel and an enumeration"));
+    // A shorter attribute list leaves the later values with the bar's
+    // defaults; entries past the last value are not read.
+    fAttributes.Buttons.resize(std::size_t(iKeys.size()));
 
     fDefaultSkin = std::make_unique<TALButtonSkin>(fSkinManager);
     fDefaultHeight = fPanel->height();
@@ -376,7 +379,11 @@ void TBaseALButtonToolbarController::LoadDefaultSkin()
 
 void TBaseALButtonToolbarController::LoadSkin(const IConfigValues& iValues)
 {
-    const int height = iValues.ReadInteger(QStringLiteral("Height"), fPanel->height());
+    // Skin sizes are bounded before any panel is sized by them.
+    const auto dimension = [&iValues](const QString& iKey, int iCurrent) {
+        return std::clamp(iValues.ReadInteger(iKey, iCurrent), 0, cMaxToolbarWidth);
+    };
+    const int height = std::min(iValues.ReadInteger(QStringLiteral("Height"), fPanel->height()), cMaxToolbarHeight);
     if (height > 0 && height != fPanel->height())
         fPanel->setFixedHeight(height);
     const QString colorText = iValues.ReadString(QStringLiteral("BackgroundColor"), QString());
@@ -396,16 +403,13 @@ void TBaseALButtonToolbarController::LoadSkin(const IConfigValues& iValues)
     for (TButtonInfo& info : fButtons) {
         const QString& key = info.Key;
         info.HiddenBySkin = !iValues.ReadOnOff(key + QStringLiteral("ButtonVisible"), true);
-        info.MarginLeft = iValues.ReadInteger(QStringLiteral("ButtonMarginLeft"), info.MarginLeft);
-        info.MarginRight = iValues.ReadInteger(QStringLiteral("ButtonMarginRight"), info.MarginRight);
-        info.MarginTop = iValues.ReadInteger(QStringLiteral("ButtonMarginTop"), info.MarginTop);
-        info.MarginBottom = iValues.ReadInteger(QStringLiteral("ButtonMarginBottom"), info.MarginBottom);
-        info.Width = iValues.ReadInteger(QStringLiteral("ButtonWidth"), info.Width);
-        info.MarginLeft = iValues.ReadInteger(key + QStringLiteral("ButtonMarginLeft"), info.MarginLeft);
-        info.MarginRight = iValues.ReadInteger(key + QStringLiteral("ButtonMarginRight"), info.MarginRight);
-        info.MarginTop = iValues.ReadInteger(key + QStringLiteral("ButtonMarginTop"), info.MarginTop);
-        info.MarginBottom = iValues.ReadInteger(key + QStringLiteral("ButtonMarginBottom"), info.MarginBottom);
-        info.Width = std::max(0, iValues.ReadInteger(key + QStringLiteral("ButtonWidth"), info.Width));
+        for (const QString& prefix : {QString(), key}) {
+            info.MarginLeft = dimension(prefix + QStringLiteral("ButtonMarginLeft"), info.MarginLeft);
+            info.MarginRight = dimension(prefix + QStringLiteral("ButtonMarginRight"), info.MarginRight);
+            info.MarginTop = dimension(prefix + QStringLiteral("ButtonMarginTop"), info.MarginTop);
+            info.MarginBottom = dimension(prefix + QStringLiteral("ButtonMarginBottom"), info.MarginBottom);
+            info.Width = dimension(prefix + QStringLiteral("ButtonWidth"), info.Width);
+        }
         info.Button->SetFixedCaption(
             iValues.ReadString(key + QStringLiteral("ButtonCaption"), info.Button->GetFixedCaption()));
         info.Skin->LoadSkinWithPrefixes(iValues, {QStringLiteral("Button"), key + QStringLiteral("Button")});
@@ -466,5 +470,49 @@ TToolbarAttributes ToolbarAttributesOf<TCartwallToolbarButtons>()
     TToolbarButtonAttributes& next = attributes.Buttons[ctbNext] = button("NEXT");
     next.Align = TToolbarAlign::Right;
     next.Width = 80;
+    return attributes;
+}
+
+// ---- the mix editor's toolbar ----
+
+template <>
+TToolbarAttributes ToolbarAttributesOf<TMixEditorToolbarButton>()
+{
+    TToolbarAttributes attributes;
+    attributes.ImagePrefix = QStringLiteral("mixeditor");
+    attributes.ImageSize = 22;
+    attributes.DefaultWidth = 50;
+    attributes.FontSize = 16;
+    attributes.FullWidth = false;
+    attributes.ShowCaptions = false;
+    const QStringList captions = TEnum<TMixEditorToolbarButton>::GetCaptions();
+    attributes.Buttons.resize(std::size_t(captions.size()));
+    for (int value = 0; value < captions.size(); ++value)
+        attributes.Buttons[std::size_t(value)].Caption = captions[value];
+    const auto set = [&attributes](TMixEditorToolbarButton iValue, int iWidth, TToolbarAlign iAlign, int iMarginLeft,
+                                   int iMarginRight) -> TToolbarButtonAttributes& {
+        TToolbarButtonAttributes& button = attributes.Buttons[std::size_t(iValue)];
+        button.Width = iWidth;
+        button.Align = iAlign;
+        button.MarginLeft = iMarginLeft;
+        button.MarginRight = iMarginRight;
+        return button;
+    };
+    constexpr TToolbarAlign left = TToolbarAlign::Left;
+    constexpr TToolbarAlign right = TToolbarAlign::Right;
+    set(tbPause, 50, left, 0, 0);
+    set(tbPlay, 50, left, 0, 0);
+    // The two time fields: texts the editor's timer writes, no icon.
+    set(tbElapsed, 150, left, 6, 0).NoImage = true;
+    set(tbTotal, 150, left, 6, 0).NoImage = true;
+    set(tbJumpPrevious, 50, left, 6, 0);
+    set(tbJumpNext, 50, left, 6, 0);
+    set(tbZoomIn, 30, right, 0, 0);
+    set(tbZoomOut, 30, right, 0, 0);
+    set(tbZoomOutFull, 30, right, 0, 6);
+    set(tbUndo, 30, right, 0, 0);
+    set(tbRedo, 30, right, 0, 6);
+    set(tbOK, 50, right, 0, 0);
+    set(tbCancel, 50, right, 0, 0);
     return attributes;
 }

@@ -81,13 +81,19 @@ struct TToolbarAttributes
     std::vector<TToolbarButtonAttributes> Buttons;
 };
 
-// Declared by each enumeration that makes a toolbar.
+// The largest toolbar height and button width or margin a skin may set.
+inline constexpr int cMaxToolbarHeight = 1600;
+inline constexpr int cMaxToolbarWidth = 16384;
+
+// Declared by each enumeration that makes a toolbar. A list shorter than
+// the enumeration leaves the later values with the defaults.
 template <class T>
 TToolbarAttributes ToolbarAttributesOf();
 
 // The toolbar button: the skinned button with a glyph and a caption of two
 // parts, the fixed one (from the attributes or the skin) and a dynamic one
-// the window sets (a count, a time); both shown, a blank between.
+// the window sets (a count, a time); the dynamic one is shown when it is
+// not empty, else the fixed one.
 class TALGraphicButtonEx : public TALButton
 {
 public:
@@ -152,8 +158,8 @@ public:
         QString DefaultCaption;
     };
 
-    // iKeys: the values' enumeration keys, in value order; one attribute
-    // entry per key (else EAssertionFailed).
+    // iKeys: the values' enumeration keys, in value order (none:
+    // EAssertionFailed); attribute entries past them are ignored.
     TBaseALButtonToolbarController(QWidget* iPanel, TRef<ISkinManager> iSkinManager, const QStringList& iKeys,
                                    const TToolbarAttributes& iAttributes);
     ~TBaseALButtonToolbarController() override;
@@ -244,3 +250,7 @@ public:
 enum TCartwallToolbarButtons : quint8;
 template <>
 TToolbarAttributes ToolbarAttributesOf<TCartwallToolbarButtons>();
+// The mix editor's toolbar.
+enum TMixEditorToolbarButton : quint8;
+template <>
+TToolbarAttributes ToolbarAttributesOf<TMixEditorToolbarButton>();

@@ -29,6 +29,8 @@
 #include "GUI/ScreenObjects/FixedTimeCountdownToolWindowForm.h"
 #include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
 #include "GUI/ScreenObjects/LEDClockToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/CommentViewerToolWindowConfig.h"
+#include "GUI/ScreenObjects/CommentViewerToolWindowConfigForm.h"
 #include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
 #include "GUI/ScreenObjects/PlayerCountdownToolWindowConfigForm.h"
 #include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
@@ -134,14 +136,15 @@ QList<TClass> ScreenObjectClasses()
             ClassOf<TOnAirSwitchToolWindowConfigObject>(),
             ClassOf<TStatusDisplayToolWindowConfigObject>(),
             ClassOf<TButtonToolWindowConfigObject>(),
-            ClassOf<TTalkTimerToolWindowConfigObject>()};
+            ClassOf<TTalkTimerToolWindowConfigObject>(),
+            ClassOf<TCommentViewerToolWindowConfigObject>()};
 }
 
 QList<TClass> ScreenObjectConfigFormClasses()
 {
     return {ClassOf<TBaseTextToolWindowConfigForm>(), ClassOf<TBaseTimeToolWindowConfigForm>(),
             ClassOf<TPlayerCountdownToolWindowConfigForm>(), ClassOf<TLEDClockToolWindowConfigForm>(),
-            ClassOf<TBaseStatusToolWindowConfigForm>()};
+            ClassOf<TBaseStatusToolWindowConfigForm>(), ClassOf<TCommentViewerToolWindowConfigForm>()};
 }
 
 KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {

@@ -8,6 +8,8 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/SourceControlIntf.h"
 
+#include <QKeyEvent>
+
 KV_DEFINE_CLASS(TBaseEditPlaylistItemPageForm, [](TClassInfoBuilder<TBaseEditPlaylistItemPageForm>&) {})
 
 namespace {
@@ -67,6 +69,19 @@ void TBaseEditPlaylistItemPageForm::DoSaveItem()
 {
     if (fItem)
         SaveControlsToObject(AddressOf(*this), *QueryForced<TUpdateObject>(fItem.Get()));
+}
+
+void TBaseEditPlaylistItemPageForm::keyPressEvent(QKeyEvent* iEvent)
+{
+    switch (iEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        iEvent->ignore();
+        return;
+    default:
+        TBaseInstanceForm::keyPressEvent(iEvent);
+    }
 }
 
 void TBaseEditPlaylistItemPageForm::WantSourceControl() const

@@ -30,6 +30,7 @@
 #include <functional>
 
 class IDBAccess;
+class QKeyEvent;
 class IPlaylistItem;
 class ISourceControl;
 
@@ -91,6 +92,10 @@ protected:
     virtual void DoSaveItem();
     // Nothing in the base; pages detach their editors.
     virtual void DoReleaseItem() {}
+
+    // Return, Enter and Escape belong to the dialog (OK and Cancel): a page,
+    // a dialog class of its own, would otherwise take them.
+    void keyPressEvent(QKeyEvent* iEvent) override;
 
     void WantSourceControl() const;
     bool HasWantSourceControl() const { return bool(fOnWantSourceControl); }

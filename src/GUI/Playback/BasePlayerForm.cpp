@@ -1,5 +1,6 @@
 #include "GUI/Playback/BasePlayerForm.h"
 
+#include "GUI/Controls/VolumeFader.h"
 #include "GUI/Playback/PlayerDragPanel.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
@@ -34,7 +35,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -298,12 +298,14 @@ void TBasePlayerForm::CreateControls()
     fPeakmeter->SetLevelInfo(fPlayerControl->GetLevelInfo());
     fVolumePanel = new QWidget(this);
     fVolumePanel->setFixedWidth(26);
-    fVolumeSlider = new QSlider(Qt::Vertical, fVolumePanel);
-    fVolumeSlider->setRange(-60, 10);
-    connect(fVolumeSlider, &QSlider::valueChanged, this, [this](int iValue) {
-        if (!fUpdatingVolume)
-            fPlayerControl->SetVolume(float(iValue));
-    });
+    auto* volumeLayout = new QVBoxLayout(fVolumePanel);
+    volumeLayout->setContentsMargins(0, 0, 0, 0);
+    fVolumeFader = new TVolumeFader(fVolumePanel, Instance());
+    // A skin styles the panel's fader with the player's own sections.
+    for (const QString& section : fSkinSections)
+        fVolumeFader->AddSkinSection(section, QStringLiteral("VolumeFader"));
+    volumeLayout->addWidget(fVolumeFader);
+    fVolumeFader->OnChange = [this](QObject*, float iLevel) { fPlayerControl->SetVolume(iLevel); };
 
     fNamedControls = {{QStringLiteral("Title"), fTitleLabel},         {QStringLiteral("Artist"), fArtistLabel},
                       {QStringLiteral("Waveform"), fWaveformPanel},   {QStringLiteral("ProgressBar"), fProgressBar},
@@ -757,9 +759,7 @@ void TBasePlayerForm::UpdateControls()
     const TPlayerDisplayInput input = ReadDisplayInput();
     fLastDynamicTitle = input.DynamicTitle;
     ApplyDisplay(input, true);
-    fUpdatingVolume = true;
-    fVolumeSlider->setValue(int(std::lround(fItem->Volume)));
-    fUpdatingVolume = false;
+    fVolumeFader->SetLevel(fItem->Volume);
     const TPlayerState state = PlayerDisplayState(input);
     fPeakmeter->SetMuted(!(state == psPlaying || state == psFading || state == psPFL));
 }
@@ -1057,9 +1057,7 @@ void TBasePlayerForm::DoProcessMessage(const TMessageRec& iMessage)
     case MSG_PLAYERCONTROL_CHANGE:
         if (!iMessage.Data.isEmpty() && iMessage.Data.last().toUInt() == 2) {
             const std::shared_ptr<const TPlayerDetails> details = fPlayerControl->GetSnapshot().Details;
-            fUpdatingVolume = true;
-            fVolumeSlider->setValue(int(std::lround(details ? details->Volume : 0.0f)));
-            fUpdatingVolume = false;
+            fVolumeFader->SetLevel(details ? details->Volume : 0.0f);
             break;
         }
         UpdateControls();

@@ -61,7 +61,7 @@ struct TPlaylistDropInfo;
 class TPlaylistDropTarget;
 class IPlayerControl;
 class ISourceControl;
-class QSlider;
+class TVolumeFader;
 class QTimer;
 class TALButtonSkin;
 class TALGraphicButtonEx;
@@ -123,7 +123,7 @@ public:
     QWidget* GetNamedControl(const QString& iName) const { return fNamedControls.value(iName); }
     QWidget* GetMainPanel() const { return fMainPanel; }
     QWidget* GetInnerPanel() const { return fInnerPanel; }
-    QSlider* GetVolumeSlider() const { return fVolumeSlider; }
+    TVolumeFader* GetVolumeFader() const { return fVolumeFader; }
     TWaveformDisplay* GetWaveform() const { return fWaveform; }
 
     // The whole refresh: item details under the player's read lock, then
@@ -221,7 +221,7 @@ private:
     QWidget* fVolumePanel = nullptr;
     TPeakmeter* fPeakmeter = nullptr;
     TWaveformDisplay* fWaveform = nullptr;
-    QSlider* fVolumeSlider = nullptr;
+    TVolumeFader* fVolumeFader = nullptr;
     QTimer* fTimer = nullptr;
     TPlaylistDropTarget* fDropTarget = nullptr;
     std::unique_ptr<TPlayerDragPanel> fDragPanel;
@@ -233,7 +233,6 @@ private:
     bool fCustomLayout = false;
     int fCustomHeight = 0;
     QRect fTimeRect;
-    bool fUpdatingVolume = false;
 
     // Read under the player's lock when the item changes.
     std::unique_ptr<TItemDetails> fItem;

@@ -43,10 +43,10 @@ struct TFileCommand
     TFileKind Kind;
 };
 
-const std::array<TFileCommand, 9>& FileCommands()
+const std::array<TFileCommand, 10>& FileCommands()
 {
     using K = TFileKind;
-    static const std::array<TFileCommand, 9> commands{{
+    static const std::array<TFileCommand, 10> commands{{
         {QRegularExpression(QStringLiteral("^RUNSCRIPT\\s(.*)")), K::Script},
         {QRegularExpression(QStringLiteral("^RUNACTIONLIST\\s+(.*)")), K::Command},
         {QRegularExpression(QStringLiteral("^RPC\\s")), K::None},
@@ -56,6 +56,8 @@ const std::array<TFileCommand, 9>& FileCommands()
         {QRegularExpression(QStringLiteral("^MATRIXMIXER LOAD\\s+(.*)")), K::MatrixLoad},
         {QRegularExpression(QStringLiteral("^MATRIXMIXER SAVE\\s+(.*)")), K::MatrixSave},
         {QRegularExpression(QStringLiteral("^PLAYLIST \\d+ SAVEAS\\s+(.+)$")), K::WriteTarget},
+        // A screen object's LOAD after its remote ID (the comment viewer's).
+        {QRegularExpression(QStringLiteral("^\\S+ LOAD\\s+(.+)$")), K::Command},
     }};
     return commands;
 }

@@ -4,7 +4,8 @@
 // TCommandPolicy. The commands that reach files, scripts or other hosts are
 // RUNSCRIPT, RUNACTIONLIST, RPC, "PLAYLIST n" LOAD, INSERT, APPEND, ADDFILE
 // and INSERTFILE, "CARTWALL n LOAD", "CARTWALL LOAD PAGE/PRESET",
-// "MATRIXMIXER LOAD/SAVE" and "PLAYLIST n SAVEAS". Without AllowFileCommands
+// "MATRIXMIXER LOAD/SAVE", "PLAYLIST n SAVEAS" and a screen object's
+// "<remote ID> LOAD <file>" (the comment viewer). Without AllowFileCommands
 // they are refused; with it the file they name must exist inside one of the
 // allowed folders (SAVEAS: the file, or the folder a new one goes to): the
 // configuration's "remote"/"Commands"/"FileRoots" (folders separated by

@@ -2,6 +2,7 @@
 
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/DHD/DHDControlAPIRemote.h"
+#include "modules/DHD/DHDRESTLogInterface.h"
 #include "modules/DHD/DHDRemote.h"
 #include "modules/DHD/RM2200DRemote.h"
 
@@ -11,5 +12,6 @@ KV_DEFINE_CLASS(TDHDModule, [](TClassInfoBuilder<TDHDModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TDHDRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TRM2200DRemote>(), 0));
     b.Attribute(ProvidesClassAttribute(ClassOf<TDHDControlAPIRemote>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TDHDRESTLogInterface>(), 0));
     b.Implements<IDHDModule>();
 })

@@ -2,7 +2,10 @@
 
 // TDHDModule ("DHD"): brings the DHD console remotes into an instance: the
 // DHD remote over TCP or a serial port, the RM2200D remote and the Control
-// API remote, provided to the factory for the remote list.
+// API remote, provided to the factory for the remote list, and the REST
+// log output that sends labels and album art to the console. The actions
+// come with TDHDActionsModule, the forms and script plug-ins with the
+// hidden modules of DHD/Forms and DHD/Bindings.
 
 #include "Classes/Objects/Module.h"
 

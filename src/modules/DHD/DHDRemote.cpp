@@ -165,6 +165,27 @@ TRef<IStrings> TDHDRemote::GetToolboxLogicIDs() const
     return RunInRead([&] { return fToolboxLogicIDs->Clone(); });
 }
 
+void TDHDRemote::SetToolboxLists(const QStringList& iLogicIDs, const QStringList& iAudioIDs,
+                                 const QStringList& iFaderChannels)
+{
+    RunInUpdate([&] {
+        bool changed = false;
+        const auto assign = [&](IStrings& ioList, const QStringList& iLines) {
+            if (ioList.ToStringArray() == iLines)
+                return;
+            ioList.Clear();
+            for (const QString& line : iLines)
+                ioList.Add(line);
+            changed = true;
+        };
+        assign(*fToolboxLogicIDs, iLogicIDs);
+        assign(*fToolboxAudioIDs, iAudioIDs);
+        assign(*fToolboxFaderChannels, iFaderChannels);
+        if (changed)
+            MarkChanged(cAllChanges);
+    });
+}
+
 TRef<IStrings> TDHDRemote::GetToolboxAudioIDs() const
 {
     return RunInRead([&] { return fToolboxAudioIDs->Clone(); });

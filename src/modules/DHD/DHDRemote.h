@@ -54,6 +54,9 @@ public:
     TRef<IStrings> GetToolboxLogicIDs() const override;
     TRef<IStrings> GetToolboxAudioIDs() const override;
     TRef<IStrings> GetToolboxFaderChannels() const override;
+    // The three lists of the configuration tool's export at once (the
+    // remote dialog's import); a list that is the same changes nothing.
+    void SetToolboxLists(const QStringList& iLogicIDs, const QStringList& iAudioIDs, const QStringList& iFaderChannels);
     TDHDRemoteConfigData GetConfigData() const override;
     void SetConfigData(const TDHDRemoteConfigData& iValue) override;
     TRef<IConfigValues> GetConsoleConfig() const override;

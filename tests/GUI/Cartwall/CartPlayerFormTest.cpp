@@ -1,5 +1,7 @@
 #include "GUI/Cartwall/CartPlayerForm.h"
 
+#include "GUI/Controls/VolumeFader.h"
+
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "GUI/Cartwall/CartwallGUITestSupport.h"
 #include "GUI/ExtraPFL.h"
@@ -197,6 +199,13 @@ TEST_F(CartPlayerFormTest, TheStatusLineReadsTriggerNextLoopAndTheSideControlsFo
         return tile.GetTimeCaption() == QStringLiteral("TRIGGER NEXT 0:05") && tile.IsPeakmeterShown();
     })) << tile.GetTimeCaption().toStdString();
     EXPECT_TRUE(tile.IsVolumeFaderShown());
+    // The skinned fader sets the cart's volume in dB.
+    TVolumeFader* fader = tile.GetVolumeFader();
+    ASSERT_NE(fader, nullptr);
+    fader->resize(40, 200);
+    QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(20, fader->LevelToY(-10.0f)));
+    EXPECT_NEAR(fader->GetLevel(), -10.0f, 1.0f);
+    EXPECT_EQ(PlayerOf(item.Get())->GetVolume(), fader->GetLevel());
     // The loop is the playing source's.
     PlayerOf(item.Get())->Play();
     ASSERT_TRUE(WaitForGUI([&] { return tile.GetTimeCaption().contains(QStringLiteral("LOOP ")); }))

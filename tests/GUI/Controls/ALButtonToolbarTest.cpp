@@ -3,6 +3,8 @@
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "GUI/GUITestSupport.h"
+#include "Foundation/Exceptions.h"
+#include "GUI/MixEditorToolbarButton.h"
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Tools/SVGCache.h"
 
@@ -15,6 +17,8 @@
 namespace {
 
 KV_ENUM(TToolbarTestButton, quint8, ttbOne, ttbTwo, ttbFill, ttbThree, ttbNext)
+KV_ENUM(TShortToolbarButton, quint8, stbFirst, stbSecond, stbThird)
+KV_ENUM(TLongToolbarButton, quint8, ltbOnly)
 
 } // namespace
 
@@ -41,6 +45,31 @@ TToolbarAttributes ToolbarAttributesOf<TToolbarTestButton>()
     attributes.Buttons[ttbNext].Caption = QStringLiteral("Next");
     attributes.Buttons[ttbNext].Align = TToolbarAlign::Right;
     attributes.Buttons[ttbNext].Width = 80;
+    return attributes;
+}
+
+// Attributes for the first value only.
+template <>
+TToolbarAttributes ToolbarAttributesOf<TShortToolbarButton>()
+{
+    TToolbarAttributes attributes;
+    attributes.DefaultWidth = 40;
+    attributes.Buttons.resize(1);
+    attributes.Buttons[0].Caption = QStringLiteral("First");
+    attributes.Buttons[0].Width = 70;
+    attributes.Buttons[0].Align = TToolbarAlign::Right;
+    return attributes;
+}
+
+// More attribute entries than values.
+template <>
+TToolbarAttributes ToolbarAttributesOf<TLongToolbarButton>()
+{
+    TToolbarAttributes attributes;
+    attributes.DefaultWidth = 40;
+    attributes.Buttons.resize(3);
+    attributes.Buttons[0].Caption = QStringLiteral("Only");
+    attributes.Buttons[1].Caption = QStringLiteral("Beyond");
     return attributes;
 }
 
@@ -178,6 +207,130 @@ TEST_F(ALButtonToolbarTest, ClicksReportTheValueAndShiftStateButNeverForAPopupBu
     EXPECT_EQ(clicks.size(), 2) << "a popup button shows its menu instead";
     EXPECT_TRUE(ProcessEventsUntil([&] { return menu.isVisible(); }));
     menu.hide();
+}
+
+TEST_F(ALButtonToolbarTest, AShortAttributeListLeavesTheLaterValuesWithTheDefaultsAndALongOneIsCut)
+{
+    static const bool registered = [] {
+        EnumerationTables::Register<TShortToolbarButton>("stb");
+        EnumerationTables::Register<TLongToolbarButton>("ltb");
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QWidget panel;
+    panel.resize(300, 30);
+    TALButtonToolbarController<TShortToolbarButton> shortBar(&panel, fSkins);
+    EXPECT_EQ(shortBar.GetButtonPanel(stbFirst)->geometry(), QRect(230, 0, 70, 30));
+    EXPECT_EQ(shortBar.GetButtonPanel(stbSecond)->geometry(), QRect(0, 0, 40, 30));
+    EXPECT_EQ(shortBar.GetButtonPanel(stbThird)->geometry(), QRect(40, 0, 40, 30));
+    EXPECT_EQ(shortBar.GetButton(stbThird)->GetCaption(), QString());
+
+    QWidget other;
+    other.resize(300, 30);
+    TALButtonToolbarController<TLongToolbarButton> longBar(&other, fSkins);
+    EXPECT_EQ(longBar.GetCount(), 1);
+    EXPECT_EQ(longBar.GetButton(ltbOnly)->GetCaption(), QStringLiteral("Only"));
+}
+
+TEST_F(ALButtonToolbarTest, TheDynamicCaptionStandsInForTheFixedOne)
+{
+    TALGraphicButtonEx* button = fBar->GetButton(ttbTwo);
+    ASSERT_EQ(button->GetCaption(), QStringLiteral("Two"));
+    button->SetDynamicCaption(QStringLiteral("00:01:00"));
+    EXPECT_EQ(button->GetCaption(), QStringLiteral("00:01:00"));
+    EXPECT_EQ(button->GetFixedCaption(), QStringLiteral("Two"));
+    button->SetDynamicCaption(QString());
+    EXPECT_EQ(button->GetCaption(), QStringLiteral("Two"));
+}
+
+// The mix editor's bar on a panel 1000 pixels wide.
+class MixEditorToolbarTest : public testing::Test
+{
+protected:
+    MixEditorToolbarTest() : fSkins(MakeInstanceObject<TSkinManager>(&fTest.Instance()))
+    {
+        fPanel.resize(1000, 40);
+        fBar = std::make_unique<TALButtonToolbarController<TMixEditorToolbarButton>>(&fPanel, fSkins);
+        fPanel.show();
+    }
+
+    QRect Geometry(TMixEditorToolbarButton iButton) const { return fBar->GetButtonPanel(iButton)->geometry(); }
+
+    TGUITestInstance fTest;
+    TRef<TSkinManager> fSkins;
+    QWidget fPanel;
+    std::unique_ptr<TALButtonToolbarController<TMixEditorToolbarButton>> fBar;
+};
+
+TEST_F(MixEditorToolbarTest, TheBarReadsFromPauseToJumpNextAndEndsWithZoomUndoOKAndCancel)
+{
+    const std::pair<TMixEditorToolbarButton, QRect> rows[] = {
+        {tbPause, QRect(0, 0, 50, 40)},          {tbPlay, QRect(50, 0, 50, 40)},
+        {tbElapsed, QRect(106, 0, 150, 40)},     {tbTotal, QRect(262, 0, 150, 40)},
+        {tbJumpPrevious, QRect(418, 0, 50, 40)}, {tbJumpNext, QRect(474, 0, 50, 40)},
+        {tbZoomIn, QRect(738, 0, 30, 40)},       {tbZoomOut, QRect(768, 0, 30, 40)},
+        {tbZoomOutFull, QRect(798, 0, 30, 40)},  {tbUndo, QRect(834, 0, 30, 40)},
+        {tbRedo, QRect(864, 0, 30, 40)},         {tbOK, QRect(900, 0, 50, 40)},
+        {tbCancel, QRect(950, 0, 50, 40)},
+    };
+    for (const auto& [button, rect] : rows)
+        EXPECT_EQ(Geometry(button), rect) << TEnum<TMixEditorToolbarButton>::ToKey(button).toStdString();
+    EXPECT_EQ(fBar->GetButton(tbJumpPrevious)->toolTip(), QStringLiteral("Jump to previous mixpoint"));
+    EXPECT_EQ(fBar->GetButton(tbZoomOutFull)->toolTip(), QStringLiteral("Zoom out full"));
+    EXPECT_EQ(fBar->GetDefaultSkin().GetStateConfig(bsInactive).Font.Size, 16);
+
+    // The time fields have no icon and show what the editor's timer writes.
+    EXPECT_FALSE(fBar->GetButton(tbElapsed)->HasGlyph());
+    EXPECT_EQ(fBar->GetButton(tbElapsed)->GetCaption(), QString());
+    fBar->GetButton(tbElapsed)->SetDynamicCaption(QStringLiteral("00:00:12.500"));
+    EXPECT_EQ(fBar->GetButton(tbElapsed)->GetCaption(), QStringLiteral("00:00:12.500"));
+
+    EXPECT_EQ(TEnum<TMixEditorToolbarButton>::FromOrd(12), tbCancel);
+    try {
+        TEnum<TMixEditorToolbarButton>::FromOrd(13);
+        ADD_FAILURE() << "an ordinal past Cancel";
+    } catch (const EArgumentOutOfRangeException& e) {
+        EXPECT_STREQ(e.what(), "Value out of bounds");
+    }
+}
+
+TEST_F(MixEditorToolbarTest, SkinKeysHideOKForGoodAndButtonKeysWinOverTheCommonOnes)
+{
+    fBar->SetVisible(tbOK, true);
+    fBar->LoadSkin(*Values({QStringLiteral("OKButtonVisible=off"), QStringLiteral("ButtonWidth=40"),
+                            QStringLiteral("PlayButtonWidth=70"), QStringLiteral("ButtonMarginLeft=2"),
+                            QStringLiteral("PauseButtonMarginLeft=0")}));
+    EXPECT_FALSE(fBar->IsVisible(tbOK));
+    fBar->SetVisible(tbOK, true);
+    EXPECT_FALSE(fBar->IsVisible(tbOK)) << "the skin's hiding holds";
+    EXPECT_FALSE(fBar->GetButtonPanel(tbOK)->isVisibleTo(&fPanel));
+    EXPECT_EQ(Geometry(tbPause), QRect(0, 0, 40, 40));
+    EXPECT_EQ(Geometry(tbPlay), QRect(42, 0, 70, 40));
+    EXPECT_EQ(Geometry(tbCancel).width(), 40);
+}
+
+TEST_F(MixEditorToolbarTest, FullWidthSharesAHundredPixelsAmongThreeButtons)
+{
+    fPanel.resize(100, 40);
+    for (int value = 0; value < fBar->GetCount(); ++value) {
+        const auto button = TMixEditorToolbarButton(value);
+        fBar->SetVisible(button, button == tbPause || button == tbPlay || button == tbOK);
+    }
+    fBar->LoadSkin(*Values({QStringLiteral("FullWidth=on")}));
+    EXPECT_EQ(Geometry(tbPause).width(), 34);
+    EXPECT_EQ(Geometry(tbPlay).width(), 33);
+    EXPECT_EQ(Geometry(tbOK).width(), 33);
+    EXPECT_EQ(Geometry(tbPlay).left(), 34);
+    EXPECT_EQ(Geometry(tbOK).right(), 99);
+}
+
+TEST_F(MixEditorToolbarTest, SkinSizesAreBoundedBeforeThePanelsAreSized)
+{
+    fBar->LoadSkin(*Values({QStringLiteral("Height=99999999"), QStringLiteral("ButtonWidth=99999999"),
+                            QStringLiteral("ButtonMarginLeft=-5")}));
+    EXPECT_EQ(fPanel.height(), cMaxToolbarHeight);
+    EXPECT_EQ(Geometry(tbPause).width(), cMaxToolbarWidth);
+    EXPECT_EQ(Geometry(tbPause).left(), 0) << "a negative margin counts as 0";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "GUI/Playback/OrdinaryPlayerForm.h"
 
+#include "GUI/Controls/VolumeFader.h"
+
 #include "GUI/Playback/PlayerDragPanel.h"
 
 #include "GUI/Controls/ALButtonToolbar.h"
@@ -110,7 +112,23 @@ TEST_F(OrdinaryPlayerFormTest, ReadsItsSectionShowsTheItemAndStartsFromItsButton
     Rules(control);
 }
 
-// A playout thread holding the playlist (a long load, a long edit) must not
+TEST_F(OrdinaryPlayerFormTest, TheVolumeFaderFollowsThePlayerAndSetsItsVolume)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control, 0);
+    IPlayerControl& player = *control.Player(0);
+    TVolumeFader* fader = form.GetVolumeFader();
+    ASSERT_NE(fader, nullptr);
+    player.SetVolume(-12.0f);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return fader->GetLevel() == -12.0f; })) << fader->GetLevel();
+
+    fader->resize(26, 200);
+    QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(13, fader->LevelToY(-20.0f)));
+    EXPECT_NEAR(fader->GetLevel(), -20.0f, 1.0f);
+    EXPECT_EQ(player.GetVolume(), fader->GetLevel()) << "the user's level reaches the player";
+}
+
+
 // stop the window: the grid's tick, the panel's tick and their repaints of
 // the playing row read only what the players and the control published.
 TEST_F(OrdinaryPlayerFormTest, APlaylistHeldElsewhereDoesNotStopTheGridOrThePanel)

@@ -352,10 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Framings, DHDRemoteSerialTest,
 
 namespace {
 
-TEST(DHDModuleTest, ProvidesTheThreeRemotes)
+TEST(DHDModuleTest, ProvidesTheThreeRemotesAndTheRESTOutput)
 {
     EXPECT_EQ(ModuleRegistrations(ClassOf<TDHDModule>()),
-              (QStringList{"class TDHDRemote", "class TRM2200DRemote", "class TDHDControlAPIRemote"}));
+              (QStringList{"class TDHDRemote", "class TRM2200DRemote", "class TDHDControlAPIRemote",
+                           "class TDHDRESTLogInterface"}));
 }
 
 } // namespace

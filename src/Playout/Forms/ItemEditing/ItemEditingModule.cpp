@@ -4,6 +4,7 @@
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
 #include "GUI/ItemEditing/MassEditItemForm.h"
+#include "Playout/Forms/ItemEditing/ItemEditorPageClasses.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -18,6 +19,8 @@ KV_DEFINE_CLASS(TItemEditingModule, [](TClassInfoBuilder<TItemEditingModule>& b)
     b.Attribute(ClassIDAttribute(QStringLiteral("ItemEditing")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesFormAttribute(ClassOf<TCueEditorEditPlaylistItemPageForm>(), 0));
+    for (const TClass pageClass : ItemEditorPageClasses())
+        b.Attribute(ProvidesFormAttribute(pageClass, 0));
 })
 
 TItemEditingModule::TItemEditingModule(IInstanceData* iInstance) : TModule(iInstance) {}

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -133,6 +134,8 @@ void TDBQueryRowModel::Merge(const IPersistentArray& iReply, const QString& iIDF
                            row);
 
     const int count = iReply.GetCount();
+    int firstChanged = std::numeric_limits<int>::max();
+    int lastChanged = -1;
     TRef<ISimpleProgressIndicatorAccess> progress;
     if (iProgress)
         if (const TRef<IProgressIndicator> indicator = iProgress->CreateProgressIndicator(cLoading, false, acNever))
@@ -150,7 +153,11 @@ void TDBQueryRowModel::Merge(const IPersistentArray& iReply, const QString& iIDF
             const int row = found.value();
             fRows[size_t(row)]->Object = object;
             stale[size_t(row)] = false;
-            emit dataChanged(index(row, 0), index(row, std::max(0, int(fCaptions.size()) - 1)));
+            // One notice for all kept rows below: a view looks up every
+            // changed row it is told of, which for each row of a long
+            // list alone costs more than the whole merge.
+            firstChanged = std::min(firstChanged, row);
+            lastChanged = std::max(lastChanged, row);
         } else {
             // Rows added in this pass are not entered into the ID map, so
             // duplicate IDs of one reply give several rows.
@@ -165,6 +172,8 @@ void TDBQueryRowModel::Merge(const IPersistentArray& iReply, const QString& iIDF
         if (progress)
             progress->StepIt();
     }
+    if (lastChanged >= 0)
+        emit dataChanged(index(firstChanged, 0), index(lastChanged, std::max(0, int(fCaptions.size()) - 1)));
 
     for (int row = int(stale.size()) - 1; row >= 0; --row) {
         if (!stale[size_t(row)])
@@ -179,16 +188,52 @@ void TDBQueryRowModel::Merge(const IPersistentArray& iReply, const QString& iIDF
     }
 }
 
+void TDBQueryRowModel::Append(const IPersistentArray& iObjects)
+{
+    const int count = iObjects.GetCount();
+    if (count == 0)
+        return;
+    const int first = int(fRows.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    for (int index = 0; index < count; ++index) {
+        auto added = std::make_unique<TRow>();
+        added->Object = iObjects.GetItem(index)->AsObject();
+        fRows.push_back(std::move(added));
+    }
+    endInsertRows();
+}
+
+void TDBQueryRowModel::RemoveRow(int iRow)
+{
+    if (iRow < 0 || iRow >= int(fRows.size()))
+        return;
+    beginRemoveRows(QModelIndex(), iRow, iRow);
+    fRows.erase(fRows.begin() + iRow);
+    endRemoveRows();
+}
+
 void TDBQueryRowModel::SortRows(int iColumn, Qt::SortOrder iOrder)
 {
     if (iColumn < 0 || fRows.size() < 2)
         return;
     std::vector<int> order(fRows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int result = fView.CompareRows(fRows[size_t(a)]->Object.Get(), fRows[size_t(b)]->Object.Get(), iColumn);
-        return iOrder == Qt::AscendingOrder ? result < 0 : result > 0;
-    });
+    if (fView.ComparesAsText(iColumn)) {
+        // Each row's text once, rather than twice per comparison.
+        std::vector<QString> texts(fRows.size());
+        for (size_t row = 0; row < fRows.size(); ++row)
+            texts[row] = fView.CellText(fRows[row]->Object.Get(), iColumn);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int result = CompareTextNatural(texts[size_t(a)], texts[size_t(b)]);
+            return iOrder == Qt::AscendingOrder ? result < 0 : result > 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int result =
+                fView.CompareRows(fRows[size_t(a)]->Object.Get(), fRows[size_t(b)]->Object.Get(), iColumn);
+            return iOrder == Qt::AscendingOrder ? result < 0 : result > 0;
+        });
+    }
     if (std::is_sorted(order.begin(), order.end()))
         return;
 
@@ -354,6 +399,19 @@ void TDBQueryTreeView::HeaderClick(int iColumn)
     }
     header()->setSortIndicator(fSortColumn, fSortDirection);
     ApplySort();
+}
+
+void TDBQueryTreeView::AppendRows(const IPersistentArray& iObjects)
+{
+    for (int index = 0; index < iObjects.GetCount(); ++index)
+        if (const TRef<IPersistentObject> object = iObjects.GetItem(index)->AsObject())
+            PrepareObject(object.Get());
+    fModel->Append(iObjects);
+}
+
+void TDBQueryTreeView::RemoveRow(int iRow)
+{
+    fModel->RemoveRow(iRow);
 }
 
 void TDBQueryTreeView::ApplySort()

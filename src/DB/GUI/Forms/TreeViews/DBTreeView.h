@@ -82,6 +82,9 @@ public:
     void Merge(const IPersistentArray& iReply, const QString& iIDField, IProgressIndicatorProvider* iProgress);
     // Stable sort by the view's comparison; selection and focus follow their rows.
     void SortRows(int iColumn, Qt::SortOrder iOrder);
+    // The objects as new rows at the end, as they are.
+    void Append(const IPersistentArray& iObjects);
+    void RemoveRow(int iRow);
 
 private:
     struct TRow;
@@ -130,12 +133,20 @@ public:
     Qt::SortOrder SortDirection() const { return fSortDirection; }
     // What a left click on the header does to the sort column.
     void HeaderClick(int iColumn);
+    // Sorts again by the sort column and direction.
+    void Resort() { ApplySort(); }
+    // Rows made of the objects (each completed by PrepareObject first) at the end.
+    void AppendRows(const IPersistentArray& iObjects);
+    void RemoveRow(int iRow);
 
     // The text a row shows in a column; default the member named like the
     // column's caption.
     virtual QString CellText(IPersistentObject* iObject, int iColumn) const;
     // Order of two rows in a column; default natural order of the cell texts.
     virtual int CompareRows(IPersistentObject* iA, IPersistentObject* iB, int iColumn) const;
+    // Whether CompareRows of the column is the natural order of its cell
+    // texts, so a sort may take each row's text once; false here.
+    virtual bool ComparesAsText(int iColumn) const { Q_UNUSED(iColumn); return false; }
     // Completes a row object before it is stored; does nothing here.
     virtual void PrepareObject(IPersistentObject* iObject);
 

@@ -1,0 +1,285 @@
+#include "modules/DHD/Forms/DHDConsoleForms.h"
+
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/FaderCurves.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/UpdateScope.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+#include "modules/DHD/DHDRemoteIntf.h"
+#include "modules/DHD/Forms/DHDPacketMonitor.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Translated(const char* iText)
+{
+    return QCoreApplication::translate("Kestrova", iText);
+}
+
+QColor ToQColor(TColor iColor)
+{
+    const TColor rgb = ColorToRGB(iColor);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+void PaintButton(QPushButton* iButton, bool iLit, const QColor& iColor)
+{
+    iButton->setStyleSheet(iLit ? QStringLiteral("background-color: %1").arg(iColor.name()) : QString());
+}
+
+QString ButtonKey(int iIndex, const char* iName)
+{
+    return QStringLiteral("Button%1").arg(iIndex) + QString::fromLatin1(iName);
+}
+
+} // namespace
+
+qint16 DHDSliderLevel(double iPosition)
+{
+    if (iPosition <= 0.0)
+        return cDHDClosedFaderLevel;
+    const double level = TDHDFaderCurve::PositionToLevel(float(std::min(iPosition, 1.0)));
+    return qint16(std::clamp(std::lround(level * 100.0), long(cDHDClosedFaderLevel), 32767L));
+}
+
+// ---- TDHDConsoleFaderForm ----
+
+TDHDConsoleFaderForm::TDHDConsoleFaderForm(IDHDRemote* iRemote, const TDHDChannelInfo& iInfo, QWidget* iParent)
+    : QWidget(iParent)
+    , fRemote(iRemote)
+    , fInfo(iInfo)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* name = new QLabel(fInfo.Name, this);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    fOn = new QPushButton(Translated("ON"), this);
+    fPFL = new QPushButton(Translated("PFL"), this);
+    fLevel = new QSlider(Qt::Vertical, this);
+    fLevel->setRange(0, cSliderSteps);
+    layout->addWidget(fOn);
+    layout->addWidget(fPFL);
+    layout->addWidget(fLevel, 1, Qt::AlignHCenter);
+    const quint16 address = quint16(fInfo.Number + cDHDChannelAddressBase);
+    connect(fOn, &QPushButton::clicked, this, [this, address] { fRemote->SetFaderOn(address, !fState.IsOn); });
+    connect(fPFL, &QPushButton::clicked, this, [this, address] { fRemote->SetPFL(address, !fState.PFL, false); });
+    connect(fLevel, &QSlider::sliderPressed, this, [this] { fDontUpdateLevel = true; });
+    connect(fLevel, &QSlider::sliderReleased, this, [this] { fDontUpdateLevel = false; });
+    connect(fLevel, &QSlider::valueChanged, this, [this](int iValue) { SendLevel(iValue); });
+    Refresh();
+}
+
+void TDHDConsoleFaderForm::SendLevel(int iPosition)
+{
+    const qint16 level = DHDSliderLevel(double(iPosition) / cSliderSteps);
+    fLevel->setToolTip(QString::number(level / 100.0, 'f', 1) + QStringLiteral(" dB"));
+    if (!fDontSendLevel)
+        fRemote->SetFaderLevel(quint16(fInfo.Number + cDHDChannelAddressBase), level);
+}
+
+void TDHDConsoleFaderForm::Refresh()
+{
+    TDHDChannelState state;
+    if (fRemote->TryGetChannelState(fInfo.Number, state))
+        fState = state;
+    PaintButton(fOn, fState.IsOn, ToQColor(cDHDOnColor));
+    PaintButton(fPFL, fState.PFL, QColor(Qt::yellow));
+    if (!fDontUpdateLevel) {
+        fDontSendLevel = true;
+        fLevel->setValue(int(std::lround(TDHDFaderCurve::LevelToPosition(fState.Level) * cSliderSteps)));
+        fDontSendLevel = false;
+    }
+}
+
+// ---- TDHDConsoleForm ----
+
+TLogicButtonConfig TDHDConsoleForm::ReadButtonConfig(const IConfigValues* iConfig, int iIndex)
+{
+    TLogicButtonConfig config;
+    if (!iConfig)
+        return config;
+    config.Caption = iConfig->ReadString(ButtonKey(iIndex, "Caption"), QString());
+    config.Logic = std::clamp(iConfig->ReadInteger(ButtonKey(iIndex, "Logic"), 0), 0, MAX_DHD_LOGIC);
+    TLogicButtonMode mode = bmToggle;
+    if (TEnum<TLogicButtonMode>::TryFromKey(iConfig->ReadString(ButtonKey(iIndex, "Mode"), QStringLiteral("Toggle")),
+                                            mode))
+        config.Mode = mode;
+    config.LampSource = std::clamp(iConfig->ReadInteger(ButtonKey(iIndex, "LamptSource"), 0), 0, MAX_DHD_LOGIC);
+    config.Color = iConfig->ReadInteger(ButtonKey(iIndex, "Color"), cDHDOnColor);
+    return config;
+}
+
+TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, QWidget* iParent)
+    : QWidget(iParent)
+    , fInstance(iInstance)
+    , fRemote(iRemote)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* pages = new QTabWidget(this);
+    layout->addWidget(pages);
+
+    auto* scroll = new QScrollArea(pages);
+    auto* strips = new QWidget(scroll);
+    auto* stripLayout = new QHBoxLayout(strips);
+    for (const TDHDChannelInfo& channel : fRemote->GetChannels()) {
+        auto* strip = new TDHDConsoleFaderForm(fRemote.Get(), channel, strips);
+        stripLayout->addWidget(strip);
+        fStrips.append(strip);
+    }
+    stripLayout->addStretch();
+    scroll->setWidget(strips);
+    scroll->setWidgetResizable(true);
+    pages->addTab(scroll, Translated("Channels"));
+
+    auto* grid = new QWidget(pages);
+    auto* gridLayout = new QGridLayout(grid);
+    const TRef<IConfigValues> config = fRemote->GetConsoleConfig();
+    for (int index = 0; index < cGridColumns * cGridRows; ++index) {
+        TLogicButtonInfo info;
+        info.Config = ReadButtonConfig(config.Get(), index);
+        info.Button = new QPushButton(info.Config.Caption, grid);
+        info.Button->setMinimumHeight(40);
+        gridLayout->addWidget(info.Button, index / cGridColumns, index % cGridColumns);
+        connect(info.Button, &QPushButton::pressed, this, [this, index] { Pressed(index); });
+        connect(info.Button, &QPushButton::released, this, [this, index] { Released(index); });
+        fLogicButtons.append(info);
+    }
+    pages->addTab(grid, Translated("Logic"));
+
+    auto* monitorPage = new QWidget(pages);
+    fMonitor = new TDHDPacketMonitor(iInstance, monitorPage);
+    (new QVBoxLayout(monitorPage))->addWidget(fMonitor);
+    pages->addTab(monitorPage, Translated("Monitor"));
+    fMonitor->Observe(fRemote.Get());
+
+    fQueue = iInstance->GetMessageDispatcher()->CreateQueue(
+        [this](const TMessageRec& iMessage) {
+            QMetaObject::invokeMethod(this, [this, iMessage] { MessageReceived(iMessage); }, Qt::QueuedConnection);
+        },
+        false);
+    fRemote->AddObserver(fQueue);
+    // The console reports the states asked for; both start off.
+    for (const TLogicButtonInfo& button : fLogicButtons) {
+        try {
+            if (button.Config.Logic > 0)
+                fRemote->RequestLogic(quint16(button.Config.Logic));
+            if (button.Config.LampSource > 0)
+                fRemote->RequestLogic(quint16(button.Config.LampSource));
+        } catch (const Exception&) {
+            // Not connected yet: the states come with the console's reports.
+        }
+    }
+}
+
+TDHDConsoleForm::~TDHDConsoleForm()
+{
+    fRemote->RemoveObserver(fQueue);
+    fInstance->GetMessageDispatcher()->DeleteQueue(fQueue);
+}
+
+void TDHDConsoleForm::Pressed(int iIndex)
+{
+    const TLogicButtonInfo& button = fLogicButtons[iIndex];
+    const quint16 logic = quint16(button.Config.Logic);
+    if (logic == 0)
+        return;
+    switch (button.Config.Mode) {
+    case bmToggle:
+        fRemote->SetLogic(logic, !button.LogicState);
+        break;
+    case bmTally:
+        fRemote->SetLogic(logic, true);
+        break;
+    case bmInverseTally:
+        fRemote->SetLogic(logic, false);
+        break;
+    }
+}
+
+void TDHDConsoleForm::Released(int iIndex)
+{
+    const TLogicButtonInfo& button = fLogicButtons[iIndex];
+    const quint16 logic = quint16(button.Config.Logic);
+    if (logic == 0 || button.Config.Mode == bmToggle)
+        return;
+    fRemote->SetLogic(logic, button.Config.Mode == bmInverseTally);
+}
+
+void TDHDConsoleForm::LogicState(int iLogic, bool iOn)
+{
+    for (TLogicButtonInfo& button : fLogicButtons) {
+        if (button.Config.Logic == iLogic)
+            button.LogicState = iOn;
+        if (button.Config.LampSource == iLogic) {
+            button.LampState = iOn;
+            Paint(button);
+        }
+    }
+}
+
+void TDHDConsoleForm::Paint(TLogicButtonInfo& ioButton)
+{
+    PaintButton(ioButton.Button, ioButton.LampState, ToQColor(ioButton.Config.Color));
+}
+
+void TDHDConsoleForm::MessageReceived(const TMessageRec& iMessage)
+{
+    if (iMessage.Sender != fRemote->GetObjectID())
+        return;
+    switch (iMessage.MessageType) {
+    case MSG_DHD_LOGIC:
+        LogicState(iMessage.Data.value(0).toInt(), iMessage.Data.value(1).toBool());
+        break;
+    case MSG_DHD_CHANNEL_ON:
+    case MSG_DHD_CHANNEL_PFL:
+    case MSG_DHD_CHANNEL_LEVEL:
+        for (TDHDConsoleFaderForm* strip : fStrips)
+            if (strip->Info().Number == iMessage.Data.value(0).toInt())
+                strip->Refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- TDHDHelperWindowForm ----
+
+KV_DEFINE_CLASS(TDHDHelperWindowForm, [](TClassInfoBuilder<TDHDHelperWindowForm>& b) {
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("DHD Console")));
+})
+
+TDHDHelperWindowForm::TDHDHelperWindowForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
+    : TBaseHelperWindowForm(iOwner, iContext, iInstance)
+{
+    setWindowTitle(Translated("DHD Console"));
+    fPages = new QTabWidget(MainPanel());
+    auto* layout = new QVBoxLayout(MainPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fPages);
+    QList<TRef<IDHDRemote>> remotes;
+    if (IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr) {
+        const TReadScope scope(*controller);
+        for (int index = 0; index < controller->GetCount(); ++index)
+            if (const TRef<IDHDRemote> remote = Query<IDHDRemote>(controller->GetItem(index).Get()))
+                remotes.append(remote);
+    }
+    for (const TRef<IDHDRemote>& remote : remotes) {
+        auto* console = new TDHDConsoleForm(iInstance, remote.Get(), fPages);
+        fPages->addTab(console, remote->GetCaption());
+        fConsoles.append(console);
+    }
+}
+
+TDHDHelperWindowForm::~TDHDHelperWindowForm() = default;

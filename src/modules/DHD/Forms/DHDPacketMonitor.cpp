@@ -1,0 +1,94 @@
+#include "modules/DHD/Forms/DHDPacketMonitor.h"
+
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageDispatcher.h"
+#include "modules/DHD/DHDRemoteIntf.h"
+
+#include <QDateTime>
+#include <QScrollBar>
+
+namespace {
+
+// The identifiers of logic packets: TCP and firmware framing, the two of the RM3200D.
+bool IsLogicPacket(quint32 iID)
+{
+    return iID == 0x110E0000 || iID == 0x0000010E || iID == 0x0000050E;
+}
+
+QString HexBytes(const QByteArray& iData)
+{
+    return QString::fromLatin1(iData.toHex(' ').toUpper());
+}
+
+QString HexID(quint32 iID)
+{
+    return QStringLiteral("%1").arg(iID, 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString DHDReceivedText(quint32 iID, const QByteArray& iData)
+{
+    QString text = QStringLiteral("receive: %1 %2").arg(HexID(iID), HexBytes(iData));
+    if (IsLogicPacket(iID)) {
+        const QString decoded = iData.size() < 3 ? QStringLiteral("?")
+                                                 : QStringLiteral("SETLOGIC %1 %2")
+                                                       .arg(quint8(iData[0]) * 256 + quint8(iData[1]))
+                                                       .arg(quint8(iData[2]));
+        text += QStringLiteral(" (%1)").arg(decoded);
+    }
+    return text;
+}
+
+QString DHDSentText(quint32 iID, const QByteArray& iData)
+{
+    return QStringLiteral("send: %1 %2").arg(HexID(iID), HexBytes(iData));
+}
+
+TDHDPacketMonitor::TDHDPacketMonitor(IInstanceData* iInstance, QWidget* iParent)
+    : QPlainTextEdit(iParent)
+    , fInstance(iInstance)
+{
+    setReadOnly(true);
+    fQueue = iInstance->GetMessageDispatcher()->CreateQueue(
+        [this](const TMessageRec& iMessage) {
+            if (iMessage.MessageType == MSG_DHD_RECEIVE || iMessage.MessageType == MSG_DHD_SEND)
+                QMetaObject::invokeMethod(this, [this, iMessage] { MessageReceived(iMessage); }, Qt::QueuedConnection);
+        },
+        false);
+}
+
+TDHDPacketMonitor::~TDHDPacketMonitor()
+{
+    Observe(nullptr);
+    fInstance->GetMessageDispatcher()->DeleteQueue(fQueue);
+}
+
+void TDHDPacketMonitor::Observe(IDHDRemote* iRemote)
+{
+    if (fObserved)
+        fObserved->RemoveObserver(fQueue);
+    fObserved = TRef<IDHDRemote>(iRemote);
+    if (fObserved)
+        fObserved->AddObserver(fQueue);
+}
+
+void TDHDPacketMonitor::MessageReceived(const TMessageRec& iMessage)
+{
+    if (!fObserved || iMessage.Sender != fObserved->GetObjectID())
+        return;
+    const quint32 id = quint32(iMessage.Data.value(0).toLongLong());
+    const QByteArray data = iMessage.Data.value(1).toByteArray();
+    AddLine(iMessage.MessageType == MSG_DHD_RECEIVE ? DHDReceivedText(id, data) : DHDSentText(id, data));
+}
+
+void TDHDPacketMonitor::AddLine(const QString& iText)
+{
+    fLines.append(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(": ") +
+                  iText);
+    while (fLines.size() > cMonitorLines)
+        fLines.removeFirst();
+    setPlainText(fLines.join(QLatin1Char('\n')));
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The packet monitor of the DHD remote dialog and the console window: the
+// last 50 lines of what the observed remote sent and received, each with
+// the date and time, logic packets decoded as "SETLOGIC logic value".
+//
+// GUI objects: create and use them on the GUI thread; the remote's
+// messages reach it through a queue of its own.
+
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Foundation/Interface.h"
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class IDHDRemote;
+class IInstanceData;
+
+// "receive: %.8x %s", with " (SETLOGIC %d %d)" ("?" for too few bytes)
+// for the logic packets; "send: %.8x %s".
+QString DHDReceivedText(quint32 iID, const QByteArray& iData);
+QString DHDSentText(quint32 iID, const QByteArray& iData);
+
+class TDHDPacketMonitor : public QPlainTextEdit
+{
+public:
+    static constexpr int cMonitorLines = 50;
+
+    TDHDPacketMonitor(IInstanceData* iInstance, QWidget* iParent);
+    ~TDHDPacketMonitor() override;
+
+    // Stops observing the previous remote; null observes none.
+    void Observe(IDHDRemote* iRemote);
+    void AddLine(const QString& iText);
+    const QStringList& Lines() const { return fLines; }
+
+private:
+    void MessageReceived(const TMessageRec& iMessage);
+
+    IInstanceData* fInstance;
+    TMessageHandle fQueue = 0;
+    TRef<IDHDRemote> fObserved;
+    QStringList fLines;
+};
