@@ -34,6 +34,8 @@ void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting)
 {
     const QString path = QCoreApplication::translate("DBLite", "PFL") + QLatin1Char('\\') +
                          QCoreApplication::translate("DBLite", "Database Window");
+    // A restarted module finds its node (and the node's region nodes) there.
+    ioRouting.DeleteNodesByPrefix(TDBLiteModule::cRoutingNodeID);
     ioRouting.AddPlaybackNode(TDBLiteModule::cRoutingNodeID, QStringLiteral("DefaultPFL"), QString(), path, 4, ncPFL,
                               {});
 }
