@@ -15,7 +15,9 @@
 #include "DB/BaseDBConnection.h"
 #include "DB/DBExceptions.h"
 #include "DB/DatabaseEnumerationTables.h"
+#include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/SQLDatabase.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLConnectionString.h"
 #include "DB/SQLDBConnection.h"
@@ -30,7 +32,10 @@
 #include "scripting/KestrovaScript.h"
 #include "scripting/bindings/DBTypesBinding.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -298,4 +303,52 @@ TEST(DBLiteRunModeTest, TheLocalModuleProvidesTheDatabaseWindowMode)
         for (const ProvidesMainWindowAttribute* provided : moduleClass->Attributes<ProvidesMainWindowAttribute>())
             providers += provided->ID() == QLatin1String("db") ? 1 : 0;
     EXPECT_EQ(providers, 1);
+}
+
+namespace {
+
+class TConfigurableSource final : public TBaseConfigurableSQLDatabase
+{
+    KV_CLASS(TConfigurableSource, TBaseConfigurableSQLDatabase)
+
+public:
+    using TBaseConfigurableSQLDatabase::TBaseConfigurableSQLDatabase;
+    QString Host() const { return fHost; }
+    QString Protocol() const { return fProtocol; }
+    QString Password() const { return fPassword; }
+    void SetHost(const QString& iValue) { fHost = iValue; }
+
+protected:
+    ~TConfigurableSource() override = default;
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TConfigurableSource, [](TClassInfoBuilder<TConfigurableSource>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestSQLSource")));
+})
+
+// The settings dialog offers every driver of the SQL layer and writes the
+// five settings back into the source.
+TEST_F(DBLiteModuleTest, TheSQLSourceDialogEditsTheConnectionSettings)
+{
+    const TRef<TConfigurableSource> source = MakeInstanceObject<TConfigurableSource>(&fInstance);
+    source->SetHost(QStringLiteral("dbhost"));
+    TBaseConfigurableSQLDatabaseConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(static_cast<IDatabase*>(source.Get()));
+    EXPECT_EQ(form.Pages()->tabText(0), QStringLiteral("Database Connection"));
+    QStringList drivers;
+    for (int i = 0; i < form.ProtocolBox()->count(); ++i)
+        drivers << form.ProtocolBox()->itemText(i);
+    EXPECT_EQ(drivers, ListSQLDrivers());
+    EXPECT_EQ(form.HostEdit()->text(), QStringLiteral("dbhost"));
+    EXPECT_EQ(form.PasswordEdit()->echoMode(), QLineEdit::Password);
+    form.ProtocolBox()->setEditText(QStringLiteral("MySQL"));
+    form.HostEdit()->setText(QStringLiteral("samhost"));
+    form.PasswordEdit()->setText(QStringLiteral("se\"cret;"));
+    form.Save(static_cast<IDatabase*>(source.Get()));
+    EXPECT_EQ(source->Protocol(), QStringLiteral("MySQL"));
+    EXPECT_EQ(source->Host(), QStringLiteral("samhost"));
+    EXPECT_EQ(source->Password(), QStringLiteral("se\"cret;"));
+    EXPECT_EQ(source->GetUniqueID(), QStringLiteral("TestSQLSource:samhost:"));
 }

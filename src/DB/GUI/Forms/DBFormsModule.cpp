@@ -1,5 +1,6 @@
 #include "DB/GUI/Forms/DBFormsModule.h"
 
+#include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
@@ -14,4 +15,5 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
         b.Attribute(ProvidesFormAttribute(form, 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
 })
