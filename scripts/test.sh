@@ -55,10 +55,17 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     # tests). Tests fork helper programs (sox, servers) whose children start
     # no threads.
     export TSAN_OPTIONS="die_after_fork=0 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
+    # Tests left out here: Qt's smooth image scaling splits a large picture
+    # over Qt's own pooled threads, whose hand-offs (Qt's semaphores, built
+    # without the sanitizer) the sanitizer cannot see; the album art upload
+    # scales one. Its own work runs under ASan and in the normal run.
+    declare -A tsan_filters=(
+        [DHDTests]="--gtest_filter=-DHDRESTLogInterfaceTest.AlbumArtIsUploadedAsASquarePNG"
+    )
     pids=()
     for target in "${tsan_targets[@]}"; do
         binary=$(find "$tsan_build/tests" -type f -name "$target" -perm -u+x | head -n 1)
-        (cd "$(dirname "$binary")" && "$binary") &
+        (cd "$(dirname "$binary")" && "$binary" ${tsan_filters[$target]:-}) &
         pids+=($!)
     done
     failed=0

@@ -1,17 +1,21 @@
 #include "DB/GUI/Forms/DBDialogTools.h"
 
 #include "DB/DBTools.h"
+#include "Foundation/StringsAdapter.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QBoxLayout>
 #include <QTreeWidget>
 
@@ -46,6 +50,39 @@ QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout)
     QObject::connect(buttons, &QDialogButtonBox::accepted, iDialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, iDialog, &QDialog::reject);
     return ok;
+}
+
+QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout, std::function<void()> iOnOK)
+{
+    QPushButton* ok = AddOKCancelButtons(iDialog, iLayout);
+    auto* box = static_cast<QDialogButtonBox*>(ok->parent());
+    QObject::disconnect(box, &QDialogButtonBox::accepted, iDialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, iDialog, std::move(iOnOK));
+    return ok;
+}
+
+void AddNameDescriptionPage(QTabWidget* iPages, QLineEdit*& oName, QLineEdit*& oDescription)
+{
+    auto* general = new QWidget(iPages);
+    auto* form = new QFormLayout(general);
+    oName = new QLineEdit(general);
+    oName->setObjectName(QStringLiteral("edName"));
+    oDescription = new QLineEdit(general);
+    oDescription->setObjectName(QStringLiteral("edDescription"));
+    form->addRow(QCoreApplication::translate("Kestrova", "Name:"), oName);
+    form->addRow(QCoreApplication::translate("Kestrova", "Description:"), oDescription);
+    iPages->addTab(general, QCoreApplication::translate("Kestrova", "General"));
+}
+
+void FillAttributeFilterGrid(QTableWidget* iGrid, const QStringList& iNames, const IStrings* iFilters)
+{
+    iGrid->setRowCount(int(iNames.size()));
+    for (int row = 0; row < iNames.size(); ++row) {
+        auto* name = new QTableWidgetItem(iNames[row]);
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        iGrid->setItem(row, 0, name);
+        iGrid->setItem(row, 1, new QTableWidgetItem(iFilters ? iFilters->GetValue(iNames[row]) : QString()));
+    }
 }
 
 void FillSubPlaylistComboBox(const TDBSubPlaylistInfoArray& iSubPlaylists, QComboBox* iComboBox, int iIndex)

@@ -6,9 +6,15 @@
 
 #include "DB/DBTypes.h"
 
+#include "Foundation/Exceptions.h"
+#include "GUI/Windows/FormContext.h"
+
 #include <QString>
 
+#include <functional>
+
 class IDBAccess;
+class IStrings;
 class QAction;
 class QBoxLayout;
 class QDialog;
@@ -16,6 +22,8 @@ class QPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
+class QTableWidget;
 class QWidget;
 class QTreeWidget;
 class TDBFolderTreeNode;
@@ -26,6 +34,27 @@ QLabel* WrappedNote(const QString& iText, QWidget* iParent);
 // "OK" (the default button, accepting) and "Cancel" (rejecting) below the
 // dialog's controls; the OK button.
 QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout);
+// The same with OK running iOnOK instead of accepting (it accepts itself
+// when the input is good).
+QPushButton* AddOKCancelButtons(QDialog* iDialog, QBoxLayout* iLayout, std::function<void()> iOnOK);
+
+// The value iKey of a form context as interface I; EListError "Item not
+// found: <key>" when the context lacks it or holds another kind.
+template <class I>
+TRef<I> RequiredContextValue(IInterface* iContext, const QString& iKey)
+{
+    const TRef<I> value = TFormContext::ValueOf<I>(iContext, iKey);
+    if (!value)
+        throw EListError(QStringLiteral("Item not found: %1").arg(iKey));
+    return value;
+}
+
+// The "General" page of a template editor: "Name:" and "Description:".
+void AddNameDescriptionPage(QTabWidget* iPages, QLineEdit*& oName, QLineEdit*& oDescription);
+
+// The rows of an attribute filter grid: the names (read-only) and their
+// filters from iFilters.
+void FillAttributeFilterGrid(QTableWidget* iGrid, const QStringList& iNames, const IStrings* iFilters);
 
 // Appends the names in order, then selects iIndex clamped to 0 ... count:
 // a negative index selects the first entry, one at or past the end nothing.

@@ -5,6 +5,8 @@
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
+#include "DB/GUI/Forms/Templates/DBMusicBlockConfigItemConfigForm.h"
+#include "DB/GUI/Forms/Templates/DBTransitionTemplateEditForm.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
@@ -13,6 +15,8 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBPermissionsConfigForm>(), 0));
     for (const TClass form : DBTemplateItemConfigFormClasses())
         b.Attribute(ProvidesFormAttribute(form, 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBTransitionRuleConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBMusicBlockConfigItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));

@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Foundation/BlockingCall.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FaderCurves.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -166,7 +167,7 @@ TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, 
 
     fQueue = iInstance->GetMessageDispatcher()->CreateQueue(
         [this](const TMessageRec& iMessage) {
-            QMetaObject::invokeMethod(this, [this, iMessage] { MessageReceived(iMessage); }, Qt::QueuedConnection);
+            PostCall(this, [this, iMessage] { MessageReceived(iMessage); });
         },
         false);
     fRemote->AddObserver(fQueue);

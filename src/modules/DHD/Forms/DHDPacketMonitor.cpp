@@ -3,6 +3,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageDispatcher.h"
+#include "Foundation/BlockingCall.h"
 #include "modules/DHD/DHDRemoteIntf.h"
 
 #include <QDateTime>
@@ -54,7 +55,7 @@ TDHDPacketMonitor::TDHDPacketMonitor(IInstanceData* iInstance, QWidget* iParent)
     fQueue = iInstance->GetMessageDispatcher()->CreateQueue(
         [this](const TMessageRec& iMessage) {
             if (iMessage.MessageType == MSG_DHD_RECEIVE || iMessage.MessageType == MSG_DHD_SEND)
-                QMetaObject::invokeMethod(this, [this, iMessage] { MessageReceived(iMessage); }, Qt::QueuedConnection);
+                PostCall(this, [this, iMessage] { MessageReceived(iMessage); });
         },
         false);
 }

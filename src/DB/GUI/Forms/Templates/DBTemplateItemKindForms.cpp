@@ -6,6 +6,7 @@
 #include "DB/DBTools.h"
 #include "DB/GUI/Forms/ComboBoxEditLink.h"
 #include "DB/GUI/Forms/DBDialogTools.h"
+#include "DB/GUI/Forms/Templates/DBSoftAttributeFilterForm.h"
 #include "DB/GUI/Forms/Templates/PlaylistEditorForm.h"
 #include "DB/Templates/DBTemplateIntf.h"
 #include "Foundation/ColorTools.h"
@@ -340,30 +341,13 @@ void TRandomDBTemplateItemConfigForm::SetFilter(int iRow, const QString& iText)
 
 QStringList TRandomDBTemplateItemConfigForm::ValuesOfAttribute(const QString& iName) const
 {
-    if (!fDBAccess)
-        return {};
-    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
-    parameters->SetValue(QStringLiteral("attributevalues"), QStringLiteral("1"));
-    parameters->SetValue(QStringLiteral("name"), iName);
-    const TRef<IPersistentStorage> reply = fDBAccess->ProcessRequestForStation(
-        QStringLiteral("GET"), QStringLiteral("/items"), EditData().Station, parameters.Get(), nullptr, nullptr);
-    QStringList values;
-    if (const TRef<IPersistentArray> array = Query<IPersistentArray>(reply.Get()))
-        for (int index = 0; index < array->GetCount(); ++index)
-            values << array->GetItem(index)->AsString()->GetValue();
-    return values;
+    return LibraryAttributeValues(fDBAccess.Get(), EditData().Station, iName);
 }
 
 void TRandomDBTemplateItemConfigForm::FillFilterGrid()
 {
     fFilling = true;
-    vstFilters->setRowCount(int(fAttributeNames.size()));
-    for (int row = 0; row < fAttributeNames.size(); ++row) {
-        auto* name = new QTableWidgetItem(fAttributeNames[row]);
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        vstFilters->setItem(row, 0, name);
-        vstFilters->setItem(row, 1, new QTableWidgetItem(fAttributeValues->GetValue(fAttributeNames[row])));
-    }
+    FillAttributeFilterGrid(vstFilters, fAttributeNames, fAttributeValues.Get());
     fFilling = false;
 }
 

@@ -1,6 +1,7 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 
 #include "DB/GUI/Forms/Templates/DBAdminTemplateEditForm.h"
+#include "DB/GUI/Forms/Templates/SchedulingTemplateCommands.h"
 #include "DB/Templates/DBTemplate.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
@@ -99,4 +100,5 @@ void AddHourTemplateMenu(QMainWindow* iWindow, IInstanceData* iInstance, IDBAcce
                              ShowError(iWindow, error);
                          }
                      });
+    AddSchedulingTemplateEntries(menu, iWindow, iInstance, iDatabase);
 }
