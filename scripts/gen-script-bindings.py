@@ -76,7 +76,8 @@ def find_set_alias(name):
 
 
 # Script types of the types binding: enumerations and set types by name.
-types_text = open(os.path.join(out_dir, 'KestrovaTypesBinding.cpp')).read()
+types_text = open(os.path.join(out_dir, 'KestrovaTypesBinding.cpp')).read() + \
+    open(os.path.join(out_dir, 'DBTypesBinding.cpp')).read()
 script_enums = set()
 script_sets = set()
 for m in re.finditer(r'\{kType, "", "(\w+)", "([^"]*)"\}', types_text):
@@ -107,7 +108,7 @@ for m in re.finditer(r'KV_SCRIPT_RECORD\((\w+), "(\w+)"', open(os.path.join(src,
 # Aliases of lists: using TFooArray = QList<TFoo>;
 list_aliases = {}
 for text in texts.values():
-    for m in re.finditer(r'\busing\s+(\w+)\s*=\s*((?:QList|std::vector)<[^;]*>)\s*;', text):
+    for m in re.finditer(r'\busing\s+(\w+)\s*=\s*((?:QList|QVector|std::vector)<[^;]*>)\s*;', text):
         list_aliases.setdefault(m.group(1), m.group(2).strip())
 # Aliases of fixed arrays: using TFoo = std::array<E, N>, or an alias of
 # one; they cross as the script's static array type of the same name, whose
@@ -178,7 +179,7 @@ def script_type(ctype, bound):
         # The program's array type of the same name, when scripts have it.
         if script_decls.get(named, '').startswith('array of ') and script_type(t, bound):
             return named
-    m = re.fullmatch(r'(?:QList|std::vector)<\s*(.+?)\s*>', t)
+    m = re.fullmatch(r'(?:QList|QVector|std::vector)<\s*(.+?)\s*>', t)
     if m:
         element = script_type(m.group(1), bound)
         if element and element.lower() in {k.lower(): k for k in script_arrays}:

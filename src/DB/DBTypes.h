@@ -145,6 +145,12 @@ inline constexpr int DefaultAdBlockCount = 4;
 inline const QString DefaultOpenerAttribute = QStringLiteral("$OPENER");
 inline const QString DefaultCloserAttribute = QStringLiteral("$CLOSER");
 inline constexpr int DB_MAX_SUBPLAYLIST = 64;
+// The engines reached over the network, and those whose own full-text
+// search the library uses (PostgreSQL's; the older PostgreSQL servers
+// search the way the other engines do).
+inline const TDBSQLServerTypes NetworkSQLServerTypes{stPG, stOldPG, stMSSQL, stMySQL, stOldMySQL};
+inline const TDBSQLServerTypes FTSSQLServerTypes{stPG};
+inline const TDBSchedulerOptions DefaultDBSchedulerOptions{};
 inline const TDBGeneralPermissions AllDBGeneralPermissions{gpDownloadFiles, gpDeleteFiles};
 inline const TDBAccessCachedConfigParts AllDBCacheConfigParts{
     ccpConfig,        ccpStations,    ccpAutoMixRules,  ccpStorages, ccpStandardAttributes, ccpPlaylistStandardAttributes,

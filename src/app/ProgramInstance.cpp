@@ -64,6 +64,7 @@
 #include "modules/DBAdvertising/Bindings/DBAdvertisingBindingsModule.h"
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBClient/DBClientModule.h"
+#include "modules/DBLite/DBLiteModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DBClient/Forms/DBClientFormsModule.h"
@@ -248,6 +249,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDMAXBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTModule>());
     ModuleRegistry().RegisterModule(ClassOf<TRESTActionsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBLiteModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TDBProModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBClientFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBServerModule>());

@@ -189,7 +189,7 @@ void TCoreScriptPlugin::OnCreate(IScript* iScript)
     static const char* const cUnits[] = {
         "DLL", "Classes", "ComObj", "DateUtils", "Controls", "StdCtrls", "Forms", "DB",
         "ExportInterfaces", "SimpleXMLInterface", "SimpleSQLInterface", "PersistentStorageInterface",
-        "KestrovaInterfaces", "DBInterfaces", "CoreScriptForwards"};
+        "KestrovaInterfaces", "DBTypes", "DBInterfaces", "CoreScriptForwards"};
     for (const char* unit : cUnits)
         iScript->AddPSPlugin(QString::fromLatin1(unit));
 }

@@ -2,6 +2,7 @@
 
 #include "scripting/CoreScriptPlugin.h"
 #include "scripting/bindings/DBInterfacesBinding.h"
+#include "scripting/bindings/DBTypesBinding.h"
 #include "scripting/bindings/ExportInterfacesBinding.h"
 #include "scripting/bindings/KestrovaInterfacesBinding.h"
 #include "scripting/bindings/KestrovaTypesBinding.h"
@@ -37,6 +38,7 @@ TRegistry& Registry()
         add(QStringLiteral("PersistentStorageInterface"),
             [] { return std::make_unique<TPSImport_PersistentStorageInterface>(); });
         add(QStringLiteral("KestrovaInterfaces"), [] { return std::make_unique<TPSImport_KestrovaInterfaces>(); });
+        add(QStringLiteral("DBTypes"), [] { return std::make_unique<TPSImport_DBTypes>(); });
         add(QStringLiteral("DBInterfaces"), [] { return std::make_unique<TPSImport_DBInterfaces>(); });
         add(QStringLiteral("CoreScriptForwards"), [] { return std::make_unique<TPSImport_CoreScriptForwards>(); });
         return r;

@@ -360,3 +360,15 @@ public:
 protected:
     ~IDBTemplate() override = default;
 };
+
+// A list of hour templates, as a library hands them out.
+class IDBTemplateList : public virtual ISerializableList
+{
+    KV_INTERFACE_ID("{9B1272FD-1727-4507-873D-6BE8723454C0}")
+public:
+    // An index outside 0..Count-1 raises EArgumentOutOfRangeException.
+    virtual TRef<IDBTemplate> GetItem(int iIndex) const = 0;
+
+protected:
+    ~IDBTemplateList() override = default;
+};

@@ -6,14 +6,18 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
 #include "Classes/Lists/StandardAttributes.h"
+#include "DB/Auth/DBPermissionsIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBAccessIntf.h"
-#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBImportSettings.h"
 #include "DB/DBLibraryExporterIntf.h"
-#include "DB/Auth/DBPermissionsIntf.h"
+#include "DB/DBLibraryImporterIntf.h"
+#include "DB/DBLiteModuleIntf.h"
+#include "DB/DBOptionTypes.h"
 #include "DB/DBSmartFolderConfig.h"
+#include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Templates/DBMusicTemplateIntf.h"
@@ -36,24 +40,31 @@ namespace {
 
 using namespace ScriptThunks;
 
+TScriptInterfaceTable Table_IDBLiteModule()
+{
+    using I = IDBLiteModule;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBLiteModule"), QStringLiteral("IModule"), QStringLiteral("DB/DBLiteModuleIntf.h"));
+    return t;
+}
+
 TScriptInterfaceTable Table_IDBPermissions()
 {
     using I = IDBPermissions;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBPermissions"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/Auth/DBPermissionsIntf.h"));
     t.Methods = {
-        P("GetUserLevel"),
-        P("SetUserLevel"),
-        P("GetGeneralPermissions"),
-        P("SetGeneralPermissions"),
-        P("GetLibraryPermissions"),
-        P("SetLibraryPermissions"),
+        M("Function GetUserLevel : TDBUserLevel", Thunk(&I::GetUserLevel)),
+        M("Procedure SetUserLevel( iValue : TDBUserLevel)", Thunk(&I::SetUserLevel)),
+        M("Function GetGeneralPermissions : TDBGeneralPermissions", Thunk(&I::GetGeneralPermissions)),
+        M("Procedure SetGeneralPermissions( iValue : TDBGeneralPermissions)", Thunk(&I::SetGeneralPermissions)),
+        M("Function GetLibraryPermissions : TDBLibraryPermissions", Thunk(&I::GetLibraryPermissions)),
+        M("Procedure SetLibraryPermissions( iValue : TDBLibraryPermissions)", Thunk(&I::SetLibraryPermissions)),
         M("Function GetStations : IStrings", Thunk(&I::GetStations)),
         M("Procedure SetStations( iValue : IStrings)", Thunk(&I::SetStations)),
         M("Function GetSubPlaylists : IStrings", Thunk(&I::GetSubPlaylists)),
         M("Procedure SetSubPlaylists( iValue : IStrings)", Thunk(&I::SetSubPlaylists)),
-        P("RequireUserLevel"),
-        P("RequireGeneralPermission"),
-        P("RequireLibraryPermission"),
+        M("Procedure RequireUserLevel( const iStation : string; iLevel : TDBUserLevel; const iSubPlaylist : string)", Thunk(&I::RequireUserLevel)),
+        M("Procedure RequireGeneralPermission( iPermission : TDBGeneralPermission)", Thunk(&I::RequireGeneralPermission)),
+        M("Procedure RequireLibraryPermission( iPermission : TDBLibraryPermission)", Thunk(&I::RequireLibraryPermission)),
     };
     return t;
 }
@@ -79,8 +90,8 @@ TScriptInterfaceTable Table_IDBTemplateItem()
         M("Procedure SetRegionContainerFillerItem( const iValue : string)", Thunk(&I::SetRegionContainerFillerItem)),
         M("Function GetRegionContainerFillerFolder : string", Thunk(&I::GetRegionContainerFillerFolder)),
         M("Procedure SetRegionContainerFillerFolder( const iValue : string)", Thunk(&I::SetRegionContainerFillerFolder)),
-        P("GetOptions"),
-        P("SetOptions"),
+        M("Function GetOptions : TDBTemplateItemOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TDBTemplateItemOptions)", Thunk(&I::SetOptions)),
         M("Function GetFixTime : TDateTime", Thunk(&I::GetFixTime)),
         M("Procedure SetFixTime( iValue : TDateTime)", Thunk(&I::SetFixTime)),
         M("Function GetFixTimeFrame : integer", Thunk(&I::GetFixTimeFrame)),
@@ -89,7 +100,7 @@ TScriptInterfaceTable Table_IDBTemplateItem()
         M("Procedure SetHourRestrictions( const iValue : string)", Thunk(&I::SetHourRestrictions)),
         M("Function GetReplaceTitle : string", Thunk(&I::GetReplaceTitle)),
         M("Procedure SetReplaceTitle( const iValue : string)", Thunk(&I::SetReplaceTitle)),
-        P("GetCapabilities"),
+        M("Function GetCapabilities : TDBTemplateItemCapabilities", Thunk(&I::GetCapabilities)),
         M("Function GetSummary : string", Thunk(&I::GetSummary)),
     };
     return t;
@@ -317,10 +328,10 @@ TScriptInterfaceTable Table_IDBTemplateItemMetadata()
     using I = IDBTemplateItemMetadata;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBTemplateItemMetadata"), QStringLiteral("ISerializable"), QStringLiteral("DB/Templates/DBTemplateIntf.h"));
     t.Methods = {
-        P("GetCalculatedDuration"),
-        P("SetCalculatedDuration"),
-        P("GetStatusFlags"),
-        P("SetStatusFlags"),
+        M("Function GetCalculatedDuration( iKind : TDBTemplateItemDurationType) : double", Thunk(&I::GetCalculatedDuration)),
+        M("Procedure SetCalculatedDuration( iKind : TDBTemplateItemDurationType; iValue : double)", Thunk(&I::SetCalculatedDuration)),
+        M("Function GetStatusFlags : TDBTemplateItemStatusFlags", Thunk(&I::GetStatusFlags)),
+        M("Procedure SetStatusFlags( iValue : TDBTemplateItemStatusFlags)", Thunk(&I::SetStatusFlags)),
     };
     return t;
 }
@@ -329,6 +340,7 @@ TScriptInterfaceTable Table_IDBTemplateItemMetadata()
 
 void AppendDBInterfacesTables1(std::vector<TScriptInterfaceTable>& ioTables)
 {
+    ioTables.push_back(Table_IDBLiteModule());
     ioTables.push_back(Table_IDBPermissions());
     ioTables.push_back(Table_IDBTemplateItem());
     ioTables.push_back(Table_ISpecificDBTemplateItem());

@@ -6,14 +6,18 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/FileAccess/FileImportTypes.h"
 #include "Classes/Lists/StandardAttributes.h"
+#include "DB/Auth/DBPermissionsIntf.h"
+#include "DB/Backend/DBBackendIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBAccessIntf.h"
-#include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBImportSettings.h"
 #include "DB/DBLibraryExporterIntf.h"
-#include "DB/Auth/DBPermissionsIntf.h"
+#include "DB/DBLibraryImporterIntf.h"
+#include "DB/DBLiteModuleIntf.h"
+#include "DB/DBOptionTypes.h"
 #include "DB/DBSmartFolderConfig.h"
+#include "DB/DBTypes.h"
 #include "DB/SQLConnection.h"
 #include "DB/SQLDBConnection.h"
 #include "DB/Templates/DBMusicTemplateIntf.h"
@@ -58,8 +62,8 @@ TScriptInterfaceTable Table_IDBTemplate()
     t.Methods = {
         M("Function GetPostprocessingScript : string", Thunk(&I::GetPostprocessingScript)),
         M("Procedure SetPostprocessingScript( const iValue : string)", Thunk(&I::SetPostprocessingScript)),
-        P("GetOptions"),
-        P("SetOptions"),
+        M("Function GetOptions : TDBTemplateOptions", Thunk(&I::GetOptions)),
+        M("Procedure SetOptions( iValue : TDBTemplateOptions)", Thunk(&I::SetOptions)),
         M("Function GetItem( iIndex : integer) : IDBTemplateItem", Thunk(&I::GetItem)),
         M("Function GetMetadata( iIndex : integer) : IDBTemplateItemMetadata", Thunk(&I::GetMetadata)),
     };
@@ -71,8 +75,8 @@ TScriptInterfaceTable Table_IDBMusicBlockConfigItem()
     using I = IDBMusicBlockConfigItem;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBMusicBlockConfigItem"), QStringLiteral("ISerializable"), QStringLiteral("DB/Templates/DBMusicTemplateIntf.h"));
     t.Methods = {
-        P("GetMode"),
-        P("SetMode"),
+        M("Function GetMode : TDBMusicBlockConfigItemMode", Thunk(&I::GetMode)),
+        M("Procedure SetMode( iValue : TDBMusicBlockConfigItemMode)", Thunk(&I::SetMode)),
         M("Function GetFolder : string", Thunk(&I::GetFolder)),
         M("Procedure SetFolder( const iValue : string)", Thunk(&I::SetFolder)),
         M("Function GetRecursive : boolean", Thunk(&I::GetRecursive)),
@@ -100,10 +104,10 @@ TScriptInterfaceTable Table_IDBMusicBlockConfig()
     using I = IDBMusicBlockConfig;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBMusicBlockConfig"), QStringLiteral("ISerializableList"), QStringLiteral("DB/Templates/DBMusicTemplateIntf.h"));
     t.Methods = {
-        P("GetSource"),
-        P("SetSource"),
-        P("GetMode"),
-        P("SetMode"),
+        M("Function GetSource : TDBMusicSource", Thunk(&I::GetSource)),
+        M("Procedure SetSource( iValue : TDBMusicSource)", Thunk(&I::SetSource)),
+        M("Function GetMode : TDBMusicBlockMode", Thunk(&I::GetMode)),
+        M("Procedure SetMode( iValue : TDBMusicBlockMode)", Thunk(&I::SetMode)),
         M("Function GetItem( iIndex : integer) : IDBMusicBlockConfigItem", Thunk(&I::GetItem)),
     };
     return t;
@@ -168,12 +172,22 @@ TScriptInterfaceTable Table_IDBTransitionTemplate()
     return t;
 }
 
+TScriptInterfaceTable Table_IDBTemplateList()
+{
+    using I = IDBTemplateList;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBTemplateList"), QStringLiteral("ISerializableList"), QStringLiteral("DB/Templates/DBTemplateIntf.h"));
+    t.Methods = {
+        M("Function GetItem( iIndex : integer) : IDBTemplate", Thunk(&I::GetItem)),
+    };
+    return t;
+}
+
 TScriptInterfaceTable Table_IDBBackend()
 {
     using I = IDBBackend;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBBackend"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/Backend/DBBackendIntf.h"));
     t.Methods = {
-        P("GetCapabilities"),
+        M("Function GetCapabilities : TDBCapabilities", Thunk(&I::GetCapabilities)),
         M("Function GetPermissions : IDBPermissions", Thunk(&I::GetPermissions)),
         P("ProcessRequest"),
         M("Function ProcessRequest2( const iMethod, iURL, iStation : string) : IPersistentStorage", Thunk(&I::ProcessRequest2)),
@@ -200,7 +214,7 @@ TScriptInterfaceTable Table_IDBAccess()
         M("Function GetConfigValue( const iName, iDefault : string) : string", Thunk(&I::GetConfigValue)),
         M("Function GetDatabaseUniqueID : string", Thunk(&I::GetDatabaseUniqueID)),
         M("Function AddPlaylistItem( iItem : IPlaylistItem; const iFolder : string) : string", Thunk(&I::AddPlaylistItem)),
-        P("GetOptions"),
+        M("Function GetOptions : TDBOptions", Thunk(&I::GetOptions)),
         M("Function GetPlaylistVersionInfo( const iStation : string; iSlot : TDateTime; iSubPlaylist : integer) : TPlaylistVersionInfo", Thunk(&I::GetPlaylistVersionInfo)),
         M("Function GetPlaylist( iSlot : TDateTime; const iStation : string; iSubPlaylist : integer; out oVersionInfo : TPlaylistVersionInfo) : IPlaylist", Thunk(&I::GetPlaylist)),
         M("Procedure SavePlaylist( const iStation : string; iSlot : TDateTime; iSubPlaylist : integer; iPlaylist : IPlaylist)", Thunk(&I::SavePlaylist)),
@@ -215,14 +229,14 @@ TScriptInterfaceTable Table_IDBAccess()
         M("Function GetDatabaseID : string", Thunk(&I::GetDatabaseID)),
         M("Function GetDefaultStation : string", Thunk(&I::GetDefaultStation)),
         M("Function GetInboxFolder : string", Thunk(&I::GetInboxFolder)),
-        P("GetCapabilities"),
+        M("Function GetCapabilities : TDBCapabilities", Thunk(&I::GetCapabilities)),
         M("Function GetPermissions : IDBPermissions", Thunk(&I::GetPermissions)),
         M("Function GetFirstDayOfWeek : integer", Thunk(&I::GetFirstDayOfWeek)),
-        P("GetStations"),
-        P("GetStorages"),
+        M("Function GetStations : TDBStationInfoArray", Thunk(&I::GetStations)),
+        M("Function GetStorages : TDBStorageInfoArray", Thunk(&I::GetStorages)),
         M("Function GetStorageLocation( const iID : string) : string", Thunk(&I::GetStorageLocation)),
-        P("GetSubPlaylists"),
-        P("GetFolders"),
+        M("Function GetSubPlaylists : TDBSubPlaylistInfoArray", Thunk(&I::GetSubPlaylists)),
+        M("Function GetFolders : TDBFolderInfoArray", Thunk(&I::GetFolders)),
         M("Function GetFolderConfig( const iFolder, iStation : string) : IConfigValues", Thunk(&I::GetFolderConfig)),
         M("Function GetStandardAttributes : IStandardAttributeList", Thunk(&I::GetStandardAttributes)),
         M("Function GetPlaylistStandardAttributes : IStandardAttributeList", Thunk(&I::GetPlaylistStandardAttributes)),
@@ -232,7 +246,7 @@ TScriptInterfaceTable Table_IDBAccess()
         M("Procedure SetConfigValue( const iName, iValue : string)", Thunk(&I::SetConfigValue)),
         M("Function GetAllStationConfigValues( const iStation : string) : IConfigValues", Thunk(&I::GetAllStationConfigValues)),
         M("Procedure SetStationConfigValue( const iStation, iName, iValue : string)", Thunk(&I::SetStationConfigValue)),
-        P("InvalidateConfigCache"),
+        M("Procedure InvalidateConfigCache( iParts : TDBAccessCachedConfigParts)", Thunk(&I::InvalidateConfigCache)),
     };
     return t;
 }
@@ -274,8 +288,8 @@ TScriptInterfaceTable Table_ISQLDBConnection()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDBConnection"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/SQLDBConnection.h"));
     t.Methods = {
         M("Function CreateSQLConnection : ISQLConnection", Thunk(&I::CreateSQLConnection)),
-        P("GetFTSMode"),
-        P("SetFTSMode"),
+        M("Function GetFTSMode : TDBFTSMode", Thunk(&I::GetFTSMode)),
+        M("Procedure SetFTSMode( iValue : TDBFTSMode)", Thunk(&I::SetFTSMode)),
     };
     return t;
 }
@@ -285,8 +299,8 @@ TScriptInterfaceTable Table_INetworkSQLDBConnection()
     using I = INetworkSQLDBConnection;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("INetworkSQLDBConnection"), QStringLiteral("ISQLDBConnection"), QStringLiteral("DB/SQLDBConnection.h"));
     t.Methods = {
-        P("GetServerType"),
-        P("SetServerType"),
+        M("Function GetServerType : TDBSQLServerType", Thunk(&I::GetServerType)),
+        M("Procedure SetServerType( iValue : TDBSQLServerType)", Thunk(&I::SetServerType)),
         M("Function GetHost : string", Thunk(&I::GetHost)),
         M("Procedure SetHost( const iValue : string)", Thunk(&I::SetHost)),
         M("Function GetPort : string", Thunk(&I::GetPort)),
@@ -310,6 +324,16 @@ TScriptInterfaceTable Table_ILocalSQLDBConnection()
         M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),
         M("Function GetSynchronousMode : string", Thunk(&I::GetSynchronousMode)),
         M("Procedure SetSynchronousMode( const iValue : string)", Thunk(&I::SetSynchronousMode)),
+    };
+    return t;
+}
+
+TScriptInterfaceTable Table_IDBLibraryImporter()
+{
+    using I = IDBLibraryImporter;
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBLibraryImporter"), QStringLiteral("IUpdateObject"), QStringLiteral("DB/DBLibraryImporterIntf.h"));
+    t.Methods = {
+        M("Procedure ImportFile( iDatabase : IDBAccess; const iFilename : string; iPlaylistModified, iPlaylistNew : IPlaylist; iProgressIndicator : IProgressIndicator)", Thunk(&I::ImportFile)),
     };
     return t;
 }
@@ -356,8 +380,8 @@ TScriptInterfaceTable Table_IDBImportSettings()
         M("Procedure SetStorageSubfolder( const iValue : string)", Thunk(&I::SetStorageSubfolder)),
         M("Function GetItemType : TPlaylistItemType", Thunk(&I::GetItemType)),
         M("Procedure SetItemType( iValue : TPlaylistItemType)", Thunk(&I::SetItemType)),
-        P("GetOverwritePolicy"),
-        P("SetOverwritePolicy"),
+        M("Function GetOverwritePolicy : TDBOverwritePolicy", Thunk(&I::GetOverwritePolicy)),
+        M("Procedure SetOverwritePolicy( iValue : TDBOverwritePolicy)", Thunk(&I::SetOverwritePolicy)),
         M("Function GetTranscodeCondition : TTranscodeCondition", Thunk(&I::GetTranscodeCondition)),
         M("Procedure SetTranscodeCondition( iValue : TTranscodeCondition)", Thunk(&I::SetTranscodeCondition)),
         M("Function GetTranscodeSettings : IFileEncoderSettings", Thunk(&I::GetTranscodeSettings)),
@@ -390,6 +414,7 @@ void AppendDBInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables)
     ioTables.push_back(Table_IDBTransitionRuleList());
     ioTables.push_back(Table_IDBMusicTemplate());
     ioTables.push_back(Table_IDBTransitionTemplate());
+    ioTables.push_back(Table_IDBTemplateList());
     ioTables.push_back(Table_IDBBackend());
     ioTables.push_back(Table_ISQLDBBackend());
     ioTables.push_back(Table_IDBAccess());
@@ -399,6 +424,7 @@ void AppendDBInterfacesTables2(std::vector<TScriptInterfaceTable>& ioTables)
     ioTables.push_back(Table_ISQLDBConnection());
     ioTables.push_back(Table_INetworkSQLDBConnection());
     ioTables.push_back(Table_ILocalSQLDBConnection());
+    ioTables.push_back(Table_IDBLibraryImporter());
     ioTables.push_back(Table_IDBLibraryExporter());
     ioTables.push_back(Table_IDBAddablePlaylistItem());
     ioTables.push_back(Table_IDBAction());

@@ -5,9 +5,6 @@ const std::vector<TPendingScriptInterfaces>& PendingScriptInterfaces()
     static const std::vector<TPendingScriptInterfaces> pending = {
         {QStringLiteral("Ember+ remotes"),
          {QStringLiteral("IEmberPlusCommand"), QStringLiteral("IEmberPlusCommandList"), QStringLiteral("IBaseEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusConsumerRemote"), QStringLiteral("ILawoEmberPlusConsumerRemote"), QStringLiteral("IEmberPlusProviderRemote"), QStringLiteral("IEmberPlusModule"), QStringLiteral("IEmberPlusProviderModule")}},
-        // The library database's interfaces no C++ declaration has yet.
-        {QStringLiteral("Library database"),
-         {QStringLiteral("IDBLiteModule"), QStringLiteral("IDBTemplateList"), QStringLiteral("IDBLibraryImporter")}},
         {QStringLiteral("Music scheduler"),
          {QStringLiteral("INexusDBConnection"), QStringLiteral("INexusDBModule")}},
     };

@@ -11,6 +11,7 @@
 #include "Cartwall/CartwallControlIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaTypes.h"
+#include "DB/DBTypes.h"
 #include "DB/DatabaseIntf.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "Foundation/SystemLogEntry.h"
@@ -76,6 +77,21 @@ KV_SCRIPT_RECORD(TAudioRoutingResolveResult, "TAudioRoutingResolveResult",
                  Field("IsInvalid", &T::IsInvalid))
 KV_SCRIPT_RECORD(TAudioRoutingNodeAndResolveResult, "TAudioRoutingNodeAndResolveResult", Field("Node", &T::Node),
                  Field("ResolveResult", &T::Result))
+
+// Records of the library database's types binding.
+KV_SCRIPT_RECORD(TDBAuthData, "TDBAuthData", Field("Method", &T::Method), Field("User", &T::User),
+                 Field("Password", &T::Password), Field("Token", &T::Token))
+KV_SCRIPT_RECORD(TDBSyncItem, "TDBSyncItem", Field("ID", &T::ID), Field("Filename", &T::Filename),
+                 Field("ErrorMessage", &T::ErrorMessage))
+KV_SCRIPT_RECORD(TDBStationInfo, "TDBStationInfo", Field("ID", &T::ID), Field("Name", &T::Name))
+KV_SCRIPT_RECORD(TDBStorageInfo, "TDBStorageInfo", Field("ID", &T::ID), Field("Name", &T::Name),
+                 Field("Description", &T::Description), Field("Location", &T::Location),
+                 Field("BackupLocation", &T::BackupLocation), Field("CacheLocation", &T::CacheLocation))
+KV_SCRIPT_RECORD(TDBSubPlaylistInfo, "TDBSubPlaylistInfo", Field("Name", &T::Name),
+                 Field("TargetDuration", &T::TargetDuration))
+KV_SCRIPT_RECORD(TDBFolderInfo, "TDBFolderInfo", Field("ID", &T::ID), Field("Parent", &T::Parent),
+                 Field("Name", &T::Name), Field("IsSmartFolder", &T::IsSmartFolder),
+                 Field("SubfolderCount", &T::SubfolderCount))
 
 #undef KV_SCRIPT_RECORD
 

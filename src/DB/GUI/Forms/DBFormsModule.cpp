@@ -1,6 +1,6 @@
 #include "DB/GUI/Forms/DBFormsModule.h"
 
-#include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
@@ -19,5 +19,5 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBMusicBlockConfigItemConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TLocalSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
-    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
 })

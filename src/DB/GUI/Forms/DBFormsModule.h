@@ -1,7 +1,9 @@
 #pragma once
 
 // The database dialogs that the database library builds without (the
-// permissions editor) and the stand-alone database GUI's run mode "db".
+// permissions editor, the template item and connection settings forms);
+// the stand-alone database GUI's run mode "db" is the local library
+// module's.
 // A hidden module that the program registers right after the database
 // modules.
 

@@ -1,0 +1,56 @@
+#include "modules/DBLite/DBLiteModule.h"
+
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
+#include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/SQLConnection.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "modules/BassAudio/BassAudioModuleIntf.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/DBLite/DBLiteScriptPlugin.h"
+
+#include <QCoreApplication>
+
+KV_DEFINE_CLASS(TDBLiteModule, [](TClassInfoBuilder<TDBLiteModule>& b) {
+    b.Implements<IDBLiteModule>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("DBLite")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (local mode)")));
+    b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 99));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TDBLiteScriptPlugin>(), 0));
+})
+
+void TDBLiteModule::Initialize()
+{
+    TModule::Initialize();
+    IModuleList* modules = Instance()->GetModules();
+    const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
+    const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
+    if (routing)
+        AddDBLiteRoutingNodes(*routing);
+}
+
+void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting)
+{
+    const QString path = QCoreApplication::translate("DBLite", "PFL") + QLatin1Char('\\') +
+                         QCoreApplication::translate("DBLite", "Database Window");
+    // A restarted module finds its node (and the node's region nodes) there.
+    ioRouting.DeleteNodesByPrefix(TDBLiteModule::cRoutingNodeID);
+    ioRouting.AddPlaybackNode(TDBLiteModule::cRoutingNodeID, QStringLiteral("DefaultPFL"), QString(), path, 4, ncPFL,
+                              {});
+}
+
+KV_DEFINE_CLASS(TDBProModule, [](TClassInfoBuilder<TDBProModule>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("DBPro")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (SQL)")));
+})
+
+void TDBProModule::Initialize()
+{
+    TModule::Initialize();
+    IConfiguration* config = Instance()->GetConfig();
+    const QString driver = config ? config->ReadString(QStringLiteral("Kestrova"), QStringLiteral("MSSQL"),
+                                                       QStringLiteral("ODBCDriver"), QString())
+                                  : QString();
+    SetMSSQLODBCDriver(driver.trimmed().isEmpty() ? cDefaultMSSQLODBCDriver : driver.trimmed());
+}
