@@ -11,7 +11,7 @@
 #include "Classes/FileAccess/HTTPTaskPool.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/TickCount.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Items/PlaylistItemMetadata.h"

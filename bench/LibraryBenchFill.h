@@ -7,7 +7,7 @@
 // where the benchmarks find the database servers.
 
 #include "DB/DBTypes.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include <QFile>
 #include <QHash>

@@ -3,8 +3,8 @@
 // database name and password must come back as they were, whatever they
 // hold, and a password never shows through the redaction.
 
-#include "DB/SQLConnectionString.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLConnectionString.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/Exceptions.h"
 
 #include <cstddef>

@@ -20,7 +20,7 @@
 // put in a message.
 
 #include "DB/DBAccess.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Backend/SQLDBBackend.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBExceptions.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"

@@ -17,7 +17,7 @@
 // Runs on the calling thread; failures raise.
 
 #include "DB/DBTypes.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/DateTimeTools.h"
 
 #include <QString>

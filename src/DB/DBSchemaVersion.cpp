@@ -1,7 +1,7 @@
 #include "DB/DBSchemaVersion.h"
 
 #include "DB/DBExceptions.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 int GetSchemaVersion(ISQLConnection& iConnection)
 {

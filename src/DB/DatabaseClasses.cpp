@@ -4,7 +4,7 @@
 #include "DB/Templates/DBMusicTemplate.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/Templates/DBTransitionTemplate.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Templates/DBTemplate.h"
 
 QList<TClass> DatabaseClasses()

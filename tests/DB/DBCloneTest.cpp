@@ -6,7 +6,7 @@
 // source itself, and the statements of SQL Server as text.
 
 #include "DB/DBClone.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Support/ExternalProcess.h"
 

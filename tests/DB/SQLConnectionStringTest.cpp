@@ -1,4 +1,4 @@
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 
 #include "DB/DBExceptions.h"
 

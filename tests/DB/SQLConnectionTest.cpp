@@ -1,4 +1,4 @@
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include "Foundation/Exceptions.h"
 

@@ -2,10 +2,10 @@
 // server type, the checks of the local file, the stored keys and the
 // password fields.
 
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "DB/Support/TestDBEnvironment.h"
 
 #include <QFile>

@@ -3,10 +3,10 @@
 // options, the tree filled from one query on a SQLite file, and "Not
 // connected." before the connection is made.
 
-#include "DB/SQLDatabase.h"
+#include "DB/SQL/SQLDatabase.h"
 
 #include "Classes/Fakes/FakeInstanceData.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "DB/Support/TestDatabaseTree.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"

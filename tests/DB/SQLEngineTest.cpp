@@ -1,7 +1,7 @@
 // The SQL layer on real engines: the same tests on SQLite, PostgreSQL and
 // MariaDB (servers of this test run, see Support/TestDatabases.h).
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include "DB/DBExceptions.h"
 #include "Foundation/Exceptions.h"

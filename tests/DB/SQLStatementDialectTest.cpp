@@ -1,7 +1,7 @@
 #include "DB/Backend/SQLStatementDialect.h"
 
 #include "DB/DBExceptions.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // What the tests of the REST remote and of its clients share.
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Auth/SimpleAuthManager.h"
 
 #include <QString>

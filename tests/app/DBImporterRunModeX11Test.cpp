@@ -8,7 +8,7 @@
 #include "DB/Auth/DBPermissions.h"
 #include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/DBTypes.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "GUI/Support/X11DragTestSupport.h"
 #include "app/RunModeX11Support.h"

@@ -15,7 +15,7 @@
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/DatabaseIntf.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Auth/SimpleAuthManager.h"
 #include "DB/Templates/DBMusicTemplateIntf.h"
 #include "DB/Templates/DBTemplateIntf.h"

@@ -5,7 +5,7 @@
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Instance/ItemRoutines.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/SXMLDocument.h"
 #include "Playlist/Playlists/PlaylistIntf.h"

@@ -8,7 +8,7 @@
 #include "Actions/HTTPServerTypes.h"
 #include "DB/DBExceptions.h"
 #include "DB/Auth/LoginThrottle.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Auth/TokenCache.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"

@@ -1,6 +1,6 @@
 #include "DB/Backend/DBItemSearchSQL.h"
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Foundation/EnumHelpers.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"

@@ -32,7 +32,7 @@
 #include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/PlaylistVersionInfo.h"
 #include "DB/DBTypes.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Auth/SimpleAuthManager.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/ProgressIndicator.h"

@@ -1,7 +1,7 @@
 #include "DB/Schema/DBSchemaScripts.h"
 
 #include "DB/DBExceptions.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/FileTools.h"
 
 #include <QFile>

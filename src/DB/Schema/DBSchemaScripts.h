@@ -13,7 +13,7 @@
 // these resources ever run: nothing outside the program chooses the SQL.
 
 #include "DB/DBTypes.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "DB/DBSchemaVersion.h"
 #include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/Schema/DBSchemaScripts.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"

@@ -3,7 +3,7 @@
 #include "Classes/Instance/BugReport.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/FileTools.h"
 #include "Foundation/KestrovaAttributes.h"

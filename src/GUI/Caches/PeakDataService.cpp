@@ -2,7 +2,7 @@
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/Caches/AlbumArtService.h"

@@ -13,7 +13,7 @@
 
 #include "logging/BaseLogInterface.h"
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include <QList>
 #include <QString>

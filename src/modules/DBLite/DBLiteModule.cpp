@@ -4,7 +4,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"

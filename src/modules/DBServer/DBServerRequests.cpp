@@ -13,7 +13,7 @@
 #include "DB/DBExceptions.h"
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/Auth/SimpleAuthManager.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemIntf.h"

@@ -7,7 +7,7 @@
 #include "DB/BaseDBConnection.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/Backend/SQLDBBackendPool.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PathTools.h"

@@ -18,8 +18,8 @@
 #include "DB/DBOptionTypes.h"
 #include "DB/DBSmartFolderConfig.h"
 #include "DB/DBTypes.h"
-#include "DB/SQLConnection.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Templates/DBMusicTemplateIntf.h"
 #include "DB/Templates/DBSchedulingTemplateIntf.h"
 #include "DB/Templates/DBTemplateIntf.h"
@@ -285,7 +285,7 @@ TScriptInterfaceTable Table_IDBConnection()
 TScriptInterfaceTable Table_ISQLDBConnection()
 {
     using I = ISQLDBConnection;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDBConnection"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/SQLDBConnection.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDBConnection"), QStringLiteral("IUNKNOWN"), QStringLiteral("DB/SQL/SQLDBConnection.h"));
     t.Methods = {
         M("Function CreateSQLConnection : ISQLConnection", Thunk(&I::CreateSQLConnection)),
         M("Function GetFTSMode : TDBFTSMode", Thunk(&I::GetFTSMode)),
@@ -297,7 +297,7 @@ TScriptInterfaceTable Table_ISQLDBConnection()
 TScriptInterfaceTable Table_INetworkSQLDBConnection()
 {
     using I = INetworkSQLDBConnection;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INetworkSQLDBConnection"), QStringLiteral("ISQLDBConnection"), QStringLiteral("DB/SQLDBConnection.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("INetworkSQLDBConnection"), QStringLiteral("ISQLDBConnection"), QStringLiteral("DB/SQL/SQLDBConnection.h"));
     t.Methods = {
         M("Function GetServerType : TDBSQLServerType", Thunk(&I::GetServerType)),
         M("Procedure SetServerType( iValue : TDBSQLServerType)", Thunk(&I::SetServerType)),
@@ -318,7 +318,7 @@ TScriptInterfaceTable Table_INetworkSQLDBConnection()
 TScriptInterfaceTable Table_ILocalSQLDBConnection()
 {
     using I = ILocalSQLDBConnection;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILocalSQLDBConnection"), QStringLiteral("ISQLDBConnection"), QStringLiteral("DB/SQLDBConnection.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ILocalSQLDBConnection"), QStringLiteral("ISQLDBConnection"), QStringLiteral("DB/SQL/SQLDBConnection.h"));
     t.Methods = {
         M("Function GetFilename : string", Thunk(&I::GetFilename)),
         M("Procedure SetFilename( const iValue : string)", Thunk(&I::SetFilename)),

@@ -43,8 +43,8 @@
 #include "Classes/Persistence/SerializableIntf.h"
 #include "DB/DatabaseInlineLoaderIntf.h"
 #include "DB/DatabaseIntf.h"
-#include "DB/SQLConnection.h"
-#include "DB/SQLDatabaseIntf.h"
+#include "DB/SQL/SQLConnection.h"
+#include "DB/SQL/SQLDatabaseIntf.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "Playlist/Containers/AutoFileContainerPlaylistItem.h"
 #include "Playlist/Containers/ContainerItemTypes.h"
@@ -260,7 +260,7 @@ TScriptInterfaceTable Table_IDatabaseList()
 TScriptInterfaceTable Table_ISQLDatabase()
 {
     using I = ISQLDatabase;
-    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDatabase"), QStringLiteral("IDatabase"), QStringLiteral("DB/SQLDatabaseIntf.h"));
+    TScriptInterfaceTable t = Interface<I>(QStringLiteral("ISQLDatabase"), QStringLiteral("IDatabase"), QStringLiteral("DB/SQL/SQLDatabaseIntf.h"));
     t.Methods = {
         M("Function GetConnection : ISQLConnection", Thunk(&I::GetConnection)),
     };

@@ -1,6 +1,6 @@
 #include "scripting/bindings/SimpleSQLInterfaceBinding.h"
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "scripting/Engine/ScriptCompiler.h"
 
 namespace SQLConnection {
@@ -15,7 +15,7 @@ namespace {
 
 using namespace ScriptThunks;
 
-const QString cHeader = QStringLiteral("DB/SQLConnection.h");
+const QString cHeader = QStringLiteral("DB/SQL/SQLConnection.h");
 
 TScriptInterfaceTable ResultSetTable()
 {

@@ -9,7 +9,7 @@
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "DB/DBSchemaVersion.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Support/TestDBEnvironment.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/Exceptions.h"

@@ -3,7 +3,7 @@
 #include "DB/Schema/DBSchemaScripts.h"
 
 #include "DB/DBExceptions.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Backend/SQLStatementDialect.h"
 #include "Foundation/FileTools.h"
 #include "DB/Support/TestDatabases.h"

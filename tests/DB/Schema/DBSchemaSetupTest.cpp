@@ -6,8 +6,8 @@
 
 #include "DB/DBSchemaVersion.h"
 #include "DB/Schema/DBSchemaScripts.h"
-#include "DB/SQLConnection.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnection.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "DB/Backend/SQLStatementDialect.h"
 #include "DB/Support/TestDatabases.h"
 #include "Foundation/Exceptions.h"

@@ -6,7 +6,7 @@
 // passwords are in the file KESTROVA_DB_SERVERS_FILE. A server that is not
 // there makes the test fail, never skip.
 
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "Foundation/Exceptions.h"
 
 #include <QCoreApplication>

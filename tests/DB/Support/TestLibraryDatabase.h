@@ -5,7 +5,7 @@
 
 #include "DB/Auth/DBSimpleAuthManager.h"
 #include "DB/DBTypes.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "DB/Auth/SimpleAuthManager.h"

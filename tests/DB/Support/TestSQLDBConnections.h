@@ -8,8 +8,8 @@
 
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/Auth/DBSimpleAuthManager.h"
-#include "DB/SQLConnectionString.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLConnectionString.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/PersistentStorage.h"
 #include "Playlist/Playlists/PlaylistIntf.h"

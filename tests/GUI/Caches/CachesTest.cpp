@@ -5,7 +5,7 @@
 #include "Classes/Fakes/FakeMetadataHandler.h"
 #include "Classes/Fakes/RealPlaylists.h"
 #include "Classes/Objects/Factory.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "GUI/GUITestSupport.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "DB/DBAccess.h"
 #include "DB/Auth/DBPermissions.h"
 #include "DB/Auth/DBSimpleAuthManager.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "Foundation/StringsAdapter.h"
 #include "KestrovaUnits.h"
 #include "Playlist/Items/PlaylistItemClasses.h"

@@ -13,7 +13,7 @@
 #include "Classes/Instance/BaseMainWindow.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/Backend/SQLDBBackend.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "modules/DBServer/DBServerSlot.h"
 

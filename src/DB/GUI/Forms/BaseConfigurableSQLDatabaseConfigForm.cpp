@@ -1,7 +1,7 @@
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 
-#include "DB/SQLConnection.h"
-#include "DB/SQLDatabase.h"
+#include "DB/SQL/SQLConnection.h"
+#include "DB/SQL/SQLDatabase.h"
 #include "Foundation/KestrovaAttributes.h"
 
 #include <QComboBox>

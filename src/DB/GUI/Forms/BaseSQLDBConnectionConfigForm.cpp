@@ -2,7 +2,7 @@
 
 #include "DB/GUI/Forms/DBDialogTools.h"
 #include "DB/GUI/Forms/SimpleAuthChangePasswordForm.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "Foundation/EnumHelpers.h"

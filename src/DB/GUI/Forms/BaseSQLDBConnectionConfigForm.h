@@ -9,7 +9,7 @@
 
 #include "DB/Backend/SQLDBBackend.h"
 #include "DB/GUI/Forms/BaseDBConfigForm.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/GUI/Forms/DBDialogTools.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaSetup.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"

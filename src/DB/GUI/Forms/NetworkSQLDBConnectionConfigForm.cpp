@@ -1,7 +1,7 @@
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
 
 #include "DB/DBSchemaVersion.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "DB/Schema/DBSchemaScripts.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"

@@ -4,7 +4,7 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "Foundation/Exceptions.h"
 #include "GUI/Config/Pages/ConfigPageControls.h"
 

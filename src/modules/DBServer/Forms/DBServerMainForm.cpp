@@ -5,7 +5,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/EnumHelpers.h"
 #include "GUI/BaseConfigForm.h"
 #include "DB/GUI/Forms/DBRunModeWindowTools.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/BaseDBConnection.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SimpleCmdLineParser.h"
 #include "Foundation/TerminationSignals.h"

@@ -10,8 +10,8 @@
 #include "DB/GUI/ConfigPages/DBConnectionPagesTestSupport.h"
 #include "DB/DBSchemaVersion.h"
 #include "DB/GUI/Forms/DBFormsModule.h"
-#include "DB/SQLConnectionString.h"
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLConnectionString.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/StringsAdapter.h"
 #include "modules/DBServer/DBServerTestHost.h"
 

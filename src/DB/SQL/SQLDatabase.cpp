@@ -1,6 +1,6 @@
-#include "DB/SQLDatabase.h"
+#include "DB/SQL/SQLDatabase.h"
 
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 
 KV_DEFINE_CLASS(TBaseSQLDatabase, [](TClassInfoBuilder<TBaseSQLDatabase>& b) {

@@ -15,7 +15,7 @@
 // management windows of this computer, never a request or a remote control.
 
 #include "DB/BaseDBConnection.h"
-#include "DB/SQLConnection.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/Backend/SQLDBBackend.h"
 
 #include <QString>

@@ -26,7 +26,7 @@
 // value or a password.
 
 #include "DB/DBExceptions.h"
-#include "DB/SQLConnectionString.h"
+#include "DB/SQL/SQLConnectionString.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/EnumTypeInfo.h"
 #include "Foundation/Interface.h"

@@ -8,8 +8,8 @@
 // "User", "Password") and opens the connection from them.
 
 #include "DB/BaseDatabase.h"
-#include "DB/SQLConnection.h"
-#include "DB/SQLDatabaseIntf.h"
+#include "DB/SQL/SQLConnection.h"
+#include "DB/SQL/SQLDatabaseIntf.h"
 
 #include <QList>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "DB/SQLDBConnection.h"
+#include "DB/SQL/SQLDBConnection.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Instance/DataFolderPath.h"
