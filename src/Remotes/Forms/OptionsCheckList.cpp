@@ -1,5 +1,10 @@
 #include "Remotes/Forms/OptionsCheckList.h"
 
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
 QListWidget* NewOptionsCheckList(const QStringList& iCaptions, QWidget* iParent)
 {
     auto* list = new QListWidget(iParent);
@@ -24,4 +29,23 @@ quint32 CheckedOptions(const QListWidget* iList)
         if (iList->item(option)->checkState() == Qt::Checked)
             mask |= 1u << option;
     return mask;
+}
+
+TChannelPlayerPage AddChannelPlayerPage(QWidget* ioPlayersTab, const QString& iChannelLabel,
+                                        const QStringList& iOptionCaptions)
+{
+    auto* page = new QWidget(ioPlayersTab);
+    auto* layout = new QVBoxLayout(page);
+    auto* assignment = new QGroupBox(QCoreApplication::translate("Kestrova", "Assignment"), page);
+    TChannelPlayerPage result;
+    result.ChannelBox = new QComboBox(assignment);
+    (new QFormLayout(assignment))->addRow(iChannelLabel, result.ChannelBox);
+    layout->addWidget(assignment);
+    auto* options = new QGroupBox(QCoreApplication::translate("Kestrova", "Options"), page);
+    result.OptionsList = NewOptionsCheckList(iOptionCaptions, options);
+    (new QVBoxLayout(options))->addWidget(result.OptionsList);
+    layout->addWidget(options);
+    layout->addStretch();
+    static_cast<QVBoxLayout*>(ioPlayersTab->layout())->addWidget(page);
+    return result;
 }

@@ -6,9 +6,22 @@
 //
 // A GUI object: create and use it on the GUI thread.
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QStringList>
 
 QListWidget* NewOptionsCheckList(const QStringList& iCaptions, QWidget* iParent);
 void SetCheckedOptions(QListWidget* ioList, quint32 iMask);
 quint32 CheckedOptions(const QListWidget* iList);
+
+// The player page of a console that gives each player a channel: the
+// channel box in "Assignment" above the options in "Options", added to the
+// layout of the form's players tab. The caller fills the box and connects
+// both.
+struct TChannelPlayerPage
+{
+    QComboBox* ChannelBox = nullptr;
+    QListWidget* OptionsList = nullptr;
+};
+TChannelPlayerPage AddChannelPlayerPage(QWidget* ioPlayersTab, const QString& iChannelLabel,
+                                        const QStringList& iOptionCaptions);

@@ -33,21 +33,13 @@ TAirenceRemoteConfigForm::TAirenceRemoteConfigForm(QWidget* iOwner, IInterface* 
     RegisterAirenceEnumerationTables();
     setWindowTitle(Translated("D&R Airence Configuration"));
     SetPlayersTabWanted(true);
-    auto* playerPage = new QWidget(PlayersTab());
-    auto* playerLayout = new QVBoxLayout(playerPage);
-    auto* assignment = new QGroupBox(Translated("Assignment"), playerPage);
-    fUSBChannelBox = new QComboBox(assignment);
+    const TChannelPlayerPage playerPage = AddChannelPlayerPage(
+        PlayersTab(), Translated("USB channel used by this player:"), TEnumSet<TAirencePlayerOptions>::GetCaptions());
+    fUSBChannelBox = playerPage.ChannelBox;
+    fOptionsList = playerPage.OptionsList;
     fUSBChannelBox->addItem(Translated("none"));
     for (int channel = 1; channel <= cAirenceUSBChannelCount; ++channel)
         fUSBChannelBox->addItem(Translated("USB %1").arg(channel));
-    (new QFormLayout(assignment))->addRow(Translated("USB channel used by this player:"), fUSBChannelBox);
-    playerLayout->addWidget(assignment);
-    auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = NewOptionsCheckList(TEnumSet<TAirencePlayerOptions>::GetCaptions(), options);
-    (new QVBoxLayout(options))->addWidget(fOptionsList);
-    playerLayout->addWidget(options);
-    playerLayout->addStretch();
-    static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(playerPage);
     connect(fUSBChannelBox, &QComboBox::currentIndexChanged, this, [this] { StorePlayer(); });
     connect(fOptionsList, &QListWidget::itemChanged, this, [this] { StorePlayer(); });
 

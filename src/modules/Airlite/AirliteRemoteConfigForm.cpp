@@ -41,18 +41,10 @@ TAirliteRemoteConfigForm::TAirliteRemoteConfigForm(QWidget* iOwner, IInterface* 
     RegisterAirliteEnumerationTables();
     setWindowTitle(Translated("D&R Airlite/Webstation Configuration"));
     SetPlayersTabWanted(true);
-    auto* playerPage = new QWidget(PlayersTab());
-    auto* playerLayout = new QVBoxLayout(playerPage);
-    auto* assignment = new QGroupBox(Translated("Assignment"), playerPage);
-    fUSBChannelBox = new QComboBox(assignment);
-    (new QFormLayout(assignment))->addRow(Translated("USB channel used by this player:"), fUSBChannelBox);
-    playerLayout->addWidget(assignment);
-    auto* options = new QGroupBox(Translated("Options"), playerPage);
-    fOptionsList = NewOptionsCheckList(TEnumSet<TAirlitePlayerOptions>::GetCaptions(), options);
-    (new QVBoxLayout(options))->addWidget(fOptionsList);
-    playerLayout->addWidget(options);
-    playerLayout->addStretch();
-    static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(playerPage);
+    const TChannelPlayerPage playerPage = AddChannelPlayerPage(
+        PlayersTab(), Translated("USB channel used by this player:"), TEnumSet<TAirlitePlayerOptions>::GetCaptions());
+    fUSBChannelBox = playerPage.ChannelBox;
+    fOptionsList = playerPage.OptionsList;
     connect(fUSBChannelBox, &QComboBox::currentIndexChanged, this, [this] { StorePlayer(); });
     connect(fOptionsList, &QListWidget::itemChanged, this, [this] { StorePlayer(); });
 
