@@ -266,7 +266,8 @@ TEST_F(DHDFormsTest, TheFormsModuleProvidesTheDialogs)
     QStringList forms;
     for (const ProvidesFormAttribute* form : module->Attributes<ProvidesFormAttribute>())
         forms.append(form->FormClassType()->ClassName());
-    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TBaseDHDActionConfigForm",
+    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TRM2200DRemoteConfigForm",
+                                  "TBaseDHDActionConfigForm",
                                   "TBaseDHDChannelValueActionConfigForm", "TDHDSetLogicActionConfigForm",
                                   "TDHDSetPFLActionConfigForm", "TDHDRestLogInterfaceConfigForm", "TDHDHelperWindowForm"}));
 }
