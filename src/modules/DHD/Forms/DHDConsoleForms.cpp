@@ -228,10 +228,10 @@ void TDHDConsoleForm::EditButton()
     WriteButtonConfig(config.Get(), fLastPressed, button.Config);
     fRemote->SetConsoleConfig(config.Get());
     button.Button->setText(button.Config.Caption);
+    // As on creation: off until the console reports otherwise.
     button.LogicState = false;
     button.LampState = false;
     Paint(button);
-    RequestStates(button);
 }
 
 TDHDConsoleForm::~TDHDConsoleForm()
