@@ -184,7 +184,14 @@ TEST_F(DHDConsoleFormsTest, AStripSwitchesItsChannelAndTheSliderBottomClosesTheF
 
 TEST_F(DHDConsoleFormsTest, EditChangesTheButtonLastPressedAndStoresItsFiveKeys)
 {
+    // Offered only while an active DHD remote is listed.
+    const TClass window = ClassOf<TDHDHelperWindowForm>();
+    EXPECT_FALSE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
+    const TRef<TDHDRemote> inactive = Make<TDHDRemote>();
+    fController->Add(inactive.Get());
+    EXPECT_FALSE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
     Open();
+    EXPECT_TRUE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
     ASSERT_EQ(Console()->ButtonMenu()->actions().size(), 1);
     EXPECT_EQ(Console()->ButtonMenu()->actions()[0]->text(), QStringLiteral("Edit..."));
     // Logic 0 sends nothing but counts as pressed.

@@ -308,8 +308,23 @@ void TDHDConsoleForm::MessageReceived(const TMessageRec& iMessage)
 
 // ---- TDHDHelperWindowForm ----
 
+bool TDHDHelperWindowForm::IsAvailableFor(IInstanceData* iInstance)
+{
+    IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr;
+    if (!controller)
+        return false;
+    const TReadScope scope(*controller);
+    for (int index = 0; index < controller->GetCount(); ++index) {
+        const TRef<IRemote> remote = controller->GetItem(index);
+        if (remote && remote->GetActive() && Query<IDHDRemote>(remote.Get()))
+            return true;
+    }
+    return false;
+}
+
 KV_DEFINE_CLASS(TDHDHelperWindowForm, [](TClassInfoBuilder<TDHDHelperWindowForm>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("DHD Console")));
+    b.Attribute(HelperWindowAvailabilityAttribute(&TDHDHelperWindowForm::IsAvailableFor));
 })
 
 TDHDHelperWindowForm::TDHDHelperWindowForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
@@ -324,7 +339,8 @@ TDHDHelperWindowForm::TDHDHelperWindowForm(QWidget* iOwner, IInterface* iContext
     if (IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr) {
         const TReadScope scope(*controller);
         for (int index = 0; index < controller->GetCount(); ++index)
-            if (const TRef<IDHDRemote> remote = Query<IDHDRemote>(controller->GetItem(index).Get()))
+            if (const TRef<IDHDRemote> remote = Query<IDHDRemote>(controller->GetItem(index).Get());
+                remote && remote->GetActive())
                 remotes.append(remote);
     }
     for (const TRef<IDHDRemote>& remote : remotes) {

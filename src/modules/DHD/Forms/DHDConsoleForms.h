@@ -1,6 +1,6 @@
 #pragma once
 
-// The "DHD Console" helper window: one page per DHD remote of the remote
+// The "DHD Console" helper window: one page per active DHD remote of the remote
 // list, each a console view with a strip per console channel (on, PFL and
 // a level slider), a grid of logic buttons configured in the remote's
 // console values ("Button%d" with "Caption", "Logic", "Mode",
@@ -137,6 +137,8 @@ public:
 
     QTabWidget* Pages() const { return fPages; }
     TDHDConsoleForm* Console(int iIndex) const { return fConsoles.value(iIndex); }
+    // Offered while an active remote of the instance's list is a DHD remote.
+    static bool IsAvailableFor(IInstanceData* iInstance);
 
 private:
     QTabWidget* fPages = nullptr;
