@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -98,6 +99,22 @@ QAbstractItemDelegate* NewLogicEditDelegate(TDHDLogicDescriptionSource iDescript
     return new TInputAndButtonEditDelegate(
         [iDescriptions](QWidget* iParent, const QModelIndex&) { return new TLogicEditLink(iParent, iDescriptions); },
         iParent);
+}
+
+QListWidget* AddDHDOptionsGroup(QWidget* iPage, QVBoxLayout* iLayout, const QStringList& iCaptions)
+{
+    auto* group = new QGroupBox(Translated("Options"), iPage);
+    QListWidget* list = NewOptionsCheckList(iCaptions, group);
+    (new QVBoxLayout(group))->addWidget(list);
+    iLayout->addWidget(group);
+    return list;
+}
+
+int ChooseDHDItem(QWidget* iParent, const QString& iCaption, const QStringList& iItems, int iCurrent)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(iParent, iCaption, iCaption, iItems, std::max(0, iCurrent), false, &ok);
+    return ok ? int(iItems.indexOf(item)) : -1;
 }
 
 void ShowDHDNumberCell(QTableWidget* iGrid, int iRow, int iColumn, qint32 iValue, qint32 iNone)
@@ -252,15 +269,12 @@ TDHDLogicPage::TDHDLogicPage(bool iOutgoingLogic, TDHDLogicDescriptionSource iDe
             form->addRow(Translated("Outgoing Logic:"),
                          fOutLogic[std::size_t(state)] = new TLogicEditLink(page, iDescriptions));
         layout->addLayout(form);
-        auto* group = new QGroupBox(Translated("Options"), page);
-        QListWidget* options = NewOptionsCheckList(TEnumSet<TDHDGlobalStateOptions>::GetCaptions(), group);
+        QListWidget* options = AddDHDOptionsGroup(page, layout, TEnumSet<TDHDGlobalStateOptions>::GetCaptions());
         if (state != gsOnAir && state != gsAutomation1) {
             QListWidgetItem* master = options->item(int(gsoConsoleIsMaster));
             master->setFlags(master->flags() & ~Qt::ItemIsEnabled);
         }
         fOptions[std::size_t(state)] = options;
-        (new QVBoxLayout(group))->addWidget(options);
-        layout->addWidget(group);
         fStateTabs->addTab(page, captions.value(state));
     }
     addTab(fStateTabs, Translated("States"));

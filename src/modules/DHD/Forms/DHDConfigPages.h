@@ -21,6 +21,8 @@
 
 #include <array>
 
+class QVBoxLayout;
+
 #include <functional>
 
 // The name=value lines the logic picker describes its logics with, asked
@@ -48,6 +50,12 @@ private:
 
 // The cell editor of logic columns.
 QAbstractItemDelegate* NewLogicEditDelegate(TDHDLogicDescriptionSource iDescriptions, QObject* iParent);
+
+// "Options": a check list of iCaptions in a group, added to iLayout.
+QListWidget* AddDHDOptionsGroup(QWidget* iPage, QVBoxLayout* iLayout, const QStringList& iCaptions);
+// The single-choice dialog: the index chosen of iItems, iCurrent
+// preselected; -1 on cancel.
+int ChooseDHDItem(QWidget* iParent, const QString& iCaption, const QStringList& iItems, int iCurrent);
 
 // Rows of a table of numbers: empty cells for iNone.
 void ShowDHDNumberCell(QTableWidget* iGrid, int iRow, int iColumn, qint32 iValue, qint32 iNone = 0);

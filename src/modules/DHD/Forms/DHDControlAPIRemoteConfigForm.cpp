@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,15 +49,6 @@ TDHDMixerFields AddMixerFields(QFormLayout* iForm, QWidget* iParent, const char*
     iForm->addRow(Translated("Fader channel number:"), fields.FaderChannel = NewDHDNumberEdit(iParent));
     iForm->addRow(Translated(iFaderCaption), fields.Fader = NewDHDNumberEdit(iParent));
     return fields;
-}
-
-QListWidget* AddOptions(QWidget* iPage, QVBoxLayout* iLayout, const QStringList& iCaptions)
-{
-    auto* group = new QGroupBox(Translated("Options"), iPage);
-    QListWidget* list = NewOptionsCheckList(iCaptions, group);
-    (new QVBoxLayout(group))->addWidget(list);
-    iLayout->addWidget(group);
-    return list;
 }
 
 template <class R>
@@ -201,10 +191,7 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
     connect(fRetrieve, &QPushButton::clicked, this, [this] { Retrieve(); });
     MainTabs()->insertTab(0, general, Translated("General"));
     Select = [this](const QString& iCaption, const QStringList& iItems, int iCurrent) {
-        bool ok = false;
-        const QString item =
-            QInputDialog::getItem(this, iCaption, iCaption, iItems, std::max(0, iCurrent), false, &ok);
-        return ok ? int(iItems.indexOf(item)) : -1;
+        return ChooseDHDItem(this, iCaption, iItems, iCurrent);
     };
     const TDHDLogicDescriptionSource descriptions = [this] { return LogicDescriptions(); };
 
@@ -218,7 +205,7 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
     fPlayerStateLogics = new TDHDStateLogicsGrid(descriptions, stateLogics);
     (new QVBoxLayout(stateLogics))->addWidget(fPlayerStateLogics);
     playerLayout->addWidget(stateLogics);
-    fPlayerOptions = AddOptions(player, playerLayout, TEnumSet<TDHDPlayerOptions>::GetCaptions());
+    fPlayerOptions = AddDHDOptionsGroup(player, playerLayout, TEnumSet<TDHDPlayerOptions>::GetCaptions());
     playerLayout->addWidget(fPlayerSelect = new QPushButton(Translated("Select Fader Channel..."), player));
     static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(player);
     for (QLineEdit* edit : {fPlayer.Mixer, fPlayer.FaderChannel, fPlayer.Fader})
@@ -237,7 +224,7 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
         iInstance ? ConfiguredCartPlayerCount(iInstance->GetPlayoutConfig()) : 0, descriptions, cartPlayers);
     (new QVBoxLayout(cartPlayers))->addWidget(fCartPlayers);
     cartwallLayout->addWidget(cartPlayers);
-    fCartwallOptions = AddOptions(cartwall, cartwallLayout, TEnumSet<TDHDCartwallOptions>::GetCaptions());
+    fCartwallOptions = AddDHDOptionsGroup(cartwall, cartwallLayout, TEnumSet<TDHDCartwallOptions>::GetCaptions());
     auto* buttons = new QGroupBox(Translated("External Button List for Cart Players"), cartwall);
     (new QFormLayout(buttons))->addRow(Translated("List ID:"), fButtonList = NewDHDNumberEdit(buttons));
     cartwallLayout->addWidget(buttons);

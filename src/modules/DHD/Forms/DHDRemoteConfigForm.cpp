@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QMessageBox>
@@ -70,15 +69,6 @@ TDHDFaderFields AddFaderFields(QFormLayout* iForm, QWidget* iParent, const TDHDL
     return fields;
 }
 
-QListWidget* AddOptions(QWidget* iPage, QVBoxLayout* iLayout, const QStringList& iCaptions)
-{
-    auto* group = new QGroupBox(Translated("Options"), iPage);
-    QListWidget* list = NewOptionsCheckList(iCaptions, group);
-    (new QVBoxLayout(group))->addWidget(list);
-    iLayout->addWidget(group);
-    return list;
-}
-
 template <class R>
 void ShowFaderFields(const TDHDFaderFields& iFields, const R& iRecord)
 {
@@ -110,9 +100,7 @@ TDHDRemoteConfigForm::TDHDRemoteConfigForm(QWidget* iOwner, IInterface* iContext
 {
     setWindowTitle(Translated("Configure DHD Remote Control"));
     Choose = [this](const QString& iCaption, const QStringList& iItems) {
-        bool ok = false;
-        const QString item = QInputDialog::getItem(this, iCaption, iCaption, iItems, 0, false, &ok);
-        return ok ? int(iItems.indexOf(item)) : -1;
+        return ChooseDHDItem(this, iCaption, iItems, 0);
     };
     ShowMessage = [this](const QString& iText) { QMessageBox::information(this, windowTitle(), iText); };
     AskForFile = [this] {
@@ -166,10 +154,7 @@ TDHDRemoteConfigForm::TDHDRemoteConfigForm(QWidget* iOwner, IInterface* iContext
     MainTabs()->insertTab(1, toolbox, Translated("Toolbox Import"));
 
     Select = [this](const QString& iCaption, const QStringList& iItems, int iCurrent) {
-        bool ok = false;
-        const QString item =
-            QInputDialog::getItem(this, iCaption, iCaption, iItems, std::max(0, iCurrent), false, &ok);
-        return ok ? int(iItems.indexOf(item)) : -1;
+        return ChooseDHDItem(this, iCaption, iItems, iCurrent);
     };
     Confirm = [this](const QString& iQuestion) {
         return QMessageBox::question(this, windowTitle(), iQuestion) == QMessageBox::Yes;
@@ -186,7 +171,7 @@ TDHDRemoteConfigForm::TDHDRemoteConfigForm(QWidget* iOwner, IInterface* iContext
     fPlayerStateLogics = new TDHDStateLogicsGrid(descriptions, stateLogics);
     (new QVBoxLayout(stateLogics))->addWidget(fPlayerStateLogics);
     playerLayout->addWidget(stateLogics);
-    fPlayerOptions = AddOptions(player, playerLayout, TEnumSet<TDHDPlayerOptions>::GetCaptions());
+    fPlayerOptions = AddDHDOptionsGroup(player, playerLayout, TEnumSet<TDHDPlayerOptions>::GetCaptions());
     playerLayout->addWidget(fPlayerSelect = new QPushButton(Translated("Select Fader Channel..."), player));
     static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(player);
     for (QLineEdit* edit : {fPlayer.StartLogic->Edit(), fPlayer.Fader, fPlayer.FaderChannel, fPlayer.PFLLogic->Edit()})
@@ -205,7 +190,7 @@ TDHDRemoteConfigForm::TDHDRemoteConfigForm(QWidget* iOwner, IInterface* iContext
         iInstance ? ConfiguredCartPlayerCount(iInstance->GetPlayoutConfig()) : 0, descriptions, cartPlayers);
     (new QVBoxLayout(cartPlayers))->addWidget(fCartPlayers);
     cartwallLayout->addWidget(cartPlayers);
-    fCartwallOptions = AddOptions(cartwall, cartwallLayout, TEnumSet<TDHDCartwallOptions>::GetCaptions());
+    fCartwallOptions = AddDHDOptionsGroup(cartwall, cartwallLayout, TEnumSet<TDHDCartwallOptions>::GetCaptions());
     cartwallLayout->addWidget(fCartwallSelect = new QPushButton(Translated("Select Fader Channel..."), cartwall));
     connect(fCartwallSelect, &QPushButton::clicked, this, [this] { SelectFaderChannel(fCartwall); });
     MainTabs()->addTab(cartwall, Translated("Cartwall"));

@@ -46,10 +46,7 @@ TRM2200DRemoteConfigForm::TRM2200DRemoteConfigForm(QWidget* iOwner, IInterface* 
     auto* playerForm = new QFormLayout();
     AddAssignment(playerForm, player, fPlayerFader, fPlayerAudioID);
     playerLayout->addLayout(playerForm);
-    auto* options = new QGroupBox(Translated("Options"), player);
-    fPlayerOptions = NewOptionsCheckList(TEnumSet<TRM2200DPlayerOptions>::GetCaptions(), options);
-    (new QVBoxLayout(options))->addWidget(fPlayerOptions);
-    playerLayout->addWidget(options);
+    fPlayerOptions = AddDHDOptionsGroup(player, playerLayout, TEnumSet<TRM2200DPlayerOptions>::GetCaptions());
     static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(player);
     connect(fPlayerFader, &QLineEdit::textEdited, this, [this] { PlayerEdited(); });
     connect(fPlayerAudioID, &QLineEdit::textEdited, this, [this] { PlayerEdited(); });
