@@ -11,6 +11,7 @@
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Foundation/PersistentStorage.h"
+#include "GUI/Tools/SelectItemForm.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
 #include "Support/FreePort.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -279,6 +281,27 @@ TEST_F(DHDRemoteDialogPagesTest, LogicFieldsPickFromTheLogicIDs)
     EXPECT_TRUE(WithModal<TDHDSelectLogicForm>([&] { field->Button()->click(); },
                                                [](TDHDSelectLogicForm& iPicker) { iPicker.reject(); }));
     EXPECT_EQ(field->Text(), QStringLiteral("2050"));
+}
+
+TEST_F(DHDRemoteDialogPagesTest, TheSingleChoiceDialogPreselectsAndReturnsTheChoice)
+{
+    const QStringList items{"Mic 1 (5)", "Player (7)", "CD (9)"};
+    int chosen = -2;
+    int preselected = -2;
+    QString title;
+    EXPECT_TRUE(WithModal<TSelectItemForm>([&] { chosen = ChooseDHDItem(nullptr, "Select Fader Channel", items, 1); },
+                                           [&](TSelectItemForm& iDialog) {
+                                               preselected = iDialog.Items()->currentRow();
+                                               title = iDialog.windowTitle();
+                                               iDialog.Items()->setCurrentRow(2);
+                                               iDialog.OkButton()->click();
+                                           }));
+    EXPECT_EQ(preselected, 1);
+    EXPECT_EQ(title, QStringLiteral("Select Fader Channel"));
+    EXPECT_EQ(chosen, 2);
+    EXPECT_TRUE(WithModal<TSelectItemForm>([&] { chosen = ChooseDHDItem(nullptr, "Select Device", items, -1); },
+                                           [](TSelectItemForm& iDialog) { iDialog.reject(); }));
+    EXPECT_EQ(chosen, -1);
 }
 
 TEST_F(DHDRemoteDialogPagesTest, TheCellEditorStartsWithTheCellsTextAndWritesItBack)

@@ -2,6 +2,7 @@
 
 #include "Actions/RemoteTypes.h"
 #include "Foundation/EnumHelpers.h"
+#include "GUI/Tools/SelectItemForm.h"
 #include "Remotes/Forms/OptionsCheckList.h"
 #include "modules/DHD/Forms/DHDSelectLogicForm.h"
 
@@ -10,7 +11,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -112,9 +112,8 @@ QListWidget* AddDHDOptionsGroup(QWidget* iPage, QVBoxLayout* iLayout, const QStr
 
 int ChooseDHDItem(QWidget* iParent, const QString& iCaption, const QStringList& iItems, int iCurrent)
 {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(iParent, iCaption, iCaption, iItems, std::max(0, iCurrent), false, &ok);
-    return ok ? int(iItems.indexOf(item)) : -1;
+    int chosen = -1;
+    return SelectSingleItem(iCaption, iItems, chosen, iCurrent, iParent) ? chosen : -1;
 }
 
 void ShowDHDNumberCell(QTableWidget* iGrid, int iRow, int iColumn, qint32 iValue, qint32 iNone)

@@ -53,8 +53,8 @@ QAbstractItemDelegate* NewLogicEditDelegate(TDHDLogicDescriptionSource iDescript
 
 // "Options": a check list of iCaptions in a group, added to iLayout.
 QListWidget* AddDHDOptionsGroup(QWidget* iPage, QVBoxLayout* iLayout, const QStringList& iCaptions);
-// The single-choice dialog: the index chosen of iItems, iCurrent
-// preselected; -1 on cancel.
+// The single-choice "Select Item" dialog titled iCaption: the index chosen
+// of iItems, iCurrent preselected; -1 on cancel.
 int ChooseDHDItem(QWidget* iParent, const QString& iCaption, const QStringList& iItems, int iCurrent);
 
 // Rows of a table of numbers: empty cells for iNone.
