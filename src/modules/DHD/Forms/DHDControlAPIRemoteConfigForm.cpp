@@ -4,7 +4,6 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Foundation/TextTools.h"
 #include "Foundation/EnumHelpers.h"
 #include "Remotes/Forms/OptionsCheckList.h"
 #include "modules/DHD/DHDRemoteIntf.h"
@@ -14,7 +13,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMessageBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,19 +25,6 @@ QString Translated(const char* iText)
 }
 
 constexpr qint32 cCoreDataTimeout = 10000;
-constexpr int cMaxFaders = 9999;
-
-TRef<IPersistentObject> Path(const IPersistentObject* iRoot, const QStringList& iNames)
-{
-    TRef<IPersistentObject> node = iRoot ? iRoot->AsObject() : TRef<IPersistentObject>();
-    for (const QString& name : iNames) {
-        TRef<IPersistentObject> next;
-        if (!node || !node->FindObject(name, next))
-            return {};
-        node = next;
-    }
-    return node;
-}
 
 // "Mixer:", "Fader channel number:" and the fader, on iForm.
 TDHDMixerFields AddMixerFields(QFormLayout* iForm, QWidget* iParent, const char* iFaderCaption)
@@ -69,93 +54,6 @@ void ReadMixerFields(const TDHDMixerFields& iFields, R& ioRecord)
 
 } // namespace
 
-QList<TDHDMixerChannel> DHDCoreDataMixerChannels(const IPersistentObject* iCoreData)
-{
-    QList<TDHDMixerChannel> choices;
-    for (int mixer = 1; mixer <= cDHDControlAPIMixerCount; ++mixer) {
-        const TRef<IPersistentObject> node =
-            Path(iCoreData, {QStringLiteral("audio"), QStringLiteral("mixers"), QString::number(mixer - 1)});
-        TRef<IPersistentStorage> list;
-        if (!node || !node->TryGetValue(QStringLiteral("sourcelist"), list) || !list)
-            continue;
-        // An array of sources, or an object of them by index.
-        TRef<IPersistentArray> entries;
-        if (list->GetType() == ptArray)
-            entries = list->AsArray();
-        else if (list->GetType() == ptObject)
-            entries = list->AsObject()->GetValues();
-        for (int index = 0; entries && index < entries->GetCount(); ++index) {
-            const TRef<IPersistentStorage> item = entries->GetItem(index);
-            if (!item || item->GetType() != ptObject)
-                continue;
-            const TRef<IPersistentObject> entry = item->AsObject();
-            const qint64 source = entry->FindInteger(QStringLiteral("_sourceid"), 0);
-            if (source >= 1 && source <= cMaxDHDChannel)
-                choices.append({mixer, qint32(source), entry->FindString(QStringLiteral("_defaultlabel"), QString())});
-        }
-    }
-    std::stable_sort(choices.begin(), choices.end(), [](const TDHDMixerChannel& iLeft, const TDHDMixerChannel& iRight) {
-        return std::pair(iLeft.Mixer, iLeft.Channel) < std::pair(iRight.Mixer, iRight.Channel);
-    });
-    return choices;
-}
-
-QString DHDCoreDataURL(const QString& iURL, const QString& iToken)
-{
-    QUrl url(iURL.trimmed());
-    const QString scheme = url.scheme().toLower();
-    url.setScheme(scheme == QStringLiteral("wss") || scheme == QStringLiteral("https") ? QStringLiteral("https")
-                                                                                        : QStringLiteral("http"));
-    QString path = url.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QStringLiteral("api/rest"));
-    url.setQuery(QString());
-    return url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery) + QStringLiteral("?token=") +
-           QString::fromLatin1(URLEncodeForm(iToken));
-}
-
-std::array<qint32, cDHDControlAPIMixerCount> DHDCoreDataFaderCounts(const IPersistentObject* iCoreData)
-{
-    std::array<qint32, cDHDControlAPIMixerCount> counts{};
-    const TRef<IPersistentObject> mixers = Path(iCoreData, {QStringLiteral("audio"), QStringLiteral("mixers")});
-    if (!mixers)
-        return counts;
-    for (const QString& mixerKey : mixers->GetNamesArray()) {
-        bool ok = false;
-        const int mixer = mixerKey.toInt(&ok);
-        if (!ok || mixer < 0 || mixer >= cDHDControlAPIMixerCount)
-            continue;
-        const TRef<IPersistentObject> faders = Path(mixers.Get(), {mixerKey, QStringLiteral("faders")});
-        if (!faders)
-            continue;
-        for (const QString& faderKey : faders->GetNamesArray()) {
-            const int fader = faderKey.toInt(&ok);
-            if (ok && fader >= 0 && fader < cMaxFaders)
-                counts[std::size_t(mixer)] = std::max(counts[std::size_t(mixer)], fader + 1);
-        }
-    }
-    return counts;
-}
-
-QStringList DHDCoreDataLogicDescriptions(const IPersistentObject* iCoreData)
-{
-    QStringList lines;
-    const TRef<IPersistentObject> logics = Path(iCoreData, {QStringLiteral("control"), QStringLiteral("logics")});
-    if (!logics)
-        return lines;
-    for (const QString& key : logics->GetNamesArray()) {
-        bool ok = false;
-        const uint logic = key.toUInt(&ok);
-        const TRef<IPersistentObject> node = Path(logics.Get(), {key});
-        if (ok && node)
-            lines.append(QStringLiteral("0x") +
-                         QString::number(logic & 0xFFFF, 16).rightJustified(4, QLatin1Char('0')).toUpper() +
-                         QLatin1Char('=') + node->FindString(QStringLiteral("_name"), QString()));
-    }
-    return lines;
-}
-
 KV_DEFINE_CLASS(TDHDControlAPIRemoteConfigForm, [](TClassInfoBuilder<TDHDControlAPIRemoteConfigForm>& b) {
     b.Attribute(SupportsObjectAttribute(IDHDControlAPIRemote::InterfaceID()));
 })
@@ -178,7 +76,7 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
     auto* faderForm = new QFormLayout(faders);
     for (int mixer = 0; mixer < cDHDControlAPIMixerCount; ++mixer) {
         auto* edit = new QSpinBox(faders);
-        edit->setRange(0, cMaxFaders);
+        edit->setRange(0, cMaxDHDCoreDataFaders);
         // 0 shows as an empty field.
         edit->setSpecialValueText(QStringLiteral(" "));
         faderForm->addRow(Translated("Virtual Mixer") + QStringLiteral(" %1").arg(mixer + 1), edit);

@@ -15,6 +15,7 @@
 
 #include "Remotes/Forms/BaseRemoteConfigForm.h"
 #include "modules/DHD/DHDConfigRecords.h"
+#include "modules/DHD/Forms/DHDCoreData.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,23 +25,9 @@
 #include <array>
 #include <functional>
 
-class IPersistentObject;
 class TDHDCartPlayerGrid;
 class TDHDLogicPage;
 class TDHDStateLogicsGrid;
-
-// A source of a virtual mixer that a fader channel can be tied to.
-struct TDHDMixerChannel
-{
-    qint32 Mixer = 0;
-    qint32 Channel = 0;
-    QString Name;
-
-    friend bool operator==(const TDHDMixerChannel&, const TDHDMixerChannel&) = default;
-};
-// The sources 1..250 of virtual mixers 1..4 (audio/mixers/<mixer - 1>/
-// sourcelist), by mixer, then channel.
-QList<TDHDMixerChannel> DHDCoreDataMixerChannels(const IPersistentObject* iCoreData);
 
 // The fields that tie a player, the cartwall or a voice-tracking channel
 // to a virtual mixer's fader.
@@ -50,16 +37,6 @@ struct TDHDMixerFields
     QLineEdit* FaderChannel = nullptr;
     QLineEdit* Fader = nullptr;
 };
-
-// The REST document of a Control API URL: ws becomes http, wss https (no
-// scheme: http), then "api/rest" below the path and "token=" with the
-// token form-encoded.
-QString DHDCoreDataURL(const QString& iURL, const QString& iToken);
-// The fader counts of mixers 1 to 4: for each fader key f of mixer m
-// (0..3) under audio/mixers, at least f + 1.
-std::array<qint32, cDHDControlAPIMixerCount> DHDCoreDataFaderCounts(const IPersistentObject* iCoreData);
-// "0xNNNN=<name>" for every logic under control/logics.
-QStringList DHDCoreDataLogicDescriptions(const IPersistentObject* iCoreData);
 
 class TDHDControlAPIRemoteConfigForm : public TBaseRemoteConfigForm
 {
