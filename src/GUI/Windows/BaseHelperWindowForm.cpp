@@ -17,6 +17,8 @@ void TBaseHelperWindowFormClassConfig::HandleAttribute(const TCustomAttribute& i
     TInherited::HandleAttribute(iAttribute);
     if (const auto* task = AttributeAs<UserTaskAttribute>(iAttribute))
         fUserTask = task->Value();
+    if (const auto* availability = AttributeAs<HelperWindowAvailabilityAttribute>(iAttribute))
+        fAvailability = availability->Value();
 }
 
 KV_DEFINE_CLASS(TBaseHelperWindowForm, [](TClassInfoBuilder<TBaseHelperWindowForm>& b) {
@@ -31,8 +33,11 @@ TUserTask TBaseHelperWindowForm::GetUserTask(TClass iClass)
 
 bool TBaseHelperWindowForm::IsAvailable(TClass iClass, IInstanceData* iInstance)
 {
-    const TUserTask task = GetUserTask(iClass);
-    return task == utNone || (iInstance && iInstance->UserCanPerformTask(task));
+    const auto& config = ::GetClassConfig<TBaseHelperWindowFormClassConfig>(iClass);
+    const TUserTask task = config.UserTask();
+    if (task != utNone && !(iInstance && iInstance->UserCanPerformTask(task)))
+        return false;
+    return !config.Availability() || config.Availability()(iInstance);
 }
 
 QString TBaseHelperWindowForm::GetPreferencesSection() const

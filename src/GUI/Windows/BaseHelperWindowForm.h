@@ -5,7 +5,9 @@
 // their own and no owner window, which keep their position under their
 // class ID (ClassIDAttribute, else the class name) unless a
 // PreferencesSectionAttribute names another section. UserTaskAttribute
-// names the user task a window needs, when it needs one.
+// names the user task a window needs, when it needs one;
+// HelperWindowAvailabilityAttribute hides a window while what it shows
+// is missing from the instance.
 //
 // GUI thread only.
 
@@ -21,6 +23,14 @@ public:
     using TSingleAttribute::TSingleAttribute;
 };
 
+// Whether the window has anything to show for the instance.
+using THelperWindowAvailability = bool (*)(IInstanceData* iInstance);
+class HelperWindowAvailabilityAttribute : public TSingleAttribute<THelperWindowAvailability>
+{
+public:
+    using TSingleAttribute::TSingleAttribute;
+};
+
 class TBaseHelperWindowFormClassConfig : public TBaseInstanceFormClassConfig
 {
     KV_CLASS(TBaseHelperWindowFormClassConfig, TBaseInstanceFormClassConfig)
@@ -30,12 +40,15 @@ public:
 
     // From UserTaskAttribute; utNone without one.
     TUserTask UserTask() const { return fUserTask; }
+    // From HelperWindowAvailabilityAttribute; null without one.
+    THelperWindowAvailability Availability() const { return fAvailability; }
 
 protected:
     void HandleAttribute(const TCustomAttribute& iAttribute) override;
 
 private:
     TUserTask fUserTask = utNone;
+    THelperWindowAvailability fAvailability = nullptr;
 };
 
 class TBaseHelperWindowForm : public TBaseInstanceForm
@@ -50,7 +63,8 @@ public:
     static TUserTask GetUserTask(TClass iClass);
     TUserTask GetUserTask() const { return GetUserTask(&ClassInfo()); }
     // Whether the window may be offered for the instance: the class's user
-    // task is allowed (always without one).
+    // task is allowed (always without one) and its availability, if it
+    // names one, holds.
     static bool IsAvailable(TClass iClass, IInstanceData* iInstance);
     QString GetPreferencesSection() const override;
 

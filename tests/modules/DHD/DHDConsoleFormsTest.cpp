@@ -2,6 +2,7 @@
 // the logic buttons' modes and lamps, the strips' on, PFL and level.
 
 #include "modules/DHD/Forms/DHDConsoleForms.h"
+#include "modules/DHD/Forms/DHDConsoleButtonConfigForm.h"
 
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Config/ConfigStringList.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QMouseEvent>
 
 inline void PrintTo(const TFakeConsole::TPacket& iPacket, std::ostream* oStream)
@@ -59,6 +61,19 @@ protected:
         fController->Add(fRemote.Get());
         fRemote->SetActive(true);
         ASSERT_TRUE(fConsole.WaitFor(QStringLiteral("connected"), 1, 30000));
+        // The console sees the connection before the remote does: a request
+        // that goes through shows the remote's side is up too.
+        ASSERT_TRUE(ProcessUntil([&] {
+            try {
+                fRemote->RequestLogic(1);
+                return true;
+            } catch (const Exception&) {
+                return false;
+            }
+        }));
+        ASSERT_TRUE(fConsole.WaitForPackets(1, 30000));
+        fConsole.Settle();
+        fConsole.Forget();
         fWindow = std::make_unique<TDHDHelperWindowForm>(nullptr, nullptr, &fInstance);
         ASSERT_EQ(fWindow->Pages()->count(), 1);
         // The requests of the buttons' logics and lamp sources.
@@ -165,6 +180,58 @@ TEST_F(DHDConsoleFormsTest, AStripSwitchesItsChannelAndTheSliderBottomClosesTheF
     EXPECT_EQ(DHDSliderLevel(0.0), -32767);
     EXPECT_EQ(DHDSliderLevel(1.0), 1000);
     EXPECT_EQ(strip->LevelSlider()->toolTip(), QStringLiteral("-327.7 dB"));
+}
+
+TEST_F(DHDConsoleFormsTest, EditChangesTheButtonLastPressedAndStoresItsFiveKeys)
+{
+    // Offered only while an active DHD remote is listed.
+    const TClass window = ClassOf<TDHDHelperWindowForm>();
+    EXPECT_FALSE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
+    const TRef<TDHDRemote> inactive = Make<TDHDRemote>();
+    fController->Add(inactive.Get());
+    EXPECT_FALSE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
+    Open();
+    EXPECT_TRUE(TBaseHelperWindowForm::IsAvailable(window, &fInstance));
+    ASSERT_EQ(Console()->ButtonMenu()->actions().size(), 1);
+    EXPECT_EQ(Console()->ButtonMenu()->actions()[0]->text(), QStringLiteral("Edit..."));
+    // Logic 0 sends nothing but counts as pressed.
+    Click(Console()->LogicButtons()[2].Button, QEvent::MouseButtonPress);
+    Click(Console()->LogicButtons()[2].Button, QEvent::MouseButtonRelease);
+    EXPECT_EQ(Console()->LastPressed(), 2);
+    QString shownLogic = QStringLiteral("?");
+    Console()->RunButtonDialog = [&](TDHDConsoleButtonConfigForm& ioForm) {
+        shownLogic = ioForm.LogicEdit()->Text();
+        EXPECT_EQ(ioForm.CaptionEdit()->text(), QStringLiteral("Nothing"));
+        ioForm.CaptionEdit()->setText(QStringLiteral("Mic"));
+        ioForm.LogicEdit()->Edit()->setText(QStringLiteral("30"));
+        // Leaving the logic field fills the empty lamp source.
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(ioForm.LogicEdit()->Edit(), &leave);
+        EXPECT_EQ(ioForm.LampSourceEdit()->Text(), QStringLiteral("30"));
+        ioForm.ModeCombo()->setCurrentIndex(int(bmTally));
+        return true;
+    };
+    Console()->EditButton();
+    EXPECT_EQ(shownLogic, QString());
+    const TRef<IConfigValues> config = fRemote->GetConsoleConfig();
+    EXPECT_EQ(config->ReadString(QStringLiteral("Button2Caption"), {}), QStringLiteral("Mic"));
+    EXPECT_EQ(config->ReadInteger(QStringLiteral("Button2Logic"), 0), 30);
+    EXPECT_EQ(config->ReadString(QStringLiteral("Button2Mode"), {}), QStringLiteral("Tally"));
+    EXPECT_EQ(config->ReadInteger(QStringLiteral("Button2LamptSource"), 0), 30);
+    EXPECT_EQ(config->ReadInteger(QStringLiteral("Button2Color"), 0), int(cDHDOnColor));
+    EXPECT_EQ(Console()->LogicButtons()[2].Button->text(), QStringLiteral("Mic"));
+    // The button works with its new settings.
+    EXPECT_EQ(Console()->LogicButtons()[2].Config.Logic, 30);
+    EXPECT_EQ(Console()->LogicButtons()[2].Config.Mode, bmTally);
+    EXPECT_EQ(Console()->LogicButtons()[2].Config.LampSource, 30);
+
+    // Cancel changes nothing.
+    Console()->RunButtonDialog = [](TDHDConsoleButtonConfigForm& ioForm) {
+        ioForm.CaptionEdit()->setText(QStringLiteral("Other"));
+        return false;
+    };
+    Console()->EditButton();
+    EXPECT_EQ(fRemote->GetConsoleConfig()->ReadString(QStringLiteral("Button2Caption"), {}), QStringLiteral("Mic"));
 }
 
 } // namespace

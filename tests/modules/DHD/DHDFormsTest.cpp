@@ -266,7 +266,8 @@ TEST_F(DHDFormsTest, TheFormsModuleProvidesTheDialogs)
     QStringList forms;
     for (const ProvidesFormAttribute* form : module->Attributes<ProvidesFormAttribute>())
         forms.append(form->FormClassType()->ClassName());
-    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TBaseDHDActionConfigForm",
+    EXPECT_EQ(forms, (QStringList{"TDHDRemoteConfigForm", "TDHDControlAPIRemoteConfigForm", "TRM2200DRemoteConfigForm",
+                                  "TBaseDHDActionConfigForm",
                                   "TBaseDHDChannelValueActionConfigForm", "TDHDSetLogicActionConfigForm",
                                   "TDHDSetPFLActionConfigForm", "TDHDRestLogInterfaceConfigForm", "TDHDHelperWindowForm"}));
 }
@@ -330,7 +331,8 @@ TEST_F(DHDFormsTest, RetrieveReadsTheFaderCountsFromTheCoreData)
     for (int fader = 0; fader < 12; ++fader)
         faders += (fader ? "," : "") + QByteArray("\"") + QByteArray::number(fader) + "\": {}";
     TCoreDataConsole console("{\"audio\": {\"mixers\": {\"0\": {\"faders\": {" + faders +
-                             "}}, \"7\": {\"faders\": {\"40\": {}}}, \"x\": {}}},"
+                             "}, \"sourcelist\": [{\"_sourceid\": 9, \"_defaultlabel\": \"CD\"}]},"
+                             " \"7\": {\"faders\": {\"40\": {}}}, \"x\": {}}},"
                              " \"control\": {\"logics\": {\"2049\": {\"_name\": \"Mic 1\"}}}}");
     ASSERT_TRUE(console.Available()) << console.Error().toStdString();
     const TRef<TDHDControlAPIRemote> remote = MakeInstanceObject<TDHDControlAPIRemote>(&fInstance);
@@ -356,6 +358,20 @@ TEST_F(DHDFormsTest, RetrieveReadsTheFaderCountsFromTheCoreData)
     form.RetrieveButton()->click();
     EXPECT_EQ(console.Targets().size(), 1);
     EXPECT_EQ(DHDCoreDataLogicDescriptions(form.CoreData().Get()), QStringList{"0x0801=Mic 1"});
+    // The sources of the same data: mixer and channel go into the fields, the fader stays.
+    QStringList offered;
+    form.Select = [&](const QString&, const QStringList& iItems, int iCurrent) {
+        offered = iItems;
+        EXPECT_EQ(iCurrent, -1);
+        return 0;
+    };
+    form.PlayerFields().Fader->setText(QStringLiteral("3"));
+    form.DoSelectMixerAndFaderChannelForEdits(form.PlayerFields());
+    EXPECT_EQ(offered, QStringList{"Mixer 1, Channel 9: CD"});
+    EXPECT_EQ(form.PlayerFields().Mixer->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.PlayerFields().FaderChannel->text(), QStringLiteral("9"));
+    EXPECT_EQ(form.PlayerFields().Fader->text(), QStringLiteral("3"));
+    EXPECT_EQ(console.Targets().size(), 1);
     form.Save(remote.Get());
     EXPECT_EQ(remote->GetConfigData().FaderCount[0], 12);
 

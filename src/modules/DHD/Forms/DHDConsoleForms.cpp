@@ -10,12 +10,14 @@
 #include "Foundation/UpdateScope.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "modules/DHD/DHDRemoteIntf.h"
+#include "modules/DHD/Forms/DHDConsoleButtonConfigForm.h"
 #include "modules/DHD/Forms/DHDPacketMonitor.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -29,11 +31,6 @@ QString Translated(const char* iText)
     return QCoreApplication::translate("Kestrova", iText);
 }
 
-QColor ToQColor(TColor iColor)
-{
-    const TColor rgb = ColorToRGB(iColor);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
 
 void PaintButton(QPushButton* iButton, bool iLit, const QColor& iColor)
 {
@@ -95,7 +92,7 @@ void TDHDConsoleFaderForm::Refresh()
     TDHDChannelState state;
     if (fRemote->TryGetChannelState(fInfo.Number, state))
         fState = state;
-    PaintButton(fOn, fState.IsOn, ToQColor(cDHDOnColor));
+    PaintButton(fOn, fState.IsOn, DHDButtonColor(cDHDOnColor));
     PaintButton(fPFL, fState.PFL, QColor(Qt::yellow));
     if (!fDontUpdateLevel) {
         fDontSendLevel = true;
@@ -104,7 +101,22 @@ void TDHDConsoleFaderForm::Refresh()
     }
 }
 
+QColor DHDButtonColor(TColor iColor)
+{
+    const TColor rgb = ColorToRGB(iColor);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
 // ---- TDHDConsoleForm ----
+
+void TDHDConsoleForm::WriteButtonConfig(IConfigValues* ioConfig, int iIndex, const TLogicButtonConfig& iButton)
+{
+    ioConfig->WriteString(ButtonKey(iIndex, "Caption"), iButton.Caption);
+    ioConfig->WriteInteger(ButtonKey(iIndex, "Logic"), iButton.Logic);
+    ioConfig->WriteString(ButtonKey(iIndex, "Mode"), TEnum<TLogicButtonMode>::GetKeys().value(int(iButton.Mode)));
+    ioConfig->WriteInteger(ButtonKey(iIndex, "LamptSource"), iButton.LampSource);
+    ioConfig->WriteInteger(ButtonKey(iIndex, "Color"), iButton.Color);
+}
 
 TLogicButtonConfig TDHDConsoleForm::ReadButtonConfig(const IConfigValues* iConfig, int iIndex)
 {
@@ -144,6 +156,9 @@ TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, 
     scroll->setWidgetResizable(true);
     pages->addTab(scroll, Translated("Channels"));
 
+    RunButtonDialog = [](TDHDConsoleButtonConfigForm& ioForm) { return ioForm.exec() == QDialog::Accepted; };
+    fButtonMenu = new QMenu(this);
+    fButtonMenu->addAction(Translated("Edit..."), this, [this] { EditButton(); });
     auto* grid = new QWidget(pages);
     auto* gridLayout = new QGridLayout(grid);
     const TRef<IConfigValues> config = fRemote->GetConsoleConfig();
@@ -155,6 +170,11 @@ TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, 
         gridLayout->addWidget(info.Button, index / cGridColumns, index % cGridColumns);
         connect(info.Button, &QPushButton::pressed, this, [this, index] { Pressed(index); });
         connect(info.Button, &QPushButton::released, this, [this, index] { Released(index); });
+        info.Button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(info.Button, &QPushButton::customContextMenuRequested, this, [this, index](const QPoint& iAt) {
+            fLastPressed = index;
+            fButtonMenu->popup(fLogicButtons[index].Button->mapToGlobal(iAt));
+        });
         fLogicButtons.append(info);
     }
     pages->addTab(grid, Translated("Logic"));
@@ -172,16 +192,46 @@ TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, 
         false);
     fRemote->AddObserver(fQueue);
     // The console reports the states asked for; both start off.
-    for (const TLogicButtonInfo& button : fLogicButtons) {
-        try {
-            if (button.Config.Logic > 0)
-                fRemote->RequestLogic(quint16(button.Config.Logic));
-            if (button.Config.LampSource > 0)
-                fRemote->RequestLogic(quint16(button.Config.LampSource));
-        } catch (const Exception&) {
-            // Not connected yet: the states come with the console's reports.
-        }
+    for (const TLogicButtonInfo& button : fLogicButtons)
+        RequestStates(button);
+}
+
+void TDHDConsoleForm::RequestStates(const TLogicButtonInfo& iButton)
+{
+    try {
+        if (iButton.Config.Logic > 0)
+            fRemote->RequestLogic(quint16(iButton.Config.Logic));
+        if (iButton.Config.LampSource > 0)
+            fRemote->RequestLogic(quint16(iButton.Config.LampSource));
+    } catch (const Exception&) {
+        // Not connected yet: the states come with the console's reports.
     }
+}
+
+void TDHDConsoleForm::EditButton()
+{
+    if (fLastPressed < 0 || fLastPressed >= fLogicButtons.size())
+        return;
+    const TRef<IDHDRemote> remote = fRemote;
+    TDHDConsoleButtonConfigForm form(
+        [remote] {
+            const TRef<IStrings> lines = remote->GetToolboxLogicIDs();
+            return lines ? lines->ToStringArray() : QStringList();
+        },
+        this);
+    TLogicButtonInfo& button = fLogicButtons[fLastPressed];
+    form.SetConfig(button.Config);
+    if (!RunButtonDialog(form))
+        return;
+    button.Config = form.Config();
+    const TRef<IConfigValues> config = fRemote->GetConsoleConfig();
+    WriteButtonConfig(config.Get(), fLastPressed, button.Config);
+    fRemote->SetConsoleConfig(config.Get());
+    button.Button->setText(button.Config.Caption);
+    // As on creation: off until the console reports otherwise.
+    button.LogicState = false;
+    button.LampState = false;
+    Paint(button);
 }
 
 TDHDConsoleForm::~TDHDConsoleForm()
@@ -192,6 +242,7 @@ TDHDConsoleForm::~TDHDConsoleForm()
 
 void TDHDConsoleForm::Pressed(int iIndex)
 {
+    fLastPressed = iIndex;
     const TLogicButtonInfo& button = fLogicButtons[iIndex];
     const quint16 logic = quint16(button.Config.Logic);
     if (logic == 0)
@@ -232,7 +283,7 @@ void TDHDConsoleForm::LogicState(int iLogic, bool iOn)
 
 void TDHDConsoleForm::Paint(TLogicButtonInfo& ioButton)
 {
-    PaintButton(ioButton.Button, ioButton.LampState, ToQColor(ioButton.Config.Color));
+    PaintButton(ioButton.Button, ioButton.LampState, DHDButtonColor(ioButton.Config.Color));
 }
 
 void TDHDConsoleForm::MessageReceived(const TMessageRec& iMessage)
@@ -257,8 +308,23 @@ void TDHDConsoleForm::MessageReceived(const TMessageRec& iMessage)
 
 // ---- TDHDHelperWindowForm ----
 
+bool TDHDHelperWindowForm::IsAvailableFor(IInstanceData* iInstance)
+{
+    IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr;
+    if (!controller)
+        return false;
+    const TReadScope scope(*controller);
+    for (int index = 0; index < controller->GetCount(); ++index) {
+        const TRef<IRemote> remote = controller->GetItem(index);
+        if (remote && remote->GetActive() && Query<IDHDRemote>(remote.Get()))
+            return true;
+    }
+    return false;
+}
+
 KV_DEFINE_CLASS(TDHDHelperWindowForm, [](TClassInfoBuilder<TDHDHelperWindowForm>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("DHD Console")));
+    b.Attribute(HelperWindowAvailabilityAttribute(&TDHDHelperWindowForm::IsAvailableFor));
 })
 
 TDHDHelperWindowForm::TDHDHelperWindowForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance)
@@ -273,7 +339,8 @@ TDHDHelperWindowForm::TDHDHelperWindowForm(QWidget* iOwner, IInterface* iContext
     if (IRemoteController* controller = iInstance ? iInstance->GetRemoteController() : nullptr) {
         const TReadScope scope(*controller);
         for (int index = 0; index < controller->GetCount(); ++index)
-            if (const TRef<IDHDRemote> remote = Query<IDHDRemote>(controller->GetItem(index).Get()))
+            if (const TRef<IDHDRemote> remote = Query<IDHDRemote>(controller->GetItem(index).Get());
+                remote && remote->GetActive())
                 remotes.append(remote);
     }
     for (const TRef<IDHDRemote>& remote : remotes) {

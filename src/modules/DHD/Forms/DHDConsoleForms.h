@@ -1,10 +1,11 @@
 #pragma once
 
-// The "DHD Console" helper window: one page per DHD remote of the remote
+// The "DHD Console" helper window: one page per active DHD remote of the remote
 // list, each a console view with a strip per console channel (on, PFL and
 // a level slider), a grid of logic buttons configured in the remote's
 // console values ("Button%d" with "Caption", "Logic", "Mode",
-// "LamptSource" and "Color") and the packet monitor. The views observe
+// "LamptSource" and "Color"; "Edit..." on a button's pop-up menu changes
+// them) and the packet monitor. The views observe
 // their remote; its messages arrive on the GUI thread.
 //
 // GUI thread only.
@@ -14,12 +15,17 @@
 #include "modules/DHD/DHDConfigRecords.h"
 #include "modules/DHD/DHDConsoleTypes.h"
 
+#include <QColor>
 #include <QList>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 
+#include <functional>
+
 class IDHDRemote;
+class QMenu;
+class TDHDConsoleButtonConfigForm;
 class TDHDPacketMonitor;
 
 // The fader channel address of the console: 4096 plus the channel number.
@@ -30,6 +36,8 @@ inline constexpr TColor cDHDOnColor = 3951847;
 
 // Hundredths of a dB for a slider position 0..1 on the console's fader curve.
 qint16 DHDSliderLevel(double iPosition);
+// A stored colour (blue, green, red from the high byte down) as shown.
+QColor DHDButtonColor(TColor iColor);
 
 struct TLogicButtonConfig
 {
@@ -89,12 +97,24 @@ public:
     TDHDPacketMonitor* Monitor() const { return fMonitor; }
 
     static TLogicButtonConfig ReadButtonConfig(const IConfigValues* iConfig, int iIndex);
+    static void WriteButtonConfig(IConfigValues* ioConfig, int iIndex, const TLogicButtonConfig& iButton);
+
+    // The pop-up menu of the logic buttons, with "Edit...".
+    QMenu* ButtonMenu() const { return fButtonMenu; }
+    // -1 before any press.
+    int LastPressed() const { return fLastPressed; }
+    // "Edit...": the button dialog for the button last pressed; on OK the
+    // remote's console values take its settings.
+    void EditButton();
+    // Runs the button dialog; true for OK. Tests answer it.
+    std::function<bool(TDHDConsoleButtonConfigForm& ioForm)> RunButtonDialog;
 
 private:
     void Pressed(int iIndex);
     void Released(int iIndex);
     void LogicState(int iLogic, bool iOn);
     void Paint(TLogicButtonInfo& ioButton);
+    void RequestStates(const TLogicButtonInfo& iButton);
     void MessageReceived(const TMessageRec& iMessage);
 
     IInstanceData* fInstance;
@@ -102,6 +122,8 @@ private:
     QList<TDHDConsoleFaderForm*> fStrips;
     QList<TLogicButtonInfo> fLogicButtons;
     TDHDPacketMonitor* fMonitor = nullptr;
+    QMenu* fButtonMenu = nullptr;
+    int fLastPressed = -1;
     TMessageHandle fQueue = 0;
 };
 
@@ -115,6 +137,8 @@ public:
 
     QTabWidget* Pages() const { return fPages; }
     TDHDConsoleForm* Console(int iIndex) const { return fConsoles.value(iIndex); }
+    // Offered while an active remote of the instance's list is a DHD remote.
+    static bool IsAvailableFor(IInstanceData* iInstance);
 
 private:
     QTabWidget* fPages = nullptr;

@@ -4,14 +4,15 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/PersistentStorage.h"
-#include "Foundation/TextTools.h"
+#include "Foundation/EnumHelpers.h"
+#include "Remotes/Forms/OptionsCheckList.h"
 #include "modules/DHD/DHDRemoteIntf.h"
+#include "modules/DHD/Forms/DHDConfigPages.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMessageBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,77 +25,34 @@ QString Translated(const char* iText)
 }
 
 constexpr qint32 cCoreDataTimeout = 10000;
-constexpr int cMaxFaders = 9999;
 
-TRef<IPersistentObject> Path(const IPersistentObject* iRoot, const QStringList& iNames)
+// "Mixer:", "Fader channel number:" and the fader, on iForm.
+TDHDMixerFields AddMixerFields(QFormLayout* iForm, QWidget* iParent, const char* iFaderCaption)
 {
-    TRef<IPersistentObject> node = iRoot ? iRoot->AsObject() : TRef<IPersistentObject>();
-    for (const QString& name : iNames) {
-        TRef<IPersistentObject> next;
-        if (!node || !node->FindObject(name, next))
-            return {};
-        node = next;
-    }
-    return node;
+    TDHDMixerFields fields;
+    iForm->addRow(Translated("Mixer:"), fields.Mixer = NewDHDNumberEdit(iParent));
+    iForm->addRow(Translated("Fader channel number:"), fields.FaderChannel = NewDHDNumberEdit(iParent));
+    iForm->addRow(Translated(iFaderCaption), fields.Fader = NewDHDNumberEdit(iParent));
+    return fields;
+}
+
+template <class R>
+void ShowMixerFields(const TDHDMixerFields& iFields, const R& iRecord)
+{
+    ShowDHDNumber(iFields.Mixer, iRecord.Mixer);
+    ShowDHDNumber(iFields.FaderChannel, iRecord.FaderChannel);
+    ShowDHDNumber(iFields.Fader, iRecord.Fader);
+}
+
+template <class R>
+void ReadMixerFields(const TDHDMixerFields& iFields, R& ioRecord)
+{
+    ioRecord.Mixer = DHDNumber(iFields.Mixer);
+    ioRecord.FaderChannel = DHDNumber(iFields.FaderChannel);
+    ioRecord.Fader = DHDNumber(iFields.Fader);
 }
 
 } // namespace
-
-QString DHDCoreDataURL(const QString& iURL, const QString& iToken)
-{
-    QUrl url(iURL.trimmed());
-    const QString scheme = url.scheme().toLower();
-    url.setScheme(scheme == QStringLiteral("wss") || scheme == QStringLiteral("https") ? QStringLiteral("https")
-                                                                                        : QStringLiteral("http"));
-    QString path = url.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QStringLiteral("api/rest"));
-    url.setQuery(QString());
-    return url.toString(QUrl::FullyEncoded | QUrl::RemoveQuery) + QStringLiteral("?token=") +
-           QString::fromLatin1(URLEncodeForm(iToken));
-}
-
-std::array<qint32, cDHDControlAPIMixerCount> DHDCoreDataFaderCounts(const IPersistentObject* iCoreData)
-{
-    std::array<qint32, cDHDControlAPIMixerCount> counts{};
-    const TRef<IPersistentObject> mixers = Path(iCoreData, {QStringLiteral("audio"), QStringLiteral("mixers")});
-    if (!mixers)
-        return counts;
-    for (const QString& mixerKey : mixers->GetNamesArray()) {
-        bool ok = false;
-        const int mixer = mixerKey.toInt(&ok);
-        if (!ok || mixer < 0 || mixer >= cDHDControlAPIMixerCount)
-            continue;
-        const TRef<IPersistentObject> faders = Path(mixers.Get(), {mixerKey, QStringLiteral("faders")});
-        if (!faders)
-            continue;
-        for (const QString& faderKey : faders->GetNamesArray()) {
-            const int fader = faderKey.toInt(&ok);
-            if (ok && fader >= 0 && fader < cMaxFaders)
-                counts[std::size_t(mixer)] = std::max(counts[std::size_t(mixer)], fader + 1);
-        }
-    }
-    return counts;
-}
-
-QStringList DHDCoreDataLogicDescriptions(const IPersistentObject* iCoreData)
-{
-    QStringList lines;
-    const TRef<IPersistentObject> logics = Path(iCoreData, {QStringLiteral("control"), QStringLiteral("logics")});
-    if (!logics)
-        return lines;
-    for (const QString& key : logics->GetNamesArray()) {
-        bool ok = false;
-        const uint logic = key.toUInt(&ok);
-        const TRef<IPersistentObject> node = Path(logics.Get(), {key});
-        if (ok && node)
-            lines.append(QStringLiteral("0x") +
-                         QString::number(logic & 0xFFFF, 16).rightJustified(4, QLatin1Char('0')).toUpper() +
-                         QLatin1Char('=') + node->FindString(QStringLiteral("_name"), QString()));
-    }
-    return lines;
-}
 
 KV_DEFINE_CLASS(TDHDControlAPIRemoteConfigForm, [](TClassInfoBuilder<TDHDControlAPIRemoteConfigForm>& b) {
     b.Attribute(SupportsObjectAttribute(IDHDControlAPIRemote::InterfaceID()));
@@ -118,7 +76,7 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
     auto* faderForm = new QFormLayout(faders);
     for (int mixer = 0; mixer < cDHDControlAPIMixerCount; ++mixer) {
         auto* edit = new QSpinBox(faders);
-        edit->setRange(0, cMaxFaders);
+        edit->setRange(0, cMaxDHDCoreDataFaders);
         // 0 shows as an empty field.
         edit->setSpecialValueText(QStringLiteral(" "));
         faderForm->addRow(Translated("Virtual Mixer") + QStringLiteral(" %1").arg(mixer + 1), edit);
@@ -130,6 +88,57 @@ TDHDControlAPIRemoteConfigForm::TDHDControlAPIRemoteConfigForm(QWidget* iOwner, 
     layout->addStretch();
     connect(fRetrieve, &QPushButton::clicked, this, [this] { Retrieve(); });
     MainTabs()->insertTab(0, general, Translated("General"));
+    Select = [this](const QString& iCaption, const QStringList& iItems, int iCurrent) {
+        return ChooseDHDItem(this, iCaption, iItems, iCurrent);
+    };
+    const TDHDLogicDescriptionSource descriptions = [this] { return LogicDescriptions(); };
+
+    SetPlayersTabWanted(true);
+    auto* player = new QWidget(PlayersTab());
+    auto* playerLayout = new QVBoxLayout(player);
+    auto* playerForm = new QFormLayout();
+    fPlayer = AddMixerFields(playerForm, player, "or fader number:");
+    playerLayout->addLayout(playerForm);
+    auto* stateLogics = new QGroupBox(Translated("State Indication Logics"), player);
+    fPlayerStateLogics = new TDHDStateLogicsGrid(descriptions, stateLogics);
+    (new QVBoxLayout(stateLogics))->addWidget(fPlayerStateLogics);
+    playerLayout->addWidget(stateLogics);
+    fPlayerOptions = AddDHDOptionsGroup(player, playerLayout, TEnumSet<TDHDPlayerOptions>::GetCaptions());
+    playerLayout->addWidget(fPlayerSelect = new QPushButton(Translated("Select Fader Channel..."), player));
+    static_cast<QVBoxLayout*>(PlayersTab()->layout())->addWidget(player);
+    for (QLineEdit* edit : {fPlayer.Mixer, fPlayer.FaderChannel, fPlayer.Fader})
+        connect(edit, &QLineEdit::textChanged, this, [this] { PlayerEdited(); });
+    connect(fPlayerStateLogics, &QTableWidget::itemChanged, this, [this] { PlayerEdited(); });
+    connect(fPlayerOptions, &QListWidget::itemChanged, this, [this] { PlayerEdited(); });
+    connect(fPlayerSelect, &QPushButton::clicked, this, [this] { DoSelectMixerAndFaderChannelForEdits(fPlayer); });
+
+    auto* cartwall = new QWidget(MainTabs());
+    auto* cartwallLayout = new QVBoxLayout(cartwall);
+    auto* cartwallForm = new QFormLayout();
+    fCartwall = AddMixerFields(cartwallForm, cartwall, "or fader number:");
+    cartwallLayout->addLayout(cartwallForm);
+    auto* cartPlayers = new QGroupBox(Translated("Player Logic IDs"), cartwall);
+    fCartPlayers = new TDHDCartPlayerGrid(
+        iInstance ? ConfiguredCartPlayerCount(iInstance->GetPlayoutConfig()) : 0, descriptions, cartPlayers);
+    (new QVBoxLayout(cartPlayers))->addWidget(fCartPlayers);
+    cartwallLayout->addWidget(cartPlayers);
+    fCartwallOptions = AddDHDOptionsGroup(cartwall, cartwallLayout, TEnumSet<TDHDCartwallOptions>::GetCaptions());
+    auto* buttons = new QGroupBox(Translated("External Button List for Cart Players"), cartwall);
+    (new QFormLayout(buttons))->addRow(Translated("List ID:"), fButtonList = NewDHDNumberEdit(buttons));
+    cartwallLayout->addWidget(buttons);
+    MainTabs()->addTab(cartwall, Translated("Cartwall"));
+
+    auto* vt = new QTabWidget(MainTabs());
+    const QStringList vtCaptions = TEnum<TDHDVTChannel>::GetCaptions();
+    for (std::size_t channel = 0; channel < fVT.size(); ++channel) {
+        auto* page = new QWidget(vt);
+        fVT[channel] = AddMixerFields(new QFormLayout(page), page, "Fixed fader number:");
+        vt->addTab(page, vtCaptions.value(int(channel)));
+    }
+    MainTabs()->addTab(vt, Translated("Voice Tracking"));
+
+    fLogicPage = new TDHDLogicPage(false, descriptions, CommandList(), MainTabs());
+    MainTabs()->addTab(fLogicPage, Translated("Logic"));
     MainTabs()->setCurrentIndex(0);
 }
 
@@ -148,6 +157,63 @@ TRef<IPersistentObject> TDHDControlAPIRemoteConfigForm::CoreData()
     fCoreData = data;
     fCoreDataURL = url;
     return fCoreData;
+}
+
+QStringList TDHDControlAPIRemoteConfigForm::LogicDescriptions()
+{
+    try {
+        return DHDCoreDataLogicDescriptions(CoreData().Get());
+    } catch (const Exception& error) {
+        ShowMessage(error.Message());
+        return {};
+    }
+}
+
+void TDHDControlAPIRemoteConfigForm::DoSelectMixerAndFaderChannelForEdits(const TDHDMixerFields& iFields)
+{
+    QList<TDHDMixerChannel> choices;
+    try {
+        choices = DHDCoreDataMixerChannels(CoreData().Get());
+    } catch (const Exception& error) {
+        ShowMessage(error.Message());
+        return;
+    }
+    QStringList items;
+    int current = -1;
+    const TDHDMixerChannel shown{DHDNumber(iFields.Mixer), DHDNumber(iFields.FaderChannel), QString()};
+    for (const TDHDMixerChannel& choice : choices) {
+        if (choice.Mixer == shown.Mixer && choice.Channel == shown.Channel && current < 0)
+            current = int(items.size());
+        items.append(Translated("Mixer %1, Channel %2: %3").arg(choice.Mixer).arg(choice.Channel).arg(choice.Name));
+    }
+    const int chosen = Select(Translated("Select Fader Channel"), items, current);
+    if (chosen < 0 || chosen >= choices.size())
+        return;
+    ShowDHDNumber(iFields.Mixer, choices[chosen].Mixer);
+    ShowDHDNumber(iFields.FaderChannel, choices[chosen].Channel);
+}
+
+void TDHDControlAPIRemoteConfigForm::DoPlayerTabChange()
+{
+    if (!TPlayerConfigArray<TDHDControlAPIPlayerConfig>::Holds(SelectedPlaylist(), SelectedPlayer()))
+        return;
+    fShowingPlayer = true;
+    const TDHDControlAPIPlayerConfig& config = fConfigData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
+    ShowMixerFields(fPlayer, config);
+    fPlayerStateLogics->Show(config.StateLogic);
+    SetCheckedOptions(fPlayerOptions, config.Options.Mask());
+    fShowingPlayer = false;
+}
+
+void TDHDControlAPIRemoteConfigForm::PlayerEdited()
+{
+    if (fShowingPlayer ||
+        !TPlayerConfigArray<TDHDControlAPIPlayerConfig>::Holds(SelectedPlaylist(), SelectedPlayer()))
+        return;
+    TDHDControlAPIPlayerConfig& config = fConfigData.PlayerConfig.At(SelectedPlaylist(), SelectedPlayer());
+    ReadMixerFields(fPlayer, config);
+    config.StateLogic = fPlayerStateLogics->Logics();
+    config.Options = TDHDPlayerOptions::FromMask(CheckedOptions(fPlayerOptions));
 }
 
 void TDHDControlAPIRemoteConfigForm::Retrieve()
@@ -172,6 +238,14 @@ void TDHDControlAPIRemoteConfigForm::DoLoad(IInterface* iObject)
     fToken->setText(fConfigData.Token);
     for (int mixer = 0; mixer < cDHDControlAPIMixerCount; ++mixer)
         fFaderCounts[std::size_t(mixer)]->setValue(fConfigData.FaderCount[std::size_t(mixer)]);
+    ShowMixerFields(fCartwall, fConfigData.CartwallConfig);
+    SetCheckedOptions(fCartwallOptions, fConfigData.CartwallConfig.Options.Mask());
+    ShowDHDNumber(fButtonList, fConfigData.CartwallConfig.ButtonList);
+    fCartPlayers->ShowCartPlayers(fConfigData.CartPlayerConfig);
+    for (std::size_t channel = 0; channel < fVT.size(); ++channel)
+        ShowMixerFields(fVT[channel], fConfigData.VTConfig[channel]);
+    fLogicPage->Show(fConfigData.GlobalStateConfig, fConfigData.LogicCommands);
+    DoPlayerTabChange();
 }
 
 void TDHDControlAPIRemoteConfigForm::DoSave(IInterface* iObject)
@@ -181,5 +255,16 @@ void TDHDControlAPIRemoteConfigForm::DoSave(IInterface* iObject)
     fConfigData.Token = fToken->text();
     for (int mixer = 0; mixer < cDHDControlAPIMixerCount; ++mixer)
         fConfigData.FaderCount[std::size_t(mixer)] = fFaderCounts[std::size_t(mixer)]->value();
+    // Open cell edits count.
+    fPlayerStateLogics->setCurrentCell(-1, -1);
+    PlayerEdited();
+    ReadMixerFields(fCartwall, fConfigData.CartwallConfig);
+    fConfigData.CartwallConfig.Options = TDHDCartwallOptions::FromMask(CheckedOptions(fCartwallOptions));
+    fConfigData.CartwallConfig.ButtonList = DHDNumber(fButtonList);
+    fCartPlayers->setCurrentCell(-1, -1);
+    fCartPlayers->ReadCartPlayers(fConfigData.CartPlayerConfig);
+    for (std::size_t channel = 0; channel < fVT.size(); ++channel)
+        ReadMixerFields(fVT[channel], fConfigData.VTConfig[channel]);
+    fLogicPage->Read(fConfigData.GlobalStateConfig, fConfigData.LogicCommands);
     QueryForced<IDHDControlAPIRemote>(iObject)->SetConfigData(fConfigData);
 }

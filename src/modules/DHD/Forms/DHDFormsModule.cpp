@@ -6,12 +6,14 @@
 #include "modules/DHD/Forms/DHDControlAPIRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDRemoteConfigForm.h"
 #include "modules/DHD/Forms/DHDRestLogInterfaceConfigForm.h"
+#include "modules/DHD/Forms/RM2200DRemoteConfigForm.h"
 
 KV_DEFINE_CLASS(TDHDFormsModule, [](TClassInfoBuilder<TDHDFormsModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DHDForms")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDControlAPIRemoteConfigForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TRM2200DRemoteConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseDHDChannelValueActionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDHDSetLogicActionConfigForm>(), 0));

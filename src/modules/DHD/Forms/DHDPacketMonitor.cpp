@@ -47,6 +47,26 @@ QString DHDSentText(quint32 iID, const QByteArray& iData)
     return QStringLiteral("send: %1 %2").arg(HexID(iID), HexBytes(iData));
 }
 
+QString RM2200DReceivedText(const QByteArray& iFrame)
+{
+    QString decoded;
+    if (iFrame.size() == 4 && quint8(iFrame[0]) == 0x47)
+        decoded = QStringLiteral("Button %1 %2")
+                      .arg(quint8(iFrame[2]))
+                      .arg(iFrame[3] != 0 ? QStringLiteral("on") : QStringLiteral("off"));
+    else if (iFrame.size() == 4 && quint8(iFrame[0]) == 0xCB)
+        decoded = QStringLiteral("Audio Source ID %1 assigned to fader %2")
+                      .arg(quint8(iFrame[2]) * 256 + quint8(iFrame[3]))
+                      .arg(quint8(iFrame[1]));
+    return decoded.isEmpty() ? QStringLiteral("receive: %1").arg(HexBytes(iFrame))
+                             : QStringLiteral("receive: %1 (%2)").arg(HexBytes(iFrame), decoded);
+}
+
+QString RM2200DSentText(const QByteArray& iFrame)
+{
+    return QStringLiteral("send: %1").arg(HexBytes(iFrame));
+}
+
 TDHDPacketMonitor::TDHDPacketMonitor(IInstanceData* iInstance, QWidget* iParent)
     : QPlainTextEdit(iParent)
     , fInstance(iInstance)
@@ -54,7 +74,8 @@ TDHDPacketMonitor::TDHDPacketMonitor(IInstanceData* iInstance, QWidget* iParent)
     setReadOnly(true);
     fQueue = iInstance->GetMessageDispatcher()->CreateQueue(
         [this](const TMessageRec& iMessage) {
-            if (iMessage.MessageType == MSG_DHD_RECEIVE || iMessage.MessageType == MSG_DHD_SEND)
+            if (iMessage.MessageType == MSG_DHD_RECEIVE || iMessage.MessageType == MSG_DHD_SEND ||
+                iMessage.MessageType == MSG_RM2200D_RECEIVE || iMessage.MessageType == MSG_RM2200D_SEND)
                 PostCall(this, [this, iMessage] { MessageReceived(iMessage); });
         },
         false);
@@ -66,11 +87,11 @@ TDHDPacketMonitor::~TDHDPacketMonitor()
     fInstance->GetMessageDispatcher()->DeleteQueue(fQueue);
 }
 
-void TDHDPacketMonitor::Observe(IDHDRemote* iRemote)
+void TDHDPacketMonitor::Observe(IRemote* iRemote)
 {
     if (fObserved)
         fObserved->RemoveObserver(fQueue);
-    fObserved = TRef<IDHDRemote>(iRemote);
+    fObserved = TRef<IRemote>(iRemote);
     if (fObserved)
         fObserved->AddObserver(fQueue);
 }
@@ -79,6 +100,16 @@ void TDHDPacketMonitor::MessageReceived(const TMessageRec& iMessage)
 {
     if (!fObserved || iMessage.Sender != fObserved->GetObjectID())
         return;
+    switch (iMessage.MessageType) {
+    case MSG_RM2200D_RECEIVE:
+        AddLine(RM2200DReceivedText(iMessage.Data.value(0).toByteArray()));
+        return;
+    case MSG_RM2200D_SEND:
+        AddLine(RM2200DSentText(iMessage.Data.value(0).toByteArray()));
+        return;
+    default:
+        break;
+    }
     const quint32 id = quint32(iMessage.Data.value(0).toLongLong());
     const QByteArray data = iMessage.Data.value(1).toByteArray();
     AddLine(iMessage.MessageType == MSG_DHD_RECEIVE ? DHDReceivedText(id, data) : DHDSentText(id, data));

@@ -8,11 +8,8 @@
 #include "GUI/Config/Pages/ConfigPageControls.h"
 
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,59 +17,22 @@ namespace {
 
 const QString cCategory = QStringLiteral("defaultdirectories");
 const QString cSection = QStringLiteral("DefaultDirectories");
-constexpr int cButtonWidth = 24;
-
-class TFolderDelegate : public QStyledItemDelegate
-{
-public:
-    TFolderDelegate(TDefaultDirectoriesConfigPageForm* iPage) : QStyledItemDelegate(iPage), fPage(iPage) {}
-
-    QWidget* createEditor(QWidget* iParent, const QStyleOptionViewItem&, const QModelIndex& iIndex) const override
-    {
-        const QString title = iIndex.siblingAtColumn(0).data().toString();
-        auto* link = new TFolderEditLink(iParent, title, iIndex.data().toString());
-        link->Select = fPage->SelectFolder;
-        return link;
-    }
-    void setModelData(QWidget* iEditor, QAbstractItemModel* iModel, const QModelIndex& iIndex) const override
-    {
-        iModel->setData(iIndex, static_cast<TFolderEditLink*>(iEditor)->Text());
-    }
-    void updateEditorGeometry(QWidget* iEditor, const QStyleOptionViewItem& iOption, const QModelIndex&) const override
-    {
-        iEditor->setGeometry(iOption.rect);
-    }
-
-private:
-    TDefaultDirectoriesConfigPageForm* fPage;
-};
 
 } // namespace
 
 TFolderEditLink::TFolderEditLink(QWidget* iTree, const QString& iTitle, const QString& iText)
-    : QWidget(iTree), fTree(iTree)
+    : TInputAndButtonEditLink(iTree, iText)
+    , fTitle(iTitle)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    fPanel = this;
-    fEdit = new QLineEdit(iText, this);
-    fEdit->setFrame(false);
-    fButton = new QToolButton(this);
-    fButton->setText(QStringLiteral("..."));
-    fButton->setFixedWidth(cButtonWidth);
-    layout->addWidget(fEdit, 1);
-    layout->addWidget(fButton);
-    setFocusProxy(fEdit);
-    QObject::connect(fButton, &QToolButton::clicked, this, [this, iTitle] {
-        const QString chosen = Select ? Select(iTitle, fEdit->text())
-                                      : QFileDialog::getExistingDirectory(this, iTitle, fEdit->text());
-        if (!chosen.isEmpty())
-            fEdit->setText(chosen);
-    });
 }
 
-QString TFolderEditLink::Text() const { return fEdit->text(); }
+void TFolderEditLink::ButtonClick()
+{
+    const QString chosen =
+        Select ? Select(fTitle, Edit()->text()) : QFileDialog::getExistingDirectory(this, fTitle, Edit()->text());
+    if (!chosen.isEmpty())
+        Edit()->setText(chosen);
+}
 
 KV_DEFINE_CLASS(TDefaultDirectoriesConfigPageForm, [](TClassInfoBuilder<TDefaultDirectoriesConfigPageForm>& b) {
     b.Attribute(ConfigPathAttribute(QStringLiteral("Miscellaneous\\Default Directories")));
@@ -87,7 +47,14 @@ TDefaultDirectoriesConfigPageForm::TDefaultDirectoriesConfigPageForm(QWidget* iP
     fTree->setColumnCount(2);
     fTree->setHeaderLabels({PageText("Action"), PageText("Directory")});
     fTree->setRootIsDecorated(false);
-    fTree->setItemDelegateForColumn(1, new TFolderDelegate(this));
+    fTree->setItemDelegateForColumn(1, new TInputAndButtonEditDelegate(
+                                           [this](QWidget* iParent, const QModelIndex& iIndex) {
+                                               auto* link = new TFolderEditLink(
+                                                   iParent, iIndex.siblingAtColumn(0).data().toString(), QString());
+                                               link->Select = SelectFolder;
+                                               return link;
+                                           },
+                                           this));
     fTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < TEnum<TDefaultDirectory>::Table().Count(); ++i) {
         const QString key = DefaultDirectoryKey(TDefaultDirectory(i));

@@ -11,32 +11,25 @@
 // with the row's key on the current text.
 
 #include "GUI/BaseConfigForm.h"
-
-#include <QStyledItemDelegate>
+#include "GUI/Controls/InputAndButtonEditLink.h"
 
 #include <functional>
 
-class QLineEdit;
-class QToolButton;
 class QTreeWidget;
 
-class TFolderEditLink : public QWidget
+class TFolderEditLink : public TInputAndButtonEditLink
 {
 public:
     TFolderEditLink(QWidget* iTree, const QString& iTitle, const QString& iText);
 
-    QLineEdit* Edit() const { return fEdit; }
-    QToolButton* Button() const { return fButton; }
-    QString Text() const;
-
     // The folder picker asked by "..."; empty for Cancel.
     std::function<QString(const QString& iTitle, const QString& iCurrent)> Select;
 
+protected:
+    void ButtonClick() override;
+
 private:
-    QWidget* fTree = nullptr;
-    QWidget* fPanel = nullptr;
-    QLineEdit* fEdit = nullptr;
-    QToolButton* fButton = nullptr;
+    QString fTitle;
 };
 
 class TDefaultDirectoriesConfigPageForm : public TBaseConfigPageForm
