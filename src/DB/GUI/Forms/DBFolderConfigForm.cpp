@@ -352,7 +352,6 @@ bool EditDBFolderProperties(QWidget* iOwner, IInstanceData* iInstance, IInterfac
     if (accepted) {
         oSmartFolderChanged = form->SmartFolderConfigChanged();
         oIsSmartFolder = form->IsSmartFolder();
-        iDBAccess->InvalidateConfigCache(TDBAccessCachedConfigParts{ccpFolderConfig});
     }
     return accepted;
 }

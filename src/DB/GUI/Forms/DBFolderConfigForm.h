@@ -100,8 +100,8 @@ private:
 
 // Opens "Folder Properties" for the folder modally (load and save errors
 // shown); true after OK. oSmartFolderChanged and oIsSmartFolder tell the
-// caller what became of the folder; the access's cached folder
-// configuration is dropped after OK.
+// caller what became of the folder (which drops the access's cached folder
+// configuration after OK).
 bool EditDBFolderProperties(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext, IDBAccess* iDBAccess,
                             const QString& iFolder, const QString& iStation, bool& oSmartFolderChanged,
                             bool& oIsSmartFolder);

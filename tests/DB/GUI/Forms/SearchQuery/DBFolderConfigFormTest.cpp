@@ -7,18 +7,11 @@
 #include "DB/GUI/Forms/DBFolderConfigForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
-#include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeDBAccessBase.h"
-#include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/Messaging/MessageQueue.h"
-#include "Classes/Objects/Factory.h"
-#include "Classes/Objects/FactoryConstructors.h"
 #include "DB/DBSmartFolderConfig.h"
-#include "DB/DatabaseEnumerationTables.h"
 #include "DB/GUI/Forms/EditDBSchedulerSettingsForm.h"
-#include "Playlist/PlaylistEnumerationTables.h"
+#include "DB/GUI/Forms/SearchQuery/DBDialogTestEnvironment.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
-#include "Playlist/Playlists/PlaylistConstructors.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -73,36 +66,19 @@ class DBFolderConfigFormTest : public ::testing::Test
 protected:
     DBFolderConfigFormTest()
     {
-        BuildEnumerationTables();
-        RegisterPlaylistEnumerationTables();
-        RegisterDatabaseEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistConstructors(constructors);
-        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
-        fInstance.SetFactory(fFactory.get());
-        fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
-                                TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
         fDefaults.Variance = 70;
         fDefaults.Save(fAccess->Database.Get());
-    }
-    ~DBFolderConfigFormTest() override
-    {
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
     }
 
     std::unique_ptr<TDBFolderConfigForm> Form()
     {
         auto form = std::make_unique<TDBFolderConfigForm>(nullptr, QStringLiteral("7"), QStringLiteral("FM"),
-                                                          fAccess.Get(), nullptr, &fInstance);
+                                                          fAccess.Get(), nullptr, &fEnvironment.Instance());
         form->ShowError = [this](const QString& iMessage) { fErrors.append(iMessage); };
         return form;
     }
 
-    TFakeInstanceData fInstance;
-    std::unique_ptr<TFactory> fFactory;
+    TDBDialogTestEnvironment fEnvironment;
     TRef<TFolderConfigAccess> fAccess = MakeRef<TFolderConfigAccess>();
     TDBSchedulerSettings fDefaults;
     QStringList fErrors;
@@ -154,7 +130,7 @@ TEST_F(DBFolderConfigFormTest, AFolderWithoutConfigurationOpensAtTheDefaultsAndI
 
 TEST_F(DBFolderConfigFormTest, TheSmartFolderIsTurnedOffOnlyOnYes)
 {
-    const TRef<TDBSmartFolderConfig> smart = MakeInstanceObject<TDBSmartFolderConfig>(&fInstance);
+    const TRef<TDBSmartFolderConfig> smart = MakeInstanceObject<TDBSmartFolderConfig>(&fEnvironment.Instance());
     smart->GetSearchQuery()->SetTerm(QStringLiteral("jingle"));
     fAccess->Folder->WriteString(QStringLiteral("SmartFolderConfig"), smart->Save(0)->AsJSon(false, false));
     const struct

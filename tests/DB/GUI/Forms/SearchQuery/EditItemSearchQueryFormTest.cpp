@@ -5,17 +5,10 @@
 
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
 
-#include "Classes/Config/EnumerationTables.h"
-#include "Classes/Fakes/FakeInstanceData.h"
-#include "Classes/Lists/StandardAttributes.h"
-#include "Classes/Messaging/MessageQueue.h"
-#include "Classes/Objects/Factory.h"
-#include "Classes/Objects/FactoryConstructors.h"
 #include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
+#include "DB/GUI/Forms/SearchQuery/DBDialogTestEnvironment.h"
 #include "GUI/Tools/SelectItemsForm.h"
-#include "Playlist/PlaylistEnumerationTables.h"
 #include "Playlist/Playlists/ItemSearchQuery.h"
-#include "Playlist/Playlists/PlaylistConstructors.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -33,15 +26,6 @@ class EditItemSearchQueryFormTest : public ::testing::Test
 protected:
     EditItemSearchQueryFormTest()
     {
-        BuildEnumerationTables();
-        RegisterPlaylistEnumerationTables();
-        InitializeSharedMessageDispatchers();
-        TFactoryConstructors constructors;
-        AddPlaylistConstructors(constructors);
-        fFactory = std::make_unique<TFactory>(&fInstance, std::move(constructors));
-        fInstance.SetFactory(fFactory.get());
-        fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
-                                TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
         fAttributes = MakeInstanceObject<TStandardAttributeList>(&fInstance, true);
         for (const char* name : {"Mood", "Tempo"}) {
             const TRef<TStandardAttribute> attribute = MakeInstanceObject<TStandardAttribute>(&fInstance);
@@ -50,15 +34,8 @@ protected:
         }
         fInstance.SetStandardAttributes(fAttributes.Get());
     }
-    ~EditItemSearchQueryFormTest() override
-    {
-        fInstance.SetStandardAttributes(nullptr);
-        fInstance.SetFactory(nullptr);
-        fFactory.reset();
-        FinalizeSharedMessageDispatchers();
-    }
 
-    TRef<IItemSearchQuery> NewQuery() { return fFactory->CreateItemSearchQuery(QString()); }
+    TRef<IItemSearchQuery> NewQuery() { return fEnvironment.Factory().CreateItemSearchQuery(QString()); }
 
     static TRef<IItemSearchAttributeConfig> AddCondition(IItemSearchQuery* iQuery, IInstanceData* iInstance,
                                                          const QString& iName, TItemSearchAttributeCondition iCondition,
@@ -90,8 +67,8 @@ protected:
         return result;
     }
 
-    TFakeInstanceData fInstance;
-    std::unique_ptr<TFactory> fFactory;
+    TDBDialogTestEnvironment fEnvironment;
+    TFakeInstanceData& fInstance = fEnvironment.Instance();
     TRef<TStandardAttributeList> fAttributes;
 };
 
