@@ -65,6 +65,8 @@
 #include "modules/DBAdvertising/DBAdvertisingModule.h"
 #include "modules/DBClient/DBClientModule.h"
 #include "modules/DBLite/DBLiteModule.h"
+#include "modules/MiscDatabases/MiscDatabasesModule.h"
+#include "modules/MiscDatabases/Forms/MiscDatabasesFormsModule.h"
 #include "modules/DBReports/DBReportsModule.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DBClient/Forms/DBClientFormsModule.h"
@@ -258,6 +260,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBImporterModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBImporterFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBFormsModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMiscDatabasesModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TMiscDatabasesFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());

@@ -85,6 +85,21 @@ TEST(SQLDatabaseTest, AQuoteOrSemicolonInAValueAddsNoOption)
     EXPECT_EQ(settings.Database, QStringLiteral("SAMDB"));
     EXPECT_EQ(settings.UserName, QStringLiteral("o\"brien"));
     EXPECT_EQ(settings.Password, password);
+
+    // The settings have no port: a host "name:port" carries it.
+    const struct
+    {
+        const char* Host;
+        const char* Server;
+        int Port;
+    } hosts[] = {{"dbhost:3307", "dbhost", 3307}, {"[::1]:3307", "[::1]", 3307}, {"dbhost", "dbhost", 0}};
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(c.Host);
+        const TSQLConnectionSettings parsed = ParseSQLConnectionString(TBaseConfigurableSQLDatabase::ConnectionString(
+            QStringLiteral("MySQL"), QString::fromLatin1(c.Host), QStringLiteral("SAMDB"), QString(), QString()));
+        EXPECT_EQ(parsed.Server, QString::fromLatin1(c.Server));
+        EXPECT_EQ(parsed.Port, c.Port);
+    }
 }
 
 TEST(SQLDatabaseTest, TheTreeComesFromOneQueryAndNothingRunsBeforeTheConnection)

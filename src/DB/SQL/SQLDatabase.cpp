@@ -3,6 +3,8 @@
 #include "DB/SQL/SQLDBConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 
+#include <QRegularExpression>
+
 KV_DEFINE_CLASS(TBaseSQLDatabase, [](TClassInfoBuilder<TBaseSQLDatabase>& b) {
     b.Implements<ISQLDatabase>();
 })
@@ -72,8 +74,18 @@ QString TBaseConfigurableSQLDatabase::ConnectionString(const QString& iProtocol,
                                                        const QString& iDatabase, const QString& iUser,
                                                        const QString& iPassword)
 {
-    return QStringLiteral("DriverID=%1;Server=%2;Database=%3;User_name=%4;Password=%5")
-        .arg(TBaseSQLDBConnection::QuotedValue(iProtocol), TBaseSQLDBConnection::QuotedValue(iHost),
+    // The settings have no port of their own: a host written "name:port"
+    // reaches a server on another port than its engine's default.
+    static const QRegularExpression cHostAndPort(QStringLiteral(R"(^([^:]+|\[[^\]]*\]):(\d{1,5})$)"));
+    const QRegularExpressionMatch hostAndPort = cHostAndPort.match(iHost);
+    QString host = iHost;
+    QString port;
+    if (hostAndPort.hasMatch()) {
+        host = hostAndPort.captured(1);
+        port = QStringLiteral(";Port=") + hostAndPort.captured(2);
+    }
+    return QStringLiteral("DriverID=%1;Server=%2%3;Database=%4;User_name=%5;Password=%6")
+        .arg(TBaseSQLDBConnection::QuotedValue(iProtocol), TBaseSQLDBConnection::QuotedValue(host), port,
              TBaseSQLDBConnection::QuotedValue(iDatabase), TBaseSQLDBConnection::QuotedValue(iUser),
              TBaseSQLDBConnection::QuotedValue(iPassword));
 }

@@ -63,7 +63,8 @@ public:
     QString GetUniqueID() const override;
 
     // The connection string of the settings: every value quoted with its
-    // quotes doubled, so no value ends its pair or adds an option.
+    // quotes doubled, so no value ends its pair or adds an option. A host
+    // "name:port" gives the server and its port.
     static QString ConnectionString(const QString& iProtocol, const QString& iHost, const QString& iDatabase,
                                     const QString& iUser, const QString& iPassword);
 

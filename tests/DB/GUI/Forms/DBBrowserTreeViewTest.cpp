@@ -8,11 +8,14 @@
 
 #include "DB/DBTypes.h"
 #include "DB/DBAccess.h"
+#include "DB/GUI/Forms/DBFolderConfigForm.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PersistentStorage.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -238,3 +241,57 @@ TEST_F(DBBrowserTreeViewTest, DroppedItemsAndFoldersMove)
 }
 
 } // namespace
+
+TEST_F(DBBrowserTreeViewTest, FolderPropertiesForFoldersFromManagerOnAndTheirSmartMark)
+{
+    const QString a = fAccess->CreateFolder(QStringLiteral("A"), QStringLiteral("root"));
+    TDBBrowserNode* folder = fTree->FindChild(FolderRoot(*fTree), cNodeFolder, a);
+    ASSERT_NE(folder, nullptr);
+    fTree->SetFocusedNode(fTree->FolderRootNode());
+    EXPECT_FALSE(fTree->FolderPropertiesAction()->isVisible());
+    fTree->SetFocusedNode(folder);
+    EXPECT_TRUE(fTree->FolderPropertiesAction()->isVisible());
+
+    // The dialog on the served library: its configuration read and stored.
+    {
+        TDBFolderConfigForm form(nullptr, a, QStringLiteral("1"), fAccess.Get(), nullptr, fProgram.Instance());
+        EXPECT_FALSE(form.IsSmartFolder());
+        form.ImportOverrideBox()->setChecked(true);
+        form.TurnIntoSmartFolder();
+        form.SaveToDatabase();
+    }
+    fAccess->InvalidateConfigCache(TDBAccessCachedConfigParts{ccpFolderConfig});
+    EXPECT_EQ(fAccess->GetFolderConfig(a, QStringLiteral("1"))->ReadString(QStringLiteral("ImportSettingsOverride"), {}),
+              QStringLiteral("on"));
+    TDBFolderConfigForm again(nullptr, a, QStringLiteral("1"), fAccess.Get(), nullptr, fProgram.Instance());
+    EXPECT_TRUE(again.IsSmartFolder());
+    EXPECT_TRUE(again.ImportOverrideBox()->isChecked());
+
+    const struct
+    {
+        bool Accepted;
+        bool Changed;
+        bool Smart;
+        bool Marked;
+    } cases[] = {{false, true, true, false}, {true, false, true, false}, {true, true, true, true},
+                 {true, true, false, false}};
+    for (const auto& c : cases) {
+        QString asked;
+        fTree->RunFolderProperties = [&](const QString& iFolder, bool& oChanged, bool& oSmart) {
+            asked = iFolder;
+            oChanged = c.Changed;
+            oSmart = c.Smart;
+            return c.Accepted;
+        };
+        fTree->FolderPropertiesAction()->trigger();
+        EXPECT_EQ(asked, a);
+        EXPECT_EQ(folder->Data.IsSmartFolder, c.Marked);
+    }
+
+    const TRef<TDBAccess> reader = AccessAs(TServedLibrary::cReader);
+    TDBBrowserTreeView readOnly(nullptr, fProgram.Instance(), reader.Get(), QStringLiteral("1"), nullptr);
+    TDBBrowserNode* seen = readOnly.FindChild(FolderRoot(readOnly), cNodeFolder, a);
+    ASSERT_NE(seen, nullptr);
+    readOnly.SetFocusedNode(seen);
+    EXPECT_FALSE(readOnly.FolderPropertiesAction()->isVisible());
+}

@@ -8,6 +8,7 @@
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBAccess.h"
 #include "DB/DBTools.h"
+#include "DB/GUI/Forms/DBFolderConfigForm.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DatabaseIcons.h"
 #include "Foundation/EnumHelpers.h"
@@ -17,6 +18,7 @@
 #include "Foundation/TextTools.h"
 #include "modules/DBAdvertising/DBAdvertisingModuleIntf.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -217,6 +219,11 @@ TDBBrowserTreeView::TDBBrowserTreeView(QWidget* iOwner, IInstanceData* iInstance
         // Without permissions the tree only browses.
     }
     fDBRoot = AddNode(fModel->invisibleRootItem(), Fixed(cNodeDatabase, iAccess->GetDatabaseCaption(), true));
+    fFolderPropertiesAction = new QAction(Tr("Folder Properties"), this);
+    fFolderPropertiesAction->setVisible(false);
+    addAction(fFolderPropertiesAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(fFolderPropertiesAction, &QAction::triggered, this, [this] { ShowFolderProperties(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& iIndex) {
         if (TDBBrowserNode* node = NodeAt(iIndex); node && !ExpandNode(node))
             collapse(iIndex);
@@ -557,8 +564,33 @@ bool TDBBrowserTreeView::IsInside(TDBBrowserNode* iNode, TDBBrowserNode* iAncest
     return false;
 }
 
+void TDBBrowserTreeView::ShowFolderProperties()
+{
+    TDBBrowserNode* node = FocusedNode();
+    if (!node || node->Data.NodeType != cNodeFolder || !AtLeast(fUserLevel, dbulManager))
+        return;
+    bool changed = false;
+    bool smart = false;
+    const bool accepted = RunFolderProperties
+                              ? RunFolderProperties(node->Data.id, changed, smart)
+                              : EditDBFolderProperties(this, Instance(), Context(), DBAccess(), node->Data.id,
+                                                       GetStation(), changed, smart);
+    if (!accepted)
+        return;
+    if (changed) {
+        node->Data.IsSmartFolder = smart;
+        node->setIcon(fImages->Icon(IconOf(node->Data)));
+        if (fItemTreeView)
+            fItemTreeView->Reload(false);
+    }
+    DBAccess()->InvalidateConfigCache(TDBAccessCachedConfigParts{ccpFolderConfig});
+}
+
 void TDBBrowserTreeView::DoFocusChange(TDBBrowserNode* iNode)
 {
+    if (fFolderPropertiesAction)
+        fFolderPropertiesAction->setVisible(iNode && iNode->Data.NodeType == cNodeFolder &&
+                                            AtLeast(fUserLevel, dbulManager));
     if (fItemTreeView && iNode) {
         const TDBBrowserNodeData& data = iNode->Data;
         switch (data.NodeType) {

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+class QAction;
+
 class QStandardItemModel;
 class TDBAccess;
 class TDBItemTreeView;
@@ -161,6 +163,14 @@ public:
     void AddAttributeValues(TDBBrowserNode* iParent, QStringList iValues, bool iDateTime);
     void AddRangeValues(TDBBrowserNode* iParent, const QStringList& iValues);
 
+    // The context menu's "Folder Properties": shown for a focused folder
+    // from user level manager on; opens the folder's dialog, then marks the
+    // node smart or regular and reloads the item list when that changed.
+    QAction* FolderPropertiesAction() const { return fFolderPropertiesAction; }
+    void ShowFolderProperties();
+    // Stands in for the dialog (tests): true for OK, with what it changed.
+    std::function<bool(const QString& iFolder, bool& oSmartFolderChanged, bool& oIsSmartFolder)> RunFolderProperties;
+
 protected:
     void DoFocusChange(TDBBrowserNode* iNode) override;
     void dragEnterEvent(QDragEnterEvent* iEvent) override;
@@ -185,4 +195,5 @@ private:
     QStringList fPlaylistItemTypeCaptions;
     TRef<IStandardAttributeList> fStandardAttributes;
     bool fRenaming = false;
+    QAction* fFolderPropertiesAction = nullptr;
 };
