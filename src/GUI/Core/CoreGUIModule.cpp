@@ -38,6 +38,8 @@
 #include "GUI/ScreenObjects/DynamicTextToolWindow.h"
 #include "GUI/ScreenObjects/ImageToolWindow.h"
 #include "GUI/ScreenObjects/ImageToolWindowConfig.h"
+#include "GUI/ScreenObjects/MixEditorToolWindow.h"
+#include "GUI/ScreenObjects/MixEditorToolWindowConfig.h"
 #include "GUI/ScreenObjects/NextEventToolWindow.h"
 #include "GUI/ScreenObjects/PeakmeterToolWindow.h"
 #include "GUI/ScreenObjects/PeakmeterToolWindowConfig.h"
@@ -160,7 +162,7 @@ QList<TClass> ScreenObjectConfigFormClasses()
             ClassOf<TPlayerCountdownToolWindowConfigForm>(), ClassOf<TLEDClockToolWindowConfigForm>(),
             ClassOf<TBaseStatusToolWindowConfigForm>(), ClassOf<TCommentViewerToolWindowConfigForm>(),
             ClassOf<TStaticTextToolWindowConfigForm>(), ClassOf<TImageToolWindowConfigForm>(),
-            ClassOf<TPeakmeterToolWindowConfigForm>()};
+            ClassOf<TPeakmeterToolWindowConfigForm>(), ClassOf<TMixEditorToolWindowConfigForm>()};
 }
 
 KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
@@ -215,6 +217,8 @@ void TCoreGUIModule::Initialize()
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
     if (routing)
         AddCoreGUIRoutingNodes(*routing);
+    // The mix editor object once the mix editor can be embedded.
+    ProvideMixEditorToolWindowClass(Instance()->GetFactory());
 }
 
 void TCoreGUIModule::Finalize()
