@@ -1,7 +1,11 @@
 #include "GUI/ScreenObjects/DynamicTextToolWindow.h"
 
 #include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playout/PlayerControlIntf.h"
+#include "Playout/PlayoutEngineIntf.h"
 
 #include <QTimer>
 
@@ -35,5 +39,25 @@ TDynamicTextToolWindowForm::TDynamicTextToolWindowForm(QWidget* iOwner, IFormCon
 
 TDynamicTextToolWindowForm::~TDynamicTextToolWindowForm() = default;
 
+namespace {
+
+QString OnAirTitle(IInstanceData* iInstance)
+{
+    TRef<IPlayoutEngine> engine;
+    if (!iInstance || !TryGetPlayoutEngine(iInstance, engine))
+        return QString();
+    for (const TRef<IPlayerControl>& player : engine->GetActivePlayers())
+        if (const TRef<IPlaylistItem> item = player ? player->GetItem() : nullptr)
+            return item->GetTitle();
+    return QString();
+}
+
+} // namespace
+
 // Errors reach the text base's refresh, which shows their message.
-QString TDynamicTextToolWindowForm::DoGetText() { return ExpandVariables(Instance(), Text()); }
+QString TDynamicTextToolWindowForm::DoGetText()
+{
+    TExpandVariablesContext context = TExpandVariablesContext::Default();
+    context.CurrentTitle = OnAirTitle(Instance());
+    return ExpandVariablesInContext(Instance(), context, Text());
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 // The dynamic text screen object ("DynamicText", "Dynamic Text"): the static
-// text with the program's variables expanded ("%B" the current title, "%h"
-// the hour ...), every second. An expansion that fails shows its message.
+// text with the program's variables expanded ("%h" the hour ...), every
+// second. No item is given; "%B", the current title, is the title of the
+// item on air that started last (empty while nothing plays). An expansion
+// that fails shows its message.
 //
 // GUI thread only.
 
