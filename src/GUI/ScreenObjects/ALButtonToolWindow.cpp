@@ -303,14 +303,7 @@ void TALButtonToolWindowForm::DoExecuteCommand(const QString& iCommand)
         case tocText: fDefaultCaption = command.Text; break;
         case tocFontName: font.setFamily(command.Text); break;
         case tocFontSize: font.setPointSize(command.Number); break;
-        case tocFontStyle: {
-            const TFontStyles styles = FontStylesOfBits(command.Number);
-            font.setBold(styles.testFlag(fsBold));
-            font.setItalic(styles.testFlag(fsItalic));
-            font.setUnderline(styles.testFlag(fsUnderline));
-            font.setStrikeOut(styles.testFlag(fsStrikeOut));
-            break;
-        }
+        case tocFontStyle: ApplyFontStyleBits(font, command.Number); break;
         default: {
             // "<STATE>TEXT caption", the states in their order.
             for (int state = 0; state < int(fStateCaptions.size()); ++state) {

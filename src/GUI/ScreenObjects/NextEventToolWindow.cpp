@@ -1,11 +1,8 @@
 #include "GUI/ScreenObjects/NextEventToolWindow.h"
 
-#include "Actions/ActionListIntf.h"
-#include "Classes/Instance/InstanceDataIntf.h"
-#include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "Playout/PlayoutEngineIntf.h"
+#include "GUI/ScreenObjects/EventCountdownToolWindowForm.h"
 
 KV_DEFINE_CLASS(TNextEventToolWindowConfigObject, [](TClassInfoBuilder<TNextEventToolWindowConfigObject>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("NextEvent")));
@@ -37,15 +34,11 @@ TNextEventToolWindowForm::~TNextEventToolWindowForm() = default;
 
 QString TNextEventToolWindowForm::DoGetText()
 {
-    TRef<IPlayoutEngine> engine;
-    if (Instance() && TryGetPlayoutEngine(Instance(), engine))
-        if (const TRef<IEventList> events = engine->GetEventList()) {
-            const TDateTime next = events->GetNextExecution();
-            if (next.Value() != -1) {
-                ShowWhen(GetActive());
-                return FormatTimeText(TextFormat(), FormatDateTimeEx(TimeFormat(), false, next));
-            }
-        }
+    const TDateTime next = NextEventExecution(Instance());
+    if (next.Value() != -1) {
+        ShowWhen(GetActive());
+        return FormatTimeText(TextFormat(), FormatDateTimeEx(TimeFormat(), false, next));
+    }
     ShowWhen(GetActive() && !GetAutoHide());
     return QStringLiteral("----");
 }

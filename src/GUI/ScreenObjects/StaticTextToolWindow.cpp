@@ -105,14 +105,7 @@ void TStaticTextToolWindowForm::DoExecuteCommand(const QString& iCommand)
     }
     case tocFontName: font.setFamily(command.Text); break;
     case tocFontSize: font.setPointSize(command.Number); break;
-    case tocFontStyle: {
-        const TFontStyles styles = FontStylesOfBits(command.Number);
-        font.setBold(styles.testFlag(fsBold));
-        font.setItalic(styles.testFlag(fsItalic));
-        font.setUnderline(styles.testFlag(fsUnderline));
-        font.setStrikeOut(styles.testFlag(fsStrikeOut));
-        break;
-    }
+    case tocFontStyle: ApplyFontStyleBits(font, command.Number); break;
     default: return;
     }
     panel.setFont(font);
