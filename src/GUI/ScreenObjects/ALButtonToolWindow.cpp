@@ -227,6 +227,9 @@ void TALButtonToolWindowForm::ApplyConfig()
         fStarted = true;
         fActive = fStyle == bsToggle && fDefaultActive;
     }
+    // A simple button has no state to show.
+    if (fStyle == bsButton)
+        fActive = false;
     UpdateButton();
 }
 

@@ -170,6 +170,7 @@ TEST_F(WebBrowserX11Test, APageAndItsScriptsRequestFromTheServerAndSETURLShowsAn
     EXPECT_TRUE(fServer->WaitForRequest(QStringLiteral("index.html")));
     EXPECT_TRUE(fServer->WaitForRequest(QStringLiteral("second.txt"))) << fServer->Log().toStdString();
     EXPECT_TRUE(program.Ask("profile").endsWith(QStringLiteral("/WebView2")));
+    EXPECT_EQ(program.Ask("fileaccess"), QStringLiteral("FILEACCESS 0")) << "a web page reads no local files";
 
     const QString other = fServer->URL(QStringLiteral("other.html"));
     EXPECT_EQ(program.Ask("command SETURL " + other.toUtf8()), QStringLiteral("OK"));
@@ -188,6 +189,17 @@ TEST_F(WebBrowserX11Test, APageAndItsScriptsRequestFromTheServerAndSETURLShowsAn
     ASSERT_EQ(program.Ask("waitload 3"), QStringLiteral("LOADED 1"));
     EXPECT_EQ(program.Ask("url"), QStringLiteral("URL ") + fServer->URL(QStringLiteral("index.html")));
     EXPECT_EQ(program.Ask("errors"), QStringLiteral("ERRORS 0"));
+}
+
+TEST_F(WebBrowserX11Test, OnlyAStoredLocalPageReadsLocalFiles)
+{
+    const QString local = QUrl::fromLocalFile(QDir(fSite.path()).filePath(QStringLiteral("other.html"))).toString();
+    X11DragTest::TDragTestProgram& program = Start(0, local);
+    ASSERT_EQ(program.Ask("waitload 1"), QStringLiteral("LOADED 1"));
+    EXPECT_EQ(program.Ask("fileaccess"), QStringLiteral("FILEACCESS 1"));
+    EXPECT_EQ(program.Ask("command SETURL " + fServer->URL(QStringLiteral("index.html")).toUtf8()), QStringLiteral("OK"));
+    ASSERT_EQ(program.Ask("waitload 2"), QStringLiteral("LOADED 1"));
+    EXPECT_EQ(program.Ask("fileaccess"), QStringLiteral("FILEACCESS 0")) << "a page a remote chose";
 }
 
 // The engine's render process is started through a program that ends at once.

@@ -11,6 +11,7 @@
 //   apply        the configuration applied again, "OK"
 //   errors       "ERRORS n": error entries in the system log
 //   profile      "PROFILE <folder>"
+//   fileaccess   "FILEACCESS n": 1 while the page may read local files
 //   quit
 
 #include "GUI/GUITestSupport.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -97,6 +99,10 @@ int main(int argc, char** argv)
             Answer(QStringLiteral("OK"));
         } else if (command == QLatin1String("errors")) {
             Answer(QStringLiteral("ERRORS %1").arg(errors()));
+        } else if (command == QLatin1String("fileaccess")) {
+            const bool local =
+                form->Browser()->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls);
+            Answer(QStringLiteral("FILEACCESS %1").arg(local ? 1 : 0));
         } else if (command == QLatin1String("profile")) {
             Answer(QStringLiteral("PROFILE ") + form->Profile()->persistentStoragePath());
         }
