@@ -60,6 +60,7 @@ void RegisterGUIEnumerationTables()
         Register<TEnvelopeDirection>("ed");
         Register<TCueButtonType>("bt");
         Register<TButtonState>("bs", {"Inactive", "Active", "Disabled", "Disabled+Active"});
+        Register<TButtonStyle>("bs");
         Register<TAudioRoutingStatus>("ars");
         Register<TAudioRoutingNodeKind>("arnk");
         Register<TPlayerCountdownType>("pct", {"Remaining time", "Elapsed time", "Duration", "Remaining ramp",

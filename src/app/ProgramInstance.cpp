@@ -22,6 +22,9 @@
 #include "GUI/Config/ConfigProgram/MigrateConfigForm.h"
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/ScreenObjects/Forms/ScreenObjectsFormsModule.h"
+#ifdef KESTROVA_WEB_BROWSER
+#include "GUI/ScreenObjects/Web/ScreenObjectsWebModule.h"
+#endif
 #include "Playlist/Importers/PlaylistImportProModule.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
@@ -225,6 +228,9 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TScreenObjectsFormsModule>());
+#ifdef KESTROVA_WEB_BROWSER
+    ModuleRegistry().RegisterModule(ClassOf<TScreenObjectsWebModule>());
+#endif
     ModuleRegistry().RegisterModule(ClassOf<TAircheckRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TFileRecorderActionsModule>());

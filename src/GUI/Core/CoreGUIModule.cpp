@@ -20,6 +20,7 @@
 #include "GUI/Tools/SVGCache.h"
 #include "GUI/Windows/BaseToolWindowConfigForm.h"
 #include "GUI/Windows/RemoteControlConsoleForm.h"
+#include "GUI/ScreenObjects/ALButtonToolWindow.h"
 #include "GUI/ScreenObjects/BaseStatusToolWindowConfigForm.h"
 #include "GUI/ScreenObjects/BaseStatusToolWindowForm.h"
 #include "GUI/ScreenObjects/BaseTextToolWindowConfigForm.h"
@@ -34,6 +35,15 @@
 #include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
 #include "GUI/ScreenObjects/PlayerCountdownToolWindowConfigForm.h"
 #include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/DynamicTextToolWindow.h"
+#include "GUI/ScreenObjects/ImageToolWindow.h"
+#include "GUI/ScreenObjects/ImageToolWindowConfig.h"
+#include "GUI/ScreenObjects/MixEditorToolWindow.h"
+#include "GUI/ScreenObjects/MixEditorToolWindowConfig.h"
+#include "GUI/ScreenObjects/NextEventToolWindow.h"
+#include "GUI/ScreenObjects/PeakmeterToolWindow.h"
+#include "GUI/ScreenObjects/PeakmeterToolWindowConfig.h"
+#include "GUI/ScreenObjects/StaticTextToolWindowConfig.h"
 #include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
 #include "GUI/ScreenObjects/TimeToolWindowForm.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -137,14 +147,22 @@ QList<TClass> ScreenObjectClasses()
             ClassOf<TStatusDisplayToolWindowConfigObject>(),
             ClassOf<TButtonToolWindowConfigObject>(),
             ClassOf<TTalkTimerToolWindowConfigObject>(),
-            ClassOf<TCommentViewerToolWindowConfigObject>()};
+            ClassOf<TCommentViewerToolWindowConfigObject>(),
+            ClassOf<TALButtonToolWindowConfigObject>(),
+            ClassOf<TStaticTextToolWindowConfigObject>(),
+            ClassOf<TDynamicTextToolWindowConfigObject>(),
+            ClassOf<TImageToolWindowConfigObject>(),
+            ClassOf<TPeakmeterToolWindowConfigObject>(),
+            ClassOf<TNextEventToolWindowConfigObject>()};
 }
 
 QList<TClass> ScreenObjectConfigFormClasses()
 {
     return {ClassOf<TBaseTextToolWindowConfigForm>(), ClassOf<TBaseTimeToolWindowConfigForm>(),
             ClassOf<TPlayerCountdownToolWindowConfigForm>(), ClassOf<TLEDClockToolWindowConfigForm>(),
-            ClassOf<TBaseStatusToolWindowConfigForm>(), ClassOf<TCommentViewerToolWindowConfigForm>()};
+            ClassOf<TBaseStatusToolWindowConfigForm>(), ClassOf<TCommentViewerToolWindowConfigForm>(),
+            ClassOf<TStaticTextToolWindowConfigForm>(), ClassOf<TImageToolWindowConfigForm>(),
+            ClassOf<TPeakmeterToolWindowConfigForm>(), ClassOf<TMixEditorToolWindowConfigForm>()};
 }
 
 KV_DEFINE_CLASS(TCoreGUIModule, [](TClassInfoBuilder<TCoreGUIModule>& b) {
@@ -199,6 +217,8 @@ void TCoreGUIModule::Initialize()
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
     if (routing)
         AddCoreGUIRoutingNodes(*routing);
+    // The mix editor object once the mix editor can be embedded.
+    ProvideMixEditorToolWindowClass(Instance()->GetFactory());
 }
 
 void TCoreGUIModule::Finalize()

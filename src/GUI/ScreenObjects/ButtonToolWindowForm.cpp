@@ -169,14 +169,7 @@ void TButtonToolWindowForm::DoExecuteCommand(const QString& iCommand)
     case tocText: fButton->setText(command.Text); return;
     case tocFontName: font.setFamily(command.Text); break;
     case tocFontSize: font.setPointSize(command.Number); break;
-    case tocFontStyle: {
-        const TFontStyles styles = FontStylesOfBits(command.Number);
-        font.setBold(styles.testFlag(fsBold));
-        font.setItalic(styles.testFlag(fsItalic));
-        font.setUnderline(styles.testFlag(fsUnderline));
-        font.setStrikeOut(styles.testFlag(fsStrikeOut));
-        break;
-    }
+    case tocFontStyle: ApplyFontStyleBits(font, command.Number); break;
     case tocFontColor: {
         QPalette palette = fButton->palette();
         palette.setColor(QPalette::ButtonText, TColorToQColor(command.Color));

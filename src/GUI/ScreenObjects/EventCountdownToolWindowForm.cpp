@@ -41,17 +41,22 @@ TEventCountdownToolWindowForm::TEventCountdownToolWindowForm(QWidget* iOwner, IF
 
 TEventCountdownToolWindowForm::~TEventCountdownToolWindowForm() = default;
 
-QString TEventCountdownToolWindowForm::DoGetText()
+TDateTime NextEventExecution(IInstanceData* iInstance)
 {
     TRef<IPlayoutEngine> engine;
-    if (Instance() && TryGetPlayoutEngine(Instance(), engine))
-        if (const TRef<IEventList> events = engine->GetEventList()) {
-            const TDateTime next = events->GetNextExecution();
-            if (next.Value() != -1) {
-                ShowWhen(GetActive());
-                return CountdownText(next, Instance()->FakeNow(), TimeFormat(), TextFormat());
-            }
-        }
+    if (iInstance && TryGetPlayoutEngine(iInstance, engine))
+        if (const TRef<IEventList> events = engine->GetEventList())
+            return events->GetNextExecution();
+    return TDateTime(-1.0);
+}
+
+QString TEventCountdownToolWindowForm::DoGetText()
+{
+    const TDateTime next = NextEventExecution(Instance());
+    if (next.Value() != -1) {
+        ShowWhen(GetActive());
+        return CountdownText(next, Instance()->FakeNow(), TimeFormat(), TextFormat());
+    }
     ShowWhen(GetActive() && !GetAutoHide());
     return QStringLiteral("----");
 }

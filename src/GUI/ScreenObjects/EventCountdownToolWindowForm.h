@@ -10,6 +10,10 @@
 
 #include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
 
+// The next execution of the playout's event list; none (-1) without a
+// playout, an event list or anything scheduled.
+TDateTime NextEventExecution(IInstanceData* iInstance);
+
 class IEventCountdownToolWindow : public virtual IBaseTimeToolWindow
 {
     KV_INTERFACE_ID("{5F0A7D3E-B2C6-48E1-A9F4-6C8B1D2E7035}")

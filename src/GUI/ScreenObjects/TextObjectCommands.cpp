@@ -84,3 +84,12 @@ TFontStyles FontStylesOfBits(int iStyle)
     styles.setFlag(fsStrikeOut, iStyle & 8);
     return styles;
 }
+
+void ApplyFontStyleBits(QFont& ioFont, int iStyle)
+{
+    const TFontStyles styles = FontStylesOfBits(iStyle);
+    ioFont.setBold(styles.testFlag(fsBold));
+    ioFont.setItalic(styles.testFlag(fsItalic));
+    ioFont.setUnderline(styles.testFlag(fsUnderline));
+    ioFont.setStrikeOut(styles.testFlag(fsStrikeOut));
+}

@@ -16,6 +16,7 @@
 #include "Foundation/ColorTools.h"
 #include "Foundation/EnumTypeInfo.h"
 
+#include <QFont>
 #include <QString>
 
 KV_ENUM(TTextObjectCommandKind, quint8, tocNone, tocText, tocFontName, tocFontSize, tocFontStyle, tocFontColor,
@@ -39,3 +40,5 @@ struct TTextObjectCommand
 TTextObjectCommand ParseTextObjectCommand(const QString& iCommand);
 // iStyle as the font styles its bits name.
 TFontStyles FontStylesOfBits(int iStyle);
+// The styles iStyle's bits name onto ioFont (FONTSTYLE).
+void ApplyFontStyleBits(QFont& ioFont, int iStyle);

@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigStringList.h"
 #include "Foundation/EnumHelpers.h"
 #include "GUI/Controls/ALButton.h"
+#include "GUI/ScreenObjects/TextObjectCommands.h"
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Skins/SkinPalette.h"
 
@@ -193,8 +194,9 @@ bool TALButtonSkin::ExecuteCommand(const QString& iCommand, const QString& iPref
         } else if (const auto m = match("FONTSIZE\\s+(\\d+)"); m.hasMatch()) {
             bool ok = false;
             const int size = m.captured(1).toInt(&ok);
-            // A font of more than a thousand points is no button's.
-            if (!ok || size > 1000)
+            // Bounded as every screen object's font command: a remote
+            // cannot make a button allocate a font of any size.
+            if (!ok || size < cMinCommandFontSize || size > cMaxCommandFontSize)
                 continue;
             state.Font.Size = size;
         } else if (const auto m = match("FONTSTYLE\\s+(\\d+)"); m.hasMatch()) {

@@ -1,7 +1,9 @@
 // The player countdown against real players of a playback control that
 // play in real time on the no-audio device, read while the players'
-// positions lie where each case needs them.
+// positions lie where each case needs them; and the dynamic text's current
+// title over the same players.
 
+#include "GUI/ScreenObjects/DynamicTextToolWindow.h"
 #include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
 
 #include "Actions/EventList.h"
@@ -227,6 +229,24 @@ TEST_F(PlayerCountdownPlayersTest, TheEOFWarningCountsDownAndShowsEOFPastTheEnd)
     TPlayerCountdownToolWindowForm& form = Form(pctEOF, {pcoEOFWarningAfterEffectiveEnd});
     EXPECT_EQ(TextWhile(form, 0, 0.05, 0.95), QStringLiteral("00:08"));
     EXPECT_EQ(TextWhile(form, 0, 8.6, 12.0), QStringLiteral("EOF"));
+}
+
+// The text refreshes on its one-second timer, so it follows within a second.
+TEST_F(PlayerCountdownPlayersTest, TheDynamicTextFollowsTheTitleOnAir)
+{
+    const TRef<TDynamicTextToolWindowConfigObject> object = MakeInstanceObject<TDynamicTextToolWindowConfigObject>(&fInstance);
+    object->SetText(QStringLiteral("On air: %B"));
+    std::unique_ptr<TDynamicTextToolWindowForm> form(
+        dynamic_cast<TDynamicTextToolWindowForm*>(object->CreateFormInstance(nullptr, nullptr)));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->UpdateTimer()->interval(), 1000);
+    EXPECT_EQ(form->DisplayText(), QStringLiteral("On air: ")) << "nothing plays";
+    Start({Item(QStringLiteral("Morning show"), 19.5)});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return form->DisplayText() == QStringLiteral("On air: Morning show"); }))
+        << form->DisplayText().toStdString();
+    Control().Player(0)->Pause();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return form->DisplayText() == QStringLiteral("On air: "); }))
+        << form->DisplayText().toStdString();
 }
 
 } // namespace
