@@ -274,6 +274,13 @@ private:
     void ResizeStatusPanels();
     void AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QString& iCaption);
     void OpenWindow(TMainFormWindow iWindow);
+    // The playlist view that had the focus last (edits and inserts go there).
+    TPlaybackTreeView* LastFocusedTreeView() const;
+    // Which items the mix editor opening now takes: the view's entry that
+    // opened it, else the mode chosen in the toolbar's menu.
+    TMixEditorMode MixEditorRequestMode() const { return fMixEditorRequestMode; }
+    // Opens the mix editor window on the items iView gives for iMode.
+    void RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode);
     void ToggleCartwall();
     void DeleteSelection();
     // Edit, Properties and a double-click on an item.
@@ -301,6 +308,7 @@ private:
     QMenu* fToolsMenu = nullptr;
     QMenu* fAboutMenu = nullptr;
     QMenu* fMixEditorModeMenu = nullptr;
+    TMixEditorMode fMixEditorRequestMode = memSelection;
     QAction* fLoginAction = nullptr;
     QAction* fLogoutAction = nullptr;
     QAction* fDarkModeAction = nullptr;
