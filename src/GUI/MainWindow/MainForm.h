@@ -133,6 +133,13 @@ public:
     void Build();
 
     IInstanceData* Instance() const { return fInstance; }
+    // The playlist view that had the focus last (edits and inserts go there).
+    TPlaybackTreeView* LastFocusedTreeView() const;
+    // Which items the mix editor opening now takes: the view's entry that
+    // opened it, else the mode chosen in the toolbar's menu.
+    TMixEditorMode MixEditorRequestMode() const { return fMixEditorRequestMode; }
+    // Opens the mix editor window on the items iView gives for iMode.
+    void RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode);
     // The page a screen object asked the Control Panel to open at, while
     // its opener runs; empty otherwise.
     const QString& RequestedControlPanelPage() const { return fRequestedControlPanelPage; }
@@ -274,13 +281,6 @@ private:
     void ResizeStatusPanels();
     void AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QString& iCaption);
     void OpenWindow(TMainFormWindow iWindow);
-    // The playlist view that had the focus last (edits and inserts go there).
-    TPlaybackTreeView* LastFocusedTreeView() const;
-    // Which items the mix editor opening now takes: the view's entry that
-    // opened it, else the mode chosen in the toolbar's menu.
-    TMixEditorMode MixEditorRequestMode() const { return fMixEditorRequestMode; }
-    // Opens the mix editor window on the items iView gives for iMode.
-    void RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode);
     void ToggleCartwall();
     void DeleteSelection();
     // Edit, Properties and a double-click on an item.
