@@ -491,10 +491,10 @@ void TMultiWaveformEditor::mouseReleaseEvent(QMouseEvent* iEvent)
 
 void TMultiWaveformEditor::mouseDoubleClickEvent(QMouseEvent* iEvent)
 {
-    if (iEvent->button() != Qt::LeftButton || fInfo.empty()) {
-        QWidget::mouseDoubleClickEvent(iEvent);
+    // The second press of a double click is a press too: a drag may follow.
+    mousePressEvent(iEvent);
+    if (iEvent->button() != Qt::LeftButton || fInfo.empty())
         return;
-    }
     const TWaveformInfo* info = Row(fHitInfo.ItemIndex);
     switch (fHitInfo.HitType) {
     case htNone:
