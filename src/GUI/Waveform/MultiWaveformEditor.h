@@ -61,6 +61,8 @@
 #include <utility>
 #include <vector>
 
+class IFactoryClass;
+class IFileDSPPlugin;
 class IInstanceData;
 class ISkinManager;
 class QAction;
@@ -199,6 +201,8 @@ public:
     QAction* SnapToAction(int iRamp) const { return fMISnapTo.at(std::size_t(iRamp)); }
     QAction* RampOverlayAction(int iRamp) const { return fMIRampOverlay.at(std::size_t(iRamp)); }
     QAction* ResetVolumeEnvelopeAction() const { return fMIResetVolumeEnvelope; }
+    // The "Effects" submenu: the file effect classes by category.
+    QMenu* EffectsMenu() const { return fMIEffects; }
     // The right-clicked item's padding or start-next so that the next item's
     // ramp point meets its end.
     void SnapToRamp(int iRamp);
@@ -206,6 +210,13 @@ public:
     // and reaches full level around its ramp point.
     void RampOverlay(int iRamp);
     void ResetVolumeEnvelope();
+    // Runs effect class iIndex over the right-clicked item's recording held
+    // in memory ("ram:" items), after its settings dialog; the preview is
+    // rebuilt (OnReloadSource).
+    void RunEffect(int iIndex);
+    // Shows an effect's settings before it runs; false cancels. Empty: the
+    // framework's dialog for a new object.
+    std::function<bool(IFileDSPPlugin* iEffect)> OnConfigureEffect;
 
     TNotifyEvent OnChange;
     TPlaylistEvent OnOpenPlaylist;
@@ -312,6 +323,8 @@ private:
     std::array<QAction*, 3> fMISnapTo{};
     std::array<QAction*, 3> fMIRampOverlay{};
     QAction* fMIResetVolumeEnvelope = nullptr;
+    QMenu* fMIEffects = nullptr;
+    QList<TRef<IFactoryClass>> fEffectClasses;
     TRef<IPlaylistItem> fPopupNextItem;
     double fLastDragPosition = 0.0;
     // A cue marker drag is over the control.

@@ -2,14 +2,22 @@
 // menu: how a gesture turns into pending values of the rows and, on the
 // release, into changes of the items.
 
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/FactoryIntf.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
+#include "GUI/BaseConfigForm.h"
+#include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/ListDragDrop.h"
+#include "GUI/Windows/ProgressForm.h"
 #include "GUI/Waveform/MultiWaveformEditor.h"
 #include "GUI/Waveform/WaveformDrawing.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -654,6 +662,14 @@ void TMultiWaveformEditor::BuildPopupMenu()
     fPopupMenu->addSeparator();
     fMIResetVolumeEnvelope =
         fPopupMenu->addAction(Translated("Reset Volume Envelope"), this, [this] { ResetVolumeEnvelope(); });
+    fPopupMenu->addSeparator();
+    fMIEffects = fPopupMenu->addMenu(Translated("Effects"));
+    if (IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr)
+        fEffectClasses = factory->GetClasses(IFileDSPPlugin::InterfaceID());
+    QList<TClassMenuEntry> entries;
+    for (const TRef<IFactoryClass>& effect : std::as_const(fEffectClasses))
+        entries.append({effect->GetClassCategory(), effect->GetClassDescription()});
+    FillClassMenu(*fMIEffects, entries, [this](int iIndex) { RunEffect(iIndex); });
 }
 
 void TMultiWaveformEditor::HandlePopup(const TWaveformHitInfo& iHit)
@@ -670,6 +686,11 @@ void TMultiWaveformEditor::HandlePopup(const TWaveformHitInfo& iHit)
                                                    info->Item->GetCuePosition(ramp) > 0.0);
     }
     fMIResetVolumeEnvelope->setEnabled(onWaveform && info->Item->GetVolumeEnvelope()->GetCount() > 0);
+    // Effects work on recordings held in memory only.
+    const TRef<IFilePlaylistItem> file = onWaveform ? Query<IFilePlaylistItem>(info->Item) : TRef<IFilePlaylistItem>();
+    fMIEffects->menuAction()->setVisible(
+        !fEffectClasses.isEmpty() && file &&
+        file->GetFilename().startsWith(QLatin1String("ram:"), Qt::CaseInsensitive) && file->GetRAMFileData());
 }
 
 void TMultiWaveformEditor::contextMenuEvent(QContextMenuEvent* iEvent)
@@ -755,4 +776,44 @@ void TMultiWaveformEditor::ResetVolumeEnvelope()
     InvalidateImages();
     // Recorded as an edit of its own, so undo takes back only the reset.
     DoAfterOperation();
+}
+
+void TMultiWaveformEditor::RunEffect(int iIndex)
+{
+    const TWaveformInfo* info = Row(fPopupHitInfo.ItemIndex);
+    const TRef<IFilePlaylistItem> file = info ? Query<IFilePlaylistItem>(info->Item) : TRef<IFilePlaylistItem>();
+    IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
+    if (!file || !file->GetRAMFileData() || !factory || iIndex < 0 || iIndex >= fEffectClasses.size())
+        return;
+    const TRef<IFactoryClass> effectClass = fEffectClasses[iIndex];
+    const TRef<IFileDSPPlugin> effect = QueryForced<IFileDSPPlugin>(effectClass->CreateInstance(fInstance));
+    effect->SetActive(true);
+    const QString category = QStringLiteral("preferences");
+    const QString section = QStringLiteral("VT ") + effectClass->GetClassID();
+    IConfiguration* config = fInstance->GetConfig();
+    if (config)
+        if (const TRef<IConfigValues> values = config->ReadSectionValues(category, section); values && values->GetCount() > 0)
+            effect->SetConfig(values.Get());
+    const bool confirmed = OnConfigureEffect
+                               ? OnConfigureEffect(effect.Get())
+                               : TBaseConfigForm::AutoRunForNewObject(this, fInstance, effect.Get(), nullptr);
+    if (!confirmed)
+        return;
+    if (config)
+        config->WriteSectionValues(category, section, effect->GetConfig().Get());
+    const QList<TRef<IFactoryClass>> lists = factory->GetClasses(IFileDSPPluginList::InterfaceID());
+    if (lists.isEmpty())
+        throw EMessage(Translated("No effect chain is available"));
+    const TRef<IFileDSPPluginList> chain = QueryForced<IFileDSPPluginList>(lists.first()->CreateInstance(fInstance));
+    chain->Add(effect.Get());
+    const int row = fPopupHitInfo.ItemIndex;
+    {
+        const TRef<TProgressFormIndicator> progress =
+            MakeRef<TProgressFormIndicator>(this, false, acAlways, Translated("Processing..."), nullptr, fInstance);
+        file->SetRAMFileData(chain->ProcessFile(file->GetRAMFileData().Get(), progress.Get()));
+    }
+    DoAfterOperation();
+    InvalidateItemData(row);
+    if (OnReloadSource)
+        OnReloadSource(this);
 }

@@ -1,7 +1,13 @@
+#include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "Classes/Objects/Module.h"
 #include "GUI/Tools/ListDragDrop.h"
 #include "GUI/Waveform/MultiWaveformEditor.h"
 #include "GUI/Waveform/WaveformTestBed.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Support/ExternalProcess.h"
+#include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
+#include "modules/BassAudio/DSP/BassDSPPluginList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +15,11 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -332,6 +342,75 @@ TEST_F(MultiWaveformEditorInputTest, ACueMarkerDroppedOnTheSelectedRowSetsThatKi
     EXPECT_TRUE(send(QEvent::Drop, at));
     EXPECT_NEAR(fB->GetCuePosition(ptHookIn), 5.0, cColumn);
     EXPECT_FALSE(Row(1).HaveTempPosition);
+    EXPECT_EQ(fOperations, 1);
+}
+
+TEST_F(MultiWaveformEditorInputTest, EffectsRunOnARecordingInMemoryAndRebuildThePreview)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+        GTEST_SKIP() << "sox is needed";
+    QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("take.wav"));
+    ASSERT_EQ(RunExternal(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                  QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                                                  QStringLiteral("16"), tone, QStringLiteral("synth"),
+                                                  QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("440"),
+                                                  QStringLiteral("vol"), QStringLiteral("0.25")})
+                  .ExitCode,
+              0);
+    ProvideClass(fBed.Factory.get(), ClassOf<TAmplificationDSPPlugin>(), 0);
+    fBed.Factory->RegisterClass(IFileDSPPluginList::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TBassFileDSPPluginList>()), 0);
+    const auto soxMaximum = [&folder](IFileData& iData) {
+        const QString path = folder.filePath(QStringLiteral("out.wav"));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes(int(iData.GetSize()), Qt::Uninitialized);
+        iData.Read(0, bytes.data(), int(bytes.size()));
+        out.write(bytes);
+        out.close();
+        const QString stat = QString::fromUtf8(
+            RunExternal(QStringLiteral("sox"), {path, QStringLiteral("-n"), QStringLiteral("stat")}).Errors);
+        for (const QString& line : stat.split(u'\n'))
+            if (line.startsWith(QLatin1String("Maximum amplitude:")))
+                return line.section(u':', 1).trimmed().toDouble();
+        return -1.0;
+    };
+
+    Open(true, [&tone](IPlaylistItem&, IPlaylistItem& iB) {
+        const TRef<TMemoryFileData> data = MakeInstanceObject<TMemoryFileData>(nullptr);
+        QFile file(tone);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        data->Append(bytes.constData(), int(bytes.size()));
+        IFilePlaylistItem& take = dynamic_cast<IFilePlaylistItem&>(iB);
+        take.SetFilename(QStringLiteral("RAM:VoiceTrack-1.wav"));
+        take.SetRAMFileData(data);
+    });
+    int reloads = 0;
+    fEditor->OnReloadSource = [&reloads](QObject*) { ++reloads; };
+    IFilePlaylistItem& take = dynamic_cast<IFilePlaylistItem&>(*fB);
+    const double before = soxMaximum(*take.GetRAMFileData());
+    EXPECT_NEAR(before, 0.25, 0.01);
+
+    // Only a recording held in memory offers the effects.
+    fEditor->HandlePopup(fEditor->HitTest(fEditor->TimeToX(5.0), RowY(0)));
+    EXPECT_FALSE(fEditor->EffectsMenu()->menuAction()->isVisible());
+    fEditor->HandlePopup(fEditor->HitTest(fEditor->TimeToX(Row(1).PlaybackOffset + 5.0), RowY(1)));
+    ASSERT_TRUE(fEditor->EffectsMenu()->menuAction()->isVisible());
+
+    // Cancelled settings change nothing.
+    fEditor->OnConfigureEffect = [](IFileDSPPlugin*) { return false; };
+    fEditor->RunEffect(0);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(fOperations, 0);
+    fEditor->OnConfigureEffect = [](IFileDSPPlugin* iEffect) {
+        dynamic_cast<IParameterizedDSPPlugin&>(*iEffect).SetParameter(0, 6.0);
+        return true;
+    };
+    fEditor->RunEffect(0);
+    EXPECT_NEAR(soxMaximum(*take.GetRAMFileData()), 0.5, 0.02) << "+6 dB";
+    EXPECT_EQ(reloads, 1);
     EXPECT_EQ(fOperations, 1);
 }
 
