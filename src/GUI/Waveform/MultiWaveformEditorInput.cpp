@@ -158,24 +158,7 @@ TWaveformHitInfo TMultiWaveformEditor::HitTest(int iX, int iY) const
     return hit;
 }
 
-void TMultiWaveformEditor::UpdateCursor(int iX, int iY)
-{
-    switch (HitTest(iX, iY).HitType) {
-    case htCuePosition:
-    case htCueData:
-        setCursor(Qt::SplitHCursor);
-        break;
-    case htEnvelope:
-        setCursor(Qt::SizeVerCursor);
-        break;
-    case htEnvelopePoint:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
-}
+void TMultiWaveformEditor::UpdateCursor(int iX, int iY) { SetWaveformHitCursor(*this, HitTest(iX, iY).HitType); }
 
 // ---- mouse ----
 

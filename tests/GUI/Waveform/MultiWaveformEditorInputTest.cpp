@@ -73,6 +73,9 @@ protected:
     {
         if (fEditor)
             fEditor->SetPlaylist(nullptr);
+        fEditor.reset();
+        // Windows closed with deleteLater (the effects' progress) go before the bed.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     const TWaveformInfo& Row(std::size_t iIndex) const { return *fEditor->Info().at(iIndex); }
