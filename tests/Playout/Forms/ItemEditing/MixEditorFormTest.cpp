@@ -5,11 +5,15 @@
 #include "Playlist/Containers/MultiTrackContainerPlaylistItem.h"
 #include "Playlist/Items/EnvelopeIntf.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
+#include "GUI/MainWindow/MainForm.h"
+#include "Playout/Forms/ItemEditing/ContainerEditPlaylistItemPageForm.h"
+#include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,34 @@ TEST_F(MixEditorFormTest, EmbeddedModeHidesOKAndCancel)
     EXPECT_EQ(fForm->Toolbar().GetButton(tbElapsed)->GetDynamicCaption(), QStringLiteral("00:00:00.000"));
     fForm->ToolbarButtonClick(nullptr, tbCancel, Qt::NoModifier);
     EXPECT_TRUE(fQuestions.isEmpty());
+}
+
+TEST_F(MixEditorFormTest, TheModuleOpensTheSharedWindowForContainerPagesAndThePlayoutWindow)
+{
+    const TRef<TItemEditingModule> module = MakeInstanceObject<TItemEditingModule>(&fInstance);
+    module->Initialize();
+    ASSERT_TRUE(bool(MixEditorRunner()));
+    EXPECT_TRUE(bool(MainFormWindowOpener(mfwMixEditor)));
+    const TRef<IPlaylist> items = List({fA, MakeCommandItem(), fB});
+    int shown = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TMixEditorForm*>(window); form && form->isVisible()) {
+                shown = form->GetPlaylist() ? form->GetPlaylist()->GetCount() : 0;
+                form->GetPlaylist()->GetItem(0)->SetCuePosition(ptStartNext, 9.0);
+                form->WaveformEditor()->OnAfterOperation(form->WaveformEditor());
+                form->ExecuteCommand(QStringLiteral("MIXEDITOR CLOSE"));
+            }
+    });
+    fA->SetCustomized(false);
+    MixEditorRunner()(nullptr, &fInstance, items.Get(), true);
+    EXPECT_EQ(shown, 2);
+    EXPECT_DOUBLE_EQ(fA->GetCuePosition(ptStartNext), 9.0);
+    EXPECT_TRUE(fA->GetCustomized());
+    module->Finalize();
+    EXPECT_FALSE(bool(MixEditorRunner()));
+    EXPECT_FALSE(bool(MainFormWindowOpener(mfwMixEditor)));
+    ProcessPending();
 }
 
 } // namespace
