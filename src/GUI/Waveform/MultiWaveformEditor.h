@@ -327,8 +327,9 @@ private:
     QList<TRef<IFactoryClass>> fEffectClasses;
     TRef<IPlaylistItem> fPopupNextItem;
     double fLastDragPosition = 0.0;
-    // A cue marker drag is over the control.
+    // A cue marker drag is over the control; its point was shown on the row.
     bool fCueMarkerDrag = false;
+    bool fCueMarkerShown = false;
     // Timer 1: the play position; timer 2: repaints while peaks are missing.
     QBasicTimer fPositionTimer;
     QBasicTimer fIncompleteTimer;

@@ -577,25 +577,31 @@ bool TMultiWaveformEditor::HandleCueMarkerDrag(QEvent* iEvent)
     const QPoint at = event->position().toPoint();
     const bool inside = info->WaveformRect.contains(at);
     if (type == QEvent::Drop) {
-        // The point lands where it was shown last.
+        // The point lands where it was shown last, also after the pointer
+        // left the row; a drag never shown on the row sets nothing.
         if (info->HaveTempPosition)
             fLastDragPosition = info->TempPosition;
+        const bool shown = fCueMarkerShown;
         info->HaveTempPosition = false;
         fCueMarkerDrag = false;
+        fCueMarkerShown = false;
         event->acceptProposedAction();
-        if (inside)
+        if (shown)
             info->Item->SetCuePosition(kind, fLastDragPosition);
         info->DataValid = false;
         UpdatePositions();
         info->ImageValid = false;
         update();
-        if (inside)
+        if (shown)
             DoAfterOperation();
         return true;
     }
+    if (type == QEvent::DragEnter)
+        fCueMarkerShown = false;
     fCueMarkerDrag = true;
     event->acceptProposedAction();
     if (inside) {
+        fCueMarkerShown = true;
         info->HaveTempPosition = true;
         info->TempPositionType = kind;
         info->TempPosition = std::clamp(XToTime(at.x()) - info->PlaybackOffset, 0.0, info->Item->GetDuration());

@@ -342,7 +342,12 @@ TEST_F(MultiWaveformEditorInputTest, ACueMarkerDroppedOnTheSelectedRowSetsThatKi
     EXPECT_TRUE(send(QEvent::DragEnter, at));
     EXPECT_TRUE(send(QEvent::DragMove, at));
     EXPECT_TRUE(Row(1).HaveTempPosition);
-    EXPECT_TRUE(send(QEvent::Drop, at));
+    // Off the row the point is no longer shown; dropped there it lands
+    // where it was shown last.
+    const QPoint off(at.x() + 100, RowY(0));
+    EXPECT_TRUE(send(QEvent::DragMove, off));
+    EXPECT_FALSE(Row(1).HaveTempPosition);
+    EXPECT_TRUE(send(QEvent::Drop, off));
     EXPECT_NEAR(fB->GetCuePosition(ptHookIn), 5.0, cColumn);
     EXPECT_FALSE(Row(1).HaveTempPosition);
     EXPECT_EQ(fOperations, 1);
