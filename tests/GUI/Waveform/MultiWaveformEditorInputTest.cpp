@@ -242,6 +242,9 @@ TEST_F(MultiWaveformEditorInputTest, RampOverlayFollowsTheWorkedExample)
     const TWaveformInfo& b = Row(1);
     const int x = fEditor->TimeToX(b.PlaybackOffset + 12.0);
     fEditor->HandlePopup(fEditor->HitTest(x, RowY(1)));
+    EXPECT_EQ(fEditor->SnapToAction(2)->text(), QStringLiteral("Snap to Ramp 3"));
+    EXPECT_EQ(fEditor->RampOverlayAction(1)->text(), QStringLiteral("Ramp 2 overlay"));
+    EXPECT_EQ(fEditor->ResetVolumeEnvelopeAction()->text(), QStringLiteral("Reset Volume Envelope"));
     EXPECT_TRUE(fEditor->RampOverlayAction(0)->isEnabled());
     EXPECT_FALSE(fEditor->RampOverlayAction(1)->isEnabled());
     EXPECT_FALSE(fEditor->SnapToAction(0)->isEnabled()) << "no item after B";
